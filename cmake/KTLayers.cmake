@@ -1,0 +1,110 @@
+# One static library per layer, and one declaration of which layer may use which.
+#
+#   kt_add_layer(NAME <target> [DEPS <layers>...] [LIBS <third-party targets>...])
+#
+# Sources are every .c/.cpp file below the calling folder, except in sub-folders
+# that carry a CMakeLists.txt of their own (those are layers of their own).
+# The calling folder is the layer's public include folder: headers are included
+# by bare name ("KT_Log.h"). DEPS are the only layers whose headers this layer
+# may include; the layer-include check (a CTest test) enforces it.
+
+set(KT_WARNINGS -Wall -Wextra)
+
+function(_kt_collect_sources out dir)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    file(GLOB_RECURSE _all "${dir}/*.cpp" "${dir}/*.c" "${dir}/*.h" "${dir}/*.hpp")
+  else()
+    file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c" "${dir}/*.h" "${dir}/*.hpp")
+  endif()
+  file(GLOB_RECURSE _lists "${dir}/*/CMakeLists.txt")
+  set(_keep)
+  foreach(f IN LISTS _all)
+    set(_skip OFF)
+    foreach(l IN LISTS _lists)
+      get_filename_component(_sub "${l}" DIRECTORY)
+      string(FIND "${f}" "${_sub}/" _pos)
+      if(_pos EQUAL 0)
+        set(_skip ON)
+      endif()
+    endforeach()
+    if(NOT _skip)
+      list(APPEND _keep "${f}")
+    endif()
+  endforeach()
+  set(${out} ${_keep} PARENT_SCOPE)
+endfunction()
+
+function(kt_add_layer)
+  cmake_parse_arguments(L "" "NAME" "DEPS;LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  _kt_collect_sources(files "${dir}")
+  set(srcs ${files})
+  list(FILTER srcs INCLUDE REGEX "\\.(c|cpp)$")
+  if(srcs)
+    add_library(${L_NAME} STATIC ${files})
+    target_include_directories(${L_NAME} PUBLIC ${dir})
+    target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} ${L_LIBS})
+    target_compile_options(${L_NAME} PRIVATE ${KT_WARNINGS})
+  else()
+    add_library(${L_NAME} INTERFACE)
+    target_include_directories(${L_NAME} INTERFACE ${dir})
+    target_link_libraries(${L_NAME} INTERFACE ${L_DEPS} ${L_LIBS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KT_LAYERS ${L_NAME})
+  set_property(GLOBAL PROPERTY KT_LAYER_DIR_${L_NAME} ${dir})
+  set_property(GLOBAL PROPERTY KT_LAYER_DEPS_${L_NAME} ${L_DEPS})
+endfunction()
+
+#   kt_add_layer_test(<layer> [LIBS <extra>...])
+# One GoogleTest executable per layer: every .cpp below the calling folder
+# (sub-folders with their own CMakeLists.txt excepted). Each test runs in a
+# process of its own under CTest, so once-per-process state starts fresh.
+function(kt_add_layer_test layer)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  _kt_collect_sources(files "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(exe test_${layer})
+  add_executable(${exe} ${files})
+  target_link_libraries(${exe} PRIVATE ${layer} ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${exe} PRIVATE ${KT_WARNINGS})
+  if(NOT T_LABELS)
+    set(T_LABELS fast)
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "KT_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# Writes the layer table the include check reads: one line per layer,
+# "name|folder|allowed folder;allowed folder;..." (itself and every layer it
+# may reach through DEPS).
+function(kt_write_layer_table file)
+  get_property(layers GLOBAL PROPERTY KT_LAYERS)
+  set(out "")
+  foreach(l IN LISTS layers)
+    get_property(dir GLOBAL PROPERTY KT_LAYER_DIR_${l})
+    set(todo ${l})
+    set(seen)
+    while(todo)
+      list(POP_FRONT todo cur)
+      if(cur IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${cur})
+      get_property(d GLOBAL PROPERTY KT_LAYER_DEPS_${cur})
+      foreach(x IN LISTS d)
+        if(x IN_LIST layers)
+          list(APPEND todo ${x})
+        endif()
+      endforeach()
+    endwhile()
+    set(allowed)
+    foreach(s IN LISTS seen)
+      get_property(sd GLOBAL PROPERTY KT_LAYER_DIR_${s})
+      list(APPEND allowed ${sd})
+    endforeach()
+    string(REPLACE ";" "," allowed "${allowed}")
+    string(APPEND out "${l}|${dir}|${allowed}\n")
+  endforeach()
+  file(WRITE ${file} "${out}")
+endfunction()

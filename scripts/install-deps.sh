@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the tools need.
+# Idempotent: when everything is present it only asks dpkg and returns.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries the framework calls
+  libfmt-dev
+  libboost-dev libboost-filesystem-dev libboost-thread-dev libboost-iostreams-dev
+  libboost-date-time-dev libboost-system-dev
+  libsqlite3-dev nlohmann-json3-dev libmsgpack-cxx-dev libzip-dev zlib1g-dev
+  libgig-dev libutf8proc-dev libutfcpp-dev libeigen3-dev libfftw3-dev
+  # drawing and windowing stand-ins
+  libcairo2-dev libfreetype-dev libx11-dev xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

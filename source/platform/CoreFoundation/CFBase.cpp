@@ -1,0 +1,26 @@
+#include "CFBase.h"
+
+static const CFObject* object(CFTypeRef ref)
+{
+    return static_cast<const CFObject*>(ref);
+}
+
+CFTypeRef CFRetain(CFTypeRef ref)
+{
+    if (ref)
+        object(ref)->mRetainCount.fetch_add(1, std::memory_order_relaxed);
+    return ref;
+}
+
+void CFRelease(CFTypeRef ref)
+{
+    if (!ref)
+        return;
+    if (object(ref)->mRetainCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete object(ref);
+}
+
+CFIndex CFGetRetainCount(CFTypeRef ref)
+{
+    return ref ? object(ref)->mRetainCount.load(std::memory_order_relaxed) : 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Core Foundation's reference-counted object model, as far as the framework uses it.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+using CFIndex = long;
+using Boolean = unsigned char;
+using UInt8 = uint8_t;
+using UniChar = uint16_t;
+
+struct CFRange {
+    CFIndex location;
+    CFIndex length;
+};
+
+inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{location, length}; }
+
+/** Base of every object handed out as a Core Foundation reference. */
+struct CFObject {
+    CFObject() = default;
+    CFObject(const CFObject&) = delete;
+    CFObject& operator=(const CFObject&) = delete;
+    virtual ~CFObject() = default;
+    mutable std::atomic<long> mRetainCount{1}; // changed only through CFRetain/CFRelease
+};
+
+// Any Core Foundation reference; every one points at a CFObject.
+using CFTypeRef = const void*;
+
+struct CFAllocatorObject;
+using CFAllocatorRef = const CFAllocatorObject*;
+/** Allocators are not modelled: every object comes from the C++ heap. */
+inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
+
+/** Adds one reference to the object and returns it. [any] A null reference is returned unchanged. */
+CFTypeRef CFRetain(CFTypeRef object);
+
+/** Drops one reference; the last one destroys the object. [any] A null reference is ignored. */
+void CFRelease(CFTypeRef object);
+
+/** The object's current number of references (0 for null). [any] */
+CFIndex CFGetRetainCount(CFTypeRef object);

@@ -7,30 +7,19 @@
 
 namespace {
 
-struct Line {
-    std::string text;
-    int result;
-};
-
-std::vector<Line> readAll(KT_LineReader& reader, int maxLength)
+// Every line the reader gives, checking each result is the kept length plus one.
+std::vector<std::string> readAll(KT_LineReader& reader, int maxLength)
 {
-    std::vector<Line> lines;
+    std::vector<std::string> lines;
     std::vector<char> buffer(size_t(maxLength) + 1);
     for (int guard = 0; guard < 100; ++guard) {
         const int n = reader.readLine(buffer.data(), maxLength);
         if (n == 0)
             break;
-        lines.push_back({ buffer.data(), n });
+        lines.emplace_back(buffer.data());
+        EXPECT_EQ(size_t(n), lines.back().size() + 1);
     }
     return lines;
-}
-
-std::vector<std::string> texts(const std::vector<Line>& lines)
-{
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-        out.push_back(l.text);
-    return out;
 }
 
 } // namespace
@@ -67,7 +56,7 @@ TEST(KT_LineReader, LinesWithoutSkip)
     };
     for (const auto& c : cases) {
         KT_LineReader reader(c.text, false);
-        EXPECT_EQ(texts(readAll(reader, 63)), c.lines) << "text: " << c.text;
+        EXPECT_EQ(readAll(reader, 63), c.lines) << "text: " << c.text;
     }
 }
 
@@ -75,11 +64,11 @@ TEST(KT_LineReader, BlockCommentNeedsOneByteInside)
 {
     // "/**/" does not close: the comment runs on to the next "*/".
     KT_LineReader open("x/**/y\nz*/w", true);
-    EXPECT_EQ(texts(readAll(open, 63)), (std::vector<std::string> { "x", "w" }));
+    EXPECT_EQ(readAll(open, 63), (std::vector<std::string> { "x", "w" }));
     KT_LineReader closed("x/*-*/y", true);
-    EXPECT_EQ(texts(readAll(closed, 63)), (std::vector<std::string> { "x", "y" }));
+    EXPECT_EQ(readAll(closed, 63), (std::vector<std::string> { "x", "y" }));
     KT_LineReader unclosed("x /* never\nclosed", true);
-    EXPECT_EQ(texts(readAll(unclosed, 63)), (std::vector<std::string> { "x " }));
+    EXPECT_EQ(readAll(unclosed, 63), (std::vector<std::string> { "x " }));
     EXPECT_EQ(unclosed.getLine(), 2);
 }
 

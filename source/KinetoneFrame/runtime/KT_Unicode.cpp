@@ -1,10 +1,11 @@
 #include "KT_Unicode.h"
 
-#include "KT_CodePages.h"
+#include "CFString.h"
 
 #include <utf8.h>
 #include <utf8proc.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,26 @@
 namespace KT_STD {
 
 namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F (0xA0 to 0xFF are Latin-1). Of the five
+// bytes the code page leaves undefined, 0x81, 0x8F, 0x90 and 0x9D read as a
+// space and 0x8D as nothing (0).
+constexpr char32_t kWindows1252C1[32] = {
+    0x20AC, 0x0020, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x0000, 0x017D, 0x0020, // 0x88
+    0x0020, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0020, 0x017E, 0x0178, // 0x98
+};
+
+char32_t windows1252ToUnicode(uint8_t byte)
+{
+    return (byte >= 0x80 && byte < 0xA0) ? kWindows1252C1[byte - 0x80] : byte;
+}
+
+char32_t macRomanToUnicode(uint8_t byte)
+{
+    return platform::macRomanToUnicode(byte);
+}
 
 // Cuts valid-or-throwing UTF-8 at the last whole grapheme cluster that keeps
 // it shorter than limit bytes. Clusters are copied byte for byte: a decoded
@@ -126,9 +147,12 @@ std::string convertToUTF8(const char* bytes, size_t length, int codePage)
 {
     if (!bytes || length == 0)
         return {};
-    const char32_t* table = codePageHighHalf(codePage);
-    if (!table)
-        return std::string(bytes, length);
+    char32_t (*decode)(uint8_t) = nullptr;
+    switch (codePage) {
+    case kCodePageMacRoman: decode = macRomanToUnicode; break;
+    case kCodePageWindows1252: decode = windows1252ToUnicode; break;
+    default: return std::string(bytes, length);
+    }
     std::string out;
     out.reserve(length + length / 2);
     for (size_t i = 0; i < length; ++i) {
@@ -139,7 +163,7 @@ std::string convertToUTF8(const char* bytes, size_t length, int codePage)
             out += char(b);
             continue;
         }
-        const char32_t cp = table[b - 0x80];
+        const char32_t cp = decode(b);
         if (cp != 0)
             utf8::append(cp, std::back_inserter(out));
     }

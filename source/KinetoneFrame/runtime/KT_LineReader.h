@@ -8,7 +8,8 @@ public:
     KT_LineReader(const char* text, bool skip);
 
     /** Copies the next line (at most maxLength bytes, the rest dropped) into buffer, which must hold maxLength + 1 bytes,
-        and terminates it; returns the bytes kept plus one, or 0 at the end of the text. [owner thread] */
+        and terminates it; returns the bytes kept plus one, or 0 at the end of the text.
+        [any] A reader belongs to one thread. Never fails. */
     int readLine(char* buffer, int maxLength);
 
     /** Index of the next byte to read. */

@@ -25,7 +25,8 @@ std::string toNFD(const char* text);
 std::string toNFC(const char* text);
 
 /** Code pages convertToUTF8() knows; any other number copies bytes unchanged. */
-enum CodePage { kCodePageMacRoman = 1, kCodePageWindows1252 = 2 };
+inline constexpr int kCodePageMacRoman = 1;
+inline constexpr int kCodePageWindows1252 = 2;
 
 /** 8-bit text up to its terminator converted to UTF-8 from codePage. [any] Null gives "". */
 std::string convertToUTF8(const char* text, int codePage);

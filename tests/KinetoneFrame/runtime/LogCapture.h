@@ -1,0 +1,50 @@
+#pragma once
+// Test helpers: a temporary HOME (so the log never touches the real Desktop) and the
+// text the log writes to standard error while a capture is running.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class TempHome {
+public:
+    TempHome()
+    {
+        char pattern[] = "/tmp/kt_home_XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        EXPECT_NE(dir, nullptr);
+        mPath = dir ? dir : "/tmp";
+        setenv("HOME", mPath.c_str(), 1);
+        setenv("XDG_DESKTOP_DIR", (mPath + "/Desktop").c_str(), 1);
+    }
+    ~TempHome()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(mPath, ec);
+    }
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+/** Captures what the log writes to standard error between construction and take(). */
+class LogCapture {
+public:
+    LogCapture() { testing::internal::CaptureStderr(); }
+    ~LogCapture()
+    {
+        if (!mTaken)
+            testing::internal::GetCapturedStderr();
+    }
+    std::string take()
+    {
+        mTaken = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool mTaken = false;
+};

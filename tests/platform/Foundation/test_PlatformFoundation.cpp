@@ -1,0 +1,194 @@
+#include "PlatformFileManager.h"
+#include "PlatformFolders.h"
+#include "PlatformProcessInfo.h"
+#include "PlatformStringCompare.h"
+#include "PlatformURL.h"
+#include "PlatformWorkspace.h"
+
+#include "../../support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace platform;
+using kt_test::TestHome;
+
+namespace {
+
+std::string first(SearchPathDirectory d, SearchPathDomain dom)
+{
+    auto v = searchPathForDirectories(d, dom);
+    return v.empty() ? std::string() : v.front();
+}
+
+} // namespace
+
+TEST(PlatformFolders, MapToXdgFolders)
+{
+    TestHome t;
+    using D = SearchPathDirectory;
+    using M = SearchPathDomain;
+    EXPECT_EQ(first(D::ApplicationSupport, M::User), t.dataHome.string());
+    EXPECT_EQ(first(D::Library, M::User), (t.dataHome / "Library").string());
+    EXPECT_EQ(first(D::Documentation, M::User), (t.dataHome / "doc").string());
+    EXPECT_EQ(first(D::Desktop, M::User), (t.home / "Desktop").string());
+    EXPECT_EQ(first(D::Downloads, M::User), (t.home / "Downloads").string());
+    EXPECT_EQ(first(D::ApplicationSupport, M::Local), t.localData.string());
+    EXPECT_EQ(first(D::Library, M::Local), (t.localData / "Library").string());
+    EXPECT_TRUE(searchPathForDirectories(D::Desktop, M::Local).empty());
+    for (D d : {D::Library, D::ApplicationSupport, D::Desktop, D::Downloads, D::Documentation})
+        EXPECT_TRUE(searchPathForDirectories(d, M::Network).empty());
+}
+
+TEST(PlatformFolders, DefaultsWithoutXdgVariables)
+{
+    TestHome t;
+    t.unset("XDG_DATA_HOME");
+    t.unset("XDG_DATA_DIRS");
+    EXPECT_EQ(first(SearchPathDirectory::ApplicationSupport, SearchPathDomain::User), (t.home / ".local/share").string());
+    EXPECT_EQ(first(SearchPathDirectory::ApplicationSupport, SearchPathDomain::Local), "/usr/local/share");
+    t.set("XDG_DATA_DIRS", "relative/ignored::" + t.localData.string());
+    EXPECT_EQ(first(SearchPathDirectory::ApplicationSupport, SearchPathDomain::Local), t.localData.string());
+}
+
+TEST(PlatformFolders, UserDirsFileNamesDesktopAndDownloads)
+{
+    TestHome t;
+    TestHome::writeFile(t.configHome / "user-dirs.dirs",
+                        "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOWNLOAD_DIR=\"/elsewhere/dl\"\n");
+    EXPECT_EQ(first(SearchPathDirectory::Desktop, SearchPathDomain::User), (t.home / "Schreibtisch").string());
+    EXPECT_EQ(first(SearchPathDirectory::Downloads, SearchPathDomain::User), "/elsewhere/dl");
+}
+
+TEST(PlatformURL, FileUrlsEscapeAndRoundTrip)
+{
+    TestHome t;
+    const URL u = URL::fileURLWithPath("/a b/ü#?.txt", false);
+    EXPECT_EQ(u.absoluteString(), "file:///a%20b/%C3%BC%23%3F.txt");
+    EXPECT_EQ(u.path().value(), "/a b/ü#?.txt");
+    EXPECT_EQ(URL::fileURLWithPath("/x", true).absoluteString(), "file:///x/");
+    EXPECT_EQ(URL::fileURLWithPath(t.home.string()).absoluteString().back(), '/'); // asks the disk
+    EXPECT_FALSE(URL("https://example.org/a").path().has_value());
+    EXPECT_FALSE(URL("file:///bad%2").path().has_value());
+    EXPECT_EQ(URL("file://localhost/p").path().value(), "/p");
+}
+
+TEST(PlatformStringCompare, FinderLikeOrder)
+{
+    constexpr unsigned k833 = kCaseInsensitive | kNumeric | kWidthInsensitive | kForcedOrdering;
+    static_assert(k833 == 833);
+    struct Case {
+        const char *a, *b;
+        int expected;
+    } cases[] = {
+        {"Preset 2", "Preset 10", -1},
+        {"Preset 10", "Preset 2", 1},
+        {"preset", "Preset B", -1},
+        {"abc", "ABD", -1},
+        {"Ｐreset", "Preset", 1},   // width-insensitive, then forced order by bytes
+        {"file007", "file7", -1},   // equal value, forced order decides
+        {"same", "same", 0},
+        {"a", "", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compareStrings(c.a, c.b, k833), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(compareStrings("ABC", "abc", kCaseInsensitive), 0);
+    EXPECT_EQ(compareStrings("Preset 2", "Preset 10", 0), 1); // plain order without numeric
+}
+
+TEST(PlatformProcessInfo, LanguageCodeFromTheEnvironment)
+{
+    TestHome t;
+    struct Case {
+        const char *all, *messages, *lang, *expected;
+    } cases[] = {
+        {"de_DE.UTF-8", "fr_FR", "it_IT", "de"},
+        {"", "fr_FR.UTF-8", "it_IT", "fr"},
+        {"", "", "pt_BR@euro", "pt"},
+        {"", "", "C.UTF-8", "en"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        t.set("LC_ALL", c.all);
+        t.set("LC_MESSAGES", c.messages);
+        t.set("LANG", c.lang);
+        EXPECT_EQ(currentLanguageCode(), c.expected);
+    }
+}
+
+TEST(PlatformProcessInfo, NamesTheProcessAndSystem)
+{
+    EXPECT_EQ(processName().substr(0, 6), std::string("test_plat_foundation").substr(0, 6));
+    EXPECT_FALSE(operatingSystemVersionString().empty());
+}
+
+TEST(PlatformFileManager, AttributesOfAnItem)
+{
+    TestHome t;
+    const fs::path file = t.home / "f";
+    TestHome::writeFile(file, "x");
+    chmod(file.c_str(), 0640);
+    auto a = attributesOfItem(file.string());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->posixPermissions, 0640u);
+    EXPECT_FALSE(a->ownerAccountName.empty());
+    EXPECT_FALSE(attributesOfItem((t.home / "missing").string()));
+}
+
+TEST(PlatformFileManager, TrashKeepsARecordAndNeverOverwrites)
+{
+    TestHome t;
+    const fs::path file = t.home / "My Preset.z2i";
+    for (int round = 0; round < 2; ++round) {
+        TestHome::writeFile(file, "v" + std::to_string(round));
+        ASSERT_TRUE(trashItem(file.string()));
+        EXPECT_FALSE(fs::exists(file));
+    }
+    const fs::path trash = t.dataHome / "Trash";
+    EXPECT_EQ(TestHome::readFile(trash / "files/My Preset.z2i"), "v0");
+    EXPECT_EQ(TestHome::readFile(trash / "files/My Preset.2.z2i"), "v1");
+    const std::string info = TestHome::readFile(trash / "info/My Preset.z2i.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
+    EXPECT_NE(info.find("My%20Preset.z2i\nDeletionDate="), std::string::npos) << info;
+    EXPECT_TRUE(fs::exists(trash / "info/My Preset.2.z2i.trashinfo"));
+
+    const fs::path folder = t.home / "Folder";
+    fs::create_directories(folder / "inner");
+    EXPECT_TRUE(trashItem(folder.string() + "/"));
+    EXPECT_TRUE(fs::is_directory(trash / "files/Folder/inner"));
+
+    EXPECT_FALSE(trashItem((t.home / "missing").string()));
+    EXPECT_FALSE(trashItem(trash.string()));
+    EXPECT_FALSE(trashItem(""));
+}
+
+TEST(PlatformWorkspace, OpenerIsStartedWithoutAShell)
+{
+    TestHome t;
+    const fs::path bin = t.root() / "bin";
+    const fs::path out = t.root() / "args.txt";
+    TestHome::writeFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + out.string() + ".tmp\"\nmv \"" +
+                                              out.string() + ".tmp\" \"" + out.string() + "\"\n");
+    chmod((bin / "xdg-open").c_str(), 0755);
+    t.set("PATH", bin.string() + ":/usr/bin:/bin");
+    const std::string nasty = (t.home / "$(touch pwned); x.txt").string();
+    ASSERT_TRUE(openURL(URL::fileURLWithPath(nasty, false)));
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(TestHome::readFile(out), URL::fileURLWithPath(nasty, false).absoluteString() + "|");
+    EXPECT_FALSE(fs::exists(t.home / "pwned"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+TEST(PlatformWorkspace, NoOpenerMeansFalse)
+{
+    TestHome t;
+    t.set("PATH", (t.root() / "empty").string());
+    EXPECT_FALSE(openURL(URL::fileURLWithPath("/tmp", true)));
+    EXPECT_FALSE(selectFile("/tmp/x", "/tmp"));
+    EXPECT_FALSE(selectFile("", ""));
+}

@@ -1,5 +1,6 @@
 #include "AlignedFloats.h"
 #include "KT_FFT.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +123,9 @@ TEST_F(KT_FFTTest, MisalignedInputFailsTheAssertion)
 {
     AlignedFloats x(2048 + 4), out(2048);
     out.fill(42.0f);
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_ANY_THROW(mFFT.FFT(11, x.data() + 1, out.data()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("inSample must be sse aligned!"), std::string::npos);
+    EXPECT_NE(capture.take().find("inSample must be sse aligned!"), std::string::npos);
     EXPECT_EQ(out[0], 42.0f);
     // 16-byte aligned but not on the transforms' own alignment still works
     fillSine(x.data(), 1 << 11, 5, 1.0, 0.0);

@@ -1,6 +1,7 @@
 #include "AlignedFloats.h"
 #include "KT_FFT.h"
 #include "KT_math.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-std::string capturedLog(bool (*run)(), bool& result)
-{
-    testing::internal::CaptureStderr();
-    result = run();
-    return testing::internal::GetCapturedStderr();
-}
 
 } // namespace
 
@@ -61,10 +55,9 @@ TEST(KT_mathWindows, PointValues)
 
 TEST(KT_mathWindows, SelfTestPassesSilently)
 {
-    bool ok = false;
-    const std::string log = capturedLog(&KT_math::testWindows, ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(log, "");
+    LogCapture capture;
+    EXPECT_TRUE(KT_math::testWindows());
+    EXPECT_EQ(capture.take(), "");
 }
 
 namespace {
@@ -102,9 +95,9 @@ TEST(KT_mathWindows, SelfTestStopsAtTheFirstBrokenWindow)
             c.broken,
             { "later", wrongCentre, 0.0 },
         };
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         EXPECT_FALSE(KT_math::detail::testWindows(table, 3));
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = capture.take();
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         EXPECT_NE(log.find(std::string("ALERT: KT_math::window_") + c.broken.name + " window broken"), std::string::npos)
             << log;

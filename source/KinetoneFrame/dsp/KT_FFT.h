@@ -18,8 +18,9 @@ public:
     static constexpr int kWorkBufferSize = 2048;
 
     /** Clears the flags, allocates the work buffers and scratch, and makes the process-wide plans on first use.
-     * [main] [any] Throws std::bad_alloc when memory runs out. */
+     * [main, worker] Out of memory throws (std::bad_alloc, or the tracked allocator's failed assertion). */
     KT_FFT();
+    /** Frees the work buffers and scratch. [main, worker] */
     ~KT_FFT();
     KT_FFT(const KT_FFT&) = delete;
     KT_FFT& operator=(const KT_FFT&) = delete;

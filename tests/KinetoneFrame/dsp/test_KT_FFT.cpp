@@ -1,5 +1,6 @@
 #include "AlignedFloats.h"
 #include "KT_FFT.h"
+#include "KT_MemoryRecord.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,7 @@ TEST_F(KT_FFTTest, MisalignedInputFailsTheAssertion)
 {
     AlignedFloats x(2048 + 4), out(2048);
     out.fill(42.0f);
+    TempHome home;
     LogCapture capture;
     EXPECT_ANY_THROW(mFFT.FFT(11, x.data() + 1, out.data()));
     EXPECT_NE(capture.take().find("inSample must be sse aligned!"), std::string::npos);
@@ -151,6 +153,16 @@ TEST_F(KT_FFTTest, WorkBuffersAreSeparateAlignedAndSized)
     mFFT.FFT(11, first, second);
     EXPECT_NEAR(second[1024 + 9], 0.5f, 1e-5);
     EXPECT_EQ(mFFT.mFlags[0] | mFFT.mFlags[1] | mFFT.mFlags[2], 0);
+}
+
+TEST(KT_FFTMemory, WorkBuffersAreTrackedAndReturned)
+{
+    const int before = KT_MemoryRecord::counts().tracked;
+    {
+        KT_FFT fft;
+        EXPECT_EQ(KT_MemoryRecord::counts().tracked, before + 2);
+    }
+    EXPECT_EQ(KT_MemoryRecord::counts().tracked, before);
 }
 
 TEST(KT_FFTThreads, ObjectsMadeAndUsedOnManyThreadsAtOnceAgree)

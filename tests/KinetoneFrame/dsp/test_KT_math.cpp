@@ -55,6 +55,7 @@ TEST(KT_mathWindows, PointValues)
 
 TEST(KT_mathWindows, SelfTestPassesSilently)
 {
+    TempHome home;
     LogCapture capture;
     EXPECT_TRUE(KT_math::testWindows());
     EXPECT_EQ(capture.take(), "");
@@ -95,6 +96,7 @@ TEST(KT_mathWindows, SelfTestStopsAtTheFirstBrokenWindow)
             c.broken,
             { "later", wrongCentre, 0.0 },
         };
+        TempHome home;
         LogCapture capture;
         EXPECT_FALSE(KT_math::detail::testWindows(table, 3));
         const std::string log = capture.take();

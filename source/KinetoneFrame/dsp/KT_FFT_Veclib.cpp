@@ -11,7 +11,7 @@ static_assert(KT_FFT::kMinOrder == platform::kRealFFTMinOrder && KT_FFT::kMaxOrd
 
 void KT_FFT::FFT(int32_t order, const float* input, float* output)
 {
-    KT_ASSERT(reinterpret_cast<uintptr_t>(input) % 16 == 0 && "KT_AudioMan::FFT(): inSample must be sse aligned!");
+    KT_ASSERT((reinterpret_cast<uintptr_t>(input) & 15) == 0 && "KT_AudioMan::FFT(): inSample must be sse aligned!");
     if (order < kMinOrder || order > kMaxOrder)
         return;
     const int n = 1 << order;

@@ -4,8 +4,8 @@
 #include "KT_Log.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -146,9 +146,10 @@ void* trackedAlloc(size_t size, size_t alignment, const char* sourceFile, int li
     KT_ASSERT(isPowerOfTwo(alignment));
 
     const char* name = fileNamePart(sourceFile);
+    const size_t nameLength = std::strlen(name);
     char lineText[16];
-    std::snprintf(lineText, sizeof lineText, "%d", line);
-    const size_t tagLength = std::strlen(name) + 1 + std::strlen(lineText);
+    const size_t lineLength = static_cast<size_t>(std::to_chars(lineText, lineText + sizeof lineText, line).ptr - lineText);
+    const size_t tagLength = nameLength + 1 + lineLength;
 
     // Tag, terminator, header and the worst alignment gap; a size that would wrap the
     // total is out of memory, not a small block.
@@ -160,7 +161,11 @@ void* trackedAlloc(size_t size, size_t alignment, const char* sourceFile, int li
     makeAlive();
     sActive.fetch_add(1, std::memory_order_relaxed);
 
-    std::snprintf(raw, tagLength + 1, "%s-%s", name, lineText);
+    // The tag "<file>-<line>".
+    std::memcpy(raw, name, nameLength);
+    raw[nameLength] = '-';
+    std::memcpy(raw + nameLength + 1, lineText, lineLength);
+    raw[tagLength] = 0;
     const uintptr_t firstFree = reinterpret_cast<uintptr_t>(raw) + tagLength + 1 + kHeaderBytes;
     const uintptr_t aligned = (firstFree + alignment - 1) & ~(uintptr_t(alignment) - 1);
     char* block = raw + (aligned - reinterpret_cast<uintptr_t>(raw));

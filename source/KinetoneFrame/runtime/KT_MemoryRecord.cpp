@@ -171,6 +171,8 @@ void* trackedAlloc(size_t size, size_t alignment, const char* sourceFile, int li
     char* block = raw + (aligned - reinterpret_cast<uintptr_t>(raw));
     const Header header{raw, size, 0, kBlockMark};
     std::memcpy(block - kHeaderBytes, &header, sizeof header);
+    // Callers rely on fresh blocks reading as zero (parameter tables, buffers).
+    std::memset(block, 0, size);
 
     sRecord.allocations.fetch_add(1, std::memory_order_relaxed);
     sRecord.insert(block);

@@ -85,6 +85,18 @@ TEST_F(TrackedAlloc, BlocksAreAlignedAndTaggedWithFileAndLine)
     }
 }
 
+TEST_F(TrackedAlloc, FreshBlocksReadAsZeroEvenWhereMemoryIsReused)
+{
+    for (int round = 0; round < 4; ++round) {
+        auto* block = static_cast<unsigned char*>(KT_STD::trackedAlloc(256, 16, __FILE__, __LINE__));
+        ASSERT_NE(block, nullptr);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(block[i], 0) << "byte " << i << " in round " << round;
+        std::memset(block, 0xCD, 256); // dirty it for the next round's malloc to hand back
+        KT_STD::trackedFree(block, __FILE__, __LINE__);
+    }
+}
+
 TEST_F(TrackedAlloc, CountsFollowAllocationsAndFrees)
 {
     const auto before = KT_MemoryRecord::counts();

@@ -142,6 +142,11 @@ std::string trim(const std::string& text, bool alsoLineEnds)
     return text.substr(begin, end - begin);
 }
 
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
 std::vector<std::string> trimAll(const std::vector<std::string>& list, bool alsoLineEnds, bool dropEmpty)
 {
     std::vector<std::string> out;

@@ -23,6 +23,9 @@ std::vector<std::string> split(const std::string& text, char separator, char esc
 /** Removes leading and trailing spaces and tabs (and LF/CR with alsoLineEnds). [any] */
 std::string trim(const std::string& text, bool alsoLineEnds);
 
+/** True when text is empty or spaces only (tabs and line ends are not blank). [any] */
+bool isBlank(const std::string& text);
+
 /** trim() of each element in order; dropEmpty leaves out elements that trim to nothing. [any] */
 std::vector<std::string> trimAll(const std::vector<std::string>& list, bool alsoLineEnds, bool dropEmpty);
 

@@ -1,5 +1,6 @@
 #include "KT_FileNames.h"
 #include "KT_Text.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder inside a temporary home (which also keeps the log on standard error).
 class FileNamesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "kt-names-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
-        // The log looks for its file under the home folder: keep it on standard error.
-        setenv("HOME", pattern.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(mFolder, ec);
+        mFolder = fs::path(mHome.path()) / "names";
+        fs::create_directories(mFolder);
     }
     void touch(const std::string& name) { std::ofstream(fs::path(mFolder) / name) << "x"; }
     std::string folder() const { return mFolder.string(); }
     std::string nameOf(const fs::path& path) const { return path.filename().string(); }
 
+    TempHome mHome;
     fs::path mFolder;
 };
 
@@ -73,9 +66,9 @@ TEST_F(FileNamesTest, UniquePathFailsWhenRangeIsUsedUp)
 {
     touch("File");
     touch("File 9999");
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     auto path = KT_STD::uniquePath(folder(), "File", numbered, 9999);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_FALSE(path);
     EXPECT_NE(log.find("ERROR[KT_STD::uniquePath(" + folder() + ",File)]: too many files '"), std::string::npos)
         << log;
@@ -84,22 +77,21 @@ TEST_F(FileNamesTest, UniquePathFailsWhenRangeIsUsedUp)
 TEST_F(FileNamesTest, UniquePathWithStartBeyondRangeFailsEvenForFreeOrTakenName)
 {
     for (int start : { 10000, 10001, 20000 }) {
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         EXPECT_FALSE(KT_STD::uniquePath(folder(), "Free", numbered, start)) << start;
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("too many files"), std::string::npos);
+        EXPECT_NE(capture.take().find("too many files"), std::string::npos);
     }
     touch("Taken");
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_FALSE(KT_STD::uniquePath(folder(), "Taken", numbered, 10001));
-    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(FileNamesTest, UniquePathReportsNameRuleErrorsAsFailure)
 {
     touch("File");
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     auto path = KT_STD::uniquePath(folder(), "File", [](int) -> std::string { throw std::runtime_error("rule broke"); }, 2);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_FALSE(path);
     EXPECT_NE(log.find("rule broke"), std::string::npos) << log;
 }
@@ -107,9 +99,9 @@ TEST_F(FileNamesTest, UniquePathReportsNameRuleErrorsAsFailure)
 TEST_F(FileNamesTest, UniquePathReportsFileSystemErrorsAsFailure)
 {
     // A name longer than the file system allows makes the status query fail.
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     auto path = KT_STD::uniquePath(folder(), std::string(300, 'n'), numbered, 2);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_FALSE(path);
     EXPECT_NE(log.find("ERROR[KT_STD::uniquePath("), std::string::npos) << log;
 }
@@ -158,9 +150,9 @@ TEST_F(FileNamesTest, NextFreeNameKeepsPaddingWhenCounterGrowsPastIt)
 TEST_F(FileNamesTest, NextFreeNameWithUnconvertibleCounterKeepsDigitsApart)
 {
     touch("Preset 99999999999");
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     const fs::path path = KT_STD::nextFreeName(folder(), "Preset 99999999999", SIZE_MAX, "", ' ', 2);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_EQ(nameOf(path), "Preset 99999999999 2");
     EXPECT_NE(log.find("Can't convert countStr for string 'Preset ':"), std::string::npos) << log;
 }
@@ -187,15 +179,14 @@ TEST_F(FileNamesTest, NextFreeNameCutsWholeCharactersOnly)
 
 TEST_F(FileNamesTest, NextFreeNameRefusesWhenCounterAndExtensionFillTheLimit)
 {
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     const fs::path path = KT_STD::nextFreeName(folder(), "Name", 6, ".z2i", ' ', 10);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_TRUE(path.empty());
     EXPECT_NE(log.find("nextFreeName"), std::string::npos) << log;
 
-    testing::internal::CaptureStderr();
+    LogCapture quiet;
     EXPECT_TRUE(KT_STD::nextFreeName(folder(), "Name", 0, "", ' ', 2).empty());
-    testing::internal::GetCapturedStderr();
 }
 
 TEST(KT_FileNames, MakeFilePathAddsOneDot)

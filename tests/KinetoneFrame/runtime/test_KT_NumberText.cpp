@@ -8,6 +8,17 @@
 #include <string>
 #include <thread>
 
+namespace {
+
+// A digit count (significant or after the point), a value and its text.
+struct Case {
+    int digits;
+    float value;
+    const char* text;
+};
+
+} // namespace
+
 TEST(KT_NumberText, NoteNames)
 {
     const std::pair<int, const char*> cases[] = {
@@ -20,11 +31,6 @@ TEST(KT_NumberText, NoteNames)
 
 TEST(KT_NumberText, SignificantDigits)
 {
-    struct Case {
-        int digits;
-        float value;
-        const char* text;
-    };
     const Case cases[] = {
         { 4, 123.456f, "123.5" },
         { 3, 5.0f, "5.00" },
@@ -46,11 +52,6 @@ TEST(KT_NumberText, SignificantDigits)
 
 TEST(KT_NumberText, FixedDecimalsRoundHalvesAwayFromZero)
 {
-    struct Case {
-        int decimals;
-        float value;
-        const char* text;
-    };
     const Case cases[] = {
         { 2, 3.14159f, "3.14" },
         { 2, 0.125f, "0.13" },
@@ -65,7 +66,7 @@ TEST(KT_NumberText, FixedDecimalsRoundHalvesAwayFromZero)
         { -1, 2.4f, "2" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KT_STD::toStringFixed(c.decimals, c.value), c.text) << c.decimals << " " << c.value;
+        EXPECT_EQ(KT_STD::toStringFixed(c.digits, c.value), c.text) << c.digits << " " << c.value;
 
     // Scaling a huge value for the rounding must not overflow into "inf".
     const std::string huge = KT_STD::toStringFixed(2, 3.0e38f);

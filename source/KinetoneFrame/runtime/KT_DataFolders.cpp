@@ -1,0 +1,192 @@
+#include "KT_DataFolders.h"
+
+#include "KT_FileMessages.h"
+#include "KT_FilesystemSupport.h"
+#include "KT_MacUtils.h"
+#include "PlatformFileManager.h"
+#include "PlatformFolders.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace fs = boost::filesystem;
+using OptPath = std::optional<fs::path>;
+
+namespace {
+
+// Folder names, fixed for the life of the program.
+const std::string kAudio = "Audio", kPresets = "Presets", kPlugIns = "Plug-Ins", kVST = "VST",
+                  kComponents = "Components", kModules = "Modules", kTunefiles = "Tunefiles", kNKS = "NKS",
+                  kCCMaps = "CCMaps", kMetaAssignment = "MetaAssignment", kPresetDatabase = "PresetDatabase",
+                  kWavetables = "Wavetables", kSamples = "Samples", kPreviews = ".previews", kBackups = "Backups",
+                  kReceipts = "Receipts", kThemes = "Themes", kLocale = "Locale", kMidiPrograms = "MIDI Programs",
+                  kNativeInstruments = "Native Instruments", kServiceCenter = "Service Center";
+
+using platform::SearchPathDirectory;
+
+OptPath baseFolder(SearchPathDirectory directory, int domain)
+{
+    const platform::SearchPathDomain d = domain == 0 ? platform::SearchPathDomain::User
+                                         : domain == 2 ? platform::SearchPathDomain::Network
+                                                       : platform::SearchPathDomain::Local;
+    const auto found = platform::searchPathForDirectories(directory, d);
+    if (found.empty())
+        return std::nullopt;
+    return fs::path(found.front());
+}
+
+// Names become path components: nothing may climb out of or jump past the data folders.
+bool validName(const std::string& name)
+{
+    return name != "." && name != ".." && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+OptPath checkFolder(const fs::path& path, int mode)
+{
+    boost::system::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!ec && fs::exists(st)) {
+        if (fs::is_directory(st)) {
+            KT_FilesystemSupport::fixPermissions(path);
+            return path;
+        }
+        bool isLink = false, isFolder = false;
+        const OptPath target = resolveSystemLink(path, isLink, isFolder);
+        if (target && isLink && isFolder) {
+            KT_FilesystemSupport::fixPermissions(path);
+            return target;
+        }
+        return std::nullopt;
+    }
+    if (mode == kFolderComposeOnly)
+        return path;
+    if (mode == kFolderMustExist)
+        return std::nullopt;
+    if (const auto attributes = platform::attributesOfItem(path.parent_path().string()))
+        KT_STD::logMessage("file attributes for '{}': posix {} owner '{}' group '{}'", path.parent_path(),
+                           attributes->posixPermissions, attributes->ownerAccountName,
+                           attributes->groupOwnerAccountName);
+    KT_STD::logMessage("Creating directories '{}'", path);
+    fs::create_directories(path, ec);
+    if (ec)
+        return std::nullopt;
+    KT_FilesystemSupport::fixPermissions(path);
+    return path;
+}
+
+// One marked component: appended, then checked.
+OptPath mark(const OptPath& base, const std::string& name, int mode)
+{
+    if (!base)
+        return std::nullopt;
+    return checkFolder(*base / name, mode);
+}
+
+OptPath plain(const OptPath& base, const std::string& name)
+{
+    if (!base)
+        return std::nullopt;
+    return *base / name;
+}
+
+struct Names {
+    const std::string &m, &p, &s;
+};
+
+OptPath compose(int kind, int domain, const Names& n, int mode)
+{
+    const auto as = [&](int d) { return baseFolder(SearchPathDirectory::ApplicationSupport, d); };
+    const auto lib = [&](int d) { return baseFolder(SearchPathDirectory::Library, d); };
+    const auto product = [&] { return mark(mark(as(domain), n.m, mode), n.p, mode); };
+    switch (kind) {
+    case 0: return product();
+    case 1:
+        return mark(mark(mark(plain(lib(domain), kAudio), kPresets, mode), n.m, mode), n.s.empty() ? n.p : n.s, mode);
+    case 2: return mark(product(), kModules, mode);
+    case 3: return mark(mark(product(), kNKS, mode), n.s, mode);
+    case 4: return mark(product(), kMetaAssignment, mode);
+    case 5: return mark(mark(as(domain), n.m, mode), kTunefiles, mode);
+    case 6: return mark(mark(as(domain), n.m, mode), kCCMaps, mode);
+    case 7: return lib(domain);
+    case 8: return mark(as(domain), n.m, mode);
+    case 9: return mark(plain(plain(lib(domain), kAudio), kPlugIns), kVST, mode);
+    case 10: return mark(plain(plain(lib(domain), kAudio), kPlugIns), kComponents, mode);
+    case 11: return baseFolder(SearchPathDirectory::Desktop, 0);
+    case 12: return mark(mark(baseFolder(SearchPathDirectory::Documentation, domain), n.m, mode), n.p, mode);
+    case 13: return baseFolder(SearchPathDirectory::Downloads, 0);
+    case 14: return mark(product(), kPresetDatabase, mode);
+    case 15: return mark(product(), kWavetables, mode);
+    case 16: return mark(compose(3, domain, n, mode), kPreviews, mode);
+    case 17: return lib(0);
+    case 18: {
+        const OptPath base = as(1);
+        if (!base)
+            return std::nullopt;
+        const fs::path ni = *base / kNativeInstruments;
+        if (!fs::exists(ni))
+            return std::nullopt;
+        const fs::path center = ni / kServiceCenter;
+        if (!fs::exists(center))
+            return std::nullopt;
+        return center;
+    }
+    case 19: return mark(product(), kBackups, mode);
+    case 20: return mark(product(), kReceipts, mode);
+    case 22: return mark(mark(as(domain), n.m, mode), kThemes, mode);
+    case 23: return mark(product(), kLocale, mode);
+    case 24: return mark(compose(1, 1, n, mode), kMidiPrograms, mode);
+    case 25: return mark(product(), kSamples, mode);
+    default: return std::nullopt; // 21 and everything outside the table
+    }
+}
+
+bool checkNames(std::initializer_list<const std::string*> names)
+{
+    for (const std::string* name : names)
+        if (!validName(*name)) {
+            KT_STD::logMessage("SFindDirectory: rejected folder name '{}'", *name);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+OptPath SFindDirectory(int kind, int domain, const std::string& manufacturer, const std::string& product,
+                       const std::string& subProduct, int mode)
+{
+    try {
+        if (kind < 0 || kind > 25 || kind == 21)
+            return std::nullopt;
+        if (!checkNames({&manufacturer, &product, &subProduct}))
+            return std::nullopt;
+        return compose(kind, domain, Names{manufacturer, product, subProduct}, mode);
+    } catch (const std::exception& e) {
+        KT_STD::logMessage("SFindDirectory failed for domain:{} type:{} - {}", domain, kind, e.what());
+        return std::nullopt;
+    }
+}
+
+OptPath SFindModuleDirectory(int domain, const std::string& manufacturer, const std::string& product,
+                             const std::string& subProduct, const std::string& module, int mode)
+{
+    try {
+        if (module == "Tuning")
+            return SFindDirectory(5, domain, manufacturer, product, subProduct, mode);
+        if (!checkNames({&module}))
+            return std::nullopt;
+        return mark(SFindDirectory(2, domain, manufacturer, product, subProduct, mode), module, mode);
+    } catch (const std::exception& e) {
+        KT_STD::logMessage("SFindModuleDirectory failed for module :{} - {}", module, e.what());
+        return std::nullopt;
+    }
+}
+
+namespace KT_STD {
+
+std::string getTempFolder()
+{
+    static const std::string kTemp = "/tmp";
+    return kTemp;
+}
+
+} // namespace KT_STD

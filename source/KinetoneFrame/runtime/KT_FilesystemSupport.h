@@ -1,0 +1,49 @@
+#pragma once
+// File-system operations with a policy of their own: copies never overwrite,
+// moves never replace, listings skip hidden entries, walks detect links.
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace KT_FilesystemSupport {
+
+/** One folder found by collectDirectories. */
+struct DirEntry {
+    bool isSymlink = false;             // the folder's own path is a symbolic link
+    bool seenBefore = false;            // its canonical path was recorded earlier in the walk
+    boost::filesystem::path path;          // how the walk reached it
+    boost::filesystem::path canonicalPath; // absolute, links resolved
+};
+
+/** Copies a file or a whole folder tree to a new place; never overwrites, refuses a tree whose links loop back into it. [any] False, logged, on failure (what was made before stays). */
+bool copy(const boost::filesystem::path& from, const boost::filesystem::path& to);
+
+/** Renames, or copies and deletes across volumes; an existing target is never replaced. [any] False when nothing or not everything was moved. */
+bool move(const boost::filesystem::path& from, const boost::filesystem::path& to);
+
+/** Makes sure a folder exists (with its parents) and its owner may use it. [any] False, logged, on failure; false without a message when a non-folder is in the way. */
+bool createDirectory(const boost::filesystem::path& path);
+
+/** Gives the owner read, write and execute permission when any is missing. [any] False, logged, on failure. */
+bool fixPermissions(const boost::filesystem::path& path);
+
+/** The names of the permission bits, each followed by a blank ("owner_all group_read ..."). [any] */
+std::string permsToString(unsigned bits);
+
+/** A folder's entries without hidden ones and "__MACOSX": form 0 names without last extension, 1 file names, other full paths; regular files only unless allEntries; sorted == 1 sorts in Finder order. [any] Empty for a missing folder; a failure logs and gives what was gathered. */
+std::vector<std::string> list(const boost::filesystem::path& folder, int form, bool allEntries, int sorted);
+
+/** The number of entries whose name does not begin with "." (regular files only unless allEntries). [any] 0 for a missing folder; a failure logs and gives the count so far, never throws. */
+int countEntries(const boost::filesystem::path& folder, bool allEntries);
+
+/** Walks the folder trees under the roots breadth-first through links, recording each folder once as first seen and again (seenBefore) when reached another way. [any] A failure sets error and gives an empty list. */
+std::vector<DirEntry> collectDirectories(const std::vector<boost::filesystem::path>& roots, boost::system::error_code& error,
+                                         const std::function<bool(const DirEntry&)>& filter = {});
+
+} // namespace KT_FilesystemSupport
+
+/** Whether two existing paths lie on the same volume; nothing when it cannot tell. [any] */
+std::optional<bool> pathsOnSameVolume(const boost::filesystem::path& a, const boost::filesystem::path& b);

@@ -1,0 +1,182 @@
+#include "KT_DataFolders.h"
+
+#include "LogCapture.h"
+
+#include "../../support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using kt_test::TestHome;
+
+namespace {
+
+std::string found(int kind, int domain, const std::string& m, const std::string& p, const std::string& s, int mode)
+{
+    const auto r = SFindDirectory(kind, domain, m, p, s, mode);
+    return r ? r->string() : std::string("<none>");
+}
+
+unsigned modeOf(const fs::path& p)
+{
+    struct stat st{};
+    stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(SFindDirectory, MakerFolderIsCreatedAndLogged)
+{
+    TestHome t;
+    fs::create_directories(t.dataHome);
+    chmod(t.dataHome.c_str(), 0755);
+    LogCapture log;
+    EXPECT_EQ(found(8, 0, "y-zo", "", "", 0), (t.dataHome / "y-zo").string());
+    const std::string text = log.take();
+    EXPECT_NE(text.find("file attributes for '" + t.dataHome.string() + "': posix 493 owner '"), std::string::npos) << text;
+    EXPECT_NE(text.find("Creating directories '" + (t.dataHome / "y-zo").string() + "'"), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_directory(t.dataHome / "y-zo"));
+
+    LogCapture again; // an existing folder is found silently
+    EXPECT_EQ(found(8, 0, "y-zo", "", "", 0), (t.dataHome / "y-zo").string());
+    EXPECT_EQ(again.take(), "");
+}
+
+TEST(SFindDirectory, ModesOnAMissingFolder)
+{
+    TestHome t;
+    EXPECT_EQ(found(0, 0, "y-zo", "Brindlesky", "", 1), "<none>");
+    EXPECT_EQ(found(0, 0, "y-zo", "Brindlesky", "", 2), (t.dataHome / "y-zo/Brindlesky").string());
+    EXPECT_FALSE(fs::exists(t.dataHome / "y-zo"));
+    EXPECT_EQ(found(0, 0, "y-zo", "Brindlesky", "", 7), (t.dataHome / "y-zo/Brindlesky").string()); // as mode 0
+    EXPECT_TRUE(fs::is_directory(t.dataHome / "y-zo/Brindlesky"));
+}
+
+TEST(SFindDirectory, KindsComposeTheTable)
+{
+    TestHome t;
+    const fs::path as = t.dataHome, lib = t.dataHome / "Library", local = t.localData;
+    struct Case {
+        int kind, domain;
+        const char* sub;
+        fs::path expected;
+    } cases[] = {
+        {0, 0, "", as / "M/P"},
+        {1, 0, "", lib / "Audio/Presets/M/P"},
+        {1, 0, "S", lib / "Audio/Presets/M/S"},
+        {2, 0, "", as / "M/P/Modules"},
+        {3, 0, "", as / "M/P/NKS"},
+        {3, 0, "S", as / "M/P/NKS/S"},
+        {4, 0, "", as / "M/P/MetaAssignment"},
+        {5, 0, "", as / "M/Tunefiles"},
+        {6, 0, "", as / "M/CCMaps"},
+        {7, 0, "", lib},
+        {8, 1, "", local / "M"},
+        {9, 0, "", lib / "Audio/Plug-Ins/VST"},
+        {10, 0, "", lib / "Audio/Plug-Ins/Components"},
+        {11, 1, "", t.home / "Desktop"},
+        {12, 0, "", as / "doc/M/P"},
+        {13, 2, "", t.home / "Downloads"},
+        {14, 0, "", as / "M/P/PresetDatabase"},
+        {15, 0, "", as / "M/P/Wavetables"},
+        {16, 0, "S", as / "M/P/NKS/S/.previews"},
+        {17, 1, "", lib},
+        {19, 0, "", as / "M/P/Backups"},
+        {20, 0, "", as / "M/P/Receipts"},
+        {22, 0, "", as / "M/Themes"},
+        {23, 0, "", as / "M/P/Locale"},
+        {24, 0, "", local / "Library/Audio/Presets/M/P/MIDI Programs"},
+        {25, 0, "", as / "M/P/Samples"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.kind, c.domain, "M", "P", c.sub, 2), c.expected.string()) << "kind " << c.kind;
+    EXPECT_EQ(found(8, 2, "M", "P", "", 0), "<none>"); // no network domain
+    EXPECT_FALSE(fs::exists(as / "M"));
+}
+
+TEST(SFindDirectory, KindsWithoutAFolderSaySoSilently)
+{
+    TestHome t;
+    LogCapture log;
+    for (int kind : {21, 26, -1, 1000})
+        EXPECT_EQ(found(kind, 0, "M", "P", "S", 0), "<none>") << kind;
+    EXPECT_EQ(log.take(), "");
+}
+
+TEST(SFindDirectory, ServiceCenterOnlyWhenBothFoldersExist)
+{
+    TestHome t;
+    EXPECT_EQ(found(18, 0, "", "", "", 0), "<none>");
+    fs::create_directories(t.localData / "Native Instruments");
+    EXPECT_EQ(found(18, 0, "", "", "", 0), "<none>");
+    EXPECT_FALSE(fs::exists(t.localData / "Native Instruments/Service Center"));
+    fs::create_directories(t.localData / "Native Instruments/Service Center");
+    EXPECT_EQ(found(18, 0, "", "", "", 0), (t.localData / "Native Instruments/Service Center").string());
+}
+
+TEST(SFindDirectory, NamesCannotLeaveTheDataFolders)
+{
+    TestHome t;
+    for (const char* bad : {"..", ".", "a/b", "../../etc"}) {
+        LogCapture log;
+        EXPECT_EQ(found(0, 0, "y-zo", bad, "", 0), "<none>") << bad;
+        EXPECT_EQ(found(1, 0, bad, "P", "", 0), "<none>") << bad;
+        EXPECT_NE(log.take().find("rejected folder name"), std::string::npos);
+        EXPECT_EQ(SFindModuleDirectory(0, "y-zo", "P", "", bad, 0), std::nullopt);
+    }
+    EXPECT_FALSE(fs::exists(t.dataHome / "y-zo"));
+    EXPECT_FALSE(fs::exists(t.dataHome / "a"));
+}
+
+TEST(SFindDirectory, LinksAndFilesInAFoldersPlace)
+{
+    TestHome t;
+    const fs::path elsewhere = t.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(t.dataHome);
+    fs::create_directory_symlink(elsewhere, t.dataHome / "Linked");
+    EXPECT_EQ(found(0, 0, "Linked", "P", "", 0), (t.dataHome / "Linked/P").string());
+    EXPECT_TRUE(fs::is_directory(elsewhere / "P"));
+
+    TestHome::writeFile(t.root() / "file", "x");
+    fs::create_symlink(t.root() / "file", t.dataHome / "ToFile");
+    TestHome::writeFile(t.dataHome / "Plain", "x");
+    EXPECT_EQ(found(0, 0, "ToFile", "P", "", 0), "<none>");
+    EXPECT_EQ(found(0, 0, "Plain", "P", "", 0), "<none>");
+}
+
+TEST(SFindDirectory, RepairsOwnerPermissions)
+{
+    TestHome t;
+    fs::create_directories(t.dataHome / "y-zo");
+    chmod((t.dataHome / "y-zo").c_str(), 0500);
+    EXPECT_EQ(found(8, 0, "y-zo", "", "", 1), (t.dataHome / "y-zo").string());
+    EXPECT_EQ(modeOf(t.dataHome / "y-zo"), 0700u);
+}
+
+TEST(SFindModuleDirectory, TuningIsTheMakersTuningFolder)
+{
+    TestHome t;
+    EXPECT_EQ(SFindModuleDirectory(0, "y-zo", "P", "", "Tuning", 2).value(), fs::path(t.dataHome / "y-zo/Tunefiles").string());
+    EXPECT_EQ(SFindModuleDirectory(0, "y-zo", "P", "", "tuning", 2).value(), fs::path(t.dataHome / "y-zo/P/Modules/tuning").string());
+    EXPECT_EQ(SFindModuleDirectory(0, "y-zo", "P", "", "Delay", 1), std::nullopt);
+}
+
+TEST(SFindProductDirectory, TakesTheDescriptionsNameCells)
+{
+    TestHome t;
+    struct Description {
+        char manufacturer[32];
+        char main[32];
+        char sub[32];
+    } d{"y-zo", "Brindlesky", ""};
+    std::fill(std::begin(d.sub), std::end(d.sub), 'x'); // a full cell has no terminator
+    const auto r = SFindProductDirectory(1, 0, &d, 2);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->string(), (t.dataHome / "Library/Audio/Presets/y-zo" / std::string(32, 'x')).string());
+    EXPECT_EQ(SFindProductDirectory(11, 0, nullptr, 0).value().string(), (t.home / "Desktop").string());
+    EXPECT_EQ(KT_STD::getTempFolder(), "/tmp");
+}

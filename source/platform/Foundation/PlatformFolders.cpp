@@ -68,6 +68,10 @@ std::string userDir(const char* key, const char* fallbackName)
         if (!value.empty() && value[0] == '/' && value != home && value != home + "/")
             return value;
     }
+    // As xdg-user-dir does: a variable of that name in the environment comes next.
+    const std::string fromEnv = absoluteEnv(key);
+    if (!fromEnv.empty())
+        return fromEnv;
     return home + "/" + fallbackName;
 }
 

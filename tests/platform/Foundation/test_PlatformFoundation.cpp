@@ -58,6 +58,8 @@ TEST(PlatformFolders, DefaultsWithoutXdgVariables)
 TEST(PlatformFolders, UserDirsFileNamesDesktopAndDownloads)
 {
     TestHome t;
+    t.set("XDG_DESKTOP_DIR", (t.root() / "envDesktop").string());
+    EXPECT_EQ(first(SearchPathDirectory::Desktop, SearchPathDomain::User), (t.root() / "envDesktop").string());
     TestHome::writeFile(t.configHome / "user-dirs.dirs",
                         "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOWNLOAD_DIR=\"/elsewhere/dl\"\n");
     EXPECT_EQ(first(SearchPathDirectory::Desktop, SearchPathDomain::User), (t.home / "Schreibtisch").string());

@@ -51,7 +51,7 @@ void BM_debugPrintToFile(benchmark::State& state)
         std::string dir = mkdtemp(tmpl);
         std::filesystem::create_directories(dir + "/Desktop/y-zo-log");
         setenv("HOME", dir.c_str(), 1);
-        unsetenv("XDG_DESKTOP_DIR");
+        unsetenv("XDG_CONFIG_HOME");
         return dir;
     }();
     int i = 0;

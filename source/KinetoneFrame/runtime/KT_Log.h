@@ -1,19 +1,56 @@
 #pragma once
-// The framework's one diagnostic channel.
-// (Provisional declarations; the log's own implementation replaces KT_Log.cpp.)
+// The framework's one diagnostic channel. Messages are formatted by the
+// framework's own printf engine and written as plain text (no prefix, no time
+// stamp) to "Brindlesky.log" on the Desktop when the user has put that file
+// there, or inside a Desktop folder "y-zo-log" when that exists, else to
+// standard error. The first 100,001 messages of a process are written.
+#include "KT_PrintArgs.h"
 
-/** printf-style log message through the framework's format engine. [any] Never throws. */
-void debugPrint(const char* format, ...);
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace KT_STD {
+
+/** Counts, opens the log on the first message and writes one message. [any] Never throws: a format
+    that does not fit its arguments is written as far as it goes, followed by an "ERROR debugPrint" line. */
+void writeLog(const char* format, KT_PrintArgs arguments) noexcept;
+
+/** Forms folder/"Brindlesky.log" into path, reports it on standard error and opens it ("w" when forWriting,
+    else "r"). [main] Returns null when the file cannot be opened. */
+std::FILE* openLogFile(const std::string& folder, std::string& path, bool forWriting);
+
+/** Logs the current call stack (at most 128 frames), one message per frame. [any] Logs nothing when the
+    stack cannot be symbolised. */
+void printBacktrace();
+
+/** The process id. [any] */
+int getProcessID();
+
+/** The host clock in ticks (nanoseconds here; convert with platform::timebase). [any] */
+uint64_t absoluteTime();
+
+} // namespace KT_STD
+
+/** Logs one printf-style message through the framework's format engine. [any] Never throws; takes no lock
+    and allocates nothing after the first message (a %S argument excepted). */
+template <class... A>
+void debugPrint(const char* format, const A&... args) noexcept
+{
+    KT_PrintArgs list;
+    KT_STD::detail::fillPrintArgs(list, args...);
+    KT_STD::writeLog(format, list);
+}
 
 /** Logs "Assert failed at <file> line <n>: \"<cond>\"" and throws that text (const char*). */
-#define KT_ASSERT(cond)                                                                      \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            static const char* const ktAssertText_ =                                         \
+#define KT_ASSERT(cond)                                                                          \
+    do {                                                                                         \
+        if (!(cond)) {                                                                           \
+            static const char* const ktAssertText_ =                                             \
                 "Assert failed at " __FILE__ " line " KT_ASSERT_STR(__LINE__) ": \"" #cond "\""; \
-            debugPrint(ktAssertText_);                                                       \
-            throw ktAssertText_;                                                             \
-        }                                                                                    \
+            debugPrint("%s", ktAssertText_);                                                     \
+            throw ktAssertText_;                                                                 \
+        }                                                                                        \
     } while (0)
 #define KT_ASSERT_STR2(x) #x
 #define KT_ASSERT_STR(x) KT_ASSERT_STR2(x)

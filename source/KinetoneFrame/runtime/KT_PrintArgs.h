@@ -71,6 +71,7 @@ struct KT_PrintArgs {
     void addUntyped(uint64_t w) { put(Kind::Untyped, w); }
 
 private:
+    Kind nextKind(const char* exhausted) const;
     void put(Kind k, uint64_t w)
     {
         if (count >= kMaxArgs)

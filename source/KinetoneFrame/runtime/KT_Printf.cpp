@@ -2,6 +2,7 @@
 
 #include "KT_Log.h"
 #include "KT_PrintEngine.h"
+#include "PlatformURL.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,61 +17,60 @@ using Kind = KT_PrintArgs::Kind;
 
 bool isNullInt(Kind k, uint64_t w) { return k == Kind::Int && w == 0; }
 
+double wordAsDouble(uint64_t w)
+{
+    double d;
+    std::memcpy(&d, &w, sizeof d);
+    return d;
+}
+
 } // namespace
+
+KT_PrintArgs::Kind KT_PrintArgs::nextKind(const char* exhausted) const
+{
+    if (readPos >= count)
+        throw exhausted;
+    return kinds[readPos];
+}
 
 int KT_PrintArgs::getNextInt()
 {
-    if (readPos >= count)
-        throw "Error in getNextInt";
+    const Kind k = nextKind("Error in getNextInt");
     const uint64_t w = slots[readPos];
-    switch (kinds[readPos]) {
-    case Kind::Untyped:
-    case Kind::Int:
+    if (k == Kind::Untyped || k == Kind::Int) {
         ++readPos;
         return int(uint32_t(w)); // the low half, as a 32-bit int
-    case Kind::Double: {
-        ++readPos;
-        double d;
-        std::memcpy(&d, &w, sizeof d);
-        if (std::isnan(d))
-            return 0;
-        if (d >= 2147483647.0)
-            return std::numeric_limits<int>::max();
-        if (d <= -2147483648.0)
-            return std::numeric_limits<int>::min();
-        return int(d);
     }
-    default:
+    if (k != Kind::Double)
         throw "Error in getNextInt";
-    }
+    ++readPos;
+    const double d = wordAsDouble(w);
+    if (std::isnan(d))
+        return 0;
+    if (d >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (d <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return int(d);
 }
 
 double KT_PrintArgs::getNextDouble()
 {
-    if (readPos >= count)
-        throw "Error in getNextDouble";
+    const Kind k = nextKind("Error in getNextDouble");
     const uint64_t w = slots[readPos];
-    switch (kinds[readPos]) {
-    case Kind::Untyped:
-    case Kind::Double: {
+    if (k == Kind::Untyped || k == Kind::Double) {
         ++readPos;
-        double d;
-        std::memcpy(&d, &w, sizeof d);
-        return d;
+        return wordAsDouble(w);
     }
-    case Kind::Int:
-        ++readPos;
-        return double(int64_t(w));
-    default:
+    if (k != Kind::Int)
         throw "Error in getNextDouble";
-    }
+    ++readPos;
+    return double(int64_t(w));
 }
 
 void* KT_PrintArgs::getNextPtr()
 {
-    if (readPos >= count)
-        throw "Error in getNextPtr";
-    const Kind k = kinds[readPos];
+    const Kind k = nextKind("Error in getNextPtr");
     const uint64_t w = slots[readPos];
     if (k == Kind::Int || k == Kind::Double || k == Kind::Size) {
         if (!isNullInt(k, w))
@@ -84,9 +84,7 @@ void* KT_PrintArgs::getNextPtr()
 
 void* KT_PrintArgs::getNextPtr(Kind wanted)
 {
-    if (readPos >= count)
-        throw "Error in getNextPtr";
-    const Kind k = kinds[readPos];
+    const Kind k = nextKind("Error in getNextPtr");
     const bool fits = k == wanted || k == Kind::Untyped || k == Kind::Null || isNullInt(k, slots[readPos])
                       || (wanted == Kind::Chars && k == Kind::SizedChars);
     if (!fits)
@@ -97,9 +95,7 @@ void* KT_PrintArgs::getNextPtr(Kind wanted)
 char* KT_PrintArgs::getNextTextTarget(size_t& capacity)
 {
     capacity = 0;
-    if (readPos >= count)
-        throw "Error in getNextPtr";
-    const Kind k = kinds[readPos];
+    const Kind k = nextKind("Error in getNextPtr");
     if (k == Kind::SizedChars) {
         if (readPos + 1 >= count || kinds[readPos + 1] != Kind::Size)
             throw "Error in getNextPtr";
@@ -117,18 +113,24 @@ char* KT_PrintArgs::getNextTextTarget(size_t& capacity)
 
 namespace KT_STD::engine {
 
-int writeUnsigned(char* out, uint32_t v)
+namespace {
+
+int writeDigits(char* out, uint32_t v, uint32_t base, const char* digits)
 {
-    char rev[10];
+    char rev[32];
     int n = 0;
-    do {
-        rev[n++] = char('0' + v % 10u);
-        v /= 10u;
+    do { // backwards into a small buffer, then copied
+        rev[n++] = digits[v % base];
+        v /= base;
     } while (v);
     for (int i = 0; i < n; ++i)
         out[i] = rev[n - 1 - i];
     return n;
 }
+
+} // namespace
+
+int writeUnsigned(char* out, uint32_t v) { return writeDigits(out, v, 10u, "0123456789"); }
 
 int writeSigned(char* out, int32_t v)
 {
@@ -140,16 +142,7 @@ int writeSigned(char* out, int32_t v)
 
 int writeHex(char* out, uint32_t v, bool upper)
 {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char rev[8];
-    int n = 0;
-    do {
-        rev[n++] = digits[v & 15u];
-        v >>= 4;
-    } while (v);
-    for (int i = 0; i < n; ++i)
-        out[i] = rev[n - 1 - i];
-    return n;
+    return writeDigits(out, v, 16u, upper ? "0123456789ABCDEF" : "0123456789abcdef");
 }
 
 int writeNote(char* out, int note, bool lower)
@@ -306,15 +299,7 @@ int formatInto(char* target, size_t room, const char* format, KT_PrintArgs& list
 
 int sprintv(char* target, const char* format, KT_PrintArgs list)
 {
-    if (!target) {
-        debugPrint("KT_STD::sprintv target NULL");
-        return 0;
-    }
-    if (!format) {
-        debugPrint("KT_STD::sprintv format NULL");
-        return 0;
-    }
-    return formatInto(target, std::numeric_limits<size_t>::max() - 1, format, list);
+    return sprintv(target, std::numeric_limits<size_t>::max(), format, list);
 }
 
 int sprintv(char* target, size_t size, const char* format, KT_PrintArgs list)
@@ -455,15 +440,16 @@ int parseFloat(const char* text, float* out, bool allowComma)
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-int hexValue(char c)
+
+// Reads decimal or hexadecimal digits into acc with 32-bit wrap-around (the
+// width of the format's int); false when there is none.
+bool readDigits(const char*& t, uint32_t& acc, bool hex)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const char* const start = t;
+    acc = 0;
+    for (int d; (d = hex ? platform::hexDigitValue(*t) : (*t >= '0' && *t <= '9' ? *t - '0' : -1)) >= 0; ++t)
+        acc = acc * (hex ? 16u : 10u) + uint32_t(d);
+    return t != start;
 }
 
 } // namespace
@@ -497,46 +483,22 @@ int scanv(const char* text, const char* f, KT_PrintArgs args)
             const bool negative = *t == '-';
             if (negative)
                 ++t;
-            uint32_t acc = 0; // 32-bit wrap, as the format's int
-            bool any = false;
-            while (*t >= '0' && *t <= '9') {
-                acc = acc * 10u + uint32_t(*t++ - '0');
-                any = true;
-            }
-            if (any)
+            uint32_t acc;
+            if (readDigits(t, acc, false))
                 *dst = int(negative ? 0u - acc : acc);
             else if (negative)
                 *dst = 0;
             break;
         }
-        case 'u': {
-            auto* dst = static_cast<int*>(args.getNextPtr(Kind::Ints));
-            if (!dst)
-                break;
-            ++performed;
-            uint32_t acc = 0;
-            bool any = false;
-            while (*t >= '0' && *t <= '9') {
-                acc = acc * 10u + uint32_t(*t++ - '0');
-                any = true;
-            }
-            if (any)
-                *dst = int(acc);
-            break;
-        }
+        case 'u':
         case 'x':
         case 'X': {
             auto* dst = static_cast<int*>(args.getNextPtr(Kind::Ints));
             if (!dst)
                 break;
             ++performed;
-            uint32_t acc = 0;
-            bool any = false;
-            for (int h; (h = hexValue(*t)) >= 0; ++t) {
-                acc = (acc << 4) | uint32_t(h);
-                any = true;
-            }
-            if (any)
+            uint32_t acc;
+            if (readDigits(t, acc, k != 'u'))
                 *dst = int(acc);
             break;
         }

@@ -12,7 +12,9 @@ bool unreserved(unsigned char c)
         || c == '_' || c == '~' || c == '/';
 }
 
-int hexValue(char c)
+} // namespace
+
+int hexDigitValue(char c) noexcept
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -22,8 +24,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::string percentEscapePath(std::string_view path)
 {
@@ -51,8 +51,8 @@ std::optional<std::string> removePercentEscapes(std::string_view text)
             out += text[i];
             continue;
         }
-        const int hi = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int lo = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        const int hi = i + 1 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int lo = i + 2 < text.size() ? hexDigitValue(text[i + 2]) : -1;
         if (hi < 0 || lo < 0)
             return std::nullopt;
         out += char(hi * 16 + lo);

@@ -27,6 +27,8 @@ private:
     std::string mText;
 };
 
+/** Value of one hexadecimal digit (0-9, a-f, A-F); -1 for any other character. [any] */
+int hexDigitValue(char c) noexcept;
 /** Percent-escapes every byte outside the unreserved set and "/". [any] */
 std::string percentEscapePath(std::string_view path);
 /** Removes percent escapes; nothing when an escape is malformed. [any] */

@@ -1,10 +1,12 @@
 #include "KT_Printf.h"
+#include "KT_String.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -264,4 +266,26 @@ TEST(KT_Printf, ScanEdges)
     }
     float f = 0;
     EXPECT_THROW(SScanf("1", "%d", &f), const char*); // a float is no %d target
+}
+
+TEST(KT_Printf, FrameworkStrings)
+{
+    const KT_String word(std::string("caf\xC3\xA9 \xE4\xB8\x80"));
+    EXPECT_EQ(format("<%S>", &word), "<caf\x8E ?>"); // the 8-bit system encoding; '?' where it has no character
+    const KT_String empty(std::string(""));
+    EXPECT_EQ(format("<%S>", &empty), "<>");
+    const KT_String tooLong(std::string(10001, 'a'));
+    EXPECT_EQ(format("<%S>", &tooLong), "<>");
+    const KT_String limit(std::string(10000, 'b'));
+    char big[10016];
+    EXPECT_EQ(KT_STD::sprintv(big, "%S", &limit), 10000);
+    EXPECT_EQ(format("<%S>", static_cast<const KT_String*>(nullptr)), "<NULL>");
+    const KT_String noText(static_cast<const char*>(nullptr));
+    char buf[64];
+    try {
+        KT_STD::sprintv(buf, "%S", &noText);
+        ADD_FAILURE();
+    } catch (const char* text) {
+        EXPECT_NE(std::strstr(text, "\"string not valid\""), nullptr);
+    }
 }

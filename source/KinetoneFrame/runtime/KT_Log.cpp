@@ -1,10 +1,10 @@
 #include "KT_Log.h"
 
+#include "KT_DataFolders.h"
 #include "KT_PrintEngine.h"
 #include "KT_PrintToFileOrLog.h"
 #include "KT_Printf.h"
 #include "PlatformClock.h"
-#include "PlatformFolders.h"
 
 #include <atomic>
 #include <cmath>
@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -56,11 +55,11 @@ std::string logFileName()
 
 std::FILE* openStep()
 {
-    const std::vector<std::string> desktops =
-        platform::searchPathForDirectories(platform::SearchPathDirectory::Desktop, platform::SearchPathDomain::User);
-    if (desktops.empty() || desktops.front().empty())
+    // The user's Desktop (kind 11, user domain). Logging never creates it.
+    const auto found = SFindProductDirectory(11, 0, nullptr, kFolderMustExist);
+    if (!found || found->empty())
         return nullptr;
-    const std::string& desktop = desktops.front();
+    const std::string desktop = found->string();
     std::string path;
     std::FILE* probe = KT_STD::openLogFile(desktop, path, false);
     std::fprintf(stderr, "checking deskTopFile at: %s\n", path.c_str());

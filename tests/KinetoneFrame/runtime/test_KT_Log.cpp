@@ -34,6 +34,7 @@ protected:
         fs::create_directories(mDesktop);
         setenv("HOME", mHome.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DESKTOP_DIR");
     }
     void TearDown() override { fs::remove_all(mHome); }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -10,9 +12,11 @@ namespace {
 // Every note other than the listed ones still has its equal-tempered pitch.
 void expectOthersUntouched(const KT_TuningTable& table, std::initializer_list<int> changed)
 {
-    for (int n = 0; n < KT_TuningTable::kNoteCount; ++n)
-        if (std::find(changed.begin(), changed.end(), n) == changed.end())
+    for (int n = 0; n < KT_TuningTable::kNoteCount; ++n) {
+        if (std::find(changed.begin(), changed.end(), n) == changed.end()) {
             EXPECT_EQ(table.getPitch(n), static_cast<float>(n)) << "note " << n;
+        }
+    }
 }
 
 class TuningTableTest : public ::testing::Test {

@@ -3,13 +3,14 @@
 #include "KT_Log.h"
 #include "KT_NumberText.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
 
 #include <climits>
 #include <cstring>
 #include <stdexcept>
 
-namespace fs = std::filesystem;
+namespace fs = boost::filesystem;
 
 namespace KT_STD {
 
@@ -22,7 +23,7 @@ const char kForbiddenFileNameChars[] = "\"%*/:<=>?\\|";
 bool pathExists(const fs::path& path)
 {
     const fs::file_type type = fs::status(path).type();
-    return type != fs::file_type::not_found && type != fs::file_type::none;
+    return type != fs::file_not_found && type != fs::status_error;
 }
 
 bool isAsciiDigit(char c)

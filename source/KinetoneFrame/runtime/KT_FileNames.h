@@ -3,8 +3,9 @@
 // the name or by the caller's naming rule), folder + name + extension, and the
 // characters a file name must not hold.
 
+#include <boost/filesystem/path.hpp>
+
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@ namespace KT_STD {
 /** folder/firstName when that is free, else folder/nameRule(n) for the first free n from start to 9999.
     [any] Never throws: no free name, a start above 9999 or a file-system error logs
     "ERROR[KT_STD::uniquePath(folder,firstName)]: ..." and gives nothing. */
-std::optional<std::filesystem::path> uniquePath(const std::string& folder, const std::string& firstName,
+std::optional<boost::filesystem::path> uniquePath(const std::string& folder, const std::string& firstName,
                                                 const std::function<std::string(int)>& nameRule, int start);
 
 /** The first free folder/(prefix + counter + extension), counting on from the counter that ends name after
@@ -22,12 +23,12 @@ std::optional<std::filesystem::path> uniquePath(const std::string& folder, const
     ("My Preset" -> "My Preset 2"); the name comes back unchanged while still free. The prefix is cut from
     its end until the text is shorter than maxLength (SIZE_MAX: no limit).
     [any] Logs and returns an empty path when the counter and extension alone reach maxLength;
-    throws std::filesystem::filesystem_error when the folder cannot be examined. */
-std::filesystem::path nextFreeName(const std::string& folder, const std::string& name, size_t maxLength,
+    throws boost::filesystem::filesystem_error when the folder cannot be examined. */
+boost::filesystem::path nextFreeName(const std::string& folder, const std::string& name, size_t maxLength,
                                    const std::string& extension, char separator, int start);
 
 /** folder/(name + "." + extension), with no second dot when the extension starts with one. [any] */
-std::filesystem::path makeFilePath(const std::filesystem::path& folder, const std::string& name,
+boost::filesystem::path makeFilePath(const boost::filesystem::path& folder, const std::string& name,
                                    const std::string& extension);
 
 /** False when name holds any of  " % * / : < = > ? \ |  (an empty name is valid). [any] */

@@ -2,15 +2,15 @@
 #include "KT_Text.h"
 #include "LogCapture.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-namespace fs = std::filesystem;
+namespace fs = boost::filesystem;
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
         mFolder = fs::path(mHome.path()) / "names";
         fs::create_directories(mFolder);
     }
-    void touch(const std::string& name) { std::ofstream(fs::path(mFolder) / name) << "x"; }
+    void touch(const std::string& name) { std::ofstream((mFolder / name).string()) << "x"; }
     std::string folder() const { return mFolder.string(); }
     std::string nameOf(const fs::path& path) const { return path.filename().string(); }
 

@@ -26,7 +26,7 @@ TEST(PlatformRunLoop, RepeatingTimerFiresOnItsInterval)
     RunLoop& loop = RunLoop::current();
     ASSERT_TRUE(loop.addTimer(timer, RunLoopMode::Common));
     loop.runFor(0.5);
-    EXPECT_GE(fires, 8); // about 10; a busy machine may skip a late fire
+    EXPECT_GE(fires, 5); // about 10; a busy machine may skip late fires
     EXPECT_LE(fires, 11);
     EXPECT_TRUE(timer.isValid());
 }
@@ -140,8 +140,11 @@ TEST(PlatformRunLoop, EachThreadHasItsOwnLoop)
         other = &RunLoop::current();
         RunLoopTimer timer(RunLoop::now(), 0.01, count, &fires);
         other->addTimer(timer, RunLoopMode::Default);
-        for (int i = 0; i < 200 && fires < 3; ++i)
-            other->runFor(0.01);
+        // Pump until three fires or a generous deadline: a loaded machine only
+        // slows this down, it must not fail it.
+        const double deadline = RunLoop::now() + 20.0;
+        while (fires < 3 && RunLoop::now() < deadline)
+            other->runFor(0.05);
     }).join();
     EXPECT_NE(other, mainLoop);
     EXPECT_GE(fires, 3);

@@ -108,12 +108,15 @@ void appendPathPoint(const vec2& p, std::vector<vec2>& points)
         if (std::fabs(p.x - last.x) > 1500.0f || std::fabs(p.y - last.y) > 1500.0f) {
             debugPrint("Large Jump %f %f - %f %f", static_cast<double>(p.x), static_cast<double>(p.y),
                 static_cast<double>(last.x), static_cast<double>(last.y));
+            KT_STD::printBacktrace();
             points.push_back(p);
             return;
         }
     }
-    if (p.x == 0.0f && p.y == 0.0f)
+    if (p.x == 0.0f && p.y == 0.0f) {
         debugPrint("ZeroVector");
+        KT_STD::printBacktrace();
+    }
     points.push_back(p);
 }
 

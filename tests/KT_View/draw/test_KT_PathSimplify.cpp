@@ -1,6 +1,6 @@
 #include "KT_PathSimplify.h"
 
-#include "LogCapture.h"
+#include "../../KinetoneFrame/runtime/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -138,11 +138,12 @@ TEST(OutlineWirePath, RoundCappedOutline)
     EXPECT_NEAR(out3[3].x, side.x, 1e-5f);
     EXPECT_NEAR(out3[3].y, side.y, 1e-5f);
 
+    TempHome home;
     LogCapture log;
     capacity = 9;
     outlineWirePath(line, 2, out, capacity, 1.0f);
     EXPECT_EQ(capacity, 0);
-    EXPECT_NE(log.text().find("too many points in outline path!"), std::string::npos);
+    EXPECT_NE(log.take().find("too many points in outline path!"), std::string::npos);
 }
 
 TEST(FindNearestSegments, PairsMeetAtTheNearestPoint)
@@ -167,12 +168,13 @@ TEST(FindNearestSegments, PairsMeetAtTheNearestPoint)
     EXPECT_EQ(pairs[0][0], path[3]);
     EXPECT_EQ(pairs[0][1], path[2]);
 
+    TempHome home;
     LogCapture log;
     findNearestSegments({ 0, 0 }, path, 0, pairs, count);
     EXPECT_EQ(count, 0);
     findNearestSegments({ 0, 0 }, nullptr, 4, pairs, count);
     EXPECT_EQ(count, 0);
-    const std::string text = log.text();
+    const std::string text = log.take();
     EXPECT_NE(text.find("no points in path found!"), std::string::npos);
     EXPECT_NE(text.find("NULL? Why would you do that?!"), std::string::npos);
 }

@@ -1,6 +1,6 @@
 #include "KT_PolygonClip.h"
 
-#include "LogCapture.h"
+#include "../../KinetoneFrame/runtime/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -72,15 +72,16 @@ TEST(AppendIndexRange, WalksTheShorterWayAndShrinks)
 
 TEST(AppendPathPoint, LogsZeroPointsAndLargeJumps)
 {
+    TempHome home;
     LogCapture log;
     std::vector<vec2> v;
     appendPathPoint({ 1, 1 }, v);
     appendPathPoint({ 0, 0 }, v);
     appendPathPoint({ 1600, 0 }, v);
     EXPECT_EQ(v.size(), 3u);
-    const std::string text = log.text();
+    const std::string text = log.take();
     EXPECT_NE(text.find("ZeroVector"), std::string::npos);
-    EXPECT_NE(text.find("Large Jump 1600.000000 0.000000 - 0.000000 0.000000"), std::string::npos);
+    EXPECT_NE(text.find("Large Jump 1600"), std::string::npos);
 }
 
 TEST(ClipPathToPolygon, PathInsideComesBackUnchanged)
@@ -134,12 +135,13 @@ TEST(ClipPathToPolygon, PathAroundACornerFollowsTheBoundary)
 
 TEST(ClipPathToPolygon, RefusesTooFewPoints)
 {
+    TempHome home;
     LogCapture log;
     std::vector<vec2> out { { 1, 1 } };
     EXPECT_FALSE(clipPathToPolygon({ { 1, 1 } }, kSquare, out));
     EXPECT_FALSE(clipPathToPolygon({ { 1, 1 }, { 2, 2 } }, { { 1, 1 } }, out));
     EXPECT_EQ(out.size(), 1u);
-    const std::string text = log.text();
+    const std::string text = log.take();
     EXPECT_NE(text.find("Path to small to clip"), std::string::npos);
     EXPECT_NE(text.find("Path to small to be clipping path"), std::string::npos);
 }

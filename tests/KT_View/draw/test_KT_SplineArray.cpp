@@ -1,6 +1,6 @@
 #include "KT_SplineArray.h"
 
-#include "LogCapture.h"
+#include "../../KinetoneFrame/runtime/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(SplineArray, ClosingSegmentOfTheLastSubPathFollowsItsLastSegment)
 
 TEST(SplineArray, PolylineKeepsBreakMarkers)
 {
-    KT_SegmentArray s { straight({ 1, 1 }, { 4, 4 }), makeMarkerSegment(), straight({ 7, 7 }, { 9, 8 }) };
+    KT_SegmentArray s { straight({ 1, 1 }, { 4, 4 }), makeMarkerSegment(), { { 7, 7 }, { 8, 8 }, { 9, 9 }, { 10, 10 } } };
     std::vector<vec2> pts;
     splineArrayToPolyline(pts, s);
     ASSERT_EQ(pts.size(), 5u);
@@ -134,6 +134,7 @@ TEST(AppendArcSegments, SplitsIntoQuarterArcsOnTheCircle)
         { 0, 0, {} },
     };
     for (const Case& k : cases) {
+        TempHome home;
         LogCapture log;
         KT_SegmentArray s;
         appendArcSegments(s, c, { 15, 10 }, k.sweep);
@@ -150,7 +151,7 @@ TEST(AppendArcSegments, SplitsIntoQuarterArcsOnTheCircle)
         splineArrayToPolyline(pts, s);
         for (const vec2& p : pts)
             EXPECT_NEAR((p - c).length(), 5.0f, 5.0f * 3e-4f);
-        EXPECT_NE(log.text().find("rotate"), std::string::npos);
+        EXPECT_NE(log.take().find("rotate"), std::string::npos);
     }
 }
 

@@ -259,19 +259,14 @@ void splitSegmentsAtCrossings(KT_SegmentArray& segments, const std::vector<vec2>
             for (int r = 0; r < count; ++r)
                 if (found[r] >= 0.01f && found[r] <= 1.0f)
                     roots[kept++] = found[r];
-            std::sort(roots, roots + kept);
+            for (int r = 1; r < kept; ++r) // at most three: insertion sort
+                for (int q = r; q > 0 && roots[q] < roots[q - 1]; --q)
+                    std::swap(roots[q], roots[q - 1]);
 
-            if (kept == 0) {
-                if (d3 > 0.0f)
-                    segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(i));
-                else
-                    ++i;
-                retakes = 0;
-                continue;
-            }
-            if (kept == 1 && roots[0] > 0.99f) {
-                // Crosses only at its very end: keep or drop it whole by its start.
-                if (d0 > 0.0f)
+            if (kept == 0 || (kept == 1 && roots[0] > 0.99f)) {
+                // No crossing, or one at its very end: the segment stays or goes whole, judged
+                // by its end without a crossing, or by its start when it only touches at its end.
+                if (kept == 0 ? d3 > 0.0f : d0 > 0.0f)
                     segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(i));
                 else
                     ++i;

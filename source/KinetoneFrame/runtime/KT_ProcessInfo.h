@@ -1,0 +1,107 @@
+#pragma once
+// The process record: what a host wrapper tells the engine of one plug-in
+// instance before every render (sample rate, tempo, transport, buffers), and
+// where the engine tells its modules where they are in time. Time is counted in
+// quarter notes and in blocks of 16 samples, the engine's rendering grid.
+
+#include <cstdint>
+
+class KT_AudioObject;
+class KT_MidiEventChain;
+class KT_GateEventChain;
+
+/** Plain record, zeroed when the engine block is allocated; written and read on the audio thread only
+    (the sample clock also by the wrapper while no render call runs). */
+struct KT_ProcessInfo {
+    static constexpr int kMaxChannels = 16;
+    static constexpr int kBlockSamples = 16;
+
+    // Sample clock.
+    float sampleRate;
+    float sampleTime;
+    double sampleRateDouble;
+    double sampleTimeDouble;
+    int32_t sampleRateInt;
+
+    // Transport.
+    double tempo;
+    double currentQuarter;
+    double lastQuarter;
+    double inQuarter;
+    double previousInQuarter;
+    double nextQuarter;
+    double blockQuarters;
+    float QuartersPerBar;
+    double UpBeatQuarter;
+    double previousUpBeatQuarter;
+    int32_t wrapperCounters[2]; // the wrappers' own, between render calls
+    int32_t HostPlaying;
+    uint8_t transportJumped;
+    double loopStartQuarter;
+    double loopEndQuarter;
+    int32_t loopActive;
+
+    // Block bookkeeping.
+    int64_t renderedBlocks;
+    int32_t remainingBlocks;
+    uint8_t blockPending;
+    int32_t blockCount;
+    int32_t numSamples;
+
+    // Bar detection.
+    uint8_t barStarted;
+    double barSyncQuarter;
+    int64_t barSyncBlocks;
+
+    // Engine and module data, written at engage and by the render loop.
+    int32_t Version;
+    float* outputs[kMaxChannels];
+    float* inputs[kMaxChannels];
+    float* sideChains[kMaxChannels];
+    int32_t numOutputs;
+    int32_t numInputs;
+    int32_t numSideChains;
+    float* circuitInputBlock;
+    float* channelBlock;
+    float* channelPositions;
+    float* freeModulationSection;
+    KT_AudioObject** modules;
+    int32_t numModules;
+    KT_MidiEventChain* midiChainHead;
+    KT_GateEventChain* gateChainHead;
+    int32_t numSections;
+    int32_t channelCapacity;
+    int32_t numModSources;
+    int32_t numVoices;
+    int32_t numCircuits;
+    int32_t* sectionTable;
+    uint8_t* voiceBlock;
+    int32_t* circuitModuleTable;
+    int32_t* circuitTable2;
+    int32_t* voiceCircuitTable;
+    int32_t* circuitTable3;
+    int32_t* voiceCircuitTable2;
+    uint64_t modSourcesInUse;
+    int32_t simdLevel;
+    int32_t vectorWidth;
+    int32_t midiControlSmoothing;
+    int32_t channelModes[2];
+    int32_t hintInputsAboveTwo;
+    int32_t hintEvenSurround;
+    int32_t hintMonoOutput;
+    int32_t hintMonoInput;
+
+    /** Starts the bookkeeping of a host block of the given samples (blocks of 16 remaining, one pending).
+        [audio] */
+    void setBlockSize(unsigned samples);
+    /** Opens a sub-block of the given samples: counts its 16-sample blocks, works out the quarters it
+        covers and whether a bar starts in it. [audio] */
+    void beginBlock(unsigned samples);
+    /** Closes the sub-block: moves the position on and clears the one-sub-block flags. [audio] */
+    void endBlock();
+};
+
+/** The wrapper's transport hand-over, once per host block before render: position in quarters, the start
+    of its bar and the play state; keeps the up-beat at or before the position. Diagnostics go to standard
+    output. [audio] */
+void setCurrentQuarter(KT_ProcessInfo* info, bool playing, double in, double upBeat);

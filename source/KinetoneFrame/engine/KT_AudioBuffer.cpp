@@ -1,7 +1,7 @@
 #include "KT_AudioBuffer.h"
 
-#include "KT_EngineMemory.h"
 #include "KT_Log.h"
+#include "KT_MemoryRecord.h"
 
 #include <cstddef>
 #include <limits>
@@ -33,14 +33,16 @@ KT_AudioBuffer::KT_AudioBuffer(uint64_t samplesPerChannel, int channels, int fla
     , mChannels(channels > 0 ? channels : 0)
     , mFlag(flag)
 {
-    if (mChannels == 0)
+    if (mChannels == 0) {
+        mBlock = KT_STD::trackedAlloc(0, kAlign, __FILE__, __LINE__); // null, and logged as a zero size
         return;
+    }
     // A size the address space cannot hold is treated as running out of memory, not wrapped around.
     constexpr uint64_t kMaxBytes = std::numeric_limits<size_t>::max() / 2;
     const bool fits = samplesPerChannel <= kMaxBytes / sizeof(float) / static_cast<uint64_t>(mChannels);
     KT_ASSERT(fits && "Out of Memory?");
     const uint64_t total = channelOffset(samplesPerChannel, mChannels, mChannels);
-    auto* bytes = static_cast<unsigned char*>(KT_ENGINE_ALLOC(static_cast<size_t>(total)));
+    auto* bytes = static_cast<unsigned char*>(KT_STD::trackedAlloc(static_cast<size_t>(total), kAlign, __FILE__, __LINE__));
     mBlock = bytes;
     mChannelTable = reinterpret_cast<float**>(bytes);
     if (!bytes)
@@ -57,7 +59,7 @@ KT_AudioBuffer::~KT_AudioBuffer()
 void KT_AudioBuffer::release()
 {
     if (mBlock)
-        KT_ENGINE_FREE(mBlock);
+        KT_STD::trackedFree(mBlock, __FILE__, __LINE__);
     mBlock = nullptr;
     mChannelTable = nullptr;
 }

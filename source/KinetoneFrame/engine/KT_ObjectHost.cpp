@@ -1,7 +1,7 @@
 #include "KT_ObjectHost.h"
 
-#include "KT_EngineMemory.h"
 #include "KT_Log.h"
+#include "KT_MemoryRecord.h"
 #include "KT_NameCell.h"
 #include "KT_Object.h"
 
@@ -12,10 +12,11 @@ namespace {
 
 KT_ObjectHost::Entry* allocateEntries(int capacity)
 {
+    if (capacity <= 0)
+        return nullptr;
     const size_t bytes = static_cast<size_t>(capacity) * sizeof(KT_ObjectHost::Entry);
-    auto* entries = static_cast<KT_ObjectHost::Entry*>(KT_ENGINE_ALLOC(bytes));
-    if (entries)
-        std::memset(static_cast<void*>(entries), 0, bytes);
+    auto* entries = static_cast<KT_ObjectHost::Entry*>(KT_STD::trackedAlloc(bytes, 16, __FILE__, __LINE__));
+    std::memset(static_cast<void*>(entries), 0, bytes);
     return entries;
 }
 
@@ -48,7 +49,8 @@ KT_ObjectHost::~KT_ObjectHost()
         object->receiveMessage(nullptr, KT_Object::kMessageHostGone, 0, this);
         debugPrint("Object still alive while shutting down: %s", object->getName());
     }
-    KT_ENGINE_FREE(entries);
+    if (entries)
+        KT_STD::trackedFree(entries, __FILE__, __LINE__);
 }
 
 void KT_ObjectHost::setHostName(const char* newName)
@@ -64,7 +66,8 @@ void KT_ObjectHost::grow()
     Entry* newEntries = allocateEntries(newCapacity);
     if (count > 0)
         std::memcpy(static_cast<void*>(newEntries), entries, static_cast<size_t>(count) * sizeof(Entry));
-    KT_ENGINE_FREE(entries);
+    if (entries)
+        KT_STD::trackedFree(entries, __FILE__, __LINE__);
     entries = newEntries;
     capacity = newCapacity;
 }

@@ -1,4 +1,5 @@
 #include "KT_AudioBuffer.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,11 @@ TEST(AudioBuffer, ChannelsStartAtSixteenByteBoundariesAfterTheTable)
 
 TEST(AudioBuffer, NoChannelsMeansNoBlock)
 {
+    TempHome home;
     for (int channels : { 0, -3 }) {
+        LogCapture capture;
         KT_AudioBuffer buffer(128, channels, 0);
+        EXPECT_NE(capture.take().find("Allocating 0 bytes"), std::string::npos);
         EXPECT_EQ(buffer.getBlock(), nullptr);
         EXPECT_EQ(buffer.getChannels(), nullptr);
         EXPECT_EQ(buffer.getNumChannels(), 0);
@@ -64,9 +68,10 @@ TEST(AudioBuffer, NoChannelsMeansNoBlock)
 
 TEST(AudioBuffer, ImpossibleSizeFailsAsOutOfMemory)
 {
-    testing::internal::CaptureStderr();
+    TempHome home;
+    LogCapture capture;
     EXPECT_THROW(KT_AudioBuffer(UINT64_MAX / 2, 4, 0), const char*);
-    testing::internal::GetCapturedStderr();
+    EXPECT_NE(capture.take().find("Out of Memory?"), std::string::npos);
 }
 
 TEST(AudioBuffer, MoveAssignmentTakesTheBlockAndEmptiesTheSource)

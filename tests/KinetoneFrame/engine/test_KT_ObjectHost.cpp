@@ -1,5 +1,6 @@
 #include "KT_Object.h"
 #include "KT_ObjectHost.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -195,16 +196,17 @@ TEST(ObjectHost, AnswerProtocolCollectsTheObjectsOfAClass)
 
 TEST(ObjectHost, DestructionTellsAndLogsTheObjectsStillAlive)
 {
+    TempHome home;
     Listener survivor(0, "Survivor");
     Listener gone;
+    LogCapture capture;
     {
         KT_ObjectHost host(16);
         survivor.setHost(&host);
         gone.setHost(&host);
         gone.setHost(nullptr);
-        testing::internal::CaptureStderr();
     }
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.take();
     EXPECT_NE(log.find("Object still alive while shutting down: Survivor"), std::string::npos);
     EXPECT_EQ(log.find("Listener"), std::string::npos);
     EXPECT_EQ(survivor.host, nullptr);

@@ -1,5 +1,6 @@
 #include "KT_FourCC.h"
 #include "KT_PluginDefinition.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +115,11 @@ TEST(PluginDefinitions, FullTableIsScannedToItsEnd)
 
 TEST(PluginDefinitions, IndexOutsideTheTableIsRefused)
 {
-    testing::internal::CaptureStderr();
+    TempHome home;
+    LogCapture capture;
     EXPECT_FALSE(setPluginDefinition(kMaxPluginDefinitions, testProductDefinition()));
     EXPECT_FALSE(setPluginDefinition(-1, testProductDefinition()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("setPluginDefinition"), std::string::npos);
+    EXPECT_NE(capture.take().find("setPluginDefinition"), std::string::npos);
     EXPECT_EQ(findPluginDefinition(fourCC("yVrn")), nullptr);
 }
 

@@ -1,8 +1,8 @@
 #include "KT_parameter.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,13 +11,7 @@ namespace {
 // The log opens its output on the first message; keep it away from the real home folder.
 class ParameterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kt_param_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        setenv("HOME", pattern, 1);
-        setenv("XDG_CONFIG_HOME", pattern, 1);
-    }
+    TempHome home;
 };
 
 template <typename T> T readAt(const unsigned char* bytes, size_t offset)
@@ -118,9 +112,9 @@ TEST_F(ParameterTest, NamesAreCutAndOverLongOnesLogged)
         { "", "", "", "", false, false },
     };
     for (const Case& c : cases) {
-        ::testing::internal::CaptureStderr();
+        LogCapture capture;
         const KT_parameter p(c.shortName.c_str(), c.longName.c_str(), 1, 0, 0.0f, 1.0f, 0.5f);
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string log = capture.take();
         EXPECT_EQ(std::string(p.shortName), c.storedShort) << c.shortName;
         EXPECT_EQ(std::string(p.longName), c.storedLong) << c.longName;
         EXPECT_EQ(log.find("Error! short name is too long!") != std::string::npos, c.shortMessage) << c.shortName;
@@ -166,29 +160,28 @@ TEST_F(ParameterTest, CopyingANonIntegerModulationSourceFailsTheAssertion)
 {
     KT_parameter continuous("Src", "Source", KT_parameter::kKindContinuous, 0, 0.0f, 10.0f, 0.0f);
     continuous.flags |= KT_parameter::kModSource;
-    ::testing::internal::CaptureStderr();
+    LogCapture capture;
     try {
         const KT_parameter copy(continuous);
         ADD_FAILURE() << "no assertion";
     } catch (const char* text) {
         EXPECT_NE(std::strstr(text, "ModSources must be integers!"), nullptr) << text;
     }
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Assert failed at "), std::string::npos);
+    EXPECT_NE(capture.take().find("Assert failed at "), std::string::npos);
 
     KT_parameter integer("Src", "Source", KT_parameter::kKindInteger, 0, 0.0f, 10.0f, 0.0f);
     integer.flags |= KT_parameter::kModSource;
-    ::testing::internal::CaptureStderr();
+    LogCapture silent;
     const KT_parameter copy(integer);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(silent.take(), "");
     EXPECT_EQ(copy.flags, KT_parameter::kModSource);
 }
 
 TEST_F(ParameterTest, WithFlagsOnANonIntegerModulationSourceThrowsAfterSettingTheBit)
 {
     KT_parameter p("Src", "Source", KT_parameter::kKindContinuous, 0, 0.0f, 1.0f, 0.0f);
-    ::testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_THROW(p.withFlags(KT_parameter::kModSource), const char*);
-    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(p.flags, KT_parameter::kModSource);
 }
 

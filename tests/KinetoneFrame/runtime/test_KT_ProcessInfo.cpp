@@ -144,28 +144,30 @@ TEST_F(ProcessInfoTest, SubBlockCrossingABarLineRaisesBarStarted)
     EXPECT_EQ(info.barStarted, 0);
 }
 
-TEST_F(ProcessInfoTest, LoopJumpBackToABarStartRaisesBarStarted)
+TEST_F(ProcessInfoTest, HostJumpToAnotherBarRaisesBarStartedAtItsStart)
 {
-    info.HostPlaying = 1;
-    info.lastQuarter = info.currentQuarter = info.inQuarter = 15.9;
-    info.UpBeatQuarter = 12.0;
-    info.barSyncQuarter = 12.0;
-    handOver(true, 8.0, 8.0);
-    info.beginBlock(512);
-    EXPECT_EQ(info.barStarted, 1);
-    EXPECT_EQ(info.barSyncQuarter, 8.0);
-}
-
-TEST_F(ProcessInfoTest, JumpForwardIntoALaterBarRaisesBarStartedAtItsStart)
-{
-    info.HostPlaying = 1;
-    info.lastQuarter = info.currentQuarter = info.inQuarter = 5.0;
-    info.UpBeatQuarter = 4.0;
-    info.barSyncQuarter = 4.0;
-    handOver(true, 21.0, 20.0);
-    info.beginBlock(512);
-    EXPECT_EQ(info.barStarted, 1);
-    EXPECT_EQ(info.barSyncQuarter, 20.0);
+    struct Case {
+        const char* what;
+        double from;
+        double fromBar;
+        double to;
+        double toBar;
+    };
+    const Case cases[] = {
+        { "loop back to a bar start", 15.9, 12.0, 8.0, 8.0 },
+        { "jump forward into a later bar", 5.0, 4.0, 21.0, 20.0 },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        info.HostPlaying = 1;
+        info.lastQuarter = info.currentQuarter = info.inQuarter = c.from;
+        info.UpBeatQuarter = info.barSyncQuarter = c.fromBar;
+        handOver(true, c.to, c.toBar);
+        info.beginBlock(512);
+        EXPECT_EQ(info.barStarted, 1) << c.what;
+        EXPECT_EQ(info.barSyncQuarter, c.toBar) << c.what;
+        info = {};
+    }
 }
 
 TEST_F(ProcessInfoTest, NoBarDetectionWhileStopped)

@@ -1,0 +1,201 @@
+#pragma once
+// The abstract drawing context every control, pane and graph draws through.
+//
+// It carries the device-independent drawing state (colour, clip, origin, scale,
+// font, blend mode, tint) and an optional software bitmap of its own: 32-bit
+// pixels, bytes red, green, blue, alpha in memory order, premultiplied, rows top
+// to bottom without gaps. Coordinates are logical (GUI) units: origin is added
+// and scale applied to reach device pixels; the clip stays in logical units.
+// Drawing operations never throw and never report failure: one that lacks what it
+// needs does nothing. A context is used by one thread at a time (the main thread
+// while painting); nothing in it is locked.
+//
+// The software renderer (filling, strokes, compositing, bitmap filters, text
+// fitting) fills in the drawing operations' base behaviour; until it does, they
+// draw nothing in the base and a platform context overrides them.
+
+#include "KT_Colour.h"
+#include "KT_Rect.h"
+#include "KT_SplineArray.h"
+#include "KT_Vec.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KT_Font;
+class KT_FillPattern;
+
+/** An object a context can hold in its attachment or item list. */
+class KT_IContextClient {
+public:
+    virtual ~KT_IContextClient() = default;
+    /** Told once when the object is attached to a context. [main] */
+    virtual void attachedToContext() {}
+    /** Told once when the object is added to a context's items. [main] */
+    virtual void addedToContext() {}
+};
+
+class KT_Context {
+public:
+    static constexpr int kMaxAttachments = 32;
+    static constexpr int kMaxItems = 256;
+    static constexpr int kSavedStates = 8; // record 0 stays empty: seven nested saves
+    static constexpr float kDefaultSimplifyTolerance = 0.125f;
+
+    /** Scale 1, blend mode 1 (normal), font size 9, an empty clip, no bitmap. [main] */
+    KT_Context();
+    KT_Context(const KT_Context&) = delete;
+    KT_Context& operator=(const KT_Context&) = delete;
+    /** Frees the bitmap through the tracked allocator. [main] */
+    virtual ~KT_Context();
+
+    /** Whether the context can draw (a platform context: whether one is attached). [main] */
+    virtual bool isValid() = 0;
+    /** Obtains the platform context before a paint pass; nothing in the base. [main] */
+    virtual void beginDrawing() {}
+    /** Hands the platform context back after a paint pass; nothing in the base. [main] */
+    virtual void endDrawing() {}
+    /** Clip := the whole size; grows the software bitmap (zeroed) when the pixel count rises, keeps it
+        (and its pixels) otherwise. A failed allocation leaves the context without a bitmap. [main] */
+    virtual void setSize(int width, int height);
+    virtual void setOrigin(float x, float y);
+    virtual void setScale(float scale, float deviceWidth, float deviceHeight);
+    virtual float getScale() { return mScale; }
+    /** Stores the mode unless it is 0 ("selected": keep the current one). [main] */
+    virtual void setBlendMode(int mode);
+    virtual int getBlendMode() { return mBlendMode; }
+
+    /** Selects a colour: null paints opaque black; a temporary colour is copied (a temporary gradient
+        loses its gradient, with a log line); a named colour is kept by pointer. [main] */
+    virtual void setColour(KT_Colour* colour);
+    /** Selects the colour's value at a gradient position with its alpha scaled (null: black). [main] */
+    virtual void setColourAt(KT_Colour* colour, float position, float alphaScale);
+    /** Selects 0xRRGGBBAA. [main] */
+    virtual void setColourRGBA8(uint32_t rgba);
+    /** Writes the components into the context's own colour and selects it. [main] */
+    virtual void setColourRGBA(float r, float g, float b, float a);
+    virtual void setTintReference(KT_Colour* reference) { mTintReference = reference; }
+    /** The colour tinted by the tint reference, in the context's tint buffer; the selection stays. [main] */
+    virtual KT_Colour* tintColour(const KT_Colour* colour);
+
+    /** Strokes the points with colour, then selects the previous colour again. [main] */
+    virtual void strokeOutline(const vec2* points, int count, bool closed, KT_Colour* colour, float width);
+    virtual void strokePath(const vec2* points, int count, bool closed, float width);
+    virtual void strokePath(std::vector<vec2>& path, bool closed, float width);
+    virtual void fillPath(const vec2* points, int count, KT_FillPattern* pattern);
+    virtual void fillPath(std::vector<vec2>& path);
+    virtual void drawLine(const vec2& from, const vec2& to, float width);
+    virtual void strokeRect(const KT_Rect& rect, float width);
+    virtual void fillRect(const KT_Rect& rect);
+    virtual void fillArc(const vec2& centre, float innerRadius, float outerRadius, float startDegrees,
+        float endDegrees);
+    virtual void strokeCircle(const vec2& centre, float radius, float width);
+    virtual void fillCircle(const vec2& centre, float radius);
+    virtual void strokeCurrentPath(KT_SegmentArray& path, bool closed, float width);
+    virtual void fillCurrentPath(KT_SegmentArray& path);
+    /** The scratch path callers may fill (4000 points reserved). [main] */
+    virtual vec2* getPathPoints() { return mPathBuffer.data(); }
+    virtual std::vector<vec2>& getPathBuffer() { return mPathBuffer; }
+    virtual int getFilledPointCount() { return mFilledPointCount; }
+    virtual int getRemovedPointCount() { return mRemovedPointCount; }
+    virtual float getSimplifyTolerance() { return mSimplifyTolerance; }
+    virtual void setSimplifyTolerance(float tolerance) { mSimplifyTolerance = tolerance; }
+    virtual int getPaintedPixelCount() { return mPaintedPixelCount; }
+    virtual void resetPaintedPixelCount() { mPaintedPixelCount = 0; }
+
+    virtual void setFont(KT_Font* font) { mFont = font; }
+    virtual void setFontSize(float size) { mFontSize = size; }
+    /** floor(font size x scale). [main] */
+    virtual float getScaledFontSize();
+    /** Width of the text in device pixels; 0 in the base. [main] */
+    virtual float getTextWidth(const char* text);
+    /** Width of the text in logical units. [main] */
+    virtual float getTextWidth(const std::string& text);
+    virtual const char* fitText(const char* text, float maxWidth);
+    virtual std::string truncateText(const char* text, float maxWidth);
+    virtual void setTextOffset(float x, float y) { mTextOffset = { x, y }; }
+    virtual void setTextAntialiasing(bool on) { mTextAntialiasing = on; }
+    /** drawText, but only on a context without a software bitmap. [main] */
+    virtual void drawTextWithoutBitmap(const char* text, const KT_Rect* rect, int alignment, int verticalAlignment);
+    /** Alignment 0 left or top, 1 centre, 2 right or bottom; nothing in the base. [main] */
+    virtual void drawText(const char* text, const KT_Rect* rect, int alignment, int verticalAlignment);
+    virtual float drawTextWrapped(const char* text, const KT_Rect* rect, int alignment, float lineHeight);
+
+    virtual void setClipRectRaw(const KT_Rect& rect) { mClipRect = rect; }
+    /** Intersects the clip with rect (logical units); disjoint rectangles or NaN empty it. [main] */
+    virtual void setClipRect(const KT_Rect& rect);
+    virtual KT_Rect* getClipRect() { return &mClipRect; }
+    /** Saves the clip (only the clip); seven nested saves fit. [main] */
+    virtual void saveState();
+    /** Restores the clip of the matching save; an unmatched restore empties it. [main] */
+    virtual void restoreState();
+    virtual void setUserValue(int value) { mUserValue = value; }
+
+    virtual void drawContext(KT_Context* target, const KT_Rect* rect, int blendMode);
+    virtual void compositeBitmap(KT_Context* target, const KT_Rect* rect, int blendMode);
+    virtual uint32_t* getBitmap() { return mBitmap; }
+    virtual int getWidth() { return mWidth; }
+    virtual int getRowLength() { return mRowLength; }
+    virtual int getHeight() { return mHeight; }
+    virtual int getBitmapWidth() { return mWidth; }
+    virtual int getBitmapRowLength() { return mRowLength; }
+    virtual int getBitmapHeight() { return mHeight; }
+    virtual void setOffset(float x, float y) { mOffset = { x, y }; }
+    /** Zeroes the software bitmap when there is one. [main] */
+    virtual void clearBitmap();
+
+    virtual int getAttachmentCount() { return mAttachmentCount; }
+    /** Appends and notifies the object; nothing when 32 are attached. [main] */
+    virtual void attach(KT_IContextClient* object);
+    virtual KT_IContextClient* getAttachment(int index);
+    virtual void clearAttachments() { mAttachmentCount = 0; }
+    virtual int getItemCount() { return mItemCount; }
+    /** Appends and notifies the object; nothing when 256 are held. [main] */
+    virtual void addItem(KT_IContextClient* object);
+    virtual KT_IContextClient* getItem(int index);
+    virtual void clearItems() { mItemCount = 0; }
+    virtual void prepareFill(KT_FillPattern* pattern);
+
+    /** The colour in use, null before the first selection. [main] */
+    KT_Colour* getCurrentColour() const { return mCurrentColour; }
+    const vec2& getOrigin() const { return mOrigin; }
+    float getFontSize() const { return mFontSize; }
+    KT_Font* getFont() const { return mFont; }
+    const char* getContextName() const { return mName; }
+
+protected:
+    KT_Font* mFont = nullptr;
+    float mFontSize = 9.0f;
+    vec2 mOrigin;
+    vec2 mOffset;
+    char mName[36] = "Context";
+    std::vector<vec2> mPathBuffer;
+    char mTextBuffer[256] = {};
+    KT_Colour* mCurrentColour = nullptr;
+    KT_Colour* mTintReference = nullptr;
+    KT_Colour mOwnColour;
+    KT_Colour mTintedColour;
+    int mFilledPointCount = 0;
+    int mRemovedPointCount = 0;
+    int mPaintedPixelCount = 0;
+    float mSimplifyTolerance = kDefaultSimplifyTolerance;
+    int mUserValue = 0;
+    int mBlendMode = 1;
+    uint32_t* mBitmap = nullptr;
+    int mWidth = 0;
+    int mRowLength = 0;
+    int mHeight = 0;
+    std::array<KT_IContextClient*, kMaxAttachments> mAttachments {};
+    int mAttachmentCount = 0;
+    std::array<KT_IContextClient*, kMaxItems> mItems {};
+    int mItemCount = 0;
+    int mSavedDepth = 0;
+    int mUnsavedDepth = 0; // saves beyond the records, matched by restores that keep the clip
+    std::array<KT_Rect, kSavedStates> mSavedStates {};
+    KT_Rect mClipRect;
+    float mScale = 1.0f;
+    vec2 mTextOffset;
+    bool mTextAntialiasing = true;
+};

@@ -2,6 +2,7 @@
 
 #include "KT_IViewServices.h"
 #include "KT_Log.h"
+#include "PlatformURL.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,16 +29,7 @@ inline uint8_t truncToByte(float v) { return static_cast<uint8_t>(truncToInt(v))
 
 inline float clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); } // NaN gives 0
 
-inline int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+inline int hexDigit(char c) { return platform::hexDigitValue(c); }
 
 } // namespace
 

@@ -222,30 +222,44 @@ void KT_Context::clearBitmap()
         std::memset(mBitmap, 0, static_cast<size_t>(mRowLength) * static_cast<size_t>(mHeight) * 4);
 }
 
+namespace {
+
+// Appends to a bounded list and tells the object; a full list refuses.
+template <size_t N>
+bool appendBounded(std::array<KT_IContextClient*, N>& list, int& count, KT_IContextClient* object)
+{
+    if (count >= static_cast<int>(N))
+        return false;
+    list[static_cast<size_t>(count++)] = object;
+    return object != nullptr;
+}
+
+template <size_t N>
+KT_IContextClient* entryAt(const std::array<KT_IContextClient*, N>& list, int count, int index)
+{
+    return index >= 0 && index < count ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+} // namespace
+
 void KT_Context::attach(KT_IContextClient* object)
 {
-    if (mAttachmentCount >= kMaxAttachments)
-        return;
-    mAttachments[static_cast<size_t>(mAttachmentCount++)] = object;
-    if (object)
+    if (appendBounded(mAttachments, mAttachmentCount, object))
         object->attachedToContext();
 }
 
 KT_IContextClient* KT_Context::getAttachment(int index)
 {
-    return index >= 0 && index < mAttachmentCount ? mAttachments[static_cast<size_t>(index)] : nullptr;
+    return entryAt(mAttachments, mAttachmentCount, index);
 }
 
 void KT_Context::addItem(KT_IContextClient* object)
 {
-    if (mItemCount >= kMaxItems)
-        return;
-    mItems[static_cast<size_t>(mItemCount++)] = object;
-    if (object)
+    if (appendBounded(mItems, mItemCount, object))
         object->addedToContext();
 }
 
 KT_IContextClient* KT_Context::getItem(int index)
 {
-    return index >= 0 && index < mItemCount ? mItems[static_cast<size_t>(index)] : nullptr;
+    return entryAt(mItems, mItemCount, index);
 }

@@ -32,6 +32,25 @@ template <typename Match> KT_AudioObject* findModule(KT_AudioObject* start, Matc
     return nullptr;
 }
 
+// Pre-order: a module with the kind bit becomes the chain's new last element, then its sub-tree and its
+// following siblings are linked through the same (virtual) operation.
+template <typename Chain>
+Chain* linkInTreeOrder(KT_AudioObject* module, Chain* last, int32_t kindBit,
+                       Chain* (KT_AudioObject::*link)(Chain*))
+{
+    if (module->flags & kindBit) {
+        Chain* self = module;
+        if (last)
+            last->next = self;
+        last = self;
+    }
+    if (KT_AudioObject* child = module->getFirstChildModule())
+        last = (child->*link)(last);
+    if (KT_AudioObject* sibling = module->getNextModule())
+        last = (sibling->*link)(last);
+    return last;
+}
+
 } // namespace
 
 KT_AudioObject::KT_AudioObject(KT_AudioMan* owner_, const char* name)
@@ -458,32 +477,12 @@ int KT_AudioObject::getLinkedModules(KT_AudioObject*** out)
 
 KT_MidiEventChain* KT_AudioObject::linkMidiChain(KT_MidiEventChain* last)
 {
-    if (flags & kKindMidiEvents) {
-        KT_MidiEventChain* self = this;
-        if (last)
-            last->next = self;
-        last = self;
-    }
-    if (KT_AudioObject* child = getFirstChildModule())
-        last = child->linkMidiChain(last);
-    if (KT_AudioObject* sibling = getNextModule())
-        last = sibling->linkMidiChain(last);
-    return last;
+    return linkInTreeOrder(this, last, kKindMidiEvents, &KT_AudioObject::linkMidiChain);
 }
 
 KT_GateEventChain* KT_AudioObject::linkGateChain(KT_GateEventChain* last)
 {
-    if (flags & kKindGateEvents) {
-        KT_GateEventChain* self = this;
-        if (last)
-            last->next = self;
-        last = self;
-    }
-    if (KT_AudioObject* child = getFirstChildModule())
-        last = child->linkGateChain(last);
-    if (KT_AudioObject* sibling = getNextModule())
-        last = sibling->linkGateChain(last);
-    return last;
+    return linkInTreeOrder(this, last, kKindGateEvents, &KT_AudioObject::linkGateChain);
 }
 
 void KT_AudioObject::resetState(KT_ProcessInfo*) { }

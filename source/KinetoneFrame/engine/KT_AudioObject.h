@@ -8,6 +8,7 @@
 // and its process function.
 
 #include "KT_EventChains.h"
+#include "KT_ModuleInfo.h"
 #include "KT_Tree.h"
 #include "KT_ValueToString.h"
 
@@ -28,25 +29,6 @@ struct KT_parameter;
     its number of 16-sample steps, the module's slot record and the process record. [audio] */
 using KT_ProcessFunction = void (*)(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info);
 
-/** Per-module information, one per module in the engine's list, filled by message 10. */
-struct KT_ModuleInfo {
-    char shortNames[32];
-    char displayName[24];
-    int32_t moduleIndex;
-    int32_t circuitIndex;
-    int32_t reserved; // always −1
-    uint8_t hasAlternatives;
-    uint8_t hasParameters;
-    uint8_t padding[2];
-};
-static_assert(sizeof(KT_ModuleInfo) == 72);
-static_assert(offsetof(KT_ModuleInfo, shortNames) == 0);
-static_assert(offsetof(KT_ModuleInfo, displayName) == 32);
-static_assert(offsetof(KT_ModuleInfo, moduleIndex) == 56);
-static_assert(offsetof(KT_ModuleInfo, circuitIndex) == 60);
-static_assert(offsetof(KT_ModuleInfo, reserved) == 64);
-static_assert(offsetof(KT_ModuleInfo, hasAlternatives) == 68);
-static_assert(offsetof(KT_ModuleInfo, hasParameters) == 69);
 
 /** One modulation-source slot of the instance, filled by message 13. */
 struct KT_ModSourceInfo {

@@ -1,0 +1,29 @@
+#pragma once
+// The parameter access interface through which wrappers, value converters and
+// the editor read an instance's parameters. The audio manager implements it over
+// its own tables; every editor view interface implements it over the copies it
+// holds of them.
+
+#include "KT_ValueToString.h"
+
+struct KT_ModuleInfo;
+struct KT_parameter;
+
+class KT_IParameterProvider {
+public:
+    virtual ~KT_IParameterProvider() = default;
+
+    /** The description of a parameter by internal index, or by published index when published is set;
+        null for an unknown index. [any] */
+    virtual const KT_parameter* getParamInfo(int index, bool published) = 0;
+    /** The number of all parameters. [any] */
+    virtual int getNumParameters() = 0;
+    /** The information record of the module with that index; null for an unknown index. [any] */
+    virtual const KT_ModuleInfo* getModuleInfo(int moduleIndex) = 0;
+    /** The information record of the module one of whose short names equals the name exactly; null
+        when none does. [any] */
+    virtual const KT_ModuleInfo* findModuleInfo(const char* name) = 0;
+    /** The display texts of the given value of a parameter (internal index); the empty result for an
+        unknown parameter. [any] */
+    virtual KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) = 0;
+};

@@ -41,6 +41,13 @@ Result withUnit(const std::string& valueText, const char* unitText)
     return Result(valueText.c_str(), unitText);
 }
 
+// The base converter's number with a unit of its own.
+Result withUnit(Result result, const char* unitText)
+{
+    copyText(result.unit, unitText);
+    return result;
+}
+
 // Whole numbers of a float, held to the int range; values from hosts and presets may be anything.
 int32_t saturate(float whole)
 {
@@ -212,9 +219,7 @@ RatioConverter::RatioConverter()
 
 Result RatioConverter::intToString(int value, int flags) const
 {
-    Result result = Converter::intToString(value, flags);
-    copyText(result.unit, " : 1");
-    return result;
+    return withUnit(Converter::intToString(value, flags), " : 1");
 }
 
 Result RatioConverter::floatToString(int, float value) const
@@ -259,16 +264,12 @@ PercentConverter::PercentConverter()
 
 Result PercentConverter::intToString(int value, int flags) const
 {
-    Result result = Converter::intToString(value, flags);
-    copyText(result.unit, "%");
-    return result;
+    return withUnit(Converter::intToString(value, flags), "%");
 }
 
 Result PercentConverter::floatToString(int flags, float value) const
 {
-    Result result = Converter::floatToString(flags, value);
-    copyText(result.unit, "%");
-    return result;
+    return withUnit(Converter::floatToString(flags, value), "%");
 }
 
 // --- Mix ---
@@ -341,9 +342,7 @@ DecibelConverter::DecibelConverter()
 
 Result DecibelConverter::intToString(int value, int flags) const
 {
-    Result result = Converter::intToString(value, flags);
-    copyText(result.unit, "dB");
-    return result;
+    return withUnit(Converter::intToString(value, flags), "dB");
 }
 
 Result DecibelConverter::floatToString(int, float value) const
@@ -374,9 +373,7 @@ IpsConverter::IpsConverter()
 
 Result IpsConverter::intToString(int value, int flags) const
 {
-    Result result = Converter::intToString(value, flags);
-    copyText(result.unit, "ips");
-    return result;
+    return withUnit(Converter::intToString(value, flags), "ips");
 }
 
 Result IpsConverter::floatToString(int, float value) const

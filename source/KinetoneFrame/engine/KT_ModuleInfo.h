@@ -1,8 +1,8 @@
 #pragma once
 // The per-module information record: one per module in the engine's module
-// list (each module fills its own on message 10), read by wrappers, value converters and the editor through the parameter
-// provider. Out-of-process editors receive whole tables of it, so its layout is
-// fixed to the byte.
+// list (each module fills its own on message 10), read by wrappers, value
+// converters and the editor through the parameter provider. Out-of-process
+// editors receive whole tables of it, so its layout is fixed to the byte.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,17 @@
 class KT_AudioObject;
 class KT_MidiEventChain;
 class KT_GateEventChain;
+struct KT_ModSourceRecord;
+
+/** One modulation-matrix slot as the engine's matrix evaluation reads it; the core parameter module
+    writes the first five fields. */
+struct KT_MatrixSlot {
+    int32_t source;
+    int32_t target;
+    float depth;
+    int32_t viaSource;
+    float via;
+};
 
 /** Plain record, zeroed when the engine block is allocated; written and read on the audio thread only
     (the sample clock also by the wrapper while no render call runs). */
@@ -81,7 +92,13 @@ struct KT_ProcessInfo {
     int32_t* voiceCircuitTable;
     int32_t* circuitTable3;
     int32_t* voiceCircuitTable2;
-    uint64_t modSourcesInUse;
+    // The set of modulation sources in use: source s (1 to 23) at bit s - 1, sources 24 to 46 at bit
+    // s + 8. The core parameter module publishes the two halves as the meters "ModU1" and "ModU2",
+    // floats in [1, 2) whose mantissa is the 23-bit mask.
+    union {
+        uint64_t modSourcesInUse;
+        float modUsageWords[2];
+    };
     int32_t simdLevel;
     int32_t vectorWidth;
     int32_t midiControlSmoothing;
@@ -90,6 +107,28 @@ struct KT_ProcessInfo {
     int32_t hintEvenSurround;
     int32_t hintMonoOutput;
     int32_t hintMonoInput;
+
+    // Parameter data, laid out by the core parameter module when it builds its table.
+    float* parameterValues;     // the core module's value array, by global parameter index
+    int32_t currentProgram;     // the MIDI program last selected
+    int32_t swingBase;          // "SBase": tempo-sync index
+    float swingAmount;          // "Swing"
+    float swingLight;           // "SLite"
+    int32_t swingTrigger;       // "STrig"
+    int32_t channelLayout;      // "ChLay"
+    int32_t surroundOption;     // "SurrO"
+    int32_t outputChannelCount; // "ChOC"
+    int32_t lfeAvailable;       // "LFE"
+    int32_t centreAvailable;    // "Cen"
+    int32_t monoInput;          // "MonoIn"
+    uint32_t modSourceMasks[2]; // sources marked 0x1: 0 to 22 in the first, 23 to 54 at bit s - 23
+    KT_ModSourceRecord* modSourceTable;
+    int32_t numVCASources;
+    int32_t* modSourceFirstSlots; // per source: first value slot in the modulation buffer
+    int32_t* modSourceWidths;     // per source: number of value slots
+    int32_t* vcaSources;          // global source numbers of the VCA sources
+    KT_MatrixSlot* matrixSlots;   // the engine's modulation-matrix slots
+    int32_t numMatrixSlots;
 
     /** Starts the bookkeeping of a host block of the given samples (blocks of 16 remaining, one pending).
         [audio] */

@@ -14,7 +14,7 @@ struct KT_parameterFields {
     int32_t ParamID;
     char shortName[32];
     char longName[60];
-    uint8_t reserved0[8];
+    char companionName[8]; // short name of a companion parameter (a matrix source's depth), else empty
     int32_t unit;
     int32_t alternatives[8];
     int32_t numAlternatives;
@@ -109,7 +109,7 @@ static_assert(alignof(KT_parameter) == 4);
 static_assert(offsetof(KT_parameter, ParamID) == 0);
 static_assert(offsetof(KT_parameter, shortName) == 4);
 static_assert(offsetof(KT_parameter, longName) == 36);
-static_assert(offsetof(KT_parameter, reserved0) == 96);
+static_assert(offsetof(KT_parameter, companionName) == 96);
 static_assert(offsetof(KT_parameter, unit) == 104);
 static_assert(offsetof(KT_parameter, alternatives) == 108);
 static_assert(offsetof(KT_parameter, numAlternatives) == 140);

@@ -1,0 +1,269 @@
+#pragma once
+// The core parameter module "PCore: Core": the one place where the parameters of
+// every module of an engine instance come together. It builds the information
+// table of all parameters, owns the parameter block (values, storage pointers,
+// smoothing, XY targets, published index table), applies every parameter change
+// and runs the per-block smoothing and XY pads on the audio thread.
+
+#include "KT_CoreParameterList.h"
+#include "KT_NameCell.h"
+#include "KT_ParamBlock.h"
+
+#include <cstdint>
+#include <vector>
+
+class CustomParamTable;
+class KT_Object;
+class KT_ParaManEngine;
+class KT_ParameterChangeListener;
+class KeyWordMan;
+struct KT_ProcessInfo;
+
+class KT_ParaMan {
+public:
+    static constexpr uint32_t kObjectFlagCore = 0x8;
+    static constexpr int kMessageModSources = 13;
+    static constexpr int kMessageProcessChanged = 16;
+    static constexpr int kMessageModulePaste = 92;
+    static constexpr int kMessageProgram = 99;
+    static constexpr int kMeterPollDefault = 2048;
+    static constexpr int kComplexQueueSize = 32;
+    static constexpr int kNumUseCounters = 64;
+    static constexpr int kReservedUse = 255;
+
+    /** A core module for an engine with x XY coordinates (at most 8), t targets per coordinate (x * t at
+        most 65) and c matrix slots; larger counts are logged and reduced to the limits. [main] */
+    KT_ParaMan(KT_ParaManEngine* engine, int x, int t, int c);
+    /** Releases every buffer, the keyword manager and the controller-name list. [main] */
+    ~KT_ParaMan();
+    KT_ParaMan(const KT_ParaMan&) = delete;
+    KT_ParaMan& operator=(const KT_ParaMan&) = delete;
+
+    const char* getName() const { return "PCore: Core"; }
+
+    // Construction and tables ------------------------------------------------------------------------
+
+    /** Number of the module's own parameters, X + 3 X T + 2 + 5 C + 57. [any] */
+    int getNumOwnParameters() const { return mNumOwn; }
+    /** Bytes of the parameter block; counts the engine's parameters on the first call. [main] */
+    int getParamStructSize();
+    int getParamValuesSize() const { return 0; }
+    /** Takes the engine's zeroed, 16-byte aligned memory of getParamStructSize() bytes as the block. [main] */
+    void assignParameterMemory(void* block);
+    /** The module's index in the engine (the engine numbers its modules). [main] */
+    void setModuleIndex(int index) { mModuleIndex = index; }
+    int getModuleIndex() const { return mModuleIndex; }
+    void setParameterBase(int base) { mParameterBase = base; }
+    int getParameterBase() const { return mParameterBase; }
+    /** Description of own index i, valid until the next call; null outside the own range. [main] */
+    const KT_parameter* getParameterInfo(int i);
+    /** Storage of own index i, or null. [any] */
+    void* getParameterPointer(int i);
+    /** Builds the information table, the block layout, the source bookkeeping, the published index table
+        and sets every parameter to its default. [main] Faults are logged and the build goes on. */
+    void buildParameterTable(KT_ProcessInfo* info);
+    /** Patch file "initialize.z2i", loaded revision 6001. [main] */
+    void initPatchState();
+    /** The published index table (getNumPublished() entries used). [any] */
+    const int32_t* getPublishedIndexTable() const;
+    int getNumPublished() const { return mNumPublished; }
+    /** Reorders and renames the published parameters after the instance's table. [main] */
+    void applyCustomParamTable(const CustomParamTable* table);
+    /** Makes sure the seven meta-text buffers hold at least the given sizes (author and bank 128 at least,
+        the others 512); a buffer that grows starts empty. [main] */
+    void allocateBuffers(int author, int description, int usage, int categories, int features, int character,
+                         int bank);
+    int getNumParameters() const { return mN; }
+    int getNumModSources() const { return mNumSources; }
+    /** The information record of a global index, or null. [any] */
+    KT_parameter* getParamInfo(int index);
+    const std::vector<KT_NameCell>& getControllerNames() const { return mControllerNames; }
+    KeyWordMan* getKeyWords() const { return mKeyWords; }
+    KT_ParamBlockHeader* getBlock() const { return mBlock; }
+
+    // Parameter access --------------------------------------------------------------------------------
+
+    /** Sets one parameter: range check, rounding, smoothing, storage write and module reaction. [any]
+        NaN, unknown indices, meters and data parameters are logged or ignored and change nothing. */
+    void setParam(int index, bool immediate, float value, float extra);
+    /** The same as setParam. [any] */
+    void setParameterValue(int index, bool immediate, float value, float extra) { setParam(index, immediate, value, extra); }
+    /** Stores the bytes of a data parameter; nonzero when stored. [main] Null data, unknown indices and
+        over-long data are logged and refused. */
+    int setParameterValueComplex(int index, const void* data, int length);
+    /** Current value (the target of a smoothed parameter); a published index is mapped first. [any] */
+    float getParameterValue(int index, bool published);
+    void* getParameterValuePointer(int index);
+    void setParameterValuePointer(int index, void* pointer);
+    /** Value names of a global index as 32-byte cells; the count, 0 when none. [main] */
+    int getValueStrings(int index, const KT_NameCell** names);
+    /** Module index by name ("Current", "Selected" or a module's display name), -1 when none. [main] */
+    int findModuleIndex(const char* name);
+    /** Global index of the parameter with that long name in the module, -1 when none. [main] */
+    int findParameterIndex(int module, const char* name);
+    /** Stores the program number; unless quiet, announces a new one with message 99 first. [main] */
+    void setProgram(int program, bool quiet);
+    int getProgram() const { return mProgram; }
+    /** "lock Parameter" / "unlock Parameter" with a decimal index. [main] Other texts are ignored. */
+    void receiveInterComMessage(const char* subject, const char* text);
+    /** Messages 92 (module paste) and 99 (program). [main] */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data);
+    /** Converts text of a legacy code page in place to UTF-8, cut to fit capacity bytes. [main] */
+    static void convertTextToUTF8(char* text, int capacity, int codePage);
+    /** Reaction to a change of an own parameter (own index, value, sample rate). [any] */
+    void setParameter(const int* index, float* value, float* extra);
+
+    // XY pads, matrix slots, per-block processing ------------------------------------------------------
+
+    /** Moves smoothed parameters one step and applies the XY pads. [audio] */
+    static void processBlock(KT_ParamBlockHeader* block, KT_ParaMan* module);
+    void setMatrixSlot(int coordinate, int targetNumber, int target);
+    const KT_XYTarget* getMatrixSlot(int coordinate, int targetNumber) const;
+    void clearMatrixSlots();
+    void updateMetaParameters();
+
+    // Sources, usage, meters, data parameters ----------------------------------------------------------
+
+    void reserveModSource(int source);
+    void changeModSourceUse(int source, bool up);
+    void updateModSourceUsage(bool full);
+    int getModSourceUseCount(int source) const;
+    const KT_ModSourceRecord* getModSourceRecords() const { return mSourceRecords; }
+    void collectMeterParameters();
+    /** Counts rendered samples and reports changed meters to the listener once per interval. [audio] */
+    void pollMeterParameters(int samples);
+    /** A positive interval in samples; 0 or less is logged and refused. [main] */
+    void setMeterPollInterval(int samples);
+    void setParameterChangeListener(KT_ParameterChangeListener* listener) { mMeterListener = listener; }
+    void queueComplexUpdate(int index);
+    /** Data of "Levels" or "updCplx" (own index); null for any other. [any] */
+    const void* getParameterData(int i);
+    void setCPULoad(float load) { mCPU = load; }
+
+    // Preset text --------------------------------------------------------------------------------------
+
+    /** The whole state as preset text in the module's buffer, reused by the next call. [main] */
+    const char* getSetting(int* length, bool flag, const char* leading);
+    /** Reads preset text (mode 0, 1 initial restore, 2 module paste). [main] */
+    int readSetting(const char* text, int length, int mode);
+    const void* getParameterChunk(int* length);
+    void setParameterChunk(const void* chunk);
+    void writeComplexParameters();
+    void createSetting();
+    int getReadPosition() const { return mReadPosition; }
+    void setReadPosition(int position) { mReadPosition = position; }
+    void setOptionLinesEnabled(bool enabled) { mOptionLines = enabled; }
+    bool getOptionLinesEnabled() const { return mOptionLines; }
+
+    bool mSetImmediately = false;
+    bool mLoading = false;
+
+private:
+    struct MetaBuffer {
+        char* text = nullptr;
+        int capacity = 0;
+    };
+
+    int ownIndexOf(int global) const { return global - mParameterBase; }
+    int fixedBase() const { return mX + 3 * mX * mT + 2 + 5 * mC; }
+    bool isOwn(int global) const { return global >= mParameterBase && global < mParameterBase + mNumOwn; }
+    void countParameters();
+    void adjustForHost(int own, KT_parameter& p);
+    void buildSources();
+    void describeSelector(int j, KT_parameter& p);
+    void buildPublishedTable();
+    void setModSourceBit(int source, bool on);
+    bool smoothingActive(int state) const;
+    int currentTarget(int coordinate, int targetNumber) const;
+    int ownModuleParameter(int index, int& indexInModule) const;
+    void writeStorage(int index, const KT_parameter& p, float value);
+    void moduleReaction(int index, KT_parameter& p, float value, float extra);
+    bool smoothedChange(int index, KT_parameter& p, float value, bool immediate);
+    int findModuleIn(const char* name, int from, int to, bool loose);
+    void releaseMeters();
+    float sampleRate() const;
+
+    KT_ParaManEngine* mEngine;
+    int mModuleIndex = 0;
+    int mParameterBase = 0;
+    int mNumOwn = 0;
+    KT_parameter* mScratch = nullptr;
+
+    int32_t mC = 0, mN = 0, mNumPublished = 0, mS = 0, mX = 0, mT = 0, mM = 0;
+    int32_t mFirstXYTarget = 0;
+    KT_parameter* mParamsInfo = nullptr;
+    int32_t mNumSources = 0;
+    KT_ModSourceRecord* mSourceRecords = nullptr;
+    int32_t mNumVCA = 0;
+    KT_ModSourceRecord* mVCARecords = nullptr;
+    KT_ProcessInfo* mInfo = nullptr;
+    KT_ParamBlockHeader* mBlock = nullptr;
+    bool mOwnBlock = false;
+
+    int32_t mSelectedModule = 0;
+    int32_t mCurrentModule = -1;
+    int32_t mPatchFormat = 1;
+    int32_t mPatchCompression = 0;
+    int32_t mPatchNamed = 0;
+    int32_t mDoNotSaveInstance = 0;
+
+    char* mPresetText = nullptr;
+    int mPresetTextCapacity = 0;
+    int32_t mProgram = 0;
+    int32_t mLoadedRevision = KT_CoreParams::kInitialRevision;
+    int32_t mNesting = -1;
+
+    int32_t mUseCounters[kNumUseCounters] {};
+    int32_t mLastFoundModule = 0;
+    int32_t mReadPosition = 0;
+
+    char mPatchFolder[256] {};
+    char mPatchFile[64] {};
+    char mGuiFile[64] {};
+    int32_t mGuiScale = 0, mGuiScaleSet = 0, mPage = 0, mPagesOn = 0, mMidiLearn = 0, mMidiType = 0;
+    float mLED = 0;
+    int32_t mMidiCommand[2] {};
+    char mMidiA[256] {};
+    char mMidiP[128] {};
+
+    MetaBuffer mMeta[7];
+    bool mOptionLines = false;
+
+    float mCoordinates[KT_CoreParams::kMaxCoordinates] {};
+    uint8_t mLevels[16] {};
+    int32_t mGuiOpens = 0;
+    int32_t mComplexQueue[kComplexQueueSize] {};
+    int32_t mComplexCurrent = 0;
+    int32_t mFindParameterCursor = 0;
+
+    int mNumMeters = 0;
+    int32_t* mMeterIndices = nullptr;
+    float* mMeterValues = nullptr;
+    int mMeterInterval = kMeterPollDefault;
+    int mMeterCounter = 0;
+    KT_ParameterChangeListener* mMeterListener = nullptr;
+
+    float mCPU = 0;
+    float mOutdated = 0;
+    char mDisplayFolder[256] {};
+    int32_t mControlA = 2;
+    int32_t mControlB = 11;
+
+    KT_NameCell mPluginAPI {};
+    KT_NameCell mArchitecture {};
+    KT_NameCell mBranch {};
+    KT_NameCell mHash {};
+    std::vector<KT_NameCell> mControllerNames;
+    KeyWordMan* mKeyWords = nullptr;
+    void (*mDestroyKeyWords)(KeyWordMan*) = nullptr;
+
+    // What the selectors choose from, worked out from the source table.
+    int32_t mCategoryFirst[16] {};
+    int32_t mVCADefault = 0;
+    int32_t mSourceDefault800000 = 0;
+    uint32_t mMarked2Mask[4] {};
+
+    int32_t* mSourceFirstSlots = nullptr;
+    int32_t* mSourceWidths = nullptr;
+    int32_t* mVCASources = nullptr;
+};

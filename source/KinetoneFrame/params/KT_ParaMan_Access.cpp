@@ -1,0 +1,546 @@
+#include "KT_ParaMan.h"
+
+#include "KT_Log.h"
+#include "KT_ParaManEngine.h"
+#include "KT_ProcessInfo.h"
+#include "KT_Unicode.h"
+#include "KT_parameter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+static_assert(sizeof(KT_ModSourceRecord) == sizeof(KT_NameCell) && offsetof(KT_ModSourceRecord, name) == 0,
+              "source records are handed out as name cells");
+
+namespace {
+
+bool isSpacer(char c)
+{
+    return c == ' ' || c == '_';
+}
+
+// Blanks and underscores do not count on either side, and a name that is used up matches: the query may
+// carry more after it.
+bool looseMatch(const char* name, const char* query)
+{
+    while (*name) {
+        if (isSpacer(*name)) {
+            ++name;
+            continue;
+        }
+        if (isSpacer(*query)) {
+            ++query;
+            continue;
+        }
+        if (*name != *query)
+            return false;
+        ++name;
+        ++query;
+    }
+    return true;
+}
+
+bool isIntegerKind(int kind)
+{
+    return kind == KT_parameter::kKindInteger || kind == KT_parameter::kKindReference;
+}
+
+} // namespace
+
+bool KT_ParaMan::smoothingActive(int state) const
+{
+    for (int k = 0; k < mBlock->activeSmoothing; ++k) {
+        if (mBlock->activeList[k] == state)
+            return true;
+    }
+    return false;
+}
+
+void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
+{
+    if (!mBlock || !mParamsInfo)
+        return;
+    immediate = immediate || mSetImmediately || mBlock->activeSmoothing == -1 || mNesting > 0;
+    if (index < 0 || index >= mN) {
+        debugPrint("Can't set Parmeter with ID %d\n", index);
+        return;
+    }
+    KT_parameter& p = mParamsInfo[index];
+    const int kind = p.kind();
+    if (kind == KT_parameter::kKindData)
+        return;
+    if (kind == KT_parameter::kKindMeter) {
+        debugPrint("KT_ParaMan::setParam k_meter %d %s\n", index, p.longName);
+        return;
+    }
+    // Scripts and MIDI reach this point without the engine's checks: a NaN must not reach a module.
+    if (std::isnan(value)) {
+        debugPrint("ALERT! NAN passed to KT_ParaMan::setParam for id: %d", index);
+        return;
+    }
+    if (value > p.max) {
+        value = p.max;
+    } else if (value < p.min) {
+        if (std::strcmp(p.longName, "Revision") == 0)
+            debugPrint("Preset for rev %d loaded into rev %d, %s", int(value), int(p.min), p.longName);
+        else
+            debugPrint("value < pinfo.minValue %s %f < %f", p.longName, double(value), double(p.min));
+        value = p.min;
+    }
+    float* values = mBlock->values;
+    if (mBlock->smoothingIndex[index] < 0) {
+        values[index] = value;
+    } else if (!smoothedChange(index, p, value, immediate)) {
+        moduleReaction(index, p, value, extra);
+        return;
+    }
+    if (isIntegerKind(kind))
+        values[index] = std::floor(value + 0.5f);
+    writeStorage(index, p, value);
+    moduleReaction(index, p, value, extra);
+}
+
+// Starts, redirects or ends the ramp of a smoothed parameter. True when the value takes effect now (the
+// caller writes the storage), false when the block processing will carry it there.
+bool KT_ParaMan::smoothedChange(int index, KT_parameter& p, float value, bool immediate)
+{
+    const int s = mBlock->smoothingIndex[index];
+    KT_SmoothState& state = mBlock->smoothing[s];
+    float* values = mBlock->values;
+    const bool listed = smoothingActive(s);
+    if (!listed && state.stepsLeft > 0) {
+        state.stepsLeft = 0;
+        state.step = 0;
+        state.target = value;
+        values[index] = value;
+    }
+    float factor = 0.02f;
+    int steps = 50;
+    if (immediate) {
+        values[index] = value;
+        factor = 1;
+        steps = 1;
+    }
+    const float oldTarget = state.target;
+    const int oldSteps = state.stepsLeft;
+    state.target = value;
+    float delta = value - values[index];
+    if (delta == 0 && !listed)
+        immediate = true;
+    if (p.flags & 0x200) {
+        const float range = p.max - p.min;
+        const float other = delta >= 0 ? delta - range : delta + range;
+        if (std::fabs(other) < std::fabs(delta))
+            delta = other;
+    }
+    if (value != oldTarget) {
+        state.step = factor * delta;
+        state.stepsLeft = steps;
+    }
+    if (oldSteps > 0) {
+        if (!immediate)
+            return false;
+        values[index] = value;
+        return true;
+    }
+    if (immediate) {
+        state.stepsLeft = 0;
+        state.step = 0;
+        values[index] = value;
+        if (void* storage = mBlock->storage[index])
+            *static_cast<float*>(storage) = value;
+        return true;
+    }
+    if (mBlock->activeSmoothing < 0)
+        mBlock->activeSmoothing = 0;
+    if (!listed)
+        mBlock->activeList[mBlock->activeSmoothing++] = s;
+    return false;
+}
+
+void KT_ParaMan::writeStorage(int index, const KT_parameter& p, float value)
+{
+    void* storage = mBlock->storage[index];
+    if (!storage)
+        return;
+    const int kind = p.kind();
+    if (isIntegerKind(kind)) {
+        *static_cast<int32_t*>(storage) = static_cast<int32_t>(mBlock->values[index]);
+        if ((p.flags & KT_parameter::kModSource) && mEngine->isModuleInUse(p.moduleIndex))
+            updateModSourceUsage(false);
+    } else if (kind == KT_parameter::kKindContinuous) {
+        *static_cast<float*>(storage) = value;
+    }
+}
+
+void KT_ParaMan::moduleReaction(int index, KT_parameter& p, float value, float extra)
+{
+    const int kind = p.kind();
+    if ((p.flags & KT_parameter::kSetAfterCopy) || !mBlock->storage[index]) {
+        int local = p.indexInModule;
+        float given = isIntegerKind(kind) ? std::floor(value + 0.5f) : value;
+        float changed = given;
+        if (p.moduleIndex == mModuleIndex)
+            setParameter(&local, &changed, &extra);
+        else
+            mEngine->moduleSetParameter(p.moduleIndex, local, &changed, &extra);
+        if (kind == KT_parameter::kKindReference && changed != given && !std::isnan(changed))
+            mBlock->values[index] = changed;
+    }
+    if (p.flags & 0x20)
+        mEngine->moduleProcessChanged(p.moduleIndex);
+}
+
+int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length)
+{
+    if (!data) {
+        debugPrint("KT_ParaMan::setParameterValueComplex with NULL data");
+        return 0;
+    }
+    if (!mParamsInfo || index < 0 || index >= mN) {
+        debugPrint("WTF? KT_ParaMan::setParameterValueComplex Param %d is NULL", index);
+        return 0;
+    }
+    KT_parameter& p = mParamsInfo[index];
+    if (p.kind() != KT_parameter::kKindData)
+        return 0;
+    const int capacity = static_cast<int>(p.max);
+    const bool text = p.type == KT_parameter::kTypeTextBlock;
+    if (length < 0 || (!text && length > capacity)) {
+        debugPrint("ALERT! PARAMAN COMPLEX PARAM TOO BIG (%d - %d) - %s %s", length, capacity,
+                   mEngine->getModuleFullName(p.moduleIndex), p.longName);
+        return 0;
+    }
+    size_t copy = size_t(length == 0 || length > capacity ? capacity : length);
+    if (text) {
+        const int count = (length > 0 && length < capacity) ? length : capacity;
+        const size_t used = strnlen(static_cast<const char*>(data), size_t(count));
+        if (used >= size_t(count)) {
+            debugPrint("ALERT! KT_AudioMan::setParameterValueComplex text too long for %s (%d)", p.longName, count);
+            KT_STD::printBacktrace();
+            return 0;
+        }
+        // The text and its terminator; nothing past the caller's text is read.
+        copy = used + 1;
+    }
+    const int local = p.indexInModule;
+    const bool own = p.moduleIndex == mModuleIndex;
+    void* storage = own ? getParameterPointer(local) : mEngine->moduleParameterPointer(p.moduleIndex, local);
+    if (storage) {
+        std::memcpy(storage, data, copy);
+        if (text)
+            std::memset(static_cast<char*>(storage) + copy, 0, size_t(capacity) - copy);
+        if (!(p.flags & KT_parameter::kSetAfterCopy))
+            return 1;
+    }
+    if (!own)
+        mEngine->moduleSetParameterComplex(p.moduleIndex, local, data, length);
+    if (p.flags & KT_parameter::kSetAfterCopy) {
+        float zero = 0;
+        float extra = sampleRate();
+        if (own)
+            setParameter(&local, &zero, &extra);
+        else
+            mEngine->moduleSetParameter(p.moduleIndex, local, &zero, &extra);
+    }
+    return 1;
+}
+
+float KT_ParaMan::sampleRate() const
+{
+    return mInfo ? mInfo->sampleRate : 44100.0f;
+}
+
+float KT_ParaMan::getParameterValue(int index, bool published)
+{
+    if (!mBlock || !mParamsInfo)
+        return 0;
+    if (published) {
+        if (index < 0 || index >= mNumPublished)
+            return 0;
+        index = mBlock->publishedIndex[index];
+    }
+    if (index < 0 || index >= mN)
+        return 0;
+    const KT_parameter& p = mParamsInfo[index];
+    const int s = mBlock->smoothingIndex[index];
+    if (s >= 0)
+        return mBlock->smoothing[s].target;
+    void* storage = mBlock->storage[index];
+    if (storage && p.kind() == KT_parameter::kKindInteger)
+        return float(*static_cast<int32_t*>(storage));
+    if (storage && p.kind() == KT_parameter::kKindMeter)
+        return *static_cast<float*>(storage);
+    return mBlock->values[index];
+}
+
+void* KT_ParaMan::getParameterValuePointer(int index)
+{
+    if (!mBlock || index < 0 || index >= mN)
+        return nullptr;
+    return mBlock->storage[index];
+}
+
+void KT_ParaMan::setParameterValuePointer(int index, void* pointer)
+{
+    if (!mBlock || index < 0 || index >= mN)
+        return;
+    mBlock->storage[index] = pointer;
+}
+
+int KT_ParaMan::getValueStrings(int index, const KT_NameCell** names)
+{
+    *names = nullptr;
+    if (!mParamsInfo || index < 0 || index >= mN)
+        return 0;
+    const KT_parameter& p = mParamsInfo[index];
+    if ((p.flags & KT_parameter::kModSource) && p.max <= float(mNumSources)) {
+        // Never more names than there are records, whatever the maximum says.
+        const bool vca = p.flags & KT_parameter::kModSourceSecondNames;
+        const int records = vca ? mNumVCA : mNumSources;
+        *names = reinterpret_cast<const KT_NameCell*>(vca ? mVCARecords : mSourceRecords);
+        const int count = std::min(int(p.max) + 1, records);
+        return std::max(count, 0);
+    }
+    if (p.kind() != KT_parameter::kKindInteger)
+        return 0;
+    if (p.moduleIndex != mModuleIndex)
+        return mEngine->moduleValueStrings(p.moduleIndex, p.indexInModule, names);
+    using namespace KT_CoreParams;
+    const int position = p.indexInModule - fixedBase();
+    switch (position) {
+    case API:
+        *names = &mPluginAPI;
+        return 1;
+    case Arch:
+        *names = &mArchitecture;
+        return 1;
+    case BranchN:
+        *names = &mBranch;
+        return 1;
+    case HashSh:
+        *names = &mHash;
+        return 1;
+    case CtrlA:
+    case CtrlB:
+        *names = mControllerNames.data();
+        return int(mControllerNames.size());
+    default:
+        return fixedValueNames(position, names);
+    }
+}
+
+int KT_ParaMan::findModuleIn(const char* name, int from, int to, bool loose)
+{
+    for (int module = from; module < to; ++module) {
+        const char* moduleName = mEngine->getModuleDisplayName(module);
+        if (!moduleName)
+            continue;
+        if (loose ? looseMatch(moduleName, name) : std::strcmp(moduleName, name) == 0) {
+            mLastFoundModule = module;
+            return module;
+        }
+    }
+    return -1;
+}
+
+int KT_ParaMan::findModuleIndex(const char* name)
+{
+    if (!name || !mEngine)
+        return -1;
+    if (std::strcmp(name, "Current") == 0)
+        return mCurrentModule;
+    if (std::strcmp(name, "Selected") == 0)
+        return mSelectedModule > 0 ? mSelectedModule : mCurrentModule;
+    const int count = mEngine->getNumModules();
+    const int last = std::clamp(mLastFoundModule, 0, count);
+    int found = findModuleIn(name, last, count, false);
+    if (found < 0)
+        found = findModuleIn(name, 0, last, false);
+    if (found < 0)
+        found = findModuleIn(name, 0, count, true);
+    return found;
+}
+
+int KT_ParaMan::findParameterIndex(int module, const char* name)
+{
+    if (!name || !mParamsInfo || !mEngine)
+        return -1;
+    int base = mEngine->getModuleParameterBase(module);
+    int count = mEngine->getModuleParameterCount(module);
+    if (module == mModuleIndex) {
+        base = mParameterBase;
+        count = mNumOwn;
+    }
+    if (count <= 0 || base < 0 || base + count > mN)
+        return -1;
+    for (int pass = 0; pass < 2; ++pass) {
+        int cursor = mFindParameterCursor;
+        if (cursor < base || cursor >= base + count)
+            cursor = base;
+        for (int k = 0; k < count; ++k) {
+            const char* longName = mParamsInfo[cursor].longName;
+            if (pass == 0 ? std::strcmp(longName, name) == 0 : looseMatch(longName, name)) {
+                mFindParameterCursor = cursor;
+                return cursor;
+            }
+            cursor = cursor + 1 < base + count ? cursor + 1 : base;
+            mFindParameterCursor = cursor;
+        }
+    }
+    return -1;
+}
+
+void KT_ParaMan::setProgram(int program, bool quiet)
+{
+    KT_ProcessInfo* info = mInfo ? mInfo : (mEngine ? mEngine->getProcessInfo() : nullptr);
+    if (!quiet && info && info->currentProgram != program && mEngine)
+        mEngine->sendMessage(kMessageProgram, program, nullptr);
+    mProgram = program;
+    if (info)
+        info->currentProgram = program;
+}
+
+void KT_ParaMan::receiveInterComMessage(const char* subject, const char* text)
+{
+    if (!subject || !text || !mParamsInfo)
+        return;
+    const bool lock = std::strcmp(subject, "lock Parameter") == 0;
+    if (!lock && std::strcmp(subject, "unlock Parameter") != 0)
+        return;
+    char* end = nullptr;
+    errno = 0;
+    const long index = std::strtol(text, &end, 10);
+    if (end == text || errno != 0 || index < 0 || index >= mN)
+        return;
+    KT_parameter& p = mParamsInfo[index];
+    if (lock) {
+        p.flags |= KT_parameter::kLocked;
+        debugPrint("locked %s", p.longName);
+    } else {
+        p.flags &= ~KT_parameter::kLocked;
+        debugPrint("unlocked %s", p.longName);
+    }
+}
+
+void KT_ParaMan::receiveMessage(KT_Object* sender, int message, int value, void* data)
+{
+    (void)sender;
+    if (message == kMessageModulePaste && data) {
+        const int selected = mSelectedModule;
+        mSelectedModule = value;
+        const char* text = static_cast<const char*>(data);
+        readSetting(text, int(std::strlen(text)), 2);
+        mSelectedModule = selected;
+    } else if (message == kMessageProgram) {
+        setProgram(value, true);
+    }
+}
+
+void KT_ParaMan::convertTextToUTF8(char* text, int capacity, int codePage)
+{
+    if (!text || capacity <= 0)
+        return;
+    std::string source(text, strnlen(text, size_t(capacity)));
+    std::string result = KT_STD::convertToUTF8(source.c_str(), codePage);
+    while (result.size() + 1 > size_t(capacity) && !source.empty()) {
+        source.pop_back();
+        result = KT_STD::convertToUTF8(source.c_str(), codePage);
+    }
+    std::memcpy(text, result.c_str(), result.size() + 1);
+}
+
+int KT_ParaMan::currentTarget(int coordinate, int targetNumber) const
+{
+    return mBlock->xyTargets[coordinate * mT + targetNumber].target;
+}
+
+void KT_ParaMan::setParameter(const int* index, float* value, float* extra)
+{
+    (void)extra;
+    const int i = *index;
+    if (i < mX)
+        return;
+    int r = i - mX;
+    if (r < 3 * mX * mT) {
+        const int coordinate = r / (3 * mT);
+        const int targetNumber = (r % (3 * mT)) / 3;
+        if (r % 3 != 0) {
+            setMatrixSlot(coordinate, targetNumber, currentTarget(coordinate, targetNumber));
+            return;
+        }
+        int target = int(*value);
+        // A pad moves a float parameter that has storage to add its offset to, and never one of the pads'
+        // own amounts (that would set the pad again from inside its own change).
+        const int padsEnd = mParameterBase + mX + 3 * mX * mT;
+        const bool valid = target == -1
+            || (target >= 3 * mX * mT && target < mN && mParamsInfo[target].kind() == KT_parameter::kKindContinuous
+                && mBlock->storage[target] && !(target >= mParameterBase && target < padsEnd));
+        if (!valid) {
+            target = -1;
+            *value = -1;
+        }
+        setMatrixSlot(coordinate, targetNumber, target);
+        return;
+    }
+    r -= 3 * mX * mT;
+    if (r < 2)
+        return;
+    r -= 2;
+    if (r < 5 * mC) {
+        if (r % 5 != 0)
+            return;
+        int target = int(*value);
+        const int self = mParameterBase + i;
+        bool valid = target == -1;
+        if (!valid && target >= self && target < mN && mParamsInfo[target].kind() == KT_parameter::kKindContinuous) {
+            const int module = mParamsInfo[target].moduleIndex;
+            valid = mEngine->getModuleDisplayName(module) && mEngine->getModuleGroup(module) >= 0;
+        }
+        if (!valid) {
+            target = -1;
+            *value = -1;
+        }
+        KT_ProcessInfo* info = mInfo;
+        if (info && info->matrixSlots && r / 5 < info->numMatrixSlots)
+            info->matrixSlots[r / 5].target = target;
+        mEngine->requestModulationUpdate();
+        return;
+    }
+    r -= 5 * mC;
+    switch (r) {
+    case KT_CoreParams::CtrlA:
+    case KT_CoreParams::CtrlB:
+        mEngine->notifyHost(8, 0);
+        break;
+    case KT_CoreParams::MidiC:
+        switch (mMidiCommand[1]) {
+        case 0:
+            mEngine->removeMidiAssign(mMidiCommand[0]);
+            break;
+        case 1:
+            mEngine->setMidiLearnParameter(mMidiCommand[0]);
+            break;
+        case 3:
+            mEngine->addMidiLearnParameter(mMidiCommand[0]);
+            break;
+        case 4:
+            mEngine->clearMidiAssigns();
+            break;
+        default:
+            break;
+        }
+        break;
+    case KT_CoreParams::PFile:
+        if (!mLoading)
+            mEngine->notifyHost(2, 0);
+        break;
+    default:
+        break;
+    }
+}

@@ -21,6 +21,8 @@ struct TestModule {
     std::vector<KT_parameter> params;
     std::vector<uint32_t> storage; // one word per parameter (int32 or float)
     std::vector<bool> hasStorage;
+    std::map<int, std::vector<char>> data; // data parameters: a buffer of their capacity
+    std::map<int, int> alias;              // parameter -> the parameter whose storage it reports
     int automationID = 0;
     bool inUse = true;
     bool alwaysActive = false;
@@ -38,7 +40,10 @@ struct TestModule {
         params.push_back(p);
         storage.push_back(0);
         hasStorage.push_back(withStorage);
-        return int(params.size()) - 1;
+        const int i = int(params.size()) - 1;
+        if (p.kind() == KT_parameter::kKindData)
+            data[i].assign(size_t(p.max), 0);
+        return i;
     }
     float storedFloat(int i) const
     {
@@ -272,8 +277,12 @@ public:
         if (module == 0)
             return core->getParameterPointer(i);
         TestModule* m = mod(module);
+        if (m && m->alias.count(i))
+            i = m->alias[i];
         if (!m || i < 0 || i >= int(m->params.size()) || !m->hasStorage[size_t(i)])
             return nullptr;
+        if (m->data.count(i))
+            return m->data[i].data();
         return &m->storage[size_t(i)];
     }
     int moduleValueStrings(int module, int, const KT_NameCell** names) override

@@ -105,8 +105,8 @@ bool describe(int i, int x, int t, int c, KT_parameter& out)
 {
     if (i < 0 || i >= ownParameterCount(x, t, c))
         return false;
-    char shortName[16];
-    char longName[32];
+    char shortName[32];
+    char longName[64];
     if (i < x) {
         out = make(kCoordinateShort[i], kCoordinateLong[i], 2, -100, 100, 0, 0x7);
         return true;

@@ -1,10 +1,13 @@
 // Path geometry runs in paint code for every redrawn frame: a dense data polyline
 // of 4000 points must be thinned and clipped well inside a 60 Hz frame budget
 // (target: simplifyPath and clipPathToPolygon each under 0.5 ms for 4000 points,
-// flattening a 100-segment curve under 20 us).
+// flattening a 100-segment curve under 20 us). The software renderer paints whole
+// editor-sized off-screen bitmaps (1040 x 410): a frame of anti-aliased shapes should
+// stay under 3 ms and a radius-8 blur of the bitmap under 20 ms.
 
 #include "KT_PathSimplify.h"
 #include "KT_PolygonClip.h"
+#include "KT_SoftwareContext.h"
 #include "KT_SplineArray.h"
 
 #include <benchmark/benchmark.h>
@@ -82,5 +85,39 @@ void BM_FlattenSplineArray(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FlattenSplineArray);
+
+void BM_FillEditorBitmap(benchmark::State& state)
+{
+    KT_SoftwareContext c(1040, 410);
+    for (auto _ : state) {
+        c.setColourRGBA(0.2f, 0.2f, 0.25f, 1);
+        c.fillRect({ 0, 0, 1040, 410 });
+        for (int i = 0; i < 24; ++i) {
+            const float x = 20.0f + static_cast<float>(i) * 42.5f;
+            c.setColourRGBA(0.8f, 0.5f, 0.2f, 0.9f);
+            c.fillCircle({ x + 0.3f, 60.7f }, 18.5f);
+            c.fillArc({ x, 150 }, 12, 19, 225, 495);
+            c.setColourRGBA(0.9f, 0.9f, 0.9f, 1);
+            c.strokeCircle({ x, 150 }, 20, 1.5f);
+            c.fillRect({ x - 15.5f, 200.25f, 31, 120.5f });
+            c.drawLine({ x - 15, 390 }, { x + 15, 340 }, 2);
+        }
+        benchmark::DoNotOptimize(c.getBitmap());
+    }
+}
+BENCHMARK(BM_FillEditorBitmap)->Unit(benchmark::kMillisecond);
+
+void BM_BlurEditorBitmap(benchmark::State& state)
+{
+    KT_SoftwareContext c(1040, 410);
+    c.setColourRGBA(1, 1, 1, 1);
+    for (int i = 0; i < 24; ++i)
+        c.fillCircle({ 20.0f + static_cast<float>(i) * 42.5f, 200 }, 18);
+    for (auto _ : state) {
+        c.gaussianBlur(static_cast<float>(state.range(0)));
+        benchmark::DoNotOptimize(c.getBitmap());
+    }
+}
+BENCHMARK(BM_BlurEditorBitmap)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,6 +16,8 @@ PACKAGES=(
   libgig-dev libutf8proc-dev libutfcpp-dev libeigen3-dev libfftw3-dev
   # drawing and windowing stand-ins
   libcairo2-dev libfreetype-dev libx11-dev xvfb xauth
+  # PNG output of the drawing tools
+  libpng-dev
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
+#include "KT_ScanConverter.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@ KT_Context::KT_Context()
 
 KT_Context::~KT_Context()
 {
+    mRenderer.reset();
     if (mBitmap)
         KT_STD::trackedFree(mBitmap, __FILE__, __LINE__);
 }
@@ -119,28 +121,6 @@ void KT_Context::strokeOutline(const vec2* points, int count, bool closed, KT_Co
     mCurrentColour = previous;
 }
 
-void KT_Context::strokePath(const vec2*, int, bool, float) {}
-void KT_Context::strokePath(std::vector<vec2>&, bool, float) {}
-void KT_Context::fillPath(const vec2*, int, KT_FillPattern*) {}
-void KT_Context::fillPath(std::vector<vec2>&) {}
-void KT_Context::drawLine(const vec2&, const vec2&, float) {}
-void KT_Context::strokeRect(const KT_Rect&, float) {}
-void KT_Context::fillRect(const KT_Rect&) {}
-void KT_Context::fillArc(const vec2&, float, float, float, float) {}
-void KT_Context::strokeCircle(const vec2&, float, float) {}
-void KT_Context::fillCircle(const vec2&, float) {}
-void KT_Context::strokeCurrentPath(KT_SegmentArray&, bool, float) {}
-void KT_Context::fillCurrentPath(KT_SegmentArray&) {}
-void KT_Context::drawContext(KT_Context*, const KT_Rect*, int) {}
-void KT_Context::compositeBitmap(KT_Context*, const KT_Rect*, int) {}
-void KT_Context::drawText(const char*, const KT_Rect*, int, int) {}
-
-void KT_Context::prepareFill(KT_FillPattern*)
-{
-    if (!mCurrentColour)
-        mCurrentColour = &mOwnColour;
-}
-
 float KT_Context::getScaledFontSize()
 {
     return std::floor(mFontSize * getScale());
@@ -151,30 +131,17 @@ float KT_Context::getTextWidth(const char*)
     return 0.0f;
 }
 
+void KT_Context::drawText(const char*, const KT_Rect*, int, int) {}
+
 float KT_Context::getTextWidth(const std::string& text)
 {
     return getTextWidth(text.c_str()) / mScale;
-}
-
-const char* KT_Context::fitText(const char* text, float)
-{
-    return text;
-}
-
-std::string KT_Context::truncateText(const char* text, float)
-{
-    return text ? std::string(text) : std::string();
 }
 
 void KT_Context::drawTextWithoutBitmap(const char* text, const KT_Rect* rect, int alignment, int verticalAlignment)
 {
     if (!mBitmap)
         drawText(text, rect, alignment, verticalAlignment);
-}
-
-float KT_Context::drawTextWrapped(const char*, const KT_Rect*, int, float)
-{
-    return 0.0f;
 }
 
 void KT_Context::setClipRect(const KT_Rect& r)

@@ -225,6 +225,8 @@ TEST(KT_Context, StrokeOutlineUsesItsColourOnceAndRecordsArguments)
     EXPECT_EQ(c.getCurrentColour(), before);
     c.fillRect({ 1, 2, 3, 4 });
     c.drawLine({ 0, 0 }, { 10, 5 }, 2);
+    // The base reduces strokes and shapes to the vector forms through virtual calls.
     EXPECT_EQ(c.calls(), (std::vector<std::string> { "setColourRGBA 1 1 1 1", "strokePath 3 1 1.5",
-                             "fillRect 1 2 3 4", "drawLine 0 0 10 5 2" }));
+                             "strokePath 3 1 1.5", "fillPath 11", "fillRect 1 2 3 4", "fillPath 5 plain",
+                             "drawLine 0 0 10 5 2", "strokePath 2 0 2", "fillPath 4" }));
 }

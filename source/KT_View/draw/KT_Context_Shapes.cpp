@@ -181,15 +181,26 @@ void KT_Context::fillArc(const vec2& centre, float inner, float outer, float sta
     KT_Context::fillPath(v);
 }
 
-void KT_Context::fillCurrentPath(KT_SegmentArray& segments)
+namespace {
+
+// Repairs and flattens a segment array into poly; false when there is nothing to draw (a transparent
+// plain colour selected, or fewer than 2 points).
+bool flattenSegments(const KT_Colour* colour, KT_SegmentArray& segments, bool closed, std::vector<vec2>& poly)
 {
-    if (mCurrentColour && mCurrentColour->alpha == 0.0f && !mCurrentColour->isGradient())
-        return;
-    checkSplineArray(segments, true);
-    std::vector<vec2>& poly = renderer().shapePoints;
+    if (colour && colour->alpha == 0.0f && !colour->isGradient())
+        return false;
+    checkSplineArray(segments, closed);
     poly.clear();
     splineArrayToPolyline(poly, segments);
-    if (poly.size() < 2)
+    return poly.size() >= 2;
+}
+
+} // namespace
+
+void KT_Context::fillCurrentPath(KT_SegmentArray& segments)
+{
+    std::vector<vec2>& poly = renderer().shapePoints;
+    if (!flattenSegments(mCurrentColour, segments, true, poly))
         return;
     mPathBuffer.clear();
     fillPath(poly);
@@ -197,13 +208,8 @@ void KT_Context::fillCurrentPath(KT_SegmentArray& segments)
 
 void KT_Context::strokeCurrentPath(KT_SegmentArray& segments, bool closed, float width)
 {
-    if (mCurrentColour && mCurrentColour->alpha == 0.0f && !mCurrentColour->isGradient())
-        return;
-    checkSplineArray(segments, closed);
     std::vector<vec2>& poly = renderer().shapePoints;
-    poly.clear();
-    splineArrayToPolyline(poly, segments);
-    if (poly.size() < 2)
+    if (!flattenSegments(mCurrentColour, segments, closed, poly))
         return;
     const float left = mClipRect.x - (mBitmap ? mOrigin.x : 0.0f);
     const float right = left + mClipRect.w;

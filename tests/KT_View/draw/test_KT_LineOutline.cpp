@@ -93,8 +93,9 @@ TEST_F(Outline, SharpHairpinCutsTheMiter)
     EXPECT_EQ(out.size(), 8u); // two cut points on each side
     // The uncut miter would reach 1 / sin(10 degrees) = 5.8 from the corner.
     for (const vec2& p : out)
-        if (p.x > 5)
+        if (p.x > 5) {
             EXPECT_LT((p - vec2 { 10, 0 }).length(), 2.5f);
+        }
 }
 
 TEST_F(Outline, BevelPutsTwoPointsOutsideAndOneInside)
@@ -112,8 +113,9 @@ TEST_F(Outline, RoundJoinArcsAroundTheOuterCorner)
     params.joinStyle = KT_OutlineParams::kRoundJoin;
     outline({ { 0, 0 }, { 20, 0 }, { 20, 20 } }, 10);
     for (const vec2& p : out)
-        if (p.x > 20.0f && p.y < 0.0f)
+        if (p.x > 20.0f && p.y < 0.0f) {
             EXPECT_NEAR((p - vec2 { 20, 0 }).length(), 5.0f, 1e-3f);
+        }
     EXPECT_GT(out.size(), 8u);
 }
 

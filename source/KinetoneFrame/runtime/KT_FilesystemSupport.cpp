@@ -350,3 +350,46 @@ std::optional<bool> pathsOnSameVolume(const fs::path& a, const fs::path& b)
     }
     return std::nullopt;
 }
+
+namespace KT_FilesystemSupport {
+
+ReplaceResult replaceFile(const fs::path& path, const std::string& bytes, std::string& error)
+{
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return ReplaceResult::notCreated;
+    }
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += size_t(n);
+    }
+    // The data must be on disk before the rename makes it the file, or a crash could leave an empty file.
+    ok = ok && ::fsync(fd) == 0;
+    if (!ok)
+        error = std::strerror(errno ? errno : EIO);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return ReplaceResult::notWritten;
+    }
+    return ReplaceResult::replaced;
+}
+
+} // namespace KT_FilesystemSupport

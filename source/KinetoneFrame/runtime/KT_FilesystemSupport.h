@@ -43,6 +43,18 @@ int countEntries(const boost::filesystem::path& folder, bool allEntries);
 std::vector<DirEntry> collectDirectories(const std::vector<boost::filesystem::path>& roots, boost::system::error_code& error,
                                          const std::function<bool(const DirEntry&)>& filter = {});
 
+/** How replaceFile ended. */
+enum class ReplaceResult {
+    replaced,   // the file now holds exactly the new bytes
+    notCreated, // no temporary file could be made beside it; nothing changed
+    notWritten, // the bytes could not all be written or moved into place; nothing changed
+};
+
+/** Gives a file new contents through a temporary file in its folder that is renamed over it, so readers and
+    other processes see the old or the new file whole, never a part; a new file gets mode 0644, an existing
+    one keeps its mode. [any] On failure the old file stays and error holds the system's reason. */
+ReplaceResult replaceFile(const boost::filesystem::path& path, const std::string& bytes, std::string& error);
+
 } // namespace KT_FilesystemSupport
 
 /** Whether two existing paths lie on the same volume; nothing when it cannot tell. [any] */

@@ -198,3 +198,35 @@ TEST_F(FilesystemSupport, CollectDirectoriesRecordsLoopsOnce)
     EXPECT_TRUE(collectDirectories({at("root"), at("missing")}, ec).empty());
     EXPECT_TRUE(ec);
 }
+
+TEST_F(FilesystemSupport, ReplaceFileSwapsWholeContentsAndKeepsMode)
+{
+    write("prefs.txt", "old contents that are longer than the new ones");
+    chmod((mDir / "prefs.txt").c_str(), 0640);
+    std::string error;
+    EXPECT_EQ(replaceFile(at("prefs.txt"), "new", error), ReplaceResult::replaced);
+    EXPECT_EQ(read("prefs.txt"), "new");
+    struct stat st {};
+    ASSERT_EQ(stat((mDir / "prefs.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(replaceFile(at("fresh.txt"), "x", error), ReplaceResult::replaced);
+    ASSERT_EQ(stat((mDir / "fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(FilesystemSupport, ReplaceFileFailureLeavesTheOldFile)
+{
+    std::string error;
+    EXPECT_EQ(replaceFile(at("missing/prefs.txt"), "new", error), ReplaceResult::notCreated);
+    EXPECT_FALSE(error.empty());
+
+    // A folder in the file's place: the temporary file is written but cannot be renamed over it.
+    fs::create_directories(mDir / "taken");
+    TestHome::writeFile(mDir / "taken/inside", "keep");
+    EXPECT_EQ(replaceFile(at("taken"), "new", error), ReplaceResult::notWritten);
+    EXPECT_EQ(read("taken/inside"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1);
+}

@@ -1,0 +1,145 @@
+#include "KT_ScriptLine.h"
+
+#include <cstring>
+
+namespace {
+
+bool endsLine(char c)
+{
+    return c == '\n' || c == '\r' || c == 0;
+}
+
+class Tokenizer {
+public:
+    explicit Tokenizer(KT_ScriptLine& line)
+        : mLine(line)
+    {
+        mLine.textLength = 0;
+        mLine.tokenCount = 0;
+        mLine.idCount = 0;
+        mLine.text[0] = 0;
+    }
+    ~Tokenizer()
+    {
+        endToken();
+        mLine.text[mLine.textLength] = 0;
+    }
+
+    void startToken()
+    {
+        if (mInToken)
+            return;
+        mInToken = true;
+        mKeep = mLine.tokenCount < KT_ScriptLine::kMaxTokens && mLine.textLength < KT_ScriptLine::kMaxText;
+        if (mKeep)
+            mLine.tokenStart[mLine.tokenCount++] = mLine.textLength;
+    }
+    void put(char c)
+    {
+        startToken();
+        if (mKeep && mLine.textLength < KT_ScriptLine::kMaxText)
+            mLine.text[mLine.textLength++] = c;
+    }
+    void endToken()
+    {
+        if (!mInToken)
+            return;
+        mInToken = false;
+        // A token cut at the end of the room is still ended by text[kMaxText].
+        if (mKeep && mLine.textLength < KT_ScriptLine::kMaxText)
+            mLine.text[mLine.textLength++] = 0;
+    }
+
+private:
+    KT_ScriptLine& mLine;
+    bool mInToken = false;
+    bool mKeep = false;
+};
+
+} // namespace
+
+int readScriptLine(int position, const char* text, int length, KT_ScriptLine& line)
+{
+    Tokenizer tokens(line);
+    if (!text)
+        return position;
+    bool quoted = false;
+    int p = position;
+    while (p < length) {
+        const char c = text[p];
+        if (endsLine(c))
+            return p + 1;
+        const char next = p + 1 < length ? text[p + 1] : 0;
+        if (c == '/' && next == '/') {
+            while (p < length && !endsLine(text[p]))
+                ++p;
+            continue;
+        }
+        if (c == '/' && next == '*') {
+            p += 2;
+            while (p < length && !endsLine(text[p]) && !(text[p] == '*' && p + 1 < length && text[p + 1] == '/'))
+                ++p;
+            if (p < length && text[p] == '*')
+                p += 2;
+            continue;
+        }
+        ++p;
+        if (c == '\'') {
+            quoted = !quoted;
+            tokens.startToken(); // '' is an empty token
+        } else if (c == ' ' || c == '\t' || c == '=') {
+            if (quoted)
+                tokens.put(' ');
+            else
+                tokens.endToken();
+        } else {
+            tokens.put(c);
+        }
+    }
+    return p;
+}
+
+const char* getScriptAttribute(KT_ScriptLine& line, int attribute, int* count)
+{
+    const char* name = nullptr;
+    switch (attribute) {
+    case kScriptAttributeName: name = "name"; break;
+    case kScriptAttributeId: name = "id"; break;
+    case kScriptAttributeValue: name = "value"; break;
+    default: break;
+    }
+    if (count)
+        *count = 0;
+    if (!name)
+        return nullptr;
+    for (int i = 1; i + 1 < line.tokenCount; ++i) {
+        if (std::strcmp(line.token(i), name) != 0)
+            continue;
+        const char* value = line.token(i + 1);
+        if (attribute == kScriptAttributeId) {
+            line.idCount = 0;
+            const char* s = value;
+            while (line.idCount < KT_ScriptLine::kMaxIds) {
+                while (*s == ' ')
+                    ++s;
+                const bool negative = *s == '-';
+                const char* digits = negative ? s + 1 : s;
+                if (*digits < '0' || *digits > '9')
+                    break;
+                long long n = 0;
+                for (s = digits; *s >= '0' && *s <= '9'; ++s)
+                    if (n < 0x80000000LL)
+                        n = n * 10 + (*s - '0');
+                if (n > 0x7FFFFFFFLL)
+                    n = negative ? 0x80000000LL : 0x7FFFFFFFLL;
+                line.ids[line.idCount++] = static_cast<int>(negative ? -n : n);
+            }
+            if (count)
+                *count = line.idCount;
+        } else if (count) {
+            *count = 1;
+        }
+        return value;
+    }
+    return nullptr;
+}

@@ -1,0 +1,240 @@
+#include "KT_Preferences.h"
+
+#include "KT_FilesystemSupport.h"
+#include "KT_LineReader.h"
+#include "KT_Log.h"
+#include "KT_MemoryRecord.h"
+#include "KT_ScriptLine.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace KT_Preferences {
+
+std::mutex fileMutex;
+std::atomic<bool> isReading { false };
+
+namespace {
+
+constexpr int kMaxLineLength = 255;
+constexpr int kMaxValueLength = 254;
+
+std::optional<fs::path> makerFolder(const ProductNames& product, int mode)
+{
+    return SFindDirectory(8, 0, product.manufacturer, product.main, product.sub, mode);
+}
+
+std::string cellText(const char* cell)
+{
+    return std::string(cell, strnlen(cell, 32));
+}
+
+class ReadingFlag {
+public:
+    ReadingFlag() { isReading = true; }
+    ~ReadingFlag() { isReading = false; }
+};
+
+} // namespace
+
+std::string escapeField(const char* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '\\': out += "\\\\"; break;
+        case ':': out += "\\:"; break;
+        case '\'': out += "\\q"; break;
+        case '=': out += "\\e"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '/':
+            // Only a slash that would start a comment; "1/4" stays readable.
+            out += (p[1] == '/' || p[1] == '*') ? "\\s" : "/";
+            break;
+        default: out += *p; break;
+        }
+    }
+    return out;
+}
+
+char* unescapeField(char* text)
+{
+    if (!text)
+        return text;
+    char* out = text;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '\\' || !p[1]) {
+            *out++ = *p;
+            continue;
+        }
+        char c = 0;
+        switch (p[1]) {
+        case '\\': c = '\\'; break;
+        case ':': c = ':'; break;
+        case 'q': c = '\''; break;
+        case 'e': c = '='; break;
+        case 't': c = '\t'; break;
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 's': c = '/'; break;
+        default: break;
+        }
+        if (c) {
+            *out++ = c;
+            ++p;
+        } else {
+            *out++ = *p;
+        }
+    }
+    *out = 0;
+    return text;
+}
+
+std::string preferencesFileName(const ProductNames& product)
+{
+    return "com." + product.manufacturer + "." + product.sub + ".Preferences.txt";
+}
+
+void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    const auto folder = makerFolder(product, kFolderCreate);
+    if (!folder || !fileName) {
+        debugPrint("Can't store UI Preferences");
+        return;
+    }
+    std::string text = "V_PROPERTY name='Author' id='0' value='" + escapeField(author) + "'\n";
+    if (!first)
+        debugPrint("myPrefRec == NULL");
+    for (const PrefRec* rec = first; rec; rec = rec->next) {
+        text += "V_PROPERTY name='Preference' id='" + std::to_string(rec->id) + "' value='";
+        text += escapeField(cellText(rec->type).c_str()) + ":" + escapeField(cellText(rec->key).c_str()) + ":"
+            + escapeField(cellText(rec->value).c_str()) + "'\n";
+    }
+    std::string error;
+    if (KT_FilesystemSupport::replaceFile(*folder / fileName, text, error) != KT_FilesystemSupport::ReplaceResult::replaced)
+        debugPrint("Can't store UI Preferences");
+}
+
+void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver)
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    ReadingFlag reading;
+    if (readPreferencesFile(preferencesFileName(product).c_str(), product, receiver))
+        return;
+    const std::string older = "com." + product.manufacturer + "." + product.sub + ".UIprefs.txt";
+    readPreferencesFile(older.c_str(), product, receiver);
+}
+
+bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver)
+{
+    const auto folder = makerFolder(product, kFolderMustExist);
+    if (!folder || !fileName)
+        return false;
+    const fs::path path = *folder / fileName;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        boost::system::error_code ec;
+        if (fs::status(path, ec).type() != fs::file_not_found && !ec)
+            debugPrint("ERROR: Can't open preferences file '%s'", path.string().c_str());
+        return false;
+    }
+    boost::system::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || size == 0) {
+        const std::string reason = ec ? ec.message() : std::string("the file is empty");
+        debugPrint("Can't determine size of file '%s': %s", path.string().c_str(), reason.c_str());
+        std::fclose(file);
+        return false;
+    }
+    char* text = static_cast<char*>(KT_STD::trackedAlloc(size + 1, 16, __FILE__, __LINE__));
+    std::memset(text, 0, size + 1);
+    const size_t got = std::fread(text, 1, size, file);
+    std::fclose(file);
+    if (got < size) {
+        debugPrint("ERROR: Can't read all bytes from file '%s', read %d expected %d bytes.", path.string().c_str(), int(got), int(size));
+        KT_STD::trackedFree(text, __FILE__, __LINE__);
+        return false;
+    }
+    KT_LineReader reader(text, false);
+    char line[kMaxLineLength + 1];
+    try {
+        for (int n; (n = reader.readLine(line, kMaxLineLength)) > 0;)
+            setPreferencesFromText(line, n, receiver);
+    } catch (...) {
+        KT_STD::trackedFree(text, __FILE__, __LINE__);
+        throw;
+    }
+    KT_STD::trackedFree(text, __FILE__, __LINE__);
+    return true;
+}
+
+void setPreferencesFromText(const char* line, int length, KT_IPreferencesStorage* receiver)
+{
+    KT_ScriptLine tokens;
+    int position = 0;
+    do {
+        position = readScriptLine(position, line, length, tokens);
+        if (std::strcmp(tokens.keyword(), "V_PROPERTY") != 0) {
+            debugPrint("setPreferencesFromText error: expecting \"V_PROPERTY\" got \"%s\"", tokens.keyword());
+            continue;
+        }
+        int count = 0;
+        getScriptAttribute(tokens, kScriptAttributeId, &count);
+        const int id = count > 0 ? tokens.ids[0] : 0;
+        const char* value = getScriptAttribute(tokens, kScriptAttributeValue, &count);
+        const char* name = getScriptAttribute(tokens, kScriptAttributeName, &count);
+        if (!value || !name || !receiver)
+            continue;
+        if (std::strcmp(name, "Preference") == 0) {
+            parsePreferenceValue(id, value, receiver);
+        } else if (std::strcmp(name, "Author") == 0) {
+            std::vector<char> author(value, value + std::strlen(value) + 1);
+            receiver->setAuthor(unescapeField(author.data()));
+        }
+    } while (position < length);
+}
+
+bool parsePreferenceValue(int id, const char* text, KT_IPreferencesStorage* receiver)
+{
+    char buffer[kMaxValueLength + 2] {};
+    if (text)
+        std::strncpy(buffer, text, kMaxValueLength);
+    const int length = int(std::strlen(buffer));
+    char* parts[3] = { buffer, nullptr, nullptr };
+    int count = length < 2 ? 0 : 1;
+    for (int i = 1; count > 0 && i < length; ++i) {
+        if (buffer[i] != ':')
+            continue;
+        // A colon after an odd run of backslashes is an escaped one.
+        int backslashes = 0;
+        for (int j = i - 1; j >= 0 && buffer[j] == '\\'; --j)
+            ++backslashes;
+        if (backslashes % 2)
+            continue;
+        buffer[i] = 0;
+        if (count < 3)
+            parts[count] = buffer + i + 1;
+        ++count;
+    }
+    if (count != 3) {
+        debugPrint("Detected strange number of strings for prefs property '%s'", text ? text : "");
+        return false;
+    }
+    for (char* part : parts)
+        unescapeField(part);
+    const int kind = std::strcmp(parts[0], "AudioPrefs") == 0 ? 3 : 0;
+    if (receiver)
+        receiver->setPreference(parts[0], parts[1], parts[2], id, kind, false);
+    return true;
+}
+
+} // namespace KT_Preferences

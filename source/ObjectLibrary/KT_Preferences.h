@@ -1,0 +1,118 @@
+#pragma once
+// The preference text file of a product: "com.<maker>.<product>.Preferences.txt"
+// in the maker's folder of the user's data folder (the older name
+// "com.<maker>.<product>.UIprefs.txt" is read when the current one cannot be).
+//
+//   V_PROPERTY name='Author' id='0' value='<author>'
+//   V_PROPERTY name='Preference' id='<id>' value='<type>:<key>:<value>'
+//
+// These functions know nothing about what the preferences mean: the writer
+// writes a list of records, the reader hands each line to a receiver.
+// Type, key, value and author are escaped by the writer (see escapeField), so
+// any text survives the line grammar; files without escapes read as before.
+
+#include "KT_DataFolders.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+/** One stored preference, as the editor's preference store keeps them in a list. */
+struct PrefRec {
+    char type[32];  // "AudioPrefs" for an engine preference, else the name of a view or pane
+    char key[32];
+    char value[32];
+    int32_t id;
+    int32_t kind; // 3 for "AudioPrefs" records read from a file, 0 for others
+    PrefRec* next;
+};
+
+/** A receiver of the preferences a file or a setup script holds. */
+class KT_IPreferencesStorage {
+public:
+    /** Receives one preference; kind is 3 for type "AudioPrefs", else 0; store is false for everything the
+        reader delivers (do not write the file back). [main, or the engine's engage thread] */
+    virtual void setPreference(const char* type, const char* key, const char* value, int id, int kind, bool store) = 0;
+
+    /** The stored record, or none. [main] */
+    virtual PrefRec* getPreference(const char* type, const char* key, int id) = 0;
+
+    /** Receives the file's author text. [main, or the engine's engage thread] */
+    virtual void setAuthor(const char* text) = 0;
+
+protected:
+    ~KT_IPreferencesStorage() = default;
+};
+
+namespace KT_Preferences {
+
+/** Maker, product and sub-product names of the product whose files are meant. */
+struct ProductNames {
+    std::string manufacturer, main, sub;
+
+    /** The names of a process description (its manufacturer, main and sub cells). */
+    template <class Description>
+    static ProductNames of(const Description& description)
+    {
+        return { KT_DataFolders::nameCell(description.manufacturer), KT_DataFolders::nameCell(description.main),
+                 KT_DataFolders::nameCell(description.sub) };
+    }
+};
+
+/** Serialises every read and write of a preference file among the threads of this process. */
+extern std::mutex fileMutex;
+
+/** True while readPreferences runs: the editor's store then writes no file. */
+extern std::atomic<bool> isReading;
+
+/** "com.<manufacturer>.<sub>.Preferences.txt". [any] */
+std::string preferencesFileName(const ProductNames& product);
+
+/** Writes the author line and one line per record (following next) to fileName in the maker's folder,
+    through a temporary file renamed into place. [any] Failure: logs "Can't store UI Preferences" and leaves
+    the old file as it was. */
+void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author);
+
+/** Reads the current preference file, or else the older one, into receiver under fileMutex with isReading
+    set. [any; not from inside a receiver] Failures are logged; receiver then gets what was read. */
+void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
+
+/** Reads one named file of the maker's folder into receiver; true when the file was read whole. [any]
+    A missing file is silent; other failures are logged. The caller holds fileMutex. */
+bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver);
+
+/** Parses one line (length: its characters plus one) and delivers what it holds. [any] A line that is not a
+    "V_PROPERTY" line is logged and ignored; one without name or value is ignored silently. */
+void setPreferencesFromText(const char* line, int length, KT_IPreferencesStorage* receiver);
+
+/** Splits "type:key:value" at its unescaped colons, unescapes the parts and delivers them (kind 3 for
+    "AudioPrefs", store false); false, logged, unless there are exactly three parts. [any] */
+bool parsePreferenceValue(int id, const char* text, KT_IPreferencesStorage* receiver);
+
+/** The text as the writer stores it: backslash, colon, single quote, '=', tab, line feed, carriage return and
+    a '/' before '/' or '*' become two-character escapes ("\\\\", "\\:", "\\q", "\\e", "\\t", "\\n", "\\r",
+    "\\s"); everything else is copied. [any] */
+std::string escapeField(const char* text);
+
+/** Undoes escapeField in place (an unknown escape is kept as it is); returns text. [any] Null passes through. */
+char* unescapeField(char* text);
+
+/** The same functions for a process description. */
+template <class Description>
+std::string preferencesFileName(const Description* description)
+{
+    return preferencesFileName(ProductNames::of(*description));
+}
+template <class Description>
+void writePreferences(const char* fileName, const PrefRec* first, const Description* description, const char* author)
+{
+    writePreferences(fileName, first, ProductNames::of(*description), author);
+}
+template <class Description>
+void readPreferences(const Description* description, KT_IPreferencesStorage* receiver)
+{
+    readPreferences(ProductNames::of(*description), receiver);
+}
+
+} // namespace KT_Preferences

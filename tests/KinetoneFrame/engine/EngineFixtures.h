@@ -9,6 +9,7 @@
 #include "KT_parameter.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -75,7 +76,7 @@ struct TestProcess {
         info->circuitInputBlock = circuit;
         info->channelBlock = dry;
         info->freeModulationSection = modulation;
-        info->channelPositions = current;
+        info->sectionTable = reinterpret_cast<int32_t*>(current);
         info->numSections = kSections;
         info->channelCapacity = kChannels;
     }
@@ -90,7 +91,19 @@ struct TestProcess {
 class TestEngine : public KT_AudioMan {
 public:
     explicit TestEngine(KT_ProcessInfo* info = nullptr) { processInfo = info; }
-    KT_parameter* getParamInfo(int index, bool) override { return root ? root->getParameterInfo(index) : nullptr; }
+    /** The tree's description with its module index and index within the module, as the engine's table
+        holds it. */
+    KT_parameter* getParamInfo(int index, bool) override
+    {
+        if (!root || !root->getParameterInfo(index))
+            return nullptr;
+        auto& copy = table[index];
+        if (!copy)
+            copy = std::make_unique<KT_parameter>("", "", 0, 0, 0.0f, 0.0f, 0.0f);
+        root->copyParameterInfo(index, copy.get());
+        copy->ParamID = index;
+        return copy.get();
+    }
     int findParameterIndex(int moduleIndex, int indexInModule) override
     {
         KT_AudioObject* module = root ? root->findByIndex(moduleIndex) : nullptr;
@@ -111,6 +124,7 @@ public:
     KT_AudioObject* getModule(int index) override { return root ? root->findByIndex(index) : nullptr; }
 
     KT_AudioObject* root = nullptr;
+    std::map<int, std::unique_ptr<KT_parameter>> table;
     std::vector<int> sets;
     std::vector<std::pair<int, int>> notices;
 };

@@ -30,11 +30,7 @@ struct CircuitRig {
     void engage()
     {
         memory.engage(circuit, process.info.get());
-        own.paramStruct = circuit->getParamStruct(0);
-        own.paramValues = circuit->getParameterValues();
-        own.module = circuit;
-        own.processFunction = circuit->getProcessFunction(process.info.get());
-        own.state = 3;
+        own = rootSlot(circuit, process.info.get());
     }
     void render(int start, int count)
     {

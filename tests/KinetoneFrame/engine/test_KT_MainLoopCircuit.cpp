@@ -26,12 +26,7 @@ struct MainRig {
         int sections = 1;
         main->receiveMessage(nullptr, KT_AudioObject::kMessageBufferSections, 0, &sections);
         memory.engage(main, process.info.get());
-        own.paramStruct = main->getParamStruct(0);
-        own.paramValues = main->getParameterValues();
-        own.module = main;
-        own.processFunction = main->getProcessFunction(process.info.get());
-        own.state = 3;
-        own.fadeTime = 0.1854f;
+        own = rootSlot(main, process.info.get());
     }
     ~MainRig() { delete main; }
     void render(int start, int count)

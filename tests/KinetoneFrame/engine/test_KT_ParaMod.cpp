@@ -138,11 +138,7 @@ struct ModRig {
         circuit->add(mod);
         circuit->add(target);
         memory.engage(circuit, process.info.get());
-        own.paramValues = circuit->getParameterValues();
-        own.paramStruct = circuit->getParamStruct(0);
-        own.module = circuit;
-        own.processFunction = circuit->getProcessFunction(process.info.get());
-        own.state = 3;
+        own = rootSlot(circuit, process.info.get());
     }
     ~ModRig() { delete circuit; }
     void render()

@@ -1,0 +1,182 @@
+#pragma once
+// The product's one audio module, "Delay: Delay": a clocked stage delay whose
+// repeats pass through one of five blended colours. This holds the module
+// side: its 43 parameters and 112-byte record, held MIDI notes, display data,
+// meters, the colour table, the tuning client, the reaction to parameter
+// changes and to the preset-revision message, and the latency it reports.
+//
+// The signal path is not here yet: the process function passes the input
+// through, and the voice state holds only the control fields the module side
+// touches (bypass state, reset request, smoothing start values).
+
+#include "Brindlesky_ColorTable.h"
+#include "KT_AudioObject.h"
+#include "KT_GraphicsScene.h"
+#include "KT_NameCell.h"
+#include "KT_Vec4.h"
+
+#include <cstdint>
+#include <vector>
+
+struct MTSClient;
+
+class Brindlesky_Delay : public KT_AudioObject {
+public:
+    /** Module-local parameter indices. */
+    enum Parameter {
+        kSDisp, kScopeDL, kScopeDR, kScopeC, kTapSnap,
+        kTimeB, kDlyRate, kNoteCtr, kTapL, kTapR, kLFOTrg, kLFODpt, kLFODyn, kRegen, kInvert, kBright, kSat,
+        kColour, kFloor, kDuck, kDuckTrg, kDuckThr, kRoutIN, kRoutFB, kWidth, kMix, kInG, kOutG, kPanic,
+        kFreeze, kBypass,
+        kLFOMet1, kLFOMet2, kSRMet, kInMet, kOutMet, kInCMet, kOutCMet, kCompMet, kTimeMet, kTapMetL, kTapMetR,
+        kHQ,
+        kNumParameters
+    };
+
+    /** The parameter record the engine snapshots for every render call (28 values of 32 bits). */
+    struct Values {
+        float Bright;
+        int32_t DuckTrg;
+        int32_t Duck;
+        float DuckThr;
+        float Sat;
+        float Colour;
+        int32_t TimeB;
+        float DlyRate;
+        int32_t NoteCtr;
+        float TapL;
+        float TapR;
+        float LFODpt;
+        float LFODyn;
+        int32_t LFOTrg;
+        int32_t RoutIN;
+        int32_t RoutFB;
+        float Width;
+        float Regen;
+        int32_t Invert;
+        int32_t Floor;
+        float Mix;
+        float InG;
+        float OutG;
+        int32_t spare;
+        int32_t Bypass;
+        int32_t Panic;
+        int32_t Freeze;
+        int32_t HQ;
+    };
+    static_assert(sizeof(Values) == 112);
+
+    /** Bypass state of a voice. */
+    static constexpr int32_t kActive = 0;
+    static constexpr int32_t kBypassed = 1;
+    static constexpr int32_t kFadingOut = 2;
+
+    /** The control part of one voice's state; the signal path adds its filters, rings and resamplers. */
+    struct Voice {
+        bool resetRequest;
+        int32_t bypassState;
+        bool firstBlock;
+        float sampleRate;
+        float internalRate;
+        float ringLength;
+        KT_Vec4 tapSmoothing;
+        float bypassFade[2];
+        float colourPosition;
+        float saturation;
+    };
+
+    /** One entry of the time-base table. */
+    struct TimeBase {
+        const char* name;
+        int32_t stages;
+        float fraction; // of a whole note when synced, else seconds
+        bool synced;
+    };
+    static constexpr int kTimeBases = 21;
+    static constexpr int kHeldNoteCapacity = 128;
+    static constexpr int kScopeBytes = 4208;
+    static constexpr int kTapSnapBytes = 392;
+    static constexpr int kMixMessage = 90;
+    static constexpr int kLastMixRevision = 7615;
+
+    /** Axis configuration of the scopes. */
+    struct ScopeConfig {
+        float yMin, yMax, xMin, xMax;
+        int32_t xLogarithmic, yLogarithmic;
+    };
+    static_assert(sizeof(ScopeConfig) == 24);
+
+    /** The module (name "Delay: Delay"): MIDI chain member, 43 parameters, colour table filled, tuning
+        client registered. [main] */
+    Brindlesky_Delay(KT_AudioMan* owner, const char* name);
+    /** Deregisters the tuning client and frees the held-note list. [main] */
+    ~Brindlesky_Delay() override;
+
+    /** The base handling, then message 90 (end of a preset load with its revision): presets of revision
+        1 to 7615 get their Mix rewritten to the current mix law, unless Mix is locked. [main] */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
+    int getParamStructSize() override;
+    /** 112. [any] */
+    int getParamValuesSize() override;
+    /** Constructs every voice state and reserves the held-note list for 128 notes. [main] */
+    void resetVoices() override;
+    /** The description of parameter 0 to 42; null otherwise. [any] */
+    KT_parameter* getOwnParameterInfo(int index) override;
+    /** The value names of a parameter with a list (out set, count returned); 0 otherwise. [any] */
+    int getValueStrings(int index, const KT_NameCell** out) override;
+    /** The record field (5 to 30, 42), the meter float (31 to 41), null otherwise. [any] */
+    void* getParameterPointer(int index) override;
+    /** The data block of parameters 0 to 4, null otherwise. [main] */
+    void* getParameterData(int index) override;
+    /** NoteCtr resets the last note; Bypass or Panic turned on starts voice 0's fade out; HQ asks voice 0
+        for a reset. [main] [audio] */
+    void setParameter(const int* index, float* value, int* extra) override;
+    KT_ProcessFunction getProcessFunction(KT_ProcessInfo* info) override;
+    /** Resets every voice's control state from the current record; last note 60. [main] [audio] */
+    void init() override;
+    /** Note handling from the MIDI chain (type 0 notes; value1 key, value2 velocity). [audio] */
+    void receiveMidiFields(int type, int id, int sampleOffset, float value1, float value2) override;
+
+    /** Notes (type 0) on append to or off remove from the held-note list; other types are ignored. [audio] */
+    virtual void handleNote(int type, float key, float velocity);
+    /** Appends a note (a full list has its last entry replaced). [audio] Ignored before resetVoices reserved
+        the list, so the audio thread never allocates. */
+    void addHeldNote(int note);
+    /** Recomputes the oversampling latency (0 or 3 samples) from HQ and the sample rate; returns true and
+        keeps it as the module latency when it changed. [main] */
+    bool updateLatency();
+
+    /** One sub-block: passes the input sections through to the output sections. [audio] */
+    static void processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info);
+
+    /** The static time-base table. [any] */
+    static const TimeBase* timeBases();
+    /** Fills the colour table with the five colours. [main] */
+    void fillColorTable();
+
+    const std::vector<int32_t>& heldNotes() const { return mHeldNotes; }
+    Voice* voice0() const { return reinterpret_cast<Voice*>(paramStruct); }
+    Values* values() const { return reinterpret_cast<Values*>(paramValues); }
+
+    KT_NameCell timeBaseNames[kTimeBases];
+    MTSClient* tuningClient = nullptr;
+    int32_t lastNote = 60;
+    int32_t lfoSource = 0;
+    int32_t envelopeSource = 0;
+    float delayWholeNotes = 0.0f;
+    float lastDisplayedTime = 0.0f;
+    KT_GraphicsScene syncScene;
+    alignas(8) uint8_t leftScope[kScopeBytes];
+    alignas(8) uint8_t rightScope[kScopeBytes];
+    ScopeConfig scopeConfig;
+    alignas(8) uint8_t tapSnap[kTapSnapBytes];
+    Brindlesky_ColorTable<5> colorTable;
+    // Meters in the order the process writes them.
+    float InMet = 0, OutMet = 0, InCMet = 0, OutCMet = 0, CompMet = 0, LFOMet1 = 0, LFOMet2 = 0, SRMet = 0,
+          TimeMet = 0, TapMetL = 0, TapMetR = 0;
+    int32_t lastLatency = -1;
+
+private:
+    std::vector<int32_t> mHeldNotes;
+    void rewriteMixForRevision(int revision);
+};

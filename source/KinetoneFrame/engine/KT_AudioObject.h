@@ -30,10 +30,13 @@ struct KT_parameter;
 using KT_ProcessFunction = void (*)(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info);
 
 
-/** One modulation-source slot of the instance, filled by message 13. */
+/** One modulation-source slot of the instance, filled by message 13. The core parameter module reads
+    `kind` as the source's flag bits (list memberships, category in bits 16 to 19) and `available` as the
+    number of value slots the source takes in the modulation buffer. */
 struct KT_ModSourceInfo {
     static constexpr int32_t kKindModule = 0xA0000;
     static constexpr int32_t kKindNone = 2;
+    static constexpr int32_t kKindUnfilled = 0x0FFFFFFF; // no module has filled the slot yet
 
     char name[24];
     int32_t kind;

@@ -1,5 +1,6 @@
 #include "KT_ParaMan.h"
 
+#include "KT_AudioMan.h"
 #include "KT_ConstantTables.h"
 #include "KT_CustomParams.h"
 #include "KT_Log.h"
@@ -10,6 +11,7 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -53,10 +55,13 @@ const KT_ParamKeyWordsHooks& getParamKeyWordsHooks()
     return sKeyWordsHooks;
 }
 
-KT_ParaMan::KT_ParaMan(KT_ParaManEngine* engine, int x, int t, int c)
-    : mEngine(engine)
+KT_ParaMan::KT_ParaMan(KT_AudioMan* owner_, int x, int t, int c)
+    : KT_AudioObject(owner_, "PCore: Core")
+    , mEngine(dynamic_cast<KT_ParaManEngine*>(owner_))
 {
     debugPrint("Starting REVISION %d", KT_CoreParams::kRevision);
+    if (!mEngine)
+        debugPrint("ALERT! KT_ParaMan: the owner offers no engine services, the parameter table cannot be built");
     // The coordinate table has eight rows and the block header room for 65 pad targets.
     if (x < 0 || x > KT_CoreParams::kMaxCoordinates || t < 0 || c < 0
         || (x > 0 && t > KT_CoreParams::kMaxXYTargets / x)) {
@@ -72,6 +77,7 @@ KT_ParaMan::KT_ParaMan(KT_ParaManEngine* engine, int x, int t, int c)
     mC = c;
     std::strcpy(mPatchFile, KT_CoreParams::kInitialPatchFile);
     mNumOwn = KT_CoreParams::ownParameterCount(mX, mT, mC);
+    configure(kKindCoreParameters, mNumOwn, numChannels, 0, 0);
     mScratch = new KT_parameter("", "", 0, 0, 0, 0, 0);
 
     const KT_ParamKeyWordsHooks& hooks = getParamKeyWordsHooks();
@@ -126,7 +132,7 @@ void KT_ParaMan::allocateBuffers(int author, int description, int usage, int cat
             static constexpr int kPositions[7] = { KT_CoreParams::MetaA, KT_CoreParams::MetaD, KT_CoreParams::MetaH,
                                                    KT_CoreParams::MetaCat, KT_CoreParams::MetaF,
                                                    KT_CoreParams::MetaCha, KT_CoreParams::MetaB };
-            mBlock->storage[mParameterBase + fixedBase() + kPositions[i]] = meta.text;
+            mBlock->storage[parameterBase + fixedBase() + kPositions[i]] = meta.text;
         }
     }
 }
@@ -137,17 +143,66 @@ void KT_ParaMan::initPatchState()
     mLoadedRevision = KT_CoreParams::kInitialRevision;
 }
 
+KT_AudioObject* KT_ParaMan::rootModule()
+{
+    // The engine's main circuit, which holds every module; a core module outside a tree is its own root.
+    KT_AudioObject* root = dynamic_cast<KT_AudioObject*>(getRoot());
+    return root ? root : this;
+}
+
+KT_AudioObject* KT_ParaMan::moduleAt(int index)
+{
+    if (index == moduleIndex)
+        return this;
+    if (mInfo && mInfo->modules)
+        return index >= 0 && index < mInfo->numModules ? mInfo->modules[index] : nullptr;
+    return index >= 0 ? rootModule()->findByIndex(index) : nullptr;
+}
+
+int KT_ParaMan::countModules()
+{
+    if (mInfo && mInfo->modules)
+        return mInfo->numModules;
+    int count = 0;
+    while (moduleAt(count))
+        ++count;
+    return count;
+}
+
+bool KT_ParaMan::isModuleInUse(int index)
+{
+    KT_AudioObject* module = moduleAt(index);
+    return !module || module->isActiveInCircuit(module->getModuleIndex()) || (module->flags & kKindNeededBySources);
+}
+
+const char* KT_ParaMan::moduleName(int index)
+{
+    KT_AudioObject* module = moduleAt(index);
+    return module ? module->getName() : "";
+}
+
+void KT_ParaMan::moduleSetParameter(int index, int indexInModule, float* value, float extra)
+{
+    KT_AudioObject* module = moduleAt(index);
+    if (!module)
+        return;
+    // Modules take the sample rate in whole Hz.
+    int rate = std::isfinite(extra) ? static_cast<int>(std::clamp(extra, -2.0e9f, 2.0e9f)) : 0;
+    module->setParameter(&indexInModule, value, &rate);
+}
+
 void KT_ParaMan::countParameters()
 {
-    mN = mEngine->getTreeParameterCount();
+    KT_AudioObject* root = rootModule();
+    mN = root->getNumParameters(true);
     mS = 0;
     mM = 0;
-    KT_parameter p("", "", 0, 0, 0, 0, 0);
     for (int j = 0; j < mN; ++j) {
-        if (!mEngine->copyParameterInfo(j, p))
+        const KT_parameter* p = root->getParameterInfo(j);
+        if (!p)
             continue;
-        mS += (p.flags & KT_parameter::kSmoothed) ? 1 : 0;
-        mM += (p.flags & KT_parameter::kMidiLearnable) ? 1 : 0;
+        mS += (p->flags & KT_parameter::kSmoothed) ? 1 : 0;
+        mM += (p->flags & KT_parameter::kMidiLearnable) ? 1 : 0;
     }
     mNumSources = std::max(mEngine->getNumModSources(), 1);
 }
@@ -158,11 +213,6 @@ int KT_ParaMan::getParamStructSize()
         countParameters();
     KT_ParamBlockCounts counts { mN, mS, mX, mT, mM, mNumSources };
     return static_cast<int>(KT_ParamBlock::size(counts));
-}
-
-void KT_ParaMan::assignParameterMemory(void* block)
-{
-    mBlock = static_cast<KT_ParamBlockHeader*>(block);
 }
 
 void KT_ParaMan::adjustForHost(int own, KT_parameter& p)
@@ -179,7 +229,7 @@ void KT_ParaMan::adjustForHost(int own, KT_parameter& p)
     }
 }
 
-const KT_parameter* KT_ParaMan::getParameterInfo(int i)
+KT_parameter* KT_ParaMan::getOwnParameterInfo(int i)
 {
     if (!KT_CoreParams::describe(i, mX, mT, mC, *mScratch))
         return nullptr;
@@ -211,7 +261,7 @@ void* KT_ParaMan::getParameterPointer(int i)
         }
     }
     r -= 3 * mX * mT;
-    KT_ProcessInfo* info = mInfo ? mInfo : (mEngine ? mEngine->getProcessInfo() : nullptr);
+    KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
     if (r < 2)
         return info ? &info->modUsageWords[r] : nullptr;
     r -= 2;
@@ -312,11 +362,11 @@ void KT_ParaMan::buildSources()
     mNumVCA = 0;
     int slot = 0;
     for (int i = 0; i < mNumSources; ++i) {
-        const KT_ModSourceRecord& record = mSourceRecords[i];
-        const uint32_t flags = record.flags == KT_ModSourceRecord::kUnfilled ? 0 : record.flags;
+        const KT_ModSourceInfo& record = mSourceRecords[i];
+        const uint32_t flags = record.kind == KT_ModSourceInfo::kKindUnfilled ? 0 : uint32_t(record.kind);
         mSourceFirstSlots[i] = slot;
-        mSourceWidths[i] = record.width;
-        slot += record.width;
+        mSourceWidths[i] = record.available;
+        slot += record.available;
         if (flags & 0x1) {
             if (i <= 22)
                 info->modSourceMasks[0] |= 1u << i;
@@ -337,7 +387,7 @@ void KT_ParaMan::buildSources()
             mSourceDefault800000 = i;
     }
     freeBlock(mVCARecords, __LINE__);
-    mVCARecords = allocArray<KT_ModSourceRecord>(size_t(mNumVCA), __LINE__);
+    mVCARecords = allocArray<KT_ModSourceInfo>(size_t(mNumVCA), __LINE__);
     for (int v = 0; v < mNumVCA; ++v)
         mVCARecords[v] = mSourceRecords[mVCASources[v]];
     info->numVCASources = mNumVCA;
@@ -352,10 +402,10 @@ void KT_ParaMan::describeSelector(int j, KT_parameter& p)
                    mEngine->getPluginSubName());
     if (p.max == 0) {
         p.max = float(mNumSources - 1);
-        const int module = p.moduleIndex;
-        const int own = mEngine->getModuleNumModSources(module);
-        if (own > 0 && mEngine->getModuleNumVoices(module) >= 2) {
-            p.max = float(mEngine->getModuleFirstModSource(module) - 1);
+        const KT_AudioObject* module = moduleAt(p.moduleIndex);
+        const int own = module ? module->numModSources : 0;
+        if (own > 0 && module->numVoices >= 2) {
+            p.max = float(module->firstModSource - 1);
             if (p.flags2 & 0x8)
                 p.max += float(own);
         }
@@ -379,7 +429,7 @@ void KT_ParaMan::describeSelector(int j, KT_parameter& p)
 void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
 {
     if (!mEngine || !info) {
-        debugPrint("ALERT! KT_ParaMan::buildParameterTable without engine or process information");
+        debugPrint("ALERT! KT_ParaMan::buildParameterTable without engine services or process information");
         return;
     }
     if (mParamsInfo) {
@@ -388,9 +438,15 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
     }
     mInfo = info;
     const int needed = getParamStructSize();
-    if (!mBlock) {
-        // Nobody handed memory over: the module keeps its own block.
+    if (paramStruct && paramStructWords * 4 >= needed) {
+        mBlock = reinterpret_cast<KT_ParamBlockHeader*>(paramStruct);
+    } else {
+        // The engine handed no state block (or one sized before the tree was complete): keep an own one.
+        if (paramStruct)
+            debugPrint("ALERT! KT_ParaMan::buildParameterTable: state block of %d bytes, %d needed",
+                       paramStructWords * 4, needed);
         mBlock = static_cast<KT_ParamBlockHeader*>(KT_STD::trackedAlloc(size_t(needed), 16, kSourceFile, __LINE__));
+        std::memset(mBlock, 0, size_t(needed));
         mOwnBlock = true;
     }
 
@@ -408,17 +464,18 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
     // 2. Information table and source table.
     mParamsInfo = allocArray<KT_parameter>(size_t(mN), __LINE__);
     mBlock->paramsInfo = mParamsInfo;
-    mSourceRecords = allocArray<KT_ModSourceRecord>(size_t(mNumSources), __LINE__);
+    mSourceRecords = allocArray<KT_ModSourceInfo>(size_t(mNumSources), __LINE__);
     for (int i = 0; i < mNumSources; ++i) {
+        std::memset(&mSourceRecords[i], 0, sizeof mSourceRecords[i]);
         copyName(mSourceRecords[i].name, "undefined");
-        mSourceRecords[i].flags = KT_ModSourceRecord::kUnfilled;
+        mSourceRecords[i].kind = KT_ModSourceInfo::kKindUnfilled;
     }
     std::memset(mSourceRecords[0].name, 0, sizeof mSourceRecords[0].name);
     std::strcpy(mSourceRecords[0].name, "none");
-    mSourceRecords[0].flags = 0x2;
-    mEngine->sendMessage(kMessageModSources, 1, mSourceRecords);
+    mSourceRecords[0].kind = KT_ModSourceInfo::kKindNone;
+    sendMessage(0, kMessageModSourceInfo, 1, mSourceRecords);
     for (int i = 0; i < mNumSources; ++i) {
-        if (mSourceRecords[i].flags == KT_ModSourceRecord::kUnfilled)
+        if (mSourceRecords[i].kind == KT_ModSourceInfo::kKindUnfilled)
             debugPrint("ModulationSourceNames[ %d ] %s not initialized", i, mSourceRecords[i].name);
     }
     info->modSourceTable = mSourceRecords;
@@ -427,6 +484,7 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
     buildSources();
 
     // 4. Every parameter of the engine.
+    KT_AudioObject* root = rootModule();
     int previousModule = -2;
     int moduleAutomation = 0;
     int smoothing = 0;
@@ -435,9 +493,9 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
     for (int j = 0; j < mN; ++j) {
         KT_parameter& p = mParamsInfo[j];
         new (&p) KT_parameter("", "", 0, 0, 0, 0, 0);
-        mEngine->copyParameterInfo(j, p);
+        root->copyParameterInfo(j, &p);
         p.ParamID = j;
-        void* pointer = mEngine->findParameterPointer(j);
+        void* pointer = root->findParameterPointer(j);
         if (pointer) {
             for (int k = 0; k < j; ++k) {
                 if (mBlock->storage[k] == pointer)
@@ -451,8 +509,10 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
         mBlock->touched[j] = -1;
         if (p.moduleIndex != previousModule) {
             previousModule = p.moduleIndex;
-            mEngine->setModuleParameterBase(p.moduleIndex, j);
-            moduleAutomation = mEngine->getModuleAutomationID(p.moduleIndex);
+            KT_AudioObject* module = root->findByIndex(p.moduleIndex);
+            if (module)
+                module->setParameterBase(j);
+            moduleAutomation = module ? module->getRevision() : 0;
         }
         if (p.automationID < moduleAutomation)
             p.automationID = moduleAutomation;
@@ -473,7 +533,7 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
         case KT_parameter::kKindContinuous2:
             if (numCoordinates < mX) {
                 mBlock->xyCoordinates[numCoordinates] = j;
-                p.moduleIndex = mModuleIndex;
+                p.moduleIndex = moduleIndex;
                 p.indexInModule = numCoordinates++;
                 mFirstXYTarget = j + 1;
             }
@@ -487,7 +547,7 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
         }
         if (p.curve != 0.5f)
             debugPrint("Parameter '%s' from module '%s' has curvation value of %f", p.longName,
-                       mEngine->getModuleFullName(p.moduleIndex), double(p.curve));
+                       moduleName(p.moduleIndex), double(p.curve));
     }
     mBlock->numMeta = numMeta;
 
@@ -507,18 +567,19 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
     }
 
     // 8. A host that reports no layout of its own gets stereo 1+2.
-    const int own = mParameterBase + fixedBase();
+    const int own = parameterBase + fixedBase();
     const char* host = mEngine->getHostName();
     if (host && std::strcmp(host, "Bitwig Studio") == 0 && getParameterValue(own + KT_CoreParams::ChLay, false) == 0)
         setParam(own + KT_CoreParams::ChLay, true, 2, kBuildSampleRate);
 
     // 9. Always-active modules keep their sources in use.
-    for (int module = 0; module < mEngine->getNumModules(); ++module) {
-        if (!mEngine->moduleExists(module) || !mEngine->isModuleAlwaysActive(module))
+    const int numModules = countModules();
+    for (int index = 0; index < numModules; ++index) {
+        const KT_AudioObject* module = moduleAt(index);
+        if (!module || !(module->flags & kKindAlwaysActive))
             continue;
-        const int first = mEngine->getModuleFirstModSource(module);
-        for (int k = 0; k < mEngine->getModuleNumModSources(module); ++k)
-            reserveModSource(first + k);
+        for (int k = 0; k < module->numModSources; ++k)
+            reserveModSource(module->firstModSource + k);
     }
 
     // 10. The two special controllers.
@@ -542,7 +603,8 @@ void KT_ParaMan::buildPublishedTable()
 {
     for (int j = 0; j < mN; ++j) {
         KT_parameter& p = mParamsInfo[j];
-        const int moduleID = mEngine->getModuleAutomationID(p.moduleIndex);
+        KT_AudioObject* module = moduleAt(p.moduleIndex);
+        const int moduleID = module ? module->getRevision() : 0;
         if (moduleID != 0 && p.automationID >= 0 && p.automationID <= 999)
             p.automationID = moduleID;
         if (p.ParamID != j)

@@ -3,8 +3,12 @@
 // every module of an engine instance come together. It builds the information
 // table of all parameters, owns the parameter block (values, storage pointers,
 // smoothing, XY targets, published index table), applies every parameter change
-// and runs the per-block smoothing and XY pads on the audio thread.
+// and runs the per-block smoothing and XY pads on the audio thread. It is a
+// module of the engine's tree like any other: the tree answers for the other
+// modules and their parameters, the owning engine for the rest (through
+// KT_ParaManEngine, which the owner implements).
 
+#include "KT_AudioObject.h"
 #include "KT_CoreParameterList.h"
 #include "KT_NameCell.h"
 #include "KT_ParamBlock.h"
@@ -13,17 +17,13 @@
 #include <vector>
 
 class CustomParamTable;
-class KT_Object;
 class KT_ParaManEngine;
 class KT_ParameterChangeListener;
 class KeyWordMan;
 struct KT_ProcessInfo;
 
-class KT_ParaMan {
+class KT_ParaMan : public KT_AudioObject {
 public:
-    static constexpr uint32_t kObjectFlagCore = 0x8;
-    static constexpr int kMessageModSources = 13;
-    static constexpr int kMessageProcessChanged = 16;
     static constexpr int kMessageModulePaste = 92;
     static constexpr int kMessageProgram = 99;
     static constexpr int kMeterPollDefault = 2048;
@@ -31,36 +31,33 @@ public:
     static constexpr int kNumUseCounters = 64;
     static constexpr int kReservedUse = 255;
 
-    /** A core module for an engine with x XY coordinates (at most 8), t targets per coordinate (x * t at
-        most 65) and c matrix slots; larger counts are logged and reduced to the limits. [main] */
-    KT_ParaMan(KT_ParaManEngine* engine, int x, int t, int c);
+    /** The module "PCore: Core" of the owner's engine with x XY coordinates (at most 8), t targets per
+        coordinate (x * t at most 65) and c matrix slots; larger counts are logged and reduced to the limits.
+        An owner that does not implement KT_ParaManEngine is logged; the table can then not be built. [main] */
+    KT_ParaMan(KT_AudioMan* owner, int x, int t, int c);
     /** Releases every buffer, the keyword manager and the controller-name list. [main] */
-    ~KT_ParaMan();
+    ~KT_ParaMan() override;
     KT_ParaMan(const KT_ParaMan&) = delete;
     KT_ParaMan& operator=(const KT_ParaMan&) = delete;
 
-    const char* getName() const { return "PCore: Core"; }
+    using KT_AudioObject::getParameterValue;
+    using KT_AudioObject::setParameterValue;
 
     // Construction and tables ------------------------------------------------------------------------
 
     /** Number of the module's own parameters, X + 3 X T + 2 + 5 C + 57. [any] */
     int getNumOwnParameters() const { return mNumOwn; }
-    /** Bytes of the parameter block; counts the engine's parameters on the first call. [main] */
-    int getParamStructSize();
-    int getParamValuesSize() const { return 0; }
-    /** Takes the engine's zeroed, 16-byte aligned memory of getParamStructSize() bytes as the block. [main] */
-    void assignParameterMemory(void* block);
-    /** The module's index in the engine (the engine numbers its modules). [main] */
-    void setModuleIndex(int index) { mModuleIndex = index; }
-    int getModuleIndex() const { return mModuleIndex; }
-    void setParameterBase(int base) { mParameterBase = base; }
-    int getParameterBase() const { return mParameterBase; }
+    /** Bytes of the parameter block; counts the parameters of the whole tree on the first call. [main] The
+        block is the module's state block (paramStruct), which the engine hands out zeroed. */
+    int getParamStructSize() override;
+    int getParamValuesSize() override { return 0; }
     /** Description of own index i, valid until the next call; null outside the own range. [main] */
-    const KT_parameter* getParameterInfo(int i);
+    KT_parameter* getOwnParameterInfo(int i) override;
     /** Storage of own index i, or null. [any] */
-    void* getParameterPointer(int i);
+    void* getParameterPointer(int i) override;
     /** Builds the information table, the block layout, the source bookkeeping, the published index table
-        and sets every parameter to its default. [main] Faults are logged and the build goes on. */
+        and sets every parameter to its default, once the whole tree exists and the state block is assigned.
+        [main] Faults are logged and the build goes on; without engine services nothing is built. */
     void buildParameterTable(KT_ProcessInfo* info);
     /** Patch file "initialize.z2i", loaded revision 6001. [main] */
     void initPatchState();
@@ -73,7 +70,8 @@ public:
         the others 512); a buffer that grows starts empty. [main] */
     void allocateBuffers(int author, int description, int usage, int categories, int features, int character,
                          int bank);
-    int getNumParameters() const { return mN; }
+    /** N, the parameter count of the whole engine (0 before the build). [any] */
+    int getParameterCount() const { return mN; }
     int getNumModSources() const { return mNumSources; }
     /** The information record of a global index, or null. [any] */
     KT_parameter* getParamInfo(int index);
@@ -95,8 +93,8 @@ public:
     float getParameterValue(int index, bool published);
     void* getParameterValuePointer(int index);
     void setParameterValuePointer(int index, void* pointer);
-    /** Value names of a global index as 32-byte cells; the count, 0 when none. [main] */
-    int getValueStrings(int index, const KT_NameCell** names);
+    /** Value names of a global index (not an own index) as 32-byte cells; the count, 0 when none. [main] */
+    int getValueStrings(int index, const KT_NameCell** names) override;
     /** Module index by name ("Current", "Selected" or a module's display name), -1 when none. [main] */
     int findModuleIndex(const char* name);
     /** Global index of the parameter with that long name in the module, -1 when none. [main] */
@@ -105,18 +103,22 @@ public:
     void setProgram(int program, bool quiet);
     int getProgram() const { return mProgram; }
     /** "lock Parameter" / "unlock Parameter" with a decimal index. [main] Other texts are ignored. */
-    void receiveInterComMessage(const char* subject, const char* text);
-    /** Messages 92 (module paste) and 99 (program). [main] */
-    void receiveMessage(KT_Object* sender, int message, int value, void* data);
+    void receiveCom(const char* subject, const char* text) override;
+    /** Messages 92 (module paste) and 99 (program), then the module messages of the base. [main] */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     /** Converts text of a legacy code page in place to UTF-8, cut to fit capacity bytes. [main] */
     static void convertTextToUTF8(char* text, int capacity, int codePage);
-    /** Reaction to a change of an own parameter (own index, value, sample rate). [any] */
-    void setParameter(const int* index, float* value, float* extra);
+    /** Reaction to a change of an own parameter (own index, value; extra: the sample rate in whole Hz,
+        unused here). [any] */
+    void setParameter(const int* index, float* value, int* extra) override;
 
     // XY pads, matrix slots, per-block processing ------------------------------------------------------
 
-    /** Moves smoothed parameters one step and applies the XY pads. [audio] */
-    static void processBlock(KT_ParamBlockHeader* block, KT_ParaMan* module);
+    /** The per-block function: processBlock. [main] */
+    KT_ProcessFunction getProcessFunction(KT_ProcessInfo* info) override;
+    /** Moves smoothed parameters one step and applies the XY pads; the slot's state block is the parameter
+        block and its module the core module. [audio] Does nothing before the table is built. */
+    static void processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info);
     void setMatrixSlot(int coordinate, int targetNumber, int target);
     const KT_XYTarget* getMatrixSlot(int coordinate, int targetNumber) const;
     void clearMatrixSlots();
@@ -128,7 +130,7 @@ public:
     void changeModSourceUse(int source, bool up);
     void updateModSourceUsage(bool full);
     int getModSourceUseCount(int source) const;
-    const KT_ModSourceRecord* getModSourceRecords() const { return mSourceRecords; }
+    const KT_ModSourceInfo* getModSourceRecords() const { return mSourceRecords; }
     void collectMeterParameters();
     /** Counts rendered samples and reports changed meters to the listener once per interval. [audio] */
     void pollMeterParameters(int samples);
@@ -137,7 +139,7 @@ public:
     void setParameterChangeListener(KT_ParameterChangeListener* listener) { mMeterListener = listener; }
     void queueComplexUpdate(int index);
     /** Data of "Levels" or "updCplx" (own index); null for any other. [any] */
-    const void* getParameterData(int i);
+    void* getParameterData(int i) override;
     void setCPULoad(float load) { mCPU = load; }
 
     // Preset text --------------------------------------------------------------------------------------
@@ -164,10 +166,14 @@ private:
         int capacity = 0;
     };
 
-    int ownIndexOf(int global) const { return global - mParameterBase; }
     int fixedBase() const { return mX + 3 * mX * mT + 2 + 5 * mC; }
-    bool isOwn(int global) const { return global >= mParameterBase && global < mParameterBase + mNumOwn; }
     void countParameters();
+    KT_AudioObject* rootModule();
+    KT_AudioObject* moduleAt(int index);
+    int countModules();
+    bool isModuleInUse(int index);
+    const char* moduleName(int index);
+    void moduleSetParameter(int index, int indexInModule, float* value, float extra);
     void adjustForHost(int own, KT_parameter& p);
     void buildSources();
     void describeSelector(int j, KT_parameter& p);
@@ -183,9 +189,7 @@ private:
     void releaseMeters();
     float sampleRate() const;
 
-    KT_ParaManEngine* mEngine;
-    int mModuleIndex = 0;
-    int mParameterBase = 0;
+    KT_ParaManEngine* mEngine = nullptr;
     int mNumOwn = 0;
     KT_parameter* mScratch = nullptr;
 
@@ -193,9 +197,9 @@ private:
     int32_t mFirstXYTarget = 0;
     KT_parameter* mParamsInfo = nullptr;
     int32_t mNumSources = 0;
-    KT_ModSourceRecord* mSourceRecords = nullptr;
+    KT_ModSourceInfo* mSourceRecords = nullptr;
     int32_t mNumVCA = 0;
-    KT_ModSourceRecord* mVCARecords = nullptr;
+    KT_ModSourceInfo* mVCARecords = nullptr;
     KT_ProcessInfo* mInfo = nullptr;
     KT_ParamBlockHeader* mBlock = nullptr;
     bool mOwnBlock = false;

@@ -1,5 +1,6 @@
 #include "KT_ParaMan.h"
 
+#include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_ParaManEngine.h"
 #include "KT_ProcessInfo.h"
@@ -14,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-static_assert(sizeof(KT_ModSourceRecord) == sizeof(KT_NameCell) && offsetof(KT_ModSourceRecord, name) == 0,
+static_assert(sizeof(KT_ModSourceInfo) == sizeof(KT_NameCell) && offsetof(KT_ModSourceInfo, name) == 0,
               "source records are handed out as name cells");
 
 namespace {
@@ -171,7 +172,7 @@ void KT_ParaMan::writeStorage(int index, const KT_parameter& p, float value)
     const int kind = p.kind();
     if (isIntegerKind(kind)) {
         *static_cast<int32_t*>(storage) = static_cast<int32_t>(mBlock->values[index]);
-        if ((p.flags & KT_parameter::kModSource) && mEngine->isModuleInUse(p.moduleIndex))
+        if ((p.flags & KT_parameter::kModSource) && isModuleInUse(p.moduleIndex))
             updateModSourceUsage(false);
     } else if (kind == KT_parameter::kKindContinuous) {
         *static_cast<float*>(storage) = value;
@@ -182,18 +183,17 @@ void KT_ParaMan::moduleReaction(int index, KT_parameter& p, float value, float e
 {
     const int kind = p.kind();
     if ((p.flags & KT_parameter::kSetAfterCopy) || !mBlock->storage[index]) {
-        int local = p.indexInModule;
         float given = isIntegerKind(kind) ? std::floor(value + 0.5f) : value;
         float changed = given;
-        if (p.moduleIndex == mModuleIndex)
-            setParameter(&local, &changed, &extra);
-        else
-            mEngine->moduleSetParameter(p.moduleIndex, local, &changed, &extra);
+        moduleSetParameter(p.moduleIndex, p.indexInModule, &changed, extra);
         if (kind == KT_parameter::kKindReference && changed != given && !std::isnan(changed))
             mBlock->values[index] = changed;
     }
-    if (p.flags & 0x20)
-        mEngine->moduleProcessChanged(p.moduleIndex);
+    if (p.flags & 0x20) {
+        // The module's circuits fetch its process function again.
+        if (KT_AudioObject* module = moduleAt(p.moduleIndex))
+            module->sendMessage(0, kMessageProcessFunction, module->getModuleIndex(), module->getParameterValues());
+    }
 }
 
 int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length)
@@ -213,7 +213,7 @@ int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length
     const bool text = p.type == KT_parameter::kTypeTextBlock;
     if (length < 0 || (!text && length > capacity)) {
         debugPrint("ALERT! PARAMAN COMPLEX PARAM TOO BIG (%d - %d) - %s %s", length, capacity,
-                   mEngine->getModuleFullName(p.moduleIndex), p.longName);
+                   moduleName(p.moduleIndex), p.longName);
         return 0;
     }
     size_t copy = size_t(length == 0 || length > capacity ? capacity : length);
@@ -229,8 +229,8 @@ int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length
         copy = used + 1;
     }
     const int local = p.indexInModule;
-    const bool own = p.moduleIndex == mModuleIndex;
-    void* storage = own ? getParameterPointer(local) : mEngine->moduleParameterPointer(p.moduleIndex, local);
+    KT_AudioObject* module = moduleAt(p.moduleIndex);
+    void* storage = module ? module->getParameterPointer(local) : nullptr;
     if (storage) {
         std::memcpy(storage, data, copy);
         if (text)
@@ -238,15 +238,11 @@ int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length
         if (!(p.flags & KT_parameter::kSetAfterCopy))
             return 1;
     }
-    if (!own)
-        mEngine->moduleSetParameterComplex(p.moduleIndex, local, data, length);
+    if (module && module != this)
+        module->setParameterComplex(local, data, length);
     if (p.flags & KT_parameter::kSetAfterCopy) {
         float zero = 0;
-        float extra = sampleRate();
-        if (own)
-            setParameter(&local, &zero, &extra);
-        else
-            mEngine->moduleSetParameter(p.moduleIndex, local, &zero, &extra);
+        moduleSetParameter(p.moduleIndex, local, &zero, sampleRate());
     }
     return 1;
 }
@@ -309,8 +305,10 @@ int KT_ParaMan::getValueStrings(int index, const KT_NameCell** names)
     }
     if (p.kind() != KT_parameter::kKindInteger)
         return 0;
-    if (p.moduleIndex != mModuleIndex)
-        return mEngine->moduleValueStrings(p.moduleIndex, p.indexInModule, names);
+    if (p.moduleIndex != moduleIndex) {
+        KT_AudioObject* module = moduleAt(p.moduleIndex);
+        return module ? module->getValueStrings(p.indexInModule, names) : 0;
+    }
     using namespace KT_CoreParams;
     const int position = p.indexInModule - fixedBase();
     switch (position) {
@@ -337,13 +335,14 @@ int KT_ParaMan::getValueStrings(int index, const KT_NameCell** names)
 
 int KT_ParaMan::findModuleIn(const char* name, int from, int to, bool loose)
 {
-    for (int module = from; module < to; ++module) {
-        const char* moduleName = mEngine->getModuleDisplayName(module);
-        if (!moduleName)
+    for (int index = from; index < to; ++index) {
+        const KT_AudioObject* module = moduleAt(index);
+        if (!module)
             continue;
-        if (loose ? looseMatch(moduleName, name) : std::strcmp(moduleName, name) == 0) {
-            mLastFoundModule = module;
-            return module;
+        const char* display = module->getDisplayName();
+        if (loose ? looseMatch(display, name) : std::strcmp(display, name) == 0) {
+            mLastFoundModule = index;
+            return index;
         }
     }
     return -1;
@@ -351,13 +350,13 @@ int KT_ParaMan::findModuleIn(const char* name, int from, int to, bool loose)
 
 int KT_ParaMan::findModuleIndex(const char* name)
 {
-    if (!name || !mEngine)
+    if (!name)
         return -1;
     if (std::strcmp(name, "Current") == 0)
         return mCurrentModule;
     if (std::strcmp(name, "Selected") == 0)
         return mSelectedModule > 0 ? mSelectedModule : mCurrentModule;
-    const int count = mEngine->getNumModules();
+    const int count = countModules();
     const int last = std::clamp(mLastFoundModule, 0, count);
     int found = findModuleIn(name, last, count, false);
     if (found < 0)
@@ -369,14 +368,13 @@ int KT_ParaMan::findModuleIndex(const char* name)
 
 int KT_ParaMan::findParameterIndex(int module, const char* name)
 {
-    if (!name || !mParamsInfo || !mEngine)
+    if (!name || !mParamsInfo)
         return -1;
-    int base = mEngine->getModuleParameterBase(module);
-    int count = mEngine->getModuleParameterCount(module);
-    if (module == mModuleIndex) {
-        base = mParameterBase;
-        count = mNumOwn;
-    }
+    KT_AudioObject* owning = moduleAt(module);
+    if (!owning)
+        return -1;
+    const int base = owning->getParameterBase();
+    const int count = owning->getNumParameters(false);
     if (count <= 0 || base < 0 || base + count > mN)
         return -1;
     for (int pass = 0; pass < 2; ++pass) {
@@ -398,15 +396,15 @@ int KT_ParaMan::findParameterIndex(int module, const char* name)
 
 void KT_ParaMan::setProgram(int program, bool quiet)
 {
-    KT_ProcessInfo* info = mInfo ? mInfo : (mEngine ? mEngine->getProcessInfo() : nullptr);
-    if (!quiet && info && info->currentProgram != program && mEngine)
-        mEngine->sendMessage(kMessageProgram, program, nullptr);
+    KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+    if (!quiet && info && info->currentProgram != program)
+        sendMessage(0, kMessageProgram, program, nullptr);
     mProgram = program;
     if (info)
         info->currentProgram = program;
 }
 
-void KT_ParaMan::receiveInterComMessage(const char* subject, const char* text)
+void KT_ParaMan::receiveCom(const char* subject, const char* text)
 {
     if (!subject || !text || !mParamsInfo)
         return;
@@ -430,7 +428,6 @@ void KT_ParaMan::receiveInterComMessage(const char* subject, const char* text)
 
 void KT_ParaMan::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
-    (void)sender;
     if (message == kMessageModulePaste && data) {
         const int selected = mSelectedModule;
         mSelectedModule = value;
@@ -440,6 +437,7 @@ void KT_ParaMan::receiveMessage(KT_Object* sender, int message, int value, void*
     } else if (message == kMessageProgram) {
         setProgram(value, true);
     }
+    KT_AudioObject::receiveMessage(sender, message, value, data);
 }
 
 void KT_ParaMan::convertTextToUTF8(char* text, int capacity, int codePage)
@@ -460,7 +458,7 @@ int KT_ParaMan::currentTarget(int coordinate, int targetNumber) const
     return mBlock->xyTargets[coordinate * mT + targetNumber].target;
 }
 
-void KT_ParaMan::setParameter(const int* index, float* value, float* extra)
+void KT_ParaMan::setParameter(const int* index, float* value, int* extra)
 {
     (void)extra;
     const int i = *index;
@@ -477,10 +475,10 @@ void KT_ParaMan::setParameter(const int* index, float* value, float* extra)
         int target = int(*value);
         // A pad moves a float parameter that has storage to add its offset to, and never one of the pads'
         // own amounts (that would set the pad again from inside its own change).
-        const int padsEnd = mParameterBase + mX + 3 * mX * mT;
+        const int padsEnd = parameterBase + mX + 3 * mX * mT;
         const bool valid = target == -1
             || (target >= 3 * mX * mT && target < mN && mParamsInfo[target].kind() == KT_parameter::kKindContinuous
-                && mBlock->storage[target] && !(target >= mParameterBase && target < padsEnd));
+                && mBlock->storage[target] && !(target >= parameterBase && target < padsEnd));
         if (!valid) {
             target = -1;
             *value = -1;
@@ -496,11 +494,11 @@ void KT_ParaMan::setParameter(const int* index, float* value, float* extra)
         if (r % 5 != 0)
             return;
         int target = int(*value);
-        const int self = mParameterBase + i;
+        const int self = parameterBase + i;
         bool valid = target == -1;
         if (!valid && target >= self && target < mN && mParamsInfo[target].kind() == KT_parameter::kKindContinuous) {
-            const int module = mParamsInfo[target].moduleIndex;
-            valid = mEngine->getModuleDisplayName(module) && mEngine->getModuleGroup(module) >= 0;
+            KT_AudioObject* module = moduleAt(mParamsInfo[target].moduleIndex);
+            valid = module && module->getCircuitIndex() >= 0;
         }
         if (!valid) {
             target = -1;
@@ -509,16 +507,20 @@ void KT_ParaMan::setParameter(const int* index, float* value, float* extra)
         KT_ProcessInfo* info = mInfo;
         if (info && info->matrixSlots && r / 5 < info->numMatrixSlots)
             info->matrixSlots[r / 5].target = target;
-        mEngine->requestModulationUpdate();
+        if (mEngine)
+            mEngine->requestModulationUpdate();
         return;
     }
     r -= 5 * mC;
     switch (r) {
     case KT_CoreParams::CtrlA:
     case KT_CoreParams::CtrlB:
-        mEngine->notifyHost(8, 0);
+        if (owner)
+            owner->notifyHost(8, 0);
         break;
     case KT_CoreParams::MidiC:
+        if (!mEngine)
+            break;
         switch (mMidiCommand[1]) {
         case 0:
             mEngine->removeMidiAssign(mMidiCommand[0]);
@@ -537,8 +539,8 @@ void KT_ParaMan::setParameter(const int* index, float* value, float* extra)
         }
         break;
     case KT_CoreParams::PFile:
-        if (!mLoading)
-            mEngine->notifyHost(2, 0);
+        if (!mLoading && owner)
+            owner->notifyHost(2, 0);
         break;
     default:
         break;

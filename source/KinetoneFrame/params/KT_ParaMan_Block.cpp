@@ -1,7 +1,7 @@
 #include "KT_ParaMan.h"
 
 #include "KT_Log.h"
-#include "KT_ParaManEngine.h"
+#include "KT_ModuleSlot.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -20,9 +20,23 @@ float padOffset(const KT_XYTarget& record, float v)
 
 } // namespace
 
-void KT_ParaMan::processBlock(KT_ParamBlockHeader* block, KT_ParaMan* module)
+KT_ProcessFunction KT_ParaMan::getProcessFunction(KT_ProcessInfo* info)
 {
-    if (!block || !module || !module->mParamsInfo)
+    (void)info;
+    return &KT_ParaMan::processBlock;
+}
+
+void KT_ParaMan::processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* process)
+{
+    (void)start;
+    (void)count;
+    (void)process;
+    if (!slot)
+        return;
+    // The slot's module is always the core module: only it hands this function out.
+    KT_ParaMan* module = static_cast<KT_ParaMan*>(slot->module);
+    KT_ParamBlockHeader* block = module ? module->mBlock : nullptr;
+    if (!block || !module->mParamsInfo)
         return;
     if (block->reapply) {
         block->reapply = 0;
@@ -132,7 +146,7 @@ void KT_ParaMan::setMatrixSlot(int coordinate, int targetNumber, int target)
         if (target >= 0) {
             setParam(target, false, getParameterValue(target, false), rate);
             const float d = mParamsInfo[target].max - mParamsInfo[target].min;
-            const int amounts = mParameterBase + mX + 3 * (coordinate * mT + targetNumber);
+            const int amounts = parameterBase + mX + 3 * (coordinate * mT + targetNumber);
             for (int k = 1; k <= 2; ++k) {
                 mParamsInfo[amounts + k].min = -d;
                 mParamsInfo[amounts + k].max = d;

@@ -87,7 +87,7 @@ void KT_ParaMan::updateModSourceUsage(bool full)
             mUseCounters[i] = 0;
     }
     // From the first fixed core parameter downwards, wrapping round to the end.
-    const int start = mParameterBase + fixedBase();
+    const int start = parameterBase + fixedBase();
     int cachedModule = -2;
     bool inUse = true;
     for (int k = 0; k < mN; ++k) {
@@ -97,7 +97,7 @@ void KT_ParaMan::updateModSourceUsage(bool full)
             continue;
         if (p.moduleIndex != cachedModule) {
             cachedModule = p.moduleIndex;
-            inUse = mEngine->isModuleInUse(p.moduleIndex);
+            inUse = isModuleInUse(p.moduleIndex);
         }
         int32_t* storage = static_cast<int32_t*>(mBlock->storage[j]);
         if (!storage || *storage == 0)
@@ -188,7 +188,7 @@ void KT_ParaMan::queueComplexUpdate(int index)
     mComplexQueue[empty < 0 ? 0 : empty] = index;
 }
 
-const void* KT_ParaMan::getParameterData(int i)
+void* KT_ParaMan::getParameterData(int i)
 {
     const int position = i - fixedBase();
     if (position == KT_CoreParams::Levels) {

@@ -27,15 +27,6 @@ struct KT_XYTarget {
 };
 static_assert(sizeof(KT_XYTarget) == 16);
 
-/** One modulation source as the modules describe it (message 13). */
-struct KT_ModSourceRecord {
-    static constexpr uint32_t kUnfilled = 0x0FFFFFFF;
-    char name[24];
-    uint32_t flags;
-    int32_t width; // value slots in the modulation buffer
-};
-static_assert(sizeof(KT_ModSourceRecord) == 32);
-
 /** The 400-byte header of the block; the arrays follow it. */
 struct KT_ParamBlockHeader {
     static constexpr int kMaxTouchedTargets = 65;

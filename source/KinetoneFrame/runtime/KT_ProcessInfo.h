@@ -9,7 +9,7 @@
 class KT_AudioObject;
 class KT_MidiEventChain;
 class KT_GateEventChain;
-struct KT_ModSourceRecord;
+struct KT_ModSourceInfo;
 
 /** One modulation-matrix slot as the engine's matrix evaluation reads it; the core parameter module
     writes the first five fields. */
@@ -122,7 +122,7 @@ struct KT_ProcessInfo {
     int32_t centreAvailable;    // "Cen"
     int32_t monoInput;          // "MonoIn"
     uint32_t modSourceMasks[2]; // sources marked 0x1: 0 to 22 in the first, 23 to 54 at bit s - 23
-    KT_ModSourceRecord* modSourceTable;
+    KT_ModSourceInfo* modSourceTable;
     int32_t numVCASources;
     int32_t* modSourceFirstSlots; // per source: first value slot in the modulation buffer
     int32_t* modSourceWidths;     // per source: number of value slots

@@ -14,11 +14,11 @@ TEST(CoreParameterList, EngineWithoutPadsOrMatrixHas59OwnParametersAndTheBlockOf
     TestEngine engine;
     KT_ParaMan& core = engine.create(0, 0, 0);
     EXPECT_EQ(core.getNumOwnParameters(), 59);
-    EXPECT_STREQ(core.getParameterInfo(0)->shortName, "ModU1");
-    EXPECT_STREQ(core.getParameterInfo(1)->shortName, "ModU2");
-    EXPECT_STREQ(core.getParameterInfo(2)->shortName, "SBase");
-    EXPECT_STREQ(core.getParameterInfo(58)->shortName, "MonoIn");
-    EXPECT_EQ(core.getParameterInfo(59), nullptr);
+    EXPECT_STREQ(core.getOwnParameterInfo(0)->shortName, "ModU1");
+    EXPECT_STREQ(core.getOwnParameterInfo(1)->shortName, "ModU2");
+    EXPECT_STREQ(core.getOwnParameterInfo(2)->shortName, "SBase");
+    EXPECT_STREQ(core.getOwnParameterInfo(58)->shortName, "MonoIn");
+    EXPECT_EQ(core.getOwnParameterInfo(59), nullptr);
 
     // One module: a smoothed float with storage, an integer, a meta float (0x8) and two sources.
     TestModule& m = engine.addModule("Delay: Delay");
@@ -29,6 +29,7 @@ TEST(CoreParameterList, EngineWithoutPadsOrMatrixHas59OwnParametersAndTheBlockOf
     const int s = 1 + 1; // "Swing" and "Time"
     const int metaCount = 1;
     const int sources = 3;
+    engine.link();
     EXPECT_EQ(core.getParamStructSize(), 400 + 28 * n + 20 * s + 4 * metaCount + 12 * sources);
 }
 
@@ -65,7 +66,7 @@ TEST(CoreParameterList, PadAndMatrixEntriesAreNamedPerCoordinateTargetAndSlot)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shortName);
-        const KT_parameter* p = core.getParameterInfo(row.index);
+        const KT_parameter* p = core.getOwnParameterInfo(row.index);
         ASSERT_NE(p, nullptr);
         EXPECT_STREQ(p->shortName, row.shortName);
         EXPECT_STREQ(p->longName, row.longName);
@@ -75,8 +76,8 @@ TEST(CoreParameterList, PadAndMatrixEntriesAreNamedPerCoordinateTargetAndSlot)
         EXPECT_EQ(p->indexInModule, row.index);
         EXPECT_EQ(p->curve, 0.5f);
     }
-    EXPECT_STREQ(core.getParameterInfo(11)->companionName, "MMD1");
-    EXPECT_STREQ(core.getParameterInfo(13)->companionName, "MMVD1");
+    EXPECT_STREQ(core.getOwnParameterInfo(11)->companionName, "MMD1");
+    EXPECT_STREQ(core.getOwnParameterInfo(13)->companionName, "MMVD1");
 }
 
 TEST(CoreParameterList, ChannelLayoutFollowsHostAndChannelCount)
@@ -99,11 +100,11 @@ TEST(CoreParameterList, ChannelLayoutFollowsHostAndChannelCount)
         engine.hostName = c.host;
         engine.channelsPerBusMax = c.channels;
         KT_ParaMan& core = engine.create();
-        const KT_parameter layout = *core.getParameterInfo(2 + KT_CoreParams::ChLay);
+        const KT_parameter layout = *core.getOwnParameterInfo(2 + KT_CoreParams::ChLay);
         EXPECT_STREQ(layout.shortName, "ChLay");
         EXPECT_EQ(layout.max, c.layoutMax);
         EXPECT_EQ(layout.defaultValue, c.layoutDefault);
-        const KT_parameter surround = *core.getParameterInfo(2 + KT_CoreParams::SurrO);
+        const KT_parameter surround = *core.getOwnParameterInfo(2 + KT_CoreParams::SurrO);
         EXPECT_EQ(surround.max, c.surroundMax);
         EXPECT_EQ(surround.defaultValue, c.surroundDefault);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
         engine.create();
         engine.engage();
         core = engine.core.get();
-        module = engine.modules[0].get();
+        module = engine.modules[0];
     }
     int global(int i) const { return engine.globalIndex(1, i); }
 
@@ -89,7 +90,7 @@ TEST_F(AccessTest, MetersAndDataAndUnknownIndicesAreRefused)
     core->setParam(global(level), false, 0.5f, 48000);
     core->setParam(global(name), false, 1, 48000);
     core->setParam(-1, false, 1, 48000);
-    core->setParam(core->getNumParameters(), false, 1, 48000);
+    core->setParam(core->getParameterCount(), false, 1, 48000);
     const std::string text = log.take();
     EXPECT_NE(text.find("KT_ParaMan::setParam k_meter " + std::to_string(global(level)) + " Level"), std::string::npos);
     EXPECT_NE(text.find("Can't set Parmeter with ID -1"), std::string::npos);
@@ -123,14 +124,14 @@ TEST_F(AccessTest, LockMessagesSetAndClearTheLockFlag)
 {
     const int target = global(time);
     LogCapture log;
-    core->receiveInterComMessage("lock Parameter", std::to_string(target).c_str());
+    core->receiveCom("lock Parameter", std::to_string(target).c_str());
     EXPECT_TRUE(core->getParamInfo(target)->flags & 0x800);
     EXPECT_NE(log.take().find("locked Time"), std::string::npos);
     for (const char* text : { "", "x", "-3", "99999" }) {
-        core->receiveInterComMessage("unlock Parameter", text);
+        core->receiveCom("unlock Parameter", text);
         EXPECT_TRUE(core->getParamInfo(target)->flags & 0x800) << text;
     }
-    core->receiveInterComMessage("unlock Parameter", std::to_string(target).c_str());
+    core->receiveCom("unlock Parameter", std::to_string(target).c_str());
     EXPECT_FALSE(core->getParamInfo(target)->flags & 0x800);
 }
 
@@ -227,4 +228,34 @@ TEST(ParaManText, LegacyTextIsConvertedAndCutToTheCapacity)
     char small[4] = { 'a', 'b', char(0x8e), 0 };
     KT_ParaMan::convertTextToUTF8(small, 4, 1);
     EXPECT_STREQ(small, "ab");
+}
+
+// The core module is a module of the tree like any other: it answers to its name and kind, and reaches the
+// other modules through the tree.
+TEST(CoreModuleInTree, ReactionsReachTheOwningModuleThroughTheTree)
+{
+    TempHome home;
+    TestEngine engine;
+    TestModule& m = engine.addModule("Dly: Delay");
+    const int mode = m.add(makeParam("Mode", "Mode", 0, 0, 3, 1, 0x4 | 0x80));
+    const int algo = m.add(makeParam("Algo", "Algorithm", 0, 0, 3, 0, 0x4 | 0x20));
+    KT_ParaMan& core = engine.create();
+    EXPECT_STREQ(core.getName(), "PCore: Core");
+    EXPECT_STREQ(core.getShortName(), "PCore");
+    EXPECT_TRUE(core.flags & KT_AudioObject::kKindCoreParameters);
+    EXPECT_EQ(core.getNumParameters(false), core.getNumOwnParameters());
+    engine.engage();
+    EXPECT_EQ(m.getModuleIndex(), 1);
+    EXPECT_EQ(m.getParameterBase(), core.getNumOwnParameters());
+    EXPECT_EQ(core.paramStruct, reinterpret_cast<uint8_t*>(core.getBlock()));
+
+    // The module's reaction gets the sample rate in whole Hz; a change of its process makes the module
+    // announce it with message 16.
+    core.setParam(engine.globalIndex(1, mode), false, 2, 48000.4f);
+    ASSERT_FALSE(m.setCalls.empty());
+    EXPECT_EQ(m.setCalls.back(), std::make_pair(mode, 2.0f));
+    EXPECT_EQ(m.lastExtra, 48000);
+    engine.messages.clear();
+    core.setParam(engine.globalIndex(1, algo), false, 3, 48000);
+    EXPECT_EQ(engine.messages, std::vector<int> { KT_AudioObject::kMessageProcessFunction });
 }

@@ -144,7 +144,7 @@ TEST(ParaManBuild, UnfilledSourceRecordsAreReported)
     TempHome home;
     TestEngine engine;
     TestModule& m = engine.addModule("M: Module");
-    m.sources = { { "undefined", KT_ModSourceRecord::kUnfilled, 0 } };
+    m.sources = { { "undefined", KT_ModSourceInfo::kKindUnfilled, 0 } };
     engine.create();
     LogCapture log;
     engine.engage();

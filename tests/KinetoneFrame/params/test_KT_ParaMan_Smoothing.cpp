@@ -23,10 +23,10 @@ protected:
         engine.create(2, 2, 0);
         engine.engage();
         core = engine.core.get();
-        module = engine.modules[0].get();
+        module = engine.modules[0];
     }
     int global(int i) const { return engine.globalIndex(1, i); }
-    void block() { KT_ParaMan::processBlock(core->getBlock(), core); }
+    void block() { engine.runBlock(); }
     float value(int index) const { return core->getBlock()->values[index]; }
     // Own indices of the pad parameters of coordinate c, target t: the selector, then up and down.
     int padTarget(int c, int t) const { return 2 + 3 * (c * 2 + t); }

@@ -1,5 +1,17 @@
 #include "KT_AudioMan.h"
 
+#include "KT_AudioObject.h"
+#include "KT_InstanceRecs.h"
+#include "KT_InterComObject.h"
+#include "KT_Log.h"
+#include "KT_ObjectHost.h"
+#include "KT_PluginDefinition.h"
+#include "KT_PreferencesAudio.h"
+#include "KT_ProcessInfo.h"
+
+#include "PlatformClock.h"
+#include "PlatformRunLoop.h"
+
 #include <cstring>
 
 KT_AudioMan::KT_AudioMan()
@@ -7,14 +19,50 @@ KT_AudioMan::KT_AudioMan()
     flags = kFlagAudioManager;
 }
 
-KT_AudioMan::~KT_AudioMan() = default;
+KT_AudioMan::KT_AudioMan(KT_ObjectHost* objectHost, int channels, int voices)
+    : KT_Object(objectHost)
+{
+    if (!objectHost)
+        printHostReport();
+    lastTickNs = platform::absoluteTime();
+    channelCapacity = channels;
+    numVoices = voices;
+    flags = kFlagAudioManager;
+    if (!objectHost) {
+        ownHost = new KT_ObjectHost(256);
+        ownHost->setHostName("AudioHost");
+        setHost(ownHost);
+    }
+}
+
+KT_AudioMan::~KT_AudioMan()
+{
+    if (!closing)
+        disengage();
+    // The main circuit owns every module of the tree, the message module included.
+    delete mainCircuit;
+    mainCircuit = nullptr;
+    interCom = nullptr;
+    if (KT_InstanceRec* record = getInstanceRecord()) {
+        if (--record->numInstances <= 0) {
+            record->numInstances = 0;
+            debugPrint("KT_InstanceRecs[ i ].preferences == NULL: %d", record->preferences == nullptr ? 1 : 0);
+            KT_InstanceRecs::clearPrograms(*record);
+            // The published-parameter table belongs to the parameter layer that creates it.
+            record->customParamTable = nullptr;
+        }
+    }
+    if (ownHost) {
+        ownHost->removeObject(this);
+        delete ownHost;
+        ownHost = nullptr;
+    }
+}
 
 const char* KT_AudioMan::getName() const
 {
     return "AudioMan";
 }
-
-void KT_AudioMan::notifyHost(int, int) { }
 
 void KT_AudioMan::circuitRoutingChanged(KT_CircuitObject*, int, int) { }
 

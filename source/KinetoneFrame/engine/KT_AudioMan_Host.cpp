@@ -1,0 +1,118 @@
+// The engine's link back to its wrapper: host and idle callbacks, the engine
+// timer on the engaging thread's run loop and latency reporting.
+#include "KT_AudioMan.h"
+
+#include "KT_AudioObject.h"
+
+#include "PlatformClock.h"
+#include "PlatformRunLoop.h"
+
+namespace {
+
+void engineTimerCallback(platform::RunLoopTimer&, void* context)
+{
+    static_cast<KT_AudioMan*>(context)->timerTick();
+}
+
+} // namespace
+
+void KT_AudioMan::startEngineTimer()
+{
+    if (engineTimer || closing)
+        return;
+    engineTimer = new platform::RunLoopTimer(platform::RunLoop::now(), kTimerInterval, engineTimerCallback, this);
+    platform::RunLoop::current().addTimer(*engineTimer, platform::RunLoopMode::Common);
+    lastTickNs = platform::absoluteTime();
+}
+
+void KT_AudioMan::disengage()
+{
+    if (closing)
+        return;
+    closing = true;
+    if (engineTimer) {
+        platform::RunLoop::current().removeTimer(*engineTimer, platform::RunLoopMode::Common);
+        delete engineTimer;
+        engineTimer = nullptr;
+    }
+    setHostCallback(nullptr, nullptr);
+}
+
+void KT_AudioMan::setHostCallback(KT_HostCallback callback, void* user)
+{
+    hostCallback = callback;
+    hostUser = user;
+}
+
+void KT_AudioMan::setIdleCallback(KT_IdleCallback callback, void* user)
+{
+    idleCallback = callback;
+    idleUser = user;
+}
+
+void KT_AudioMan::notifyHost(int code, int value)
+{
+    if (hostCallback && engineState == kStateEngaged)
+        hostCallback(code, value, hostUser);
+}
+
+void KT_AudioMan::setLatency(int samples)
+{
+    latencySet = samples;
+    const int total = engineProperties[kPropertyBaseLatency] != 0 ? samples + 16 : samples;
+    if (uint32_t(total) != description.latencySamples) {
+        description.latencySamples = uint32_t(total);
+        latencyPending = true;
+    }
+}
+
+int KT_AudioMan::getLatency()
+{
+    return mainCircuit ? mainCircuit->getLatency() : 0;
+}
+
+void KT_AudioMan::idle()
+{
+    if (reportMask != 0 && latencyPending) {
+        latencyPending = false;
+        notifyHost(KT_HostCode::kLatencyChanged, int(description.latencySamples));
+    }
+}
+
+void KT_AudioMan::handleIdleTime(float) { }
+
+void KT_AudioMan::timerTick()
+{
+    if (reportMask & kReportEveryTick)
+        idle();
+    const int countdown = tickCountdown--;
+    if (countdown <= 1) {
+        tickCountdown = 20;
+        if (reportMask & kReportEvery20thTick)
+            idle();
+    }
+    if (resetHappened) {
+        resetHappened = false;
+        if (reportMask & kReportAfterReset)
+            idle();
+    }
+    if (transportChanged) {
+        transportChanged = false;
+        if (reportMask & kReportAfterTransport)
+            idle();
+    }
+    const uint64_t now = platform::absoluteTime();
+    const double elapsedMs = double(now - lastTickNs) * 1e-6;
+    lastTickNs = now;
+    handleIdleTime(float(elapsedMs));
+
+    const int latency = getLatency();
+    if (latency != latencySeen) {
+        setLatency(latency);
+        latencySeen = latency;
+    }
+    if (idleCallback)
+        idleCallback(idleUser);
+    if (hostCallback && hostUser)
+        hostCallback(KT_HostCode::kTimerTick, 0, hostUser);
+}

@@ -1,0 +1,288 @@
+// Identity, engine properties, preferences and messages of the engine.
+#include "KT_AudioMan.h"
+
+#include "KT_AudioObject.h"
+#include "KT_DataFolders.h"
+#include "KT_InstanceRecs.h"
+#include "KT_InterComObject.h"
+#include "KT_Log.h"
+#include "KT_PluginDefinition.h"
+#include "KT_PreferencesAudio.h"
+#include "KT_ProcessInfo.h"
+
+#include "PlatformProcessInfo.h"
+#include "PlatformSysctl.h"
+
+#include <dlfcn.h>
+#include <fmt/format.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void copyEngineName(char (&out)[KT_AudioMan::kNameSize], const char* text)
+{
+    std::strncpy(out, text ? text : "", KT_AudioMan::kNameSize - 1);
+    out[KT_AudioMan::kNameSize - 1] = '\0';
+}
+
+int64_t sysctlNumber(const char* name)
+{
+    int64_t value = 0;
+    return platform::sysctlByName(name, value) ? value : 0;
+}
+
+std::string sysctlText(const char* name)
+{
+    std::string value;
+    if (!platform::sysctlByName(name, value))
+        return {};
+    return value.substr(0, 255); // the values are read into 256-byte texts
+}
+
+} // namespace
+
+void KT_AudioMan::printHostReport()
+{
+    Dl_info info {};
+    const char* path = dladdr(reinterpret_cast<void*>(&sysctlNumber), &info) && info.dli_fname ? info.dli_fname : "";
+    debugPrint("%s", fmt::format("Path: '{}'", path).c_str());
+    debugPrint("%s", fmt::format("MacOS: {}", platform::operatingSystemVersionString()).c_str());
+    debugPrint("%s", fmt::format("CPU Vendor: '{}'\nCPU Type: '{}'\nCPU Architecture: '{}'\nBinary: '{} {}'\nMachine "
+                                 "Model: '{}'\n",
+                                 sysctlText("machdep.cpu.vendor"), sysctlText("machdep.cpu.brand_string"),
+                                 sysctlText("hw.machine"), "x86", "64 bit", sysctlText("hw.model"))
+                         .c_str());
+    debugPrint("%s", fmt::format("Logical Cores: {}/{} Physical Cores: {}/{} Frequency: {}GHz (Range: {} to {}Ghz) "
+                                 "RAM: {}GB\n",
+                                 sysctlNumber("hw.logicalcpu"), sysctlNumber("hw.logicalcpu_max"),
+                                 sysctlNumber("hw.physicalcpu"), sysctlNumber("hw.physicalcpu_max"),
+                                 double(sysctlNumber("hw.cpufrequency")) / 1e9,
+                                 double(sysctlNumber("hw.cpufrequency_min")) / 1e9,
+                                 double(sysctlNumber("hw.cpufrequency_max")) / 1e9,
+                                 sysctlNumber("hw.memsize") / (int64_t(1) << 30))
+                         .c_str());
+}
+
+void KT_AudioMan::setPluginID(int32_t code)
+{
+    pluginCode = code;
+    KT_InstanceRecs::addInstance(code);
+    const KT_PluginDefinition* definition = findPluginDefinition(code);
+    if (!definition) {
+        debugPrint("ALERT! No plug-in definition for Plug-In ID %X", code);
+        return;
+    }
+    description.inputBusses = uint32_t(definition->inputBusses);
+    description.outputBusses = uint32_t(definition->outputBusses);
+    description.channelsPerBusMax = uint32_t(definition->channelsPerBusMax);
+    description.channelsPerBusMin = uint32_t(definition->channelsPerBusMin);
+}
+
+KT_InstanceRec* KT_AudioMan::getInstanceRecord()
+{
+    return KT_InstanceRecs::find(pluginCode);
+}
+
+int KT_AudioMan::getNumInstances()
+{
+    const KT_InstanceRec* record = getInstanceRecord();
+    return record ? record->numInstances : 0;
+}
+
+void KT_AudioMan::setHostName(const char* name)
+{
+    debugPrint("Hostname: '%s'", name ? name : "");
+    copyEngineName(hostName, name);
+    if (std::strcmp(hostName, "Cubase") == 0 || std::strcmp(hostName, "Nuendo") == 0) {
+        debugPrint("Cubase/Nuendo safe reporting activated");
+        reportMask = kReportAfterReset | kReportAfterTransport;
+    }
+    if (std::strcmp(hostName, "Bitwig Studio") == 0)
+        notBitwig = false;
+}
+
+void KT_AudioMan::setPluginAPI(const char* name)
+{
+    debugPrint("Plugin API: '%s'", name ? name : "");
+    copyEngineName(pluginAPI, name);
+}
+
+void KT_AudioMan::setEngineProperty(int index, int value)
+{
+    if (index < 0 || index >= kNumEngineProperties)
+        return;
+    switch (index) {
+    case kPropertyEditorEnable:
+        if (value == 1)
+            description.editorEnabled = true;
+        break;
+    case kPropertyBaseLatency:
+        engineProperties[index] = value;
+        setLatency(latencySet);
+        break;
+    case kPropertyMidiSmoothing:
+        if (processInfo)
+            processInfo->midiControlSmoothing = value;
+        break;
+    default:
+        break;
+    }
+    engineProperties[index] = value;
+}
+
+int KT_AudioMan::getEngineProperty(int index)
+{
+    return index >= 0 && index < kNumEngineProperties ? engineProperties[index] : 0;
+}
+
+void KT_AudioMan::setPreference(const char* name, const char* value)
+{
+    const KT_InstanceRec* record = getInstanceRecord();
+    AudioPrefStandIn* preference = record && record->preferences ? record->preferences->setPreference(name, value)
+                                                                  : nullptr;
+    if (!preference) {
+        debugPrint("KT_AudioMan::setPreference called but didn't find matching preference value for \"%s\"",
+                   value ? value : "");
+        debugPrint("KT_AudioMan setPreference called but didn't find matching preference for \"%s\"",
+                   name ? name : "");
+        return;
+    }
+    if (preference->getEngineProperty() >= 0)
+        setEngineProperty(preference->getEngineProperty(), preference->getValue());
+    preferenceChanged(preference);
+}
+
+AudioPrefStandIn* KT_AudioMan::getPreference(const char* name)
+{
+    const KT_InstanceRec* record = getInstanceRecord();
+    if (!record)
+        return nullptr;
+    if (!record->preferences) {
+        debugPrint("instanceRec->preferences == nullptr");
+        return nullptr;
+    }
+    return record->preferences->findPreference(name);
+}
+
+void KT_AudioMan::preferenceChanged(AudioPrefStandIn*) { }
+
+void KT_AudioMan::loadPreferences()
+{
+    if (std::strcmp(description.sub, "KT_Plugin") == 0)
+        return;
+    debugPrint("loadPreferences() - %s", description.sub);
+    KT_InstanceRec* record = getInstanceRecord();
+    if (record && record->preferences) {
+        // Copy the list first: setPreference may run hooks that look at the preferences.
+        for (const AudioPrefStandIn& p : std::vector<AudioPrefStandIn>(record->preferences->getPreferences()))
+            setPreference(p.getPreferenceName(), p.getValueText());
+    }
+    if (!record)
+        debugPrint("NO INSTANCE REC");
+    reloadState();
+}
+
+void KT_AudioMan::reloadState() { }
+
+void KT_AudioMan::setPluginInitState(const char*) { }
+
+void KT_AudioMan::messageToInterCom(const char* addressees, const char* subject, const char* text)
+{
+    if (!interCom) {
+        debugPrint("KT_AudioMan::messageToInterCom can't send InterCom is NULL");
+        return;
+    }
+    interCom->queueMessage(addressees, subject, text);
+}
+
+void KT_AudioMan::setRenderMode(int mode)
+{
+    if (mode == renderMode)
+        return;
+    renderMode = mode;
+    debugPrint("KT_Message_RenderModeChanged! %d", mode);
+    sendMessage(0, 111, mode, nullptr);
+}
+
+KT_AudioObject* KT_AudioMan::findModule(const char* name)
+{
+    if (!mainCircuit || !name)
+        return nullptr;
+    if (KT_AudioObject* module = mainCircuit->findByFullName(name))
+        return module;
+    // Pre-order walk: a module before its first child, its first child before its next sibling.
+    KT_AudioObject* stack[256];
+    int depth = 0;
+    stack[depth++] = mainCircuit;
+    while (depth > 0) {
+        KT_AudioObject* module = stack[--depth];
+        if (module->matchesName(name) && std::strchr(name, ':') == nullptr)
+            return module;
+        if (KT_AudioObject* next = module->getNextModule(); next && depth < 256)
+            stack[depth++] = next;
+        if (KT_AudioObject* child = module->getFirstChildModule(); child && depth < 256)
+            stack[depth++] = child;
+    }
+    return nullptr;
+}
+
+void KT_AudioMan::handleInterCom(KT_InterComObject* sender)
+{
+    const char* subject = sender ? sender->getMessageSubject() : nullptr;
+    const char* text = sender ? sender->getMessageText() : nullptr;
+    if (!subject)
+        return;
+    if (!text)
+        text = "";
+    KT_InstanceRec* record = getInstanceRecord();
+    KT_PreferencesAudio* preferences = record ? record->preferences : nullptr;
+
+    if (std::strcmp(subject, "COM_SET_AUDIO_PREF") == 0) {
+        std::string name, value;
+        if (KT_PreferencesAudio::decodeIntercomMessage(text, name, value))
+            setPreference(name.c_str(), value.c_str());
+    } else if (std::strcmp(subject, "COM_REQUEST_AUDIO_PREF") == 0) {
+        std::string report;
+        if (preferences && preferences->getStateReport(report, text))
+            messageToInterCom("ViewMan", "COM_AUDIO_PREF_STATE_REPORT", report.c_str());
+        else
+            debugPrint("KT_AudioMan received INTERCOM_MESSAGE_REQUEST_AUDIO_PREF but didn't find matching "
+                       "preference for message: %s",
+                       text);
+    } else if (std::strcmp(subject, "PRESET_CHANGED_VIA_GUI") == 0) {
+        sendMessage(kFlagAudioModule, 91, 0, nullptr);
+    } else if (std::strcmp(subject, "SET_PLUGIN_INIT_STATE") == 0) {
+        receiveMessage(this, 198, 0, const_cast<char*>(text));
+        sendMessage(kFlagAudioModule, 198, 0, const_cast<char*>(text));
+    } else if (std::strcmp(subject, "COM_VIEW_INITIALIZED") == 0) {
+        const auto product = SFindProductDirectory(0, 0, &description, kFolderCreate);
+        const auto maker = SFindProductDirectory(8, 0, &description, kFolderCreate);
+        if (!product || !maker)
+            messageToInterCom("ViewMan", "COM_WARNING_DIALOG",
+                              "Plugin data could not be found. Did the Installation go wrong?");
+    }
+}
+
+void KT_AudioMan::receiveMessage(KT_Object* sender, int message, int value, void* data)
+{
+    switch (message) {
+    case 8:
+        handleInterCom(dynamic_cast<KT_InterComObject*>(sender));
+        break;
+    case 25:
+        ++moduleCount;
+        break;
+    case 192:
+        if (hostCallback)
+            hostCallback(KT_HostCode::kMidiAssignChanged, 0, hostUser);
+        break;
+    case 198:
+        setPluginInitState(static_cast<const char*>(data));
+        break;
+    default:
+        break;
+    }
+    KT_Object::receiveMessage(sender, message, value, data);
+}

@@ -15,7 +15,8 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libmsgpack-cxx-dev libzip-dev zlib1g-dev
   libgig-dev libutf8proc-dev libutfcpp-dev libeigen3-dev libfftw3-dev
   # drawing and windowing stand-ins
-  libcairo2-dev libfreetype-dev libx11-dev xvfb xauth
+  libcairo2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
+  libx11-dev xvfb xauth
   # PNG output of the drawing tools
   libpng-dev
 )

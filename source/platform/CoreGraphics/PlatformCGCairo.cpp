@@ -370,6 +370,7 @@ void CairoPort::drawImage(const Image& image, const Rect& r)
     cairo_scale(mImpl->cr, r.w / image.width(), -r.h / image.height());
     cairo_set_source_surface(mImpl->cr, source, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(mImpl->cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(mImpl->cr), CAIRO_EXTEND_PAD); // edges stay opaque
     cairo_new_path(mImpl->cr);
     cairo_rectangle(mImpl->cr, 0, 0, image.width(), image.height());
     cairo_clip(mImpl->cr);

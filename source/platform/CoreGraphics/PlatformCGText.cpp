@@ -6,8 +6,7 @@
 #include <hb-ft.h>
 #include <hb.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <mutex>
 
 namespace cg {
@@ -74,7 +73,13 @@ std::string findFontFile(const std::string& family)
 {
     static std::mutex mutex; // fontconfig's default configuration is process-wide
     std::lock_guard<std::mutex> guard(mutex);
-    if (!FcInit())
+    static const bool initialised = [] {
+        if (!FcInit())
+            return false;
+        std::atexit(FcFini); // fontconfig's caches are freed at exit, not left to the leak checker
+        return true;
+    }();
+    if (!initialised)
         return {};
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -1,21 +1,13 @@
 #include "Brindlesky_ColorTable.h"
 
+#include "Brindlesky_DelayMath.h"
 #include "KT_Vec4.h"
 
-#include <cstdint>
 #include <cstring>
 
 float Brindlesky_fastLog2(float v)
 {
-    if (!(v > 0.0f))
-        return 0.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const int exponent = static_cast<int>((bits >> 23) & 0xff);
-    const uint32_t mantissaBits = (bits & 0x7fffff) | 0x3f800000u;
-    float m;
-    std::memcpy(&m, &mantissaBits, sizeof m);
-    return static_cast<float>(exponent - 128) + ((-0.33333334f * m + 2.0f) * m - 0.6666667f);
+    return Brindlesky_DelayMath::fastLog2(v);
 }
 
 void Brindlesky_Color::blend(Brindlesky_Color* out, const Brindlesky_Color& lower, const Brindlesky_Color& upper,

@@ -15,33 +15,18 @@ typedef int32_t Brindlesky_Vec4i __attribute__((vector_size(16)));
 
 namespace Brindlesky_DelayMath {
 
-inline uint32_t bitsOf(float v)
+template <class To, class From>
+inline To bitCast(From v)
 {
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+    static_assert(sizeof(To) == sizeof(From));
+    To t;
+    std::memcpy(&t, &v, sizeof t);
+    return t;
 }
-
-inline float floatOf(uint32_t b)
-{
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-inline Brindlesky_Vec4i bitsOf(KT_Vec4 v)
-{
-    Brindlesky_Vec4i b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-inline KT_Vec4 floatOf(Brindlesky_Vec4i b)
-{
-    KT_Vec4 v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+inline uint32_t bitsOf(float v) { return bitCast<uint32_t>(v); }
+inline float floatOf(uint32_t b) { return bitCast<float>(b); }
+inline Brindlesky_Vec4i bitsOf(KT_Vec4 v) { return bitCast<Brindlesky_Vec4i>(v); }
+inline KT_Vec4 floatOf(Brindlesky_Vec4i b) { return bitCast<KT_Vec4>(b); }
 
 /** Lane-wise minimum and maximum; a NaN in a yields b. [any] */
 inline KT_Vec4 vmin(KT_Vec4 a, KT_Vec4 b)

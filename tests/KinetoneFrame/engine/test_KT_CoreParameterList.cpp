@@ -2,7 +2,7 @@
 #include "KT_MidiControllerNames.h"
 #include "KT_ParaMan.h"
 #include "LogCapture.h"
-#include "TestEngine.h"
+#include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 TEST(CoreParameterList, EngineWithoutPadsOrMatrixHas59OwnParametersAndTheBlockOfTheFormula)
 {
     TempHome home;
-    TestEngine engine;
+    CoreTestEngine engine;
     KT_ParaMan& core = engine.create(0, 0, 0);
     EXPECT_EQ(core.getNumOwnParameters(), 59);
     EXPECT_STREQ(core.getOwnParameterInfo(0)->shortName, "ModU1");
@@ -21,7 +21,7 @@ TEST(CoreParameterList, EngineWithoutPadsOrMatrixHas59OwnParametersAndTheBlockOf
     EXPECT_EQ(core.getOwnParameterInfo(59), nullptr);
 
     // One module: a smoothed float with storage, an integer, a meta float (0x8) and two sources.
-    TestModule& m = engine.addModule("Delay: Delay");
+    CoreTestModule& m = engine.addModule("Delay: Delay");
     m.add(makeParam("Time", "Time", 1, 0, 1000, 250, 0x2 | 0x4 | 0x8));
     m.add(makeParam("Mode", "Mode", 0, 0, 3, 1, 0x4));
     m.sources = { { "Env", 0, 1 }, { "LFO", 0, 1 } };
@@ -36,7 +36,7 @@ TEST(CoreParameterList, EngineWithoutPadsOrMatrixHas59OwnParametersAndTheBlockOf
 TEST(CoreParameterList, PadAndMatrixEntriesAreNamedPerCoordinateTargetAndSlot)
 {
     TempHome home;
-    TestEngine engine;
+    CoreTestEngine engine;
     KT_ParaMan& core = engine.create(2, 1, 1);
     EXPECT_EQ(core.getNumOwnParameters(), 2 + 6 + 2 + 5 + 57);
     struct Row {
@@ -96,7 +96,7 @@ TEST(CoreParameterList, ChannelLayoutFollowsHostAndChannelCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.host) + " " + std::to_string(c.channels));
-        TestEngine engine;
+        CoreTestEngine engine;
         engine.hostName = c.host;
         engine.channelsPerBusMax = c.channels;
         KT_ParaMan& core = engine.create();
@@ -115,7 +115,7 @@ TEST(CoreParameterList, ControllerNamesPutNoneBeforeThe119Controllers)
     TempHome home;
     ASSERT_EQ(getMidiControllerList().size(), 119u);
     EXPECT_EQ(getMidiControllerList()[8].name, "CC 9 ");
-    TestEngine engine;
+    CoreTestEngine engine;
     KT_ParaMan& core = engine.create();
     const auto& names = core.getControllerNames();
     ASSERT_EQ(names.size(), 120u);
@@ -134,7 +134,7 @@ TEST(CoreParameterList, ConstructionLogsTheRevisionAndShortensAudioUnitApiNames)
     };
     const Case cases[] = { { "AUv2", "AU" }, { "AUv2 *", "AUv2 *" }, { "VST3", "VST3" } };
     for (const Case& c : cases) {
-        TestEngine engine;
+        CoreTestEngine engine;
         engine.api = c.api;
         LogCapture log;
         KT_ParaMan& core = engine.create();

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-class TestEngine;
+class CoreTestEngine;
 
 /** A module of the test engine; its parameters live in one storage word each (int32 or float). */
-class TestModule : public KT_AudioObject {
+class CoreTestModule : public KT_AudioObject {
 public:
-    TestModule(KT_AudioMan* owner, const std::string& name)
+    CoreTestModule(KT_AudioMan* owner, const std::string& name)
         : KT_AudioObject(owner, name.c_str())
     {
     }
@@ -118,7 +118,7 @@ inline KT_parameter makeParam(const char* shortName, const char* longName, int t
     return p;
 }
 
-class TestEngine : public KT_AudioMan, public KT_ParaManEngine {
+class CoreTestEngine : public KT_AudioMan, public KT_ParaManEngine {
 public:
     KT_ObjectHost objects { 32 };
     KT_ProcessInfo info {};
@@ -132,23 +132,23 @@ public:
     std::vector<std::pair<int, int>> notifications;
     std::vector<std::string> calls;
     std::vector<int> messages;          // messages the modules broadcast
-    std::vector<TestModule*> modules;   // module index i + 1; owned by the tree once engaged
+    std::vector<CoreTestModule*> modules;   // module index i + 1; owned by the tree once engaged
     std::unique_ptr<KT_ParaMan> core;   // the first module of the tree: deleting it deletes the others
     std::vector<KT_AudioObject*> table; // module index -> module
     std::map<std::string, float> engineStorage;
     void* block = nullptr;
     bool linked = false;
 
-    TestEngine()
+    CoreTestEngine()
     {
         info.sampleRate = 48000;
         processInfo = &info;
         setHost(&objects);
     }
-    ~TestEngine() override
+    ~CoreTestEngine() override
     {
         if (!linked) {
-            for (TestModule* m : modules)
+            for (CoreTestModule* m : modules)
                 delete m;
         }
         core.reset();
@@ -156,9 +156,9 @@ public:
         std::free(block);
     }
 
-    TestModule& addModule(const std::string& fullName)
+    CoreTestModule& addModule(const std::string& fullName)
     {
-        modules.push_back(new TestModule(this, fullName));
+        modules.push_back(new CoreTestModule(this, fullName));
         modules.back()->calls = &calls;
         return *modules.back();
     }
@@ -175,7 +175,7 @@ public:
     {
         if (linked)
             return;
-        for (TestModule* m : modules) {
+        for (CoreTestModule* m : modules) {
             m->settle();
             core->addSibling(m);
         }
@@ -188,7 +188,7 @@ public:
         info.numModules = index;
         // Sources are numbered by hand: the base caps the slots it marks at 46, the tests go beyond.
         int next = 1;
-        for (TestModule* m : modules) {
+        for (CoreTestModule* m : modules) {
             m->firstModSource = next;
             next += int(m->sources.size());
         }
@@ -248,7 +248,7 @@ public:
     int getNumModSources() override
     {
         int count = 1;
-        for (TestModule* m : modules)
+        for (CoreTestModule* m : modules)
             count += int(m->sources.size());
         return count;
     }

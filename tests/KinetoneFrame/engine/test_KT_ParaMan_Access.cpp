@@ -1,6 +1,6 @@
 #include "KT_ParaMan.h"
 #include "LogCapture.h"
-#include "TestEngine.h"
+#include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ class AccessTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        TestModule& m = engine.addModule("Delay: Delay");
+        CoreTestModule& m = engine.addModule("Delay: Delay");
         time = m.add(makeParam("Time", "Time", 1, 0, 1000, 250, 0x2 | 0x4));
         mode = m.add(makeParam("Mode", "Mode", 0, 0, 3, 1, 0x4 | 0x80));
         name = m.add(makeParam("Name", "Name", 0x604, 0, 64, 0, 0));
@@ -30,9 +30,9 @@ protected:
     int global(int i) const { return engine.globalIndex(1, i); }
 
     TempHome home;
-    TestEngine engine;
+    CoreTestEngine engine;
     KT_ParaMan* core = nullptr;
-    TestModule* module = nullptr;
+    CoreTestModule* module = nullptr;
     int time = 0, mode = 0, name = 0, level = 0;
 };
 
@@ -235,8 +235,8 @@ TEST(ParaManText, LegacyTextIsConvertedAndCutToTheCapacity)
 TEST(CoreModuleInTree, ReactionsReachTheOwningModuleThroughTheTree)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& m = engine.addModule("Dly: Delay");
+    CoreTestEngine engine;
+    CoreTestModule& m = engine.addModule("Dly: Delay");
     const int mode = m.add(makeParam("Mode", "Mode", 0, 0, 3, 1, 0x4 | 0x80));
     const int algo = m.add(makeParam("Algo", "Algorithm", 0, 0, 3, 0, 0x4 | 0x20));
     KT_ParaMan& core = engine.create();

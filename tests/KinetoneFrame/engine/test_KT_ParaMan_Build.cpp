@@ -1,7 +1,7 @@
 #include "KT_CustomParams.h"
 #include "KT_ParaMan.h"
 #include "LogCapture.h"
-#include "TestEngine.h"
+#include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 TEST(ParaManBuild, PublishedTableListsTheAutomatableParametersInAutomationOrder)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& a = engine.addModule("A: Alpha");
+    CoreTestEngine engine;
+    CoreTestModule& a = engine.addModule("A: Alpha");
     a.add(makeParam("a0", "a0", 1, 0, 1, 0, 0x4).withIntField(5));
     a.add(makeParam("a1", "a1", 1, 0, 1, 0, 0x0)); // not automatable
     a.add(makeParam("a2", "a2", 1, 0, 1, 0, 0x4).withIntField(1));
-    TestModule& b = engine.addModule("B: Beta");
+    CoreTestModule& b = engine.addModule("B: Beta");
     b.add(makeParam("b0", "b0", 1, 0, 1, 0, 0x4).withIntField(1));
     b.add(makeParam("b1", "b1", 0, 0, 1, 0, 0x4));
     engine.create();
@@ -41,11 +41,11 @@ TEST(ParaManBuild, PublishedTableListsTheAutomatableParametersInAutomationOrder)
 TEST(ParaManBuild, ModuleAutomationIdsRaiseTheirParametersKeys)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& a = engine.addModule("A: Alpha");
+    CoreTestEngine engine;
+    CoreTestModule& a = engine.addModule("A: Alpha");
     a.automationID = 2000;
     a.add(makeParam("a0", "a0", 1, 0, 1, 0, 0x4));
-    TestModule& b = engine.addModule("B: Beta");
+    CoreTestModule& b = engine.addModule("B: Beta");
     b.add(makeParam("b0", "b0", 1, 0, 1, 0, 0x4).withIntField(1500));
     engine.create();
     engine.engage();
@@ -56,8 +56,8 @@ TEST(ParaManBuild, ModuleAutomationIdsRaiseTheirParametersKeys)
 TEST(ParaManBuild, SharedStorageIsReportedAndSmoothingWithoutStorageIsDropped)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& m = engine.addModule("M: Module");
+    CoreTestEngine engine;
+    CoreTestModule& m = engine.addModule("M: Module");
     m.add(makeParam("p0", "First", 1, 0, 1, 0, 0));
     m.add(makeParam("p1", "Unstored", 1, 0, 10, 0, 0x2), false);
     m.add(makeParam("p2", "Bent", 1, 0, 1, 0, 0));
@@ -80,8 +80,8 @@ TEST(ParaManBuild, SharedStorageIsReportedAndSmoothingWithoutStorageIsDropped)
 TEST(ParaManBuild, TwoParametersOnOneStorageAreLoggedAndBothKeepIt)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& m = engine.addModule("M: Module");
+    CoreTestEngine engine;
+    CoreTestModule& m = engine.addModule("M: Module");
     m.add(makeParam("p0", "First", 1, 0, 1, 0, 0));
     m.add(makeParam("p1", "Second", 1, 0, 1, 0, 0));
     m.add(makeParam("p2", "Third", 1, 0, 1, 0, 0));
@@ -100,15 +100,15 @@ TEST(ParaManBuild, TwoParametersOnOneStorageAreLoggedAndBothKeepIt)
 TEST(ParaManBuild, SelectorsChooseFromTheSourceTable)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& sources = engine.addModule("Env: Envelopes");
+    CoreTestEngine engine;
+    CoreTestModule& sources = engine.addModule("Env: Envelopes");
     sources.sources = {
         { "Env", 0x2 | (3u << 16), 1 },        // source 1: category 3
         { "Vca1", 0x400000, 1 },               // source 2
         { "Vca2", 0x400000 | 0x100000, 2 },    // source 3: the VCA default
         { "Pick", 0x800000 | 0x1, 1 },         // source 4
     };
-    TestModule& m = engine.addModule("M: Module");
+    CoreTestModule& m = engine.addModule("M: Module");
     const int plain = m.add(makeParam("s0", "Plain", 0, 0, 0, 0, 0x10));
     const int category = m.add(makeParam("s1", "Category", 0, 0, 0, 0, 0x10 | (3u << 16)));
     const int vca = m.add(makeParam("s2", "Vca", 0, 0, 0, 0, 0x10 | 0x400000 | 0x100000));
@@ -142,8 +142,8 @@ TEST(ParaManBuild, SelectorsChooseFromTheSourceTable)
 TEST(ParaManBuild, UnfilledSourceRecordsAreReported)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& m = engine.addModule("M: Module");
+    CoreTestEngine engine;
+    CoreTestModule& m = engine.addModule("M: Module");
     m.sources = { { "undefined", KT_ModSourceInfo::kKindUnfilled, 0 } };
     engine.create();
     LogCapture log;
@@ -154,7 +154,7 @@ TEST(ParaManBuild, UnfilledSourceRecordsAreReported)
 TEST(ParaManBuild, HostAndPreferencesAdjustTheCoreDefaults)
 {
     TempHome home;
-    TestEngine engine;
+    CoreTestEngine engine;
     engine.hostName = "Bitwig Studio";
     engine.channelsPerBusMax = 8;
     engine.preferences["Control B Default"] = 74;
@@ -185,8 +185,8 @@ public:
 TEST(ParaManBuild, ACustomTableReordersAndRenamesThePublishedParameters)
 {
     TempHome home;
-    TestEngine engine;
-    TestModule& m = engine.addModule("M: Module");
+    CoreTestEngine engine;
+    CoreTestModule& m = engine.addModule("M: Module");
     m.add(makeParam("a", "Alpha", 1, 0, 1, 0, 0x4));
     m.add(makeParam("b", "Beta", 1, 0, 1, 0, 0x4));
     engine.create();
@@ -204,7 +204,7 @@ TEST(ParaManBuild, ACustomTableReordersAndRenamesThePublishedParameters)
 TEST(ParaManBuild, OversizedPadCountsAreReduced)
 {
     TempHome home;
-    TestEngine engine;
+    CoreTestEngine engine;
     LogCapture log;
     KT_ParaMan& core = engine.create(9, 20, 0);
     EXPECT_NE(log.take().find("exceed"), std::string::npos);

@@ -1,7 +1,7 @@
 #include "KT_ParaMan.h"
 #include "KT_ParameterChangeListener.h"
 #include "LogCapture.h"
-#include "TestEngine.h"
+#include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-float usage(const TestEngine& engine, int word)
+float usage(const CoreTestEngine& engine, int word)
 {
     return engine.info.modUsageWords[word];
 }
@@ -21,10 +21,10 @@ class SourcesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        TestModule& s = engine.addModule("Src: Sources");
+        CoreTestModule& s = engine.addModule("Src: Sources");
         for (int i = 0; i < 50; ++i)
             s.sources.push_back({ "src", 0, 1 });
-        TestModule& m = engine.addModule("M: Module");
+        CoreTestModule& m = engine.addModule("M: Module");
         first = m.add(makeParam("sel1", "Sel1", 0, 0, 0, 0, 0x10));
         second = m.add(makeParam("sel2", "Sel2", 0, 0, 0, 0, 0x10));
         engine.create();
@@ -32,7 +32,7 @@ protected:
         core = engine.core.get();
     }
     TempHome home;
-    TestEngine engine;
+    CoreTestEngine engine;
     KT_ParaMan* core = nullptr;
     int first = 0, second = 0;
 };

@@ -1,6 +1,6 @@
 #include "KT_ParaMan.h"
 #include "LogCapture.h"
-#include "TestEngine.h"
+#include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class BlockTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        TestModule& m = engine.addModule("Filter: Filter");
+        CoreTestModule& m = engine.addModule("Filter: Filter");
         gain = m.add(makeParam("Gain", "Gain", 1, 0, 100, 0, 0x2 | 0x4));
         phase = m.add(makeParam("Phase", "Phase", 1, 0, 1, 0, 0x2 | 0x200));
         cut = m.add(makeParam("Cut", "Cut", 1, 0, 100, 40, 0x4));
@@ -32,9 +32,9 @@ protected:
     int padTarget(int c, int t) const { return 2 + 3 * (c * 2 + t); }
 
     TempHome home;
-    TestEngine engine;
+    CoreTestEngine engine;
     KT_ParaMan* core = nullptr;
-    TestModule* module = nullptr;
+    CoreTestModule* module = nullptr;
     int gain = 0, phase = 0, cut = 0, res = 0;
 };
 

@@ -41,6 +41,11 @@ public:
         return index >= 0 && index < int(mParams.size()) ? mParams[size_t(index)].get() : nullptr;
     }
     int getNumParameters() override { return int(mParams.size()); }
+    int getNumPublishedParameters(bool) override { return getNumParameters(); }
+    int getNumModules() override { return 0; }
+    bool hasBypassParameter() override { return false; }
+    float getParameterValue(int, bool) override { return 0.0f; }
+    void setParameterValue(int, bool, float) override { }
     const KT_ModuleInfo* getModuleInfo(int index) override
     {
         return index >= 0 && index < int(mModules.size()) ? &mModules[size_t(index)] : nullptr;

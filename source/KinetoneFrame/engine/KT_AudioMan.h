@@ -5,11 +5,16 @@
 // identity (plug-in code, instance record, host and API names, description),
 // its engine properties and preferences, its messages, and its link back to the
 // wrapper: the host callback and the engine timer that ticks every 0.05 s on the
-// run loop of the thread that engaged it. The parameter operations answer
-// neutrally (no parameter, no module) until the parameter table is attached.
+// run loop of the thread that engaged it. Engage builds the module tree (the
+// core parameter module "PCore" first, the message module "iCom", the product's
+// modules), numbers it, lays out the one block of render memory and starts the
+// timer. The parameter operations go to PCore's table and answer neutrally (no
+// parameter, no module) before engage has built it.
 
 #include "KT_EventChains.h"
+#include "KT_IParameterProvider.h"
 #include "KT_Object.h"
+#include "KT_ParaManEngine.h"
 #include "KT_ProcessDescription.h"
 
 #include <cstdint>
@@ -19,7 +24,10 @@ class KT_AudioObject;
 class KT_CircuitObject;
 class KT_InterComObject;
 class KT_ObjectHost;
+class KT_ParaMan;
+class KT_StopWatch;
 struct KT_InstanceRec;
+struct KT_ModuleInfo;
 struct KT_ProcessInfo;
 struct KT_parameter;
 namespace platform {
@@ -41,7 +49,11 @@ inline constexpr int kTimerTick = 11;
 inline constexpr int kTitlesChanged = 12;
 } // namespace KT_HostCode
 
-class KT_AudioMan : public KT_Object, public KT_MidiEventChain, public KT_GateEventChain {
+class KT_AudioMan : public KT_Object,
+                    public KT_MidiEventChain,
+                    public KT_GateEventChain,
+                    public KT_IParameterProvider,
+                    public KT_ParaManEngine {
 public:
     // Engine states.
     static constexpr int kStateConstructed = 0;
@@ -149,10 +161,13 @@ public:
     virtual AudioPrefStandIn* getPreference(const char* name);
     /** Hook after a preference changed; empty. [main] */
     virtual void preferenceChanged(AudioPrefStandIn* preference);
-    /** Applies every stored preference to the engine and reloads the state. [main] */
+    /** Applies every stored preference to the engine and reloads the state (the least form until the
+        preference files and MIDI programs exist). [main] */
     virtual void loadPreferences();
-    /** Writes the current state and reads it back; empty until the state text exists. [main] */
+    /** Writes PCore's state text and reads it straight back. [main] */
     virtual void reloadState();
+    /** Hook for messages 33 (with their data) and 66 (without); empty. [main] */
+    virtual void handleModuleMessage(void* data);
 
     // Messages and render mode ------------------------------------------------------------------------
 
@@ -165,23 +180,144 @@ public:
 
     /** Hook: a circuit's routing parameter changed. [main] [audio] Empty in the base. */
     virtual void circuitRoutingChanged(KT_CircuitObject* circuit, int routing, int value);
+
+    // Module tree and engage -------------------------------------------------------------------------
+
+    /** Adds a module to the main circuit (created with the engine's channel capacity on the first call) and
+        registers it with the engine's object host; the tree owns it from then on. [main] */
+    virtual void addModule(KT_AudioObject* module);
+    /** Builds the engine: PCore, "iCom", the product's modules, the numbering, the render block, the
+        parameter table, the preferences and the engine timer; then checks the tree (logged only). Runs once,
+        on the thread whose run loop is to carry the timer. [main] */
+    virtual void engage();
+    /** Hook: the product creates its modules with addModule; the base only logs. [main] */
+    virtual void createModules();
+    /** Hook: called by PCore once its table is built, for the attribute operations; empty. [main] */
+    void setupParameters() override;
+    /** Hook: called by engage after the tree is initialised; empty. [main] */
+    virtual void initModules();
+    /** Hook: the product's controller pages; empty. [main] */
+    virtual void createControllerLayout();
+    /** A stand-alone host's parameter source; when set before engage the "StdAlne" module gets it. [main] */
+    virtual void setStandAloneSource(void* source);
+    /** The two sizing values PCore is constructed with (0 unless set before engage). [main] */
+    virtual void setCoreSizes(int first, int second);
+    /** The next render starts by clearing the controller modulation sources (message 32). [any] */
+    virtual void requestModulationClear();
+    /** The module that receives MIDI programs and bank presets (PCore until changed). [main] */
+    virtual void setPresetTarget(KT_AudioObject* module);
+    virtual KT_AudioObject* getPresetTarget() { return mPresetTarget; }
+    /** The core parameter module; null before engage. [any] */
+    virtual KT_ParaMan* getParaMan() { return mParaMan; }
+    /** Modulation-source slots after engage, slot 0 "none" included. [any] */
+    int getNumModSources() override { return mNumModSourceSlots; }
     /** The process record (null before engage). [any] */
     virtual KT_ProcessInfo* getProcessInfo();
+    /** The main circuit; null before the first addModule. [any] */
+    KT_AudioObject* getMainCircuit() { return mainCircuit; }
+    KT_StopWatch* getStopWatch() { return mStopWatch; }
+
+    // Parameter operations -----------------------------------------------------------------------------
+
     /** The description of an engine parameter (internal index, or published index when published is
-        set); null for an unknown index. [any] */
-    virtual KT_parameter* getParamInfo(int index, bool published = false);
-    /** The internal index of the parameter with that index within the module of that number; −1 when there
+        set); null with an alert and a call stack for an unknown index. [any] */
+    KT_parameter* getParamInfo(int index, bool published = false) override;
+    /** The number of published parameters, or of all; 0 before engage. [any] */
+    virtual int getNumParameters(bool published);
+    int getNumParameters() override;
+    int getNumPublishedParameters(bool published) override { return getNumParameters(published); }
+    /** The published index of an internal index (-1 when unpublished or before engage). [any] */
+    virtual int getPublishedIndex(int internalIndex);
+    /** The internal index of a published index; -1 before engage or out of range. [any] */
+    virtual int getInternalIndex(int publishedIndex);
+    /** Sets an engine parameter: NaN refused, clamped, integer kinds rounded; an unchanged value makes no
+        call to PCore. Never calls the host. [main] [audio] An unknown index is logged and changes nothing. */
+    void setParameterValue(int index, bool published, float value) override;
+    /** minimum + (maximum - minimum) * x, then setParameterValue. [main] [audio] */
+    virtual void setParameterValueNormalized(int index, bool published, float x);
+    /** Hook for per-note host modulation; empty in the base. [audio] */
+    virtual void setParameterModulation(int index, int channel, int key, int sampleOffset, float amount);
+    /** The current value (a smoothed parameter's target); 0 with an alert for an unknown index. [any] */
+    float getParameterValue(int index, bool published) override;
+    /** The data of a data parameter (kind 4); null otherwise or, logged, for an unknown index. [main] */
+    virtual const void* getParameterValueComplex(int index);
+    /** Hands a data block to PCore; the next block rebuilds the module lists. [main] An unknown index is
+        logged and changes nothing. */
+    virtual void setParameterValueComplex(int index, const void* data, int length);
+    /** Value names of a parameter (internal index) as 32-byte cells; the count, 0 when none. [main] */
+    virtual int getValueStrings(int index, const KT_NameCell** names);
+    /** The record of the module's parameter with that short name (or alias); null when none, logged when
+        the module exists. [main] */
+    virtual KT_parameter* findParameter(const char* moduleName, const char* parameterName);
+    virtual KT_parameter* findParameter(int moduleIndex, const char* parameterName);
+    /** The first parameter of any module with that short name; null without a message. [main] */
+    virtual KT_parameter* findParameterByName(const char* parameterName);
+    /** The internal index of the parameter with that index within the module of that number; -1 when there
         is none. [any] */
     virtual int findParameterIndex(int moduleIndex, int indexInModule);
-    /** Sets an engine parameter. [main] [audio] An unknown index changes nothing. */
-    virtual void setParameterValue(int index, bool published, float value);
-    /** The current value of an engine parameter; 0 for an unknown index. [any] */
-    virtual float getParameterValue(int index, bool published);
+    /** findParameter's internal index; -1, logged, when it finds nothing. [main] */
+    virtual int getParameterID(const char* moduleName, const char* parameterName);
+    /** The index of the first module whose short name or alias equals the name; -1 when none. [any] */
+    virtual int findModuleIndex(const char* name);
+    int getNumModules() override;
+    /** The module's full name; null for an unknown index. [any] */
+    virtual const char* getModuleName(int moduleIndex);
+    KT_ModuleInfo* getModuleInfo(int moduleIndex) override;
+    /** The record whose short name or one of whose aliases equals the name; null when none. [any] */
+    KT_ModuleInfo* findModuleInfo(const char* name) override;
+    /** The record whose display name equals the name; null when none. [any] */
+    virtual KT_ModuleInfo* findModuleInfoByFullName(const char* name);
     /** The module with that module index; null when there is none. [any] */
     virtual KT_AudioObject* getModule(int index);
-    /** The module of the tree whose full name equals the name or whose short name (or an alternative)
-        does; null when none does. [main] */
+    /** The module named by its full name or short name (or alias); null when none. [main] */
     virtual KT_AudioObject* findModule(const char* name);
+    /** The modulation source of that name (or of its built-in alias); 0 when none. [main] */
+    virtual int getModSourceIndex(const char* name);
+    /** Marks automatable, learnable continuous parameters host-modulatable (and per-voice with withVoices).
+        [main] */
+    virtual void markHostModulatableParameters(bool withVoices);
+    /** The internal index last set through setParameterValue (-1 before). [any] */
+    int getLastTouchedParameter() const { return mLastTouched; }
+    /** The engine has no bypass parameter of its own. [any] */
+    bool hasBypassParameter() override { return false; }
+    KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override;
+
+    // Attribute operations for the product's setupParameters; a parameter not found is logged.
+    virtual void makeParameterPresetOnly(const char* module, const char* parameter);
+    virtual void hideParameter(const char* module, const char* parameter);
+    virtual void hideParameterFromHostModulation(const char* module, const char* parameter);
+    virtual void hideParameterFromMIDILearn(const char* module, const char* parameter);
+    virtual void makeParameterInternal(const char* module, const char* parameter, bool keepMidiLearn);
+    virtual void makeParameterInternal(const char* module, const char* parameter);
+    virtual void hideModuleParameters(const char* module);
+    virtual void setParameterAutomationID(const char* module, const char* parameter, int id);
+    virtual void setParameterRange(const char* module, const char* parameter, float min, float max, float def);
+    virtual void setParameterRange(const char* module, const char* parameter, float min, float max);
+    virtual void makeAutomatable(const char* module, const char* parameter, int id);
+    virtual void makeNotAutomatable(const char* module, const char* parameter);
+    virtual void setDefaultModulation(const char* module, const char* parameter, const char* source);
+    virtual void increaseMaxValue(const char* module, const char* parameter, int n);
+    virtual void setParameterDefault(KT_AudioObject* module, const char* parameter, float value);
+    virtual void setParameterDefault(const char* module, const char* parameter, float value);
+    /** The third form of setParameterDefault, which sets the parameter's maximum (not its default); it has
+        a name of its own because its arguments are those of the second form. [main] */
+    virtual void setParameterDefaultAsMaximum(const char* module, const char* parameter, float value);
+
+    // What the core parameter module asks of its engine ------------------------------------------------
+
+    const char* getPluginSubName() override { return description.sub; }
+    int getChannelsPerBusMax() override { return int(description.channelsPerBusMax); }
+    bool hasModSources() override { return description.hasModSources; }
+    bool getPreferenceValue(const char* key, int& value) override;
+    void* getCoreParameterStorage(const char* shortName) override;
+    float getInputLevel(int channel) override;
+    float getOutputLevel(int channel) override;
+    void requestModulationUpdate() override;
+    /** MIDI learn's operations; empty until MIDI learn exists. [main] */
+    void removeMidiAssign(int parameter) override;
+    void setMidiLearnParameter(int parameter) override;
+    void addMidiLearnParameter(int parameter) override;
+    void clearMidiAssigns() override;
 
     /** One step of the engine's random generator, mapped to [low, high). [main] [audio] */
     float randomInRange(float low, float high);
@@ -191,6 +327,16 @@ protected:
     void startEngineTimer();
     void printHostReport();
     void handleInterCom(KT_InterComObject* sender);
+    /** Prints the published parameters with their modules to standard output (engine property 2). [main] */
+    void printParameterList();
+    /** Logs repeated parameter names and parameter storage outside its module's block. [main] */
+    void validateTree(KT_AudioObject* module);
+    /** The render block sized for the numbered tree, zeroed and carved into the process record's regions. */
+    void allocateEngineBlock();
+    /** The record the index names, the published index mapped; null (logged with the caller's text) when
+        the index is out of range. */
+    KT_parameter* checkedParameter(int index, bool published, const char* alert);
+    KT_parameter* attributeTarget(const char* module, const char* parameter, const char* alert);
 
     KT_ProcessInfo* processInfo = nullptr;
     KT_ProcessDescription description;
@@ -206,6 +352,34 @@ protected:
     int engineProperties[kNumEngineProperties] {};
     int renderMode = -1;
     int moduleCount = 0;
+
+    KT_ParaMan* mParaMan = nullptr;
+    KT_AudioObject* mPresetTarget = nullptr;
+    KT_StopWatch* mStopWatch = nullptr;
+    void* mStandAloneSource = nullptr;
+    int mCoreSizes[2] = { 0, 0 };
+    KT_ModuleInfo* mModuleInfos = nullptr; // moduleCount records, filled by message 10
+    KT_AudioObject** mModuleTable = nullptr;
+    int mNumModSourceSlots = 0;
+    int mNumSections = 0;
+    int mNumCircuits = 0;
+    void* mBlockRaw = nullptr;
+    float* mWorkBuffer = nullptr;
+    int mLastTouched = -1;
+    int mModuleListCountdown = 0; // samples until the render loop rebuilds the active-module lists
+    bool mModulationClearRequested = false;
+
+    // Core parameters whose storage the engine keeps.
+    float mMidiActivity = 0.0f;
+    float mChannelMeter = 0.0f;
+    float mMeterDb[4] = { -100.0f, -100.0f, -100.0f, -100.0f }; // input VU, input peak, output VU, peak
+    char mModuleGroups[512] {};
+    int32_t mEditorSize[2] = { 2048, 1024 };
+    static constexpr int kMeterChannels = 16;
+    float mInputLevels[kMeterChannels] {};
+    float mInputPeaks[kMeterChannels] {};
+    float mOutputLevels[kMeterChannels] {};
+    float mOutputPeaks[kMeterChannels] {};
 
     int engineState = kStateConstructed;
     bool closing = false;

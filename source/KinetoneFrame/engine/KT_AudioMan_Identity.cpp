@@ -9,6 +9,7 @@
 #include "KT_PluginDefinition.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_ProcessInfo.h"
+#include "KT_parameter.h"
 
 #include "PlatformProcessInfo.h"
 #include "PlatformSysctl.h"
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -122,6 +124,9 @@ void KT_AudioMan::setEngineProperty(int index, int value)
         engineProperties[index] = value;
         setLatency(latencySet);
         break;
+    case kPropertyListParameters:
+        printParameterList();
+        break;
     case kPropertyMidiSmoothing:
         if (processInfo)
             processInfo->midiControlSmoothing = value;
@@ -168,24 +173,6 @@ AudioPrefStandIn* KT_AudioMan::getPreference(const char* name)
 
 void KT_AudioMan::preferenceChanged(AudioPrefStandIn*) { }
 
-void KT_AudioMan::loadPreferences()
-{
-    if (std::strcmp(description.sub, "KT_Plugin") == 0)
-        return;
-    debugPrint("loadPreferences() - %s", description.sub);
-    KT_InstanceRec* record = getInstanceRecord();
-    if (record && record->preferences) {
-        // Copy the list first: setPreference may run hooks that look at the preferences.
-        for (const AudioPrefStandIn& p : std::vector<AudioPrefStandIn>(record->preferences->getPreferences()))
-            setPreference(p.getPreferenceName(), p.getValueText());
-    }
-    if (!record)
-        debugPrint("NO INSTANCE REC");
-    reloadState();
-}
-
-void KT_AudioMan::reloadState() { }
-
 void KT_AudioMan::setPluginInitState(const char*) { }
 
 void KT_AudioMan::messageToInterCom(const char* addressees, const char* subject, const char* text)
@@ -204,28 +191,6 @@ void KT_AudioMan::setRenderMode(int mode)
     renderMode = mode;
     debugPrint("KT_Message_RenderModeChanged! %d", mode);
     sendMessage(0, 111, mode, nullptr);
-}
-
-KT_AudioObject* KT_AudioMan::findModule(const char* name)
-{
-    if (!mainCircuit || !name)
-        return nullptr;
-    if (KT_AudioObject* module = mainCircuit->findByFullName(name))
-        return module;
-    // Pre-order walk: a module before its first child, its first child before its next sibling.
-    KT_AudioObject* stack[256];
-    int depth = 0;
-    stack[depth++] = mainCircuit;
-    while (depth > 0) {
-        KT_AudioObject* module = stack[--depth];
-        if (module->matchesName(name) && std::strchr(name, ':') == nullptr)
-            return module;
-        if (KT_AudioObject* next = module->getNextModule(); next && depth < 256)
-            stack[depth++] = next;
-        if (KT_AudioObject* child = module->getFirstChildModule(); child && depth < 256)
-            stack[depth++] = child;
-    }
-    return nullptr;
 }
 
 void KT_AudioMan::handleInterCom(KT_InterComObject* sender)
@@ -274,6 +239,19 @@ void KT_AudioMan::receiveMessage(KT_Object* sender, int message, int value, void
     case 25:
         ++moduleCount;
         break;
+    case 33:
+        handleModuleMessage(data);
+        break;
+    case 66:
+        handleModuleMessage(nullptr);
+        break;
+    case 83:
+        // Tempo-synced modules start their cycle again from the current position.
+        if (processInfo && processInfo->tempoSync) {
+            processInfo->phaseAnchorQuarter = processInfo->currentQuarter;
+            processInfo->wholeCycles = 0;
+        }
+        break;
     case 192:
         if (hostCallback)
             hostCallback(KT_HostCode::kMidiAssignChanged, 0, hostUser);
@@ -285,4 +263,38 @@ void KT_AudioMan::receiveMessage(KT_Object* sender, int message, int value, void
         break;
     }
     KT_Object::receiveMessage(sender, message, value, data);
+}
+
+void KT_AudioMan::handleModuleMessage(void*) { }
+
+void KT_AudioMan::printParameterList()
+{
+    const int count = getNumParameters(true);
+    for (int i = 0; i < count; ++i) {
+        const KT_parameter* p = getParamInfo(i, true);
+        if (!p)
+            continue;
+        KT_AudioObject* module = getModule(p->moduleIndex);
+        if (!module)
+            continue;
+        if (p->publishedIndex != i)
+            debugPrint("WRONG! %d != %d", p->publishedIndex, i);
+        std::printf("%d: %s:%s:\"%s\"\t\t//%s->%s\n", i, module->getShortName(), p->shortName, p->longName,
+                    module->getName(), p->longName);
+    }
+    std::fflush(stdout);
+}
+
+float KT_AudioMan::randomInRange(float low, float high)
+{
+    // Two multiply-with-carry generators; the shifts propagate the sign of the 32-bit state.
+    const int32_t z = static_cast<int32_t>(randomZ);
+    const int32_t w = static_cast<int32_t>(randomW);
+    randomZ = 36969u * (randomZ & 0xffffu) + static_cast<uint32_t>(z >> 16);
+    randomW = 18000u * (randomW & 0xffffu) + static_cast<uint32_t>(w >> 16);
+    const uint32_t r = (randomZ << 16) + randomW;
+    const uint32_t bits = 0x3f800000u | (r & 0x7fffffu);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return low + (f - 1.0f) * (high - low);
 }

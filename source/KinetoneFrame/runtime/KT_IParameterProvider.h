@@ -18,11 +18,23 @@ public:
     virtual const KT_parameter* getParamInfo(int index, bool published) = 0;
     /** The number of all parameters. [any] */
     virtual int getNumParameters() = 0;
+    /** The number of published parameters (published set) or of all. [any] */
+    virtual int getNumPublishedParameters(bool published) = 0;
+    /** The number of modules. [any] */
+    virtual int getNumModules() = 0;
     /** The information record of the module with that index; null for an unknown index. [any] */
     virtual const KT_ModuleInfo* getModuleInfo(int moduleIndex) = 0;
     /** The information record of the module one of whose short names equals the name exactly; null
         when none does. [any] */
     virtual const KT_ModuleInfo* findModuleInfo(const char* name) = 0;
+    /** Whether the instance has a bypass parameter of its own. [any] */
+    virtual bool hasBypassParameter() = 0;
+    /** The current value of a parameter (internal or published index), in its own units; 0 for an unknown
+        index. [any] */
+    virtual float getParameterValue(int index, bool published) = 0;
+    /** Sets a parameter (internal or published index) in its own units; an unknown index changes nothing.
+        [main] [audio] */
+    virtual void setParameterValue(int index, bool published, float value) = 0;
     /** The display texts of the given value of a parameter (internal index); the empty result for an
         unknown parameter. [any] */
     virtual KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) = 0;

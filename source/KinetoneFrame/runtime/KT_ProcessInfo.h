@@ -63,6 +63,10 @@ struct KT_ProcessInfo {
     uint8_t barStarted;
     double barSyncQuarter;
     int64_t barSyncBlocks;
+    // Tempo-synced cycles: while tempoSync is set, message 83 restarts them from the current position.
+    int32_t tempoSync;
+    double phaseAnchorQuarter;
+    int64_t wholeCycles;
 
     // Engine and module data, written at engage and by the render loop.
     int32_t Version;

@@ -118,8 +118,9 @@ inline KT_parameter makeParam(const char* shortName, const char* longName, int t
     return p;
 }
 
-class CoreTestEngine : public KT_AudioMan, public KT_ParaManEngine {
+class CoreTestEngine : public KT_AudioMan {
 public:
+    using KT_AudioMan::addModule;
     KT_ObjectHost objects { 32 };
     KT_ProcessInfo info {};
     std::string hostName;

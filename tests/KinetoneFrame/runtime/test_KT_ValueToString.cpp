@@ -48,6 +48,11 @@ public:
         return index >= 0 && index < getNumParameters() ? &mParameters[static_cast<size_t>(index)] : nullptr;
     }
     int getNumParameters() override { return static_cast<int>(mParameters.size()); }
+    int getNumPublishedParameters(bool) override { return getNumParameters(); }
+    int getNumModules() override { return static_cast<int>(mModules.size()); }
+    bool hasBypassParameter() override { return false; }
+    float getParameterValue(int, bool) override { return 0.0f; }
+    void setParameterValue(int, bool, float) override { }
     const KT_ModuleInfo* getModuleInfo(int moduleIndex) override
     {
         for (const KT_ModuleInfo& info : mModules) {

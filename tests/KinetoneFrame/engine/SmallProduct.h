@@ -14,7 +14,27 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
+
+/** What a host callback received, in order. */
+struct HostCalls {
+    std::vector<std::pair<int, int>> list;
+    int count(int code) const
+    {
+        int n = 0;
+        for (auto& c : list)
+            n += c.first == code;
+        return n;
+    }
+};
+
+/** A host callback recording into the HostCalls its user pointer names. */
+inline void recordHostCall(int32_t code, int32_t value, void* user)
+{
+    static_cast<HostCalls*>(user)->list.push_back({ code, value });
+}
 
 inline constexpr int32_t kSmallProductCode = fourCC("yVrn");
 

@@ -1,3 +1,4 @@
+#include "SmallProduct.h"
 #include "KT_AudioMan.h"
 #include "KT_AudioObject.h"
 #include "KT_FourCC.h"
@@ -19,38 +20,19 @@
 
 namespace {
 
-constexpr int32_t kCode = fourCC("yVrn");
+constexpr int32_t kCode = kSmallProductCode;
 
 void defineProduct()
 {
-    KT_PluginDefinition d;
-    d.type = KT_PluginDefinition::kDelay;
-    d.pluginCode = kCode;
-    d.name = "Brindlesky";
-    d.makerName = "y-zo";
-    d.inputBusses = 1;
-    d.channelsPerBusMax = 2;
-    d.channelsPerBusMin = 2;
-    d.outputBusses = 1;
-    setPluginDefinition(0, d);
+    defineSmallProduct();
 }
 
-// A small product: what the product class does at construction, and access to the engine's engage steps
-// that do not need the module tree.
-class TestProduct : public KT_AudioMan {
+// The small product with access to the engine's engage steps that do not need the module tree.
+class TestProduct : public SmallProduct {
 public:
     explicit TestProduct(int32_t code = kCode)
-        : KT_AudioMan(nullptr, 2, 0)
+        : SmallProduct(code)
     {
-        setPluginID(code);
-        std::snprintf(description.main, sizeof description.main, "Brindlesky");
-        std::snprintf(description.manufacturer, sizeof description.manufacturer, "y-zo");
-        if (code == kCode) {
-            std::snprintf(description.name, sizeof description.name, "Brindlesky %d.%d.%d", 1, 0, 2);
-            std::snprintf(description.sub, sizeof description.sub, "Brindlesky");
-            description.editorEnabled = false;
-            description.Version = 0x10002;
-        }
     }
     void engageWithoutTree()
     {
@@ -71,20 +53,11 @@ public:
     int getLatency() override { return latencyOfTree; }
 };
 
-struct Calls {
-    std::vector<std::pair<int, int>> list;
-    int count(int code) const
-    {
-        int n = 0;
-        for (auto& c : list)
-            n += c.first == code;
-        return n;
-    }
-};
+using Calls = HostCalls;
 
 void recordCall(int32_t code, int32_t value, void* user)
 {
-    static_cast<Calls*>(user)->list.push_back({ code, value });
+    recordHostCall(code, value, user);
 }
 
 Calls* sNullUserCalls = nullptr;

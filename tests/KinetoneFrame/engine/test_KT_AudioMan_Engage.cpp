@@ -21,22 +21,6 @@
 
 namespace {
 
-struct Ticks {
-    std::vector<std::pair<int, int>> calls;
-    int count(int code) const
-    {
-        int n = 0;
-        for (auto& c : calls)
-            n += c.first == code;
-        return n;
-    }
-};
-
-void record(int32_t code, int32_t value, void* user)
-{
-    static_cast<Ticks*>(user)->calls.push_back({ code, value });
-}
-
 class Engaged : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,10 +45,10 @@ TEST(AudioManEngage, ProductEngagesOnAThreadThatPumpsItsRunLoop)
 {
     TempHome home;
     defineSmallProduct();
-    Ticks ticks;
+    HostCalls ticks;
     std::thread engaging([&] {
         SmallProduct engine;
-        engine.setHostCallback(record, &ticks);
+        engine.setHostCallback(recordHostCall, &ticks);
         engine.setHostName("Live");
         engine.setPluginAPI("CLAP");
         engine.engage();

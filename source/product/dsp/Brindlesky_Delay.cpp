@@ -46,6 +46,7 @@ void Brindlesky_Delay::resetVoices()
 {
     Brindlesky_forEachVoice<Voice>(this, [](Voice& v) {
         std::memset(static_cast<void*>(&v), 0, sizeof v);
+        constructIO(v.io);
         v.firstBlock = true;
     });
     if (mHeldNotes.capacity() < static_cast<size_t>(kHeldNoteCapacity)) {
@@ -65,7 +66,8 @@ void Brindlesky_Delay::init()
         const float tapL = p ? p->TapL : 100.0f;
         const float tapR = p ? p->TapR : 100.0f;
         v.tapSmoothing = KT_vec4(1.0f + (L - 2.0f) * 0.01f * tapL, 1.0f + (L - 2.0f) * 0.01f * tapR, 0.0f, 0.0f);
-        v.bypassFade[0] = v.bypassFade[1] = 1.0f;
+        clearIO(v.io);
+        v.io.inputFade = v.io.outputFade = 1.0;
         v.bypassState = p && p->Bypass != 0 ? kBypassed : kActive;
         v.firstBlock = true;
         v.colourPosition = p ? (p->Colour - 1.0f) * 0.25f : 0.5f;

@@ -10,6 +10,7 @@
 // touches (bypass state, reset request, smoothing start values).
 
 #include "Brindlesky_ColorTable.h"
+#include "Brindlesky_DelayIO.h"
 #include "KT_AudioObject.h"
 #include "KT_GraphicsScene.h"
 #include "KT_NameCell.h"
@@ -73,6 +74,7 @@ public:
 
     /** The control part of one voice's state; the signal path adds its filters, rings and resamplers. */
     struct Voice {
+        Brindlesky_DelayIO io; // first: its resampler memories need 16-byte alignment
         bool resetRequest;
         int32_t bypassState;
         bool firstBlock;
@@ -80,7 +82,6 @@ public:
         float internalRate;
         float ringLength;
         KT_Vec4 tapSmoothing;
-        float bypassFade[2];
         float colourPosition;
         float saturation;
     };
@@ -148,6 +149,66 @@ public:
 
     /** One sub-block: passes the input sections through to the output sections. [audio] */
     static void processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info);
+
+    // ---- Base-rate input and output stages (Brindlesky_Delay_IO.cpp) ----
+    // The process calls them in this order for a block of count = 16 · step count base-rate samples (at most 64):
+    // prepareIOBlock, inputStage, upsample, the oversampled core (skipped while bypassed), downsample,
+    // outputStage, writeIOMeters. All run on the audio thread, allocate nothing and take no lock.
+
+    /** Block values the IO stages take from the block preparation. */
+    struct IOBlock {
+        float sampleRate;
+        int n;                  // oversampling factor, 1 or 2
+        float clock;            // stage clock c in Hz
+        float baseClock;        // base clock b in Hz
+        float saturationAmount; // a = clamp(sqrt(Sat smoothed), 0, 1)
+        int samples;            // base-rate samples of the block, 16 · step count
+        bool jump;              // first block after construction: ramps start at their targets
+    };
+    /** Scratch of one block, kept on the process's stack: the interleaved pairs at the internal rate (the core
+        works on `wet` in place) and the base-rate conditioned and wet signals. */
+    struct IOBuffers {
+        alignas(16) KT_Vec4 wet[64];
+        alignas(16) KT_Vec4 dry[64];
+        alignas(16) float conditionedL[64];
+        alignas(16) float conditionedR[64];
+        alignas(16) float wetL[64];
+        alignas(16) float wetR[64];
+    };
+
+    /** Construction state of the IO record: all zero, meter coefficients 1, clip hold reloads 22050. [main] */
+    static void constructIO(Brindlesky_DelayIO& io);
+    /** Zeroes the integrators of the input shelf and both low-passes and the resampler memories (a reset);
+        fades, meters and ramps keep their values. [audio] */
+    static void clearIO(Brindlesky_DelayIO& io);
+    /** Rate-dependent values of a new sample rate: meter attack 1 ms and release 500 ms, the 100 Hz fade
+        coefficient, clip hold reloads of 200 ms. [audio] */
+    static void setIOSampleRate(Brindlesky_DelayIO& io, float sampleRate);
+    /** Block values of the IO stages from the record and the blended colour: fade target (a bypassed voice
+        whose Bypass is off becomes active here), gain, mix and width targets and their ramps, shelf and
+        low-pass coefficients. [audio] */
+    static void prepareIOBlock(Voice& v, const Values& p, const Brindlesky_Color& colour, const IOBlock& block);
+    /** Input stage over count samples: gains inL/inR in place (the dry signal), then fades, routes, shelves
+        and low-passes it into conditionedL/R, running the input meter and the clip detector (driveGain and
+        clipThreshold are the colour stage's block values). Non-finite input samples are taken as 0. [audio] */
+    static void inputStage(Brindlesky_DelayIO& io, const Values& p, float* inL, float* inR, float* conditionedL,
+                           float* conditionedR, int count, float driveGain, float clipThreshold);
+    /** Interleaves the conditioned pair into buffers.wet at the internal rate (n = 2: through the two-times
+        interpolator, with the gained dry pair into buffers.dry too). [audio] */
+    static void upsample(Brindlesky_DelayIO& io, int n, IOBuffers& buffers, const float* dryL, const float* dryR,
+                         int count);
+    /** Brings buffers.wet back to the base rate into buffers.wetL/R and, for n = 2, buffers.dry into dryL/R
+        (the dry signal then has passed the same filters as the wet one); n = 1 leaves dryL/R as they are.
+        [audio] */
+    static void downsample(Brindlesky_DelayIO& io, int n, IOBuffers& buffers, float* dryL, float* dryR, int count);
+    /** Output stage over count samples: fade (ending a fade-out: reset request and the bypassed or active
+        state), width, low-pass, wet/dry mix and output gain into outL/R, output meter and clip detector.
+        outL/R may be dryL/R. [audio] */
+    static void outputStage(Voice& v, const Values& p, const float* wetL, const float* wetR, const float* dryL,
+                            const float* dryR, float* outL, float* outR, int count);
+    /** Writes InMet, OutMet, InCMet, OutCMet and CompMet from the detectors; duckEnvelope is the mean of the two
+        ducking envelopes of the chosen target (unused with Duck off). [audio] */
+    void writeIOMeters(const Brindlesky_DelayIO& io, const Values& p, float duckEnvelope);
 
     /** The static time-base table. [any] */
     static const TimeBase* timeBases();

@@ -8,7 +8,18 @@
 #include "MTSClient.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+int32_t scopeIdentifier()
+{
+    const int r = std::rand();
+    return r == -1 ? 0 : r;
+}
+
+} // namespace
 
 Brindlesky_Delay::Brindlesky_Delay(KT_AudioMan* owner, const char* name)
     : KT_AudioObject(owner, name)
@@ -16,9 +27,9 @@ Brindlesky_Delay::Brindlesky_Delay(KT_AudioMan* owner, const char* name)
     for (KT_NameCell& cell : timeBaseNames)
         cell.text[0] = 0;
     std::memset(&syncScene, 0, sizeof syncScene);
-    std::memset(leftScope, 0, sizeof leftScope);
-    std::memset(rightScope, 0, sizeof rightScope);
-    std::memset(tapSnap, 0, sizeof tapSnap);
+    leftScope.identifier = scopeIdentifier();
+    rightScope.identifier = scopeIdentifier();
+    tapSnap = TapSnapList {};
     scopeConfig = ScopeConfig { 0.0f, 1.0f, 0.0f, 1.0f, 0, 0 };
     configure(kKindMidiEvents | kKindPerChannelGroup, kNumParameters, 1, 0, 0);
     for (int i = 0; i < kTimeBases; ++i)

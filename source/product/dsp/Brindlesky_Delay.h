@@ -14,12 +14,15 @@
 #include "KT_AudioObject.h"
 #include "KT_GraphicsScene.h"
 #include "KT_NameCell.h"
+#include "Plot_MultiGraph.h"
 #include "KT_Vec4.h"
 
 #include <cstdint>
 #include <vector>
 
 struct MTSClient;
+template <typename T>
+class sampleDelay;
 
 class Brindlesky_Delay : public KT_AudioObject {
 public:
@@ -100,12 +103,45 @@ public:
     static constexpr int kMixMessage = 90;
     static constexpr int kLastMixRevision = 7615;
 
+    // ---- Display data for the editor (Brindlesky_Delay_Display.cpp) ----
+    static constexpr int kScopePoints = 512;
+    /** Level history of one stage line: one graph of 512 points. */
+    using Scope = Plot::StaticMultiGraph<1, kScopePoints>;
+    static_assert(sizeof(Scope) == kScopeBytes);
     /** Axis configuration of the scopes. */
-    struct ScopeConfig {
-        float yMin, yMax, xMin, xMax;
-        int32_t xLogarithmic, yLogarithmic;
+    using ScopeConfig = Plot::AxisConfig;
+    static constexpr int kTapSnapEntries = 16;
+    static constexpr int kTapSnapLabel = 16; // characters a label keeps
+    /** Note-value positions for the taps, as a fraction of the delay time, with their labels. */
+    struct TapSnapList {
+        struct Entry {
+            float position;
+            char label[20];
+        };
+        Entry entries[kTapSnapEntries];
+        uint64_t count;
     };
-    static_assert(sizeof(ScopeConfig) == 24);
+    static_assert(sizeof(TapSnapList) == kTapSnapBytes);
+    /** One note value of the snap table: fraction of a whole note, marker graphic, label. */
+    struct NoteSnap {
+        float fraction;
+        int32_t graphic;
+        const char* label;
+    };
+    static constexpr int kNoteSnaps = 11;
+    /** The static note-value snap table, 11 entries. [any] */
+    static const NoteSnap* noteSnaps();
+    /** Rebuilds the sync display's markers when the delay time in whole notes changed since the last
+        request. [main] */
+    void refreshSyncDisplay();
+    /** Rebuilds the tap snap list from the delay time in whole notes (empty at 0). [main] */
+    void refreshTapSnap();
+    /** Refreshes both scope graph sets from voice 0's display histories (unchanged before the voices exist).
+        [main] */
+    void fillScopes();
+    /** One scope from a display history: 512 points, newest first, levels from −60 to +12 dB mapped to 0..1,
+        closed on the base line; colour number colour, filled, shown. [any] */
+    static void fillScope(Scope& set, const sampleDelay<float>& history, int32_t colour);
 
     /** The module (name "Delay: Delay"): MIDI chain member, 43 parameters, colour table filled, tuning
         client registered. [main] */
@@ -227,10 +263,10 @@ public:
     float delayWholeNotes = 0.0f;
     float lastDisplayedTime = 0.0f;
     KT_GraphicsScene syncScene;
-    alignas(8) uint8_t leftScope[kScopeBytes];
-    alignas(8) uint8_t rightScope[kScopeBytes];
+    Scope leftScope;
+    Scope rightScope;
     ScopeConfig scopeConfig;
-    alignas(8) uint8_t tapSnap[kTapSnapBytes];
+    TapSnapList tapSnap;
     Brindlesky_ColorTable<5> colorTable;
     // Meters in the order the process writes them.
     float InMet = 0, OutMet = 0, InCMet = 0, OutCMet = 0, CompMet = 0, LFOMet1 = 0, LFOMet2 = 0, SRMet = 0,

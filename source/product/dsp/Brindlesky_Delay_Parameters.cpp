@@ -159,15 +159,3 @@ void* Brindlesky_Delay::getParameterPointer(int index)
         return nullptr;
     return paramValues + kRecordOffset[index];
 }
-
-void* Brindlesky_Delay::getParameterData(int index)
-{
-    switch (index) {
-    case kSDisp: return &syncScene;
-    case kScopeDL: return leftScope;
-    case kScopeDR: return rightScope;
-    case kScopeC: return &scopeConfig;
-    case kTapSnap: return tapSnap;
-    default: return nullptr;
-    }
-}

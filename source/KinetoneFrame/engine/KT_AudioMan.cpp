@@ -139,7 +139,7 @@ void KT_AudioMan::setupParameters() { }
 
 void KT_AudioMan::initModules() { }
 
-void KT_AudioMan::createControllerLayout() { }
+void KT_AudioMan::createControllerLayout(int, int, std::vector<KT_ControllerLayoutPage>&) { }
 
 void KT_AudioMan::setStandAloneSource(void* source)
 {

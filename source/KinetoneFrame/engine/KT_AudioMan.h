@@ -18,10 +18,12 @@
 #include "KT_ProcessDescription.h"
 
 #include <cstdint>
+#include <vector>
 
 class AudioPrefStandIn;
 class KT_AudioObject;
 class KT_CircuitObject;
+class KT_ControllerLayoutPage;
 class KT_InterComObject;
 class KT_ObjectHost;
 class KT_ParaMan;
@@ -196,8 +198,9 @@ public:
     void setupParameters() override;
     /** Hook: called by engage after the tree is initialised; empty. [main] */
     virtual void initModules();
-    /** Hook: the product's controller pages; empty. [main] */
-    virtual void createControllerLayout();
+    /** Hook: appends the product's controller pages for a plug-in API, each with room for maxPerPage
+        parameters; empty in the base. [main] */
+    virtual void createControllerLayout(int apiCode, int maxPerPage, std::vector<KT_ControllerLayoutPage>& pages);
     /** A stand-alone host's parameter source; when set before engage the "StdAlne" module gets it. [main] */
     virtual void setStandAloneSource(void* source);
     /** The two sizing values PCore is constructed with (0 unless set before engage). [main] */
@@ -236,7 +239,8 @@ public:
     /** minimum + (maximum - minimum) * x, then setParameterValue. [main] [audio] */
     virtual void setParameterValueNormalized(int index, bool published, float x);
     /** Hook for per-note host modulation; empty in the base. [audio] */
-    virtual void setParameterModulation(int index, int channel, int key, int sampleOffset, float amount);
+    virtual void setParameterModulation(int index, int noteId, int channel, int key, int sampleOffset,
+                                        float amount);
     /** The current value (a smoothed parameter's target); 0 with an alert for an unknown index. [any] */
     float getParameterValue(int index, bool published) override;
     /** The data of a data parameter (kind 4); null otherwise or, logged, for an unknown index. [main] */

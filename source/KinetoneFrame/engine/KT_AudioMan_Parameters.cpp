@@ -146,7 +146,7 @@ void KT_AudioMan::setParameterValueNormalized(int index, bool published, float x
     setParameterValue(index, published, value);
 }
 
-void KT_AudioMan::setParameterModulation(int, int, int, int, float) { }
+void KT_AudioMan::setParameterModulation(int, int, int, int, int, float) { }
 
 float KT_AudioMan::getParameterValue(int index, bool published)
 {

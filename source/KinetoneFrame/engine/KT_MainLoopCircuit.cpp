@@ -196,7 +196,7 @@ void KT_MainLoopCircuit::setUnityOutput(bool unity)
     unityOutput = unity;
 }
 
-KT_ParaModPool* KT_MainLoopCircuit::getProcessorList()
+KT_ParaModPool* KT_MainLoopCircuit::getModulatorPool()
 {
     return processorList;
 }

@@ -5,18 +5,11 @@
 // and B), written into the modulation buffer before the active modules run.
 
 #include "KT_CircuitObject.h"
+#include "KT_ParaModPool.h"
 
 #include <cstdint>
 #include <vector>
 
-class KT_ParameterProcessor;
-
-/** The list in which the product keeps its parameter processors (they belong to the tree, not to it). */
-struct KT_ParaModPool {
-    uint64_t lastPrune = 0;
-    std::vector<KT_ParameterProcessor*> processors;
-    void* valueProvider = nullptr;
-};
 
 class KT_MainLoopCircuit : public KT_CircuitObject {
 public:
@@ -63,7 +56,8 @@ public:
     /** The output level in percent (100 with unity output). [audio] */
     virtual float getOutputLevel();
     virtual void setUnityOutput(bool unity);
-    virtual KT_ParaModPool* getProcessorList();
+    /** The pool of host-modulation modulators the product fills (it does not own them). [any] */
+    virtual KT_ParaModPool* getModulatorPool();
 
     Controllers* controllers() const;
     OwnValues* ownValues() const;

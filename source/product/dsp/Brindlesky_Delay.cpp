@@ -185,6 +185,8 @@ bool Brindlesky_Delay::updateLatency()
         return false;
     lastLatency = samples;
     latency = samples;
+    if (owner)
+        owner->setLatency(samples);
     return true;
 }
 

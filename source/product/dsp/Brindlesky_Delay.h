@@ -180,7 +180,7 @@ public:
         the list, so the audio thread never allocates. */
     void addHeldNote(int note);
     /** Recomputes the oversampling latency (0 or 3 samples) from HQ and the sample rate; returns true and
-        keeps it as the module latency when it changed. [main] */
+        keeps it as the module latency and reports it to the engine (setLatency) when it changed. [main] */
     bool updateLatency();
 
     /** One sub-block: passes the input sections through to the output sections. [audio] */

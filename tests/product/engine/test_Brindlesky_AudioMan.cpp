@@ -1,0 +1,270 @@
+// The product engine on the real audio manager: identity, the module set and its order, what is hidden
+// from hosts and MIDI learn, the modulator pool, the latency kept current and the controller pages.
+#include "Brindlesky_AudioMan.h"
+
+#include "Brindlesky_Delay.h"
+#include "Brindlesky_LFO.h"
+#include "Brindlesky_EnvFollower.h"
+#include "KT_ControlsRegistrar.h"
+#include "KT_ControllerLayoutPage.h"
+#include "KT_FourCC.h"
+#include "KT_NameCell.h"
+#include "KT_PluginDefinition.h"
+#include "KT_MainLoopCircuit.h"
+#include "KT_ParaMod.h"
+#include "KT_ParaModPool.h"
+#include "KT_ProcessInfo.h"
+#include "KT_parameter.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kCode = fourCC("yVrn");
+
+class Product : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Brindlesky_registerDefinitions();
+        engine = std::make_unique<Brindlesky_AudioMan>(kCode);
+        engine->setHostName("Live");
+        engine->setPluginAPI("CLAP");
+        engine->engage();
+        info = engine->getProcessInfo();
+        ASSERT_NE(info, nullptr);
+    }
+    void TearDown() override
+    {
+        if (engine)
+            engine->disengage();
+    }
+    float value(const char* module, const char* parameter)
+    {
+        const int id = engine->getParameterID(module, parameter);
+        EXPECT_GE(id, 0) << module << "." << parameter;
+        return engine->getParameterValue(id, false);
+    }
+    const KT_parameter* param(const char* module, const char* parameter)
+    {
+        return engine->findParameter(module, parameter);
+    }
+    KT_ParaModPool* pool()
+    {
+        return static_cast<KT_MainLoopCircuit*>(engine->getMainCircuit())->getModulatorPool();
+    }
+
+    TempHome home;
+    std::unique_ptr<Brindlesky_AudioMan> engine;
+    KT_ProcessInfo* info = nullptr;
+};
+
+} // namespace
+
+TEST_F(Product, ReportsItsNameVersionAndModulesInCircuitOrder)
+{
+    const KT_ProcessDescription* config = engine->getPluginConfig();
+    EXPECT_STREQ(config->name, "Brindlesky 1.0.2");
+    EXPECT_STREQ(config->sub, "Brindlesky");
+    EXPECT_STREQ(config->main, "Brindlesky");
+    EXPECT_STREQ(config->manufacturer, "y-zo");
+    EXPECT_EQ(config->Version, 0x10002u);
+    EXPECT_EQ(config->inputBusses, 1u);
+    EXPECT_EQ(config->outputBusses, 1u);
+    EXPECT_EQ(config->channelsPerBusMax, 2u);
+
+    std::vector<std::string> expected = { "main: Main Output", "PCore: Core", "iCom: InterCom", "Hold: MIDI Hold",
+                                          "ENV: ENV", "LFO: LFO", "Delay: Delay" };
+    for (int i = 1; i <= 16; ++i)
+        expected.push_back("PMod" + std::to_string(i) + ": ParaMod " + std::to_string(i));
+    expected.push_back("LMem: LayerMem");
+    expected.push_back("Sticker: Sticker");
+    ASSERT_EQ(engine->getNumModules(), int(expected.size()));
+    for (int i = 0; i < int(expected.size()); ++i)
+        EXPECT_STREQ(engine->getModuleName(i), expected[size_t(i)].c_str()) << i;
+    EXPECT_EQ(pool()->processors.size(), 16u);
+}
+
+TEST_F(Product, DelayDefaultsAndLayerMemory)
+{
+    EXPECT_FLOAT_EQ(value("Delay", "TimeB"), 8.0f);
+    EXPECT_FLOAT_EQ(value("Delay", "Colour"), 3.0f);
+    EXPECT_FLOAT_EQ(value("Delay", "Regen"), 50.0f);
+    EXPECT_FLOAT_EQ(value("Delay", "Mix"), 50.0f);
+    const KT_NameCell* names = nullptr;
+    ASSERT_GT(engine->getValueStrings(engine->getParameterID("Delay", "TimeB"), &names), 8);
+    EXPECT_STREQ(names[8].text, "1/8 dot");
+
+    const KT_parameter* makeup = param("LMem", "LayMem1");
+    ASSERT_NE(makeup, nullptr);
+    EXPECT_STREQ(makeup->longName, "Input Makeup");
+    EXPECT_FLOAT_EQ(makeup->min, 0.0f);
+    EXPECT_FLOAT_EQ(makeup->max, 1.0f);
+    EXPECT_FLOAT_EQ(makeup->defaultValue, 0.0f);
+}
+
+TEST_F(Product, HidesParametersFromHostsAndMidiLearn)
+{
+    struct Case {
+        const char* module;
+        const char* parameter;
+        bool hidden;
+    };
+    const Case cases[] = {
+        { "main", "BsOp", true }, { "ENV", "Ampl", true },     { "ENV", "Meter", true },
+        { "PCore", "SBase", false }, { "PCore", "Swing", false }, { "Sticker", "posx", false },
+        { "Sticker", "posy", false },
+    };
+    for (const Case& c : cases) {
+        const KT_parameter* p = param(c.module, c.parameter);
+        ASSERT_NE(p, nullptr) << c.module << "." << c.parameter;
+        EXPECT_EQ((p->flags & KT_parameter::kMidiLearnable) != 0, false) << c.parameter;
+        EXPECT_EQ((p->flags2 & KT_parameter::kHostModulatable) != 0, false) << c.parameter;
+        if (c.hidden) {
+            EXPECT_EQ(p->flags & KT_parameter::kAutomatable, 0u) << c.parameter;
+            EXPECT_EQ(engine->getPublishedIndex(p->ParamID), -1) << c.parameter;
+        }
+    }
+    // An ordinary automatable delay parameter becomes host-modulatable.
+    const KT_parameter* regen = param("Delay", "Regen");
+    ASSERT_NE(regen, nullptr);
+    EXPECT_NE(regen->flags2 & KT_parameter::kHostModulatable, 0u);
+}
+
+TEST_F(Product, ModulationSourcesAreWiredIntoLfoAndDelay)
+{
+    Brindlesky_EnvFollower* env = engine->getEnvFollower();
+    Brindlesky_LFO* lfo = engine->getLFO();
+    Brindlesky_Delay* delay = engine->getDelay();
+    ASSERT_TRUE(env && lfo && delay);
+    EXPECT_GT(env->firstModSource, 0);
+    EXPECT_GT(lfo->firstModSource, 0);
+    EXPECT_EQ(lfo->inputSource, env->firstModSource);
+    EXPECT_EQ(delay->envelopeSource, env->firstModSource);
+    EXPECT_EQ(delay->lfoSource, lfo->firstModSource);
+}
+
+TEST_F(Product, HostModulationReusesFreesAndRecyclesModulators)
+{
+    KT_ParaModPool* modulators = pool();
+    const int regen = engine->getParameterID("Delay", "Regen");
+    info->renderedBlocks = 10;
+    engine->setParameterModulation(regen, 0, -1, -1, 0, 0.5f);
+    EXPECT_EQ(modulators->processors[0]->getTargetParameter(), regen);
+    // The same parameter again keeps its modulator and does not take a second one.
+    info->renderedBlocks = 11;
+    engine->setParameterModulation(regen, 0, 0, 60, 32, 0.25f);
+    EXPECT_EQ(modulators->processors[0]->getTargetParameter(), regen);
+    EXPECT_EQ(modulators->processors[1]->getTargetParameter(), -1);
+    EXPECT_EQ(modulators->processors[0]->lastSetTime, 13u); // 11 blocks + 32 samples / 16
+
+    // Fill all sixteen with distinct parameters at distinct positions; the seventeenth takes the oldest.
+    std::vector<int> targets;
+    for (int i = 1; i < engine->getNumParameters(false) && targets.size() < 17; ++i) {
+        if (i != regen)
+            targets.push_back(i);
+    }
+    ASSERT_EQ(targets.size(), 17u);
+    for (int i = 0; i < 15; ++i) {
+        info->renderedBlocks = 100 + i;
+        engine->setParameterModulation(targets[size_t(i)], 0, -1, -1, 0, 0.1f);
+    }
+    for (KT_ParaMod* m : modulators->processors)
+        EXPECT_NE(m->getTargetParameter(), -1);
+    // Modulator 0 (regen) was last set at 13, the oldest: it is recycled and loses its values.
+    info->renderedBlocks = 200;
+    engine->setParameterModulation(targets[16], 0, 3, 64, 0, 0.75f);
+    EXPECT_EQ(modulators->processors[0]->getTargetParameter(), targets[16]);
+    ASSERT_EQ(modulators->processors[0]->getValues().size(), 1u);
+    EXPECT_FLOAT_EQ(modulators->processors[0]->getValues()[0].value, 0.75f);
+}
+
+TEST(ProductPool, PruneRunsOnlyWhenThePositionMovesOn)
+{
+    KT_ParaModPool pool;
+    EXPECT_FALSE(pool.assign(5, -1, -1, 10, 1.0f)); // an empty pool ignores the call
+    KT_ParaMod a(nullptr, "PMod1: ParaMod 1", nullptr);
+    pool.add(&a);
+    EXPECT_TRUE(pool.assign(5, -1, -1, 10, 0.0f)); // retargeted
+    // Same position: no prune, the zero value stays.
+    EXPECT_FALSE(pool.assign(5, 0, 60, 10, 0.5f));
+    EXPECT_EQ(a.getValues().size(), 2u);
+    // A later position prunes the zero entry first.
+    EXPECT_FALSE(pool.assign(5, 0, 60, 11, 0.0f));
+    EXPECT_EQ(a.getValues().size(), 1u);
+    // The next move leaves the modulator idle: the module lists must be rebuilt.
+    EXPECT_TRUE(pool.assign(7, -1, -1, 12, 0.2f));
+}
+
+TEST_F(Product, IdleTicksKeepTheDelayLatencyCurrent)
+{
+    struct Case {
+        float rate;
+        float hq;
+        int latency;
+    };
+    const Case cases[] = { { 44100.0f, 1.0f, 3 }, { 96000.0f, 1.0f, 0 }, { 44100.0f, 0.0f, 0 } };
+    const int hq = engine->getParameterID("Delay", "HQ");
+    ASSERT_GE(hq, 0);
+    for (const Case& c : cases) {
+        info->sampleRate = c.rate;
+        engine->setParameterValue(hq, false, c.hq);
+        engine->handleIdleTime(50.0f);
+        EXPECT_EQ(engine->getLatency(), c.latency) << c.rate << " HQ " << c.hq;
+    }
+}
+
+TEST_F(Product, ControllerPagesAndStickerControlType)
+{
+    std::vector<KT_ControllerLayoutPage> pages;
+    engine->createControllerLayout(0, 8, pages);
+    ASSERT_EQ(pages.size(), 4u);
+    const char* names[] = { "Main", "Routing", "Colour", "Modulation" };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(pages[i].getName(), std::string(names[i]));
+
+    KT_View_ControlsRegistrar* registrar = getControlsRegistrar();
+    const KT_View_ControlsRegistrar::Entry* sticker = registrar->findControlType("Sticker");
+    ASSERT_NE(sticker, nullptr);
+    EXPECT_EQ(sticker->defaultWidth, 64);
+    EXPECT_EQ(sticker->defaultHeight, 12);
+    EXPECT_EQ(sticker->flag, 1);
+    LogCapture log;
+    KT_ControlTypeRecord again;
+    again.name = "Sticker";
+    registrar->registerControlType(again, 0, 1);
+    EXPECT_EQ(registrar->getNumControlTypes(), 1);
+    EXPECT_NE(log.take().find("control type already registered"), std::string::npos);
+}
+
+TEST(ProductForeignCode, StaysABareEngine)
+{
+    TempHome home;
+    Brindlesky_registerDefinitions();
+    KT_PluginDefinition other;
+    other.type = KT_PluginDefinition::kDelay;
+    other.pluginCode = fourCC("xOth");
+    other.name = "Other";
+    other.makerName = "y-zo";
+    other.inputBusses = other.outputBusses = 1;
+    other.channelsPerBusMax = other.channelsPerBusMin = 2;
+    setPluginDefinition(1, other);
+    Brindlesky_AudioMan engine(fourCC("xOth"));
+    EXPECT_STREQ(engine.getPluginConfig()->manufacturer, "y-zo");
+    EXPECT_STREQ(engine.getPluginConfig()->main, "Brindlesky");
+    EXPECT_STRNE(engine.getPluginConfig()->name, "Brindlesky 1.0.2");
+    engine.engage();
+    // main, PCore, iCom: no product modules; host modulation is ignored.
+    EXPECT_EQ(engine.getNumModules(), 3);
+    engine.setParameterModulation(1, 0, -1, -1, 0, 0.5f);
+    std::vector<KT_ControllerLayoutPage> pages;
+    engine.createControllerLayout(0, 8, pages);
+    EXPECT_EQ(pages.size(), 4u);
+    engine.disengage();
+}

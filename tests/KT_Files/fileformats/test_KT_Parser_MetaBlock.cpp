@@ -1,0 +1,176 @@
+#include "KT_Parser.h"
+#include "KT_PresetMetaData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes every report as one line: "key K", "category K|C|S", "value K|C|V|S|E", "favourite N",
+// "hidden", "end"; a missing sub-part is written as "-".
+class RecordingDelegate : public KT_Parser::Delegate {
+public:
+    RecordingDelegate(bool valueCategories, bool requiresHeader)
+        : mValueCategories(valueCategories)
+        , mRequiresHeader(requiresHeader)
+    {
+    }
+
+    std::vector<std::string> calls;
+
+    void handleFavourite(int number) override { calls.push_back("favourite " + std::to_string(number)); }
+    void handleKey(std::string_view key) override { calls.push_back("key " + std::string(key)); }
+    void handleCategory(std::string_view key, std::string_view category,
+                        std::optional<std::string_view> sub) override
+    {
+        calls.push_back("category " + std::string(key) + "|" + std::string(category) + "|" + text(sub));
+    }
+    void handleValue(std::string_view key, std::string_view category, std::string_view value,
+                     std::optional<std::string_view> sub, int encoding) override
+    {
+        calls.push_back("value " + std::string(key) + "|" + std::string(category) + "|" + std::string(value) + "|"
+                        + text(sub) + "|" + std::to_string(encoding));
+    }
+    bool handleEnd() override
+    {
+        calls.push_back("end");
+        return true;
+    }
+    bool usesValueCategories() override { return mValueCategories; }
+    bool requiresMetaHeader() override { return mRequiresHeader; }
+    void handleCategoriesHidden(bool shown) override { calls.push_back(shown ? "shown" : "hidden"); }
+
+private:
+    static std::string text(std::optional<std::string_view> s) { return s ? std::string(*s) : "-"; }
+    bool mValueCategories;
+    bool mRequiresHeader;
+};
+
+struct Case {
+    const char* name;
+    std::string text;
+    bool valueCategories;
+    bool requiresHeader;
+    bool result;
+    std::vector<std::string> calls;
+};
+
+std::string block(const std::string& content) { return "/*@Meta\n\n" + content + "*/\nbody"; }
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = {
+        { "UTF-8 text value", block("Author:\n'Jane'\n\n"), true, true, true,
+          { "key Author", "value Author||Jane|-|3", "end" } },
+        { "Mac OS Roman header", "/*@meta\n\nAuthor:\n'Jane'\n\n*/\n", true, true, true,
+          { "key Author", "value Author||Jane|-|1", "end" } },
+        { "short text without header", "/*@Me", true, true, false, {} },
+        { "header differing in one letter", "/*@MetA\nAuthor:\n'x'\n*/", true, true, false, {} },
+        { "header-less text meets the end marker", "Author:\n'Jane'\n*/", true, false, false,
+          { "key Author", "value Author||Jane|-|0" } },
+        { "header-less text to its end", "Author:\n'Jane'\n", true, false, true,
+          { "key Author", "value Author||Jane|-|0", "end" } },
+        // Neither quote is at a line edge except the closing one, which then opens a value.
+        { "value on the key's line", block("Author: 'Jane'\nBank:\n'B'\n"), true, true, true,
+          { "key Author", "value Author||\nBank:\n|-|3", "end" } },
+        { "apostrophe inside a line", block("Description:\n'It's warm\nand 'deep'\n"), true, true, true,
+          { "key Description", "value Description||It's warm\nand 'deep|-|3", "end" } },
+        { "line ending in an apostrophe ends the value", block("Description:\n'Rock n'\nroll'\n"), true, true, true,
+          { "key Description", "value Description||Rock n|-|3", "end" } },
+        { "escaped quote and escaped backslash", block("Usage:\n'a\\'\nb\\\\'\n"), true, true, true,
+          { "key Usage", "value Usage||a\\'\nb\\\\|-|3", "end" } },
+        { "empty and one-letter values", block("Author:\n''\nBank:\n'A'\n"), true, true, true,
+          { "key Author", "value Author|||-|3", "key Bank", "value Bank||A|-|3", "end" } },
+        { "category list, plain categories", block("Categories:\n'Bass: Synth, Lead: Mono, Lead: Poly'\n"), false,
+          true, true,
+          { "key Categories", "category Categories|Bass|-", "value Categories|Bass|Synth|-|3",
+            "category Categories|Lead|-", "value Categories|Lead|Mono|-|3", "value Categories|Lead|Poly|-|3",
+            "end" } },
+        { "category list, value categories", block("Categories:\n'Pad, Lead: Mono'\n"), true, true, true,
+          { "key Categories", "category Categories|Pad|-", "value Categories|Pad|Pad|-|3",
+            "category Categories|Lead|-", "value Categories|Lead|Mono|-|3", "end" } },
+        { "value categories repeat a category", block("Categories:\n'Lead: Mono, Lead: Poly'\n"), true, true, true,
+          { "key Categories", "category Categories|Lead|-", "value Categories|Lead|Mono|-|3",
+            "category Categories|Lead|-", "value Categories|Lead|Poly|-|3", "end" } },
+        { "sub-value in a value list", block("Features:\n'Arp/Fast, , Gate'\n"), true, true, true,
+          { "key Features", "value Features||Arp|Fast|3", "value Features||Gate|-|3", "end" } },
+        { "slash before the item", block("Features:\n'/Fast'\n"), true, true, true,
+          { "key Features", "value Features|||Fast|3", "end" } },
+        { "colon in a value list", block("Character:\n'Warm: Soft'\n"), true, true, true,
+          { "key Character", "value Character||Warm: Soft|-|3", "end" } },
+        { "hidden categories", block("CategoriesHidden:\n'Mood: Dark'\n"), false, true, true,
+          { "hidden", "key Categories", "category Categories|Mood|-", "value Categories|Mood|Dark|-|3", "end" } },
+        { "word before the opening mark", block("Features:\nbig\n'Arp'\n"), true, true, true,
+          { "key Features", "value Features||big\n'Arp|-|3", "end" } },
+        { "key with a space, case matters", block("My bank:\n'x'\nbank:\n'y'\n"), true, true, true,
+          { "key My bank", "value My bank||x|-|3", "key bank", "value bank||y|-|3", "end" } },
+        { "colon without a key", block(":\n'Jane'\nAuthor:\n'x'\n"), true, true, true,
+          { "key Jane'\nAuthor", "value Jane'\nAuthor||x|-|3", "end" } },
+        { "favourite number", block("Favourites:  8\n"), true, true, true, { "key Favourites", "favourite 8", "end" } },
+        { "favourite on the next LF line", block("Favourites:\n12\n"), true, true, true,
+          { "key Favourites", "favourite 12", "end" } },
+        { "favourite starting with a letter", block("Favourites:\nX\n"), true, true, true,
+          { "key Favourites", "favourite 0", "end" } },
+        { "favourite after CR LF", block("Favourites:\r\n12\r\n"), true, true, true,
+          { "key Favourites", "favourite 0", "end" } },
+        { "favourite without number before the end marker", "/*@Meta\nFavourites: */\nAuthor:\n'x'\n", true, true,
+          true, { "key Favourites", "favourite 0", "end" } },
+        { "comment holding the end marker", block("// note */ here\nAuthor:\n'x'\n"), true, true, true,
+          { "key Author", "value Author||x|-|3", "end" } },
+        { "end marker inside a value", block("Author:\n'ab*/cd'\n"), true, true, true, { "key Author", "end" } },
+        { "unclosed value runs to the end", "/*@Meta\nAuthor:\n'abc", true, true, true, { "key Author", "end" } },
+    };
+    return all;
+}
+
+TEST(KT_Parser_MetaBlock, ReportsWhatTheBlockHolds)
+{
+    for (const Case& c : cases()) {
+        RecordingDelegate delegate(c.valueCategories, c.requiresHeader);
+        EXPECT_EQ(KT_Parser::parseMetaBlock(c.text, delegate), c.result) << c.name;
+        EXPECT_EQ(delegate.calls, c.calls) << c.name;
+    }
+}
+
+TEST(KT_Parser_MetaBlock, NeverReadsPastTheTextsEnd)
+{
+    // Every prefix of a block ending in look-ahead positions: a quote, a star, a slash, digits.
+    const std::string full = "/*@Meta\nFavourites: 123\nFeatures:\n'a/b, c'\nAuthor:\n'x\\'\n*/";
+    for (std::size_t n = 0; n <= full.size(); ++n) {
+        const std::string prefix = full.substr(0, n);
+        RecordingDelegate delegate(true, false);
+        KT_Parser::parseMetaBlock(std::string_view(prefix.data(), prefix.size()), delegate);
+    }
+}
+
+TEST(KT_Parser_MetaBlock, TheCanonicalFormReadsBack)
+{
+    const std::string text = "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'Jane Doe'\n\nDescription:\n'Warm\\nand wide'\n\n"
+                             "Usage:\n'Mod wheel'\n\nCategories:\n'Delay: Tape, Mood: Dark'\n\n*/\n#pgm=x\n";
+    KT_Presets::MetaData meta(text.data(), text.size());
+    EXPECT_EQ(meta.bank, "Factory");
+    EXPECT_EQ(meta.author, "Jane Doe");
+    EXPECT_EQ(meta.description, "Warm\\nand wide") << "escapes are kept as stored";
+    EXPECT_EQ(meta.usage, "Mod wheel");
+    EXPECT_TRUE(meta.tagsByCategory.empty());
+    EXPECT_EQ(meta.presetID, 0);
+}
+
+TEST(KT_Parser_MetaBlock, MetaDataOfATextWithoutHeaderIsEmpty)
+{
+    const std::string text = "Author:\n'Jane'\n";
+    KT_Presets::MetaData meta(text.data(), text.size());
+    EXPECT_TRUE(meta.author.empty() && meta.bank.empty() && meta.usage.empty() && meta.description.empty());
+}
+
+TEST(KT_Parser_MetaBlock, BlockEnd)
+{
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\n*/\nX"), 11u);
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\n*/"), 10u);
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\nno end"), 0u);
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("*"), 0u);
+}
+
+} // namespace

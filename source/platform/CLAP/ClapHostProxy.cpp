@@ -112,33 +112,34 @@ bool HostProxy::isAudioThread() const noexcept
     return !canUseThreadCheck() || mThreadCheck->is_audio_thread(mHost);
 }
 
-namespace {
+void HostProxy::report(const char* line) const noexcept
+{
+    if (mReporter)
+        mReporter->reportMisuse(CLAP_LOG_PLUGIN_MISBEHAVING, line);
+    else
+        log(CLAP_LOG_PLUGIN_MISBEHAVING, line);
+}
 
-bool reportThread(MisuseReporter* reporter, const HostProxy& proxy, const char* what, const char* thread) noexcept
+bool HostProxy::reportThread(const char* what, const char* thread) const noexcept
 {
     char line[256];
     std::snprintf(line, sizeof line, "%s called outside the %s thread", what, thread);
-    if (reporter)
-        reporter->reportMisuse(CLAP_LOG_PLUGIN_MISBEHAVING, line);
-    else
-        proxy.log(CLAP_LOG_PLUGIN_MISBEHAVING, line);
+    report(line);
     return false;
 }
-
-} // namespace
 
 bool HostProxy::checkMainThread(const char* what) const noexcept
 {
     if (mLevel < CheckingLevel::Maximal || isMainThread())
         return true;
-    return reportThread(mReporter, *this, what, "main");
+    return reportThread(what, "main");
 }
 
 bool HostProxy::checkAudioThread(const char* what) const noexcept
 {
     if (mLevel < CheckingLevel::Maximal || isAudioThread())
         return true;
-    return reportThread(mReporter, *this, what, "audio");
+    return reportThread(what, "audio");
 }
 
 void HostProxy::requestRestart() const noexcept
@@ -235,13 +236,8 @@ void HostProxy::paramsRequestFlush() const noexcept
 {
     if (!canUseParams())
         return;
-    if (mLevel >= CheckingLevel::Maximal && canUseThreadCheck() && mThreadCheck->is_audio_thread(mHost)) {
-        const char* line = "params.request_flush called on the audio thread";
-        if (mReporter)
-            mReporter->reportMisuse(CLAP_LOG_PLUGIN_MISBEHAVING, line);
-        else
-            log(CLAP_LOG_PLUGIN_MISBEHAVING, line);
-    }
+    if (mLevel >= CheckingLevel::Maximal && canUseThreadCheck() && mThreadCheck->is_audio_thread(mHost))
+        report("params.request_flush called on the audio thread");
     mParams->request_flush(mHost);
 }
 

@@ -111,6 +111,8 @@ public:
     void presetLoadLoaded(uint32_t locationKind, const char* location, const char* loadKey) const noexcept;
 
 private:
+    void report(const char* line) const noexcept;
+    bool reportThread(const char* what, const char* thread) const noexcept;
     template <class T>
     const T* lookUp(const char* id, const char* compatId = nullptr) const noexcept;
 

@@ -116,8 +116,9 @@ public:
     virtual void idle();
     /** Hook for the product's housekeeping with the milliseconds since the previous tick; empty. [main] */
     virtual void handleIdleTime(float milliseconds);
-    /** The engine timer's body: idle by the report mask, idle time, latency, the idle and host callbacks
-        (code 11 only with a non-null user pointer). [the engaging thread] */
+    /** The engine timer's body: idle by the report mask, the alert for a render running over 2 s (once per
+        process), idle time, latency, the idle and host callbacks (code 11 only with a non-null user
+        pointer). [the engaging thread] */
     void timerTick();
     /** The state: 0 constructed, 1 engaging, 2 engaged. [any] */
     int getEngineState() const { return engineState; }

@@ -3,11 +3,19 @@
 #include "KT_AudioMan.h"
 
 #include "KT_AudioObject.h"
+#include "KT_Log.h"
+#include "KT_StopWatch.h"
 
 #include "PlatformClock.h"
 #include "PlatformRunLoop.h"
 
+#include <atomic>
+
 namespace {
+
+// Given once per loaded binary, whatever the number of instances.
+std::atomic<bool> sRenderAlertGiven { false };
+constexpr uint64_t kRenderAlertNs = 2000000000;
 
 void engineTimerCallback(platform::RunLoopTimer&, void* context)
 {
@@ -101,6 +109,9 @@ void KT_AudioMan::timerTick()
         if (reportMask & kReportAfterTransport)
             idle();
     }
+    if (mStopWatch && !sRenderAlertGiven.load(std::memory_order_relaxed) && mStopWatch->running
+        && mStopWatch->elapsed() > kRenderAlertNs && !sRenderAlertGiven.exchange(true))
+        debugPrint("ALERT: Render longer than 2 sec. Crash?");
     const uint64_t now = platform::absoluteTime();
     const double elapsedMs = double(now - lastTickNs) * 1e-6;
     lastTickNs = now;

@@ -366,3 +366,26 @@ TEST(AudioManEngage, TreeCheckReportsRepeatedParameterNames)
     EXPECT_NE(text.find("ERROR! parameter name Level in module Twice: Twice is not unique"), std::string::npos);
     EXPECT_NE(text.find("ERROR! parameter short name Level in module Twice: Twice is not unique"), std::string::npos);
 }
+
+TEST(AudioManEngage, ARenderHangingOverTwoSecondsIsReportedOncePerProcess)
+{
+    TempHome home;
+    defineSmallProduct();
+    SmallProduct first;
+    SmallProduct second;
+    first.engage();
+    second.engage();
+    LogCapture log;
+    for (SmallProduct* engine : { &first, &second }) {
+        KT_StopWatch* watch = engine->getStopWatch();
+        watch->startStop(KT_StopWatch::kModeStart, 64, 48000.0);
+        engine->timerTick(); // running, but not for long
+        watch->startTime -= 2100000000;
+        engine->timerTick();
+        engine->timerTick();
+    }
+    const std::string text = log.take();
+    const size_t at = text.find("ALERT: Render longer than 2 sec. Crash?");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.find("ALERT: Render longer than 2 sec. Crash?", at + 1), std::string::npos);
+}

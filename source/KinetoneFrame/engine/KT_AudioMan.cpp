@@ -8,10 +8,12 @@
 #include "KT_Log.h"
 #include "KT_MainLoopCircuit.h"
 #include "KT_MemoryRecord.h"
+#include "KT_MidiEventQueue.h"
 #include "KT_ObjectHost.h"
 #include "KT_ParaMan.h"
 #include "KT_PluginDefinition.h"
 #include "KT_PreferencesAudio.h"
+#include "KT_SampleDelay.h"
 #include "KT_ProcessInfo.h"
 #include "KT_StandardModules.h"
 #include "KT_StopWatch.h"
@@ -60,12 +62,14 @@ void forEachName(const char* field, size_t size, bool aliases, Action&& action)
 } // namespace
 
 KT_AudioMan::KT_AudioMan()
+    : mMidiQueue(std::make_unique<KT_MidiEventQueue>())
 {
     flags = kFlagAudioManager;
 }
 
 KT_AudioMan::KT_AudioMan(KT_ObjectHost* objectHost, int channels, int voices)
     : KT_Object(objectHost)
+    , mMidiQueue(std::make_unique<KT_MidiEventQueue>())
 {
     if (!objectHost)
         printHostReport();
@@ -102,6 +106,7 @@ KT_AudioMan::~KT_AudioMan()
     mModuleTable = nullptr;
     mBlockRaw = nullptr;
     processInfo = nullptr;
+    mMainLoop = nullptr;
     if (KT_InstanceRec* record = getInstanceRecord()) {
         if (--record->numInstances <= 0) {
             record->numInstances = 0;
@@ -110,6 +115,14 @@ KT_AudioMan::~KT_AudioMan()
             // The published-parameter table belongs to the parameter layer that creates it.
             record->customParamTable = nullptr;
         }
+    }
+    for (KT_Object*& object : mRegistered) {
+        delete object;
+        object = nullptr;
+    }
+    for (sampleDelay<float>*& line : mInputDelays) {
+        delete line;
+        line = nullptr;
     }
     if (ownHost) {
         ownHost->removeObject(this);
@@ -167,7 +180,8 @@ void KT_AudioMan::addModule(KT_AudioObject* module)
     if (!module)
         return;
     if (!mainCircuit) {
-        mainCircuit = new KT_MainLoopCircuit(this, "main: Main Output", channelCapacity, 0);
+        mMainLoop = new KT_MainLoopCircuit(this, "main: Main Output", channelCapacity, 0);
+        mainCircuit = mMainLoop;
         mainCircuit->setHost(host);
     }
     mainCircuit->add(module);
@@ -331,6 +345,8 @@ void KT_AudioMan::engage()
     }
     mStopWatch = new KT_StopWatch(this, "watch: watch", KT_StopWatch::kModeStart, nullptr);
     mStopWatch->setHost(nullptr); // measured by the engine itself, never addressed by messages
+    mMultiChannel.reset(description.channelsPerBusMax == 1 ? 4 : 0);
+    mOutputLevel = mMainLoop->getOutputLevel() * 0.01f;
     startEngineTimer();
     engineState = kStateEngaged;
     validateTree(mainCircuit);

@@ -15,9 +15,12 @@
 #include "KT_IParameterProvider.h"
 #include "KT_Object.h"
 #include "KT_ParaManEngine.h"
+#include "KT_MultiChannelRenderer.h"
 #include "KT_ProcessDescription.h"
+#include "KT_RawMidi.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class AudioPrefStandIn;
@@ -25,6 +28,12 @@ class KT_AudioObject;
 class KT_CircuitObject;
 class KT_ControllerLayoutPage;
 class KT_InterComObject;
+class KT_MainLoopCircuit;
+class KT_MidiEvent;
+class KT_MidiEventQueue;
+class iKT_ExternalEventQueue;
+template <typename T>
+class sampleDelay;
 class KT_ObjectHost;
 class KT_ParaMan;
 class KT_StopWatch;
@@ -55,7 +64,8 @@ class KT_AudioMan : public KT_Object,
                     public KT_MidiEventChain,
                     public KT_GateEventChain,
                     public KT_IParameterProvider,
-                    public KT_ParaManEngine {
+                    public KT_ParaManEngine,
+                    public KT_RawMidiTarget {
 public:
     // Engine states.
     static constexpr int kStateConstructed = 0;
@@ -124,8 +134,7 @@ public:
     int getEngineState() const { return engineState; }
     /** The moments at which idle reports (bits 1, 2, 8, 16). [any] */
     int getLatencyReportMask() const { return reportMask; }
-    /** A reset or a transport change happened: the next tick reports latency for masks 8 or 16. [any] */
-    void notifyReset() { resetHappened = true; }
+    /** The host's transport changed: the next tick reports latency for mask 16. [any] */
     void notifyTransportChanged() { transportChanged = true; }
 
     // Identity -----------------------------------------------------------------------------------------
@@ -327,6 +336,100 @@ public:
     /** One step of the engine's random generator, mapped to [low, high). [main] [audio] */
     float randomInRange(float low, float high);
 
+    // MIDI -------------------------------------------------------------------------------------------------
+
+    /** Installs (or with null removes) the host's event source pulled per window while rendering; not owned.
+        [main] */
+    virtual void setMidiOutput(iKT_ExternalEventQueue* queue);
+    /** Validates and queues an event: type 9 sets its parameter at once, types outside the queue's set are
+        refused (false), an event no module listens to is accepted and dropped. [any] False also when the
+        queue is full and the event was dropped (logged). */
+    virtual bool addMidiEvent(const KT_MidiEvent* event, const uint32_t* timestamp);
+    /** Decodes one raw channel message (notes, pressure, bend, controllers, program changes); the bytes
+        it takes (3, 2) or 0. [any] */
+    virtual int addRawMidi(const uint8_t* bytes, uint32_t timestamp);
+    /** Builds an event from its values and queues it with addMidiEvent. [any] */
+    bool addMidiEventValues(int type, int id, uint32_t timestamp, float field1, float field2) override;
+    /** Hands one event to the modules now; a timestamp outside the sub-block is logged and played at 0.
+        [audio] */
+    virtual void processMidiEvent(const KT_MidiEvent* event, uint32_t timestamp);
+    /** MIDI learn's handling of a control change; nothing until MIDI learn exists. [any] */
+    void midiLearn(int channel, int controller, int value, uint32_t timestamp) override;
+    /** Switches to the program of the current bank and tells the host that every value changed. [any] */
+    void midiProgramChange(int program) override;
+    /** Applies a MIDI program; false when there is none (the least form until MIDI programs exist). [any] */
+    virtual bool setMidiProgram(int program, int bank);
+    /** 16 times the process record's block count: the length of the sub-block being rendered. [audio] */
+    virtual int getNumSamplesInNextRenderBlock();
+    /** The offset added to events queued from outside a render call. [any] */
+    virtual int getMidiInputDelay();
+    /** Dispatches the batch's events of [start, end) and pulls the host source's. [audio] */
+    void dispatchEventsInWindow(uint32_t start, uint32_t end);
+    /** Re-queues the events at or after the rendered count and ends the host block for the host source.
+        [audio] */
+    void requeueLateEvents(uint32_t rendered);
+    /** The engine's chain entry queues what is sent into it. [any] */
+    bool receiveMidiEvent(KT_MidiEvent* event, int* sampleOffset) override;
+    void receiveMidiFields(int type, int id, int sampleOffset, float value1, float value2) override;
+
+    // Rendering --------------------------------------------------------------------------------------------
+
+    /** Renders the host block the process record describes. [audio] Allocates nothing, takes no lock but the
+        MIDI take, runs with flush-to-zero and denormals-are-zero. */
+    virtual void render();
+    /** The general path: up to 16 channels with the block's routing; direct renders without the latency
+        buffer (a block that is a multiple of 16). [audio] */
+    virtual void renderIncompleteChunk(bool direct);
+    /** The second render entry: chunks with a fixed 16-sample latency into the renderer's buses. [audio] */
+    virtual void renderMultiChannel();
+    virtual KT_MultiChannelRenderer* getMultiChannelRenderer() { return &mMultiChannel; }
+    /** Fills the routing (input and output maps, pass-through, channel positions, layout code) and the
+        multichannel hints from the process record's channel pointers. [audio] */
+    void handleMultichannelSettings(float* const* inputs, float* const* outputs);
+    /** Mutes after a state load, resets the engine once, then fades in. [audio] */
+    void applyPresetFade(int samples);
+    /** Level and peak per channel of the inputs (phase 0) or outputs (1) and the four meter values. [audio] */
+    void updateMeters(int phase, int channels, int samples);
+    /** Level of input or output channel 0 to 15 (-1: no buffer). [any] */
+    float getInputMeter(int channel) { return getInputLevel(channel); }
+    float getOutputMeter(int channel) { return getOutputLevel(channel); }
+    /** True while the preset fade runs its reset. [audio] */
+    virtual bool isPresetFadeResetting() { return mPresetFadeResetting; }
+    /** The next block refreshes the parameter tables. [any] */
+    virtual void requestParameterRefresh() { mParameterRefreshRequested = true; }
+    /** The next block rebuilds the module lists. [audio] */
+    virtual void refreshParameterTables();
+    /** Marks the start and end of a state load (the render loop logs a render that interrupts one, and the
+        preset fade mutes until the load is over). [main] */
+    void beginStateLoad();
+    void endStateLoad();
+    int getPresetFadeStage() const { return mPresetFadeStage; }
+    /** The routing of the last block on the general path. [audio] */
+    float getLayoutCode() const { return mLayoutCode; }
+    const int* getInputMap() const { return mInputMap; }
+    const int* getOutputMap() const { return mOutputMap; }
+    const int* getPassThrough() const { return mPassThrough; }
+    int getCarryCount() const { return mCarry; }
+    int getHeldInputCount() const { return mHeldInput; }
+
+    // Reset, bypass, registry ------------------------------------------------------------------------------
+
+    /** Forgets the running audio state (at most once between two blocks) and initialises the tree. [main]
+        [audio] */
+    virtual void reset();
+    /** A host bypass: render takes and drops the MIDI batch and writes no output. [main] [audio] */
+    void setBypass(bool bypassed);
+    /** Keeps an auxiliary object (deleted with the engine); nothing when all 16 places are taken. [main] */
+    virtual void registerObject(KT_Object* object);
+    /** The first kept object with that name; null when none. [main] */
+    virtual KT_Object* findRegisteredObject(const char* name);
+    /** Creates the 16 bypass delay lines of 4096 samples. [main] */
+    void createInputDelays();
+    /** Appends the block's input to the bypass delay lines. [audio] */
+    void writeInputDelays();
+    /** Passes every input to its output delayed by the reported latency (plus one sample). [audio] */
+    void renderBypass();
+
 protected:
     /** Creates the engine timer on the calling thread's run loop (common modes), first fire now. [main] */
     void startEngineTimer();
@@ -342,6 +445,18 @@ protected:
         the index is out of range. */
     KT_parameter* checkedParameter(int index, bool published, const char* alert);
     KT_parameter* attributeTarget(const char* module, const char* parameter, const char* alert);
+    /** The stereo path of render with the latency buffer. [audio] */
+    void renderStereo(int samples);
+    /** The main circuit's slot record for this block. [audio] */
+    KT_ModuleSlot mainSlot();
+    /** Rebuilds the active-module lists when the countdown has run out (not while a state loads). [audio] */
+    void rebuildModuleListsIfDue(KT_ModuleSlot& slot);
+    /** Stops the stop watch and hands its load to PCore, polls the meters. [audio] */
+    void finishBlock(int samples, int channels, uint32_t rendered);
+    // The work buffer's regions: 16 samples per channel of output hold, side-chain delay, input delay.
+    float* outputHold(int channel);
+    float* sideChainDelay(int channel);
+    float* inputDelay(int channel);
 
     KT_ProcessInfo* processInfo = nullptr;
     KT_ProcessDescription description;
@@ -381,6 +496,42 @@ protected:
     char mModuleGroups[512] {};
     int32_t mEditorSize[2] = { 2048, 1024 };
     static constexpr int kMeterChannels = 16;
+    static constexpr int kMaxChannels = 16;
+    static constexpr int kMaxRegistered = 16;
+
+    // MIDI.
+    std::unique_ptr<KT_MidiEventQueue> mMidiQueue;
+    iKT_ExternalEventQueue* mExternalQueue = nullptr;
+
+    // Render state.
+    KT_MainLoopCircuit* mMainLoop = nullptr;
+    bool mRendering = false;
+    bool mStateLoading = false;
+    bool mFirstRender = true;
+    bool mBypass = false;
+    bool mHostBypass = false;
+    int mResetCounter = 0;
+    bool mParameterRefreshRequested = false;
+    int mCarry = 0;
+    int mHeldInput = 16;
+    float mOutputLevel = 0.0f;
+    int64_t mRenderedTotal = 0;
+    int mPresetFadeStage = 4;
+    float mFadeGain = 1.0f;
+    bool mTailCaptured = false;
+    bool mPresetFadeResetting = false;
+    float mTail[kMaxChannels] {};
+    float mLastOutput[kMaxChannels] {};
+    // Routing of the general path, rebuilt every block.
+    int mInputMap[kMaxChannels] {};
+    int mOutputMap[kMaxChannels] {};
+    int mPassThrough[kMaxChannels] {};
+    float mChannelPositions[kMaxChannels] {};
+    float mLayoutCode = 0.0f;
+    int mPassRingIndex = 0;
+    KT_MultiChannelRenderer mMultiChannel;
+    sampleDelay<float>* mInputDelays[kMaxChannels] {};
+    KT_Object* mRegistered[kMaxRegistered] {};
     float mInputLevels[kMeterChannels] {};
     float mInputPeaks[kMeterChannels] {};
     float mOutputLevels[kMeterChannels] {};

@@ -37,3 +37,9 @@ void KT_AudioMan::reloadState()
     if (text && length > 0)
         mParaMan->readSetting(text, length, 0);
 }
+
+bool KT_AudioMan::setMidiProgram(int, int)
+{
+    // No MIDI programs are built yet: a program change applies nothing and reports nothing.
+    return false;
+}

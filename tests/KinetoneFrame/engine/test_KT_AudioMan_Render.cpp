@@ -1,0 +1,464 @@
+// The render loop on the small product: the 16-sample latency buffer across odd host blocks, the direct path,
+// the latency emergency, mono outputs, cleaning, the preset fade, bypass, the general path's routing, meters,
+// reset, the latency-matched bypass, the multi-channel renderer and the engine's side of the MIDI queue.
+#include "SmallProduct.h"
+
+#include "KT_InterComObject.h"
+#include "KT_MidiEvent.h"
+#include "KT_ParaMan.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+/** Takes MIDI events and records them with their offsets. */
+class KeysModule : public SourceModule {
+public:
+    explicit KeysModule(KT_AudioMan* owner)
+        : SourceModule(owner, "Keys: Keys")
+    {
+        configure(KT_AudioObject::kKindMidiEvents, 0, 1, 0, 0);
+        numModSources = 0;
+    }
+    bool receiveMidiEvent(KT_MidiEvent* event, int* offset) override
+    {
+        received.push_back({ event->type, *offset });
+        return true;
+    }
+    std::vector<std::pair<int, int>> received;
+};
+
+class Product : public SmallProduct {
+public:
+    explicit Product(bool keys = false)
+        : mKeys(keys)
+    {
+    }
+    void createModules() override
+    {
+        SmallProduct::createModules();
+        if (mKeys) {
+            keys = new KeysModule(this);
+            addModule(keys);
+        }
+    }
+    bool setMidiProgram(int program, int) override
+    {
+        programs.push_back(program);
+        return program < 100;
+    }
+    KeysModule* keys = nullptr;
+    std::vector<int> programs;
+
+private:
+    bool mKeys;
+};
+
+/** A host driving the engine: stereo (or more) buffers, a running input signal, the collected output. */
+class Host {
+public:
+    Host(KT_AudioMan& engine, int inputs, int outputs)
+        : mEngine(engine)
+        , mInputs(size_t(inputs))
+        , mOutputs(size_t(outputs))
+    {
+    }
+    /** Renders n samples of in[c](t) and appends what comes out. */
+    void block(int n, float (*signal)(int channel, long t))
+    {
+        KT_ProcessInfo* info = mEngine.getProcessInfo();
+        for (size_t c = 0; c < mInputs.size(); ++c) {
+            mInputs[c].resize(size_t(n));
+            for (int i = 0; i < n; ++i)
+                mInputs[c][size_t(i)] = signal(int(c), mTime + i);
+            info->inputs[c] = mInputs[c].data();
+        }
+        for (size_t c = 0; c < mOutputs.size(); ++c) {
+            mOutputs[c].assign(size_t(n), -7.0f);
+            info->outputs[c] = mOutputs[c].data();
+        }
+        info->numSamples = n;
+        mEngine.render();
+        for (size_t c = 0; c < mOutputs.size(); ++c)
+            collected[c].insert(collected[c].end(), mOutputs[c].begin(), mOutputs[c].end());
+        mTime += n;
+    }
+    std::vector<float>& output(int c) { return mOutputs[size_t(c)]; }
+    std::vector<float> collected[16];
+
+private:
+    KT_AudioMan& mEngine;
+    std::vector<std::vector<float>> mInputs;
+    std::vector<std::vector<float>> mOutputs;
+    long mTime = 0;
+};
+
+float ramp(int channel, long t)
+{
+    return (channel == 0 ? 1.0f : -1.0f) * float(t + 1) / 8192.0f;
+}
+
+float one(int, long)
+{
+    return 1.0f;
+}
+
+class Rendering : public ::testing::Test {
+protected:
+    void engage(int channels = 2, bool keys = false)
+    {
+        KT_PluginDefinition d;
+        d.type = KT_PluginDefinition::kDelay;
+        d.pluginCode = kSmallProductCode;
+        d.name = "Brindlesky";
+        d.makerName = "y-zo";
+        d.inputBusses = 1;
+        d.channelsPerBusMax = channels;
+        d.channelsPerBusMin = channels;
+        d.outputBusses = 1;
+        setPluginDefinition(0, d);
+        engine = std::make_unique<Product>(keys);
+        engine->engage();
+        info = engine->getProcessInfo();
+        info->sampleRate = 48000.0f;
+        info->sampleRateDouble = 48000.0;
+        info->sampleTime = 1.0f / 48000.0f;
+        info->sampleTimeDouble = 1.0 / 48000.0;
+    }
+    void latencyBuffer(bool on) { engine->setPreference("BaseLatencyBuffer16", on ? "YES" : "NO"); }
+
+    TempHome home;
+    std::unique_ptr<Product> engine;
+    KT_ProcessInfo* info = nullptr;
+};
+
+} // namespace
+
+TEST_F(Rendering, LatencyBufferCarriesOddBlocksWithSixteenSamplesOfDelay)
+{
+    engage();
+    Host host(*engine, 2, 2);
+    struct Step {
+        int n, carry, held;
+    };
+    // The counts after each block; carry + held is always 16.
+    const Step steps[] = { { 16, 0, 16 }, { 20, 12, 4 }, { 5, 7, 9 }, { 2, 5, 11 }, { 100, 1, 15 },
+                           { 1, 0, 16 },  { 63, 1, 15 }, { 64, 1, 15 }, { 65, 0, 16 }, { 4096, 0, 16 }, { 7, 9, 7 } };
+    long total = 0;
+    for (const Step& s : steps) {
+        host.block(s.n, ramp);
+        total += s.n;
+        EXPECT_EQ(engine->getCarryCount(), s.carry) << s.n;
+        EXPECT_EQ(engine->getHeldInputCount(), s.held) << s.n;
+    }
+    ASSERT_EQ(long(host.collected[0].size()), total);
+    for (long t = 0; t < total; ++t) {
+        const float expected0 = t < 16 ? 0.0f : ramp(0, t - 16);
+        const float expected1 = t < 16 ? 0.0f : ramp(1, t - 16);
+        ASSERT_FLOAT_EQ(host.collected[0][size_t(t)], expected0) << t;
+        ASSERT_FLOAT_EQ(host.collected[1][size_t(t)], expected1) << t;
+    }
+}
+
+TEST_F(Rendering, GainModuleScalesTheSignal)
+{
+    engage();
+    engine->setParameterValue(engine->param("Gain", "Level"), false, 0.5f);
+    Host host(*engine, 2, 2);
+    host.block(64, one);
+    host.block(64, one);
+    for (float v : host.output(0))
+        EXPECT_FLOAT_EQ(v, 0.5f);
+}
+
+TEST_F(Rendering, WithoutTheLatencyBufferBlocksOfSixteensRenderDirectly)
+{
+    engage();
+    latencyBuffer(false);
+    EXPECT_EQ(engine->getPluginConfig()->latencySamples, 0u);
+    Host host(*engine, 2, 2);
+    host.block(256, ramp);
+    for (int t = 0; t < 256; ++t)
+        ASSERT_FLOAT_EQ(host.output(1)[size_t(t)], ramp(1, t)) << t;
+    EXPECT_EQ(engine->getCarryCount(), 0);
+
+    // A block that is no multiple of 16 switches the buffer on for good and tells the editor once.
+    LogCapture log;
+    host.block(500, ramp);
+    host.block(500, ramp);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("resetting base latency pref because num samples = 500"), std::string::npos);
+    EXPECT_EQ(text.find("resetting base latency", text.find("num samples = 500") + 1), std::string::npos);
+    EXPECT_EQ(engine->getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1);
+    EXPECT_EQ(engine->getPluginConfig()->latencySamples, 16u);
+    KT_InterComPollLock poll;
+    EXPECT_STREQ(static_cast<const char*>(engine->getInterCom()->getParameterData(KT_InterComObject::kParamTransmit)),
+                 "\\@ViewMan\\#COM_LATENCY_EMERGENCY\\+reset");
+}
+
+TEST_F(Rendering, MonoOutputSumsBothChannelsAtHalfLevel)
+{
+    engage();
+    Host host(*engine, 2, 1);
+    host.block(48, [](int c, long) { return c == 0 ? 0.75f : 0.25f; });
+    host.block(48, [](int c, long) { return c == 0 ? 0.75f : 0.25f; });
+    // The first block ramps from full to the halved level; the second runs at it.
+    for (int t = 48; t < 96; ++t)
+        ASSERT_NEAR(host.collected[0][size_t(t)], 0.5f, 1e-5f) << t;
+}
+
+TEST_F(Rendering, NonFiniteCircuitOutputReachesTheHostAsZero)
+{
+    engage();
+    latencyBuffer(false);
+    Host host(*engine, 2, 2);
+    host.block(64, [](int c, long t) {
+        return t % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                          : (c == 0 ? std::numeric_limits<float>::infinity() : 1e-42f);
+    });
+    for (int c = 0; c < 2; ++c)
+        for (float v : host.output(c))
+            ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(Rendering, StateLoadMutesWithADecayingTailThenFadesIn)
+{
+    engage();
+    Host host(*engine, 2, 2);
+    host.block(64, one);
+    host.block(64, one);
+    ASSERT_FLOAT_EQ(host.output(0).back(), 1.0f);
+    engine->beginStateLoad();
+    engine->endStateLoad();
+    // Three blocks of tail only: 0.99 per sample from the last output value.
+    float tail = 1.0f;
+    for (int b = 0; b < 3; ++b) {
+        host.block(64, one);
+        for (int i = 0; i < 64; ++i) {
+            tail *= 0.99f;
+            ASSERT_NEAR(host.output(0)[size_t(i)], tail, 1e-5f) << b << " " << i;
+        }
+    }
+    EXPECT_EQ(engine->getPresetFadeStage(), 4);
+    // The fourth fades in by 0.0005 per sample over the still decaying tail.
+    host.block(64, one);
+    for (int i = 0; i < 64; ++i) {
+        tail *= 0.99f;
+        ASSERT_NEAR(host.output(0)[size_t(i)], tail + 0.0005f * float(i + 1), 1e-4f) << i;
+    }
+    for (int b = 0; b < 40; ++b)
+        host.block(64, one);
+    EXPECT_FLOAT_EQ(host.output(0).back(), 1.0f);
+}
+
+TEST_F(Rendering, BypassLeavesTheHostBuffersAlone)
+{
+    engage();
+    Host host(*engine, 2, 2);
+    engine->setBypass(true);
+    host.block(64, one);
+    for (float v : host.output(0))
+        EXPECT_EQ(v, -7.0f);
+    engine->setBypass(false);
+    host.block(64, one);
+    EXPECT_FLOAT_EQ(host.output(0).back(), 1.0f);
+}
+
+TEST_F(Rendering, RoutingFollowsTheHostsChannels)
+{
+    engage(4);
+    struct Case {
+        int inputs, outputs;
+        bool monoAlias;
+        float layout;
+        int even;
+        std::vector<float> positions;
+    };
+    const Case cases[] = {
+        { 4, 4, false, 0.0f, 1, { -1, 1, 0, 0, -2, 2, -3, 3 } },
+        { 5, 6, false, 1.0f, 0, { -1, 1, 0, -2, 2, -3, 3, -4 } },
+        { 2, 2, false, 3.0f, 0, { -1, 1 } },
+        { 2, 2, true, 7.0f, 0, { 0, 0, 0, 0 } },
+    };
+    float buffers[16][64] {};
+    for (const Case& k : cases) {
+        for (int c = 0; c < 16; ++c) {
+            info->inputs[c] = c < k.inputs ? buffers[c] : nullptr;
+            info->outputs[c] = c < k.outputs ? buffers[c] : nullptr;
+        }
+        if (k.monoAlias)
+            info->outputs[1] = info->outputs[0];
+        info->numInputs = k.inputs;
+        info->numOutputs = k.monoAlias ? 1 : k.outputs;
+        engine->handleMultichannelSettings(info->inputs, info->outputs);
+        EXPECT_EQ(engine->getLayoutCode(), k.layout) << k.inputs;
+        EXPECT_EQ(info->hintEvenSurround, k.even) << k.inputs;
+        EXPECT_EQ(info->hintMonoOutput, k.monoAlias ? 1 : 0);
+        for (size_t c = 0; c < k.positions.size(); ++c)
+            EXPECT_EQ(info->channelPositions[c], k.positions[c]) << k.inputs << " channel " << c;
+        if (k.layout == 3.0f) {
+            EXPECT_EQ(engine->getPassThrough()[2], 1);
+        }
+        if (k.monoAlias) {
+            EXPECT_EQ(engine->getOutputMap()[1], 0);
+        }
+    }
+}
+
+TEST_F(Rendering, FourChannelEngineDelaysEveryRoutedAndPassedChannelBySixteen)
+{
+    engage(4);
+    // Outputs 0 and 2 only: the stereo case, output 2 a pass-through of input 2.
+    std::vector<float> in[4], out0(48, -7.0f), out2(48, -7.0f);
+    for (int c = 0; c < 4; ++c) {
+        in[c].resize(48);
+        for (int i = 0; i < 48; ++i)
+            in[c][size_t(i)] = float(c * 100 + i + 1);
+        info->inputs[c] = in[c].data();
+    }
+    info->outputs[0] = out0.data();
+    info->outputs[2] = out2.data();
+    info->numSamples = 48;
+    engine->render();
+    for (int i = 0; i < 48; ++i) {
+        EXPECT_FLOAT_EQ(out0[size_t(i)], i < 16 ? 0.0f : float(i - 15)) << i;
+        EXPECT_FLOAT_EQ(out2[size_t(i)], i < 16 ? 0.0f : float(200 + i - 15)) << i;
+    }
+}
+
+TEST_F(Rendering, MetersFollowLevelsAndPeaksInDecibels)
+{
+    engage();
+    Host host(*engine, 2, 2);
+    float* outPeak = static_cast<float*>(engine->getCoreParameterStorage("outPeak"));
+    float* inPeak = static_cast<float*>(engine->getCoreParameterStorage("inPeak"));
+    for (int b = 0; b < 200; ++b)
+        host.block(64, one);
+    EXPECT_NEAR(*outPeak, 0.0f, 1e-3f);
+    EXPECT_NEAR(*inPeak, 0.0f, 1e-3f);
+    EXPECT_NEAR(engine->getOutputMeter(0), std::sqrt(0.03f) / 0.07f, 1e-3f);
+    EXPECT_EQ(engine->getOutputMeter(5), -1.0f);
+    for (int b = 0; b < 200; ++b)
+        host.block(64, [](int, long) { return 0.5f; });
+    EXPECT_NEAR(*outPeak, -6.0377364f, 1e-3f);
+    for (int b = 0; b < 400; ++b)
+        host.block(64, [](int, long) { return 0.0f; });
+    EXPECT_NEAR(engine->getOutputMeter(0), std::sqrt(1.1920929e-07f) / 0.07f, 1e-4f);
+    EXPECT_LT(*outPeak, -100.0f);
+}
+
+TEST_F(Rendering, ResetForgetsTheHeldSamplesOnce)
+{
+    engage();
+    Host host(*engine, 2, 2);
+    host.block(20, one);
+    ASSERT_EQ(engine->getCarryCount(), 12);
+    engine->reset();
+    EXPECT_EQ(engine->getCarryCount(), 0);
+    EXPECT_EQ(engine->getHeldInputCount(), 16);
+    host.block(16, one);
+    for (float v : host.output(0))
+        EXPECT_EQ(v, 0.0f); // the delays were cleared
+}
+
+TEST_F(Rendering, BypassDelayLinesMatchTheReportedLatency)
+{
+    engage();
+    engine->createInputDelays();
+    std::vector<float> in(32), out(32);
+    for (int i = 0; i < 32; ++i)
+        in[size_t(i)] = float(i + 1);
+    info->inputs[0] = in.data();
+    info->outputs[0] = out.data();
+    info->numSamples = 32;
+    engine->writeInputDelays();
+    engine->renderBypass(); // continues the line: latency 16 plus one sample
+    // The stream is 1..32 twice; sample 32 + i of it comes out as sample 32 + i - 17.
+    for (int i = 0; i < 32; ++i)
+        EXPECT_FLOAT_EQ(out[size_t(i)], float((32 + i - 17) % 32 + 1)) << i;
+    EXPECT_EQ(engine->getOutputMeter(0), 0.0f);
+    EXPECT_EQ(engine->getOutputMeter(1), -1.0f);
+}
+
+TEST_F(Rendering, MultiChannelRendererKeepsSixteenSamplesInFlight)
+{
+    engage();
+    KT_MultiChannelRenderer& r = *engine->getMultiChannelRenderer();
+    std::vector<float> out0(72), out1(72);
+    info->outputs[0] = out0.data();
+    info->outputs[1] = out1.data();
+    info->numSamples = 64;
+    engine->renderMultiChannel();
+    EXPECT_EQ(r.inLatencyCounter, 0);
+    EXPECT_EQ(r.outLatencyCounter, 16);
+    info->numSamples = 72;
+    engine->renderMultiChannel();
+    EXPECT_EQ(r.inLatencyCounter, 8);
+    EXPECT_EQ(r.outLatencyCounter, 8);
+
+    // A level change from 100 to 50 percent over four samples.
+    for (auto& row : r.outLatencyBuffer)
+        std::fill(std::begin(row), std::end(row), 1.0f);
+    r.inLatencyCounter = 0;
+    r.outLatencyCounter = 16;
+    r.level = 1.0f;
+    r.outputLevelPercent = 50.0f;
+    r.entry = {};
+    info->numSamples = 4;
+    r.render(engine.get(), info);
+    EXPECT_FLOAT_EQ(out0[0], 0.875f);
+    EXPECT_FLOAT_EQ(out0[1], 0.75f);
+    EXPECT_FLOAT_EQ(out0[2], 0.625f);
+    EXPECT_FLOAT_EQ(out0[3], 0.5f);
+}
+
+TEST_F(Rendering, QueuedEventsReachTheModulesAtTheirOffsets)
+{
+    engage(2, true);
+    Host host(*engine, 2, 2);
+    // Queued outside a render: 23 samples of input delay with the latency buffer on and no carry.
+    EXPECT_TRUE(engine->addMidiEventValues(KT_MidiEvent::kNote, 0, 10, 60, 100));
+    EXPECT_FALSE(engine->addMidiEventValues(KT_MidiEvent::kParameterChange + 31, 0, 0, 0, 0));
+    const uint8_t bend[] = { 0xE0, 0x00, 0x40 };
+    EXPECT_EQ(engine->addRawMidi(bend, 80), 3);
+    host.block(64, one);
+    ASSERT_EQ(engine->keys->received.size(), 1u);
+    EXPECT_EQ(engine->keys->received[0], std::make_pair(int(KT_MidiEvent::kNote), 33));
+    host.block(64, one);
+    ASSERT_EQ(engine->keys->received.size(), 2u);
+    EXPECT_EQ(engine->keys->received[1], std::make_pair(int(KT_MidiEvent::kPitchBend), 80 + 23 - 64));
+
+    // A parameter change event applies at once.
+    const int level = engine->param("Gain", "Level");
+    engine->addMidiEventValues(KT_MidiEvent::kParameterChange, level, 0, 0.25f, 0);
+    EXPECT_FLOAT_EQ(engine->getParameterValue(level, false), 0.25f);
+}
+
+TEST_F(Rendering, AFullQueueRefusesTheEvent)
+{
+    engage(2, true);
+    LogCapture log;
+    for (int i = 0; i < 3072; ++i)
+        ASSERT_TRUE(engine->addMidiEventValues(KT_MidiEvent::kNote, 0, 0, 60, 0));
+    EXPECT_FALSE(engine->addMidiEventValues(KT_MidiEvent::kNote, 0, 0, 60, 0));
+    EXPECT_NE(log.take().find("BAD! difference between write and after-write pointer"), std::string::npos);
+}
+
+TEST_F(Rendering, ProgramChangesTellTheHostThatEveryValueChanged)
+{
+    engage();
+    HostCalls calls;
+    engine->setHostCallback(recordHostCall, &calls);
+    const uint8_t change[] = { 0xC0, 0x05 };
+    const uint8_t unknown[] = { 0xC0, 0x70 };
+    EXPECT_EQ(engine->addRawMidi(change, 0), 2);
+    EXPECT_EQ(engine->addRawMidi(unknown, 0), 2);
+    EXPECT_EQ(engine->programs, (std::vector<int> { 5, 112 }));
+    EXPECT_EQ(calls.count(KT_HostCode::kAllParametersChanged), 1);
+}

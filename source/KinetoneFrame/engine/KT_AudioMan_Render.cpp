@@ -57,6 +57,17 @@ InputStep inputStep(int held, int consumed, int len, int n)
     return step;
 }
 
+// After a sub-block: what went to the host, what the output hold keeps, where the next one starts.
+void endSubBlock(KT_ProcessInfo* info, int len, int toHost, int& written, int& carry, int& start, int& rem)
+{
+    written += toHost;
+    if (toHost < len)
+        carry = len - toHost;
+    start += len;
+    rem -= len;
+    info->endBlock();
+}
+
 void stageInput(float* delay, const float* host, float* block, int len, const InputStep& step)
 {
     copySamples(block, delay, step.held);
@@ -85,14 +96,7 @@ float* KT_AudioMan::inputDelay(int channel)
 
 KT_ModuleSlot KT_AudioMan::mainSlot()
 {
-    KT_ModuleSlot slot {};
-    slot.paramStruct = mainCircuit->getParamStruct(0);
-    slot.paramValues = mainCircuit->getParameterValues();
-    slot.module = mainCircuit;
-    slot.processFunction = mainCircuit->getProcessFunction(processInfo);
-    slot.state = KT_ModuleSlot::kStateAfterReset;
-    slot.fadeTime = KT_ModuleSlot::kFadeTime;
-    return slot;
+    return KT_ModuleSlot::forRoot(mainCircuit, processInfo);
 }
 
 void KT_AudioMan::rebuildModuleListsIfDue(KT_ModuleSlot& slot)
@@ -308,12 +312,7 @@ void KT_AudioMan::renderStereo(int n)
             hold1[i - toHost] = b1[i] * g;
             g += step;
         }
-        written += toHost;
-        if (toHost < len)
-            mCarry = len - toHost;
-        start += len;
-        rem -= len;
-        info->endBlock();
+        endSubBlock(info, len, toHost, written, mCarry, start, rem);
     }
 
     if (!renders) {
@@ -500,12 +499,7 @@ void KT_AudioMan::renderIncompleteChunk(bool direct)
             }
         }
         g += step * float(len);
-        written += toHost;
-        if (toHost < len)
-            mCarry = len - toHost;
-        start += len;
-        rem -= len;
-        info->endBlock();
+        endSubBlock(info, len, toHost, written, mCarry, start, rem);
     }
 
     // Pass-through channels carry their input, 16 samples late while the latency buffer is on.

@@ -26,4 +26,18 @@ struct KT_ModuleSlot {
     float fadePosition;      // 0: the module's output, 1: the input passed through
     bool fadeTowardBypass;
     uint64_t switchTime;     // the process record's renderedBlocks when the switch changed
+
+    /** The slot with which the render loop runs a root circuit: voice 0's state, its values, its process
+        function, the state after a reset. [audio] */
+    static KT_ModuleSlot forRoot(KT_AudioObject* circuit, KT_ProcessInfo* info)
+    {
+        KT_ModuleSlot slot {};
+        slot.paramStruct = circuit->getParamStruct(0);
+        slot.paramValues = circuit->getParameterValues();
+        slot.module = circuit;
+        slot.processFunction = circuit->getProcessFunction(info);
+        slot.state = kStateAfterReset;
+        slot.fadeTime = kFadeTime;
+        return slot;
+    }
 };

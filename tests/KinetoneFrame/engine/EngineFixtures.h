@@ -175,12 +175,5 @@ private:
 /** The root circuit's slot record as the render loop builds it. */
 inline KT_ModuleSlot rootSlot(KT_AudioObject* circuit, KT_ProcessInfo* info)
 {
-    KT_ModuleSlot slot {};
-    slot.paramStruct = circuit->getParamStruct(0);
-    slot.paramValues = circuit->getParameterValues();
-    slot.module = circuit;
-    slot.processFunction = circuit->getProcessFunction(info);
-    slot.state = KT_ModuleSlot::kStateAfterReset;
-    slot.fadeTime = KT_ModuleSlot::kFadeTime;
-    return slot;
+    return KT_ModuleSlot::forRoot(circuit, info);
 }

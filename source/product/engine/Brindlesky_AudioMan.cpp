@@ -17,7 +17,9 @@
 #include "KT_ProcessInfo.h"
 #include "KT_StandardModules.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -41,9 +43,12 @@ void registerProductControls(KT_View_ControlsRegistrar* registrar)
     registrar->registerControlType(sticker, 0, 1);
 }
 
+/** Copies a text into a 32-character description field, cut to 31 characters. */
 void copyText(char (&field)[32], const char* text)
 {
-    std::snprintf(field, sizeof field, "%s", text);
+    const size_t length = std::min(std::strlen(text), sizeof field - 1);
+    std::memcpy(field, text, length);
+    field[length] = 0;
 }
 
 } // namespace

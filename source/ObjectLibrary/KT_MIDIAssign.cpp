@@ -46,20 +46,6 @@ const char* nameAt(const KT_NameCell (&names)[N], int index)
     return names[index >= 0 && index < int(N) ? index : 0].text;
 }
 
-// The short name, or with aliases each of the zero-ended names in the cell, equals name.
-bool shortNameMatches(const char* cell, size_t size, bool aliases, const char* name)
-{
-    for (size_t at = 0; at < size && cell[at];) {
-        const size_t length = strnlen(cell + at, size - at);
-        if (std::strlen(name) == length && std::memcmp(cell + at, name, length) == 0)
-            return true;
-        if (!aliases)
-            return false;
-        at += length + 1;
-    }
-    return false;
-}
-
 // Parameter of "module:parameter", or -1 when the token names none; false when the provider lacks it.
 bool resolveParameter(const std::string& token, int controller, KT_IParameterProvider* provider, int32_t& parameter)
 {
@@ -81,19 +67,11 @@ bool resolveParameter(const std::string& token, int controller, KT_IParameterPro
         name.resize(blank);
     if (!provider)
         return false;
-    const KT_ModuleInfo* info = provider->findModuleInfo(module.c_str());
-    const int count = info ? provider->getNumParameters() : 0;
-    if (!info || info->moduleIndex < 0 || count < 1)
+    const KT_parameter* p = KT_findParameter(provider, module.c_str(), name.c_str());
+    if (!p)
         return false;
-    for (int i = 0; i < count; ++i) {
-        const KT_parameter* p = provider->getParamInfo(i, false);
-        if (p && p->moduleIndex == info->moduleIndex
-            && shortNameMatches(p->shortName, sizeof(p->shortName), p->hasAliases != 0, name.c_str())) {
-            parameter = p->ParamID;
-            return true;
-        }
-    }
-    return false;
+    parameter = p->ParamID;
+    return true;
 }
 
 void removeAt(MidiAssignMap::Assign* table, int& count, int index)

@@ -5,6 +5,7 @@
 #include "KT_parameter.h"
 #include "LogCapture.h"
 
+#include "../support/FakeParameterProvider.h"
 #include "../support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ using Assign = MidiAssignMap::Assign;
 namespace {
 
 // Two modules: "Delay" (index 0) and "LFO" (index 1, also called "Mod"); parameter 3 answers to two short names.
-class Provider : public KT_IParameterProvider {
+class Provider : public kt_test::FakeParameterProvider {
 public:
     Provider()
     {
@@ -34,55 +35,6 @@ public:
         addParameter("Rate", 4, "LFO Rate", 1);
         addParameter("Amt\0Depth", 9, "LFO Depth", 1);
     }
-    const KT_parameter* getParamInfo(int index, bool) override
-    {
-        if (onParamInfo)
-            onParamInfo();
-        return index >= 0 && index < int(mParams.size()) ? mParams[size_t(index)].get() : nullptr;
-    }
-    int getNumParameters() override { return int(mParams.size()); }
-    int getNumPublishedParameters(bool) override { return getNumParameters(); }
-    int getNumModules() override { return 0; }
-    bool hasBypassParameter() override { return false; }
-    float getParameterValue(int, bool) override { return 0.0f; }
-    void setParameterValue(int, bool, float) override { }
-    const KT_ModuleInfo* getModuleInfo(int index) override
-    {
-        return index >= 0 && index < int(mModules.size()) ? &mModules[size_t(index)] : nullptr;
-    }
-    const KT_ModuleInfo* findModuleInfo(const char* name) override
-    {
-        for (const KT_ModuleInfo& m : mModules)
-            for (const char* n = m.shortNames; *n; n += std::strlen(n) + 1)
-                if (std::strcmp(n, name) == 0)
-                    return &m;
-        return nullptr;
-    }
-    KT_ValueToString::Result getValueString(int, const KT_ValueToString::Value*, int) override { return {}; }
-    std::function<void()> onParamInfo;
-
-private:
-    void addModule(const char* names, size_t length, const char* display, bool aliases)
-    {
-        KT_ModuleInfo m {};
-        std::memcpy(m.shortNames, names, length);
-        std::strcpy(m.displayName, display);
-        m.moduleIndex = int(mModules.size());
-        m.hasAlternatives = aliases;
-        mModules.push_back(m);
-    }
-    void addParameter(const char* names, size_t length, const char* longName, int module)
-    {
-        auto p = std::make_unique<KT_parameter>("x", longName, KT_parameter::kKindContinuous, 0, 0.f, 1.f, 0.f);
-        std::memset(p->shortName, 0, sizeof(p->shortName));
-        std::memcpy(p->shortName, names, length);
-        p->hasAliases = std::memchr(names, 0, length) != nullptr;
-        p->ParamID = int(mParams.size());
-        p->moduleIndex = module;
-        mParams.push_back(std::move(p));
-    }
-    std::vector<KT_ModuleInfo> mModules;
-    std::vector<std::unique_ptr<KT_parameter>> mParams;
 };
 
 Assign entry(int channel, int controller, int parameter, int mode, int page, int type, int bound)

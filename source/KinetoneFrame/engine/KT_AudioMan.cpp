@@ -3,6 +3,7 @@
 #include "KT_AudioMan.h"
 
 #include "KT_AudioObject.h"
+#include "KT_CustomParams.h"
 #include "KT_InstanceRecs.h"
 #include "KT_InterComObject.h"
 #include "KT_Log.h"
@@ -112,7 +113,8 @@ KT_AudioMan::~KT_AudioMan()
             record->numInstances = 0;
             debugPrint("KT_InstanceRecs[ i ].preferences == NULL: %d", record->preferences == nullptr ? 1 : 0);
             KT_InstanceRecs::clearPrograms(*record);
-            // The published-parameter table belongs to the parameter layer that creates it.
+            // The next first instance builds the table again, from the file as it then is.
+            delete record->customParamTable;
             record->customParamTable = nullptr;
         }
     }
@@ -313,9 +315,10 @@ void KT_AudioMan::engage()
     sendMessage(kFlagAudioModule, KT_AudioObject::kMessageCircuitTable, 0, info.circuitModuleTable);
 
     if (KT_InstanceRec* record = getInstanceRecord()) {
-        if (!record->preferences)
-            record->preferences = KT_PreferencesAudio::create(&description);
-        if (!record->preferences)
+        record->preferences = KT_PreferencesAudio::getInstance(&description);
+        if (record->preferences)
+            record->preferences->readStoredPreferences();
+        else
             debugPrint("AudioMan::engage: No preferences yet?!?");
     }
 

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-class AudioPrefStandIn;
+class AudioPrefEnum;
 class KT_AudioObject;
 class KT_CircuitObject;
 class KT_ControllerLayoutPage;
@@ -166,15 +166,16 @@ public:
     virtual void setEngineProperty(int index, int value);
     /** The stored value; 0 for an index outside 0-11. [any] */
     virtual int getEngineProperty(int index);
-    /** Applies a preference value; a preference with an engine property sets it. An unknown name or value
-        is logged. [main] */
+    /** Applies a preference value (a member name); a preference with an engine property sets it. An unknown
+        name or value is logged. [main] */
     virtual void setPreference(const char* name, const char* value);
-    /** The preference, or null (logged without preferences). [main] */
-    virtual AudioPrefStandIn* getPreference(const char* name);
+    /** The current member of the preference, or null (logged without preferences). [main] */
+    virtual AudioPrefEnum* getPreference(const char* name);
     /** Hook after a preference changed; empty. [main] */
-    virtual void preferenceChanged(AudioPrefStandIn* preference);
-    /** Applies every stored preference to the engine and reloads the state (the least form until the
-        preference files and MIDI programs exist). [main] */
+    virtual void preferenceChanged(AudioPrefEnum* preference);
+    /** For the first engine of its code builds the published-parameter table and reads the MIDI assignments;
+        then applies every stored preference to the engine, hands the table to the core module and reloads the
+        state. [main] What is missing (record, table, files) is logged and skipped. */
     virtual void loadPreferences();
     /** Writes PCore's state text and reads it straight back. [main] */
     virtual void reloadState();

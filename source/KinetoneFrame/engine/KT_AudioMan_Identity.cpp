@@ -1,11 +1,16 @@
 // Identity, engine properties, preferences and messages of the engine.
 #include "KT_AudioMan.h"
 
+#include "AudioPrefEnum.h"
 #include "KT_AudioObject.h"
+#include "KT_CustomParams.h"
 #include "KT_DataFolders.h"
+#include "KT_FourCC.h"
 #include "KT_InstanceRecs.h"
 #include "KT_InterComObject.h"
 #include "KT_Log.h"
+#include "KT_MIDIAssign.h"
+#include "KT_ParaMan.h"
 #include "KT_PluginDefinition.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_ProcessInfo.h"
@@ -145,8 +150,8 @@ int KT_AudioMan::getEngineProperty(int index)
 void KT_AudioMan::setPreference(const char* name, const char* value)
 {
     const KT_InstanceRec* record = getInstanceRecord();
-    AudioPrefStandIn* preference = record && record->preferences ? record->preferences->setPreference(name, value)
-                                                                  : nullptr;
+    AudioPrefEnum* preference = record && record->preferences ? record->preferences->setPreference(name, value)
+                                                              : nullptr;
     if (!preference) {
         debugPrint("KT_AudioMan::setPreference called but didn't find matching preference value for \"%s\"",
                    value ? value : "");
@@ -154,12 +159,12 @@ void KT_AudioMan::setPreference(const char* name, const char* value)
                    name ? name : "");
         return;
     }
-    if (preference->getEngineProperty() >= 0)
-        setEngineProperty(preference->getEngineProperty(), preference->getValue());
+    if (preference->getEnginePropertyId() >= 0)
+        setEngineProperty(preference->getEnginePropertyId(), preference->value);
     preferenceChanged(preference);
 }
 
-AudioPrefStandIn* KT_AudioMan::getPreference(const char* name)
+AudioPrefEnum* KT_AudioMan::getPreference(const char* name)
 {
     const KT_InstanceRec* record = getInstanceRecord();
     if (!record)
@@ -171,7 +176,48 @@ AudioPrefStandIn* KT_AudioMan::getPreference(const char* name)
     return record->preferences->findPreference(name);
 }
 
-void KT_AudioMan::preferenceChanged(AudioPrefStandIn*) { }
+void KT_AudioMan::preferenceChanged(AudioPrefEnum*) { }
+
+void KT_AudioMan::loadPreferences()
+{
+    if (std::strcmp(description.sub, "KT_Plugin") == 0)
+        return;
+    debugPrint("loadPreferences() - %s", description.sub);
+    KT_InstanceRec* record = getInstanceRecord();
+    KT_PreferencesAudio* preferences = record ? record->preferences : nullptr;
+    KT_ParaMan* core = getParaMan();
+    const bool placeholderCode = pluginCode == fourCC("0000");
+
+    if (record && record->numInstances == 1) {
+        if (!record->customParamTable && core) {
+            auto* table = new CustomParamTable;
+            table->init(this);
+            table->createCrossReference(this, &description);
+            record->customParamTable = table;
+        }
+        const auto path = MidiAssignMap::getFilePath(KT_DataFolders::nameCell(description.manufacturer),
+                                                     KT_DataFolders::nameCell(description.main),
+                                                     KT_DataFolders::nameCell(description.sub));
+        debugPrint("getMidiAssignPath(): '%s'", path ? path->string().c_str() : "");
+        if (path && preferences && !placeholderCode)
+            preferences->loadMidiAssignments(*path, this);
+    }
+
+    // Every held preference once, so the engine properties follow what is stored.
+    for (int i = 0; preferences && i < preferences->getNumPreferences(); ++i) {
+        const AudioPrefEnum* p = preferences->getPreference(i);
+        setPreference(p->getPreferenceName().c_str(), p->getName().c_str());
+    }
+
+    if (!record) {
+        debugPrint("NO INSTANCE REC");
+    } else if (record->customParamTable && core && !placeholderCode) {
+        core->applyCustomParamTable(record->customParamTable);
+    } else {
+        debugPrint("NO CParamTable in INSTANCE REC");
+    }
+    reloadState();
+}
 
 void KT_AudioMan::setPluginInitState(const char*) { }
 
@@ -202,7 +248,7 @@ void KT_AudioMan::handleInterCom(KT_InterComObject* sender)
     if (!text)
         text = "";
     KT_InstanceRec* record = getInstanceRecord();
-    KT_PreferencesAudio* preferences = record ? record->preferences : nullptr;
+    const KT_PreferencesAudio* preferences = record ? record->preferences : nullptr;
 
     if (std::strcmp(subject, "COM_SET_AUDIO_PREF") == 0) {
         std::string name, value;
@@ -210,7 +256,7 @@ void KT_AudioMan::handleInterCom(KT_InterComObject* sender)
             setPreference(name.c_str(), value.c_str());
     } else if (std::strcmp(subject, "COM_REQUEST_AUDIO_PREF") == 0) {
         std::string report;
-        if (preferences && preferences->getStateReport(report, text))
+        if (preferences && preferences->getPreferenceState(report, text))
             messageToInterCom("ViewMan", "COM_AUDIO_PREF_STATE_REPORT", report.c_str());
         else
             debugPrint("KT_AudioMan received INTERCOM_MESSAGE_REQUEST_AUDIO_PREF but didn't find matching "

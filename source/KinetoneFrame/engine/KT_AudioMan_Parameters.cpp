@@ -4,6 +4,7 @@
 // product uses while the table is fresh.
 #include "KT_AudioMan.h"
 
+#include "AudioPrefEnum.h"
 #include "KT_AudioObject.h"
 #include "KT_InstanceRecs.h"
 #include "KT_Log.h"
@@ -551,10 +552,11 @@ void KT_AudioMan::setParameterDefaultAsMaximum(const char* module, const char* p
 bool KT_AudioMan::getPreferenceValue(const char* key, int& value)
 {
     const KT_InstanceRec* record = getInstanceRecord();
-    AudioPrefStandIn* preference = record && record->preferences ? record->preferences->findPreference(key) : nullptr;
+    const AudioPrefEnum* preference = record && record->preferences ? record->preferences->findPreference(key)
+                                                                    : nullptr;
     if (!preference)
         return false;
-    value = preference->getValue();
+    value = preference->value;
     return true;
 }
 

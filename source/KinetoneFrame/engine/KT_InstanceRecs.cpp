@@ -1,5 +1,6 @@
 #include "KT_InstanceRecs.h"
 
+#include "KT_CustomParams.h"
 #include "KT_MemoryRecord.h"
 #include "KT_PreferencesAudio.h"
 
@@ -69,6 +70,7 @@ void clearAll()
         clearPrograms(r);
         if (r.preferences)
             KT_PreferencesAudio::destroy(r.preferences);
+        delete r.customParamTable;
         r = KT_InstanceRec {};
     }
 }

@@ -42,7 +42,7 @@ KT_InstanceRec* find(int32_t pluginCode);
 KT_InstanceRec* addInstance(int32_t pluginCode);
 /** Frees the record's MIDI programs (their states too) and empties its folder listing. [main] */
 void clearPrograms(KT_InstanceRec& record);
-/** Clears every record completely, destroying their preferences; what unload does. [main] */
+/** Clears every record completely, destroying their preferences and tables; what unload does. [main] */
 void clearAll();
 
 } // namespace KT_InstanceRecs

@@ -4,6 +4,7 @@
 #include "KT_InstanceRecs.h"
 #include "KT_InterComMessage.h"
 #include "KT_Log.h"
+#include "KT_PreferencesAudio.h"
 #include "KT_parameter.h"
 
 #include <cstring>
@@ -96,7 +97,9 @@ void KT_InterComObject::setParameterComplex(int index, const void* data, int)
         if (KT_AudioObject* module = owner ? owner->findModule(name) : nullptr) {
             module->receiveCom(parts->subject, parts->text);
         } else if (std::strcmp(name, "Preferences") == 0) {
-            // The least preference store has no MIDI assignments to change yet; the message ends here.
+            KT_InstanceRec* record = owner ? owner->getInstanceRecord() : nullptr;
+            if (record && record->preferences)
+                record->preferences->receiveCom(parts->subject, parts->text, this, owner);
         } else {
             debugPrint("KT_InterComObject::setParameterComplex addressee not found for name: \"%s\"", name);
         }

@@ -39,3 +39,7 @@ public:
         unknown parameter. [any] */
     virtual KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) = 0;
 };
+
+/** The parameter of the module with that short name whose short name (or, for a parameter with aliases, one
+    of its names) equals name exactly; none when the provider has no such module or parameter. [any] */
+const KT_parameter* KT_findParameter(KT_IParameterProvider* provider, const char* module, const char* name);

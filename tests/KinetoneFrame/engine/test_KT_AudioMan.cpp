@@ -38,7 +38,7 @@ public:
     {
         engineState = kStateEngaging;
         if (KT_InstanceRec* record = getInstanceRecord())
-            record->preferences = KT_PreferencesAudio::create(&description);
+            record->preferences = KT_PreferencesAudio::getInstance(&description);
         loadPreferences();
         startEngineTimer();
         engineState = kStateEngaged;

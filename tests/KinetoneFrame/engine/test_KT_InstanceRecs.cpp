@@ -30,7 +30,7 @@ TEST(InstanceRecs, ClearAllDestroysPreferencesAndFreesEveryRecord)
     TempHome home;
     KT_InstanceRec* r = KT_InstanceRecs::addInstance(kCode);
     KT_ProcessDescription d;
-    r->preferences = KT_PreferencesAudio::create(&d);
+    r->preferences = KT_PreferencesAudio::getInstance(&d);
     r->midiPrograms = new std::vector<KT_MidiProgram>(1);
     r->midiProgramFolder.push_back("/x");
     LogCapture log;
@@ -40,33 +40,4 @@ TEST(InstanceRecs, ClearAllDestroysPreferencesAndFreesEveryRecord)
     EXPECT_EQ(r->preferences, nullptr);
     EXPECT_EQ(r->midiPrograms, nullptr);
     EXPECT_TRUE(r->midiProgramFolder.empty());
-}
-
-TEST(PreferencesAudioStandIn, OneStorePerProductWithTheEngineDefaults)
-{
-    KT_ProcessDescription a;
-    KT_ProcessDescription b;
-    std::snprintf(b.sub, sizeof b.sub, "Other");
-    KT_PreferencesAudio* pa = KT_PreferencesAudio::create(&a);
-    ASSERT_NE(pa, nullptr);
-    EXPECT_EQ(KT_PreferencesAudio::create(&a), pa);
-    EXPECT_NE(KT_PreferencesAudio::create(&b), pa);
-
-    const AudioPrefStandIn* latency = pa->findPreference("BaseLatencyBuffer16");
-    ASSERT_NE(latency, nullptr);
-    EXPECT_STREQ(latency->getValueText(), "YES");
-    EXPECT_EQ(latency->getEngineProperty(), 1);
-    EXPECT_EQ(pa->findPreference("SmoothMidiCtrls")->getValue(), 1);
-
-    EXPECT_EQ(pa->setPreference("BaseLatencyBuffer16", "MAYBE"), nullptr);
-    EXPECT_EQ(pa->setPreference("BaseLatency", "NO"), nullptr);
-    EXPECT_EQ(pa->setPreference("BaseLatencyBuffer16", "NO")->getValue(), 0);
-
-    std::string name, value, report;
-    EXPECT_TRUE(KT_PreferencesAudio::decodeIntercomMessage("SmoothMidiCtrls:SMOOTH", name, value));
-    EXPECT_EQ(name, "SmoothMidiCtrls");
-    EXPECT_EQ(value, "SMOOTH");
-    EXPECT_FALSE(KT_PreferencesAudio::decodeIntercomMessage("no colon", name, value));
-    EXPECT_TRUE(pa->getStateReport(report, "BaseLatencyBuffer16"));
-    EXPECT_EQ(report, "BaseLatencyBuffer16:NO");
 }

@@ -2,9 +2,15 @@
 #include "KT_ParaMan.h"
 #include "LogCapture.h"
 #include "CoreTestEngine.h"
+#include "KT_FourCC.h"
+#include "KT_InstanceRecs.h"
+#include "KT_ModuleInfo.h"
+
+#include "../../support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -171,34 +177,86 @@ TEST(ParaManBuild, HostAndPreferencesAdjustTheCoreDefaults)
 }
 
 namespace {
-class Table : public CustomParamTable {
+
+// The test engine answers as parameter provider from its own core module, as the audio manager does from the
+// one it engages, and has an instance record of its own.
+class PublishingEngine : public CoreTestEngine {
 public:
-    std::vector<std::pair<int, std::string>> rows;
-    int getInternalIDFromPublished(int i) const override { return i < int(rows.size()) ? rows[size_t(i)].first : -1; }
-    const char* getNameFromPublished(int i) const override
+    PublishingEngine()
     {
-        return i < int(rows.size()) ? rows[size_t(i)].second.c_str() : "";
+        std::snprintf(description.main, sizeof description.main, "Brindlesky");
+        std::snprintf(description.sub, sizeof description.sub, "Brindlesky");
+        setPluginID(fourCC("yVrn"));
     }
+    KT_ParaMan* getParaMan() override { return core.get(); }
+    KT_parameter* getParamInfo(int index, bool published) override
+    {
+        if (published) {
+            if (index < 0 || index >= core->getNumPublished())
+                return nullptr;
+            index = core->getPublishedIndexTable()[index];
+        }
+        return core->getParamInfo(index);
+    }
+    int getNumParameters() override { return core->getParameterCount(); }
+    int getNumPublishedParameters(bool published) override
+    {
+        return published ? core->getNumPublished() : core->getParameterCount();
+    }
+    KT_ModuleInfo* getModuleInfo(int index) override
+    {
+        describeModules();
+        return index >= 0 && index < int(infos.size()) ? &infos[size_t(index)] : nullptr;
+    }
+    KT_ModuleInfo* findModuleInfo(const char* name) override
+    {
+        describeModules();
+        for (KT_ModuleInfo& info : infos)
+            if (std::strcmp(info.shortNames, name) == 0)
+                return &info;
+        return nullptr;
+    }
+
+private:
+    void describeModules()
+    {
+        infos.assign(table.size(), KT_ModuleInfo {});
+        for (size_t i = 0; i < table.size(); ++i) {
+            const std::string name = table[i] ? table[i]->getName() : "";
+            std::strncpy(infos[i].shortNames, name.substr(0, name.find(':')).c_str(), sizeof infos[i].shortNames - 1);
+            infos[i].moduleIndex = int(i);
+        }
+    }
+    std::vector<KT_ModuleInfo> infos;
 };
+
 } // namespace
 
-TEST(ParaManBuild, ACustomTableReordersAndRenamesThePublishedParameters)
+TEST(ParaManBuild, ThePublishedParameterFileReordersAndRenamesThePublishedParameters)
 {
-    TempHome home;
-    CoreTestEngine engine;
+    kt_test::TestHome home;
+    kt_test::TestHome::writeFile(home.localData / "y-zo/com.y-zo.Brindlesky.publicparams.txt",
+                                 "0:M:c \"A name much longer than twenty-two characters\"\n");
+    PublishingEngine engine;
     CoreTestModule& m = engine.addModule("M: Module");
     m.add(makeParam("a", "Alpha", 1, 0, 1, 0, 0x4));
     m.add(makeParam("b", "Beta", 1, 0, 1, 0, 0x4));
+    m.add(makeParam("c", "Gamma", 1, 0, 1, 0, 0x4));
     engine.create();
     engine.engage();
-    const int alpha = engine.globalIndex(1, 0), beta = engine.globalIndex(1, 1);
-    Table table;
-    table.rows = { { beta, "A name much longer than twenty-two characters" }, { alpha, "" } };
-    engine.core->applyCustomParamTable(&table);
-    EXPECT_EQ(engine.core->getPublishedIndexTable()[0], beta);
-    EXPECT_EQ(engine.core->getParamInfo(beta)->publishedIndex, 0);
-    EXPECT_STREQ(engine.core->getParamInfo(beta)->longName, "A name much longer tha");
+    const int alpha = engine.globalIndex(1, 0), beta = engine.globalIndex(1, 1), gamma = engine.globalIndex(1, 2);
+    LogCapture log;
+    engine.loadPreferences();
+    EXPECT_NE(log.take().find("CustomParamTable::createCrossReference sorted 3 automatable parameters"),
+              std::string::npos);
+    const std::vector<int> expected = { gamma, alpha, beta };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(engine.core->getPublishedIndexTable()[i], expected[size_t(i)]) << i;
+        EXPECT_EQ(engine.core->getParamInfo(expected[size_t(i)])->publishedIndex, i);
+    }
+    EXPECT_STREQ(engine.core->getParamInfo(gamma)->longName, "A name much longer tha"); // 22 characters
     EXPECT_STREQ(engine.core->getParamInfo(alpha)->longName, "Alpha");
+    EXPECT_NE(engine.getInstanceRecord()->customParamTable, nullptr); // kept for the other engines of the code
 }
 
 TEST(ParaManBuild, OversizedPadCountsAreReduced)

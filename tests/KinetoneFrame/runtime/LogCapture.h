@@ -18,6 +18,10 @@ public:
         mPath = dir ? dir : "/tmp";
         setenv("HOME", mPath.c_str(), 1);
         setenv("XDG_DESKTOP_DIR", (mPath + "/Desktop").c_str(), 1);
+        // The data folders too, so nothing reaches the real user's or the machine's folders.
+        setenv("XDG_DATA_HOME", (mPath + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (mPath + "/.config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (mPath + "/usr/local/share").c_str(), 1);
     }
     ~TempHome()
     {

@@ -109,6 +109,13 @@ public:
         return interpolate(i, d - float(i));
     }
 
+    /** Zeroes the elements at distances from .. to - 1 (read(d) then reads 0 there). [audio, any] */
+    void clearDistances(int32_t from, int32_t to)
+    {
+        for (int32_t d = from; d < to; ++d)
+            mBuffer[(uint32_t(mWritePos) + uint32_t(mMask) - uint32_t(d)) & uint32_t(mMask)] = T {};
+    }
+
     /** Zeroes all size elements; positions and length stay. [audio, any] */
     void clear() { std::memset(static_cast<void*>(mBuffer), 0, sizeof(T) * size_t(mSize)); }
 

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 typedef int32_t Brindlesky_Vec4i __attribute__((vector_size(16)));
 
@@ -40,6 +43,15 @@ inline KT_Vec4 vmax(KT_Vec4 a, KT_Vec4 b)
 inline KT_Vec4 vabs(KT_Vec4 a)
 {
     return floatOf(bitsOf(a) & 0x7FFFFFFF);
+}
+/** Lane-wise square root, correctly rounded as std::sqrt. [any] */
+inline KT_Vec4 vsqrt(KT_Vec4 a)
+{
+#if defined(__SSE__)
+    return bitCast<KT_Vec4>(_mm_sqrt_ps(bitCast<__m128>(a)));
+#else
+    return KT_Vec4 { std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3]) };
+#endif
 }
 inline KT_Vec4 vclamp(KT_Vec4 x, float lo, float hi)
 {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -40,7 +41,40 @@ Brindlesky_Delay::Brindlesky_Delay(KT_AudioMan* owner, const char* name)
 
 Brindlesky_Delay::~Brindlesky_Delay()
 {
+    releaseLines();
     MTS_DeregisterClient(tuningClient);
+}
+
+void Brindlesky_Delay::buildLines()
+{
+    Brindlesky_forEachVoice<Voice>(this, [](Voice& v) {
+        for (int i = 0; i < 2; ++i)
+            new (v.lineStorage[i]) Brindlesky_StageLine();
+    });
+    mLinesBuiltAt = paramStruct;
+    mLinesBuilt = numVoices < 1 ? 1 : numVoices;
+}
+
+void Brindlesky_Delay::releaseLines()
+{
+    if (!mLinesBuiltAt || mLinesBuiltAt != paramStruct)
+        return;
+    // Voices copied from voice 0 share its rings; only the first owner frees them.
+    const void* first = nullptr;
+    int index = 0;
+    Brindlesky_forEachVoice<Voice>(this, [&](Voice& v) {
+        if (index++ >= mLinesBuilt)
+            return;
+        Brindlesky_StageLine* lines = v.lines();
+        if (index > 1 && lines[0].stageRing.buffer() == first)
+            return;
+        if (index == 1)
+            first = lines[0].stageRing.buffer();
+        lines[1].~Brindlesky_StageLine();
+        lines[0].~Brindlesky_StageLine();
+    });
+    mLinesBuiltAt = nullptr;
+    mLinesBuilt = 0;
 }
 
 int Brindlesky_Delay::getParamStructSize()
@@ -55,11 +89,14 @@ int Brindlesky_Delay::getParamValuesSize()
 
 void Brindlesky_Delay::resetVoices()
 {
+    releaseLines();
     Brindlesky_forEachVoice<Voice>(this, [](Voice& v) {
         std::memset(static_cast<void*>(&v), 0, sizeof v);
         constructIO(v.io);
+        Brindlesky_DelayCore::construct(v.core);
         v.firstBlock = true;
     });
+    buildLines();
     if (mHeldNotes.capacity() < static_cast<size_t>(kHeldNoteCapacity)) {
         std::vector<int32_t> reserved;
         reserved.reserve(kHeldNoteCapacity);
@@ -71,13 +108,19 @@ void Brindlesky_Delay::resetVoices()
 void Brindlesky_Delay::init()
 {
     const Values* p = values();
-    Brindlesky_forEachVoice<Voice>(this, [p](Voice& v) {
+    const bool built = mLinesBuiltAt && mLinesBuiltAt == paramStruct;
+    Brindlesky_forEachVoice<Voice>(this, [p, built](Voice& v) {
         v.resetRequest = false;
         const float L = v.ringLength;
         const float tapL = p ? p->TapL : 100.0f;
         const float tapR = p ? p->TapR : 100.0f;
         v.tapSmoothing = KT_vec4(1.0f + (L - 2.0f) * 0.01f * tapL, 1.0f + (L - 2.0f) * 0.01f * tapR, 0.0f, 0.0f);
         clearIO(v.io);
+        if (built) {
+            v.lines()[0].clear();
+            v.lines()[1].clear();
+        }
+        Brindlesky_DelayCore::clearFilters(v.core);
         v.io.inputFade = v.io.outputFade = 1.0;
         v.bypassState = p && p->Bypass != 0 ? kBypassed : kActive;
         v.firstBlock = true;
@@ -188,15 +231,4 @@ bool Brindlesky_Delay::updateLatency()
     if (owner)
         owner->setLatency(samples);
     return true;
-}
-
-void Brindlesky_Delay::processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info)
-{
-    if (*count <= 0 || slot->inputChannel == slot->outputChannel)
-        return;
-    const int offset = 16 * *start;
-    const size_t bytes = sizeof(float) * 16 * static_cast<size_t>(*count);
-    for (int c = 0; c < 2; ++c)
-        std::memmove(info->circuitInputBlock + 64 * (slot->outputChannel + c) + offset,
-                     info->circuitInputBlock + 64 * (slot->inputChannel + c) + offset, bytes);
 }

@@ -11,6 +11,7 @@
 
 #include "Brindlesky_ColorTable.h"
 #include "Brindlesky_DelayIO.h"
+#include "Brindlesky_DelayCore.h"
 #include "KT_AudioObject.h"
 #include "KT_GraphicsScene.h"
 #include "KT_NameCell.h"
@@ -87,6 +88,11 @@ public:
         KT_Vec4 tapSmoothing;
         float colourPosition;
         float saturation;
+        // The oversampled core: its state and the two stage lines (built by resetVoices, freed by the
+        // destructor).
+        Brindlesky_CoreState core;
+        alignas(Brindlesky_StageLine) unsigned char lineStorage[2][sizeof(Brindlesky_StageLine)];
+        Brindlesky_StageLine* lines() { return reinterpret_cast<Brindlesky_StageLine*>(lineStorage); }
     };
 
     /** One entry of the time-base table. */
@@ -183,7 +189,8 @@ public:
         keeps it as the module latency and reports it to the engine (setLatency) when it changed. [main] */
     bool updateLatency();
 
-    /** One sub-block: passes the input sections through to the output sections. [audio] */
+    /** One sub-block of the delay: input stage, oversampled core, output stage, meters and display values.
+        [audio] Allocates nothing, takes no lock. */
     static void processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info);
 
     // ---- Base-rate input and output stages (Brindlesky_Delay_IO.cpp) ----
@@ -273,7 +280,19 @@ public:
           TimeMet = 0, TapMetL = 0, TapMetR = 0;
     int32_t lastLatency = -1;
 
+    /** What the block preparation decided for one block. */
+    struct BlockPlan;
+    /** Block preparation for samples base-rate samples from window step start: reset, oversampling, ring length,
+        clock, colour blend, core and IO block values, ramps. [audio] */
+    void prepareBlock(Voice& v, const Values& p, KT_ProcessInfo* info, int start, int samples, BlockPlan& plan);
+    /** Puts the tap smoothing at the tap positions of the cached ring length. [audio] */
+    static void resetTapSmoothing(Voice& v, const Values& p);
+
 private:
     std::vector<int32_t> mHeldNotes;
+    uint8_t* mLinesBuiltAt = nullptr; // the voice memory whose stage lines this module built
+    int mLinesBuilt = 0;
+    void buildLines();
+    void releaseLines();
     void rewriteMixForRevision(int revision);
 };

@@ -163,21 +163,6 @@ TEST(Brindlesky_Delay, SwitchesReachVoiceZero)
     EXPECT_FLOAT_EQ(v->colourPosition, 0.5f);
 }
 
-TEST(Brindlesky_Delay, ProcessPassesTheInputThroughForNow)
-{
-    ModuleHarness<Delay> h("Delay: Delay");
-    h.slot.inputChannel = 0;
-    h.slot.outputChannel = 2;
-    for (int i = 0; i < 128; ++i)
-        h.process.circuit[i] = 0.001f * i;
-    h.run(1, 2);
-    for (int i = 16; i < 48; ++i) {
-        EXPECT_EQ(h.process.circuit[128 + i], 0.001f * i);
-        EXPECT_EQ(h.process.circuit[192 + i], 0.001f * (64 + i));
-    }
-    EXPECT_EQ(h.process.circuit[128], 0.0f);
-    EXPECT_EQ(h.process.circuit[128 + 48], 0.0f);
-}
 
 TEST(Brindlesky_Delay, RegistersATuningClient)
 {

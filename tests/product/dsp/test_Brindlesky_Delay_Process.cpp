@@ -1,0 +1,361 @@
+#include "Brindlesky_Delay.h"
+#include "KT_MemoryRecord.h"
+#include "ModuleHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using Delay = Brindlesky_Delay;
+
+namespace {
+
+// The delay run on host-sized blocks: input sections 0/1, output sections 2/3, 120 BPM.
+struct DelayRig {
+    ModuleHarness<Delay> h;
+    std::vector<float> left, right; // everything rendered so far
+
+    explicit DelayRig(float sampleRate = 48000.0f)
+        : h("Delay: Delay", sampleRate)
+    {
+        h.process.info->tempo = 120.0;
+        h.slot.inputChannel = 0;
+        h.slot.outputChannel = 2;
+    }
+    Delay::Values& p() { return *h.values<Delay::Values>(); }
+    Delay::Voice& voice() { return *h.module->voice0(); }
+
+    /** A clean line: no saturation, no noise, full wet, no feedback. */
+    void clean()
+    {
+        p().Sat = 0.0f;
+        p().Floor = 0;
+        p().Mix = 100.0f;
+        p().Regen = 0.0f;
+        h.module->init();
+    }
+    void setRate(float rate)
+    {
+        h.process.info->sampleRate = rate;
+        h.process.info->sampleTime = 1.0f / rate;
+        h.process.info->sampleRateDouble = rate;
+    }
+    /** Renders samples samples of in(i) (both channels) in blocks of blockSteps 16-sample steps. */
+    void render(int samples, const std::function<float(int)>& in, int blockSteps = 4)
+    {
+        const int block = 16 * blockSteps;
+        for (int done = 0; done < samples; done += block) {
+            const int base = static_cast<int>(left.size());
+            for (int i = 0; i < block; ++i) {
+                h.process.circuit[i] = in(base + i);
+                h.process.circuit[64 + i] = in(base + i);
+            }
+            h.run(0, blockSteps);
+            for (int i = 0; i < block; ++i) {
+                left.push_back(h.process.circuit[128 + i]);
+                right.push_back(h.process.circuit[192 + i]);
+            }
+        }
+    }
+    void silence(int samples) { render(samples, [](int) { return 0.0f; }); }
+    /** Index of the largest |left| sample in [from, to). */
+    int peakAt(int from, int to) const
+    {
+        int best = from;
+        for (int i = from; i < to; ++i)
+            if (std::fabs(left[i]) > std::fabs(left[best]))
+                best = i;
+        return best;
+    }
+    double energy(int from, int to) const
+    {
+        double e = 0.0;
+        for (int i = from; i < to; ++i)
+            e += double(left[i]) * left[i] + double(right[i]) * right[i];
+        return e;
+    }
+};
+
+float impulse(int i)
+{
+    return i == 0 ? 1.0f : 0.0f;
+}
+
+// Deterministic white noise in [-0.5, 0.5).
+float noise(int i)
+{
+    uint32_t x = static_cast<uint32_t>(i) * 2654435761u + 12345u;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
+    return static_cast<float>(x & 0xFFFF) / 65536.0f - 0.5f;
+}
+
+bool allNormalOrZero(const std::vector<float>& v)
+{
+    for (float x : v)
+        if (!std::isfinite(x) || (x != 0.0f && std::fabs(x) < FLT_MIN))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Brindlesky_DelayProcess, ClockFollowsTimeBaseTempoRateAndNotes)
+{
+    struct Case {
+        int timeBase;
+        double tempo;
+        float rate;
+        int note; // 0: note control off
+        float clock;
+        float time;
+    };
+    const Case cases[] = {
+        { 9, 120.0, 0.0f, 0, 32768.0f, 0.5f },     // "1/4": 16384 stages over half a second
+        { 9, 120.0, 50.0f, 0, 65536.0f, 0.25f },   // one octave up halves the delay
+        { 9, 120.0, -50.0f, 0, 16384.0f, 1.0f },
+        { 16, 30.0, 0.0f, 0, 4096.0f, 16.0f },     // "2/1" at 30 BPM
+        { 17, 60.0, 0.0f, 0, 32768.0f, 1.0f },     // "1s" ignores the tempo
+        { 9, 120.0, 0.0f, 84, 131072.0f, 0.125f }, // note 84: two octaves up
+        { 9, 120.0, 0.0f, 30, 8192.0f, 2.0f },     // note 30: two octaves down
+        { 20, 120.0, 100.0f, 84, 1000000.0f, 64.0f / 1000000.0f }, // the clock stops at 1 MHz
+    };
+    for (const Case& c : cases) {
+        DelayRig rig;
+        rig.h.process.info->tempo = c.tempo;
+        rig.p().TimeB = c.timeBase;
+        rig.p().DlyRate = c.rate;
+        if (c.note) {
+            rig.p().NoteCtr = 1;
+            rig.h.module->handleNote(0, static_cast<float>(c.note), 100.0f);
+        }
+        rig.silence(64);
+        EXPECT_NEAR(rig.h.module->SRMet, c.clock, c.clock * 2e-4f) << c.timeBase << " " << c.rate << " " << c.note;
+        EXPECT_NEAR(rig.h.module->TimeMet, c.time, c.time * 2e-4f) << c.timeBase << " " << c.rate;
+        EXPECT_NEAR(rig.h.module->TapMetL, c.time, c.time * 2e-4f);
+        EXPECT_NEAR(rig.h.module->delayWholeNotes, c.tempo / 60.0 * c.time * 0.25, 1e-3 * c.time);
+    }
+}
+
+TEST(Brindlesky_DelayProcess, FirstRepeatArrivesAfterTheDelayTime)
+{
+    for (int hq : { 0, 1 }) {
+        DelayRig rig;
+        rig.p().TimeB = 9; // "1/4" at 120 BPM: 0.5 s
+        rig.p().HQ = hq;
+        rig.clean();
+        rig.render(48000 * 6 / 10, impulse);
+        const int peak = rig.peakAt(2400, static_cast<int>(rig.left.size()));
+        EXPECT_NEAR(peak, 24000, 48) << "HQ " << hq; // within a millisecond
+        EXPECT_GT(std::fabs(rig.left[peak]), 0.05f);
+        EXPECT_GT(std::fabs(rig.right[peak]), 0.05f);
+        // Nothing before the repeat but what the filters leave of the click.
+        EXPECT_LT(rig.energy(4800, 23000), 1e-6);
+    }
+}
+
+TEST(Brindlesky_DelayProcess, FeedbackRepeatsDecayAndStopWithoutRegeneration)
+{
+    // Energy of the first four repeats of a click on a 10 ms line (480 samples).
+    const auto repeats = [](float regen) {
+        DelayRig rig;
+        rig.p().TimeB = 19;
+        rig.clean();
+        rig.p().Regen = regen;
+        rig.render(480 * 6, impulse);
+        std::vector<double> e;
+        for (int k = 1; k <= 4; ++k)
+            e.push_back(rig.energy(480 * k - 240, 480 * k + 240));
+        return e;
+    };
+    const std::vector<double> none = repeats(0.0f);
+    const std::vector<double> half = repeats(50.0f);
+    const std::vector<double> most = repeats(90.0f);
+    EXPECT_GT(none[0], 1e-3);
+    // Without regeneration only the feedback high-pass's tail follows the first repeat.
+    EXPECT_LT(none[1], none[0] * 0.01);
+    for (int k = 1; k < 4; ++k) {
+        EXPECT_LT(half[k], half[k - 1]) << k;
+        EXPECT_LT(most[k], most[k - 1]) << k;
+        EXPECT_GT(half[k], none[k] * 5.0) << k;
+        EXPECT_GT(most[k], half[k]) << k;
+    }
+}
+
+TEST(Brindlesky_DelayProcess, FreezeHoldsTheRepeatsAndIgnoresNewInput)
+{
+    DelayRig frozen;
+    DelayRig free;
+    for (DelayRig* rig : { &frozen, &free }) {
+        rig->p().TimeB = 19; // 10 ms
+        rig->clean();
+        rig->render(480 * 2, noise); // fill the line
+    }
+    frozen.p().Freeze = 1;
+    for (DelayRig* rig : { &frozen, &free })
+        rig->render(480 * 40, [](int i) { return 0.0f * i; });
+    // Frozen, the last 10 ms keep coming back without decay; free, the line has emptied.
+    const int end = static_cast<int>(frozen.left.size());
+    const double held = frozen.energy(end - 480 * 4, end);
+    const double earlier = frozen.energy(480 * 10, 480 * 14);
+    EXPECT_GT(held, 1.0);
+    EXPECT_NEAR(held / earlier, 1.0, 0.1);
+    EXPECT_LT(free.energy(end - 480 * 4, end), 1e-6);
+    // A freeze also ignores new input: a loud burst does not enter the held loop.
+    frozen.render(480 * 4, [](int) { return 0.9f; });
+    frozen.render(480 * 8, [](int) { return 0.0f; });
+    const int end2 = static_cast<int>(frozen.left.size());
+    EXPECT_NEAR(frozen.energy(end2 - 480 * 4, end2) / held, 1.0, 0.1);
+}
+
+TEST(Brindlesky_DelayProcess, MixZeroGivesTheDrySignalOnly)
+{
+    DelayRig rig;
+    rig.p().Mix = 0.0f;
+    rig.p().TimeB = 19;
+    rig.h.module->init();
+    rig.render(4800, noise);
+    for (int i = 0; i < 4800; ++i) {
+        ASSERT_EQ(rig.left[i], noise(i)) << i;
+        ASSERT_EQ(rig.right[i], noise(i)) << i;
+    }
+}
+
+TEST(Brindlesky_DelayProcess, BypassFadesToTheInputAndClearsTheLine)
+{
+    DelayRig rig;
+    rig.p().TimeB = 19;
+    rig.p().Mix = 100.0f;
+    rig.h.module->init();
+    rig.render(4800, noise);
+    rig.p().Bypass = 1;
+    const int bypass = Delay::kBypass;
+    float on = 1.0f;
+    rig.h.module->setParameter(&bypass, &on, nullptr);
+    rig.render(9600, noise);
+    EXPECT_EQ(rig.voice().bypassState, Delay::kBypassed);
+    for (int i = 9600; i < 14400; ++i)
+        ASSERT_NEAR(rig.left[i], noise(i), 1e-6f) << i;
+    // The line was cleared when the fade ended: turning bypass off brings back no old repeats.
+    rig.p().Bypass = 0;
+    rig.render(240, [](int) { return 0.0f; });
+    const int end = static_cast<int>(rig.left.size());
+    EXPECT_EQ(rig.voice().bypassState, Delay::kActive);
+    rig.render(960, [](int) { return 0.0f; });
+    // Only the noise floor is left.
+    EXPECT_LT(rig.energy(end, end + 960), 1e-4);
+}
+
+TEST(Brindlesky_DelayProcess, BlockSizeDoesNotChangeTheSound)
+{
+    DelayRig whole;
+    DelayRig steps;
+    for (DelayRig* rig : { &whole, &steps }) {
+        rig->p().TimeB = 19;
+        rig->p().Regen = 70.0f;
+        rig->h.module->init();
+    }
+    whole.render(4096, noise, 4);
+    steps.render(4096, noise, 1);
+    for (int i = 0; i < 4096; ++i) {
+        ASSERT_EQ(whole.left[i], steps.left[i]) << i;
+        ASSERT_EQ(whole.right[i], steps.right[i]) << i;
+    }
+}
+
+TEST(Brindlesky_DelayProcess, SilenceStaysFiniteAndFreeOfDenormals)
+{
+    for (int hq : { 0, 1 }) {
+        for (int colour = 1; colour <= 5; ++colour) {
+            DelayRig rig;
+            rig.p().TimeB = 19;
+            rig.p().HQ = hq;
+            rig.p().Colour = static_cast<float>(colour);
+            rig.p().Sat = 100.0f;
+            rig.p().Regen = 100.0f;
+            rig.h.module->init();
+            rig.render(480, impulse);
+            rig.silence(48000);
+            EXPECT_TRUE(allNormalOrZero(rig.left)) << hq << " " << colour;
+            EXPECT_TRUE(allNormalOrZero(rig.right)) << hq << " " << colour;
+        }
+    }
+}
+
+TEST(Brindlesky_DelayProcess, HostileValuesNeverPoisonTheLine)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DelayRig&)> set;
+    };
+    const Case cases[] = {
+        { "time base out of range", [](DelayRig& r) { r.p().TimeB = 99; } },
+        { "negative time base", [](DelayRig& r) { r.p().TimeB = -3; } },
+        { "HQ out of range", [](DelayRig& r) { r.p().HQ = 7; } },
+        { "rate far out", [](DelayRig& r) { r.p().DlyRate = 1e9f; } },
+        { "regeneration far out", [](DelayRig& r) { r.p().Regen = 1000.0f; } },
+        { "negative saturation", [](DelayRig& r) { r.p().Sat = -50.0f; } },
+        { "colour NaN", [](DelayRig& r) { r.p().Colour = NAN; } },
+        { "threshold NaN", [](DelayRig& r) { r.p().DuckThr = NAN; r.p().Duck = 1; } },
+        { "tempo zero", [](DelayRig& r) { r.h.process.info->tempo = 0.0; } },
+        { "tempo NaN", [](DelayRig& r) { r.h.process.info->tempo = NAN; } },
+        { "LFO rows wild", [](DelayRig& r) { r.p().LFODpt = 100.0f; for (int i = 0; i < 32; ++i) r.h.process.modulation[i] = 1e30f; } },
+    };
+    for (const Case& c : cases) {
+        DelayRig rig;
+        c.set(rig);
+        rig.render(1920, noise);
+        rig.render(64, [](int i) { return i % 3 == 0 ? NAN : (i % 3 == 1 ? INFINITY : -INFINITY); });
+        rig.render(1920, noise);
+        const int end = static_cast<int>(rig.left.size());
+        for (int i = end - 960; i < end; ++i) {
+            ASSERT_TRUE(std::isfinite(rig.left[i])) << c.what << " " << i;
+            ASSERT_TRUE(std::isfinite(rig.right[i])) << c.what << " " << i;
+        }
+    }
+}
+
+TEST(Brindlesky_DelayProcess, SampleRateChangesKeepTheDelayTime)
+{
+    DelayRig rig(44100.0f);
+    rig.p().TimeB = 19;
+    rig.p().HQ = 1;
+    rig.clean();
+    struct Step {
+        float rate;
+        int n;
+    };
+    for (const Step& s : { Step { 44100.0f, 2 }, Step { 96000.0f, 1 }, Step { 192000.0f, 1 }, Step { 48000.0f, 2 } }) {
+        rig.setRate(s.rate);
+        rig.render(64, [](int) { return 0.0f; });
+        EXPECT_EQ(rig.voice().internalRate, s.rate * s.n) << s.rate;
+        EXPECT_EQ(rig.voice().ringLength, 4.0f * s.n * 512.0f) << s.rate;
+        EXPECT_NEAR(rig.h.module->TimeMet, 0.01f, 1e-5f);
+        rig.voice().resetRequest = true;
+        rig.render(64, [](int) { return 0.0f; });
+        const int start = static_cast<int>(rig.left.size());
+        const int delay = static_cast<int>(s.rate * 0.01f);
+        rig.render(delay * 2, [start](int i) { return i == start ? 1.0f : 0.0f; });
+        // Within a millisecond: the line's filters add a fraction of one.
+        EXPECT_NEAR(rig.peakAt(start + 8, start + delay * 2) - start, delay, s.rate * 0.001f) << s.rate;
+        EXPECT_TRUE(allNormalOrZero(rig.left));
+    }
+}
+
+TEST(Brindlesky_DelayProcess, RenderingAllocatesNothing)
+{
+    DelayRig rig;
+    rig.p().HQ = 1;
+    rig.h.module->init();
+    rig.left.reserve(48000);
+    rig.right.reserve(48000);
+    const KT_MemoryRecord::Counts before = KT_MemoryRecord::counts();
+    rig.render(19200, noise);
+    const KT_MemoryRecord::Counts after = KT_MemoryRecord::counts();
+    EXPECT_EQ(after.allocations, before.allocations);
+    EXPECT_EQ(after.frees, before.frees);
+}

@@ -20,6 +20,9 @@ void Brindlesky_StageLine::setLength(int32_t l, int32_t oldLength)
 
 namespace {
 
+// Far above what the clock cap and the modulation allow at any host rate.
+constexpr double kMaxTicksPerSample = 1024.0;
+
 // A uniform value in [-1, 1) from a random word.
 inline float noiseValue(uint32_t word)
 {
@@ -235,8 +238,8 @@ void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoot
         const float zf = float(s.freeze);
         const auto tick = [&](Brindlesky_StageLine& line, float rateHz, float level) {
             double step = double(rateHz) / double(R);
-            if (!(step > 0.0 && step < 1e6))
-                step = 0.0; // a broken clock stops the line rather than its phase
+            // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
+            step = step > 0.0 ? std::min(step, kMaxTicksPerSample) : 0.0;
             line.tickPhase += step;
             while (line.tickPhase >= 1.0) {
                 line.tickPhase -= 1.0;

@@ -70,8 +70,13 @@ float noteOctaves(Brindlesky_Delay* self)
     return x <= -24.0 ? -2.0f : static_cast<float>(std::min(x, 24.0) / 12.0);
 }
 
+// Moves value towards target by at most t16; a value or target that is not a number leaves the other.
 float slew(float value, float target, float t16)
 {
+    if (!std::isfinite(target))
+        return std::isfinite(value) ? value : 0.0f;
+    if (!std::isfinite(value))
+        return target;
     return value + std::clamp((target - value) * t16 * 10.0f, -t16, t16);
 }
 

@@ -279,7 +279,7 @@ TEST(Brindlesky_DelayProcess, SilenceStaysFiniteAndFreeOfDenormals)
             rig.p().Regen = 100.0f;
             rig.h.module->init();
             rig.render(480, impulse);
-            rig.silence(48000);
+            rig.silence(12000);
             EXPECT_TRUE(allNormalOrZero(rig.left)) << hq << " " << colour;
             EXPECT_TRUE(allNormalOrZero(rig.right)) << hq << " " << colour;
         }

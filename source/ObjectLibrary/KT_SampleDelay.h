@@ -116,6 +116,15 @@ public:
             mBuffer[(uint32_t(mWritePos) + uint32_t(mMask) - uint32_t(d)) & uint32_t(mMask)] = T {};
     }
 
+    /** Zeroes the storage elements with indices from .. to - 1 (clamped to the storage). [audio, any] */
+    void clearStorage(int32_t from, int32_t to)
+    {
+        from = from < 0 ? 0 : from;
+        to = to > mSize ? mSize : to;
+        if (to > from)
+            std::memset(static_cast<void*>(mBuffer + from), 0, sizeof(T) * size_t(to - from));
+    }
+
     /** Zeroes all size elements; positions and length stay. [audio, any] */
     void clear() { std::memset(static_cast<void*>(mBuffer), 0, sizeof(T) * size_t(mSize)); }
 

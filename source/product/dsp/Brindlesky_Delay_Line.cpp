@@ -12,9 +12,13 @@ namespace M = Brindlesky_DelayMath;
 
 void Brindlesky_StageLine::setLength(int32_t l, int32_t oldLength)
 {
+    const int32_t oldMask = stageRing.mask();
     stageRing.resize(l);
     stageRing.set(l);
-    // Stages beyond the old length still hold what an older, longer line left there.
+    // Stages beyond the old length still hold what an older, longer line left there. A larger mask also maps
+    // distances beyond the write position into storage the shorter line did not use: that part is cleared too.
+    if (stageRing.mask() > oldMask)
+        stageRing.clearStorage(oldMask + 1, stageRing.mask() + 1);
     stageRing.clearDistances(std::max(oldLength, 0), l);
 }
 

@@ -1,11 +1,13 @@
 #include "Brindlesky_Delay.h"
 #include "KT_MemoryRecord.h"
+#include "MTSClient.h"
 #include "ModuleHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -358,4 +360,91 @@ TEST(Brindlesky_DelayProcess, RenderingAllocatesNothing)
     const KT_MemoryRecord::Counts after = KT_MemoryRecord::counts();
     EXPECT_EQ(after.allocations, before.allocations);
     EXPECT_EQ(after.frees, before.frees);
+}
+
+TEST(Brindlesky_DelayProcess, PitchWheelAndTuningMasterMoveTheNoteRate)
+{
+    DelayRig rig;
+    KT_ModSourceInfo sources[4] {};
+    std::strcpy(sources[3].name, "PitchW");
+    rig.h.process.info->modSourceTable = sources;
+    rig.h.process.info->numModSources = 4;
+    rig.p().TimeB = 9;
+    rig.p().NoteCtr = 1;
+    rig.p().DlyRate = 100.0f;
+    rig.h.module->handleNote(0, 84.0f, 100.0f);
+    rig.h.row(3)[0] = 1.0f; // full bend up
+    rig.silence(64);
+    // Note and rate reach the four-octave limit; the bend adds its sixth of an octave after it.
+    EXPECT_NEAR(rig.h.module->SRMet, 32768.0f * std::exp2(4.0f + 1.0f / 6.0f), 32768.0f * 0.01f);
+
+    DelayRig tuned;
+    double retuning[128] = {};
+    retuning[60] = 12.0; // a master that tunes middle C an octave up
+    platform::setFakeTuningMaster(retuning);
+    tuned.p().TimeB = 9;
+    tuned.p().NoteCtr = 1;
+    tuned.silence(64);
+    platform::setFakeTuningMaster(nullptr);
+    EXPECT_NEAR(tuned.h.module->TimeMet, 0.25f, 0.25f * 1e-3f);
+}
+
+TEST(Brindlesky_DelayProcess, LongerLineReadsSilenceBeyondTheOldLength)
+{
+    // The short phase's length moves the write position, so the stale stages sit at different distances.
+    for (int shortPhase : { 9600, 10368, 11200, 11904 }) {
+        DelayRig rig;
+        rig.p().TimeB = 18; // ".1s"
+        rig.clean();
+        rig.render(12000, noise); // fills every element of the long ring
+        rig.p().TimeB = 19;         // ".01s": the stages beyond it keep what the long line held
+        rig.silence(shortPhase);    // long enough for the feedback high-pass to settle
+        rig.p().TimeB = 18;
+        const int from = static_cast<int>(rig.left.size());
+        rig.silence(4800);
+        EXPECT_LT(rig.energy(from, from + 4800), 1e-6) << shortPhase;
+    }
+}
+
+TEST(Brindlesky_DelayProcess, FloorLowPutsTheNoise36DecibelsDown)
+{
+    const auto noiseEnergy = [](int32_t floor) {
+        DelayRig rig;
+        rig.p().TimeB = 19;
+        rig.p().Sat = 100.0f;
+        rig.p().Colour = 5.0f;
+        rig.p().Mix = 100.0f;
+        rig.p().Floor = floor;
+        rig.h.module->init();
+        rig.silence(4800);
+        const int end = static_cast<int>(rig.left.size());
+        return rig.energy(end - 2400, end);
+    };
+    const double vintage = noiseEnergy(1);
+    const double low = noiseEnergy(0);
+    EXPECT_GT(vintage, 0.0);
+    EXPECT_NEAR(10.0 * std::log10(low / vintage), -36.0, 3.0);
+}
+
+TEST(Brindlesky_DelayProcess, DuckingOnTheOutputLowersTheRepeatsWhileTheInputPlays)
+{
+    const auto wetWhilePlaying = [](int32_t duck, float* compMeter) {
+        DelayRig rig;
+        rig.p().TimeB = 19;
+        rig.p().Mix = 100.0f;
+        rig.p().Duck = duck;
+        rig.p().DuckTrg = 1; // "Out Amp"
+        rig.p().DuckThr = -48.0f;
+        rig.h.module->init();
+        rig.render(9600, noise);
+        *compMeter = rig.h.module->CompMet;
+        return rig.energy(4800, 9600);
+    };
+    float meterOff = 0.0f;
+    float meterFast = 0.0f;
+    const double off = wetWhilePlaying(0, &meterOff);
+    const double fast = wetWhilePlaying(1, &meterFast);
+    EXPECT_LT(fast, off * 0.25);
+    EXPECT_EQ(meterOff, 0.0f);
+    EXPECT_GT(meterFast, 0.1f);
 }

@@ -39,6 +39,13 @@ struct DelayRig {
         p().Regen = 0.0f;
         h.module->init();
     }
+    /** The 10 ms line (".01s", 480 samples at 48 kHz) at a given mix. */
+    void shortLine(float mix)
+    {
+        p().TimeB = 19;
+        p().Mix = mix;
+        h.module->init();
+    }
     void setRate(float rate)
     {
         h.process.info->sampleRate = rate;
@@ -217,9 +224,7 @@ TEST(Brindlesky_DelayProcess, FreezeHoldsTheRepeatsAndIgnoresNewInput)
 TEST(Brindlesky_DelayProcess, MixZeroGivesTheDrySignalOnly)
 {
     DelayRig rig;
-    rig.p().Mix = 0.0f;
-    rig.p().TimeB = 19;
-    rig.h.module->init();
+    rig.shortLine(0.0f);
     rig.render(4800, noise);
     for (int i = 0; i < 4800; ++i) {
         ASSERT_EQ(rig.left[i], noise(i)) << i;
@@ -230,9 +235,7 @@ TEST(Brindlesky_DelayProcess, MixZeroGivesTheDrySignalOnly)
 TEST(Brindlesky_DelayProcess, BypassFadesToTheInputAndClearsTheLine)
 {
     DelayRig rig;
-    rig.p().TimeB = 19;
-    rig.p().Mix = 100.0f;
-    rig.h.module->init();
+    rig.shortLine(100.0f);
     rig.render(4800, noise);
     rig.p().Bypass = 1;
     const int bypass = Delay::kBypass;

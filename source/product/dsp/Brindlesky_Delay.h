@@ -5,9 +5,10 @@
 // meters, the colour table, the tuning client, the reaction to parameter
 // changes and to the preset-revision message, and the latency it reports.
 //
-// The signal path is not here yet: the process function passes the input
-// through, and the voice state holds only the control fields the module side
-// touches (bypass state, reset request, smoothing start values).
+// The signal path runs in processBlock: block control, the base-rate input
+// stage, the oversampled stage-line core and the output stage. One voice
+// state holds the control fields, the IO record, the core's state and the two
+// stage lines.
 
 #include "Brindlesky_ColorTable.h"
 #include "Brindlesky_DelayIO.h"
@@ -76,7 +77,7 @@ public:
     static constexpr int32_t kBypassed = 1;
     static constexpr int32_t kFadingOut = 2;
 
-    /** The control part of one voice's state; the signal path adds its filters, rings and resamplers. */
+    /** One voice's state: control fields, the base-rate stages, the core and its two stage lines. */
     struct Voice {
         Brindlesky_DelayIO io; // first: its resampler memories need 16-byte alignment
         bool resetRequest;

@@ -116,5 +116,10 @@ void Brindlesky_Delay::fillScope(Scope& set, const sampleDelay<float>& history, 
 
 void Brindlesky_Delay::fillScopes()
 {
-    // The voice state holds no stage lines yet: the scopes keep their construction state.
+    // Before resetVoices built them there are no stage lines: the scopes keep their construction state.
+    Voice* v = voice0();
+    if (!v || !mLinesBuiltAt || mLinesBuiltAt != paramStruct)
+        return;
+    fillScope(leftScope, v->lines()[0].displayHistory, 0);
+    fillScope(rightScope, v->lines()[1].displayHistory, 1);
 }

@@ -451,3 +451,23 @@ TEST(Brindlesky_DelayProcess, DuckingOnTheOutputLowersTheRepeatsWhileTheInputPla
     EXPECT_EQ(meterOff, 0.0f);
     EXPECT_GT(meterFast, 0.1f);
 }
+
+TEST(Brindlesky_DelayProcess, ScopesShowTheLevelsOfBothLines)
+{
+    DelayRig rig;
+    rig.shortLine(100.0f);
+    rig.render(9600, noise);
+    for (int index : { Delay::kScopeDL, Delay::kScopeDR }) {
+        auto* scope = static_cast<Delay::Scope*>(rig.h.module->getParameterData(index));
+        ASSERT_NE(scope, nullptr);
+        const auto& graph = scope->graphs[0];
+        EXPECT_EQ(graph.shown, 1);
+        EXPECT_EQ(graph.colour, index == Delay::kScopeDL ? 0 : 1);
+        // Noise of about -11 dB RMS at the line's input: the outline stands well above the base line.
+        float highest = 0.0f;
+        for (const auto& point : graph.points)
+            highest = std::max(highest, point.y);
+        EXPECT_GT(highest, 0.5f) << index;
+        EXPECT_LT(highest, 0.95f) << index;
+    }
+}

@@ -19,6 +19,8 @@ PACKAGES=(
   libx11-dev xvfb xauth
   # PNG output of the drawing tools
   libpng-dev
+  # sound files of the offline render tool
+  libsndfile1-dev
 )
 
 missing=()

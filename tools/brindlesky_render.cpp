@@ -1,0 +1,234 @@
+// Offline render: plays a sound file (or a built-in test phrase) through the product engine exactly as a
+// host would, block by block, and writes what comes out. The main job of the README runs it.
+//
+//   brindlesky_render [--in input.wav] [--out output.wav] [--rate 48000] [--seconds 6] [--block 512]
+//                     [--set Module.Parameter=value ...]
+#include "Brindlesky_AudioMan.h"
+
+#include "KT_FourCC.h"
+#include "KT_ProcessInfo.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string input;
+    std::string output = "brindlesky-render.wav";
+    int rate = 48000;
+    double seconds = 6.0;
+    int block = 512;
+    std::vector<std::string> settings;
+};
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--in" && hasValue)
+            options.input = argv[++i];
+        else if (arg == "--out" && hasValue)
+            options.output = argv[++i];
+        else if (arg == "--rate" && hasValue)
+            options.rate = std::atoi(argv[++i]);
+        else if (arg == "--seconds" && hasValue)
+            options.seconds = std::atof(argv[++i]);
+        else if (arg == "--block" && hasValue)
+            options.block = std::atoi(argv[++i]);
+        else if (arg == "--set" && hasValue)
+            options.settings.push_back(argv[++i]);
+        else {
+            std::fprintf(stderr, "unknown or incomplete argument: %s\n", arg.c_str());
+            return false;
+        }
+    }
+    if (options.rate < 8000 || options.rate > 384000 || options.block < 1 || options.block > 8192
+        || !(options.seconds > 0.0) || options.seconds > 600.0) {
+        std::fprintf(stderr, "rate 8000..384000, block 1..8192 and seconds 0..600 please\n");
+        return false;
+    }
+    return true;
+}
+
+/** Two short tone bursts and a noise burst, then silence for the repeats to ring out. */
+std::vector<float> testPhrase(int rate, double seconds)
+{
+    const size_t frames = size_t(seconds * rate);
+    std::vector<float> audio(frames * 2, 0.0f);
+    uint32_t noise = 22222;
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        float left = 0.0f, right = 0.0f;
+        if (t < 0.15) {
+            const float envelope = float(std::exp(-t * 25.0));
+            left = 0.5f * envelope * float(std::sin(2.0 * M_PI * 440.0 * t));
+            right = 0.5f * envelope * float(std::sin(2.0 * M_PI * 660.0 * t));
+        } else if (t >= 1.0 && t < 1.05) {
+            noise = noise * 1664525u + 1013904223u;
+            left = right = 0.3f * (float(noise >> 8) / 8388608.0f - 1.0f);
+        }
+        audio[2 * i] = left;
+        audio[2 * i + 1] = right;
+    }
+    return audio;
+}
+
+bool readInput(const std::string& path, Options& options, std::vector<float>& audio)
+{
+    SF_INFO format {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
+    if (!file) {
+        std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        return false;
+    }
+    if (format.channels < 1 || format.channels > 2 || format.frames <= 0 || format.frames > 384000LL * 600) {
+        std::fprintf(stderr, "%s: only mono or stereo files up to ten minutes\n", path.c_str());
+        sf_close(file);
+        return false;
+    }
+    std::vector<float> raw(size_t(format.frames) * size_t(format.channels));
+    const sf_count_t got = sf_readf_float(file, raw.data(), format.frames);
+    sf_close(file);
+    // The input plus two seconds of tail for the repeats.
+    const size_t tail = size_t(format.samplerate) * 2;
+    audio.assign((size_t(got) + tail) * 2, 0.0f);
+    for (sf_count_t i = 0; i < got; ++i) {
+        audio[size_t(2 * i)] = raw[size_t(i * format.channels)];
+        audio[size_t(2 * i + 1)] = raw[size_t(i * format.channels + format.channels - 1)];
+    }
+    options.rate = format.samplerate;
+    return true;
+}
+
+bool applySetting(Brindlesky_AudioMan& engine, const std::string& setting)
+{
+    const size_t dot = setting.find('.');
+    const size_t equals = setting.find('=');
+    if (dot == std::string::npos || equals == std::string::npos || equals < dot) {
+        std::fprintf(stderr, "--set wants Module.Parameter=value, got %s\n", setting.c_str());
+        return false;
+    }
+    const std::string module = setting.substr(0, dot);
+    const std::string parameter = setting.substr(dot + 1, equals - dot - 1);
+    const int id = engine.getParameterID(module.c_str(), parameter.c_str());
+    if (id < 0) {
+        std::fprintf(stderr, "no parameter %s.%s\n", module.c_str(), parameter.c_str());
+        return false;
+    }
+    engine.setParameterValue(id, false, std::strtof(setting.c_str() + equals + 1, nullptr));
+    return true;
+}
+
+float decibels(double value)
+{
+    return value > 1e-12 ? float(20.0 * std::log10(value)) : -240.0f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options))
+        return 2;
+    std::vector<float> audio;
+    if (options.input.empty())
+        audio = testPhrase(options.rate, options.seconds);
+    else if (!readInput(options.input, options, audio))
+        return 1;
+    const size_t frames = audio.size() / 2;
+
+    Brindlesky_registerDefinitions();
+    Brindlesky_AudioMan engine(fourCC("yVrn"));
+    engine.setHostName("brindlesky_render");
+    engine.setPluginAPI("Offline");
+    engine.engage();
+    KT_ProcessInfo* info = engine.getProcessInfo();
+    if (!info) {
+        std::fprintf(stderr, "the engine did not engage\n");
+        return 1;
+    }
+    info->sampleRate = float(options.rate);
+    info->sampleRateDouble = options.rate;
+    info->sampleRateInt = options.rate;
+    info->sampleTime = 1.0f / float(options.rate);
+    info->sampleTimeDouble = 1.0 / options.rate;
+    engine.reset();
+    for (const std::string& setting : options.settings) {
+        if (!applySetting(engine, setting))
+            return 2;
+    }
+    engine.handleIdleTime(0.0f);
+
+    std::vector<float> inL(size_t(options.block)), inR(size_t(options.block));
+    std::vector<float> outL(size_t(options.block)), outR(size_t(options.block));
+    std::vector<float> result(audio.size());
+    double inPeak = 0.0, outPeak = 0.0, tailEnergy = 0.0;
+    size_t tailFrames = 0, nonFinite = 0;
+    size_t lastInput = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        if (audio[2 * i] != 0.0f || audio[2 * i + 1] != 0.0f)
+            lastInput = i;
+    }
+    for (size_t start = 0; start < frames; start += size_t(options.block)) {
+        const int n = int(std::min(frames - start, size_t(options.block)));
+        for (int i = 0; i < n; ++i) {
+            inL[size_t(i)] = audio[2 * (start + size_t(i))];
+            inR[size_t(i)] = audio[2 * (start + size_t(i)) + 1];
+        }
+        info->inputs[0] = inL.data();
+        info->inputs[1] = inR.data();
+        info->outputs[0] = outL.data();
+        info->outputs[1] = outR.data();
+        info->numSamples = n;
+        engine.render();
+        for (int i = 0; i < n; ++i) {
+            const size_t frame = start + size_t(i);
+            const float l = outL[size_t(i)], r = outR[size_t(i)];
+            if (!std::isfinite(l) || !std::isfinite(r)) {
+                ++nonFinite;
+                continue;
+            }
+            result[2 * frame] = l;
+            result[2 * frame + 1] = r;
+            inPeak = std::max({ inPeak, double(std::fabs(inL[size_t(i)])), double(std::fabs(inR[size_t(i)])) });
+            outPeak = std::max({ outPeak, double(std::fabs(l)), double(std::fabs(r)) });
+            if (frame > lastInput + size_t(options.rate / 10)) {
+                tailEnergy += double(l) * l + double(r) * r;
+                ++tailFrames;
+            }
+        }
+    }
+    engine.disengage();
+
+    SF_INFO format {};
+    format.samplerate = options.rate;
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(options.output.c_str(), SFM_WRITE, &format);
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s: %s\n", options.output.c_str(), sf_strerror(nullptr));
+        return 1;
+    }
+    sf_writef_float(file, result.data(), sf_count_t(frames));
+    sf_close(file);
+
+    const double tailRms = tailFrames ? std::sqrt(tailEnergy / (2.0 * double(tailFrames))) : 0.0;
+    std::printf("%s: %zu frames at %d Hz through %s, latency %d samples\n", options.output.c_str(), frames,
+                options.rate, engine.getPluginConfig()->name, engine.getLatency());
+    std::printf("input peak %.1f dBFS, output peak %.1f dBFS, repeats after the input ended %.1f dBFS RMS\n",
+                decibels(inPeak), decibels(outPeak), decibels(tailRms));
+    if (nonFinite) {
+        std::fprintf(stderr, "%zu output frames were not finite\n", nonFinite);
+        return 1;
+    }
+    return 0;
+}

@@ -6,10 +6,8 @@ bash scripts/install-deps.sh
 JOBS=$(nproc)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKT_BUILD_TESTS=OFF
 cmake --build build/release -j"$JOBS"
-# Until the offline render tool exists, the main job prints the machine facts
-# the engine records and formats a sample through the framework's printf engine.
-if [ -x build/release/tools/kt_runtime_info ]; then
-  build/release/tools/kt_runtime_info
-else
-  echo "built; no main tool yet"
-fi
+# Audio through the plug-in: a test phrase (or the file named by BRINDLESKY_INPUT)
+# rendered offline by the product engine, written next to the build.
+args=(--out build/release/brindlesky-render.wav)
+if [ -n "${BRINDLESKY_INPUT:-}" ]; then args+=(--in "$BRINDLESKY_INPUT"); fi
+build/release/tools/brindlesky_render "${args[@]}"

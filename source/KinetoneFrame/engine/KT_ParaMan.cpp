@@ -6,8 +6,8 @@
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ParaManEngine.h"
-#include "KT_ParamKeyWords.h"
 #include "KT_ProcessInfo.h"
+#include "KT_ScriptKeyWords.h"
 #include "KT_parameter.h"
 
 #include <algorithm>
@@ -23,8 +23,6 @@ constexpr float kBuildSampleRate = 44100.0f;
 constexpr size_t kMaxCustomName = 22;
 constexpr int kMetaMinimum[7] = { 128, 512, 512, 512, 512, 512, 128 };
 enum Meta { kAuthor, kDescription, kUsage, kCategories, kFeatures, kCharacter, kBank };
-
-KT_ParamKeyWordsHooks sKeyWordsHooks;
 
 template <class T>
 T* allocArray(size_t count, int line)
@@ -44,16 +42,6 @@ int categoryOf(uint32_t flags)
 }
 
 } // namespace
-
-void setParamKeyWordsHooks(const KT_ParamKeyWordsHooks& hooks)
-{
-    sKeyWordsHooks = (hooks.create && hooks.destroy) ? hooks : KT_ParamKeyWordsHooks {};
-}
-
-const KT_ParamKeyWordsHooks& getParamKeyWordsHooks()
-{
-    return sKeyWordsHooks;
-}
 
 KT_ParaMan::KT_ParaMan(KT_AudioMan* owner_, int x, int t, int c)
     : KT_AudioObject(owner_, "PCore: Core")
@@ -80,11 +68,7 @@ KT_ParaMan::KT_ParaMan(KT_AudioMan* owner_, int x, int t, int c)
     configure(kKindCoreParameters, mNumOwn, numChannels, 0, 0);
     mScratch = new KT_parameter("", "", 0, 0, 0, 0, 0);
 
-    const KT_ParamKeyWordsHooks& hooks = getParamKeyWordsHooks();
-    if (hooks.create) {
-        mKeyWords = hooks.create(*this);
-        mDestroyKeyWords = hooks.destroy;
-    }
+    mKeyWords = new ParamKeyWords(*this);
 
     allocateBuffers(128, 512, 512, 512, 512, 512, 128);
 
@@ -101,15 +85,14 @@ KT_ParaMan::KT_ParaMan(KT_AudioMan* owner_, int x, int t, int c)
 
 KT_ParaMan::~KT_ParaMan()
 {
-    if (mKeyWords && mDestroyKeyWords)
-        mDestroyKeyWords(mKeyWords);
+    delete mKeyWords;
     releaseMeters();
     for (MetaBuffer& meta : mMeta)
         freeBlock(meta.text, __LINE__);
     freeBlock(mParamsInfo, __LINE__);
     freeBlock(mSourceRecords, __LINE__);
     freeBlock(mVCARecords, __LINE__);
-    freeBlock(mPresetText, __LINE__);
+    releasePresetBuffers();
     if (mOwnBlock)
         freeBlock(mBlock, __LINE__);
     delete mScratch;

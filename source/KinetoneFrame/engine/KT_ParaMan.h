@@ -10,6 +10,7 @@
 
 #include "KT_AudioObject.h"
 #include "KT_CoreParameterList.h"
+#include "KT_IScriptParams.h"
 #include "KT_NameCell.h"
 #include "KT_ParamBlock.h"
 
@@ -19,11 +20,13 @@
 class CustomParamTable;
 class KT_ParaManEngine;
 class KT_ParameterChangeListener;
-class KeyWordMan;
+class ParamKeyWords;
 struct KT_ProcessInfo;
 
-class KT_ParaMan : public KT_AudioObject {
+class KT_ParaMan : public KT_AudioObject, public KT_IScriptParams {
 public:
+    static constexpr int kMessageStateSave = 89;  // value 0: a state save begins, 1: it has ended
+    static constexpr int kMessageStateLoad = 90;  // value 0: a state load begins, else the revision read
     static constexpr int kMessageModulePaste = 92;
     static constexpr int kMessageProgram = 99;
     static constexpr int kMeterPollDefault = 2048;
@@ -71,12 +74,14 @@ public:
     void allocateBuffers(int author, int description, int usage, int categories, int features, int character,
                          int bank);
     /** N, the parameter count of the whole engine (0 before the build). [any] */
-    int getParameterCount() const { return mN; }
-    int getNumModSources() const { return mNumSources; }
+    int getParameterCount() const override { return mN; }
+    /** Number of modulation sources, source 0 "none" included. [any] */
+    int getNumModSources() const override { return mNumSources; }
     /** The information record of a global index, or null. [any] */
-    KT_parameter* getParamInfo(int index);
+    KT_parameter* getParamInfo(int index) override;
     const std::vector<KT_NameCell>& getControllerNames() const { return mControllerNames; }
-    KeyWordMan* getKeyWords() const { return mKeyWords; }
+    /** The script keyword manager of this module: dotted names of modules and parameters. [main] */
+    ParamKeyWords* getKeyWords() const { return mKeyWords; }
     KT_ParamBlockHeader* getBlock() const { return mBlock; }
 
     // Parameter access --------------------------------------------------------------------------------
@@ -85,20 +90,23 @@ public:
         NaN, unknown indices, meters and data parameters are logged or ignored and change nothing. */
     void setParam(int index, bool immediate, float value, float extra);
     /** The same as setParam. [any] */
-    void setParameterValue(int index, bool immediate, float value, float extra) { setParam(index, immediate, value, extra); }
+    void setParameterValue(int index, bool immediate, float value, float extra) override
+    {
+        setParam(index, immediate, value, extra);
+    }
     /** Stores the bytes of a data parameter; nonzero when stored. [main] Null data, unknown indices and
         over-long data are logged and refused. */
     int setParameterValueComplex(int index, const void* data, int length);
     /** Current value (the target of a smoothed parameter); a published index is mapped first. [any] */
-    float getParameterValue(int index, bool published);
+    float getParameterValue(int index, bool published) override;
     void* getParameterValuePointer(int index);
     void setParameterValuePointer(int index, void* pointer);
     /** Value names of a global index (not an own index) as 32-byte cells; the count, 0 when none. [main] */
     int getValueStrings(int index, const KT_NameCell** names) override;
     /** Module index by name ("Current", "Selected" or a module's display name), -1 when none. [main] */
-    int findModuleIndex(const char* name);
+    int findModuleIndex(const char* name) override;
     /** Global index of the parameter with that long name in the module, -1 when none. [main] */
-    int findParameterIndex(int module, const char* name);
+    int findParameterIndex(int module, const char* name) override;
     /** Stores the program number; unless quiet, announces a new one with message 99 first. [main] */
     void setProgram(int program, bool quiet);
     int getProgram() const { return mProgram; }
@@ -146,27 +154,76 @@ public:
 
     /** The whole state as preset text in the module's buffer, reused by the next call. [main] */
     const char* getSetting(int* length, bool flag, const char* leading);
-    /** Reads preset text (mode 0, 1 initial restore, 2 module paste). [main] */
+    /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's
+        first restore, 2 a module paste into the selected module); returns 0. [main] The text is untrusted:
+        whatever it holds is bounded, logged and skipped, never read beyond length. */
     int readSetting(const char* text, int length, int mode);
+    /** The data of the index-th complex-parameter record (from 0) of size bytes of records, its size in
+        size; records of the other byte order are repaired in place (with headerOnly only their headers).
+        [main] Null (size 0) for a negative index, a damaged record or one beyond the data. */
+    static const uint8_t* findBinaryChunk(uint8_t* records, size_t size, int index, int* chunkSize,
+                                          bool headerOnly);
+    /** The values of all stored parameters as a binary value block in the text buffer (valid until the
+        buffer's next use); length receives its size in bytes. [main] Records that do not fit are left out. */
     const void* getParameterChunk(int* length);
+    /** Applies a value block made by getParameterChunk of this instance; null only stops the smoothing.
+        [main] Locked parameters keep their values. */
     void setParameterChunk(const void* chunk);
-    void writeComplexParameters();
-    void createSetting();
-    int getReadPosition() const { return mReadPosition; }
-    void setReadPosition(int position) { mReadPosition = position; }
+    /** Writes the records of the pending complex parameters to destination (capacity bytes) and clears
+        their marks; returns the bytes written. [main] Records that do not fit, and parameters whose data is
+        missing (logged), are left out. */
+    int writeComplexParameters(uint8_t* destination, int capacity);
+    /** Produces the preset text piece by piece: report is called once per piece with the piece and user.
+        [main] Without a report procedure nothing is written (printed). */
+    using ReportProc = int (*)(KT_ParaMan* core, const char* piece, void* user);
+    void createSetting(ReportProc report, void* user);
+    int getReadPosition() const override { return mReadPosition; }
+    void setReadPosition(int position) override { mReadPosition = position; }
     void setOptionLinesEnabled(bool enabled) { mOptionLines = enabled; }
     bool getOptionLinesEnabled() const { return mOptionLines; }
+
+    // Script access (KT_IScriptParams): what the preset script reaches through dotted names -------------
+
+    /** Number of modules of the engine. [main] */
+    int getNumModules() override;
+    /** The module's full name ("Delay: Delay"), or null. [main] */
+    const char* getModuleName(int module) override;
+    /** Whether the module takes part in rendering; false for an unknown module. [main] */
+    bool isModuleActive(int module) override;
+    /** The module's own parameter count, -1 for an unknown module. [main] */
+    int getModuleNumParameters(int module) override;
+    /** The global index of the module's first parameter, -1 for an unknown module. [main] */
+    int getModuleParameterBase(int module) override;
+    /** The index of the modulation source of that name, or -1 (also before the table is built). [main] */
+    int findModSource(const char* name) override;
+    /** Clears the preset reader's pending mark of a global index; unknown indices are ignored. [main] */
+    void clearPendingMark(int index) override;
+    /** The module hooks of data parameters, called with the name's segments after the parameter. [main]
+        False when the module has no such value or method. */
+    bool readNamedValue(int module, int indexInModule, const char* const* segments, int count, float* out) override;
+    bool writeNamedValue(int module, int indexInModule, const char* const* segments, int count, float value) override;
+    bool callNamedMethod(int module, int indexInModule, const char* const* segments, int count,
+                         const float* arguments, int argumentCount) override;
 
     bool mSetImmediately = false;
     bool mLoading = false;
 
 private:
+    friend class KT_PresetReader;
     struct MetaBuffer {
         char* text = nullptr;
         int capacity = 0;
     };
 
     int fixedBase() const { return mX + 3 * mX * mT + 2 + 5 * mC; }
+    // Preset text (KT_ParaMan_PresetText.cpp, KT_ParaMan_PresetRead.cpp, KT_ParaMan_ValueBlock.cpp).
+    bool ensureTextBuffer(size_t bytes);
+    uint8_t* ensureBinaryBuffer(int level, size_t bytes);
+    void releasePresetBuffers();
+    const void* complexData(int index);
+    void stopSmoothing();
+    void restartSmoothing();
+    void dumpState(const char* text, int length);
     void countParameters();
     KT_AudioObject* rootModule();
     KT_AudioObject* moduleAt(int index);
@@ -211,8 +268,16 @@ private:
     int32_t mPatchNamed = 0;
     int32_t mDoNotSaveInstance = 0;
 
+    static constexpr int kMaxNesting = 8;
     char* mPresetText = nullptr;
-    int mPresetTextCapacity = 0;
+    int mPresetTextCapacity = 0; // units of 4 bytes
+    struct BinaryBuffer {
+        uint8_t* data = nullptr;
+        size_t capacity = 0;
+    };
+    BinaryBuffer mBinary[kMaxNesting];
+    int32_t mBinaryCount = 0;
+    int32_t mChunkCount = 0;
     int32_t mProgram = 0;
     int32_t mLoadedRevision = KT_CoreParams::kInitialRevision;
     int32_t mNesting = -1;
@@ -258,8 +323,7 @@ private:
     KT_NameCell mBranch {};
     KT_NameCell mHash {};
     std::vector<KT_NameCell> mControllerNames;
-    KeyWordMan* mKeyWords = nullptr;
-    void (*mDestroyKeyWords)(KeyWordMan*) = nullptr;
+    ParamKeyWords* mKeyWords = nullptr;
 
     // What the selectors choose from, worked out from the source table.
     int32_t mCategoryFirst[16] {};

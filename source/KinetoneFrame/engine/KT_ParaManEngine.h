@@ -6,6 +6,8 @@
 // a core parameter triggers. The audio manager implements it next to
 // KT_AudioMan; tests implement it with a small engine of their own.
 
+class KT_PresetAdapter;
+
 class KT_ParaManEngine {
 public:
     virtual ~KT_ParaManEngine() = default;
@@ -41,4 +43,13 @@ public:
     virtual void setMidiLearnParameter(int parameter) = 0;
     virtual void addMidiLearnParameter(int parameter) = 0;
     virtual void clearMidiAssigns() = 0;
+
+    // Preset text.
+    /** The preset adapter registered for presets of the named product, or null. [main] An engine that keeps
+        no adapters answers null. */
+    virtual KT_PresetAdapter* findPresetAdapter(const char* productName)
+    {
+        (void)productName;
+        return nullptr;
+    }
 };

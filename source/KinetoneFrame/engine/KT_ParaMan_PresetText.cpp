@@ -1,47 +1,437 @@
 #include "KT_ParaMan.h"
 
-// The preset text writer and reader are not built yet: the state reads as an empty text and a text handed
-// in changes nothing. The nesting level and loading flag still frame a read, so that parameter changes made
-// while a text is read behave as they will once the reader exists.
+#include "KT_AudioMan.h"
+#include "KT_BinaryChunk.h"
+#include "KT_DataFolders.h"
+#include "KT_Log.h"
+#include "KT_MemoryRecord.h"
+#include "KT_ProcessDescription.h"
+#include "KT_ProcessInfo.h"
+#include "KT_Text.h"
+#include "KT_parameter.h"
 
-const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// The preset text writer: the whole engine state as text (meta block, header lines, one "#cm=" section per
+// module with name=value lines and "#lock" lines) and the data blocks of complex parameters in a binary
+// section encoded by the letter codec.
+
+namespace {
+
+constexpr const char* kSourceFile = "source/KinetoneFrame/KT_ParaMan_PresetText";
+constexpr int kPieceSize = 256;
+constexpr size_t kMinBinaryBuffer = 16384;
+constexpr uint32_t kRecordTag = 0x414D6263; // 'c' 'b' 'M' 'A'
+constexpr const char* kBinaryHeader = "\n\n// Section for ugly compressed binary Data\n// DON'T TOUCH THIS\n\n$$$$%d\n";
+
+// Meta buffers in the order the module keeps them, and the order the text lists them.
+enum Meta { kAuthor, kDescription, kUsage, kCategories, kFeatures, kCharacter, kBank };
+struct MetaKey {
+    int meta;
+    const char* key;
+    bool escaped;
+};
+constexpr MetaKey kMetaKeys[7] = {
+    { kBank, "Bank:\n'", true },           { kAuthor, "Author:\n'", true },
+    { kDescription, "Description:\n'", true }, { kUsage, "Usage:\n'", true },
+    { kCategories, "Categories:\n'", false }, { kFeatures, "Features:\n'", false },
+    { kCharacter, "Character:\n'", false },
+};
+
+// Integer values are written rounded half away from zero.
+long roundedInt(float v)
 {
-    (void)flag;
-    (void)leading;
-    if (length)
-        *length = 0;
-    return "";
+    return std::isfinite(v) ? std::lround(std::clamp(v, -2.0e9f, 2.0e9f)) : 0;
 }
 
-int KT_ParaMan::readSetting(const char* text, int length, int mode)
+int complexSize(const KT_parameter& p)
 {
-    (void)text;
-    (void)length;
-    (void)mode;
-    const bool loading = mLoading;
-    ++mNesting;
-    mLoading = true;
-    --mNesting;
-    mLoading = loading;
+    return p.max > 0 && p.max < 2.0e9f ? static_cast<int>(p.max) : 0;
+}
+
+struct Appender {
+    char* text;
+    size_t at;
+    size_t capacity;
+};
+
+int countPiece(KT_ParaMan*, const char* piece, void* user)
+{
+    *static_cast<size_t*>(user) += std::strlen(piece);
     return 0;
 }
 
-const void* KT_ParaMan::getParameterChunk(int* length)
+int appendPiece(KT_ParaMan*, const char* piece, void* user)
 {
+    Appender& out = *static_cast<Appender*>(user);
+    const size_t length = std::strlen(piece);
+    // The measuring pass sized the buffer; a piece that would not fit with its terminator is cut.
+    const size_t room = out.capacity - out.at - 1;
+    const size_t copy = std::min(length, room);
+    std::memcpy(out.text + out.at, piece, copy);
+    out.at += copy;
+    return 0;
+}
+
+void put32(uint8_t* at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        at[k] = uint8_t(v >> (8 * k));
+}
+
+} // namespace
+
+// ---- buffers ---------------------------------------------------------------------------------------------
+
+bool KT_ParaMan::ensureTextBuffer(size_t bytes)
+{
+    const size_t units = (bytes + 3) / 4;
+    if (units > size_t(INT32_MAX / 4)) {
+        debugPrint("ALERT! KT_ParaMan: state of %zu bytes is too large", bytes);
+        return false;
+    }
+    if (!mPresetText || size_t(mPresetTextCapacity) < units) {
+        if (mPresetText)
+            KT_STD::trackedFree(mPresetText, kSourceFile, __LINE__);
+        mPresetText = static_cast<char*>(KT_STD::trackedAlloc(units * 4, 16, kSourceFile, __LINE__));
+        mPresetTextCapacity = mPresetText ? int(units) : 0;
+        if (!mPresetText)
+            return false;
+    }
+    return true;
+}
+
+uint8_t* KT_ParaMan::ensureBinaryBuffer(int level, size_t bytes)
+{
+    BinaryBuffer& buffer = mBinary[std::clamp(level, 0, kMaxNesting - 1)];
+    if (!buffer.data || buffer.capacity < bytes) {
+        if (buffer.data)
+            KT_STD::trackedFree(buffer.data, kSourceFile, __LINE__);
+        buffer.data = static_cast<uint8_t*>(KT_STD::trackedAlloc(bytes, 16, kSourceFile, __LINE__));
+        buffer.capacity = buffer.data ? bytes : 0;
+    }
+    return buffer.data;
+}
+
+void KT_ParaMan::releasePresetBuffers()
+{
+    if (mPresetText)
+        KT_STD::trackedFree(mPresetText, kSourceFile, __LINE__);
+    mPresetText = nullptr;
+    mPresetTextCapacity = 0;
+    for (BinaryBuffer& buffer : mBinary) {
+        if (buffer.data)
+            KT_STD::trackedFree(buffer.data, kSourceFile, __LINE__);
+        buffer = BinaryBuffer {};
+    }
+}
+
+const void* KT_ParaMan::complexData(int index)
+{
+    const KT_parameter* p = getParamInfo(index);
+    KT_AudioObject* module = p ? moduleAt(p->moduleIndex) : nullptr;
+    if (!module)
+        return nullptr;
+    if (const void* data = module->getParameterPointer(p->indexInModule))
+        return data;
+    return module->getParameterData(p->indexInModule);
+}
+
+void KT_ParaMan::stopSmoothing()
+{
+    if (!mBlock)
+        return;
+    for (int k = 0; k < mBlock->activeSmoothing; ++k)
+        mBlock->smoothing[mBlock->activeList[k]].stepsLeft = 0;
+    mBlock->activeSmoothing = 0;
+}
+
+void KT_ParaMan::restartSmoothing()
+{
+    if (mBlock)
+        mBlock->activeSmoothing = -1;
+}
+
+// ---- the text --------------------------------------------------------------------------------------------
+
+void KT_ParaMan::createSetting(ReportProc report, void* user)
+{
+    if (!report) {
+        std::printf("KT_ParaMan::createSetting: inParamReportProc is NULL!");
+        return;
+    }
+    char piece[kPieceSize];
+    auto line = [&](const char* format, auto... args) {
+        std::snprintf(piece, sizeof piece, format, args...);
+        report(this, piece, user);
+    };
+    const bool annotated = mPatchFormat == 2;
+
+    // 1. Meta block, for the whole engine only.
+    bool allMeta = true, anyMeta = false;
+    for (const MetaBuffer& meta : mMeta) {
+        allMeta = allMeta && meta.text;
+        anyMeta = anyMeta || (meta.text && meta.text[0]);
+    }
+    if (mSelectedModule == 0 && allMeta && anyMeta) {
+        report(this, "/*@Meta\n\n", user);
+        for (const MetaKey& key : kMetaKeys) {
+            const MetaBuffer& meta = mMeta[key.meta];
+            if (!meta.text[0])
+                continue;
+            report(this, key.key, user);
+            const std::string value(meta.text, strnlen(meta.text, size_t(meta.capacity)));
+            report(this, key.escaped ? KT_STD::escape(value).c_str() : value.c_str(), user);
+            report(this, "'\n\n", user);
+        }
+        report(this, "*/\n\n", user);
+    }
+
+    // 2. Header lines.
+    const KT_ProcessDescription* description = owner ? owner->getPluginConfig() : nullptr;
+    line("#KT=%.31s\n", description ? description->sub : "");
+    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+    line("#Vers=%X\n", unsigned(info ? info->currentProgram : mProgram));
+    report(this, "#Endian=little\n", user);
+    if (annotated)
+        report(this, "\n/*\n\n\tModulator Reference Table\n\n*/\n\n", user);
+    line("#nm=%d\n", mSourceRecords ? mNumSources : 0);
+    for (int s = 0; mSourceRecords && s < mNumSources; ++s)
+        line("#ms=%.24s\n", mSourceRecords[s].name);
+    line("#nv=%d\n", mVCARecords ? mNumVCA : 0);
+    for (int s = 0; mVCARecords && s < mNumVCA; ++s)
+        line("#mv=%.24s\n", mVCARecords[s].name);
+
+    // 3. Modules and their parameters.
+    mCurrentModule = -1;
+    if (mSelectedModule != 0)
+        std::printf("ParaMan selectedModule: %d\n", mSelectedModule);
+    uint32_t skip = KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu;
+    if (mDoNotSaveInstance != 0)
+        skip |= KT_parameter::kKeptByPresets;
+    bool written = true;
+    const char* moduleShort = "";
+    for (int i = 0; mParamsInfo && i < mN; ++i) {
+        KT_parameter& p = mParamsInfo[i];
+        if (mSelectedModule != 0 && p.moduleIndex != mSelectedModule) {
+            KT_AudioObject* module = moduleAt(p.moduleIndex);
+            if (!module) {
+                debugPrint("ALERT: Module with ID %d is NULL", p.moduleIndex);
+                continue;
+            }
+            bool inside = false;
+            for (KT_AudioObject* up = module->getParentModule(); up && !inside; up = up->getParentModule())
+                inside = up->getModuleIndex() == mSelectedModule && (up->flags & 0x4);
+            if (!inside)
+                continue;
+        }
+        const int kind = p.kind();
+        if (kind == KT_parameter::kKindMeter || (p.flags & skip))
+            continue;
+        if (p.moduleIndex != mCurrentModule) {
+            mCurrentModule = p.moduleIndex;
+            KT_AudioObject* module = moduleAt(p.moduleIndex);
+            moduleShort = module ? module->getShortName() : "";
+            if (module && !module->isActiveInCircuit(module->getModuleIndex()) && mPatchCompression != 0
+                && mSelectedModule == 0) {
+                written = false;
+                continue;
+            }
+            written = true;
+            if (annotated)
+                line("\n/*\n\n\t%s\n\n*/\n\n", module ? module->getDisplayName() : "");
+            std::snprintf(piece, sizeof piece, "#cm=%.31s\n", moduleShort);
+            if (mSelectedModule != 0) {
+                // A module copy names the module without its number: the paste target may be LFO2 for LFO1.
+                size_t n = std::strlen(piece) - 1;
+                for (int cut = 0; cut < 2 && n > 4 && static_cast<unsigned char>(piece[n - 1]) < 'A'; ++cut)
+                    --n;
+                piece[n] = '\n';
+                piece[n + 1] = 0;
+            }
+            report(this, piece, user);
+        } else if (!written) {
+            continue;
+        }
+
+        switch (kind) {
+        case KT_parameter::kKindInteger: {
+            const long v = roundedInt(getParameterValue(i, false));
+            const long k = roundedInt(float(v) - p.min);
+            const KT_NameCell* names = nullptr;
+            const int count = (p.flags & KT_parameter::kValueList) ? getValueStrings(i, &names) : 0;
+            char value[48];
+            if (names && k >= 0 && k < count)
+                std::snprintf(value, sizeof value, "'%.31s'", names[k].text);
+            else
+                std::snprintf(value, sizeof value, "%ld", v);
+            if (!annotated)
+                line("%.31s=%s\n", p.shortName, value);
+            else if (names && k >= 0 && k < count)
+                line("%.31s=%s\t\t\t\t// %.59s=%.31s\n", p.shortName, value, p.longName, names[k].text);
+            else
+                line("%.31s=%s\t\t\t\t// %.59s\n", p.shortName, value, p.longName);
+            break;
+        }
+        case KT_parameter::kKindContinuous:
+        case KT_parameter::kKindContinuous2:
+            if (annotated)
+                line("%.31s=%.2f\t\t\t// %.59s\n", p.shortName, double(getParameterValue(i, false)), p.longName);
+            else
+                line("%.31s=%.2f\n", p.shortName, double(getParameterValue(i, false)));
+            break;
+        case KT_parameter::kKindData:
+            mBinaryCount += complexSize(p) + 16;
+            if (annotated)
+                line("%.31s=%d\t\t\t\t// binary data for %.59s\n", p.shortName, mChunkCount++, p.longName);
+            else
+                line("%.31s=%d\n", p.shortName, mChunkCount++);
+            p.flags |= KT_parameter::kPending;
+            break;
+        case KT_parameter::kKindReference: {
+            const long target = roundedInt(getParameterValue(i, false));
+            const KT_parameter* t = target >= 0 ? getParamInfo(int(target)) : nullptr;
+            KT_AudioObject* targetModule = t ? moduleAt(t->moduleIndex) : nullptr;
+            const char* tail = annotated ? "\t// " : "";
+            const char* longName = annotated ? p.longName : "";
+            if (!t)
+                line("%.31s=none:assigned%s%.59s\n", p.shortName, tail, longName);
+            else
+                line("%.31s=%.31s:%.31s%s%.59s\n", p.shortName, targetModule ? targetModule->getShortName() : "",
+                     t->shortName, tail, longName);
+            break;
+        }
+        default:
+            break;
+        }
+        if (p.flags & KT_parameter::kLocked)
+            line("#lock=%.31s:%.31s\n", moduleShort, p.shortName);
+    }
+}
+
+int KT_ParaMan::writeComplexParameters(uint8_t* destination, int capacity)
+{
+    int at = 0;
+    for (int i = 0; mParamsInfo && i < mN; ++i) {
+        KT_parameter& p = mParamsInfo[i];
+        if (p.kind() != KT_parameter::kKindData || !(p.flags & KT_parameter::kPending)
+            || (p.flags & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu)))
+            continue;
+        p.flags &= ~KT_parameter::kPending;
+        const int size = complexSize(p);
+        if (at + 16 + size > capacity)
+            continue;
+        uint8_t* record = destination + at;
+        uint32_t bits;
+        put32(record, kRecordTag);
+        put32(record + 4, uint32_t(size));
+        std::memcpy(&bits, &p.min, 4);
+        put32(record + 8, bits);
+        std::memcpy(&bits, &p.defaultValue, 4);
+        put32(record + 12, bits);
+        // A missing block still gets its record (zeros), so every later record stays with its parameter.
+        if (const void* data = complexData(i)) {
+            std::memcpy(record + 16, data, size_t(size));
+        } else {
+            debugPrint("dataPtr == NULL");
+            std::memset(record + 16, 0, size_t(size));
+        }
+        at += 16 + size;
+    }
+    return at;
+}
+
+const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading)
+{
+    (void)flag; // the text is the same for every kind of state request
+    sendMessage(0, kMessageStateSave, 0, nullptr);
+
+    size_t measured = 0;
+    mBinaryCount = 0;
+    mChunkCount = 0;
+    createSetting(countPiece, &measured);
+    const size_t leadingLength = leading ? std::strlen(leading) : 0;
+    size_t s = measured + 1 + (leading ? leadingLength + 1 : 0);
+    s = (s + 3) & ~size_t(3);
+    const size_t binary = size_t(std::max(mBinaryCount, 0));
+    const size_t estimate = mPatchFormat != 0 ? s + binary * 2 : s + binary;
+    // Room for the text and, behind it, the binary section at the codec's largest size.
+    char header[160];
+    const int headerLength = std::snprintf(header, sizeof header, kBinaryHeader, int(binary));
+    const size_t needed = binary > 0 ? s + size_t(headerLength) + binaryChunkEncodedBound(binary) + 2 : s;
+    if (!ensureTextBuffer(std::max(estimate * 4, needed))) {
+        if (length)
+            *length = 0;
+        sendMessage(0, kMessageStateSave, 1, nullptr);
+        return "";
+    }
+    const size_t capacity = size_t(mPresetTextCapacity) * 4;
+    std::memset(mPresetText, 0, capacity);
+    Appender out { mPresetText, 0, capacity };
+    if (leading) {
+        std::memcpy(mPresetText, leading, leadingLength);
+        mPresetText[leadingLength] = '\n';
+        out.at = leadingLength + 1;
+    }
+    mBinaryCount = 0;
+    mChunkCount = 0;
+    createSetting(appendPiece, &out);
+
+    size_t total = s;
+    if (mBinaryCount > 0) {
+        const size_t count = size_t(mBinaryCount);
+        uint8_t* records = ensureBinaryBuffer(0, std::max(kMinBinaryBuffer, 5 * count));
+        const int recordBytes = records ? writeComplexParameters(records, int(std::max(kMinBinaryBuffer, 5 * count))) : 0;
+        const int section = std::snprintf(header, sizeof header, kBinaryHeader, recordBytes);
+        char* at = mPresetText + s - 1;
+        std::memcpy(at, header, size_t(section));
+        at += section;
+        const int encoded = recordBytes > 0 ? encodeBinaryChunk(at, records, recordBytes) : 0;
+        at[encoded] = '\n';
+        at[encoded + 1] = 0;
+        // The old terminator and the alignment padding become line feeds before the section.
+        for (size_t k = s >= 9 ? s - 9 : 0; k <= s + 2; ++k) {
+            if (mPresetText[k] == 0)
+                mPresetText[k] = '\n';
+        }
+        total = s + size_t(section) + size_t(encoded) + 2;
+    }
     if (length)
-        *length = 0;
-    return nullptr;
+        *length = int(total);
+
+    if (owner && owner->getEngineProperty(3) != 0)
+        dumpState(mPresetText, int(total));
+    sendMessage(0, kMessageStateSave, 1, nullptr);
+    return mPresetText;
 }
 
-void KT_ParaMan::setParameterChunk(const void* chunk)
+void KT_ParaMan::dumpState(const char* text, int length)
 {
-    (void)chunk;
-}
-
-void KT_ParaMan::writeComplexParameters()
-{
-}
-
-void KT_ParaMan::createSetting()
-{
+    debugPrint("kKT_Override_PrintBinaryState");
+    const KT_ProcessDescription* description = owner ? owner->getPluginConfig() : nullptr;
+    const auto folder = SFindProductDirectory(8, 0, description, 0);
+    if (!folder || !description)
+        return;
+    char name[96];
+    std::snprintf(name, sizeof name, "%.31s.%X.state.h", description->sub, unsigned(description->Version));
+    const std::string path = (*folder / name).string();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        debugPrint("can't do that file thing\n");
+        return;
+    }
+    debugPrint("\n\nBINARY STATE\n\n");
+    std::fprintf(file, "int initStateSize = %d;\n\n", length);
+    std::fputs("char init_state[] = {\n", file);
+    for (int k = 0; k < length; ++k) {
+        if (k % 32 == 0)
+            std::fputc('\n', file);
+        std::fprintf(file, "%d,", int(static_cast<signed char>(text[k])));
+    }
+    std::fputs("\n};\n\n", file);
+    std::fclose(file);
 }

@@ -62,12 +62,16 @@ struct KT_parameter : KT_parameterFields {
     static constexpr uint32_t kHidden = 0x100;
     static constexpr uint32_t kNoKeyboardOrLearnMenu = 0x400;
     static constexpr uint32_t kLocked = 0x800;
+    static constexpr uint32_t kValueList = 0x4000;      // integer written as its value text; data: quoted text
     static constexpr uint32_t kKeptByPresets = 0x8000;
     static constexpr uint32_t kModSourceSecondNames = 0x400000;
     static constexpr uint32_t kNoMidiLearn = 0x1000000;
+    static constexpr uint32_t kPending = 0x4000000;     // not yet set by the preset text being read
+    static constexpr uint32_t kByteData = 0x8000000;    // data block of bytes: only its record header is swapped
     static constexpr uint32_t kInternal = 0x10000000;
 
     // Bits of `flags2`.
+    static constexpr uint32_t kNotPasted = 0x2;         // kept out of module pastes
     static constexpr uint32_t kHostModulatable = 0x20;
     static constexpr uint32_t kMultiVoice = 0x40 | 0x80;
     static constexpr uint32_t kNoteParameter = 0x100;

@@ -1,8 +1,10 @@
 #pragma once
 // What the preset script reaches of an engine: modules and parameters by name or
 // number, parameter descriptions and values, and the reading position of the
-// preset text being read. The core parameter module implements it; the script
-// layer sits below the parameter layer and knows the engine only through this.
+// preset text being read. The core parameter module "PCore" implements it; the
+// script layer sits below the engine layer and knows the engine only through
+// this. Lookups may move search cursors of the implementation, so none of these
+// operations is const.
 
 struct KT_parameter;
 class KT_AudioObjectMethod;
@@ -12,36 +14,37 @@ public:
     virtual ~KT_IScriptParams() = default;
 
     /** The index of the module whose short name is name, or -1. [reader] */
-    virtual int findModuleIndex(const char* name) const = 0;
+    virtual int findModuleIndex(const char* name) = 0;
     /** The global index of the parameter of that module whose long name is name, or -1. [reader] */
-    virtual int findParameterIndex(int moduleIndex, const char* name) const = 0;
+    virtual int findParameterIndex(int moduleIndex, const char* name) = 0;
     /** The number of parameters of the engine. [reader] */
-    virtual int getNumParameters() const = 0;
+    virtual int getParameterCount() const = 0;
     /** The description of the parameter with that global index, or null when there is none. [reader] */
-    virtual const KT_parameter* getParameterInfo(int globalIndex) const = 0;
-    /** The parameter's current value (0 for an unknown index). [reader] */
-    virtual float getParameterValue(int globalIndex) const = 0;
+    virtual const KT_parameter* getParamInfo(int globalIndex) = 0;
+    /** The parameter's current value (0 for an unknown index); published: the index is a published one.
+        [reader] */
+    virtual float getParameterValue(int index, bool published) = 0;
     /** Writes a value through the parameter module's checked path (range check, smoothing, module
-        reaction); notify reports the change to the host. [reader] Unknown index: nothing happens. */
-    virtual void setParameterValue(int globalIndex, bool notify, float value, double sampleRate) = 0;
+        reaction); immediate skips smoothing. [reader] Unknown index: nothing happens. */
+    virtual void setParameterValue(int globalIndex, bool immediate, float value, float sampleRate) = 0;
     /** Clears the preset reader's pending mark (flag 0x4000000) of the parameter. [reader] */
     virtual void clearPendingMark(int globalIndex) = 0;
 
     /** The number of modules of the engine. [reader] */
-    virtual int getNumModules() const = 0;
+    virtual int getNumModules() = 0;
     /** The module's name ("Delay: Delay"), or null when there is no module with that index. [reader] */
-    virtual const char* getModuleName(int moduleIndex) const = 0;
+    virtual const char* getModuleName(int moduleIndex) = 0;
     /** Whether the module takes part in rendering now. [reader] False for an unknown module. */
-    virtual bool isModuleActive(int moduleIndex) const = 0;
+    virtual bool isModuleActive(int moduleIndex) = 0;
     /** The module's number of parameters, -1 for an unknown module. [reader] */
-    virtual int getModuleNumParameters(int moduleIndex) const = 0;
+    virtual int getModuleNumParameters(int moduleIndex) = 0;
     /** The global index of the module's first parameter, -1 for an unknown module. [reader] */
-    virtual int getModuleParameterBase(int moduleIndex) const = 0;
+    virtual int getModuleParameterBase(int moduleIndex) = 0;
 
     /** The number of modulation sources. [reader] */
     virtual int getNumModSources() const = 0;
     /** The index of the modulation source of that name, or -1. [reader] */
-    virtual int findModSource(const char* name) const = 0;
+    virtual int findModSource(const char* name) = 0;
 
     /** The read position in the preset text being read. [reader] */
     virtual int getReadPosition() const = 0;

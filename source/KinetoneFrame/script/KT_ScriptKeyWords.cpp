@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kNotScriptWritable = 0x10008500;
 constexpr uint32_t kNotScriptWritable2 = 0x10;
-constexpr double kScriptSampleRate = 44100.0;
+constexpr float kScriptSampleRate = 44100.0f;
 constexpr int kMaxSeries = 256;
 
 enum AttributeCode { kValue = 0, kType = 1, kId = 2, kMin = 3, kMax = 4, kModuleID = 5, kModSource = 6 };
@@ -55,7 +55,7 @@ bool isIntAttribute(int code)
 float attributeValue(KT_IScriptParams& owner, int index, const KT_parameter& p, int code)
 {
     switch (code) {
-    case kValue: return owner.getParameterValue(index);
+    case kValue: return owner.getParameterValue(index, false);
     case kType: return float(p.type);
     case kId: return float(p.ParamID);
     case kMin: return p.min;
@@ -83,13 +83,13 @@ public:
     float getFloat() override
     {
         const int index = resolve();
-        const KT_parameter* p = index >= 0 ? mOwner.getParameterInfo(index) : nullptr;
+        const KT_parameter* p = index >= 0 ? mOwner.getParamInfo(index) : nullptr;
         return p ? attributeValue(mOwner, index, *p, mCode) : 0.0f;
     }
     int getInt() override
     {
         const int index = resolve();
-        const KT_parameter* p = index >= 0 ? mOwner.getParameterInfo(index) : nullptr;
+        const KT_parameter* p = index >= 0 ? mOwner.getParamInfo(index) : nullptr;
         return p ? KT_ScriptMath::toInt(attributeValue(mOwner, index, *p, mCode)) : 0;
     }
 
@@ -117,7 +117,7 @@ protected:
 class KT_GlobalProperty : public CountProperty {
 public:
     using CountProperty::CountProperty;
-    int getInt() override { return mCode == 0 ? mOwner.getNumModules() : mOwner.getNumParameters(); }
+    int getInt() override { return mCode == 0 ? mOwner.getNumModules() : mOwner.getParameterCount(); }
 };
 
 struct ParamKeyWords::ModuleList {
@@ -185,7 +185,7 @@ public:
         if (int(index[1]) >= count)
             return -1;
         const int global = mOwner.getModuleParameterBase(m) + index[1];
-        const KT_parameter* p = mOwner.getParameterInfo(global);
+        const KT_parameter* p = mOwner.getParamInfo(global);
         const char* name = mOwner.getModuleName(m);
         debugPrint("Module '%s' has %d Params, %d is '%s'\n", name ? name : "", count, global, p ? p->longName : "");
         return p ? global : -1;
@@ -195,7 +195,7 @@ public:
         if (mCode != kValue)
             return;
         const int index = resolve();
-        const KT_parameter* p = index >= 0 ? mOwner.getParameterInfo(index) : nullptr;
+        const KT_parameter* p = index >= 0 ? mOwner.getParamInfo(index) : nullptr;
         if (!p || p->kind() == KT_parameter::kKindMeter || p->kind() == KT_parameter::kKindData ||
             (p->flags & (0x100u | 0x400u)))
             return;
@@ -219,7 +219,7 @@ public:
         : ParameterAccessor(owner, layout.code), mLayout(layout)
     {
         std::memcpy(mFirst, firstParams, sizeof mFirst);
-        const KT_parameter* p = mFirst[0] >= 0 ? owner.getParameterInfo(mFirst[0]) : nullptr;
+        const KT_parameter* p = mFirst[0] >= 0 ? owner.getParamInfo(mFirst[0]) : nullptr;
         if (isIntAttribute(layout.code))
             valueKind = 1;
         else if (layout.global || !p)
@@ -231,7 +231,7 @@ public:
     {
         if (mLayout.global) {
             const int p = index[1];
-            return p < mOwner.getNumParameters() ? p : -1;
+            return p < mOwner.getParameterCount() ? p : -1;
         }
         // Each dimension with more than one candidate takes its 1-based run-time index (0 or less: the first).
         auto pick = [this](int count, int component, const char* log, int* out) {
@@ -254,14 +254,14 @@ public:
         if (mCode != kValue)
             return;
         const int index = resolve();
-        const KT_parameter* p = index >= 0 ? mOwner.getParameterInfo(index) : nullptr;
+        const KT_parameter* p = index >= 0 ? mOwner.getParamInfo(index) : nullptr;
         if (!p || p->kind() == KT_parameter::kKindMeter || p->kind() == KT_parameter::kKindData)
             return;
         if (!finiteForParameter(value, *p))
             return;
         if (p->kind() == KT_parameter::kKindReference) {
             const float clamped = std::fmin(std::fmax(value, p->min), p->max);
-            const KT_parameter* target = mOwner.getParameterInfo(KT_ScriptMath::toInt(clamped));
+            const KT_parameter* target = mOwner.getParamInfo(KT_ScriptMath::toInt(clamped));
             if (!target || target->kind() != KT_parameter::kKindContinuous || !(target->flags & 0x8u))
                 return;
         }
@@ -482,7 +482,7 @@ KTM_ObjectProperty* ParamKeyWords::findObjectProperty(const char* name)
                     return nullptr;
             }
             const int first[8] = {0, -1, -1, -1, -1, -1, -1, -1};
-            auto* p = new KT_ParamProperty(mOwner, {1, mOwner.getNumParameters(), 1, 0, 0, 1, code}, first);
+            auto* p = new KT_ParamProperty(mOwner, {1, mOwner.getParameterCount(), 1, 0, 0, 1, code}, first);
             adoptAccessor(p);
             return p;
         }
@@ -621,13 +621,13 @@ bool ParamKeyWords::getObjectValue(const char* name, float* out)
         std::puts("Couldn't find ParameterID");
         return false;
     }
-    const KT_parameter* info = mOwner.getParameterInfo(p);
+    const KT_parameter* info = mOwner.getParamInfo(p);
     if (!info)
         return false;
     const int kind = info->kind();
     if (n == 2) {
         if (kind == 0 || kind == 1 || kind == 2 || kind == 5)
-            *out = mOwner.getParameterValue(p);
+            *out = mOwner.getParameterValue(p, false);
         else if (kind == KT_parameter::kKindData)
             return mOwner.readNamedValue(m, info->indexInModule, mSegmentTexts, n, out);
         else
@@ -664,7 +664,7 @@ bool ParamKeyWords::setObjectValue(const char* name, float value)
     const int p = m >= 0 ? parameterOfSegment(m, s1, &zero) : -1;
     if (zero)
         return false;
-    const KT_parameter* info = p >= 1 ? mOwner.getParameterInfo(p) : nullptr;
+    const KT_parameter* info = p >= 1 ? mOwner.getParamInfo(p) : nullptr;
     if (!info) {
         std::printf("ERROR: Can't find writable Parameter %s in Module %s\n", s1, s0);
         return false;
@@ -704,7 +704,7 @@ bool ParamKeyWords::callObjectMethod(const char* name, const float* arguments, i
         std::printf("ERROR: Can't find method for %s in Module %s\n", mSegments[1], mSegments[0]);
         return false;
     }
-    const KT_parameter* info = mOwner.getParameterInfo(p);
+    const KT_parameter* info = mOwner.getParamInfo(p);
     if (info && info->kind() == KT_parameter::kKindData &&
         mOwner.callNamedMethod(m, info->indexInModule, mSegmentTexts, n, arguments, count)) {
         mOwner.clearPendingMark(p);

@@ -10,6 +10,8 @@
 #include "KT_ObjectHost.h"
 #include "KT_ParaMan.h"
 #include "KT_ParaManEngine.h"
+#include "KT_PresetAdapter.h"
+#include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
 
@@ -108,6 +110,11 @@ public:
     }
     void getModSourceInfo(int source, KT_ModSourceInfo* out) override { *out = sources[size_t(source)]; }
     bool isActiveInCircuit(int) override { return inUse; }
+    std::string pasteName; // a further name the module accepts for a module paste
+    bool matchesName(const char* text) override
+    {
+        return KT_AudioObject::matchesName(text) || (!pasteName.empty() && text && pasteName == text);
+    }
 };
 
 inline KT_parameter makeParam(const char* shortName, const char* longName, int type, float min, float max,
@@ -140,8 +147,11 @@ public:
     void* block = nullptr;
     bool linked = false;
 
+    std::map<std::string, KT_PresetAdapter*> adapters;
+
     CoreTestEngine()
     {
+        std::strcpy(getPluginConfig()->sub, "Brindlesky");
         info.sampleRate = 48000;
         processInfo = &info;
         setHost(&objects);
@@ -277,4 +287,9 @@ public:
     void setMidiLearnParameter(int p) override { calls.push_back("setMidiLearnParameter " + std::to_string(p)); }
     void addMidiLearnParameter(int p) override { calls.push_back("addMidiLearnParameter " + std::to_string(p)); }
     void clearMidiAssigns() override { calls.push_back("clearMidiAssigns"); }
+    KT_PresetAdapter* findPresetAdapter(const char* name) override
+    {
+        auto it = adapters.find(name);
+        return it == adapters.end() ? nullptr : it->second;
+    }
 };

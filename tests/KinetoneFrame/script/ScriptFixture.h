@@ -50,7 +50,7 @@ public:
         return p.ParamID;
     }
 
-    int findModuleIndex(const char* name) const override
+    int findModuleIndex(const char* name) override
     {
         for (size_t k = 0; k < modules.size(); ++k) {
             const std::string& n = modules[k].name;
@@ -59,7 +59,7 @@ public:
         }
         return -1;
     }
-    int findParameterIndex(int module, const char* name) const override
+    int findParameterIndex(int module, const char* name) override
     {
         if (module < 0 || module >= int(modules.size()))
             return -1;
@@ -68,16 +68,16 @@ public:
                 return modules[size_t(module)].base + k;
         return -1;
     }
-    int getNumParameters() const override { return int(params.size()); }
-    const KT_parameter* getParameterInfo(int index) const override
+    int getParameterCount() const override { return int(params.size()); }
+    const KT_parameter* getParamInfo(int index) override
     {
         return index >= 0 && index < int(params.size()) ? &params[size_t(index)] : nullptr;
     }
-    float getParameterValue(int index) const override
+    float getParameterValue(int index, bool) override
     {
         return index >= 0 && index < int(values.size()) ? values[size_t(index)] : 0.0f;
     }
-    void setParameterValue(int index, bool, float value, double) override
+    void setParameterValue(int index, bool, float value, float) override
     {
         if (index < 0 || index >= int(values.size()))
             return;
@@ -86,22 +86,22 @@ public:
         writes.push_back({index, value});
     }
     void clearPendingMark(int index) override { params[size_t(index)].flags &= ~0x4000000u; }
-    int getNumModules() const override { return int(modules.size()); }
-    const char* getModuleName(int m) const override
+    int getNumModules() override { return int(modules.size()); }
+    const char* getModuleName(int m) override
     {
         return m >= 0 && m < int(modules.size()) ? modules[size_t(m)].name.c_str() : nullptr;
     }
-    bool isModuleActive(int m) const override { return m >= 0 && m < int(modules.size()) && modules[size_t(m)].active; }
-    int getModuleNumParameters(int m) const override
+    bool isModuleActive(int m) override { return m >= 0 && m < int(modules.size()) && modules[size_t(m)].active; }
+    int getModuleNumParameters(int m) override
     {
         return m >= 0 && m < int(modules.size()) ? modules[size_t(m)].count : -1;
     }
-    int getModuleParameterBase(int m) const override
+    int getModuleParameterBase(int m) override
     {
         return m >= 0 && m < int(modules.size()) ? modules[size_t(m)].base : -1;
     }
     int getNumModSources() const override { return int(modSources.size()); }
-    int findModSource(const char* name) const override
+    int findModSource(const char* name) override
     {
         for (size_t k = 0; k < modSources.size(); ++k)
             if (modSources[k] == name)

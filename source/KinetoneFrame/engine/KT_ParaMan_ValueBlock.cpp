@@ -1,0 +1,162 @@
+#include "KT_ParaMan.h"
+
+#include "KT_parameter.h"
+
+#include <cstring>
+
+// The parameter value block of the MIDI program bank: records of (size, index, data) on 4-byte boundaries,
+// little-endian, the program number first, closed by a record of size 0. It lives in the text buffer.
+
+namespace {
+
+constexpr uint16_t kProgramRecord = 0xFFFF;
+constexpr uint16_t kFirstReserved = 0xFFF1;
+constexpr uint32_t kNotInBlock = KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu
+    | KT_parameter::kKeptByPresets;
+
+size_t padded(size_t n)
+{
+    return (n + 3) & ~size_t(3);
+}
+
+void put16(uint8_t* at, uint16_t v)
+{
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+
+uint16_t get16(const uint8_t* at)
+{
+    return uint16_t(at[0] | at[1] << 8);
+}
+
+void put32(uint8_t* at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        at[k] = uint8_t(v >> (8 * k));
+}
+
+uint32_t get32(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+} // namespace
+
+const void* KT_ParaMan::getParameterChunk(int* length)
+{
+    mCurrentModule = -1;
+    // What goes in, and its size: the buffer is made large enough before anything is written, so a bank
+    // built before any state was saved gets its block too.
+    struct Item {
+        int index;
+        int size;
+    };
+    auto forEach = [this](auto&& visit) {
+        bool active = true;
+        int module = -1;
+        for (int i = 0; i < mN; ++i) {
+            const KT_parameter& p = mParamsInfo[i];
+            const int kind = p.kind();
+            if (kind == KT_parameter::kKindMeter || (p.flags & kNotInBlock))
+                continue;
+            if (p.moduleIndex != module) {
+                module = p.moduleIndex;
+                if (KT_AudioObject* object = moduleAt(module))
+                    active = object->isActiveInCircuit(object->getModuleIndex());
+            }
+            if (!active)
+                continue;
+            if (kind == KT_parameter::kKindData)
+                visit(Item { i, static_cast<int>(p.max) });
+            else if (kind <= KT_parameter::kKindReference)
+                visit(Item { i, 4 });
+        }
+    };
+    size_t needed = 8 + 4;
+    if (mParamsInfo)
+        forEach([&needed](const Item& item) { needed += 4 + padded(size_t(item.size > 0 ? item.size : 0)); });
+    if (!ensureTextBuffer(needed)) {
+        if (length)
+            *length = 0;
+        return nullptr;
+    }
+    uint8_t* block = reinterpret_cast<uint8_t*>(mPresetText);
+    const size_t capacity = size_t(mPresetTextCapacity) * 4;
+    std::memset(block, 0, capacity);
+    size_t at = 0;
+    auto fits = [&](size_t bytes) { return at + bytes + 4 <= capacity; };
+    put16(block, 4);
+    put16(block + 2, kProgramRecord);
+    put32(block + 4, uint32_t(mProgram));
+    at = 8;
+    if (mParamsInfo) {
+        forEach([&](const Item& item) {
+            const KT_parameter& p = mParamsInfo[item.index];
+            if (p.kind() == KT_parameter::kKindData) {
+                const void* data = complexData(item.index);
+                const size_t size = size_t(item.size > 0 ? item.size : 0);
+                if (!data || size == 0 || size > 0xFFFF || !fits(4 + padded(size)))
+                    return;
+                put16(block + at, uint16_t(size));
+                put16(block + at + 2, uint16_t(item.index));
+                std::memcpy(block + at + 4, data, size);
+                at += 4 + padded(size);
+                return;
+            }
+            if (!fits(8) || item.index >= kFirstReserved)
+                return;
+            float value = p.kind() == KT_parameter::kKindInteger ? mBlock->values[item.index]
+                                                                 : getParameterValue(item.index, false);
+            uint32_t bits;
+            std::memcpy(&bits, &value, 4);
+            put16(block + at, 4);
+            put16(block + at + 2, uint16_t(item.index));
+            put32(block + at + 4, bits);
+            at += 8;
+        });
+    }
+    // The closing record of size 0; the reported length covers it and nothing beyond it.
+    if (length)
+        *length = int(at + 4);
+    return block;
+}
+
+void KT_ParaMan::setParameterChunk(const void* chunk)
+{
+    sendMessage(0, kMessageStateLoad, 0, nullptr);
+    const bool immediately = mSetImmediately;
+    mSetImmediately = true;
+    stopSmoothing();
+    const uint8_t* at = static_cast<const uint8_t*>(chunk);
+    while (at && mParamsInfo) {
+        const uint16_t size = get16(at);
+        if (size == 0)
+            break;
+        const uint16_t index = get16(at + 2);
+        const uint8_t* data = at + 4;
+        at += 4 + padded(size);
+        if (index == kProgramRecord) {
+            setProgram(int32_t(get32(data)), false);
+            continue;
+        }
+        if (index >= kFirstReserved || index >= mN)
+            continue;
+        const KT_parameter& p = mParamsInfo[index];
+        if (p.flags & KT_parameter::kLocked)
+            continue;
+        const int kind = p.kind();
+        if (kind == KT_parameter::kKindData) {
+            setParameterValueComplex(index, data, 0);
+        } else if (kind == KT_parameter::kKindInteger || kind == KT_parameter::kKindContinuous
+                   || kind == KT_parameter::kKindContinuous2 || kind == KT_parameter::kKindReference) {
+            const uint32_t bits = get32(data);
+            float value;
+            std::memcpy(&value, &bits, 4);
+            setParameterValue(index, true, value, 44100.0f);
+        }
+    }
+    restartSmoothing();
+    mSetImmediately = immediately;
+    sendMessage(0, kMessageStateLoad, KT_CoreParams::kRevision, nullptr);
+}

@@ -1,0 +1,297 @@
+#include "PresetTextFixture.h"
+
+#include "KT_PresetAdapter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class TestAdapter : public KT_PresetAdapter {
+public:
+    TestAdapter() : KT_PresetAdapter("Otherverb") {}
+    int beginModule(const char* module) override
+    {
+        calls.push_back(std::string("module ") + module);
+        return 1;
+    }
+    const char* translateName(const char* line) override { return std::string(line) == "T" ? "Time" : line; }
+    void finish() override { calls.push_back("finish"); }
+    bool usesDefaults() override { return false; }
+    void begin() override { calls.push_back("begin"); }
+    void setVersion(int value) override { calls.push_back("version " + std::to_string(value)); }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(PresetTextTest, AWrittenStateReadsBackToTheWrittenPrecision)
+{
+    set(g(time), 123.456f);
+    set(g(mode), 2);
+    set(g(src), 2);
+    set(g(link), float(g(time)));
+    setData(blob, { 1, 0, 255, 7, 0, 3 });
+    setData(name, { 'H', 'e', 'l', 'l', 'o', 0 });
+    set(engine.globalIndex(2, amount), 0.25f);
+    int length = 0;
+    const char* written = core->getSetting(&length, true, nullptr);
+    const std::vector<char> saved(written, written + length);
+
+    set(g(time), 1);
+    set(g(mode), 0);
+    set(g(src), 0);
+    set(g(link), -1);
+    setData(blob, { 0, 0, 0, 0, 0, 0 });
+    setData(name, { 0 });
+    set(engine.globalIndex(2, amount), 1);
+    engine.messages.clear();
+    core->readSetting(saved.data(), length, 0);
+
+    EXPECT_FLOAT_EQ(value(g(time)), 123.46f);
+    EXPECT_FLOAT_EQ(value(g(mode)), 2);
+    EXPECT_FLOAT_EQ(value(g(src)), 2);
+    EXPECT_FLOAT_EQ(value(g(link)), float(g(time)));
+    EXPECT_EQ(data(blob), (std::vector<uint8_t> { 1, 0, 255, 7, 0, 3 }));
+    EXPECT_STREQ(reinterpret_cast<const char*>(delay->data[name].data()), "Hello");
+    EXPECT_FLOAT_EQ(value(engine.globalIndex(2, amount)), 0.25f);
+    ASSERT_FALSE(engine.messages.empty());
+    EXPECT_EQ(engine.messages.front(), KT_ParaMan::kMessageStateLoad);
+    EXPECT_FALSE(core->mLoading);
+    for (int i = 0; i < core->getParameterCount(); ++i)
+        EXPECT_EQ(core->getParamInfo(i)->flags & KT_parameter::kPending, 0u) << i;
+    // Each change was told to the host.
+    bool told = false;
+    for (const auto& n : engine.notifications)
+        told = told || (n.first == 1 && n.second == g(time));
+    EXPECT_TRUE(told);
+}
+
+TEST_F(PresetTextTest, LockedParametersFollowTheReadingMode)
+{
+    core->getParamInfo(g(mode))->flags |= KT_parameter::kLocked;
+    set(g(mode), 2);
+    const std::string saved = state();
+    ASSERT_NE(saved.find("#lock=Delay:Mode"), std::string::npos);
+
+    set(g(mode), 0);
+    read(saved, 0);
+    EXPECT_FLOAT_EQ(value(g(mode)), 0); // a preset load keeps the locked value
+    core->getParamInfo(g(mode))->flags &= ~KT_parameter::kLocked;
+    read(saved, 0);
+    EXPECT_EQ(core->getParamInfo(g(mode))->flags & KT_parameter::kLocked, 0u); // "#lock" only on first restore
+    set(g(mode), 0);
+    read(saved, 1);
+    EXPECT_FLOAT_EQ(value(g(mode)), 2);
+    EXPECT_NE(core->getParamInfo(g(mode))->flags & KT_parameter::kLocked, 0u);
+
+    testing::internal::CaptureStdout();
+    read("#lock=Delay:Nothing\n#cm=Delay\nTime=3\n", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "#lock, no Param found : 'Delay:Nothing'\n");
+    EXPECT_FLOAT_EQ(value(g(time)), 3);
+}
+
+TEST_F(PresetTextTest, ParametersTheTextDoesNotSetReturnToTheirDefaultsUnlessKept)
+{
+    const int metaA = engine.coreIndex(KT_CoreParams::MetaA);
+    ASSERT_EQ(core->setParameterValueComplex(metaA, "Me", 3), 1);
+    set(g(mode), 0);
+    set(engine.globalIndex(2, amount), 0.9f);
+
+    read("#Vers=5\nTime=9\n"); // no "#cm": nothing is set, nothing reset
+    EXPECT_FLOAT_EQ(value(g(time)), 250);
+    EXPECT_FLOAT_EQ(value(g(mode)), 0);
+    EXPECT_EQ(core->getProgram(), 0);
+    EXPECT_STREQ(static_cast<const char*>(core->getParameterPointer(metaA)),
+                 "Me");
+
+    read("#defaults=no\n#Vers=6\n#cm=Delay\nTime=8\n");
+    EXPECT_FLOAT_EQ(value(g(time)), 8);
+    EXPECT_FLOAT_EQ(value(g(mode)), 0);
+    EXPECT_EQ(core->getProgram(), 0);
+
+    read("#Vers=7\n#cm=Delay\nTime=7\n");
+    EXPECT_FLOAT_EQ(value(g(time)), 7);
+    EXPECT_FLOAT_EQ(value(g(mode)), 1);
+    EXPECT_FLOAT_EQ(value(engine.globalIndex(2, amount)), 0.5f);
+    EXPECT_EQ(core->getProgram(), 7);
+    EXPECT_STREQ(static_cast<const char*>(core->getParameterPointer(metaA)),
+                 "");
+}
+
+TEST_F(PresetTextTest, LinesAreReadAsTheFormatWritesThem)
+{
+    struct Case {
+        const char* text;
+        float time;
+        float mode;
+    };
+    const Case cases[] = {
+        { "#cm=Delay\n Time = 50 // a comment\nMode = 'Off'\n", 50, 2 },
+        { "#cm=Delay\nTime=5/* across\n lines */0\r\nMode='Fa=st'\n", 50, 0 }, // a second "=" is value
+        { "#cm=Delay\nMode='Nowhere'\nTime=\nWhatever\n", 250, 0 },            // unlisted entry: 0
+        { "#cm=Nothing\nTime=3\n#cm=Delay\nMode=2\n", 250, 2 },               // unknown section skipped
+        { "#cm=Delay\nTime=12\n$$$$\nMode=2\n", 12, 1 },                     // the binary section ends lines
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        read(c.text);
+        EXPECT_FLOAT_EQ(value(g(time)), c.time);
+        EXPECT_FLOAT_EQ(value(g(mode)), c.mode);
+    }
+    // A line of more than 251 characters is cut; one character is dropped and the rest is a new line.
+    read("#cm=Delay\nTime=1." + std::string(244, '0') + "XMode='Off'\n");
+    EXPECT_FLOAT_EQ(value(g(time)), 1);
+    EXPECT_FLOAT_EQ(value(g(mode)), 2);
+}
+
+TEST_F(PresetTextTest, ModulationSourcesAreMappedByName)
+{
+    read("#nm=3\n#ms=none\n#ms=Env1\n#ms=LFO\n#cm=Delay\nSrc=1\n");
+    EXPECT_FLOAT_EQ(value(g(src)), 2);
+    read("#nm=3\n#ms=none\n#ms=Env1\n#ms=LFO\n#cm=Delay\nSrc=2\n");
+    EXPECT_FLOAT_EQ(value(g(src)), 1);
+    // A source beyond the text's list but within the engine's follows the engine's numbering; beyond the
+    // parameter's range it becomes none.
+    read("#nm=1\n#ms=none\n#cm=Delay\nSrc=7\n");
+    EXPECT_FLOAT_EQ(value(g(src)), 0);
+}
+
+TEST_F(PresetTextTest, RevisionAndScriptsAreApplied)
+{
+    const int outdated = engine.coreIndex(KT_CoreParams::outDtd);
+    const int rev = engine.coreIndex(KT_CoreParams::Rev);
+    read("#cm=PCore\nRev=16843\n");
+    EXPECT_FLOAT_EQ(value(outdated), 1);
+    EXPECT_FLOAT_EQ(value(rev), 16742);
+    read("#cm=PCore\nRev=15000\n");
+    EXPECT_FLOAT_EQ(value(outdated), 0);
+    EXPECT_FLOAT_EQ(value(rev), 16742);
+
+    read("#cm=Delay\nTime=5\n<? Delay.Time = Delay.Time * 3; ?>\nMode='Off'\n");
+    EXPECT_FLOAT_EQ(value(g(time)), 15);
+    EXPECT_FLOAT_EQ(value(g(mode)), 2);
+    // The block's opener starts a script even inside quotes.
+    read("#defaults=no\n#cm=Delay\nMode='<? Delay.Time = 40; ?>'\n");
+    EXPECT_FLOAT_EQ(value(g(time)), 40);
+}
+
+TEST_F(PresetTextTest, AModulePasteStaysInsideTheSelectedModule)
+{
+    env->pasteName = "Env";
+    const std::string copy = "#cm=Env\nAmt=0.75\n#cm=Delay\nTime=1\n";
+    core->receiveMessage(nullptr, KT_ParaMan::kMessageModulePaste, env->getModuleIndex(),
+                         const_cast<char*>(copy.c_str()));
+    EXPECT_FLOAT_EQ(value(engine.globalIndex(2, amount)), 0.75f);
+    EXPECT_FLOAT_EQ(value(g(time)), 250);
+    EXPECT_FLOAT_EQ(value(g(mode)), 1);
+}
+
+TEST_F(PresetTextTest, ComplexDataFromTheBinarySectionOrRawRecords)
+{
+    {
+        LogCapture log;
+        read("#cm=Delay\nBlob=3\nName=-\n");
+        const std::string lines = log.take();
+        EXPECT_NE(lines.find("Binary Chunks are NULL!"), std::string::npos);
+        EXPECT_NE(lines.find("CHUNK IS NULL - Delay: Delay Blob"), std::string::npos);
+        EXPECT_NE(lines.find("CHUNK INDEX UNDEFINED - '-'"), std::string::npos);
+    }
+    // The oldest form: records raw behind the terminator, on a 4-byte boundary from the start.
+    std::string raw = "#defaults=no\n#cm=Delay\nBlob=1\n";
+    raw += '\0';
+    while (raw.size() % 4)
+        raw += '\0';
+    auto record = [&raw](const std::vector<uint8_t>& bytes) {
+        raw += "cbMA";
+        raw += text({ uint8_t(bytes.size()), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+        raw += text(bytes);
+    };
+    record({ 9, 9 });
+    record({ 1, 2, 3, 4, 5, 6 });
+    core->readSetting(raw.data(), int(raw.size()), 0);
+    EXPECT_EQ(data(blob), (std::vector<uint8_t> { 1, 2, 3, 4, 5, 6 }));
+
+    // A quoted text for a data parameter with a text list.
+    core->getParamInfo(g(name))->flags |= KT_parameter::kValueList;
+    read("#defaults=no\n#cm=Delay\nName='hi there'\n");
+    EXPECT_STREQ(reinterpret_cast<const char*>(delay->data[name].data()), "hi there");
+}
+
+TEST_F(PresetTextTest, RecordsOfTheOtherByteOrderAreRepairedAndWalksAreBounded)
+{
+    std::vector<uint8_t> records = {
+        'c', 'b', 'M', 'A', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4,       // record 0
+        'A', 'M', 'b', 'c', 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, // record 1, swapped
+    };
+    std::vector<uint8_t> headerOnly = records;
+    int size = 0;
+    const uint8_t* data = KT_ParaMan::findBinaryChunk(records.data(), records.size(), 1, &size, false);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 8), (std::vector<uint8_t> { 4, 3, 2, 1, 8, 7, 6, 5 }));
+    EXPECT_EQ(KT_ParaMan::findBinaryChunk(records.data(), records.size(), 1, &size, false), data); // repaired once
+    data = KT_ParaMan::findBinaryChunk(headerOnly.data(), headerOnly.size(), 1, &size, true);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 8), (std::vector<uint8_t> { 1, 2, 3, 4, 5, 6, 7, 8 }));
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> records;
+        int index;
+        const char* log;
+    };
+    const Case cases[] = {
+        { "beyond the data", { 'c', 'b', 'M', 'A', 200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 }, 0, "FOUND INVALID BINARY CHUNK #0" },
+        { "negative size", { 'c', 'b', 'M', 'A', 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0 }, 1, "FOUND INVALID BINARY CHUNK #0" },
+        { "wrong tag", { 'x', 'b', 'M', 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, 0, "FOUND INVALID BINARY CHUNK #0" },
+        { "past the last", { 'c', 'b', 'M', 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, 5, "" },
+        { "negative index", { 'c', 'b', 'M', 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, -1, "" },
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(KT_ParaMan::findBinaryChunk(c.records.data(), c.records.size(), c.index, &size, false), nullptr);
+        EXPECT_EQ(size, 0);
+        const std::string lines = log.take();
+        if (c.log[0])
+            EXPECT_NE(lines.find(c.log), std::string::npos);
+        else
+            EXPECT_EQ(lines.find("INVALID"), std::string::npos);
+    }
+}
+
+TEST_F(PresetTextTest, OptionLinesActOnlyWhileSwitchedOn)
+{
+    read("!EDITOR_WIDTH=900\n!SMOOTH_MIDI_CTRLS=SMOOTH\n");
+    EXPECT_EQ(engine.getEngineProperty(7), 0);
+    core->setOptionLinesEnabled(true);
+    read("!EDITOR_WIDTH=900\n!SMOOTH_MIDI_CTRLS=LIGHT\n!MIDI_LATENCY_OFFSET=NO\n");
+    EXPECT_EQ(engine.getEngineProperty(7), 900);
+    EXPECT_EQ(engine.getEngineProperty(4), 1);
+    EXPECT_EQ(engine.getEngineProperty(6), 1);
+}
+
+TEST_F(PresetTextTest, PresetsOfAnotherProductGoThroughItsAdapter)
+{
+    TestAdapter adapter;
+    engine.adapters["Otherverb"] = &adapter;
+    set(g(mode), 0);
+    {
+        LogCapture log;
+        read("#KT=Otherverb\n#Vers=3\n#cm=Delay\nT=5\n");
+        const std::string lines = log.take();
+        EXPECT_NE(lines.find("seeking for a PresetAdapter for 'Otherverb'"), std::string::npos);
+        EXPECT_NE(lines.find("no defaults"), std::string::npos);
+    }
+    EXPECT_FLOAT_EQ(value(g(time)), 5);
+    EXPECT_FLOAT_EQ(value(g(mode)), 0); // the adapter keeps what the text does not set
+    const std::vector<std::string> expected = { "begin", "begin", "version 3", "module Delay", "finish" };
+    EXPECT_EQ(adapter.calls, expected);
+}

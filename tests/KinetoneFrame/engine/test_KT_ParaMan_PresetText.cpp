@@ -198,3 +198,24 @@ TEST_F(PresetTextTest, TheValueBlockNeedsNoStateWrittenBefore)
     ASSERT_NE(core->getParameterChunk(&length), nullptr);
     EXPECT_GT(length, 12);
 }
+
+TEST_F(PresetTextTest, TheDeveloperDumpWritesTheStateAsACArray)
+{
+    setenv("XDG_DATA_HOME", (home.path() + "/.local/share").c_str(), 1);
+    engine.getPluginConfig()->Version = 0x10203;
+    engine.setEngineProperty(3, 1);
+    int length = 0;
+    const std::string text = state(&length);
+    unsetenv("XDG_DATA_HOME");
+    const std::string path = home.path() + "/.local/share/y-zo/Brindlesky.10203.state.h";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    std::string dump;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        dump.append(buffer, n);
+    std::fclose(file);
+    const std::string start = "int initStateSize = " + std::to_string(length) + ";\n\nchar init_state[] = {\n\n35,75,84,61,";
+    EXPECT_EQ(dump.rfind(start, 0), 0u) << dump.substr(0, 80);
+    EXPECT_EQ(dump.substr(dump.size() - 6), ",\n};\n\n");
+}

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 class AudioPrefEnum;
@@ -295,7 +297,39 @@ public:
     int getLastTouchedParameter() const { return mLastTouched; }
     /** The engine has no bypass parameter of its own. [any] */
     bool hasBypassParameter() override { return false; }
+
+    // Value text: parameter values as display text and typed text back as values ---------------------
+
+    /** The value names of a parameter, its index mapped when published is set; the count, 0 without
+        PCore or names. [any] */
+    int getValueStrings(int index, const KT_NameCell** names, bool published);
+    /** The value name of the current value, or "n/a" when it has none. [any] */
+    virtual const char* getParameterValueListEntry(int index, bool published);
+    /** The texts of the current value (integer kinds made whole); the empty result for no record or a
+        data parameter. [any] */
+    KT_ValueToString::Result getParameterValueString(int index, int flags) override;
+    /** The texts of the given value: the value name or the owning module for parameters with names (unit
+        code 10), else the converter of the unit code; the empty result for no record. [any] */
     KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override;
+    /** The current value in an alternative representation; a data parameter shows its text. The empty
+        result for no record. [any] */
+    KT_ValueToString::Result getParameterAlternativeValueString(int index, int alternative, int flags) override;
+    /** The given value in an alternative representation, formatted by the owning module; the empty result
+        unless the alternative is one of the record's. [any] */
+    KT_ValueToString::Result getAlternativeValueString(int index, const KT_ValueToString::Value* value,
+                                                       int alternative, int flags) override;
+    /** The minimum plus the position of the value name equal to the text (case-sensitive); 0, logged, when
+        the parameter has no names or none matches, 0 without PCore. [main] */
+    virtual int getValueForValueString(int index, const char* text, bool published);
+    /** The value typed text gives (a number, "+"/"-" or a value name for integers), clamped to the range
+        and mapped to 0..1 when normalized; none for text that is not a number, for unknown parameters
+        and for kinds without typed values. [main] */
+    virtual std::optional<float> getValueForText(int index, std::string_view text, bool published, bool normalized);
+    /** The host's display text of the current value: in the smallest alternative when the preference
+        "Convert Units" is on and the parameter has alternatives. [any] */
+    KT_ValueToString::Result getDisplayString(int index, int flags);
+    /** The same for a given value. [any] */
+    KT_ValueToString::Result getDisplayStringForValue(int index, const KT_ValueToString::Value* value, int flags);
 
     // Attribute operations for the product's setupParameters; a parameter not found is logged.
     virtual void makeParameterPresetOnly(const char* module, const char* parameter);

@@ -188,15 +188,6 @@ int KT_AudioMan::getValueStrings(int index, const KT_NameCell** names)
     return mParaMan && names ? mParaMan->getValueStrings(index, names) : 0;
 }
 
-KT_ValueToString::Result KT_AudioMan::getValueString(int index, const KT_ValueToString::Value* value, int flags)
-{
-    const KT_parameter* p = mParaMan ? mParaMan->getParamInfo(index) : nullptr;
-    KT_AudioObject* module = p ? getModule(p->moduleIndex) : nullptr;
-    if (!module)
-        return {};
-    return module->getValueString(p->indexInModule, value, flags);
-}
-
 // ---- parameters by name ----
 
 KT_parameter* KT_AudioMan::findParameter(const char* moduleName, const char* parameterName)

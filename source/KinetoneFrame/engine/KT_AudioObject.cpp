@@ -330,7 +330,7 @@ KT_ValueToString::Result KT_AudioObject::getValueString(int, const KT_ValueToStr
 }
 
 KT_ValueToString::Result KT_AudioObject::getAlternativeValueString(int index, const KT_ValueToString::Value* value,
-                                                                   int flags_)
+                                                                   int, int flags_)
 {
     return KT_AudioObject::getValueString(index, value, flags_);
 }

@@ -138,8 +138,10 @@ public:
     virtual KT_parameter* getOwnParameterInfo(int index);
     /** The module's own text for a value of its parameter; the base gives empty texts. [any] */
     virtual KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags);
+    /** The module's text for a value of its parameter in one of the parameter's alternative
+        representations; the base gives its ordinary text. [any] */
     virtual KT_ValueToString::Result getAlternativeValueString(int index, const KT_ValueToString::Value* value,
-                                                               int flags);
+                                                               int alternative, int flags);
     /** The value names of an integer parameter: sets out to the table, returns the count (0: none). [any] */
     virtual int getValueStrings(int index, const KT_NameCell** out);
     /** The storage of the module's parameter index; null when it has none. [any] */

@@ -38,6 +38,16 @@ public:
     /** The display texts of the given value of a parameter (internal index); the empty result for an
         unknown parameter. [any] */
     virtual KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) = 0;
+    /** The display texts of a parameter's current value (internal index); the empty result for an unknown
+        parameter. [any] */
+    virtual KT_ValueToString::Result getParameterValueString(int index, int flags) = 0;
+    /** The display texts of a parameter's current value in one of its alternative representations; the
+        empty result for an unknown parameter or alternative. [any] */
+    virtual KT_ValueToString::Result getParameterAlternativeValueString(int index, int alternative, int flags) = 0;
+    /** The display texts of the given value in one of the parameter's alternative representations; the
+        empty result for an unknown parameter or alternative. [any] */
+    virtual KT_ValueToString::Result getAlternativeValueString(int index, const KT_ValueToString::Value* value,
+                                                               int alternative, int flags) = 0;
 };
 
 /** The parameter of the module with that short name whose short name (or, for a parameter with aliases, one

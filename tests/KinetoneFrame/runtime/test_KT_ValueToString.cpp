@@ -82,6 +82,9 @@ public:
         }
         return convertByUnit(this, parameter, value, flags);
     }
+    Result getParameterValueString(int, int) override { return Result(); }
+    Result getParameterAlternativeValueString(int, int, int) override { return Result(); }
+    Result getAlternativeValueString(int, const Value*, int, int) override { return Result(); }
 
 private:
     std::vector<KT_parameter> mParameters;

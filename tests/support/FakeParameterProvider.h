@@ -53,6 +53,12 @@ public:
         return nullptr;
     }
     KT_ValueToString::Result getValueString(int, const KT_ValueToString::Value*, int) override { return {}; }
+    KT_ValueToString::Result getParameterValueString(int, int) override { return {}; }
+    KT_ValueToString::Result getParameterAlternativeValueString(int, int, int) override { return {}; }
+    KT_ValueToString::Result getAlternativeValueString(int, const KT_ValueToString::Value*, int, int) override
+    {
+        return {};
+    }
 
     /** Adds a module; names holds one short name or several zero-separated ones (length bytes). */
     void addModule(const char* names, size_t length, const char* display, bool aliases)

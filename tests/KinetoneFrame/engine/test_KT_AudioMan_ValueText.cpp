@@ -79,6 +79,16 @@ protected:
         m->max = 4.0f;
     }
     std::string shown(const Result& r) { return r.toString(); }
+    /** Level at 20 with the alternatives 3 and 1. */
+    KT_parameter* levelWithAlternatives()
+    {
+        KT_parameter* l = engine->getParamInfo(level);
+        l->alternatives[0] = 3;
+        l->alternatives[1] = 1;
+        l->numAlternatives = 2;
+        engine->setParameterValue(level, false, 20.0f);
+        return l;
+    }
 
     TempHome home;
     std::unique_ptr<TextProduct> engine;
@@ -163,11 +173,7 @@ TEST_F(ValueText, DataBlocksShowTheirTextAsAlternativeCutToTheirMaximum)
 
 TEST_F(ValueText, AlternativesAreFormattedByTheModuleOnlyWhenTheRecordHasThem)
 {
-    KT_parameter* l = engine->getParamInfo(level);
-    l->alternatives[0] = 3;
-    l->alternatives[1] = 1;
-    l->numAlternatives = 2;
-    engine->setParameterValue(level, false, 20.0f);
+    KT_parameter* l = levelWithAlternatives();
     EXPECT_EQ(shown(engine->getParameterAlternativeValueString(level, 3, 0)), "alt3:0:20");
     EXPECT_EQ(shown(engine->getParameterAlternativeValueString(level, 2, 0)), "");
     // A count beyond the record's eight places reads only those.
@@ -178,11 +184,7 @@ TEST_F(ValueText, AlternativesAreFormattedByTheModuleOnlyWhenTheRecordHasThem)
 
 TEST_F(ValueText, ConvertUnitsShowsTheSmallestAlternative)
 {
-    KT_parameter* l = engine->getParamInfo(level);
-    l->alternatives[0] = 3;
-    l->alternatives[1] = 1;
-    l->numAlternatives = 2;
-    engine->setParameterValue(level, false, 20.0f);
+    levelWithAlternatives();
     const Value v = Value::fromFloat(7.0f);
     EXPECT_STREQ(engine->getDisplayString(level, 0).unit, "ms");
     engine->convertUnits = 2;

@@ -10,6 +10,7 @@
 #include "KT_Log.h"
 #include "KT_MIDI_Hold.h"
 #include "KT_MainLoopCircuit.h"
+#include "KT_NameCell.h"
 #include "KT_ParaMod.h"
 #include "KT_ParaModPool.h"
 #include "KT_PluginDefinition.h"
@@ -17,9 +18,7 @@
 #include "KT_ProcessInfo.h"
 #include "KT_StandardModules.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -43,13 +42,6 @@ void registerProductControls(KT_View_ControlsRegistrar* registrar)
     registrar->registerControlType(sticker, 0, 1);
 }
 
-/** Copies a text into a 32-character description field, cut to 31 characters. */
-void copyText(char (&field)[32], const char* text)
-{
-    const size_t length = std::min(std::strlen(text), sizeof field - 1);
-    std::memcpy(field, text, length);
-    field[length] = 0;
-}
 
 } // namespace
 
@@ -83,14 +75,14 @@ Brindlesky_AudioMan::Brindlesky_AudioMan(int32_t pluginCode)
     : KT_AudioMan(nullptr, 2, 0)
 {
     setPluginID(pluginCode);
-    copyText(description.manufacturer, "y-zo");
-    copyText(description.main, "Brindlesky");
+    copyName(description.manufacturer, "y-zo");
+    copyName(description.main, "Brindlesky");
     if (isOwnCode()) {
         const KT_VersionInfo version(kVersion);
         char name[64];
         std::snprintf(name, sizeof name, "Brindlesky %s", version.text.c_str());
-        copyText(description.name, name);
-        copyText(description.sub, "Brindlesky");
+        copyName(description.name, name);
+        copyName(description.sub, "Brindlesky");
         description.Version = kVersion;
     }
     setControlsRegistrarCreateHook(registerProductControls);

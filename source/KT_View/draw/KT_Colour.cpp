@@ -1,5 +1,6 @@
 #include "KT_Colour.h"
 
+#include "KT_DrawMath.h"
 #include "KT_IViewServices.h"
 #include "KT_Log.h"
 #include "PlatformURL.h"
@@ -27,7 +28,7 @@ inline int truncToInt(float v)
 
 inline uint8_t truncToByte(float v) { return static_cast<uint8_t>(truncToInt(v)); }
 
-inline float clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); } // NaN gives 0
+using KT_Draw::clamp01;
 
 inline int hexDigit(char c) { return platform::hexDigitValue(c); }
 
@@ -240,17 +241,7 @@ void KT_Colour::updateHSV()
         hue = 0.0f;
         return;
     }
-    float h;
-    if (delta == 0.0f)
-        h = 0.0f;
-    else if (red >= value)
-        h = (green - blue) / delta;
-    else if (green >= value)
-        h = (blue - red) / delta + 2.0f;
-    else
-        h = (red - green) / delta + 4.0f;
-    h *= 60.0f;
-    hue = h < 0.0f ? h + 360.0f : h;
+    hue = KT_Draw::hueDegrees(red, green, blue, value, delta);
 }
 
 void KT_Colour::applyHSV()

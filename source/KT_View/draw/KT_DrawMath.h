@@ -34,4 +34,27 @@ inline uint8_t storeByte(float v)
     return static_cast<uint8_t>(v);
 }
 
+/** v limited to 0 ... 1; NaN gives 0. */
+inline float clamp01(float v)
+{
+    return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f);
+}
+
+/** Hue in degrees (0 up to 360) of a colour whose largest channel is max and whose spread (max less the
+    smallest) is delta; delta 0 gives 0. */
+inline float hueDegrees(float r, float g, float b, float max, float delta)
+{
+    float h;
+    if (delta == 0.0f)
+        h = 0.0f;
+    else if (r >= max)
+        h = (g - b) / delta;
+    else if (g >= max)
+        h = (b - r) / delta + 2.0f;
+    else
+        h = (r - g) / delta + 4.0f;
+    h *= 60.0f;
+    return h < 0.0f ? h + 360.0f : h;
+}
+
 } // namespace KT_Draw

@@ -4,6 +4,9 @@
 
 class KT_Colour;
 class KT_ObjectHost;
+namespace cg {
+struct ColorSpace;
+}
 
 class KT_IViewServices {
 public:
@@ -14,6 +17,8 @@ public:
     virtual int getGraphicsGamma() { return 2; }
     /** How often the display's colour profile changed while the view was open. [main, worker] */
     virtual int getColourProfileUpdates() { return 0; }
+    /** The colour space of the screen the view is on; null: device RGB. [main, worker] */
+    virtual const cg::ColorSpace* getColourSpace() { return nullptr; }
     /** Whether the setup was loaded for the in-app GUI editor. [main] */
     virtual bool isGuiEditorSetup() { return false; }
     /** The object host graphics send their changed-messages through; null when none. [main] */

@@ -6,6 +6,7 @@
 //   (defaults: kt_draw_platform_sample.png, the fallback face, a generated graphic)
 
 #include "KT_CG_Context.h"
+#include "KT_CG_Graphic.h"
 #include "KT_Font.h"
 #include "KtPngWriter.h"
 
@@ -57,14 +58,14 @@ int main(int argc, char** argv)
     const KT_Rect note { 10, 130, 300, 20 };
     c.drawText("Kinetone platform text: AVWAy fi ffl 0123", &note, 0, 1);
 
-    std::string error;
-    cg::ImageRef image = cg::decodePNG(graphicPath, &error);
-    if (!image) {
-        std::fprintf(stderr, "cannot decode %s: %s\n", graphicPath.c_str(), error.c_str());
+    // The graphic as a skin's PNG graphic: decoded once into the image cache, drawn plain and turned.
+    KT_CG_Graphic graphic(nullptr, platform::URL::fileURLWithPath(graphicPath, false), 0);
+    if (!graphic.getImage()) {
+        std::fprintf(stderr, "cannot decode %s\n", graphicPath.c_str());
         return 1;
     }
-    c.drawCGImage(image.get(), { 330, 10, 64, 64 });
-    c.drawCGImage(image.get(), { 330, 100, 128, 128 }, 30, 0.6f);
+    graphic.draw(&c, { 330, 10, 64, 64 }, 0);
+    graphic.drawFrame(&c, { 330, 100, 128, 128 }, 0, 0, 0, 30, 0.6f);
     if (!writePng(out, c))
         return 1;
     std::printf("wrote %s\n", out);

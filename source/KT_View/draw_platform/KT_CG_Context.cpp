@@ -1,5 +1,6 @@
 #include "KT_CG_Context.h"
 
+#include "KT_CG_Graphic.h"
 #include "KT_Font.h"
 #include "KT_Log.h"
 
@@ -79,7 +80,7 @@ const cg::ColorSpace* KT_CG_Context::screenColourSpace()
 std::unique_ptr<cg::Port> KT_CG_Context::MyCreateBitmapContext(int width, int height, uint32_t* pixels)
 {
     const cg::ColorSpace* space = screenColourSpace();
-    debugPrint("%s - ColorSpace %s", "MyCreateBitmapContext", space->name.c_str());
+    KT_CG_Graphic::logColourSpaceName(space, "MyCreateBitmapContext");
     if (!pixels) {
         std::fprintf(stderr, "Memory not allocated!\n");
         return nullptr;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+using KT_Draw::hsvToRgb;
 using KT_Draw::storeByte;
 using KT_Draw::truncClamp;
 
@@ -42,28 +43,21 @@ struct UnpremultiplyTable {
 
 const UnpremultiplyTable kUnpremultiply;
 
+} // namespace
+
+uint8_t KT_Draw::unpremultiplyByte(int alpha, int value)
+{
+    return kUnpremultiply(alpha, value);
+}
+
+namespace {
+
 // Stores a straight colour value premultiplied by an 8-bit alpha: v limited to 0 ... 1 (NaN gives 0).
 inline uint8_t premultiplied(float v, float a8)
 {
     if (!(v > 0.0f))
         return 0;
     return storeByte(std::min(v, 1.0f) * a8);
-}
-
-// The HSV colour (sector i, fraction f, saturation S, value V) as red, green, blue.
-void hsvToRgb(int i, float f, float S, float V, float rgb[3])
-{
-    const float p = (1.0f - S) * V;
-    const float q = (1.0f - S * f) * V;
-    const float t = (1.0f - S * (1.0f - f)) * V;
-    switch (i) {
-    case 0: rgb[0] = V; rgb[1] = t; rgb[2] = p; break;
-    case 1: rgb[0] = q; rgb[1] = V; rgb[2] = p; break;
-    case 2: rgb[0] = p; rgb[1] = V; rgb[2] = t; break;
-    case 3: rgb[0] = p; rgb[1] = q; rgb[2] = V; break;
-    case 4: rgb[0] = t; rgb[1] = p; rgb[2] = V; break;
-    default: rgb[0] = V; rgb[1] = p; rgb[2] = q; break;
-    }
 }
 
 // One one-pole pass over count pixels, step pixels apart; k may change linearly by kStep per pixel.

@@ -57,4 +57,25 @@ inline float hueDegrees(float r, float g, float b, float max, float delta)
     return h < 0.0f ? h + 360.0f : h;
 }
 
+/** The HSV colour (sector i, fraction f, saturation S, value V) as red, green, blue; sectors outside 0 to 4
+    give the last one. */
+inline void hsvToRgb(int i, float f, float S, float V, float rgb[3])
+{
+    const float p = (1.0f - S) * V;
+    const float q = (1.0f - S * f) * V;
+    const float t = (1.0f - S * (1.0f - f)) * V;
+    switch (i) {
+    case 0: rgb[0] = V; rgb[1] = t; rgb[2] = p; break;
+    case 1: rgb[0] = q; rgb[1] = V; rgb[2] = p; break;
+    case 2: rgb[0] = p; rgb[1] = V; rgb[2] = t; break;
+    case 3: rgb[0] = p; rgb[1] = q; rgb[2] = V; break;
+    case 4: rgb[0] = t; rgb[1] = p; rgb[2] = V; break;
+    default: rgb[0] = V; rgb[1] = p; rgb[2] = q; break;
+    }
+}
+
+/** A premultiplied 8-bit value made straight: floor((255 v + floor(v / 2)) / alpha) from a table; a value
+    above its alpha reads as the alpha, alpha 0 gives 0. [any] */
+uint8_t unpremultiplyByte(int alpha, int value);
+
 } // namespace KT_Draw

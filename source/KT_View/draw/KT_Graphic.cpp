@@ -122,26 +122,25 @@ KT_Graphic* KT_Graphic::findGraphic(const char* name, int theme)
     return nullptr;
 }
 
-bool KT_Graphic::unload(bool followSiblings)
+bool KT_Graphic::walkTree(bool followSiblings, bool (KT_Graphic::*operation)(bool))
 {
     bool failed = false;
     if (auto* child = dynamic_cast<KT_Graphic*>(firstChild))
-        failed |= child->unload(true);
+        failed |= (child->*operation)(true);
     if (followSiblings)
         if (auto* sibling = dynamic_cast<KT_Graphic*>(next))
-            failed |= sibling->unload(true);
+            failed |= (sibling->*operation)(true);
     return failed;
+}
+
+bool KT_Graphic::unload(bool followSiblings)
+{
+    return walkTree(followSiblings, &KT_Graphic::unload);
 }
 
 bool KT_Graphic::release(bool followSiblings)
 {
-    bool failed = false;
-    if (auto* child = dynamic_cast<KT_Graphic*>(firstChild))
-        failed |= child->release(true);
-    if (followSiblings)
-        if (auto* sibling = dynamic_cast<KT_Graphic*>(next))
-            failed |= sibling->release(true);
-    return failed;
+    return walkTree(followSiblings, &KT_Graphic::release);
 }
 
 void KT_Graphic::setLEDLevel(float level)

@@ -100,6 +100,9 @@ protected:
     /** Sends the graphic-changed message (class 0x800, code 55, this graphic) to the controls. [main] */
     void sendGraphicChanged();
     KT_Graphic* parentGraphic() const;
+    /** Runs operation (unload or release, following siblings) on the first child and, with the flag, on
+        the next sibling; true when either reports a failure. */
+    bool walkTree(bool followSiblings, bool (KT_Graphic::*operation)(bool));
 
     bool mHasAlpha = false;
     int32_t mPathIndex = 0;

@@ -79,22 +79,26 @@ void KT_MultiFrameGraphic::markUsed(KT_GuiObject* control)
     }
 }
 
+KT_PngGraphic* KT_MultiFrameGraphic::firstLoadedPngFrame() const
+{
+    if (!dynamic_cast<KT_PngGraphic*>(firstChild))
+        return nullptr;
+    for (KT_Tree* node = firstChild; node; node = node->next)
+        if (auto* png = dynamic_cast<KT_PngGraphic*>(node); png && png->hasImage())
+            return png;
+    return nullptr;
+}
+
 float KT_MultiFrameGraphic::getWidth()
 {
-    if (dynamic_cast<KT_PngGraphic*>(firstChild))
-        for (KT_Tree* node = firstChild; node; node = node->next)
-            if (auto* png = dynamic_cast<KT_PngGraphic*>(node); png && png->hasImage())
-                return png->getWidth();
-    return mWidth;
+    KT_PngGraphic* frame = firstLoadedPngFrame();
+    return frame ? frame->getWidth() : mWidth;
 }
 
 float KT_MultiFrameGraphic::getHeight()
 {
-    if (dynamic_cast<KT_PngGraphic*>(firstChild))
-        for (KT_Tree* node = firstChild; node; node = node->next)
-            if (auto* png = dynamic_cast<KT_PngGraphic*>(node); png && png->hasImage())
-                return png->getHeight();
-    return mHeight;
+    KT_PngGraphic* frame = firstLoadedPngFrame();
+    return frame ? frame->getHeight() : mHeight;
 }
 
 void KT_MultiFrameGraphic::setLEDLevel(float level)

@@ -6,6 +6,8 @@
 
 #include "KT_Graphic.h"
 
+class KT_PngGraphic;
+
 class KT_MultiFrameGraphic : public KT_Graphic {
 public:
     /** An empty graphic (no frames) of the view manager and theme. [main] */
@@ -51,6 +53,9 @@ public:
 private:
     /** The frame at index walking the child list; null past the end. */
     KT_Graphic* frameAt(int index) const;
+    /** The first frame, walking from the first, that is a PNG graphic with its image; null when the first
+        frame is no PNG graphic or none has its image. */
+    KT_PngGraphic* firstLoadedPngFrame() const;
 
     int32_t mFrameCount = 0;
     float mRotation = 0;

@@ -42,20 +42,10 @@ void shiftHSV(uint8_t* p, float hueShift, float saturationShift, float valueShif
     // Rounded down, so a hue just below 0 lands in the last sector, where it belongs.
     const float sector = std::floor(position);
     const float f = position - sector;
-    const float pv = KT_Draw::clamp01((1.0f - S) * V);
-    const float q = KT_Draw::clamp01((1.0f - S * f) * V);
-    const float t = KT_Draw::clamp01((1.0f - S * (1.0f - f)) * V);
     float rgb[3];
-    switch (static_cast<int>(sector)) {
-    case 0: rgb[0] = V; rgb[1] = t; rgb[2] = pv; break;
-    case 1: rgb[0] = q; rgb[1] = V; rgb[2] = pv; break;
-    case 2: rgb[0] = pv; rgb[1] = V; rgb[2] = t; break;
-    case 3: rgb[0] = pv; rgb[1] = q; rgb[2] = V; break;
-    case 4: rgb[0] = t; rgb[1] = pv; rgb[2] = V; break;
-    default: rgb[0] = V; rgb[1] = pv; rgb[2] = q; break;
-    }
+    KT_Draw::hsvToRgb(KT_Draw::truncClamp(sector, -1, 6), f, S, V, rgb);
     for (int c = 0; c < 3; ++c)
-        p[c] = unitToByte(rgb[c]);
+        p[c] = unitToByte(KT_Draw::clamp01(rgb[c]));
 }
 
 } // namespace
@@ -78,7 +68,7 @@ void KT_PngGraphic::processPixels(uint8_t* pixels, size_t count, float gammaFact
             uint8_t* p = pixels + i * 4;
             const unsigned a = p[3];
             for (int c = 0; c < 3; ++c)
-                p[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (p[c] * 255u + p[c] / 2u) / a));
+                p[c] = KT_Draw::unpremultiplyByte(static_cast<int>(a), p[c]);
         }
 
     const double k = static_cast<double>(std::pow(2.0f, getAdjustment(kExposure) / 3.0f));

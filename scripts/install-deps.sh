@@ -21,6 +21,8 @@ PACKAGES=(
   libpng-dev
   # sound files of the offline render tool
   libsndfile1-dev
+  # XML property lists (.aupreset) of the Audio Unit stand-in
+  libexpat1-dev
 )
 
 missing=()

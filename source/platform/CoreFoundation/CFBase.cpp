@@ -24,3 +24,17 @@ CFIndex CFGetRetainCount(CFTypeRef ref)
 {
     return ref ? object(ref)->mRetainCount.load(std::memory_order_relaxed) : 0;
 }
+
+CFTypeID CFGetTypeID(CFTypeRef ref)
+{
+    return ref ? object(ref)->typeID() : 0;
+}
+
+Boolean CFEqual(CFTypeRef a, CFTypeRef b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b || object(a)->typeID() != object(b)->typeID())
+        return false;
+    return object(a)->equals(*object(b));
+}

@@ -9,6 +9,7 @@ using CFIndex = long;
 using Boolean = unsigned char;
 using UInt8 = uint8_t;
 using UniChar = uint16_t;
+using CFTypeID = unsigned long;
 
 struct CFRange {
     CFIndex location;
@@ -23,6 +24,10 @@ struct CFObject {
     CFObject(const CFObject&) = delete;
     CFObject& operator=(const CFObject&) = delete;
     virtual ~CFObject() = default;
+    /** The object's kind (the CF*GetTypeID values). */
+    virtual CFTypeID typeID() const = 0;
+    /** Value equality with another object of the same kind; identity by default. */
+    virtual bool equals(const CFObject& other) const { return this == &other; }
     mutable std::atomic<long> mRetainCount{1}; // changed only through CFRetain/CFRelease
 };
 
@@ -42,3 +47,9 @@ void CFRelease(CFTypeRef object);
 
 /** The object's current number of references (0 for null). [any] */
 CFIndex CFGetRetainCount(CFTypeRef object);
+
+/** The object's kind, to compare with CFStringGetTypeID() and its siblings (0 for null). [any] */
+CFTypeID CFGetTypeID(CFTypeRef object);
+
+/** True when both references are null, the same object, or equal values of the same kind. [any] */
+Boolean CFEqual(CFTypeRef a, CFTypeRef b);

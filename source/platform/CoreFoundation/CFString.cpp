@@ -4,10 +4,17 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
 
 struct CFStringObject : CFObject {
     std::u16string mUnits;
+    CFTypeID typeID() const override { return CFStringGetTypeID(); }
+    bool equals(const CFObject& other) const override
+    {
+        return mUnits == static_cast<const CFStringObject&>(other).mUnits;
+    }
 };
 
 namespace {
@@ -176,3 +183,66 @@ CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding enc
         *usedBufLen = used;
     return i;
 }
+
+CFTypeID CFStringGetTypeID()
+{
+    return 7;
+}
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* text, CFStringEncoding encoding)
+{
+    if (!text)
+        return nullptr;
+    return CFStringCreateWithBytes(alloc, reinterpret_cast<const UInt8*>(text),
+                                   static_cast<CFIndex>(std::strlen(text)), encoding, false);
+}
+
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding)
+{
+    if (!buffer || bufferSize <= 0)
+        return false;
+    buffer[0] = 0;
+    const CFIndex length = CFStringGetLength(string);
+    CFIndex used = 0;
+    const CFIndex converted = CFStringGetBytes(string, CFRangeMake(0, length), encoding, 0, false,
+                                               reinterpret_cast<UInt8*>(buffer), bufferSize - 1, &used);
+    if (converted != length) {
+        buffer[0] = 0;
+        return false;
+    }
+    buffer[used] = 0;
+    return true;
+}
+
+namespace platform {
+
+CFStringRef constantString(const char* text)
+{
+    // Never destroyed: the strings stay valid until the process ends, even for late users.
+    static auto* lock = new std::mutex();
+    static auto* internedTable = new std::map<std::string, CFStringRef>();
+    std::lock_guard<std::mutex> guard(*lock);
+    auto& interned = *internedTable;
+    auto found = interned.find(text);
+    if (found != interned.end())
+        return found->second;
+    CFStringRef made = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    if (!made)
+        made = CFStringCreateWithCString(nullptr, text, kCFStringEncodingMacRoman);
+    interned.emplace(text, made);
+    return made;
+}
+
+std::string toUTF8(CFStringRef string)
+{
+    std::string out;
+    const CFIndex length = CFStringGetLength(string);
+    CFIndex bytes = 0;
+    CFStringGetBytes(string, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &bytes);
+    out.resize(static_cast<size_t>(bytes));
+    CFStringGetBytes(string, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
+                     reinterpret_cast<UInt8*>(out.data()), bytes, nullptr);
+    return out;
+}
+
+} // namespace platform

@@ -3,6 +3,8 @@
 
 #include "CFBase.h"
 
+#include <string>
+
 struct CFStringObject;
 using CFStringRef = const CFStringObject*;
 
@@ -36,7 +38,26 @@ CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding enc
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
                          CFIndex* usedBufLen);
 
+/** The kind of string objects. [any] */
+CFTypeID CFStringGetTypeID();
+
+/** A new string from a NUL-terminated text in the given encoding. [any] Null as CFStringCreateWithBytes. */
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* text, CFStringEncoding encoding);
+
+/** Writes the string NUL-terminated into buffer (bufferSize bytes) in the given encoding. [any]
+    False, with an empty buffer, when it does not fit or a character cannot be converted. */
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+
+/** A string that lives for the whole process, one per distinct text (CFSTR). [any] */
+#define CFSTR(text) (::platform::constantString("" text ""))
+
 namespace platform {
+
+/** The interned, never released string of a UTF-8 text. [any] */
+CFStringRef constantString(const char* text);
+
+/** The string as UTF-8 (empty for null). [any] */
+std::string toUTF8(CFStringRef string);
 
 /** The Unicode code point of a Mac OS Roman byte. [any] */
 uint16_t macRomanToUnicode(uint8_t byte);

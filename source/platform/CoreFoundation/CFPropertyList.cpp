@@ -1,0 +1,385 @@
+#include "CFPropertyList.h"
+
+#include "CFArray.h"
+#include "CFDictionary.h"
+#include "CFNumber.h"
+
+#include <expat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void escapeInto(std::string& out, const std::string& text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+}
+
+void base64Into(std::string& out, const UInt8* bytes, CFIndex length, const std::string& indent)
+{
+    std::string line;
+    for (CFIndex i = 0; i < length; i += 3) {
+        const uint32_t b0 = bytes[i];
+        const uint32_t b1 = i + 1 < length ? bytes[i + 1] : 0;
+        const uint32_t b2 = i + 2 < length ? bytes[i + 2] : 0;
+        const uint32_t v = (b0 << 16) | (b1 << 8) | b2;
+        line += kBase64[(v >> 18) & 63];
+        line += kBase64[(v >> 12) & 63];
+        line += i + 1 < length ? kBase64[(v >> 6) & 63] : '=';
+        line += i + 2 < length ? kBase64[v & 63] : '=';
+        if (line.size() >= 68) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        out += indent + line + "\n";
+}
+
+bool decodeBase64(const std::string& text, std::vector<UInt8>& out)
+{
+    uint32_t acc = 0;
+    int bits = 0;
+    int padding = 0;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        const char* p = std::strchr(kBase64, c);
+        if (!p || c == 0 || padding > 0)
+            return false;
+        acc = (acc << 6) | static_cast<uint32_t>(p - kBase64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<UInt8>((acc >> bits) & 0xFF));
+        }
+    }
+    return padding <= 2;
+}
+
+// Throws std::runtime_error for what cannot be written.
+void writeValue(std::string& out, CFTypeRef value, int depth)
+{
+    const std::string indent(static_cast<size_t>(depth), '\t');
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFDictionaryGetTypeID()) {
+        auto dict = static_cast<CFDictionaryRef>(value);
+        const CFIndex count = CFDictionaryGetCount(dict);
+        if (count == 0) {
+            out += indent + "<dict/>\n";
+            return;
+        }
+        std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+        CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+        out += indent + "<dict>\n";
+        for (CFIndex i = 0; i < count; ++i) {
+            if (CFGetTypeID(keys[i]) != CFStringGetTypeID())
+                throw std::runtime_error("dictionary key is not a string");
+            out += indent + "\t<key>";
+            escapeInto(out, platform::toUTF8(static_cast<CFStringRef>(keys[i])));
+            out += "</key>\n";
+            writeValue(out, values[i], depth + 1);
+        }
+        out += indent + "</dict>\n";
+    } else if (type == CFArrayGetTypeID()) {
+        auto array = static_cast<CFArrayRef>(value);
+        if (CFArrayGetCount(array) == 0) {
+            out += indent + "<array/>\n";
+            return;
+        }
+        out += indent + "<array>\n";
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
+            writeValue(out, CFArrayGetValueAtIndex(array, i), depth + 1);
+        out += indent + "</array>\n";
+    } else if (type == CFStringGetTypeID()) {
+        out += indent + "<string>";
+        escapeInto(out, platform::toUTF8(static_cast<CFStringRef>(value)));
+        out += "</string>\n";
+    } else if (type == CFDataGetTypeID()) {
+        auto data = static_cast<CFDataRef>(value);
+        out += indent + "<data>\n";
+        base64Into(out, CFDataGetBytePtr(data), CFDataGetLength(data), indent);
+        out += indent + "</data>\n";
+    } else if (type == CFNumberGetTypeID()) {
+        auto number = static_cast<CFNumberRef>(value);
+        char text[64];
+        if (CFNumberIsFloatType(number)) {
+            double d = 0;
+            CFNumberGetValue(number, kCFNumberDoubleType, &d);
+            if (std::isnan(d))
+                std::snprintf(text, sizeof text, "nan");
+            else if (std::isinf(d))
+                std::snprintf(text, sizeof text, d > 0 ? "+infinity" : "-infinity");
+            else
+                std::snprintf(text, sizeof text, "%.17g", d);
+            out += indent + "<real>" + text + "</real>\n";
+        } else {
+            long long v = 0;
+            CFNumberGetValue(number, kCFNumberLongLongType, &v);
+            std::snprintf(text, sizeof text, "%lld", v);
+            out += indent + "<integer>" + text + "</integer>\n";
+        }
+    } else if (type == CFBooleanGetTypeID()) {
+        out += indent + (CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n");
+    } else {
+        throw std::runtime_error("object of a kind a property list cannot hold");
+    }
+}
+
+void setError(CFStringRef* error, const std::string& text)
+{
+    if (error)
+        *error = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+}
+
+// The reader builds the tree on a stack of open containers; every finished
+// value goes into the container on top (a dictionary takes it under the key
+// read last).
+struct Reader {
+    struct Open {
+        CFTypeRef container; // dictionary or array, owned here until attached
+        std::string pendingKey;
+        bool hasKey = false;
+    };
+    XML_Parser parser = nullptr;
+    std::vector<Open> stack;
+    std::string text;
+    bool inPlist = false;
+    bool collecting = false;
+    CFTypeRef root = nullptr;
+    std::string failure;
+    int depth = 0;
+
+    ~Reader()
+    {
+        for (auto& o : stack)
+            CFRelease(o.container);
+        CFRelease(root);
+    }
+
+    void fail(const std::string& why)
+    {
+        if (failure.empty())
+            failure = why;
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    // Takes over one reference of value.
+    void attach(CFTypeRef value)
+    {
+        if (!value) {
+            fail("bad value");
+            return;
+        }
+        if (stack.empty()) {
+            if (root) {
+                CFRelease(value);
+                fail("more than one top-level value");
+                return;
+            }
+            root = value;
+            return;
+        }
+        Open& top = stack.back();
+        if (CFGetTypeID(top.container) == CFDictionaryGetTypeID()) {
+            if (!top.hasKey) {
+                CFRelease(value);
+                fail("dictionary value without a key");
+                return;
+            }
+            CFStringRef key = CFStringCreateWithCString(nullptr, top.pendingKey.c_str(), kCFStringEncodingUTF8);
+            CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(top.container)),
+                                 key, value);
+            CFRelease(key);
+            top.hasKey = false;
+        } else {
+            CFArrayAppendValue(const_cast<CFMutableArrayRef>(static_cast<CFArrayRef>(top.container)), value);
+        }
+        CFRelease(value);
+    }
+
+    void start(const char* name)
+    {
+        if (++depth > 512) {
+            fail("nested too deeply");
+            return;
+        }
+        const std::string n = name;
+        if (collecting) {
+            fail("element inside a text element");
+            return;
+        }
+        if (n == "plist") {
+            if (inPlist || root)
+                fail("misplaced plist element");
+            inPlist = true;
+            return;
+        }
+        if (!inPlist) {
+            fail("not a property list");
+            return;
+        }
+        if (n == "dict") {
+            stack.push_back(Open { CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr), {}, false });
+        } else if (n == "array") {
+            stack.push_back(Open { CFArrayCreateMutable(nullptr, 0, nullptr), {}, false });
+        } else if (n == "key") {
+            if (stack.empty() || CFGetTypeID(stack.back().container) != CFDictionaryGetTypeID() || stack.back().hasKey)
+                fail("misplaced key");
+            collecting = true;
+            text.clear();
+        } else if (n == "string" || n == "data" || n == "integer" || n == "real" || n == "date") {
+            collecting = true;
+            text.clear();
+        } else if (n == "true" || n == "false") {
+            // Attached at their end.
+        } else {
+            fail("unknown element " + n);
+        }
+    }
+
+    void end(const char* name)
+    {
+        --depth;
+        const std::string n = name;
+        collecting = false;
+        if (n == "plist") {
+            inPlist = false;
+        } else if (n == "dict" || n == "array") {
+            if (stack.empty())
+                return fail("unbalanced container");
+            Open open = stack.back();
+            stack.pop_back();
+            if (open.hasKey) {
+                CFRelease(open.container);
+                return fail("key without a value");
+            }
+            attach(open.container);
+        } else if (n == "key") {
+            stack.back().pendingKey = text;
+            stack.back().hasKey = true;
+        } else if (n == "string") {
+            attach(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+        } else if (n == "date") {
+            attach(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+        } else if (n == "data") {
+            std::vector<UInt8> bytes;
+            if (!decodeBase64(text, bytes))
+                return fail("bad base64 data");
+            attach(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
+        } else if (n == "integer") {
+            errno = 0;
+            char* endPtr = nullptr;
+            const long long v = std::strtoll(text.c_str(), &endPtr, 10);
+            if (text.empty() || errno != 0 || *endPtr != 0)
+                return fail("bad integer '" + text + "'");
+            attach(CFNumberCreate(nullptr, kCFNumberLongLongType, &v));
+        } else if (n == "real") {
+            char* endPtr = nullptr;
+            const double v = std::strtod(text.c_str(), &endPtr);
+            if (text.empty() || *endPtr != 0)
+                return fail("bad real '" + text + "'");
+            attach(CFNumberCreate(nullptr, kCFNumberDoubleType, &v));
+        } else if (n == "true") {
+            attach(CFRetain(kCFBooleanTrue));
+        } else if (n == "false") {
+            attach(CFRetain(kCFBooleanFalse));
+        }
+    }
+
+    static void onStart(void* self, const XML_Char* name, const XML_Char**) { static_cast<Reader*>(self)->start(name); }
+    static void onEnd(void* self, const XML_Char* name) { static_cast<Reader*>(self)->end(name); }
+    static void onText(void* self, const XML_Char* s, int len)
+    {
+        auto* r = static_cast<Reader*>(self);
+        if (r->collecting)
+            r->text.append(s, static_cast<size_t>(len));
+    }
+    static void onEntityDecl(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                             const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<Reader*>(self)->fail("entity declarations are not accepted");
+    }
+};
+
+} // namespace
+
+CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
+                                   CFOptionFlags, CFStringRef* error)
+{
+    if (format != kCFPropertyListXMLFormat_v1_0 || !plist) {
+        setError(error, "only XML property lists of an object can be written");
+        return nullptr;
+    }
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                      "<plist version=\"1.0\">\n";
+    try {
+        writeValue(out, plist, 0);
+    } catch (const std::exception& e) {
+        setError(error, e.what());
+        return nullptr;
+    }
+    out += "</plist>\n";
+    return CFDataCreate(alloc, reinterpret_cast<const UInt8*>(out.data()), static_cast<CFIndex>(out.size()));
+}
+
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags,
+                                               CFPropertyListFormat* format, CFStringRef* error)
+{
+    if (!data || CFDataGetLength(data) == 0) {
+        setError(error, "no data");
+        return nullptr;
+    }
+    Reader reader;
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"),
+                                                                                  XML_ParserFree);
+    if (!parser) {
+        setError(error, "out of memory");
+        return nullptr;
+    }
+    reader.parser = parser.get();
+    XML_SetUserData(parser.get(), &reader);
+    XML_SetElementHandler(parser.get(), Reader::onStart, Reader::onEnd);
+    XML_SetCharacterDataHandler(parser.get(), Reader::onText);
+    XML_SetEntityDeclHandler(parser.get(), Reader::onEntityDecl);
+    const auto status = XML_Parse(parser.get(), reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                                  static_cast<int>(CFDataGetLength(data)), XML_TRUE);
+    if (status != XML_STATUS_OK || !reader.failure.empty() || !reader.root || !reader.stack.empty()) {
+        std::string why = reader.failure;
+        if (why.empty() && status != XML_STATUS_OK)
+            why = std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": "
+                + XML_ErrorString(XML_GetErrorCode(parser.get()));
+        if (why.empty())
+            why = "no property list value";
+        setError(error, why);
+        return nullptr;
+    }
+    if (format)
+        *format = kCFPropertyListXMLFormat_v1_0;
+    CFTypeRef root = reader.root;
+    reader.root = nullptr;
+    return root;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Property lists: trees of dictionaries, arrays, strings, data, numbers and
+// booleans, written as and read from XML property-list text (the format of
+// ".aupreset" files). Reading uses expat; entity declarations are refused.
+
+#include "CFBase.h"
+#include "CFData.h"
+#include "CFString.h"
+
+using CFPropertyListRef = CFTypeRef;
+
+using CFPropertyListFormat = CFIndex;
+inline constexpr CFPropertyListFormat kCFPropertyListXMLFormat_v1_0 = 100;
+
+using CFOptionFlags = unsigned long;
+inline constexpr CFOptionFlags kCFPropertyListImmutable = 0;
+
+/** The XML text of a property list. [any] Null, with a new description string in *error when given,
+    when the tree holds an object that cannot be written (an unknown kind, a non-string key) or the
+    format is not XML. */
+CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
+                                   CFOptionFlags options, CFStringRef* error);
+
+/** A new property list read from XML property-list text. [any] Null, with a new description string in
+    *error when given, for text that is not well-formed XML, not a property list or holds bad values. */
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data, CFOptionFlags options,
+                                               CFPropertyListFormat* format, CFStringRef* error);

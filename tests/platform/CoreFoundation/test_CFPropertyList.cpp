@@ -1,0 +1,194 @@
+// Property-list objects, the XML writer and reader, and the replaceable absolute clock.
+#include "CFArray.h"
+#include "CFDate.h"
+#include "CFDictionary.h"
+#include "CFNumber.h"
+#include "CFPropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+CFDataRef dataOf(const std::string& text)
+{
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size()));
+}
+
+std::string textOf(CFDataRef data)
+{
+    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<size_t>(CFDataGetLength(data)));
+}
+
+std::string plist(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+} // namespace
+
+TEST(CFPropertyList, DictionaryKeysCompareByValueAndRetainTheirObjects)
+{
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    const int32_t seven = 7;
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt32Type, &seven);
+    CFStringRef key = CFStringCreateWithCString(nullptr, "type", kCFStringEncodingUTF8);
+    CFDictionarySetValue(dict, key, n);
+    EXPECT_EQ(CFGetRetainCount(n), 2);
+    CFRelease(n);
+    CFRelease(key);
+    int32_t out = 0;
+    ASSERT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(dict, CFSTR("type"))),
+                                 kCFNumberSInt32Type, &out));
+    EXPECT_EQ(out, 7);
+    CFDictionarySetValue(dict, CFSTR("type"), kCFBooleanTrue);
+    EXPECT_EQ(CFDictionaryGetCount(dict), 1);
+    CFDictionaryRemoveValue(dict, CFSTR("type"));
+    EXPECT_FALSE(CFDictionaryContainsKey(dict, CFSTR("type")));
+    CFRelease(dict);
+}
+
+TEST(CFPropertyList, NumbersReportLossyConversions)
+{
+    const double half = 2.5;
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberDoubleType, &half);
+    int32_t i = 0;
+    EXPECT_FALSE(CFNumberGetValue(n, kCFNumberSInt32Type, &i));
+    float f = 0;
+    EXPECT_TRUE(CFNumberGetValue(n, kCFNumberFloatType, &f));
+    EXPECT_EQ(f, 2.5f);
+    CFRelease(n);
+    const int64_t big = int64_t(1) << 40;
+    CFNumberRef b = CFNumberCreate(nullptr, kCFNumberSInt64Type, &big);
+    EXPECT_FALSE(CFNumberGetValue(b, kCFNumberSInt32Type, &i));
+    CFRelease(b);
+}
+
+TEST(CFPropertyList, XmlRoundTripKeepsEveryKindAndOrder)
+{
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    const int32_t type = static_cast<int32_t>(0x61756d66);
+    const double rate = 48000.5;
+    const UInt8 bytes[] = { 0, 1, 2, 0xFF, '<', '&', 'x' };
+    CFNumberRef t = CFNumberCreate(nullptr, kCFNumberSInt32Type, &type);
+    CFNumberRef r = CFNumberCreate(nullptr, kCFNumberDoubleType, &rate);
+    CFDataRef d = CFDataCreate(nullptr, bytes, sizeof bytes);
+    CFStringRef s = CFStringCreateWithCString(nullptr, "A<b>&\xC3\xA9", kCFStringEncodingUTF8);
+    CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(a, kCFBooleanFalse);
+    CFArrayAppendValue(a, s);
+    CFMutableDictionaryRef inner = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    CFDictionarySetValue(dict, CFSTR("type"), t);
+    CFDictionarySetValue(dict, CFSTR("rate"), r);
+    CFDictionarySetValue(dict, CFSTR("KT_STATE"), d);
+    CFDictionarySetValue(dict, CFSTR("name"), s);
+    CFDictionarySetValue(dict, CFSTR("list"), a);
+    CFDictionarySetValue(dict, CFSTR("empty"), inner);
+
+    CFStringRef error = nullptr;
+    CFDataRef xml = CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, &error);
+    ASSERT_NE(xml, nullptr);
+    const std::string text = textOf(xml);
+    EXPECT_NE(text.find("<key>type</key>\n\t<integer>1635085670</integer>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<string>A&lt;b&gt;&amp;\xC3\xA9</string>"), std::string::npos) << text;
+    EXPECT_LT(text.find("<key>type</key>"), text.find("<key>rate</key>"));
+
+    CFPropertyListFormat format = 0;
+    CFPropertyListRef back = CFPropertyListCreateWithData(nullptr, xml, 0, &format, &error);
+    ASSERT_NE(back, nullptr) << platform::toUTF8(error);
+    EXPECT_EQ(format, kCFPropertyListXMLFormat_v1_0);
+    EXPECT_TRUE(CFEqual(back, dict));
+    auto backData = static_cast<CFDataRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(back), CFSTR("KT_STATE")));
+    ASSERT_EQ(CFDataGetLength(backData), CFIndex(sizeof bytes));
+    EXPECT_EQ(std::memcmp(CFDataGetBytePtr(backData), bytes, sizeof bytes), 0);
+
+    for (CFTypeRef o : { CFTypeRef(t), CFTypeRef(r), CFTypeRef(d), CFTypeRef(s), CFTypeRef(a), CFTypeRef(inner),
+                         CFTypeRef(dict), CFTypeRef(xml), back })
+        CFRelease(o);
+}
+
+TEST(CFPropertyList, ReaderRefusesBadInputWithAReason)
+{
+    const char* cases[] = {
+        "not xml at all",
+        "<?xml version=\"1.0\"?><dict></dict>",                              // no plist element
+        "<?xml version=\"1.0\"?><plist><dict><string>x</string></dict></plist>", // value without key
+        "<?xml version=\"1.0\"?><plist><dict><key>a</key></dict></plist>",  // key without value
+        "<?xml version=\"1.0\"?><plist><integer>12x</integer></plist>",
+        "<?xml version=\"1.0\"?><plist><data>@@@</data></plist>",
+        "<?xml version=\"1.0\"?><plist><unknown/></plist>",
+        "<?xml version=\"1.0\"?><plist><string>a</string><string>b</string></plist>",
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><string>&a;</string></plist>",
+        "<?xml version=\"1.0\"?><plist><dict><key>a</key><string>unclosed</dict></plist>",
+    };
+    for (const char* text : cases) {
+        CFDataRef data = dataOf(text);
+        CFStringRef error = nullptr;
+        CFPropertyListRef result = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, &error);
+        EXPECT_EQ(result, nullptr) << text;
+        EXPECT_NE(error, nullptr) << text;
+        EXPECT_FALSE(platform::toUTF8(error).empty()) << text;
+        CFRelease(error);
+        CFRelease(data);
+    }
+    CFStringRef error = nullptr;
+    EXPECT_EQ(CFPropertyListCreateWithData(nullptr, nullptr, 0, nullptr, &error), nullptr);
+    CFRelease(error);
+}
+
+TEST(CFPropertyList, ReaderTakesAPresetFileAsHostsWriteIt)
+{
+    CFDataRef data = dataOf(plist("\n<dict>\n\t<key>KT_STATE</key>\n\t<data>\n\taGVs\n\tbG8=\n\t</data>\n"
+                                  "\t<key>name</key><string>My Preset</string>\n\t<key>on</key><true/>\n"
+                                  "\t<key>r</key><real>-1.5</real>\n\t<key>list</key><array/>\n</dict>\n"));
+    CFPropertyListRef p = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
+    ASSERT_NE(p, nullptr);
+    auto dict = static_cast<CFDictionaryRef>(p);
+    EXPECT_EQ(textOf(static_cast<CFDataRef>(CFDictionaryGetValue(dict, CFSTR("KT_STATE")))), "hello");
+    EXPECT_EQ(platform::toUTF8(static_cast<CFStringRef>(CFDictionaryGetValue(dict, CFSTR("name")))), "My Preset");
+    EXPECT_EQ(CFDictionaryGetValue(dict, CFSTR("on")), kCFBooleanTrue);
+    double r = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(dict, CFSTR("r"))), kCFNumberDoubleType, &r);
+    EXPECT_EQ(r, -1.5);
+    EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(CFDictionaryGetValue(dict, CFSTR("list")))), 0);
+    CFRelease(p);
+    CFRelease(data);
+}
+
+TEST(CFPropertyList, WriterRefusesWhatAPropertyListCannotHold)
+{
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    const int32_t one = 1;
+    CFNumberRef key = CFNumberCreate(nullptr, kCFNumberSInt32Type, &one);
+    CFDictionarySetValue(dict, key, key);
+    CFStringRef error = nullptr;
+    EXPECT_EQ(CFPropertyListCreateData(nullptr, dict, kCFPropertyListXMLFormat_v1_0, 0, &error), nullptr);
+    EXPECT_NE(error, nullptr);
+    CFRelease(error);
+    CFRelease(key);
+    CFRelease(dict);
+}
+
+namespace {
+CFAbsoluteTime sFixedTime = 0;
+CFAbsoluteTime fixedClock()
+{
+    return sFixedTime;
+}
+} // namespace
+
+TEST(CFDate, AbsoluteTimeCountsFrom2001AndCanBeReplaced)
+{
+    // 2026 lies between 25 and 27 years after 2001.
+    const double now = CFAbsoluteTimeGetCurrent();
+    EXPECT_GT(now, 25 * 365.0 * 86400);
+    EXPECT_LT(now, 27 * 366.0 * 86400);
+    sFixedTime = 1000.25;
+    platform::setAbsoluteClock(&fixedClock);
+    EXPECT_EQ(CFAbsoluteTimeGetCurrent(), 1000.25);
+    platform::setAbsoluteClock(nullptr);
+    EXPECT_GT(CFAbsoluteTimeGetCurrent(), 25 * 365.0 * 86400);
+}

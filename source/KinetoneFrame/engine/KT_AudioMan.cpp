@@ -103,6 +103,9 @@ KT_AudioMan::~KT_AudioMan()
         KT_STD::trackedFree(mModuleTable, kSourceFile, __LINE__);
     if (mBlockRaw)
         KT_STD::trackedFree(mBlockRaw, kSourceFile, __LINE__);
+    if (mStateCache)
+        KT_STD::trackedFree(mStateCache, kSourceFile, __LINE__);
+    mStateCache = nullptr;
     mModuleInfos = nullptr;
     mModuleTable = nullptr;
     mBlockRaw = nullptr;

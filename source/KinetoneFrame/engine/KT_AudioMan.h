@@ -19,9 +19,12 @@
 #include "KT_ProcessDescription.h"
 #include "KT_RawMidi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -179,10 +182,42 @@ public:
         then applies every stored preference to the engine, hands the table to the core module and reloads the
         state. [main] What is missing (record, table, files) is logged and skipped. */
     virtual void loadPreferences();
-    /** Writes PCore's state text and reads it straight back. [main] */
+    /** Writes the current state text and reads it straight back as an initial restore. [main] */
     virtual void reloadState();
     /** Hook for messages 33 (with their data) and 66 (without); empty. [main] */
     virtual void handleModuleMessage(void* data);
+
+    // State information and preset name ---------------------------------------------------------------
+
+    /** The whole state as preset text (header, when given, as its first line); length receives its size.
+        The text is the calling thread's own copy, valid until that thread's next state request. [main]
+        [any but audio] Throws std::runtime_error before engage (no core module). */
+    virtual const char* getStateInfo(int& length, bool flag, const char* header);
+    /** Writes the state (flag 1) into the engine's state cache for a following fetchStateInfo; its length.
+        [main] [any but audio] A cache not fetched since the last preparation is logged and replaced. */
+    virtual int prepareStateInfo(const char* header);
+    /** The cached state and its length, or null with length 0 (logged) when nothing was prepared; the block
+        stays valid until the next preparation. [main] [any but audio] */
+    virtual const char* fetchStateInfo(int& length);
+    /** Loads a state text of length bytes (zero-terminated on a copy; a negative length loads nothing);
+        initialRestore marks a host's first restore of a project. The render loop mutes meanwhile and fades
+        in afterwards. [main] [any but audio] Overlaps with rendering are logged; bad text is logged by the
+        reader and loses nothing already stored. */
+    virtual void setStateInfo(const void* bytes, int length, bool initialRestore);
+    /** Obsolete: logs "Call to deprecated method KT_AudioMan::importStateInfo()". [any] */
+    virtual void importStateInfo(const void* any);
+    /** The preset's name without its preset extension, "initialize" for none, cut to size - 1 characters
+        and always terminated. [main] Without "PFile" nothing is written. */
+    virtual void getPresetName(char* buffer, int size);
+    /** Stores the name (cut to the capacity of "PFile", its preset extension removed). [main] */
+    virtual void setPresetName(const char* name);
+    /** The preset's folder, cut to size - 1 characters and terminated. [main] Without "PFold" nothing is
+        written. */
+    virtual void getPresetFolder(char* buffer, int size);
+    /** The preset's file name with its extension; "initialize" for none. [main] */
+    std::string getPresetFileName();
+    /** Stores the file name as it is (cut to the capacity of "PFile"). [main] */
+    void setPresetFileName(const std::string& name);
 
     // Messages and render mode ------------------------------------------------------------------------
 
@@ -540,8 +575,8 @@ protected:
 
     // Render state.
     KT_MainLoopCircuit* mMainLoop = nullptr;
-    bool mRendering = false;
-    bool mStateLoading = false;
+    std::atomic<bool> mRendering { false };
+    std::atomic<bool> mStateLoading { false };
     bool mFirstRender = true;
     bool mBypass = false;
     bool mHostBypass = false;
@@ -587,6 +622,12 @@ protected:
     void* hostUser = nullptr;
     KT_IdleCallback idleCallback = nullptr;
     void* idleUser = nullptr;
+
+    // State requests of different threads (host, editor bridge) take turns; rendering takes no part.
+    std::recursive_mutex mStateMutex;
+    char* mStateCache = nullptr; // tracked, 16-byte aligned, length + 1 bytes
+    int mStateCacheLength = 0;
+    int mStateCachePhase = 0; // 0 empty or handed out, 1 prepared
 
 private:
     uint32_t randomZ = 5687865;

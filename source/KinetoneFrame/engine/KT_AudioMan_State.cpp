@@ -1,0 +1,205 @@
+// The engine's state: the core module's preset text handed to the host and
+// read back from it, the cache for hosts that ask for the size before the
+// bytes, and the current preset's name and folder kept in two core parameters.
+//
+// State requests may come from several non-audio threads at once (the host's
+// and the editor bridge's): they take turns on the state mutex, and every
+// caller of getStateInfo gets a copy of its own, so one request never rewrites
+// the text another is still copying. Rendering takes no part in this lock; the
+// two only see each other through the rendering and state-loading flags.
+#include "KT_AudioMan.h"
+
+#include "KT_Log.h"
+#include "KT_MemoryRecord.h"
+#include "KT_ParaMan.h"
+#include "KT_Text.h"
+#include "KT_parameter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSourceFile = "source/KinetoneFrame/KT_AudioMan_State";
+constexpr const char* kPresetExtensions = "z2i,aupreset,vstpreset,fxp,fxb,nksf,nksfx";
+
+// A name that stands for no preset: empty, a lone dot or dot and one character, or anything starting "..".
+bool isPlaceholderName(const char* name, size_t length)
+{
+    return length == 0 || (name[0] == '.' && length < 3) || (length >= 2 && name[0] == '.' && name[1] == '.');
+}
+
+void copyTerminated(char* buffer, int size, const char* text, size_t length)
+{
+    const size_t room = size_t(size - 1);
+    const size_t n = std::min(length, room);
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+}
+
+} // namespace
+
+const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header)
+{
+    if (mRendering.load(std::memory_order_relaxed))
+        debugPrint("ALERT getStateInfo INTERRUPTS RENDER");
+    if (!mParaMan)
+        throw std::runtime_error("ParameterInterface was NULL. Cannot get state info.");
+    // One copy per thread: valid until this thread asks again, whatever other threads ask meanwhile.
+    thread_local std::vector<char> copy;
+    std::lock_guard<std::recursive_mutex> lock(mStateMutex);
+    int n = 0;
+    const char* text = mParaMan->getSetting(&n, flag, header);
+    if (!text || n < 0)
+        n = 0;
+    copy.assign(text, text + n);
+    copy.push_back('\0');
+    length = n;
+    return copy.data();
+}
+
+int KT_AudioMan::prepareStateInfo(const char* header)
+{
+    std::lock_guard<std::recursive_mutex> lock(mStateMutex);
+    if (mStateCachePhase != 0)
+        debugPrint("stateInfoCachePhase not 0 during prepare");
+    if (mStateCache)
+        KT_STD::trackedFree(mStateCache, kSourceFile, __LINE__);
+    mStateCache = nullptr;
+    mStateCacheLength = 0;
+    mStateCachePhase = 0;
+    int length = 0;
+    const char* text = getStateInfo(length, true, header);
+    mStateCache = static_cast<char*>(KT_STD::trackedAlloc(size_t(length) + 1, 16, kSourceFile, __LINE__));
+    std::memcpy(mStateCache, text, size_t(length));
+    mStateCache[length] = '\0';
+    mStateCacheLength = length;
+    mStateCachePhase = 1;
+    return length;
+}
+
+const char* KT_AudioMan::fetchStateInfo(int& length)
+{
+    std::lock_guard<std::recursive_mutex> lock(mStateMutex);
+    if (mStateCachePhase != 1)
+        debugPrint("stateInfoCachePhase not 1 during fetch");
+    if (mStateCache && mStateCacheLength != 0) {
+        length = mStateCacheLength;
+        mStateCachePhase = 0;
+        return mStateCache;
+    }
+    debugPrint("stateInfoCache was empty during fetchStateInfo");
+    length = 0;
+    return nullptr;
+}
+
+void KT_AudioMan::setStateInfo(const void* bytes, int length, bool initialRestore)
+{
+    std::lock_guard<std::recursive_mutex> lock(mStateMutex);
+    // The render loop mutes from here until the load is over.
+    mFadeGain = 0.0f;
+    mPresetFadeStage = 0;
+    if (mStateLoading.exchange(true))
+        debugPrint("ALERT: setStateInfo interrupts setStateInfo");
+    if (mRendering.load(std::memory_order_relaxed))
+        debugPrint("ALERT PRESET INTERRUPTS RENDER");
+
+    // The reader gets a zero-terminated copy; a negative length or missing bytes load nothing.
+    const int n = bytes && length > 0 ? length : 0;
+    if (!bytes && length > 0)
+        debugPrint("ALERT! KT_AudioMan::setStateInfo without data (%d bytes)", length);
+    try {
+        std::vector<char> text(size_t(n) + 1, '\0');
+        if (n > 0)
+            std::memcpy(text.data(), bytes, size_t(n));
+        if (mParaMan)
+            mParaMan->readSetting(text.data(), n, initialRestore ? 1 : 0);
+    } catch (const std::exception& e) {
+        debugPrint("ERROR: KT_AudioMan::setStateInfo - %s", e.what());
+    }
+    mStateLoading.store(false);
+    mPresetFadeStage = 1;
+}
+
+void KT_AudioMan::importStateInfo(const void*)
+{
+    debugPrint("Call to deprecated method KT_AudioMan::importStateInfo()");
+}
+
+void KT_AudioMan::getPresetName(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    const KT_parameter* p = findParameter("PCore", "PFile");
+    if (!p)
+        return;
+    char name[256] {};
+    if (const char* text = static_cast<const char*>(getParameterValueComplex(p->ParamID))) {
+        const size_t capacity = std::min<size_t>(255, p->max > 0.0f ? size_t(p->max) : 0);
+        std::memcpy(name, text, strnlen(text, capacity));
+    }
+    KT_STD::removeExtension(name, kPresetExtensions);
+    const size_t length = std::strlen(name);
+    if (isPlaceholderName(name, length))
+        copyTerminated(buffer, size, "initialize", 10);
+    else
+        copyTerminated(buffer, size, name, length);
+}
+
+void KT_AudioMan::setPresetName(const char* name)
+{
+    const KT_parameter* p = findParameter("PCore", "PFile");
+    if (!p)
+        return;
+    const int capacity = p->max >= 1.0f ? int(p->max) : 1;
+    std::vector<char> buffer(size_t(capacity), '\0');
+    if (name)
+        copyTerminated(buffer.data(), capacity, name, std::strlen(name));
+    KT_STD::removeExtension(buffer.data(), kPresetExtensions);
+    setParameterValueComplex(p->ParamID, buffer.data(), capacity);
+}
+
+void KT_AudioMan::getPresetFolder(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    const KT_parameter* p = findParameter("PCore", "PFold");
+    if (!p)
+        return;
+    const char* text = static_cast<const char*>(getParameterValueComplex(p->ParamID));
+    const size_t capacity = p->max > 0.0f ? size_t(p->max) : 0;
+    copyTerminated(buffer, size, text ? text : "", text ? strnlen(text, capacity) : 0);
+}
+
+std::string KT_AudioMan::getPresetFileName()
+{
+    std::string name;
+    if (const KT_parameter* p = findParameter("PCore", "PFile")) {
+        if (const char* text = static_cast<const char*>(getParameterValueComplex(p->ParamID)))
+            name.assign(text, strnlen(text, p->max > 0.0f ? size_t(p->max) : 0));
+    }
+    return isPlaceholderName(name.c_str(), name.size()) ? std::string("initialize") : name;
+}
+
+void KT_AudioMan::setPresetFileName(const std::string& name)
+{
+    const KT_parameter* p = findParameter("PCore", "PFile");
+    if (!p)
+        return;
+    // The core module takes a text with its terminator; a name too long for the parameter is cut.
+    const int capacity = p->max >= 1.0f ? int(p->max) : 1;
+    std::vector<char> buffer(size_t(capacity), '\0');
+    copyTerminated(buffer.data(), capacity, name.data(), strnlen(name.data(), name.size()));
+    setParameterValueComplex(p->ParamID, buffer.data(), capacity);
+}
+
+void KT_AudioMan::reloadState()
+{
+    if (!mParaMan)
+        return;
+    int length = 0;
+    const char* text = getStateInfo(length, false, nullptr);
+    setStateInfo(text, length, true); // it reads from a copy of its own
+}

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +39,17 @@ void copyTerminated(char* buffer, int size, const char* text, size_t length)
     const size_t n = std::min(length, room);
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
+}
+
+// The text of PCore's data parameter, bounded by its capacity; none without the parameter.
+std::optional<std::string_view> coreText(KT_AudioMan& engine, const char* parameter)
+{
+    const KT_parameter* p = engine.findParameter("PCore", parameter);
+    if (!p)
+        return std::nullopt;
+    const char* text = static_cast<const char*>(engine.getParameterValueComplex(p->ParamID));
+    const size_t capacity = p->max > 0.0f ? size_t(p->max) : 0;
+    return text ? std::string_view(text, strnlen(text, capacity)) : std::string_view();
 }
 
 } // namespace
@@ -132,14 +145,11 @@ void KT_AudioMan::getPresetName(char* buffer, int size)
 {
     if (!buffer || size <= 0)
         return;
-    const KT_parameter* p = findParameter("PCore", "PFile");
-    if (!p)
+    const auto text = coreText(*this, "PFile");
+    if (!text)
         return;
     char name[256] {};
-    if (const char* text = static_cast<const char*>(getParameterValueComplex(p->ParamID))) {
-        const size_t capacity = std::min<size_t>(255, p->max > 0.0f ? size_t(p->max) : 0);
-        std::memcpy(name, text, strnlen(text, capacity));
-    }
+    std::memcpy(name, text->data(), std::min<size_t>(255, text->size()));
     KT_STD::removeExtension(name, kPresetExtensions);
     const size_t length = std::strlen(name);
     if (isPlaceholderName(name, length))
@@ -165,21 +175,13 @@ void KT_AudioMan::getPresetFolder(char* buffer, int size)
 {
     if (!buffer || size <= 0)
         return;
-    const KT_parameter* p = findParameter("PCore", "PFold");
-    if (!p)
-        return;
-    const char* text = static_cast<const char*>(getParameterValueComplex(p->ParamID));
-    const size_t capacity = p->max > 0.0f ? size_t(p->max) : 0;
-    copyTerminated(buffer, size, text ? text : "", text ? strnlen(text, capacity) : 0);
+    if (const auto text = coreText(*this, "PFold"))
+        copyTerminated(buffer, size, text->data(), text->size());
 }
 
 std::string KT_AudioMan::getPresetFileName()
 {
-    std::string name;
-    if (const KT_parameter* p = findParameter("PCore", "PFile")) {
-        if (const char* text = static_cast<const char*>(getParameterValueComplex(p->ParamID)))
-            name.assign(text, strnlen(text, p->max > 0.0f ? size_t(p->max) : 0));
-    }
+    const std::string name(coreText(*this, "PFile").value_or(std::string_view()));
     return isPlaceholderName(name.c_str(), name.size()) ? std::string("initialize") : name;
 }
 

@@ -21,11 +21,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class AudioPrefEnum;
@@ -64,6 +67,15 @@ inline constexpr int kMidiAssignChanged = 8;
 inline constexpr int kTimerTick = 11;
 inline constexpr int kTitlesChanged = 12;
 } // namespace KT_HostCode
+
+/** Short controller names: a text for a text. */
+using KT_NameMap = std::map<std::string, std::string>;
+/** A name table handed through the engine (takeNameTable). */
+using KT_NameTable = std::unordered_map<std::string, std::string>;
+/** Per module display name: its label (the first module with that display name). */
+using KT_ModuleNameLists = std::map<std::string, std::string>;
+/** Per (module display name, parameter name): the module's short name for the parameter. */
+using KT_ModuleNameMaps = std::map<std::pair<std::string, std::string>, std::string>;
 
 class KT_AudioMan : public KT_Object,
                     public KT_MidiEventChain,
@@ -249,6 +261,7 @@ public:
     /** Hook: appends the product's controller pages for a plug-in API, each with room for maxPerPage
         parameters; empty in the base. [main] */
     virtual void createControllerLayout(int apiCode, int maxPerPage, std::vector<KT_ControllerLayoutPage>& pages);
+
     /** A stand-alone host's parameter source; when set before engage the "StdAlne" module gets it. [main] */
     virtual void setStandAloneSource(void* source);
     /** The two sizing values PCore is constructed with (0 unless set before engage). [main] */
@@ -267,6 +280,23 @@ public:
     /** The main circuit; null before the first addModule. [any] */
     KT_AudioObject* getMainCircuit() { return mainCircuit; }
     KT_StopWatch* getStopWatch() { return mStopWatch; }
+
+    // Short controller names (the NKS export and the editor build controller labels from them) ----------
+
+    /** The engine's own name map; empty in the base. [main] */
+    virtual KT_NameMap getNameMap();
+    /** The engine's own name list; empty in the base. [main] */
+    virtual std::vector<std::string> getNameList();
+    /** Every module's label under its display name; the first module with a display name wins. [main] */
+    virtual KT_ModuleNameLists getModuleNameLists();
+    /** A name of at most 8 characters for a module's parameter: the module's own short name for it, else the
+        parameter's long name when that is short enough, else the given name. [main] An unknown module (or
+        a long name that is too long) is logged and gives the given name. */
+    virtual std::string getParamStr8(const char* moduleName, const char* parameterName);
+    /** Every module's short parameter names under (its display name, parameter name). [main] */
+    virtual KT_ModuleNameMaps getModuleNameMaps();
+    /** Gives back the table it is handed. [any] */
+    virtual KT_NameTable takeNameTable(KT_NameTable table);
 
     // Parameter operations -----------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "KT_ProcessInfo.h"
 #include "KT_StandardModules.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -86,6 +87,13 @@ Brindlesky_AudioMan::Brindlesky_AudioMan(int32_t pluginCode)
         description.Version = kVersion;
     }
     setControlsRegistrarCreateHook(registerProductControls);
+
+    float* impulse = nullptr;
+    float* second = nullptr;
+    float* secondUpper = nullptr;
+    getWorkBuffers(impulse, second, secondUpper);
+    std::fill(impulse, impulse + kWorkBufferSize, 0.0f);
+    impulse[0] = 1.0f;
 }
 
 Brindlesky_AudioMan::~Brindlesky_AudioMan() = default;

@@ -5,9 +5,12 @@
 // memory, sticker), hides what hosts must not see, routes per-note host
 // modulation into the modulator pool, keeps the delay's latency current and
 // builds the controller pages. An engine made for another plug-in code stays a
-// bare audio manager.
+// bare audio manager. The engine is also the instance's FFT component
+// (KT_FFT): its transforms and work buffers live and die with the engine, the
+// first work buffer holding a unit impulse from construction on.
 
 #include "KT_AudioMan.h"
+#include "KT_FFT.h"
 
 #include <cstdint>
 
@@ -18,10 +21,10 @@ class KT_MIDI_Hold;
 class KT_StickerData;
 template <int N> class KT_LayerMemory;
 
-class Brindlesky_AudioMan : public KT_AudioMan {
+class Brindlesky_AudioMan : public KT_AudioMan, public KT_FFT {
 public:
-    /** An engine for a plug-in code; the product's definition record must be registered first
-        (Brindlesky_registerDefinitions). [main] */
+    /** An engine for a plug-in code, its FFT's first work buffer a unit impulse; the product's definition
+        record must be registered first (Brindlesky_registerDefinitions). [main] Out of memory throws. */
     explicit Brindlesky_AudioMan(int32_t pluginCode);
     ~Brindlesky_AudioMan() override;
 

@@ -268,3 +268,45 @@ TEST(ProductForeignCode, StaysABareEngine)
     EXPECT_EQ(pages.size(), 4u);
     engine.disengage();
 }
+
+TEST_F(Product, IsItsOwnFFTWithAUnitImpulseInTheFirstWorkBuffer)
+{
+    KT_FFT& fft = *engine;
+    float* first = nullptr;
+    float* second = nullptr;
+    float* secondUpper = nullptr;
+    fft.getWorkBuffers(first, second, secondUpper);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], 1.0f);
+    for (int i = 1; i < KT_FFT::kWorkBufferSize; ++i)
+        ASSERT_EQ(first[i], 0.0f) << i;
+
+    // The impulse's spectrum is flat: 2/N in every real cell, -2/N at Nyquist, no imaginary part.
+    constexpr int kOrder = 11;
+    constexpr int kN = 1 << kOrder;
+    fft.FFT(kOrder, first, second);
+    EXPECT_EQ(first[0], 1.0f) << "the transform leaves its input alone";
+    for (int k = 0; k < kN / 2; ++k)
+        ASSERT_NEAR(second[k], 2.0f / kN, 1e-7f) << k;
+    EXPECT_NEAR(second[kN / 2], -2.0f / kN, 1e-7f);
+    for (int k = kN / 2 + 1; k < kN; ++k)
+        ASSERT_NEAR(second[k], 0.0f, 1e-7f) << k;
+}
+
+TEST(ProductFFT, EveryEngineHasItsOwnImpulseAndBuffers)
+{
+    TempHome home;
+    Brindlesky_registerDefinitions();
+    Brindlesky_AudioMan a(kCode);
+    Brindlesky_AudioMan b(fourCC("xOth"));
+    float* firstA = nullptr;
+    float* firstB = nullptr;
+    float* unused = nullptr;
+    float* unusedUpper = nullptr;
+    a.getWorkBuffers(firstA, unused, unusedUpper);
+    b.getWorkBuffers(firstB, unused, unusedUpper);
+    ASSERT_NE(firstA, firstB);
+    firstA[0] = 0.25f;
+    EXPECT_EQ(firstB[0], 1.0f);
+    EXPECT_EQ(firstB[1], 0.0f);
+}

@@ -6,6 +6,8 @@
 // a core parameter triggers. The audio manager implements it next to
 // KT_AudioMan; tests implement it with a small engine of their own.
 
+#include <string>
+
 class KT_PresetAdapter;
 
 class KT_ParaManEngine {
@@ -45,6 +47,9 @@ public:
     virtual void clearMidiAssigns() = 0;
 
     // Preset text.
+    /** The engine's own feature tags for the preset being read, which the preference "Auto Tag Features" may
+        put in place of the preset's; empty when the engine offers none (the base offers none). [main] */
+    virtual std::string getAutomaticFeatureText() { return {}; }
     /** The preset adapter registered for presets of the named product, or null. [main] An engine that keeps
         no adapters answers null. */
     virtual KT_PresetAdapter* findPresetAdapter(const char* productName)

@@ -1,5 +1,6 @@
 #include "KT_ParaMan.h"
 
+#include "AudioPrefEnum.h"
 #include "KT_AudioMan.h"
 #include "KT_BinaryChunk.h"
 #include "KT_Log.h"
@@ -143,6 +144,7 @@ private:
     bool parameterLine(const char* name, const char* value);
     void option(const char* name, const char* value);
     void finish();
+    void applyAutomaticFeatures();
 
     // Helpers.
     void seekAdapter(const char* name);
@@ -840,6 +842,30 @@ void KT_PresetReader::option(const char* name, const char* value)
     }
 }
 
+void KT_PresetReader::applyAutomaticFeatures()
+{
+    // Auto Tag Features: "on load" always, "if empty" when the preset brought no features of its own.
+    constexpr int kOnLoad = 1;
+    constexpr int kIfEmpty = 2;
+    auto* engine = dynamic_cast<KT_ParaManEngine*>(c.owner);
+    int mode = 0;
+    if (!engine || !engine->getPreferenceValue(AutoTag_Features::kKey, mode))
+        return;
+    KT_ParaMan::MetaBuffer& features = c.mMeta[kFeatures];
+    const bool empty = !features.text || features.text[0] == 0;
+    if (mode != kOnLoad && !(mode == kIfEmpty && empty))
+        return;
+    const std::string tags = engine->getAutomaticFeatureText();
+    if (tags.empty())
+        return;
+    if (!features.text || int(tags.size()) >= features.capacity)
+        c.allocateBuffers(0, 0, 0, 0, int(tags.size()) + 1, 0, 0);
+    if (!features.text || int(tags.size()) >= features.capacity)
+        return;
+    std::memset(features.text, 0, size_t(features.capacity));
+    std::memcpy(features.text, tags.data(), tags.size());
+}
+
 void KT_PresetReader::finish()
 {
     if (mDefaults == 1 && mMode != 2 && c.mParamsInfo) {
@@ -848,6 +874,7 @@ void KT_PresetReader::finish()
             if (!mKeyFound[k] && meta.text)
                 std::memset(meta.text, 0, size_t(meta.capacity));
         }
+        applyAutomaticFeatures();
         if (mProgramRead != 0)
             c.setProgram(mProgramRead, false);
         for (int i = 0; i < c.mN; ++i) {

@@ -148,6 +148,7 @@ public:
     bool linked = false;
 
     std::map<std::string, KT_PresetAdapter*> adapters;
+    std::string featureText; // the engine's automatic feature tags, none when empty
 
     CoreTestEngine()
     {
@@ -287,6 +288,7 @@ public:
     void setMidiLearnParameter(int p) override { calls.push_back("setMidiLearnParameter " + std::to_string(p)); }
     void addMidiLearnParameter(int p) override { calls.push_back("addMidiLearnParameter " + std::to_string(p)); }
     void clearMidiAssigns() override { calls.push_back("clearMidiAssigns"); }
+    std::string getAutomaticFeatureText() override { return featureText; }
     KT_PresetAdapter* findPresetAdapter(const char* name) override
     {
         auto it = adapters.find(name);

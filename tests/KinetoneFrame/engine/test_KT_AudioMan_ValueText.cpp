@@ -47,12 +47,13 @@ public:
     }
     bool getPreferenceValue(const char* key, int& value) override
     {
-        if (std::string(key) != "Convert Units")
+        if (stored || std::string(key) != "Convert Units")
             return SmallProduct::getPreferenceValue(key, value);
         value = convertUnits;
         return true;
     }
     int convertUnits = 0;
+    bool stored = false; // every preference from the product's preference store
 };
 
 class ValueText : public ::testing::Test {
@@ -193,6 +194,24 @@ TEST_F(ValueText, ConvertUnitsShowsTheSmallestAlternative)
     // Without alternatives the ordinary text stays.
     engine->setParameterValue(mode, false, 2.0f);
     EXPECT_EQ(shown(engine->getDisplayString(mode, 0)), "Low");
+}
+
+TEST_F(ValueText, ConvertUnitsFollowsTheStoredPreference)
+{
+    levelWithAlternatives();
+    engine->stored = true;
+    const std::string plain = shown(engine->getParameterValueString(level, 0));
+    ASSERT_EQ(shown(engine->getDisplayString(level, 0)), plain); // "off" by default
+    struct Case {
+        const char* member;
+        bool converted;
+    } const cases[] = { { "converted only", true }, { "display both", true },
+                        { "sometimes", true }, // no member of that name: the preference stays
+                        { "off", false } };
+    for (const Case& c : cases) {
+        engine->setPreference("Convert Units", c.member);
+        EXPECT_EQ(shown(engine->getDisplayString(level, 0)), c.converted ? "alt1:0:20" : plain) << c.member;
+    }
 }
 
 struct TextCase {

@@ -295,3 +295,50 @@ TEST_F(PresetTextTest, PresetsOfAnotherProductGoThroughItsAdapter)
     const std::vector<std::string> expected = { "begin", "begin", "version 3", "module Delay", "finish" };
     EXPECT_EQ(adapter.calls, expected);
 }
+
+TEST_F(PresetTextTest, AutoTagFeaturesPutsTheEnginesTagsInPlaceAsThePreferenceAsks)
+{
+    const int metaF = engine.coreIndex(KT_CoreParams::MetaF);
+    const std::string withFeatures = "/*@Meta\nFeatures:\n'Warm'\n*/\n#cm=Delay\nTime=7\n";
+    const std::string without = "#cm=Delay\nTime=7\n";
+    constexpr int kNone = -1, kNever = 0, kOnLoad = 1, kIfEmpty = 2;
+    struct Case {
+        int preference;
+        const std::string& text;
+        const char* offered;
+        const char* expected;
+    } const cases[] = {
+        { kNone, withFeatures, "delay bbd", "Warm" },
+        { kNone, without, "delay bbd", "" },
+        { kNever, withFeatures, "delay bbd", "Warm" },
+        { kNever, without, "delay bbd", "" },
+        { kOnLoad, withFeatures, "delay bbd", "delay bbd" },
+        { kOnLoad, without, "delay bbd", "delay bbd" },
+        { kOnLoad, withFeatures, "", "Warm" }, // an engine that offers nothing changes nothing
+        { kIfEmpty, withFeatures, "delay bbd", "Warm" },
+        { kIfEmpty, without, "delay bbd", "delay bbd" },
+    };
+    for (const Case& c : cases) {
+        engine.preferences.erase("Auto Tag Features");
+        if (c.preference != kNone)
+            engine.preferences["Auto Tag Features"] = c.preference;
+        engine.featureText = c.offered;
+        read(c.text);
+        EXPECT_STREQ(static_cast<const char*>(core->getParameterPointer(metaF)), c.expected)
+            << c.preference << " " << c.text;
+    }
+}
+
+TEST_F(PresetTextTest, AutoTagFeaturesGrowTheBufferAndWaitForTheDefaultsPass)
+{
+    const int metaF = engine.coreIndex(KT_CoreParams::MetaF);
+    engine.preferences["Auto Tag Features"] = 1;
+    engine.featureText = std::string(2000, 'x') + "END";
+    read("#cm=Delay\nTime=7\n");
+    EXPECT_EQ(std::string(static_cast<const char*>(core->getParameterPointer(metaF))), engine.featureText);
+
+    // A text that keeps unset values ("#defaults=no") keeps its own features too.
+    engine.featureText = "delay";
+    read("/*@Meta\nFeatures:\n'Warm'\n*/\n#defaults=no\n#cm=Delay\nTime=7\n");
+    EXPECT_STREQ(static_cast<const char*>(core->getParameterPointer(metaF)), "Warm");
+}

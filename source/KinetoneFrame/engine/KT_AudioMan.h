@@ -46,6 +46,7 @@ class KT_ObjectHost;
 class KT_ParaMan;
 class KT_StopWatch;
 struct KT_InstanceRec;
+struct KT_MidiProgram;
 struct KT_ModuleInfo;
 struct KT_ProcessInfo;
 struct KT_parameter;
@@ -230,6 +231,28 @@ public:
     std::string getPresetFileName();
     /** Stores the file name as it is (cut to the capacity of "PFile"). [main] */
     void setPresetFileName(const std::string& name);
+
+    // Preset files and MIDI programs ---------------------------------------------------------------------
+
+    /** Loads a preset file into the engine: ".z2i" whole, ".fxp" after its 60-byte header, ".nksf"/".nksfx"
+        their plug-in chunk, ".aupreset" the "KT_STATE" data of its XML property list. [main] False, logged,
+        for any other extension and for a file that cannot be read, is too short for its header or holds no
+        state; the engine's state is then unchanged. */
+    virtual bool loadPreset(const std::string& path);
+    /** Writes the MIDI assignments and announces them, and writes "Midi.Bank.Cache.txt". [main] Blocks on
+        file writes: never on the audio thread (MIDI learn asks the engine timer to do it). */
+    virtual void saveMidiSettings();
+    /** The next engine timer tick saves the MIDI settings. [any] */
+    void requestMidiSettingsSave() { mMidiSettingsDirty.store(true); }
+    /** Builds the program list of the instance record from the "MIDI Programs" folder (loading every preset
+        once), switches the record to it, then frees the old one; the engine's state is restored afterwards.
+        [main, before rendering starts] */
+    virtual void createMidiPrograms();
+    /** Appends the programs of one bank: the ".z2i" and ".fxp" files among paths, numbered in order.
+        [main] A file that fails to load takes its number but adds no program. */
+    virtual void createMidiBank(const std::vector<std::string>& paths, int bank, std::vector<KT_MidiProgram>& programs);
+    /** The MIDI assignment file of the product; empty without the maker's folder. [any] */
+    std::string getMidiAssignPath();
 
     // Messages and render mode ------------------------------------------------------------------------
 
@@ -457,8 +480,12 @@ public:
     void midiLearn(int channel, int controller, int value, uint32_t timestamp) override;
     /** Switches to the program of the current bank and tells the host that every value changed. [any] */
     void midiProgramChange(int program) override;
-    /** Applies a MIDI program; false when there is none (the least form until MIDI programs exist). [any] */
-    virtual bool setMidiProgram(int program, int bank);
+    /** Applies the program of the current bank with that number (its name copied to name, at most 63
+        characters, when given) and restarts the preset fade; false, changing nothing, when there is none.
+        [any] Allocates nothing; a program list being rebuilt meanwhile is freed only after this returns. */
+    virtual bool setMidiProgram(int program, char* name = nullptr);
+    /** The bank the next program change chooses from (the last bank select). [any] */
+    int getMidiBank() const { return mMidiBank; }
     /** 16 times the process record's block count: the length of the sub-block being rendered. [audio] */
     virtual int getNumSamplesInNextRenderBlock();
     /** The offset added to events queued from outside a render call. [any] */
@@ -658,6 +685,8 @@ protected:
     char* mStateCache = nullptr; // tracked, 16-byte aligned, length + 1 bytes
     int mStateCacheLength = 0;
     int mStateCachePhase = 0; // 0 empty or handed out, 1 prepared
+    int mMidiBank = 0;
+    std::atomic<bool> mMidiSettingsDirty { false };
 
 private:
     uint32_t randomZ = 5687865;

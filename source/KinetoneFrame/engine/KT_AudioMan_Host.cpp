@@ -116,6 +116,9 @@ void KT_AudioMan::timerTick()
     const double elapsedMs = double(now - lastTickNs) * 1e-6;
     lastTickNs = now;
     handleIdleTime(float(elapsedMs));
+    // MIDI learn on the audio thread only asks; the file writes happen here.
+    if (mMidiSettingsDirty.load(std::memory_order_relaxed))
+        saveMidiSettings();
 
     const int latency = getLatency();
     if (latency != latencySeen) {

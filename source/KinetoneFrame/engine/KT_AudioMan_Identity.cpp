@@ -19,6 +19,7 @@
 #include "PlatformProcessInfo.h"
 #include "PlatformSysctl.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <dlfcn.h>
 #include <fmt/format.h>
 
@@ -189,18 +190,17 @@ void KT_AudioMan::loadPreferences()
     const bool placeholderCode = pluginCode == fourCC("0000");
 
     if (record && record->numInstances == 1) {
+        createMidiPrograms();
         if (!record->customParamTable && core) {
             auto* table = new CustomParamTable;
             table->init(this);
             table->createCrossReference(this, &description);
             record->customParamTable = table;
         }
-        const auto path = MidiAssignMap::getFilePath(KT_DataFolders::nameCell(description.manufacturer),
-                                                     KT_DataFolders::nameCell(description.main),
-                                                     KT_DataFolders::nameCell(description.sub));
-        debugPrint("getMidiAssignPath(): '%s'", path ? path->string().c_str() : "");
-        if (path && preferences && !placeholderCode)
-            preferences->loadMidiAssignments(*path, this);
+        const std::string path = getMidiAssignPath();
+        debugPrint("getMidiAssignPath(): '%s'", path.c_str());
+        if (!path.empty() && preferences && !placeholderCode)
+            preferences->loadMidiAssignments(path, this);
     }
 
     // Every held preference once, so the engine properties follow what is stored.
@@ -217,6 +217,17 @@ void KT_AudioMan::loadPreferences()
         debugPrint("NO CParamTable in INSTANCE REC");
     }
     reloadState();
+
+    // The user's start-up preset: the one preset text whose option lines ("!") are honoured.
+    if (const auto folder = SFindProductDirectory(1, 1, &description, kFolderCreate)) {
+        const auto path = *folder / "default.z2i";
+        boost::system::error_code ec;
+        if (core && boost::filesystem::is_regular_file(path, ec)) {
+            core->setOptionLinesEnabled(true);
+            loadPreset(path.string());
+            core->setOptionLinesEnabled(false);
+        }
+    }
 }
 
 void KT_AudioMan::setPluginInitState(const char*) { }

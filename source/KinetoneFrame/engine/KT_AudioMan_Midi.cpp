@@ -88,7 +88,7 @@ void KT_AudioMan::midiLearn(int, int, int, uint32_t) { }
 
 void KT_AudioMan::midiProgramChange(int program)
 {
-    if (setMidiProgram(program, 0))
+    if (setMidiProgram(program))
         notifyHost(KT_HostCode::kAllParametersChanged, 0);
 }
 

@@ -21,6 +21,16 @@ Table& table()
 
 namespace KT_InstanceRecs {
 
+void freePrograms(std::vector<KT_MidiProgram>* programs)
+{
+    if (!programs)
+        return;
+    for (KT_MidiProgram& p : *programs)
+        if (p.state)
+            KT_STD::trackedFree(p.state, __FILE__, __LINE__);
+    delete programs;
+}
+
 KT_InstanceRec* at(int index)
 {
     return index >= 0 && index < kMaxRecords ? &table().records[index] : nullptr;
@@ -54,13 +64,7 @@ KT_InstanceRec* addInstance(int32_t pluginCode)
 
 void clearPrograms(KT_InstanceRec& record)
 {
-    if (record.midiPrograms) {
-        for (KT_MidiProgram& p : *record.midiPrograms)
-            if (p.state)
-                KT_STD::trackedFree(p.state, __FILE__, __LINE__);
-        delete record.midiPrograms;
-        record.midiPrograms = nullptr;
-    }
+    freePrograms(record.midiPrograms.exchange(nullptr));
     record.midiProgramFolder.clear();
 }
 
@@ -71,7 +75,10 @@ void clearAll()
         if (r.preferences)
             KT_PreferencesAudio::destroy(r.preferences);
         delete r.customParamTable;
-        r = KT_InstanceRec {};
+        r.pluginCode = 0;
+        r.numInstances = 0;
+        r.customParamTable = nullptr;
+        r.preferences = nullptr;
     }
 }
 

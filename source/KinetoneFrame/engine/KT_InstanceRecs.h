@@ -4,6 +4,7 @@
 // table of 32 records, one per plug-in code in use, created, counted and
 // cleared on the main thread without a lock.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct KT_InstanceRec {
     int32_t numInstances = 0;
     CustomParamTable* customParamTable = nullptr;
     std::vector<std::string> midiProgramFolder;
-    std::vector<KT_MidiProgram>* midiPrograms = nullptr;
+    // Switched whole by the building engine while others may read it (see KT_AudioMan::setMidiProgram).
+    std::atomic<std::vector<KT_MidiProgram>*> midiPrograms { nullptr };
     KT_PreferencesAudio* preferences = nullptr;
 };
 
@@ -40,6 +42,8 @@ KT_InstanceRec* find(int32_t pluginCode);
 /** Counts one more instance of the code: its record, else the first free one (taken for the code with count
     1); null when all records belong to other codes. [main] */
 KT_InstanceRec* addInstance(int32_t pluginCode);
+/** Frees a program list with the states of its programs; null is ignored. [main] */
+void freePrograms(std::vector<KT_MidiProgram>* programs);
 /** Frees the record's MIDI programs (their states too) and empties its folder listing. [main] */
 void clearPrograms(KT_InstanceRec& record);
 /** Clears every record completely, destroying their preferences and tables; what unload does. [main] */

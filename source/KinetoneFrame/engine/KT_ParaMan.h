@@ -207,8 +207,6 @@ public:
 
     bool mSetImmediately = false;
     bool mLoading = false;
-    /** Set by the engine while it loads the product's "default.z2i" at engage. */
-    bool mDefaultPreset = false;
 
 private:
     friend class KT_PresetReader;

@@ -48,7 +48,7 @@ public:
             addModule(keys);
         }
     }
-    bool setMidiProgram(int program, int) override
+    bool setMidiProgram(int program, char*) override
     {
         programs.push_back(program);
         return program < 100;

@@ -38,6 +38,6 @@ TEST(InstanceRecs, ClearAllDestroysPreferencesAndFreesEveryRecord)
     EXPECT_NE(log.take().find("KT_PreferencesAudio::destroy instance destroyed"), std::string::npos);
     EXPECT_EQ(KT_InstanceRecs::find(kCode), nullptr);
     EXPECT_EQ(r->preferences, nullptr);
-    EXPECT_EQ(r->midiPrograms, nullptr);
+    EXPECT_EQ(r->midiPrograms.load(), nullptr);
     EXPECT_TRUE(r->midiProgramFolder.empty());
 }

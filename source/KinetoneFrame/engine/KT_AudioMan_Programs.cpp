@@ -1,0 +1,295 @@
+// Preset files and MIDI programs: loading one preset file of any supported
+// kind, the program list built once per plug-in code from the "MIDI Programs"
+// folder (bank 0 its files, banks 1, 2, ... its sub-folders), program changes
+// that apply a kept copy of the parameter values without reading files, and
+// the MIDI settings written to the maker's and the programs' folders.
+#include "KT_AudioMan.h"
+
+#include "CFDictionary.h"
+#include "CFPropertyList.h"
+#include "KT_DataFolders.h"
+#include "KT_FileView.h"
+#include "KT_FilesystemSupport.h"
+#include "KT_InstanceRecs.h"
+#include "KT_Log.h"
+#include "KT_MIDIAssign.h"
+#include "KT_MemoryRecord.h"
+#include "KT_ParaMan.h"
+#include "KT_PreferencesAudio.h"
+#include "KT_Text.h"
+#include "KT_parameter.h"
+#include "NKS_File.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSourceFile = "source/KinetoneFrame/KT_AudioMan_Programs";
+constexpr const char* kPresetExtensions = "z2i,aupreset,vstpreset,fxp,fxb,nksf,nksfx";
+constexpr size_t kFxpHeader = 60;
+
+// Program changes in progress in the whole process; a rebuilt list frees the old one only at 0.
+std::atomic<int> sProgramChangesInProgress { 0 };
+
+struct ProgramChangeInProgress {
+    ProgramChangeInProgress() { sProgramChangesInProgress.fetch_add(1); }
+    ~ProgramChangeInProgress() { sProgramChangesInProgress.fetch_sub(1); }
+};
+
+std::string extensionOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot);
+}
+
+bool isFolder(const std::string& path)
+{
+    boost::system::error_code ec;
+    return boost::filesystem::is_directory(path, ec);
+}
+
+// The "KT_STATE" value of an XML property list: its data, or the UTF-8 of a text.
+std::vector<uint8_t> propertyListState(const uint8_t* bytes, size_t size)
+{
+    if (size >= 6 && std::memcmp(bytes, "bplist", 6) == 0)
+        throw std::runtime_error("binary property lists are not supported");
+    CFDataRef data = CFDataCreate(nullptr, bytes, CFIndex(size));
+    CFStringRef error = nullptr;
+    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, &error);
+    CFRelease(data);
+    if (!list) {
+        const std::string reason = error ? platform::toUTF8(error) : std::string("unreadable property list");
+        if (error)
+            CFRelease(error);
+        throw std::runtime_error(reason);
+    }
+    std::vector<uint8_t> state;
+    const void* value = CFGetTypeID(list) == CFDictionaryGetTypeID()
+        ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("KT_STATE"))
+        : nullptr;
+    bool found = false;
+    if (value && CFGetTypeID(value) == CFDataGetTypeID()) {
+        const auto* d = static_cast<CFDataRef>(value);
+        state.assign(CFDataGetBytePtr(d), CFDataGetBytePtr(d) + CFDataGetLength(d));
+        found = true;
+    } else if (value && CFGetTypeID(value) == CFStringGetTypeID()) {
+        const std::string text = platform::toUTF8(static_cast<CFStringRef>(value));
+        state.assign(text.begin(), text.end());
+        found = true;
+    }
+    CFRelease(list);
+    if (!found)
+        throw std::runtime_error("no KT_STATE in the property list");
+    return state;
+}
+
+} // namespace
+
+bool KT_AudioMan::loadPreset(const std::string& path)
+{
+    debugPrint("%s", fmt::format("void KT_AudioMan::loadPreset({})", path).c_str());
+    const auto fail = [&](const std::string& reason) {
+        debugPrint("%s", fmt::format("ERROR: Could not load preset at '{}' - {}", path, reason).c_str());
+        return false;
+    };
+    const std::string extension = extensionOf(path);
+    const bool z2i = extension == ".z2i";
+    const bool fxp = extension == ".fxp";
+    const bool nks = extension == ".nksf" || extension == ".nksfx";
+    const bool aupreset = extension == ".aupreset";
+    if (!z2i && !fxp && !nks && !aupreset)
+        return fail("unsupported file type");
+    try {
+        if (isFolder(path))
+            return fail("a folder");
+        const KT_FileView::FileMap file(path);
+        const uint8_t* bytes = file.begin();
+        size_t size = size_t(file.size());
+        if (!bytes || size == 0)
+            return fail("empty or unreadable file");
+        std::vector<uint8_t> extracted;
+        if (fxp) {
+            // A program file carries its state after the 60-byte program header.
+            if (size <= kFxpHeader)
+                return fail("file too short for a program header with a state");
+            bytes += kFxpHeader;
+            size -= kFxpHeader;
+        } else if (nks) {
+            NKS_Data data;
+            NKS_File(data, bytes, size).read();
+            extracted = std::move(data.pluginState);
+        } else if (aupreset) {
+            extracted = propertyListState(bytes, size);
+        }
+        if (nks || aupreset) {
+            if (extracted.empty())
+                return fail("no plug-in state in the file");
+            bytes = extracted.data();
+            size = extracted.size();
+        }
+        if (size > size_t(INT_MAX))
+            return fail("file too large");
+        setStateInfo(bytes, int(size), false);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    return true;
+}
+
+std::string KT_AudioMan::getMidiAssignPath()
+{
+    const auto path = MidiAssignMap::getFilePath(KT_DataFolders::nameCell(description.manufacturer),
+                                                 KT_DataFolders::nameCell(description.main),
+                                                 KT_DataFolders::nameCell(description.sub));
+    return path ? path->string() : std::string();
+}
+
+void KT_AudioMan::saveMidiSettings()
+{
+    if (std::strcmp(description.sub, "KT_Plugin") == 0)
+        return;
+    mMidiSettingsDirty.store(false);
+    KT_InstanceRec* record = getInstanceRecord();
+    if (KT_PreferencesAudio* preferences = record ? record->preferences : nullptr) {
+        const std::string path = getMidiAssignPath();
+        if (!path.empty())
+            MidiAssignMap::writeMidiAssignFile(path, preferences->getMidiAssignMap(), this);
+        preferences->sendUpdateMessage(interCom);
+    }
+
+    const auto folder = SFindProductDirectory(24, 1, &description, kFolderCreate);
+    if (!folder)
+        return;
+    std::FILE* file = std::fopen((*folder / "Midi.Bank.Cache.txt").string().c_str(), "wb");
+    if (!file) {
+        debugPrint("Can't open midiBankCacheFile for writing");
+        return;
+    }
+    debugPrint("WRITING midiBankCache");
+    std::fputs("// Cache file that speeds up loading of MIDI Banks\n\n\n", file);
+    std::fputs("#Banks: up to date\n", file);
+    int bank = 0;
+    for (const std::string& entry : record ? record->midiProgramFolder : std::vector<std::string>()) {
+        if (!isFolder(entry))
+            continue;
+        std::fprintf(file, "Bank %d: %s (%d)\n", bank++, KT_STD::fileNameOf(entry.c_str()),
+                     KT_FilesystemSupport::countEntries(entry, false));
+    }
+    std::fclose(file);
+}
+
+void KT_AudioMan::createMidiPrograms()
+{
+    debugPrint("void KT_AudioMan::createMidiPrograms()");
+    if (!mParaMan)
+        return;
+    // Building the list loads every preset into this engine: its own state comes back afterwards.
+    int length = 0;
+    const char* text = getStateInfo(length, false, nullptr);
+    const std::vector<char> saved(text, text + length);
+
+    if (KT_InstanceRec* record = getInstanceRecord()) {
+        auto* programs = new std::vector<KT_MidiProgram>;
+        record->midiProgramFolder.clear();
+        if (const auto folder = SFindProductDirectory(24, 1, &description, kFolderMustExist)) {
+            record->midiProgramFolder = KT_FilesystemSupport::list(*folder, 2, true, 1);
+            const auto& listing = record->midiProgramFolder;
+            if (listing.size() > 1 || (listing.size() == 1 && isFolder(listing.front()))) {
+                createMidiBank(listing, 0, *programs);
+                int bank = 1;
+                for (const std::string& entry : listing) {
+                    if (isFolder(entry))
+                        createMidiBank(KT_FilesystemSupport::list(entry, 2, true, 1), bank++, *programs);
+                }
+            }
+        }
+        // Switch first, then wait until no program change still reads the old list, then free it.
+        std::vector<KT_MidiProgram>* old = record->midiPrograms.exchange(programs);
+        if (old) {
+            while (sProgramChangesInProgress.load() != 0)
+                std::this_thread::yield();
+            KT_InstanceRecs::freePrograms(old);
+        }
+    }
+    setStateInfo(saved.data(), int(saved.size()), false);
+}
+
+void KT_AudioMan::createMidiBank(const std::vector<std::string>& paths, int bank, std::vector<KT_MidiProgram>& programs)
+{
+    debugPrint("void KT_AudioMan::createMidiBank()");
+    auto* target = dynamic_cast<KT_ParaMan*>(mPresetTarget);
+    const KT_parameter* folders[2] = { findParameter("PCore", "PFold"), findParameter("PCore", "DFold") };
+    int number = 0;
+    for (const std::string& path : paths) {
+        const std::string extension = extensionOf(path);
+        if (isFolder(path) || (extension != ".z2i" && extension != ".fxp"))
+            continue;
+        const int program = number++;
+        // A file that does not load keeps its number but must not store what the engine holds.
+        if (!loadPreset(path))
+            continue;
+        for (const KT_parameter* p : folders) {
+            if (!p)
+                continue;
+            const int capacity = p->max >= 1.0f ? int(p->max) : 1;
+            std::vector<char> text(size_t(capacity), '\0');
+            std::memcpy(text.data(), path.data(), std::min(path.size(), size_t(capacity - 1)));
+            setParameterValueComplex(p->ParamID, text.data(), capacity);
+        }
+        char name[256];
+        std::snprintf(name, sizeof name, "%d:%d %s", bank, program, KT_STD::fileNameOf(path.c_str()));
+        setPresetName(name);
+        KT_STD::removeExtension(name, kPresetExtensions);
+
+        int chunkLength = 0;
+        const void* chunk = target ? target->getParameterChunk(&chunkLength) : nullptr;
+        if (!chunk || chunkLength <= 0)
+            continue;
+        KT_MidiProgram record {};
+        record.path = path;
+        std::memcpy(record.name, name, strnlen(name, 62)); // at most 62 characters, zero-filled behind
+        record.bank = bank;
+        record.program = program;
+        record.state = KT_STD::trackedAlloc(size_t(chunkLength) + 4, 16, kSourceFile, __LINE__);
+        std::memcpy(record.state, chunk, size_t(chunkLength));
+        std::memset(static_cast<uint8_t*>(record.state) + chunkLength, 0, 4);
+        programs.push_back(std::move(record));
+    }
+}
+
+bool KT_AudioMan::setMidiProgram(int program, char* name)
+{
+    const ProgramChangeInProgress inProgress;
+    KT_InstanceRec* record = getInstanceRecord();
+    const std::vector<KT_MidiProgram>* programs = record ? record->midiPrograms.load() : nullptr;
+    auto* target = dynamic_cast<KT_ParaMan*>(mPresetTarget);
+    if (!programs || !target)
+        return false;
+    const int bank = mMidiBank;
+    for (const KT_MidiProgram& p : *programs) {
+        if (p.bank != bank || p.program != program)
+            continue;
+        if (name) {
+            std::strncpy(name, p.name, 63);
+            name[63] = '\0';
+        }
+        mFadeGain = 0.0f;
+        mPresetFadeStage = 0;
+        target->setParameterChunk(p.state);
+        mPresetFadeStage = 1;
+        return true;
+    }
+    return false;
+}

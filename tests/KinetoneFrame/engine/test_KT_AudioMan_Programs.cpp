@@ -1,0 +1,295 @@
+// Preset files and MIDI programs of an engaged small product: every preset kind loaded (and refused), the
+// program list built from the "MIDI Programs" folder and its banks, program changes, the bank list file and
+// the user's "default.z2i" at engage.
+#include "SmallProduct.h"
+
+#include "KT_DataFolders.h"
+#include "KT_InstanceRecs.h"
+#include "KT_ParaMan.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string le32(uint32_t v)
+{
+    return std::string { char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff) };
+}
+
+std::string chunk(const char* id, const std::string& body)
+{
+    std::string c = std::string(id, 4) + le32(uint32_t(body.size())) + body;
+    if (body.size() & 1)
+        c += '\0';
+    return c;
+}
+
+std::string nksFile(const std::string& state, bool withPluginChunk = true)
+{
+    std::string body = "NIKS" + chunk("NISI", "meta") + chunk("NICA", "ctl") + chunk("PLID", "id!");
+    if (withPluginChunk)
+        body += chunk("PCHK", le32(1) + state);
+    return "RIFF" + le32(uint32_t(body.size())) + body;
+}
+
+std::string base64(const std::string& bytes)
+{
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            n |= uint8_t(bytes[i + 2]);
+        out += digits[n >> 18 & 63];
+        out += digits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+std::string auPreset(const std::string& key, const std::string& state)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>name</key><string>x</string>\n"
+           "<key>"
+        + key + "</key>\n<data>\n" + base64(state) + "\n</data>\n</dict>\n</plist>\n";
+}
+
+class Presets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        defineSmallProduct();
+        engine = std::make_unique<SmallProduct>();
+        engine->engage();
+        level = engine->param("Gain", "Level");
+        ASSERT_GE(level, 0);
+        const auto folder = SFindProductDirectory(24, 1, engine->getPluginConfig(), kFolderCreate);
+        ASSERT_TRUE(folder);
+        programs = folder->string();
+        scratch = fs::path(home.path()) / "scratch";
+        fs::create_directories(scratch);
+    }
+    void TearDown() override { engine->disengage(); }
+
+    /** The state text of the engine with Level at the value; the engine's own value is put back. */
+    std::string stateWith(float value)
+    {
+        const float before = engine->getParameterValue(level, false);
+        engine->setParameterValue(level, false, value);
+        int length = 0;
+        const char* text = engine->getStateInfo(length, false, nullptr);
+        std::string state(text, size_t(length));
+        engine->setParameterValue(level, false, before);
+        return state;
+    }
+    float levelNow() { return engine->getParameterValue(level, false); }
+    std::vector<std::string> programNames()
+    {
+        std::vector<std::string> names;
+        if (auto* list = engine->getInstanceRecord()->midiPrograms.load())
+            for (const KT_MidiProgram& p : *list)
+                names.push_back(p.name);
+        return names;
+    }
+
+    TempHome home;
+    std::unique_ptr<SmallProduct> engine;
+    int level = -1;
+    fs::path programs;
+    fs::path scratch;
+};
+
+TEST_F(Presets, EveryKindOfPresetFileLoadsItsState)
+{
+    struct Case {
+        const char* file;
+        std::string bytes;
+        float level;
+    };
+    const Case cases[] = {
+        { "a.z2i", stateWith(0.25f), 0.25f },
+        { "b.fxp", std::string(60, 'h') + stateWith(0.5f), 0.5f },
+        { "c.nksf", nksFile(stateWith(0.75f)), 0.75f },
+        { "d.nksfx", nksFile(stateWith(1.25f) + "x"), 1.25f }, // odd length: padded chunk
+        { "e.aupreset", auPreset("KT_STATE", stateWith(1.5f)), 1.5f },
+    };
+    for (const Case& c : cases) {
+        engine->setParameterValue(level, false, 0.0f);
+        writeFile(scratch / c.file, c.bytes);
+        EXPECT_TRUE(engine->loadPreset((scratch / c.file).string())) << c.file;
+        EXPECT_FLOAT_EQ(levelNow(), c.level) << c.file;
+        EXPECT_EQ(engine->getPresetFadeStage(), 1) << c.file;
+    }
+}
+
+TEST_F(Presets, FilesThatCannotBeLoadedAreRefusedAndChangeNothing)
+{
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* log;
+    };
+    const std::string state = stateWith(0.25f);
+    const Case cases[] = {
+        { "a.fxb", state, "unsupported file type" },
+        { "a.vstpreset", state, "unsupported file type" },
+        { "a.txt", state, "unsupported file type" },
+        { "noext", state, "unsupported file type" },
+        { "short.fxp", std::string(59, 'h'), "too short" },
+        { "header.fxp", std::string(60, 'h'), "too short" },
+        { "empty.z2i", "", "empty or unreadable" },
+        { "riff.nksf", "RIFF" + le32(4) + "WAVE", "Not an NKS file" },
+        { "nochunk.nksf", nksFile(state, false), "Broken NKS file (missing PCHK chunk)" },
+        { "cut.nksf", nksFile(state).substr(0, 40) + std::string(8, '\x7f'), "Broken NKS file" },
+        { "binary.aupreset", "bplist00" + state, "binary property lists are not supported" },
+        { "nokey.aupreset", auPreset("OTHER", state), "no KT_STATE" },
+        { "broken.aupreset", "<plist><dict><key>KT_STATE</key>", "ERROR: Could not load preset" },
+    };
+    engine->setParameterValue(level, false, 1.75f);
+    for (const Case& c : cases) {
+        writeFile(scratch / c.file, c.bytes);
+        LogCapture log;
+        EXPECT_FALSE(engine->loadPreset((scratch / c.file).string())) << c.file;
+        EXPECT_NE(log.take().find(c.log), std::string::npos) << c.file;
+        EXPECT_FLOAT_EQ(levelNow(), 1.75f) << c.file;
+    }
+    EXPECT_FALSE(engine->loadPreset((scratch / "missing.z2i").string()));
+    fs::create_directories(scratch / "folder.z2i");
+    EXPECT_FALSE(engine->loadPreset((scratch / "folder.z2i").string()));
+    EXPECT_FLOAT_EQ(levelNow(), 1.75f);
+}
+
+TEST_F(Presets, ProgramsOfBankZeroAreTheFolder_sPresetsInOrder)
+{
+    writeFile(programs / "A.z2i", stateWith(0.25f));
+    writeFile(programs / "B.fxp", std::string(60, 'h') + stateWith(0.5f));
+    writeFile(programs / "C.fxb", stateWith(0.75f));
+    writeFile(programs / "D.aupreset", auPreset("KT_STATE", stateWith(0.75f)));
+    engine->setParameterValue(level, false, 1.5f);
+    engine->createMidiPrograms();
+    EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:1 B" }));
+    EXPECT_FLOAT_EQ(levelNow(), 1.5f); // building the list put the engine's own state back
+
+    char name[64] = "x";
+    EXPECT_TRUE(engine->setMidiProgram(1, name));
+    EXPECT_STREQ(name, "0:1 B");
+    EXPECT_FLOAT_EQ(levelNow(), 0.5f);
+    EXPECT_EQ(engine->getPresetFadeStage(), 1);
+    EXPECT_TRUE(engine->setMidiProgram(0));
+    EXPECT_FLOAT_EQ(levelNow(), 0.25f);
+    EXPECT_FALSE(engine->setMidiProgram(2, name));
+    EXPECT_STREQ(name, "0:1 B");
+    EXPECT_FLOAT_EQ(levelNow(), 0.25f);
+}
+
+TEST_F(Presets, ASinglePresetFileMakesNoPrograms)
+{
+    writeFile(programs / "Only.z2i", stateWith(0.25f));
+    engine->createMidiPrograms();
+    EXPECT_TRUE(programNames().empty());
+    EXPECT_FALSE(engine->setMidiProgram(0));
+}
+
+TEST_F(Presets, AFileThatFailsKeepsItsNumberButStoresNothing)
+{
+    writeFile(programs / "A.z2i", stateWith(0.25f));
+    writeFile(programs / "B.fxp", "short");
+    writeFile(programs / "C.z2i", stateWith(0.75f));
+    engine->createMidiPrograms();
+    EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:2 C" }));
+    EXPECT_FALSE(engine->setMidiProgram(1));
+    EXPECT_TRUE(engine->setMidiProgram(2));
+    EXPECT_FLOAT_EQ(levelNow(), 0.75f);
+}
+
+TEST_F(Presets, SubFoldersAreTheFurtherBanksAndTheBankListNumbersThemFromZero)
+{
+    writeFile(programs / "X.z2i", stateWith(0.25f));
+    writeFile(programs / "Strings" / "Y.z2i", stateWith(0.5f));
+    writeFile(programs / "Strings" / "Z.fxp", std::string(60, 'h') + stateWith(0.75f));
+    writeFile(programs / "Strings" / ".hidden", "x");
+    engine->createMidiPrograms();
+    EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 X", "1:0 Y", "1:1 Z" }));
+
+    engine->saveMidiSettings();
+    EXPECT_EQ(readFile(programs / "Midi.Bank.Cache.txt"),
+              "// Cache file that speeds up loading of MIDI Banks\n\n\n#Banks: up to date\nBank 0: Strings (2)\n");
+    // The assignments went to the maker's folder too.
+    EXPECT_TRUE(fs::exists(engine->getMidiAssignPath()));
+}
+
+TEST_F(Presets, ARebuiltListIsFreedOnlyAfterRunningProgramChanges)
+{
+    writeFile(programs / "A.z2i", stateWith(0.25f));
+    writeFile(programs / "B.z2i", stateWith(0.5f));
+    engine->createMidiPrograms();
+    std::atomic<bool> stop { false };
+    // Another instance's audio thread asking for programs of a bank the list does not hold: it reads the
+    // list without applying anything.
+    std::thread changes([&] {
+        while (!stop.load())
+            engine->setMidiProgram(7);
+    });
+    for (int i = 0; i < 5; ++i)
+        engine->createMidiPrograms();
+    stop.store(true);
+    changes.join();
+    EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:1 B" }));
+}
+
+TEST(PresetsAtEngage, TheUsersDefaultPresetIsLoaded)
+{
+    TempHome home;
+    defineSmallProduct();
+    std::string state;
+    {
+        SmallProduct first;
+        first.engage();
+        first.setParameterValue(first.param("Gain", "Level"), false, 0.3f);
+        int length = 0;
+        const char* text = first.getStateInfo(length, false, nullptr);
+        state.assign(text, size_t(length));
+        const auto folder = SFindProductDirectory(1, 1, first.getPluginConfig(), kFolderCreate);
+        ASSERT_TRUE(folder);
+        writeFile(fs::path(folder->string()) / "default.z2i", state);
+        first.disengage();
+    }
+    SmallProduct engine;
+    engine.engage();
+    EXPECT_FLOAT_EQ(engine.getParameterValue(engine.param("Gain", "Level"), false), 0.3f);
+    EXPECT_FALSE(engine.getParaMan()->getOptionLinesEnabled());
+    engine.disengage();
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 // Preset files and MIDI programs of an engaged small product: every preset kind loaded (and refused), the
 // program list built from the "MIDI Programs" folder and its banks, program changes, the bank list file and
 // the user's "default.z2i" at engage.
-#include "SmallProduct.h"
+#include "EngagedSmallProduct.h"
 
 #include "KT_DataFolders.h"
 #include "KT_InstanceRecs.h"
@@ -85,35 +85,26 @@ std::string auPreset(const std::string& key, const std::string& state)
         + key + "</key>\n<data>\n" + base64(state) + "\n</data>\n</dict>\n</plist>\n";
 }
 
-class Presets : public ::testing::Test {
+class Presets : public EngagedSmallProduct {
 protected:
     void SetUp() override
     {
-        defineSmallProduct();
-        engine = std::make_unique<SmallProduct>();
-        engine->engage();
-        level = engine->param("Gain", "Level");
-        ASSERT_GE(level, 0);
+        EngagedSmallProduct::SetUp();
         const auto folder = SFindProductDirectory(24, 1, engine->getPluginConfig(), kFolderCreate);
         ASSERT_TRUE(folder);
         programs = folder->string();
         scratch = fs::path(home.path()) / "scratch";
         fs::create_directories(scratch);
     }
-    void TearDown() override { engine->disengage(); }
-
     /** The state text of the engine with Level at the value; the engine's own value is put back. */
     std::string stateWith(float value)
     {
         const float before = engine->getParameterValue(level, false);
         engine->setParameterValue(level, false, value);
-        int length = 0;
-        const char* text = engine->getStateInfo(length, false, nullptr);
-        std::string state(text, size_t(length));
+        const std::string text = state();
         engine->setParameterValue(level, false, before);
-        return state;
+        return text;
     }
-    float levelNow() { return engine->getParameterValue(level, false); }
     std::vector<std::string> programNames()
     {
         std::vector<std::string> names;
@@ -123,9 +114,6 @@ protected:
         return names;
     }
 
-    TempHome home;
-    std::unique_ptr<SmallProduct> engine;
-    int level = -1;
     fs::path programs;
     fs::path scratch;
 };

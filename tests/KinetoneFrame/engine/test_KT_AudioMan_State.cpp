@@ -1,7 +1,7 @@
 // The engine's state operations over an engaged small product: the state text and its cache, loading a
 // state (the preset fade, a text without terminator, overlapping requests from two threads), and the preset
 // name and folder kept in the core parameters.
-#include "SmallProduct.h"
+#include "EngagedSmallProduct.h"
 
 #include "KT_ParaMan.h"
 
@@ -27,30 +27,7 @@ int count(const std::string& text, const std::string& what)
     return n;
 }
 
-class EngineState : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        defineSmallProduct();
-        engine = std::make_unique<SmallProduct>();
-        engine->engage();
-        level = engine->param("Gain", "Level");
-        ASSERT_GE(level, 0);
-    }
-    void TearDown() override { engine->disengage(); }
-
-    std::string state(bool flag = false, const char* header = nullptr)
-    {
-        int length = -1;
-        const char* text = engine->getStateInfo(length, flag, header);
-        EXPECT_GE(length, 0);
-        return std::string(text, size_t(length));
-    }
-
-    TempHome home;
-    std::unique_ptr<SmallProduct> engine;
-    int level = -1;
-};
+using EngineState = EngagedSmallProduct;
 
 TEST(EngineStateBare, FetchBeforeAnyPreparationLogsBothAlertsAndGivesNothing)
 {

@@ -22,6 +22,7 @@ struct CFBooleanObject : CFObject {
     explicit CFBooleanObject(bool value)
         : mValue(value)
     {
+        mRetainCount.store(1L << 40);
     }
     bool mValue;
     CFTypeID typeID() const override { return CFBooleanGetTypeID(); }
@@ -123,8 +124,14 @@ CFTypeID CFBooleanGetTypeID()
     return 21;
 }
 
-const CFBooleanRef kCFBooleanTrue = new CFBooleanObject(true);
-const CFBooleanRef kCFBooleanFalse = new CFBooleanObject(false);
+namespace {
+// Static and never released: their count starts far above what retains and releases can reach.
+CFBooleanObject sTrue(true);
+CFBooleanObject sFalse(false);
+} // namespace
+
+const CFBooleanRef kCFBooleanTrue = &sTrue;
+const CFBooleanRef kCFBooleanFalse = &sFalse;
 
 Boolean CFBooleanGetValue(CFBooleanRef b)
 {

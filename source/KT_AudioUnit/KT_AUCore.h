@@ -1,0 +1,105 @@
+#pragma once
+// What the bundle's two Audio Unit classes (the effect KinetoneAU and the
+// music device KinetoneMD) share: the one engine each instance owns and its
+// start and end, the host callback, the sample-rate fields, the musical
+// context of a block, the MIDI-to-engine mapping, the class-info state, the
+// parameter id scheme and the properties beyond the SDK's (the Cocoa view,
+// parameter texts, clump names, offline render and the private view records).
+// Each class keeps one core and hands these operations to it.
+
+#include "AUBase.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class KT_AudioMan;
+struct KT_ProcessDescription;
+struct KT_parameter;
+
+class KT_AUCore {
+public:
+    enum class Kind { Effect, MusicDevice };
+
+    KT_AUCore(ausdk::AUBase& unit, Kind kind);
+    KT_AUCore(const KT_AUCore&) = delete;
+    KT_AUCore& operator=(const KT_AUCore&) = delete;
+
+    /** Construction steps shared by both classes: "initialize" as the current preset, the engine for the
+        component's sub-type, host callback, host and interface names, engage, and the published values
+        mirrored into the SDK's parameter store. [main] Throws what the engine throws. */
+    void createEngine(const char* pluginAPI);
+    /** Records the creation time (the reference of the initial-restore window). [main] */
+    void recordCreationTime();
+    /** True within 1.5 s of the creation time: a restore now is the host's initial restore. [any] */
+    bool isInitialRestore() const;
+    /** Saves the MIDI settings when this is the product's last instance, disengages and deletes the engine;
+        logs the two texts around it. [the constructing thread] Never throws. */
+    void destroyEngine(const char* deletingText, const char* deletedText) noexcept;
+
+    KT_AudioMan* audioMan() const { return mAudioMan; }
+    /** The engine's description (null without an engine). [any] */
+    KT_ProcessDescription* description() const;
+    /** Sets the process record's sample rate, its inverse and the integer rate. [main] [audio] */
+    void setSampleRate(double sampleRate);
+
+    // Rendering ---------------------------------------------------------------------------------------
+    /** Fills the process record's transport from the host's callbacks (tempo 120 in 4/4 without them),
+        the block length, and renders the engine. The loop fields only when writeCycle. [audio] */
+    void renderWithMusicalContext(uint32_t frames, bool writeCycle) noexcept;
+
+    // MIDI --------------------------------------------------------------------------------------------
+    OSStatus startNote(MusicDeviceGroupID group, NoteInstanceID* outNoteID, UInt32 frame,
+                       const MusicDeviceNoteParams& params);
+    OSStatus stopNote(MusicDeviceGroupID group, NoteInstanceID noteID, UInt32 frame);
+    OSStatus controlChange(UInt8 channel, UInt8 controller, UInt8 value, UInt32 frame);
+    OSStatus pitchWheel(UInt8 channel, UInt8 lsb, UInt8 msb, UInt32 frame);
+    OSStatus pressure(UInt8 channel, float key, UInt8 value, UInt32 frame);
+    OSStatus programChange(UInt8 channel, UInt8 program);
+    /** One engine event "all notes off" (type 8) on channel 0 at frame 0. [audio] */
+    void allNotesOffEvent();
+
+    // State and parameters ------------------------------------------------------------------------------
+    OSStatus saveState(CFPropertyListRef* outData);
+    OSStatus restoreState(CFPropertyListRef plist);
+    OSStatus getParameterList(AudioUnitScope scope, AudioUnitParameterID* outList, UInt32& outCount);
+    OSStatus getParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info);
+    OSStatus getParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element, float& value);
+    OSStatus setParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element, float value,
+                          UInt32 bufferOffset);
+    OSStatus getParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* outStrings);
+
+    // Properties: an empty answer hands the request to the SDK. ---------------------------------------------
+    std::optional<OSStatus> getPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                            UInt32& outSize, bool& outWritable);
+    std::optional<OSStatus> getProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                        void* outData);
+    std::optional<OSStatus> setProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                        const void* data, UInt32 size);
+
+    /** Makes a name the present preset and announces the current preset. [main] */
+    void presentPresetChanged(const char* name);
+
+    /** The engine's host callback (codes 1, 2 and 3; others ignored). [the engine's calling thread] */
+    static void hostCallback(int32_t code, int32_t value, void* user);
+
+private:
+    /** The parameter an id names (below 10000 the published list, from 10000 the full list), or null. */
+    KT_parameter* describe(AudioUnitParameterID id);
+    /** The full-list parameter i of a per-parameter property id, or null. */
+    KT_parameter* fullParameter(uint32_t index);
+    /** Size of the 200000 + i value (the block size for a data parameter, else 4). */
+    static UInt32 valueSize(const KT_parameter& p);
+    OSStatus setOfflineRender(const void* data, UInt32 size);
+    /** Prepares the 100006 state, unless already prepared: a copy of the engine's state text. [main] */
+    void prepareState();
+
+    ausdk::AUBase& mUnit;
+    Kind mKind;
+    KT_AudioMan* mAudioMan = nullptr;
+    double mCreationTime = 0.0;
+    // The 100006 state: copied out of the engine at the size query, so a later state request
+    // (which reuses the engine's buffer) cannot make what the read delivers stale.
+    std::vector<char> mPreparedState;
+    bool mStatePrepared = false;
+};

@@ -23,6 +23,14 @@
 
 class KT_IParameterProvider;
 
+/** One assignment page; the four numbers (neighbours left, right, up, down) are kept unchanged for the
+    engine's page navigation. */
+struct MidiAssignPage {
+    char name[24];
+    uint8_t id;
+    uint8_t numbers[4];
+};
+
 class MidiAssignMap {
 public:
     static constexpr int kTableSize = 1024;
@@ -46,12 +54,8 @@ public:
         int32_t encoderAccumulator; // run time only, never stored
     };
 
-    /** One assignment page; the four numbers are kept unchanged for the engine's page users. */
-    struct Page {
-        char name[24];
-        uint8_t id;
-        uint8_t numbers[4];
-    };
+    /** One assignment page (a type of its own so that users may declare it ahead). */
+    using Page = MidiAssignPage;
 
     /** An empty map (both tables zeroed). [main] Throws when the table cannot be allocated. */
     MidiAssignMap();

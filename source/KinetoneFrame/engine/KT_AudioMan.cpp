@@ -319,13 +319,16 @@ void KT_AudioMan::engage()
 
     if (KT_InstanceRec* record = getInstanceRecord()) {
         record->preferences = KT_PreferencesAudio::getInstance(&description);
-        if (record->preferences)
+        if (record->preferences) {
             record->preferences->readStoredPreferences();
+            record->preferences->getMidiAssignMap(); // MIDI learn on the audio thread must find it made
+        }
         else
             debugPrint("AudioMan::engage: No preferences yet?!?");
     }
 
     mParaMan->buildParameterTable(processInfo);
+    findLearnParameters();
     mainCircuit->resetTree();
     mainCircuit->initTree();
     initModules();

@@ -47,6 +47,7 @@ class KT_ParaMan;
 class KT_StopWatch;
 struct KT_InstanceRec;
 struct KT_MidiProgram;
+struct MidiAssignPage;
 struct KT_ModuleInfo;
 struct KT_ProcessInfo;
 struct KT_parameter;
@@ -450,11 +451,25 @@ public:
     float getInputLevel(int channel) override;
     float getOutputLevel(int channel) override;
     void requestModulationUpdate() override;
-    /** MIDI learn's operations; empty until MIDI learn exists. [main] */
+    // MIDI learn, assignments and controller pages ------------------------------------------------------
+
+    /** Removes the parameter's MIDI assignments and saves the MIDI settings. [main] */
     void removeMidiAssign(int parameter) override;
+    /** The one parameter the next controller message is learned for; a negative one learns nothing. [main] */
     void setMidiLearnParameter(int parameter) override;
+    /** One more parameter for the next controller message (at most 8; negative ones are ignored). [main] */
     void addMidiLearnParameter(int parameter) override;
+    /** Learns nothing. [main] */
+    void clearMidiLearn() { setMidiLearnParameter(-1); }
+    /** Removes every MIDI assignment and saves the MIDI settings. [main] */
     void clearMidiAssigns() override;
+    /** The current controller page; -1 before any. [any] */
+    int getPage() const { return mPage; }
+    /** Makes a page current: "PAGE" follows and the host hears of both (codes 1 and 0); the current page
+        again does nothing. [any] */
+    void setPage(int page);
+    /** The first page record with that number; null, logged, when there is none. [any] */
+    MidiAssignPage* findMidiAssignPage(int page);
 
     /** One step of the engine's random generator, mapped to [low, high). [main] [audio] */
     float randomInRange(float low, float high);
@@ -476,7 +491,10 @@ public:
     /** Hands one event to the modules now; a timestamp outside the sub-block is logged and played at 0.
         [audio] */
     virtual void processMidiEvent(const KT_MidiEvent* event, uint32_t timestamp);
-    /** MIDI learn's handling of a control change; nothing until MIDI learn exists. [any] */
+    /** A control change: the module events of the controller, learning for the armed parameters (a 14-bit
+        pair within 10 ms of render time), then every matching assignment moves its parameter or the page.
+        [audio] Takes the assignment map's lock only while learning (briefly, never blocking: a busy map
+        keeps the targets armed for the next message); file writes go to the engine timer. */
     void midiLearn(int channel, int controller, int value, uint32_t timestamp) override;
     /** Switches to the program of the current bank and tells the host that every value changed. [any] */
     void midiProgramChange(int program) override;
@@ -686,6 +704,19 @@ protected:
     int mStateCacheLength = 0;
     int mStateCachePhase = 0; // 0 empty or handed out, 1 prepared
     int mMidiBank = 0;
+
+    // MIDI learn.
+    void findLearnParameters();
+    void applyAssignments(int channel, int controller, int value);
+    double learnClock() const;
+    static constexpr int kMaxLearnTargets = 8;
+    int mPage = -1;
+    int mLearnTargets[kMaxLearnTargets] = { -1, -1, -1, -1, -1, -1, -1, -1 };
+    int mLearnCount = 0;
+    double mLastLearnTime = -1.0;
+    uint8_t mLastLearned[20] {}; // the last assignment record learned
+    // Internal indices of "MidiL", "MidiT", "PAGE", "CtrlA", "CtrlB" (-1 when missing), found at engage.
+    int mLearnMode = -1, mLearnType = -1, mPageParameter = -1, mControlA = -1, mControlB = -1;
     std::atomic<bool> mMidiSettingsDirty { false };
 
 private:

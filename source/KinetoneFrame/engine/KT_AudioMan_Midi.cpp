@@ -84,8 +84,6 @@ void KT_AudioMan::processMidiEvent(const KT_MidiEvent* event, uint32_t timestamp
         link->dispatchMidiFields(copy.type, copy.id, int(timestamp), copy.field1, copy.field2);
 }
 
-void KT_AudioMan::midiLearn(int, int, int, uint32_t) { }
-
 void KT_AudioMan::midiProgramChange(int program)
 {
     if (setMidiProgram(program))

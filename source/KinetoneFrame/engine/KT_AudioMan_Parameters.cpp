@@ -583,9 +583,3 @@ void KT_AudioMan::requestModulationUpdate()
 {
     mModuleListCountdown = 0;
 }
-
-// MIDI learn fills these in; until then a core parameter asking for them changes nothing.
-void KT_AudioMan::removeMidiAssign(int) { }
-void KT_AudioMan::setMidiLearnParameter(int) { }
-void KT_AudioMan::addMidiLearnParameter(int) { }
-void KT_AudioMan::clearMidiAssigns() { }

@@ -76,6 +76,8 @@ public:
 
     /** The engine's map, created on first use. [main] Throws when the map cannot be allocated. */
     MidiAssignMap* getMidiAssignMap();
+    /** The map when it exists, else none; never creates it. [any, audio included] */
+    MidiAssignMap* findMidiAssignMap() const { return mMap.get(); }
     /** Creates the map when needed and reads the assignment file at path into it; true when the file had
         content. [main] */
     bool loadMidiAssignments(const boost::filesystem::path& path, KT_IParameterProvider* provider);

@@ -21,15 +21,6 @@ const std::string& hostProcessName()
     return name;
 }
 
-// Saves the MIDI assignments and bank cache of the product's last instance, as soon as the engine can
-// store them (the call is made only where the engine offers the operation).
-template <class Engine>
-void saveMidiSettingsOf(Engine& engine)
-{
-    if constexpr (requires { engine.saveMidiSettings(); })
-        engine.saveMidiSettings();
-}
-
 } // namespace
 
 KT_AUCore::KT_AUCore(ausdk::AUBase& unit, Kind kind)
@@ -68,7 +59,7 @@ void KT_AUCore::destroyEngine(const char* deletingText, const char* deletedText)
         mAudioMan = nullptr;
         if (engine) {
             if (engine->getNumInstances() == 1)
-                saveMidiSettingsOf(*engine);
+                engine->saveMidiSettings();
             engine->disengage();
             delete engine;
         }

@@ -105,11 +105,9 @@ OSStatus KT_AUCore::programChange(UInt8, UInt8 program)
 {
     if (!mAudioMan)
         return noErr;
-    if (mAudioMan->setMidiProgram(program, 0)) {
-        char name[64] = {};
-        mAudioMan->getPresetName(name, sizeof name);
+    char name[64] = {};
+    if (mAudioMan->setMidiProgram(program, name))
         presentPresetChanged(name);
-    }
     return noErr;
 }
 

@@ -445,12 +445,22 @@ TEST_F(EffectState, HostCallbackAnnouncesEngineChangesToListeners)
     AUListenerDispose(listener);
 }
 
-TEST_F(EffectState, DestructionIsLoggedAroundTheEngine)
+TEST_F(EffectState, OnlyTheLastInstanceSavesTheMidiSettingsWhenDestroyed)
 {
+    {
+        Unit second { &KinetoneAUFactory, kEffect };
+        LogCapture capture;
+        second.dispose();
+        const std::string text = capture.take();
+        EXPECT_NE(text.find("deleting AU MIDIEffect"), std::string::npos) << text;
+        EXPECT_EQ(text.find("WRITING midiBankCache"), std::string::npos) << "one of two instances saves nothing";
+    }
     LogCapture capture;
     unit.dispose();
     const std::string text = capture.take();
     const auto deleting = text.find("deleting AU MIDIEffect");
     ASSERT_NE(deleting, std::string::npos) << text;
-    EXPECT_NE(text.find("deleted AU MIDIEffect", deleting), std::string::npos);
+    const auto saved = text.find("WRITING midiBankCache", deleting);
+    ASSERT_NE(saved, std::string::npos) << text;
+    EXPECT_NE(text.find("deleted AU MIDIEffect", saved), std::string::npos);
 }

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -155,6 +156,12 @@ public:
     int getLatencyReportMask() const { return reportMask; }
     /** The host's transport changed: the next tick reports latency for mask 16. [any] */
     void notifyTransportChanged() { transportChanged = true; }
+
+    /** Set by a wrapper whose host offers a thread pool: asks the host to run that many pool tasks now and
+        answers whether it did. [audio, inside render] Empty without a host pool. */
+    std::function<bool(int taskCount)> threadPoolExecutor;
+    /** Set by the engine when it has work for the host's pool: runs one task. [the host's pool threads] */
+    std::function<void(int taskIndex)> threadPoolTask;
 
     // Identity -----------------------------------------------------------------------------------------
 

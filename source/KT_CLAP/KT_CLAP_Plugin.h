@@ -1,0 +1,214 @@
+#pragma once
+// One CLAP plug-in instance: it owns one product engine, answers the host's
+// CLAP calls on the checked frame clap::helpers::Plugin, fills the engine's
+// process record from every host block and lets the engine pull the block's
+// host events window by window through its event queue. Engine messages reach
+// the thread their handling needs through two lock-free rings; editor edits
+// reach the audio thread through a third.
+//
+// Threads: construction, init, activation, ports, parameters' descriptions,
+// state and timers on the host's main thread; process, reset and the engine's
+// render-time callbacks on the audio thread.
+
+#include "ClapPlugin.h"
+#include "KT_ParameterChangeListener.h"
+#include "KT_SpscRing.h"
+#include "iKT_ExternalEventQueue.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class KT_AudioMan;
+class KT_View_Interface;
+struct KT_parameter;
+
+class KT_CLAP_Plugin : public clap::helpers::Plugin<clap::helpers::MisbehaviourHandler::Ignore,
+                                                    clap::helpers::CheckingLevel::Maximal>,
+                       public KT_ParameterChangeListener {
+public:
+    /** The clock the initial-restore window is measured with: seconds, any origin. */
+    using Clock = double (*)();
+
+    /** An instance of descriptor entry definitionIndex for host: engine created and named, default ports
+        selected. [main] Throws when the engine cannot be made. */
+    KT_CLAP_Plugin(int definitionIndex, const clap_host_t* host);
+    ~KT_CLAP_Plugin() override;
+
+    /** Replaces the clock for every instance (null: the steady clock). [main] For tests. */
+    static void setClock(Clock clock) noexcept;
+    /** Makes the engine of a new instance for a plug-in code. */
+    using EngineFactory = KT_AudioMan* (*)(int32_t pluginCode);
+    /** Replaces the engine factory for instances made from now on (null: the product's engine). [main] For
+        tests that watch what reaches the engine. */
+    static void setEngineFactory(EngineFactory factory) noexcept;
+    /** Seconds within which, after init, a state load is the initial restore and engine parameter changes
+        stay away from the host. */
+    static constexpr double kInitialRestoreSeconds = 1.5;
+
+    /** The engine; null only if construction failed. [any] */
+    KT_AudioMan* getAudioMan() const noexcept { return audioMan; }
+    /** The audio-ports configuration in force. [main] */
+    const clap_audio_ports_config_t& getCurrentPortsConfig() const noexcept { return currentPortsConfig; }
+
+    /** Writes the rate into the engine's process record and resets the engine. [main] */
+    void setSampleRate(double rate);
+    /** Applies one host parameter-value event unless the editor holds the parameter. [audio] [main] */
+    void applyParameterValueEvent(const clap_event_param_value_t& event);
+    /** Takes the host's transport into the process record. [audio] */
+    void handleClapTimingEvent(const clap_event_transport_t& transport);
+    /** Empties the editor ring into the host's output list. [audio] */
+    void flushGuiEvents(const clap_output_events_t* out);
+    /** Handles one host input event; its sample offset for the engine is its time − base. [audio] */
+    void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out, int64_t base);
+
+    /** The engine's host callback: routes a message to the thread its handling needs. [any] */
+    static void audioManHostCallback(int32_t code, int32_t value, void* plugin);
+    /** The engine's idle callback: drains the main-thread ring and reports voice counts. [main] */
+    static void onEngineIdle(void* plugin);
+
+    // KT_ParameterChangeListener: a meter changed during render. [audio]
+    void parameterChanged(int index, float value) override;
+
+    /** One editor event for the audio thread: the view interface is the producer. */
+    struct GuiParameterEvent {
+        int32_t parameterIndex = -1;
+        float value = 0.0f;
+        bool hasValue = false;
+        uint32_t eventFlags = 0;
+        int32_t eventType = 0; // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+    };
+    /** Queues an editor event; false when the ring is full. [main] */
+    bool pushGuiEvent(const GuiParameterEvent& event) noexcept { return guiEventRing.push(event); }
+
+    /** An engine message on its way to another thread. */
+    struct HostMessage {
+        int32_t code;
+        int32_t value;
+        KT_CLAP_Plugin* plugin;
+    };
+
+    /** How the engine's host events enter a render: pulled window by window. */
+    class KT_CLAP_EventQueue : public iKT_ExternalEventQueue {
+    public:
+        void dispatchEvents(uint32_t start, uint32_t end) override;
+
+        const clap_input_events_t* inEvents = nullptr;
+        const clap_output_events_t* outEvents = nullptr;
+        uint32_t nextIndex = 0;
+        KT_CLAP_Plugin* plugin = nullptr;
+        KT_AudioMan* audioMan = nullptr;
+        int32_t eventLatency = 0;
+        int32_t blockLength = 0;
+    };
+
+protected:
+    bool init() override;
+    bool activate(double sampleRate, uint32_t minFrameCount, uint32_t maxFrameCount) override;
+    void deactivate() override;
+    bool startProcessing() override { return true; }
+    void stopProcessing() override {}
+    clap_process_status process(const clap_process_t* process) override;
+    void reset() override;
+    const void* extension(const char* id) override;
+
+    bool implementsLatency() const override { return true; }
+    uint32_t latencyGet() const override;
+    bool implementsRender() const override { return true; }
+    bool renderHasHardRealtimeRequirement() override { return false; }
+    bool renderSetMode(clap_plugin_render_mode mode) override;
+    bool implementsThreadPool() const override { return true; }
+    void threadPoolExec(uint32_t taskIndex) override;
+
+    bool implementsState() const override { return false; }
+    bool stateSave(const clap_ostream_t* stream) override;
+    bool stateLoad(const clap_istream_t* stream) override;
+    bool implementsPresetLoad() const override { return false; }
+    bool presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) override;
+
+    bool implementsAudioPorts() const override { return true; }
+    uint32_t audioPortsCount(bool isInput) const override;
+    bool audioPortsInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const override;
+    bool implementsAudioPortsConfig() const override { return true; }
+    uint32_t audioPortsConfigCount() const override;
+    bool audioPortsGetConfig(uint32_t index, clap_audio_ports_config_t* config) const override;
+    bool audioPortsSetConfig(clap_id configId) override;
+    bool implementsConfigurableAudioPorts() const override { return true; }
+    bool configurableAudioPortsCanApplyConfiguration(const clap_audio_port_configuration_request_t* requests,
+                                                     uint32_t requestCount) const override;
+    bool configurableAudioPortsApplyConfiguration(const clap_audio_port_configuration_request_t* requests,
+                                                  uint32_t requestCount) override;
+
+    bool implementsParams() const override { return true; }
+    uint32_t paramsCount() const override;
+    bool paramsInfo(uint32_t paramIndex, clap_param_info_t* info) const override;
+    bool paramsValue(clap_id paramId, double* value) override;
+    bool paramsValueToText(clap_id paramId, double value, char* display, uint32_t size) override;
+    bool paramsTextToValue(clap_id paramId, const char* display, double* value) override;
+    void paramsFlush(const clap_input_events_t* in, const clap_output_events_t* out) override;
+    bool isValidParamId(clap_id paramId) const override;
+    int32_t getParamIndexForParamId(clap_id paramId) const override;
+    bool getParamInfoForParamId(clap_id paramId, clap_param_info_t* info) const override;
+
+    bool implementsRemoteControls() const override { return true; }
+    uint32_t remoteControlsCount() const override;
+    bool remoteControlsGet(uint32_t pageIndex, clap_remote_controls_page_t* page) override;
+
+    bool implementsNotePorts() const override { return true; }
+    uint32_t notePortsCount(bool isInput) const override;
+    bool notePortsInfo(uint32_t index, bool isInput, clap_note_port_info_t* info) const override;
+
+    bool implementsTimerSupport() const override { return true; }
+    void onTimer(clap_id timerId) override;
+    bool implementsPosixFdSupport() const override { return true; }
+    void onPosixFd(int, clap_posix_fd_flags) override {}
+
+    bool implementsVoiceInfo() const override { return false; }
+
+    void onLogMessage(clap_log_severity severity, const char* message) noexcept override;
+
+private:
+    static double now() noexcept;
+    /** A host-misbehaving report that is also mirrored to the framework log. */
+    void reportFailure(const char* message) noexcept;
+    /** A missing host operation: the host's log (or standard error) only. */
+    void reportPartial(const char* message) const noexcept;
+    const KT_parameter* publishedParameter(clap_id paramId) const;
+    void handleMainThreadMessage(const HostMessage& message);
+    void handleAudioThreadMessage(const HostMessage& message);
+    void pushParameterValue(const KT_parameter& parameter, float value, uint32_t time, uint32_t flags);
+    void drainMainThreadMessages();
+    void drainAudioThreadMessages();
+    bool withinInitialRestore() const noexcept;
+
+    KT_AudioMan* audioMan = nullptr;
+    KT_View_Interface* viewInterface = nullptr;
+    bool timerRegistered = false;
+    clap_id timerId = CLAP_INVALID_ID;
+    clap_audio_ports_config_t currentPortsConfig {};
+    uint32_t currentEventTime = 0;
+    std::vector<std::pair<int32_t, float>> pendingParameterChanges;
+    std::vector<uint32_t> pendingNoteEnds;
+    const clap_output_events_t* currentOutEvents = nullptr;
+    int32_t reportedVoiceCount = -1;
+    int32_t currentVoiceCount = 16;
+    int32_t voiceCapacity = 16;
+    std::map<std::string, std::string> wrapperHosts;
+    double creationAbsoluteTime = 0.0;
+    KT_SpscRing<GuiParameterEvent, 256> guiEventRing;
+    KT_SpscRing<HostMessage, 4096> mainThreadMessages;
+    KT_SpscRing<HostMessage, 4096> audioThreadMessages;
+    bool hostPlaying = false;
+    bool loggedNoEngine = false;
+    bool loggedNoProcessRecord = false;
+    std::vector<clap_id> guiHeldParameters;
+    bool latencyChangePending = false;
+    bool prefixParamNamesWithModule = false;
+    bool shortModuleName = false;
+    KT_CLAP_EventQueue eventQueue;
+    int definitionIndex = 0;
+
+    static Clock sClock;
+    static EngineFactory sEngineFactory;
+};

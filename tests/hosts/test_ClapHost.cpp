@@ -1,0 +1,244 @@
+// A CLAP host with the built Brindlesky.clap: dlopen it, read clap_entry,
+// count init/deinit pairs, scan the factory, and drive instances through a
+// whole session on the right threads: activation at several rates and block
+// sizes, audio in place and apart, notes, MIDI, parameter values with and
+// without cookies, transport and none, reset and reactivation. Also preset
+// discovery in a temporary data folder and the state converters.
+#include "ClapHost.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace clap_test;
+
+namespace {
+
+int loadFlags()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return RTLD_LOCAL | RTLD_NOW; // the sanitizer runtime refuses RTLD_DEEPBIND
+#else
+    return RTLD_LOCAL | RTLD_NOW | RTLD_DEEPBIND;
+#endif
+}
+
+class ClapModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handle = dlopen(KT_CLAP_MODULE, loadFlags());
+        ASSERT_NE(handle, nullptr) << dlerror();
+        entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
+        ASSERT_NE(entry, nullptr);
+    }
+    // The module stays loaded, as most hosts keep it: the engine's process-wide objects (the message ring's
+    // mutex) live as long as the module and would read as leaks after dlclose.
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+};
+
+TEST_F(ClapModule, EntryIsVersion120AndCountsInitPairs)
+{
+    EXPECT_EQ(entry->clap_version.major, 1u);
+    EXPECT_EQ(entry->clap_version.minor, 2u);
+    EXPECT_EQ(entry->clap_version.revision, 0u);
+    kt_test::TestHome home;
+    ASSERT_TRUE(entry->init(KT_CLAP_MODULE));
+    ASSERT_TRUE(entry->init(KT_CLAP_MODULE));
+    const auto* factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    ASSERT_NE(factory, nullptr);
+    ASSERT_EQ(factory->get_plugin_count(factory), 1u);
+    const clap_plugin_descriptor_t* d = factory->get_plugin_descriptor(factory, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->id, "com.y-zo.Brindlesky");
+    std::vector<std::string> features;
+    for (const char* const* f = d->features; *f; ++f)
+        features.emplace_back(*f);
+    EXPECT_EQ(features, (std::vector<std::string> { "audio-effect", "bbd", "analogue", "delay", "modeless" }));
+    const auto* converters = static_cast<const clap_plugin_state_converter_factory_t*>(
+        entry->get_factory(CLAP_PLUGIN_STATE_CONVERTER_FACTORY_ID));
+    EXPECT_EQ(converters->count(converters), 2u) << "a repeated init never doubles the converter list";
+    entry->deinit();
+    EXPECT_EQ(factory->get_plugin_descriptor(factory, 0), d);
+    entry->deinit();
+    EXPECT_EQ(factory->get_plugin_descriptor(factory, 0), nullptr);
+    entry->deinit(); // one deinit too many is ignored
+}
+
+class ClapSession : public ClapModule {
+protected:
+    void SetUp() override
+    {
+        ClapModule::SetUp();
+        ASSERT_TRUE(entry->init(KT_CLAP_MODULE));
+        factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    }
+    void TearDown() override
+    {
+        instances.clear();
+        entry->deinit();
+        EXPECT_TRUE(host.wrongThreadCalls().empty()) << host.wrongThreadCalls().front();
+        ClapModule::TearDown();
+    }
+    Instance& make()
+    {
+        const clap_plugin_t* plugin = factory->create_plugin(factory, host.clapHost(), "com.y-zo.Brindlesky");
+        EXPECT_NE(plugin, nullptr);
+        instances.push_back(std::make_unique<Instance>(host, plugin));
+        EXPECT_EQ(plugin->desc, factory->get_plugin_descriptor(factory, 0));
+        EXPECT_TRUE(instances.back()->init());
+        return *instances.back();
+    }
+    bool hostMisuseLogged() const
+    {
+        for (const auto& line : host.logLines())
+            if (line.first == CLAP_LOG_HOST_MISBEHAVING)
+                return true;
+        return false;
+    }
+
+    kt_test::TestHome home;
+    FakeHost host;
+    const clap_plugin_factory_t* factory = nullptr;
+    std::vector<std::unique_ptr<Instance>> instances;
+};
+
+TEST_F(ClapSession, PortsAndNotePortsAsDeclared)
+{
+    Instance& instance = make();
+    const auto* configs = instance.extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    ASSERT_EQ(configs->count(instance.plugin), 2u);
+    clap_audio_ports_config_t config;
+    ASSERT_TRUE(configs->get(instance.plugin, 0, &config));
+    EXPECT_STREQ(config.name, "Mono");
+    ASSERT_TRUE(configs->get(instance.plugin, 1, &config));
+    EXPECT_STREQ(config.name, "Stereo");
+    const auto* ports = instance.extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    clap_audio_port_info_t port;
+    ASSERT_TRUE(ports->get(instance.plugin, 0, true, &port));
+    EXPECT_STREQ(port.name, "Main Input");
+    EXPECT_EQ(port.channel_count, 2u);
+    ASSERT_TRUE(ports->get(instance.plugin, 0, false, &port));
+    EXPECT_STREQ(port.name, "Main Output");
+    const auto* notes = instance.extension<clap_plugin_note_ports_t>(CLAP_EXT_NOTE_PORTS);
+    clap_note_port_info_t note;
+    ASSERT_TRUE(notes->get(instance.plugin, 0, true, &note));
+    EXPECT_STREQ(note.name, "MIDI Input");
+    EXPECT_EQ(note.supported_dialects, 7u);
+    const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    ASSERT_GT(params->count(instance.plugin), 0u);
+    EXPECT_FALSE(hostMisuseLogged());
+}
+
+TEST_F(ClapSession, AWholeSessionAtSeveralRatesAndBlockSizes)
+{
+    Instance& instance = make();
+    const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    std::vector<clap_param_info_t> infos(params->count(instance.plugin));
+    for (uint32_t i = 0; i < infos.size(); ++i)
+        ASSERT_TRUE(params->get_info(instance.plugin, i, &infos[i]));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int cookie = 0;
+    for (double rate : { 44100.0, 48000.0, 96000.0 }) {
+        ASSERT_TRUE(instance.activate(rate, 4096));
+        int block = 0;
+        for (uint32_t frames : { 1u, 32u, 100u, 512u, 4096u }) {
+            for (bool inPlace : { false, true }) {
+                AudioBlock audio(frames, 2, inPlace);
+                for (uint32_t c = 0; c < 2; ++c)
+                    for (float& s : audio.input(c))
+                        s = sample(random);
+                InputEvents in;
+                OutputEvents out;
+                const clap_param_info_t& info = infos[size_t(block) % infos.size()];
+                const double value = info.min_value + unit(random) * (info.max_value - info.min_value);
+                in.add(paramValueEvent(0, info.id, value, block % 2 ? &cookie : nullptr));
+                in.add(noteEvent(CLAP_EVENT_NOTE_ON, 0, int16_t(48 + block % 24), unit(random)));
+                in.add(midiEvent(frames / 2, 0x90, 67, 90));
+                in.add(midiEvent(frames - 1, 0x80, 67, 0));
+                const clap_event_transport_t transport = transportEvent(128.0, 4, 4, block % 3 != 0, block * 0.5);
+                const clap_process_status status
+                    = instance.process(audio, frames, in, out, block % 2 ? &transport : nullptr);
+                EXPECT_EQ(status, CLAP_PROCESS_CONTINUE);
+                EXPECT_TRUE(audio.outputIsClean(frames)) << rate << " " << frames << " " << inPlace;
+                ++block;
+            }
+        }
+        instance.reset();
+        instance.deactivate();
+    }
+    EXPECT_FALSE(hostMisuseLogged()) << host.logLines().front().second;
+}
+
+TEST_F(ClapSession, AWrongThreadCallIsReportedAndAnsweredSafely)
+{
+    Instance& instance = make();
+    const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    uint32_t count = 0;
+    host.onAudioThread([&] { count = params->count(instance.plugin); });
+    EXPECT_GT(count, 0u);
+    EXPECT_TRUE(host.logged("clap_plugin_params.count outside the main thread"));
+    // Processing before activation is refused, not carried out.
+    AudioBlock audio(64, 2, false);
+    InputEvents in;
+    OutputEvents out;
+    EXPECT_EQ(instance.process(audio, 64, in, out), CLAP_PROCESS_ERROR);
+}
+
+TEST_F(ClapSession, PresetDiscoveryFindsAUserPreset)
+{
+    const auto* discovery = static_cast<const clap_preset_discovery_factory_t*>(
+        entry->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    ASSERT_NE(discovery, nullptr);
+    FakeIndexer indexer;
+    const clap_preset_discovery_provider_t* provider
+        = discovery->create(discovery, indexer.indexer(), "com.y-zo.Brindlesky");
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(provider->init(provider));
+    ASSERT_FALSE(indexer.filetypes.empty());
+    EXPECT_EQ(indexer.filetypes[0].extension, "z2i");
+    const auto user = std::find_if(indexer.locations.begin(), indexer.locations.end(),
+                                   [](const auto& l) { return l.name == "Brindlesky User Presets"; });
+    ASSERT_NE(user, indexer.locations.end());
+    const std::string file = user->location + "/Tape Echo.z2i";
+    kt_test::TestHome::writeFile(file, "/*@Meta\n\nFavourites: 3\n\n*/\n#KT=1\n");
+    FakeReceiver receiver;
+    ASSERT_TRUE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), receiver.receiver()));
+    EXPECT_EQ(receiver.names, std::vector<std::string> { "Tape Echo" });
+    EXPECT_NE(std::find(receiver.features.begin(), receiver.features.end(), "favorite-3"), receiver.features.end());
+    provider->destroy(provider);
+}
+
+TEST_F(ClapSession, ConvertersCopyAStateByteForByte)
+{
+    const auto* converters = static_cast<const clap_plugin_state_converter_factory_t*>(
+        entry->get_factory(CLAP_PLUGIN_STATE_CONVERTER_FACTORY_ID));
+    ASSERT_EQ(converters->count(converters), 2u);
+    EXPECT_STREQ(converters->get_descriptor(converters, 0)->id, "com.y-zo.converter.Brindlesky.vst2->clap");
+    EXPECT_STREQ(converters->get_descriptor(converters, 1)->id, "com.y-zo.converter.Brindlesky.vst3->clap");
+    EXPECT_STREQ(converters->get_descriptor(converters, 0)->name, "Brindlesky Converter");
+    EXPECT_STREQ(converters->get_descriptor(converters, 0)->description, "Official Converter");
+    clap_plugin_state_converter_t* converter = converters->create(converters, converters->get_descriptor(converters, 1)->id);
+    ASSERT_NE(converter, nullptr);
+    std::vector<unsigned char> state(40000);
+    for (size_t i = 0; i < state.size(); ++i)
+        state[i] = static_cast<unsigned char>(i % 251);
+    MemoryIStream source(state, 4099);
+    MemoryOStream copy(1u << 20);
+    char error[64] = "";
+    ASSERT_TRUE(converter->convert_state(converter, source.stream(), copy.stream(), error, sizeof error));
+    EXPECT_EQ(copy.bytes, state);
+    converter->destroy(converter);
+}
+
+} // namespace

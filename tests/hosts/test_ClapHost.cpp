@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ModuleLoading.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -21,20 +23,11 @@ using namespace clap_test;
 
 namespace {
 
-int loadFlags()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return RTLD_LOCAL | RTLD_NOW; // the sanitizer runtime refuses RTLD_DEEPBIND
-#else
-    return RTLD_LOCAL | RTLD_NOW | RTLD_DEEPBIND;
-#endif
-}
-
 class ClapModule : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handle = dlopen(KT_CLAP_MODULE, loadFlags());
+        handle = dlopen(KT_CLAP_MODULE, kt_test::moduleLoadFlags());
         ASSERT_NE(handle, nullptr) << dlerror();
         entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
         ASSERT_NE(entry, nullptr);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ModuleLoading.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 
@@ -43,15 +45,6 @@ fs::path modulePath()
     return bundle / "Contents" / KT_MODULE_ARCH / (bundle.stem().string() + ".so");
 }
 
-int loadFlags()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return RTLD_LOCAL | RTLD_LAZY; // the sanitizer runtime refuses RTLD_DEEPBIND
-#else
-    return RTLD_LOCAL | RTLD_LAZY | RTLD_DEEPBIND;
-#endif
-}
-
 // The defined global and weak symbols of an ELF64 shared object's dynamic table.
 std::set<std::string> exportedSymbols(const fs::path& file)
 {
@@ -85,7 +78,7 @@ class LoadedModule : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handle = dlopen(modulePath().c_str(), loadFlags());
+        handle = dlopen(modulePath().c_str(), kt_test::moduleLoadFlags());
         ASSERT_NE(handle, nullptr) << dlerror();
         entry = reinterpret_cast<ModuleEntryFn>(dlsym(handle, "ModuleEntry"));
         exit = reinterpret_cast<ModuleExitFn>(dlsym(handle, "ModuleExit"));

@@ -5,6 +5,7 @@
 // audio thread would keep them.
 #include "FObject.h"
 #include "IAudioProcessor.h"
+#include "IBStream.h"
 #include "IEditController.h"
 #include "IEvents.h"
 #include "IMessage.h"

@@ -1,0 +1,445 @@
+// The component as a whole: construction and teardown, the engine's life from
+// initialize to terminate, buses and arrangements, processing set-up, the
+// interface answers, the host callback with its restart flags, and the NKS
+// property query.
+#include "KT_VST3_Processor.h"
+
+#include "IPlugView.h"
+#include "KT_AudioMan.h"
+#include "KT_Log.h"
+#include "KT_MacUtils.h"
+#include "KT_ParaMan.h"
+#include "KT_PluginDefinition.h"
+#include "KT_ProcessInfo.h"
+#include "KT_StateEnvelope.h"
+#include "KT_VST3ClassID.h"
+#include "NKSMetadata.h"
+#include "AudioPrefEnum.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+int64_t wallClockSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::atomic<KT_VST3_Processor::Clock> sClock{&wallClockSeconds};
+
+// The host process's name, asked once per loaded module and kept for every later instance.
+const char* processName()
+{
+    static std::once_flag once;
+    static std::string name;
+    std::call_once(once, [] { name = KT_MacUtils::getProcessName(); });
+    return name.c_str();
+}
+
+// UTF-16 to UTF-8; an unpaired surrogate cannot be represented and becomes '?'.
+std::string toUTF8(const char16* text, size_t maxBytes)
+{
+    std::string out;
+    for (size_t i = 0; text[i] != 0 && i < 128; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = '?';
+        }
+        char bytes[4];
+        size_t n = 0;
+        if (c < 0x80) {
+            bytes[n++] = char(c);
+        } else if (c < 0x800) {
+            bytes[n++] = char(0xC0 | (c >> 6));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes[n++] = char(0xE0 | (c >> 12));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else {
+            bytes[n++] = char(0xF0 | (c >> 18));
+            bytes[n++] = char(0x80 | ((c >> 12) & 0x3F));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        }
+        if (out.size() + n > maxBytes)
+            break;
+        out.append(bytes, n);
+    }
+    return out;
+}
+
+bool preferenceOn(KT_AudioMan* engine, const char* name)
+{
+    const AudioPrefEnum* preference = engine->getPreference(name);
+    return preference && preference->value != 0;
+}
+
+} // namespace
+
+KT_VST3_Processor::KT_VST3_Processor(uint32 pluginCode)
+    : waveNameMap{{"sine", "sine"}, {"Triangle", "triangle"}, {"triangle", "triangle"}, {"Saw", "saw"},
+          {"saw up", "saw"}, {"Pulse", "square"}, {"sqr hi-lo", "square"}, {"rand glide", "noise"},
+          {"Noise", "noise"}}
+    , filterNameMap{{"LP 24db", "resonant_lo_pass"}, {"LP 12db", "lo_pass"}, {"HP", "hi_pass"}, {"BP", "band_pass"}}
+    , mPluginCode(pluginCode)
+{
+}
+
+KT_VST3_Processor::~KT_VST3_Processor()
+{
+    debugPrint("KT_VST3_Processor::~KT_VST3_Processor");
+    destroyEngine();
+    mComponentHandler = nullptr;
+    mNKSHost = nullptr;
+}
+
+FUID KT_VST3_Processor::makeClassUID(uint32 pluginCode)
+{
+    const auto w = KT_VST3ClassID::words(pluginCode);
+    return FUID(w[0], w[1], w[2], w[3]);
+}
+
+size_t KT_VST3_Processor::findStateStart(const void* data, size_t length, bool initialRestore)
+{
+    return KT_StateEnvelope::findStateStart(data, length, initialRestore);
+}
+
+void KT_VST3_Processor::setClock(Clock clock)
+{
+    sClock.store(clock ? clock : &wallClockSeconds);
+}
+
+// ---- lifecycle ----
+
+tresult KT_VST3_Processor::initialize(FUnknown* context)
+{
+    const tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk)
+        return result;
+    readHostName(context);
+    try {
+        createEngine();
+    } catch (...) {
+        debugPrint("KT_VST3_Processor::initialize could not create the AudioMan");
+        destroyEngine();
+        AudioEffect::terminate();
+        return kInternalError;
+    }
+    declareBuses();
+    askForNKSHost();
+    return kResultOk;
+}
+
+void KT_VST3_Processor::readHostName(FUnknown* context)
+{
+    std::string name = "Unknown";
+    FUnknownPtr<IHostApplication> host(context);
+    if (host) {
+        String128 text = {};
+        if (host->getName(text) == kResultOk)
+            name = toUTF8(text, 255);
+    }
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    // Every part of "cubase" counts, the empty name included; "cubase pro" does not.
+    mHostIsCubase = std::string("cubase").find(name) != std::string::npos;
+}
+
+void KT_VST3_Processor::createEngine()
+{
+    debugPrint("INIT AudioProcessor %d", int(mPluginCode));
+    mAudioMan = createAudioMan(mPluginCode);
+    mAudioMan->setHostName(processName());
+    mAudioMan->setPluginAPI("VST3");
+    mAudioMan->engage();
+    if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
+        paraMan->setParameterChangeListener(this);
+    const std::string file = mAudioMan->getPresetFileName();
+    if (file == "default.z2i" || file == "...")
+        mAudioMan->setPresetFileName("initialize");
+    mCreationTime = sClock.load()();
+    mAudioMan->setHostCallback(&KT_VST3_Processor::hostCallback, this);
+    mPrefixParamNames = preferenceOn(mAudioMan, "PrefixParamNamesWithModule");
+    mShortModuleNames = preferenceOn(mAudioMan, "ShortModuleName");
+    debugPrint("Created AudioMan at %d", int(mCreationTime));
+    debugPrint("/ INIT AudioProcessor %d", int(mPluginCode));
+}
+
+void KT_VST3_Processor::declareBuses()
+{
+    const KT_PluginDefinition* definition = findPluginDefinition(int32_t(mPluginCode));
+    const int32 inputs = definition ? definition->inputBusses : 1;
+    const int32 channels = definition ? definition->channelsPerBusMax : 2;
+    const SpeakerArrangement arrangement = channels == 2 ? SpeakerArr::kStereo : SpeakerArr::k71Cine;
+    if (inputs >= 1)
+        addAudioInput(u"Audio Input", arrangement, kMain, BusInfo::kDefaultActive);
+    if (inputs >= 2)
+        addAudioInput(u"Audio Sidechain", arrangement, kAux, BusInfo::kDefaultActive);
+    addAudioOutput(u"Audio Output", arrangement, kMain, BusInfo::kDefaultActive);
+    addEventInput(u"Midi In", 16, kMain, BusInfo::kDefaultActive);
+}
+
+void KT_VST3_Processor::askForNKSHost()
+{
+    FUnknownPtr<nks::INKSHost> host(getHostContext());
+    mNKSHost = host;
+}
+
+void KT_VST3_Processor::destroyEngine()
+{
+    if (!mAudioMan)
+        return;
+    if (mAudioMan->getNumInstances() == 1)
+        mAudioMan->saveMidiSettings();
+    if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
+        paraMan->setParameterChangeListener(nullptr);
+    mAudioMan->disengage();
+    delete mAudioMan;
+    mAudioMan = nullptr;
+}
+
+tresult KT_VST3_Processor::terminate()
+{
+    debugPrint("KT_VST3_Processor::terminate");
+    destroyEngine();
+    return AudioEffect::terminate();
+}
+
+// ---- buses and set-up ----
+
+tresult KT_VST3_Processor::setBusArrangements(
+    SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (!mAudioMan) {
+        debugPrint("AudioMan == NULL in KT_VST3_Processor::setBusArrangements");
+        return kResultFalse;
+    }
+    const KT_ProcessDescription* d = mAudioMan->getPluginConfig();
+    const int32 inputBusses = int32(d->inputBusses), outputBusses = int32(d->outputBusses);
+    debugPrint("KT_VST3_Processor::setBusArrangements %d %d vs %d %d", numIns, numOuts, inputBusses, outputBusses);
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
+        return kResultFalse;
+    if (numIns == inputBusses && numOuts == outputBusses) {
+        auto fits = [d](SpeakerArrangement arrangement) {
+            const int32 n = SpeakerArr::getChannelCount(arrangement);
+            return n <= int32(d->channelsPerBusMax) && n >= int32(d->channelsPerBusMin);
+        };
+        for (int32 i = 0; i < numIns; ++i)
+            if (!fits(inputs[i]))
+                return kResultFalse;
+        for (int32 i = 0; i < numOuts; ++i)
+            if (!fits(outputs[i]))
+                return kResultFalse;
+        for (int32 i = 0; i < numIns; ++i)
+            if (AudioBus* bus = getAudioInput(i))
+                bus->setArrangement(inputs[i]);
+        for (int32 i = 0; i < numOuts; ++i)
+            if (AudioBus* bus = getAudioOutput(i))
+                bus->setArrangement(outputs[i]);
+        return kResultOk;
+    }
+    if (outputBusses != 0 && numOuts != 1 && numOuts != 2)
+        return kResultFalse;
+    if (inputBusses == 0 && numIns != 0)
+        return kResultFalse;
+    if (inputBusses != 0 && numIns > 2)
+        return kResultFalse;
+    return kResultOk;
+}
+
+uint32 KT_VST3_Processor::getLatencySamples()
+{
+    if (!mAudioMan)
+        return 0;
+    const uint32 latency = mAudioMan->getPluginConfig()->latencySamples;
+    if (mLatencyReported) {
+        debugPrint("KT_VST3_Processor::getLatencySamples (%d)", int(latency));
+        mLatencyReported = false;
+    }
+    return latency;
+}
+
+tresult KT_VST3_Processor::setupProcessing(ProcessSetup& setup)
+{
+    if (setup.symbolicSampleSize != kSample32)
+        return kResultFalse;
+    mProcessMode = setup.processMode;
+    if (mAudioMan) {
+        mAudioMan->setRenderMode(setup.processMode != kRealtime ? 1 : 0);
+        if (KT_ProcessInfo* info = mAudioMan->getProcessInfo()) {
+            const double rate = setup.sampleRate;
+            info->sampleRate = float(rate);
+            info->sampleTime = float(1.0 / rate);
+            info->sampleRateDouble = rate;
+            info->sampleTimeDouble = 1.0 / rate;
+            info->sampleRateInt = int32_t(rate);
+        }
+        mAudioMan->reset();
+    }
+    return AudioEffect::setupProcessing(setup);
+}
+
+// ---- interface answers ----
+
+tresult KT_VST3_Processor::setComponentHandler(IComponentHandler* handler)
+{
+    if (mComponentHandler.get() != handler)
+        mComponentHandler = handler;
+    return kResultOk;
+}
+
+IPlugView* KT_VST3_Processor::createView(FIDString)
+{
+    return nullptr;
+}
+
+tresult KT_VST3_Processor::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (queryAs<IEditController>(this, iid, obj) || queryAs<IMidiMapping>(this, iid, obj)
+        || queryAs<IUnitInfo>(this, iid, obj) || queryAs<nks::INKS1Plugin>(this, iid, obj)
+        || queryAs<nks::INKSMetadataPlugin>(this, iid, obj) || queryAs<IAudioProcessor>(this, iid, obj)
+        || queryAs<IProcessContextRequirements>(this, iid, obj) || queryAs<IComponent>(this, iid, obj)
+        || queryAs<IConnectionPoint>(this, iid, obj))
+        return kResultOk;
+    if (FUnknownPrivate::iidEqual(iid, IPluginBase::iid)) {
+        // Both the component and the controller carry an IPluginBase; the component's is handed out.
+        IPluginBase* base = static_cast<IComponent*>(this);
+        base->addRef();
+        *obj = base;
+        return kResultOk;
+    }
+    return AudioEffect::queryInterface(iid, obj);
+}
+
+// ---- host callback ----
+
+void KT_VST3_Processor::hostCallback(int32_t code, int32_t value, void* user)
+{
+    if (user)
+        static_cast<KT_VST3_Processor*>(user)->onHostCallback(code, value);
+}
+
+void KT_VST3_Processor::onHostCallback(int32_t code, int32_t value)
+{
+    if (!mAudioMan)
+        return;
+    switch (code) {
+    case KT_HostCode::kParameterChanged:
+        engineParameterChanged(value);
+        break;
+    case KT_HostCode::kAllParametersChanged:
+        raiseRestartFlags(kParamValuesChanged);
+        break;
+    case KT_HostCode::kLatencyChanged:
+        debugPrint("%s VST3 telling %s host about latency change on next timer, host should request number of "
+                   "latency samples next",
+            mAudioMan->getPluginConfig()->sub, mAudioMan->getHostName());
+        mLatencyReported = true;
+        raiseRestartFlags(kLatencyChanged);
+        break;
+    case 4:
+        if (mNKSHost) {
+            for (int key = 0; key < 128; ++key) {
+                const uint8_t bytes[2] = {uint8_t(key), uint8_t(value * 15 / 100)};
+                mNKSHost->send(0x4B490014, 2, bytes);
+            }
+        }
+        break;
+    case 5: {
+        FUnknownPtr<nks::INKSHost> host(getHostContext());
+        if (!host) {
+            std::printf("NKS logging isNKSHost false\n");
+            break;
+        }
+        mNKSHost = host;
+        std::printf("NKS logging isNKSHost true\n");
+        raiseRestartFlags(kParamTitlesChanged);
+        break;
+    }
+    case KT_HostCode::kMidiAssignChanged:
+        raiseRestartFlags(kMidiCCAssignmentChanged);
+        break;
+    case KT_HostCode::kTimerTick:
+        if (mComponentHandler && mPendingRestartFlags.load() != 0) {
+            const uint32 flags = mPendingRestartFlags.exchange(0);
+            if (flags != 0)
+                mComponentHandler->restartComponent(int32(flags));
+        }
+        break;
+    case KT_HostCode::kTitlesChanged:
+        raiseRestartFlags(kParamTitlesChanged);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- NKS property exchange ----
+
+int64 KT_VST3_Processor::query(uint32 selector, uint64 size, void* data)
+{
+    const uint32 tag = selector & 0xFFFF0000u;
+    const uint32 property = selector & 0xFFFFu;
+    if (tag == nks::kTagRead) {
+        if (property == 12 || property == 13) {
+            if (!data)
+                return 0;
+            const int32 v = property == 12 ? 3 : 0;
+            std::memcpy(data, &v, sizeof v);
+            return 1;
+        }
+        if (property == 32) {
+            if (!data)
+                return 0;
+            const int64 v = 2;
+            std::memcpy(data, &v, sizeof v);
+            return 1;
+        }
+        return 0;
+    }
+    if (tag == nks::kTagDescribe) {
+        if (property != 12 && property != 13 && property != 32)
+            return 0;
+        if (data) {
+            nks::PropertyDescription d{};
+            d.size = property == 32 ? 8 : 4;
+            d.supported = property != 12;
+            std::memcpy(data, &d, sizeof d);
+        }
+        return 1;
+    }
+    if (tag == nks::kTagWrite)
+        return handleNKSNotification(property, data, size);
+    return 0;
+}
+
+int64 KT_VST3_Processor::handleNKSNotification(uint32 property, void* data, uint64 size)
+{
+    if (!data)
+        return 0;
+    if (property == 13 && size == 4) {
+        int32 mode = 0;
+        std::memcpy(&mode, data, sizeof mode);
+        std::printf("Set the plugin to %s view\n", mode == 1 ? "big" : mode == 2 ? "compact" : "not embedded");
+        return 1;
+    }
+    if (property == 32 && size == 8) {
+        int64 version = 0;
+        std::memcpy(&version, data, sizeof version);
+        std::printf("Current nks version of the host is: %lld\n", static_cast<long long>(version));
+        return 1;
+    }
+    return 0;
+}

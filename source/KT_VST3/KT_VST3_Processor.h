@@ -1,0 +1,258 @@
+#pragma once
+// The VST 3 face of one plug-in instance: a single object that is both the
+// audio processor and the edit controller. It owns the instance's engine from
+// initialize to terminate and reaches it only through KT_AudioMan's
+// operations; it declares the buses, numbers the engine's parameters for the
+// host (published list, MIDI controllers, bypass, program change), feeds the
+// engine the host's blocks, saves and restores its state text, answers the
+// unit, program and MIDI-mapping questions and the NKS interfaces, and sends
+// the engine's restart requests to the host on the engine's 50 ms tick.
+//
+// Parameter identifiers (n = number of published parameters):
+//   0 .. 99999                 published parameter by its position (listed at 0 .. n-1)
+//   100000 + engine index      any engine parameter (process only, not listed)
+//   200000 + 16 c + ch         MIDI controller c (0..127) on channel ch (listed at n + id - 200000)
+//   202048 + ch, 202064 + ch   channel pressure, pitch bend
+//   400000                     host bypass (process only)
+//   400001                     MIDI program change (listed at n + 2080; absent under Cubase)
+
+#include "AudioEffect.h"
+#include "FUID.h"
+#include "IEditController.h"
+#include "IUnitInfo.h"
+#include "KT_ParameterChangeListener.h"
+#include "NKS.h"
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+
+class KT_AudioMan;
+struct KT_parameter;
+
+namespace nks::metadata::v1 {
+struct Metadata;
+}
+
+class KT_VST3_Processor : public Steinberg::Vst::AudioEffect,
+                          public Steinberg::Vst::IEditController,
+                          public Steinberg::Vst::IMidiMapping,
+                          public Steinberg::Vst::IUnitInfo,
+                          public nks::INKS1Plugin,
+                          public nks::INKSMetadataPlugin,
+                          public KT_ParameterChangeListener {
+public:
+    using tresult = Steinberg::tresult;
+    using int32 = Steinberg::int32;
+    using uint32 = Steinberg::uint32;
+    using ParamID = Steinberg::Vst::ParamID;
+    using ParamValue = Steinberg::Vst::ParamValue;
+
+    // Parameter identifier ranges.
+    static constexpr ParamID kEngineIdBase = 100000;
+    static constexpr ParamID kControllerIdBase = 200000;
+    static constexpr int32 kNumControllerParams = 2080;
+    static constexpr int32 kPressureOffset = 2048; // controller block index of channel pressure
+    static constexpr int32 kPitchBendOffset = 2064;
+    static constexpr ParamID kBypassId = 400000;
+    static constexpr ParamID kProgramId = 400001;
+    static constexpr int32 kMaxPendingOutputChanges = 1024;
+
+    /** A component for the plug-in's four-character code; no engine exists until initialize. [main] */
+    explicit KT_VST3_Processor(uint32 pluginCode);
+    ~KT_VST3_Processor() override;
+
+    /** The class identifier of a plug-in code: three fixed words of the maker, then the code. [any] */
+    static Steinberg::FUID makeClassUID(uint32 pluginCode);
+
+    /** Where the state text begins in a blob a host handed back (the envelope's VST 3 search). [main] */
+    static size_t findStateStart(const void* data, size_t length, bool initialRestore);
+
+    // IPluginBase (one override serves the component and the controller) ------------------------------
+    /** Creates and engages the engine, reads the host's name, declares the buses. [main] A failing base
+        initialisation is answered unchanged; an engine that cannot be made gives kInternalError. */
+    tresult initialize(Steinberg::FUnknown* context) override;
+    /** Disengages and deletes the engine (saving the MIDI settings when it is the last instance). [main] */
+    tresult terminate() override;
+
+    // IComponent / IEditController state ---------------------------------------------------------------
+    /** Writes "#pgm=" + the preset file name, a line feed and the engine's state text. [main]
+        kInvalidArgument without a stream or engine. */
+    tresult getState(Steinberg::IBStream* state) override;
+    /** Reads a state blob and hands its text to the engine. [main] 0 bytes: kResultOk, nothing loaded;
+        1 to 8 bytes: kInvalidArgument; stream failures: kInternalError or the read's result. */
+    tresult setState(Steinberg::IBStream* state) override;
+
+    // IAudioProcessor ----------------------------------------------------------------------------------
+    /** Applies arrangements whose counts match the engine's bus counts and channel limits. [main] */
+    tresult setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, int32 numIns,
+        Steinberg::Vst::SpeakerArrangement* outputs, int32 numOuts) override;
+    /** The engine's latency. [main] */
+    uint32 getLatencySamples() override;
+    /** Sample rate and render mode to the engine, then a reset; 64-bit samples are refused. [main] */
+    tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    /** One host block: parameter changes, events, transport, render, meter changes out. [audio]
+        Always kResultOk. */
+    tresult process(Steinberg::Vst::ProcessData& data) override;
+    /** 0: no tail. [main] */
+    uint32 getTailSamples() override { return 0; }
+
+    // IEditController ----------------------------------------------------------------------------------
+    /** Nothing to read: processor and controller are one object. [main] */
+    tresult setComponentState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
+    /** n + 2080 (+ 1 unless the host is Cubase). [main] */
+    int32 getParameterCount() override;
+    /** The description of the parameter listed at index; kInvalidArgument outside. [main] */
+    tresult getParameterInfo(int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    /** The display text of a normalized value; kInvalidArgument for an unknown engine identifier. [main] */
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, Steinberg::Vst::String128 string) override;
+    /** The normalized value a text stands for; v untouched when the text is not understood. [main] */
+    tresult getParamValueByString(ParamID id, Steinberg::TChar* string, ParamValue& valueNormalized) override;
+    /** [main] An identifier that names nothing gives the value unchanged. */
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    /** [main] An identifier that names nothing gives the value unchanged (clamped to 0..1). */
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    /** The current normalized value; 0 for an identifier that names nothing. [main] */
+    ParamValue getParamNormalized(ParamID id) override;
+    /** Sets a value from the host (program, controller or engine parameter). [main]
+        kInvalidArgument for an unknown engine identifier. */
+    tresult setParamNormalized(ParamID id, ParamValue value) override;
+    /** Keeps a reference to the host's handler (null allowed). [main] */
+    tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    /** The editor is not built yet: no view for any name. [main] */
+    Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
+
+    // IMidiMapping ---------------------------------------------------------------------------------------
+    /** 200000 + 16 × controller + channel for every bus, channel and controller; kResultOk. [main] */
+    tresult getMidiControllerAssignment(int32 busIndex, Steinberg::int16 channel,
+        Steinberg::Vst::CtrlNumber midiControllerNumber, ParamID& id) override;
+
+    // IUnitInfo -----------------------------------------------------------------------------------------
+    /** One unit per engine module under the root unit. [main] */
+    int32 getUnitCount() override;
+    /** [main] kInvalidArgument for an index without a module. */
+    tresult getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    /** 1 (0 under Cubase). [main] */
+    int32 getProgramListCount() override;
+    /** The list "program" of 128 programs. [main] kNotImplemented under Cubase, kInvalidArgument for another index. */
+    tresult getProgramListInfo(int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+    /** The MIDI program's name in the current bank, else "Program %d". [main] kNotImplemented under Cubase. */
+    tresult getProgramName(Steinberg::Vst::ProgramListID listId, int32 programIndex,
+        Steinberg::Vst::String128 name) override;
+    tresult getProgramInfo(Steinberg::Vst::ProgramListID, int32, Steinberg::CString,
+        Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID, int32) override { return Steinberg::kNotImplemented; }
+    tresult getProgramPitchName(Steinberg::Vst::ProgramListID, int32, Steinberg::int16,
+        Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::Vst::UnitID getSelectedUnit() override { return 0; }
+    /** kResultOk for the root unit, kInvalidArgument otherwise. [main] */
+    tresult selectUnit(Steinberg::Vst::UnitID unitId) override;
+    /** The root unit. [main] */
+    tresult getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection, int32, int32,
+        Steinberg::Vst::UnitID& unitId) override;
+    tresult setUnitProgramData(int32, int32, Steinberg::IBStream*) override { return Steinberg::kNotImplemented; }
+
+    // NKS -------------------------------------------------------------------------------------------------
+    /** Answers the NKS property reads and descriptions; write requests go to handleNKSNotification. [main] */
+    Steinberg::int64 query(uint32 selector, Steinberg::uint64 size, void* data) override;
+    /** Writes the parameter metadata (MessagePack) to the stream. [main] kResultFalse without a stream or
+        engine, or when the record cannot be encoded. */
+    tresult writeMetadata(Steinberg::IBStream* stream) override;
+    /** A host's property write: 13 view mode, 32 NKS version (printed only). [main] 1 when handled. */
+    Steinberg::int64 handleNKSNotification(uint32 property, void* data, Steinberg::uint64 size);
+
+    // KT_ParameterChangeListener ------------------------------------------------------------------------
+    /** Queues a meter change for the host (dropped beyond 1024 pending). [audio] */
+    void parameterChanged(int index, float value) override;
+
+    // FUnknown ---------------------------------------------------------------------------------------------
+    /** Answers every face of the object; anything else goes to the base. [any] */
+    tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
+    VST3_REFCOUNT_METHODS(Steinberg::Vst::AudioEffect)
+    VST3_OBJECT(KT_VST3_Processor, Steinberg::Vst::AudioEffect)
+
+    /** The engine, null outside initialize and terminate. [main] */
+    KT_AudioMan* getAudioMan() const { return mAudioMan; }
+    /** Whether initialize found the host to be Cubase. [any] */
+    bool isHostCubase() const { return mHostIsCubase; }
+    /** The restart flags waiting for the next engine tick. [any] */
+    uint32 getPendingRestartFlags() const { return mPendingRestartFlags.load(); }
+    /** The time the engine was made, in wall-clock seconds. [any] */
+    int64_t getCreationTime() const { return mCreationTime; }
+    /** The metadata record built by the last writeMetadata, or null. [main] */
+    const nks::metadata::v1::Metadata* getLastMetadata() const { return mMetadata.get(); }
+
+    /** The wall clock the initial-restore rule reads (seconds); tests replace it. */
+    using Clock = int64_t (*)();
+    static void setClock(Clock clock);
+
+protected:
+    /** Makes the instance's engine for the plug-in code (not yet engaged). [main] May throw. */
+    virtual KT_AudioMan* createAudioMan(uint32 pluginCode) = 0;
+
+private:
+    struct PendingChange {
+        int32 index;
+        float value;
+    };
+
+    static void hostCallback(int32_t code, int32_t value, void* user);
+    void onHostCallback(int32_t code, int32_t value);
+    void createEngine();
+    void destroyEngine();
+    void readHostName(Steinberg::FUnknown* context);
+    void declareBuses();
+    void askForNKSHost();
+    void raiseRestartFlags(uint32 flags) { mPendingRestartFlags.fetch_or(flags); }
+    bool isInitialRestore() const;
+
+    // Parameters.
+    const KT_parameter* engineRecord(ParamID id) const;
+    bool isProgramId(ParamID id) const { return id == kProgramId && !mHostIsCubase; }
+    static bool isControllerId(ParamID id) { return id >= kControllerIdBase && id < kControllerIdBase + kNumControllerParams; }
+    void engineParameterChanged(int32 index);
+    void applyController(int32 k, int32 sampleOffset, ParamValue v);
+    void applyProgram(int32 program, bool fromProcess);
+
+    // Processing.
+    void processParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    void processEvents(Steinberg::Vst::IEventList* events);
+    void processContext(const Steinberg::Vst::ProcessContext* context, int32 numSamples);
+    void processAudio(Steinberg::Vst::ProcessData& data);
+    void emitOutputChanges(Steinberg::Vst::IParameterChanges* changes);
+
+    // NKS metadata.
+    void buildNKSDescriptiveInfo(nks::metadata::v1::Metadata& metadata);
+    void buildNKSNavigation(nks::metadata::v1::Metadata& metadata);
+
+    std::map<std::string, std::string> waveNameMap;
+    std::map<std::string, std::string> filterNameMap;
+    Steinberg::IPtr<nks::INKSHost> mNKSHost;
+    KT_AudioMan* mAudioMan = nullptr;
+    int32 mProcessMode = -1;
+    uint32 mPluginCode = 0;
+    int64_t mCreationTime = 0;
+    PendingChange mPendingChanges[kMaxPendingOutputChanges] = {};
+    int32 mNumPendingChanges = 0;
+    Steinberg::IPtr<Steinberg::Vst::IComponentHandler> mComponentHandler;
+    bool mTransportPlaying = false;
+    int32 mCurrentProgram = 0;
+    uint8_t mControllerValues[kNumControllerParams] = {};
+    std::atomic<uint32> mPendingRestartFlags{0};
+    bool mPrefixParamNames = false;
+    bool mShortModuleNames = false;
+    bool mHostIsCubase = false;
+    bool mLatencyReported = false;
+    bool mBypassed = false;
+    bool mInEngineChange = false;
+    std::unique_ptr<nks::metadata::v1::Metadata> mMetadata;
+};

@@ -1,0 +1,271 @@
+// The controller's parameters: the engine's published list first, then one
+// parameter per MIDI controller and channel (with channel pressure and pitch
+// bend), then the program change; their descriptions, conversions and values,
+// and the path by which a change made inside the engine reaches the host.
+#include "KT_VST3_Processor.h"
+
+#include "KT_AudioMan.h"
+#include "KT_Log.h"
+#include "KT_ModuleInfo.h"
+#include "KT_NameCell.h"
+#include "KT_ValueToString.h"
+#include "KT_parameter.h"
+#include "VST3Strings.h"
+#include "YzoParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+int32 toMidiValue(double v)
+{
+    return int32(std::floor(v * 127.0 + 0.5));
+}
+
+// Half away from zero, as the value-text lookup expects.
+int32 roundHalfAway(double v)
+{
+    return int32(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
+
+void writeText(String128 target, const char* text)
+{
+    str8ToStr16(target, text, 128);
+}
+
+} // namespace
+
+const KT_parameter* KT_VST3_Processor::engineRecord(ParamID id) const
+{
+    if (!mAudioMan || id >= kEngineIdBase)
+        return nullptr;
+    return mAudioMan->getParamInfo(int(id), true);
+}
+
+int32 KT_VST3_Processor::getParameterCount()
+{
+    const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
+    return n + kNumControllerParams + (mHostIsCubase ? 0 : 1);
+}
+
+tresult KT_VST3_Processor::getParameterInfo(int32 index, ParameterInfo& info)
+{
+    const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
+    if (index < 0)
+        return kInvalidArgument;
+    if (index < n) {
+        const KT_parameter* q = mAudioMan->getParamInfo(index, true);
+        if (!q)
+            return kInvalidArgument;
+        const YzoParameter parameter(*q);
+        info = parameter.getInfo();
+        info.id = ParamID(q->publishedIndex);
+        char title[128];
+        const KT_ModuleInfo* module = mPrefixParamNames ? mAudioMan->getModuleInfo(q->moduleIndex) : nullptr;
+        if (module)
+            std::snprintf(title, sizeof title, "%.32s/%s", mShortModuleNames ? module->shortNames : module->displayName,
+                q->longName);
+        else
+            std::snprintf(title, sizeof title, "%s", q->longName);
+        writeText(info.title, title);
+        if (q->kind() == KT_parameter::kKindData)
+            info.units[0] = 0;
+        else
+            writeText(info.units, mAudioMan->getDisplayString(q->ParamID, 2).unit);
+        info.flags = parameter.isAutomatable() ? ParameterInfo::kCanAutomate : 0;
+        if (strcasecmp(q->longName, "Bypass") == 0 || strcasecmp(q->shortName, "Bypass") == 0) {
+            info.flags |= ParameterInfo::kIsBypass;
+            info.stepCount = 1;
+        }
+        return kResultOk;
+    }
+    const int32 k = index - n;
+    if (k < kNumControllerParams) {
+        info = ParameterInfo{};
+        info.id = kControllerIdBase + ParamID(k);
+        char title[64];
+        std::snprintf(title, sizeof title, "CC %d, CH %d", k / 16, k % 16 + 1);
+        writeText(info.title, title);
+        writeText(info.shortTitle, title);
+        info.stepCount = 127;
+        return kResultOk;
+    }
+    if (k == kNumControllerParams && !mHostIsCubase) {
+        info = ParameterInfo{};
+        info.id = kProgramId;
+        writeText(info.title, "Program");
+        writeText(info.shortTitle, "PRG");
+        info.stepCount = 127;
+        info.flags = ParameterInfo::kIsProgramChange;
+        return kResultOk;
+    }
+    return kInvalidArgument;
+}
+
+ParamValue KT_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue v)
+{
+    if (isProgramId(id))
+        return std::min(v * 127.0, 127.0);
+    if (isControllerId(id))
+        return std::floor(v * 127.0 + 0.5);
+    if (const KT_parameter* q = engineRecord(id))
+        return YzoParameter::denormalize(*q, v);
+    return v;
+}
+
+ParamValue KT_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue p)
+{
+    if (isProgramId(id) || isControllerId(id))
+        return p / 127.0;
+    if (const KT_parameter* q = engineRecord(id))
+        return YzoParameter::normalize(*q, p);
+    return std::clamp(p, 0.0, 1.0);
+}
+
+ParamValue KT_VST3_Processor::getParamNormalized(ParamID id)
+{
+    if (isProgramId(id))
+        return mCurrentProgram / 127.0;
+    if (isControllerId(id))
+        return mControllerValues[id - kControllerIdBase] / 127.0;
+    if (const KT_parameter* q = engineRecord(id))
+        return YzoParameter::normalize(*q, mAudioMan->getParameterValue(int(id), true));
+    return 0.0;
+}
+
+tresult KT_VST3_Processor::getParamStringByValue(ParamID id, ParamValue v, String128 string)
+{
+    if (!string)
+        return kInvalidArgument;
+    char text[128];
+    if (isProgramId(id) || isControllerId(id)) {
+        std::snprintf(text, sizeof text, "%d", toMidiValue(v));
+        writeText(string, text);
+        return kResultOk;
+    }
+    const KT_parameter* q = engineRecord(id);
+    if (!q)
+        return kInvalidArgument;
+    const YzoParameter parameter(*q);
+    if (q->kind() == KT_parameter::kKindInteger) {
+        const KT_NameCell* names = nullptr;
+        const int count = mAudioMan->getValueStrings(q->ParamID, &names);
+        if (count >= 1 && names) {
+            const int32 i = roundHalfAway(parameter.toPlain(v) - q->min);
+            if (i >= 0 && i < count) {
+                std::snprintf(text, sizeof text, "%.*s", KT_NameCell::kSize - 1, names[i].text);
+                writeText(string, text);
+                return kResultOk;
+            }
+        }
+    }
+    if (q->kind() != KT_parameter::kKindData) {
+        const auto value = KT_ValueToString::Value::fromFloat(float(q->min + (q->max - q->min) * v));
+        writeText(string, mAudioMan->getDisplayStringForValue(q->ParamID, &value, 2).value);
+        return kResultOk;
+    }
+    parameter.toString(v, string);
+    return kResultOk;
+}
+
+tresult KT_VST3_Processor::getParamValueByString(ParamID id, TChar* string, ParamValue& v)
+{
+    if (!string)
+        return kInvalidArgument;
+    if (isProgramId(id) || isControllerId(id)) {
+        char text[129];
+        str16ToStr8(text, string, sizeof text);
+        char* end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end == text)
+            return kInvalidArgument;
+        v = double(n) / 127.0;
+        return kResultOk;
+    }
+    if (!engineRecord(id))
+        return kResultOk;
+    // Each code unit on its own: a surrogate pair is not joined, as the host's text is short and numeric.
+    std::string text;
+    for (int i = 0; i < 128 && string[i] != 0; ++i) {
+        const char16_t c = string[i];
+        if (c < 0x80) {
+            text += char(c);
+        } else if (c < 0x800) {
+            text += char(0xC0 | (c >> 6));
+            text += char(0x80 | (c & 0x3F));
+        } else {
+            text += char(0xE0 | (c >> 12));
+            text += char(0x80 | ((c >> 6) & 0x3F));
+            text += char(0x80 | (c & 0x3F));
+        }
+    }
+    if (const auto value = mAudioMan->getValueForText(int(id), text, true, true))
+        v = *value;
+    return kResultOk;
+}
+
+tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue v)
+{
+    if (!mAudioMan)
+        return kResultFalse;
+    if (isProgramId(id)) {
+        applyProgram(toMidiValue(v), false);
+        return kResultOk;
+    }
+    if (isControllerId(id)) {
+        applyController(int32(id - kControllerIdBase), 0, v);
+        return kResultOk;
+    }
+    const KT_parameter* q = engineRecord(id);
+    if (!q)
+        return kInvalidArgument;
+    mAudioMan->setParameterValue(int(id), true, float(YzoParameter::denormalize(*q, v)));
+    return kResultOk;
+}
+
+void KT_VST3_Processor::applyProgram(int32 program, bool fromProcess)
+{
+    if (program == mCurrentProgram)
+        return;
+    if (fromProcess)
+        debugPrint("Program %d -> %d", mCurrentProgram, program);
+    mCurrentProgram = program;
+    mAudioMan->setMidiProgram(program, mAudioMan->getCurrentMidiBank());
+    if (fromProcess)
+        raiseRestartFlags(kParamValuesChanged | kParamTitlesChanged);
+}
+
+void KT_VST3_Processor::applyController(int32 k, int32 sampleOffset, ParamValue v)
+{
+    const int32 m = toMidiValue(v);
+    mControllerValues[k] = uint8_t(std::clamp(m, 0, 255));
+    const int channel = k % 16;
+    if (k >= kPitchBendOffset)
+        mAudioMan->addMidiEventValues(4, channel, uint32_t(sampleOffset), 0.0f, float(v * 2.0 - 1.0));
+    else if (k >= kPressureOffset)
+        mAudioMan->addMidiEventValues(6, channel, uint32_t(sampleOffset), -1.0f, float(v));
+    else
+        mAudioMan->midiLearn(channel, k / 16, m, uint32_t(sampleOffset));
+}
+
+void KT_VST3_Processor::engineParameterChanged(int32 index)
+{
+    const KT_parameter* q = mAudioMan->getParamInfo(index, false);
+    if (!q || q->kind() == KT_parameter::kKindData)
+        return; // the editor, which shows data values, is not built yet
+    const float value = mAudioMan->getParameterValue(index, false);
+    // Setting the value back may round it and report once more: that echo is not followed.
+    if ((q->flags & KT_parameter::kAutomatable) && !mInEngineChange) {
+        mInEngineChange = true;
+        setParamNormalized(ParamID(q->publishedIndex), YzoParameter::normalize(*q, value));
+        mInEngineChange = false;
+    }
+}

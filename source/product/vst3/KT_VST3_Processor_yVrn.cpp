@@ -1,0 +1,57 @@
+#include "KT_VST3_Processor_yVrn.h"
+
+#include "Brindlesky_AudioMan.h"
+#include "CPluginFactory.h"
+#include "KT_FourCC.h"
+#include "KT_Log.h"
+
+#include <cstdio>
+#include <new>
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr uint32 kPluginCode = uint32(fourCC("yVrn"));
+
+} // namespace
+
+KT_VST3_Processor_yVrn::KT_VST3_Processor_yVrn()
+    : KT_VST3_Processor(kPluginCode)
+{
+}
+
+KT_VST3_Processor_yVrn::~KT_VST3_Processor_yVrn() = default;
+
+KT_AudioMan* KT_VST3_Processor_yVrn::createAudioMan(uint32 pluginCode)
+{
+    return new Brindlesky_AudioMan(int32_t(pluginCode));
+}
+
+FUnknown* KT_VST3_Processor_yVrn::createProcessorInstance(void*)
+{
+    // A constructor that throws must not reach the host: the factory answers the creation with a failure.
+    try {
+        auto* component = new KT_VST3_Processor_yVrn;
+        return static_cast<Vst::IAudioProcessor*>(component);
+    } catch (const std::exception& e) {
+        debugPrint("KT_VST3_Processor_yVrn could not be created: %s", e.what());
+    } catch (...) {
+        debugPrint("KT_VST3_Processor_yVrn could not be created");
+    }
+    return nullptr;
+}
+
+bool Brindlesky_registerVST3Classes(CPluginFactory& factory)
+{
+    Brindlesky_registerDefinitions();
+    static const PClassInfo2 info = [] {
+        TUID cid;
+        KT_VST3_Processor::makeClassUID(kPluginCode).toTUID(cid);
+        char version[64];
+        std::snprintf(version, sizeof version, "%d.%d.%d", 1, 0, 2);
+        return PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, "Brindlesky", kSimpleModeSupported,
+            "Fx|y-zo", "", version, "VST 3.7.8");
+    }();
+    return factory.registerClass(&info, &KT_VST3_Processor_yVrn::createProcessorInstance);
+}

@@ -118,6 +118,11 @@ void KT_VST3_Processor::setClock(Clock clock)
     sClock.store(clock ? clock : &wallClockSeconds);
 }
 
+int64_t KT_VST3_Processor::sClockNow()
+{
+    return sClock.load()();
+}
+
 // ---- lifecycle ----
 
 tresult KT_VST3_Processor::initialize(FUnknown* context)
@@ -167,7 +172,7 @@ void KT_VST3_Processor::createEngine()
     const std::string file = mAudioMan->getPresetFileName();
     if (file == "default.z2i" || file == "...")
         mAudioMan->setPresetFileName("initialize");
-    mCreationTime = sClock.load()();
+    mCreationTime = sClockNow();
     mAudioMan->setHostCallback(&KT_VST3_Processor::hostCallback, this);
     mPrefixParamNames = preferenceOn(mAudioMan, "PrefixParamNamesWithModule");
     mShortModuleNames = preferenceOn(mAudioMan, "ShortModuleName");
@@ -296,6 +301,21 @@ tresult KT_VST3_Processor::setComponentHandler(IComponentHandler* handler)
     if (mComponentHandler.get() != handler)
         mComponentHandler = handler;
     return kResultOk;
+}
+
+tresult KT_VST3_Processor::connect(IConnectionPoint* other)
+{
+    // A host that connects both faces of a single component must not see the second one refused.
+    if (other && other == getPeer())
+        return kResultOk;
+    return AudioEffect::connect(other);
+}
+
+tresult KT_VST3_Processor::disconnect(IConnectionPoint* other)
+{
+    if (other && !getPeer())
+        return kResultOk;
+    return AudioEffect::disconnect(other);
 }
 
 IPlugView* KT_VST3_Processor::createView(FIDString)

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KT_AudioMan;
 struct KT_parameter;
@@ -77,6 +78,13 @@ public:
     tresult initialize(Steinberg::FUnknown* context) override;
     /** Disengages and deletes the engine (saving the MIDI settings when it is the last instance). [main] */
     tresult terminate() override;
+
+    // IConnectionPoint (hosts connect the component face and then the controller face, the same object) ----
+    /** Keeps the host's peer; the same peer again is accepted. [main] kInvalidArgument for null, kResultFalse
+        for a second, different peer. */
+    tresult connect(Steinberg::Vst::IConnectionPoint* other) override;
+    /** Forgets the peer; disconnecting when already disconnected is accepted. [main] */
+    tresult disconnect(Steinberg::Vst::IConnectionPoint* other) override;
 
     // IComponent / IEditController state ---------------------------------------------------------------
     /** Writes "#pgm=" + the preset file name, a line feed and the engine's state text. [main]
@@ -214,6 +222,7 @@ private:
     void askForNKSHost();
     void raiseRestartFlags(uint32 flags) { mPendingRestartFlags.fetch_or(flags); }
     bool isInitialRestore() const;
+    static int64_t sClockNow();
 
     // Parameters.
     const KT_parameter* engineRecord(ParamID id) const;
@@ -255,4 +264,6 @@ private:
     bool mBypassed = false;
     bool mInEngineChange = false;
     std::unique_ptr<nks::metadata::v1::Metadata> mMetadata;
+    std::vector<uint8_t> mLastLoadedState; // the bytes setState loaded last
+    std::vector<char> mStateAfterLoad;     // the engine's state right after that load
 };

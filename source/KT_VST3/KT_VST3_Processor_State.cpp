@@ -1,5 +1,159 @@
+// Saving and restoring an instance: the envelope "#pgm=<preset file name>\n"
+// + the engine's state text. Processor and controller are one object, so the
+// same two operations answer both; hosts that restore both hand the same bytes
+// in twice, and the second, unchanged load is skipped.
 #include "KT_VST3_Processor.h"
+
+#include "IBStream.h"
+#include "IMessage.h"
+#include "KT_AudioMan.h"
+#include "KT_Log.h"
+#include "KT_StateEnvelope.h"
+#include "KT_Text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
 using namespace Steinberg;
-tresult KT_VST3_Processor::getState(IBStream*) { return kNotImplemented; }
-tresult KT_VST3_Processor::setState(IBStream*) { return kNotImplemented; }
-bool KT_VST3_Processor::isInitialRestore() const { return false; }
+using namespace Steinberg::Vst;
+
+namespace {
+
+// The engine's state text with the program line as header, as getState writes it.
+std::vector<char> currentState(KT_AudioMan& engine)
+{
+    char header[KT_StateEnvelope::kVST3HeaderSize];
+    KT_StateEnvelope::formatProgramHeader(header, sizeof header, engine.getPresetFileName().c_str());
+    int length = 0;
+    const char* blob = engine.getStateInfo(length, true, header);
+    std::vector<char> out(blob, blob + (blob && length > 0 ? length : 0));
+    if (out.empty() || out.back() != 0)
+        out.push_back(0); // the envelope always ends in a terminator
+    return out;
+}
+
+} // namespace
+
+bool KT_VST3_Processor::isInitialRestore() const
+{
+    if (sClockNow() <= mCreationTime)
+        return true;
+    const char* host = mAudioMan ? mAudioMan->getHostName() : nullptr;
+    return host && strcasecmp(host, "Cakewalk") == 0;
+}
+
+tresult KT_VST3_Processor::getState(IBStream* state)
+{
+    if (!state || !mAudioMan)
+        return kInvalidArgument;
+    try {
+        std::vector<char> blob = currentState(*mAudioMan);
+        // Appended at the stream's position: hosts may have written their own header before it.
+        state->write(blob.data(), int32(blob.size()), nullptr);
+    } catch (const std::exception& e) {
+        debugPrint("KT_VST3_Processor::getState failed: %s", e.what());
+        return kInternalError;
+    }
+    return kResultOk;
+}
+
+tresult KT_VST3_Processor::setState(IBStream* state)
+{
+    debugPrint("setState called on processor");
+    if (!state || !mAudioMan)
+        return kInvalidArgument;
+    int64 end = 0;
+    if (state->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk) {
+        debugPrint("Failed to seek the plugin state stream end");
+        debugPrint("Getting stream length failed.");
+        return kInternalError;
+    }
+    if (state->seek(0, IBStream::kIBSeekSet, nullptr) != kResultOk) {
+        debugPrint("Failed to rewind plugin state");
+        debugPrint("Getting stream length failed.");
+        return kInternalError;
+    }
+    const int32 length = int32(end);
+    if (length == 0) {
+        debugPrint("Plugin state has length of 0, will report as success to host.");
+        return kResultOk;
+    }
+    if (length == -1) {
+        debugPrint("Getting stream length failed.");
+        return kInternalError;
+    }
+    if (length <= 8) {
+        debugPrint("Incorrect plugin state, streamLength: %d", length);
+        return kInvalidArgument;
+    }
+
+    std::vector<uint8_t> blob;
+    try {
+        blob.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        debugPrint("Failed to read plugin state");
+        return kOutOfMemory;
+    }
+    int32 read = 0;
+    const tresult readResult = state->read(blob.data(), length, &read);
+    if (readResult != kResultOk) {
+        debugPrint("Failed to read plugin state");
+        return readResult;
+    }
+    // A short read keeps only what arrived.
+    blob.resize(size_t(std::clamp(read, 0, length)));
+    const size_t size = blob.size();
+
+    const bool initial = isInitialRestore();
+    const size_t start = findStateStart(blob.data(), size, initial);
+    char programName[KT_StateEnvelope::kVST3LoggedNameLimit + 1];
+    if (KT_StateEnvelope::readProgramName(blob.data(), size, programName, KT_StateEnvelope::kVST3LoggedNameLimit))
+        debugPrint("hasProgramName %s", programName);
+    else
+        debugPrint("hasProgramName false");
+
+    try {
+        // The same bytes again while the engine still holds what they gave (the controller's restore after
+        // the component's): loading once more would change nothing, so it is skipped.
+        const bool repeat = !mLastLoadedState.empty() && blob == mLastLoadedState
+            && currentState(*mAudioMan) == mStateAfterLoad;
+        if (repeat) {
+            debugPrint("same state again, already loaded");
+        } else {
+            mAudioMan->setStateInfo(blob.data() + start, int(size - start), initial);
+            mLastLoadedState = blob;
+            mStateAfterLoad = currentState(*mAudioMan);
+        }
+    } catch (const std::exception& e) {
+        debugPrint("KT_VST3_Processor::setState failed: %s", e.what());
+        mLastLoadedState.clear();
+        return kInternalError;
+    }
+
+    FUnknownPtr<IStreamAttributes> attributes(state);
+    if (!attributes) {
+        debugPrint("No streamAttributes pointer");
+    } else if (IAttributeList* list = attributes->getAttributes(); !list) {
+        debugPrint("No streamAttributes attributes");
+    } else {
+        TChar path16[1024] = {};
+        if (list->getString(PresetAttributes::kFilePathStringType, path16, sizeof path16) != kResultOk) {
+            debugPrint("No PresetAttributes::kFilePathStringType");
+        } else {
+            char path[1024];
+            size_t i = 0;
+            for (; i + 1 < sizeof path && path16[i] != 0; ++i)
+                path[i] = char(path16[i] & 0xFF);
+            path[i] = 0;
+            debugPrint("Preset path: '%s'", path);
+            KT_STD::removeExtension(path, "vstpreset,fxp,fxb,z2i");
+            const char* name = KT_STD::fileNameOf(path);
+            debugPrint("Preset name: '%s'", name);
+            mAudioMan->setPresetName(name);
+        }
+    }
+    debugPrint("done with setState on processor");
+    return kResultOk;
+}

@@ -1,6 +1,7 @@
 // The VST 3 entry points of the plug-in module: module entry and exit, and
 // the factory hosts ask for the module's classes.
 #include "CPluginFactory.h"
+#include "KT_VST3_Processor_yVrn.h"
 #include "ModuleEntry.h"
 
 using namespace Steinberg;
@@ -31,7 +32,8 @@ VST3_EXPORT IPluginFactory* GetPluginFactory()
     } catch (...) {
         return nullptr;
     }
-    // The creation reference goes to the caller; the audio component registers here once it exists.
+    // The creation reference goes to the caller.
+    Brindlesky_registerVST3Classes(*gPluginFactory);
     return gPluginFactory;
 }
 

@@ -43,12 +43,22 @@ public:
         return true;
     }
     void saveMidiSettings() override { ++(*saves); }
+    void setStateInfo(const void* bytes, int length, bool initialRestore) override
+    {
+        loads.push_back({std::string(static_cast<const char*>(bytes), size_t(length)), initialRestore});
+        SmallProduct::setStateInfo(bytes, length, initialRestore);
+    }
     void render() override
     {
         ++renders;
         SmallProduct::render();
     }
 
+    struct Load {
+        std::string text;
+        bool initial;
+    };
+    std::vector<Load> loads;
     std::vector<int> programs;
     std::vector<MidiCall> midi;
     int renders = 0;

@@ -47,6 +47,19 @@ private:
     std::string mName;
 };
 
+/** The host's side of a connection: Ardour hands one proxy to the component face and to the controller face. */
+class HostConnection : public FObject, public IConnectionPoint {
+public:
+    tresult connect(IConnectionPoint*) override { return kResultOk; }
+    tresult disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult notify(IMessage*) override { return kResultOk; }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        return queryAs<IConnectionPoint>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
+    }
+    VST3_REFCOUNT_METHODS(FObject)
+};
+
 /** Records every call the plug-in makes, as "begin 5", "perform 5 0.25", "end 5", "restart 8". */
 class ComponentHandler : public FObject, public IComponentHandler {
 public:

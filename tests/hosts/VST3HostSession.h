@@ -32,6 +32,17 @@ inline void runHostSession(IPluginFactory* factory, const PClassInfo& classInfo)
     ASSERT_EQ(controller->setComponentHandler(handler.get()), kResultOk);
     FUnknownPtr<IAudioProcessor> processor(component.get());
     ASSERT_TRUE(processor);
+    TUID controllerClass = {};
+    EXPECT_NE(component->getControllerClassId(controllerClass), kResultOk) << "no separate controller class";
+    // Both faces are connected to the host's proxy; Ardour accepts kResultOk or kNotImplemented.
+    IPtr<HostConnection> proxy = owned(new HostConnection);
+    FUnknownPtr<IConnectionPoint> componentPoint(component.get());
+    FUnknownPtr<IConnectionPoint> controllerPoint(controller.get());
+    for (IConnectionPoint* point : {componentPoint.get(), controllerPoint.get()})
+        if (point) {
+            const tresult connected = point->connect(proxy.get());
+            EXPECT_TRUE(connected == kResultOk || connected == kNotImplemented) << connected;
+        }
 
     std::vector<SpeakerArrangement> ins, outs;
     for (MediaType type : {kAudio, kEvent})
@@ -146,6 +157,9 @@ inline void runHostSession(IPluginFactory* factory, const PClassInfo& classInfo)
 
     processor->setProcessing(false);
     EXPECT_EQ(component->setActive(false), kResultOk);
+    for (IConnectionPoint* point : {componentPoint.get(), controllerPoint.get()})
+        if (point)
+            point->disconnect(proxy.get());
     EXPECT_EQ(component->terminate(), kResultOk);
     EXPECT_EQ(controller->setComponentHandler(nullptr), kResultOk);
 }

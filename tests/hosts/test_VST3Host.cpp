@@ -4,7 +4,11 @@
 #include "IAudioProcessor.h"
 #include "IComponent.h"
 #include "IPluginFactory.h"
+#include "IUnitInfo.h"
+#include "NKS.h"
 #include "VST3HostSession.h"
+
+#include "../KinetoneFrame/runtime/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,7 @@ protected:
             EXPECT_EQ(dlclose(handle), 0);
         }
     }
+    TempHome home; // the engines inside the module write their log and settings here
     void* handle = nullptr;
     ModuleEntryFn entry = nullptr;
     ModuleExitFn exit = nullptr;
@@ -178,5 +183,97 @@ TEST_F(LoadedModule, EveryAudioClassLivesThroughAHostSession)
         if (std::string(classInfo.category) == kVstAudioEffectClass)
             vst3_host::runHostSession(factory, classInfo);
     }
+    EXPECT_EQ(factory->release(), 0u);
+}
+
+// Brindlesky through the order a host runs, from a clean build of the bundle: the scan's class record, then
+// one instance with its parameters, MIDI mapping, units, processing, state and NKS metadata.
+TEST_F(LoadedModule, BrindleskyAnswersAHostInItsOrder)
+{
+    IPluginFactory* factory = getFactory();
+    ASSERT_NE(factory, nullptr);
+    PFactoryInfo factoryInfo;
+    ASSERT_EQ(factory->getFactoryInfo(&factoryInfo), kResultOk);
+    EXPECT_STREQ(factoryInfo.vendor, "y-zo");
+    ASSERT_EQ(factory->countClasses(), 1);
+    void* obj = nullptr;
+    ASSERT_EQ(factory->queryInterface(IPluginFactory2::iid, &obj), kResultOk);
+    IPtr<IPluginFactory2> factory2 = owned(static_cast<IPluginFactory2*>(obj));
+    PClassInfo2 info;
+    ASSERT_EQ(factory2->getClassInfo2(0, &info), kResultOk);
+    EXPECT_STREQ(info.category, kVstAudioEffectClass);
+    EXPECT_STREQ(info.name, "Brindlesky");
+    EXPECT_STREQ(info.subCategories, "Fx|y-zo");
+    EXPECT_STREQ(info.version, "1.0.2");
+    EXPECT_STREQ(info.sdkVersion, "VST 3.7.8");
+    EXPECT_EQ(info.cardinality, PClassInfo::kManyInstances);
+    EXPECT_EQ(info.classFlags, uint32(kSimpleModeSupported));
+    EXPECT_EQ(std::memcmp(info.cid + 12, "yVrn", 4), 0);
+
+    {
+    ASSERT_EQ(factory->createInstance(info.cid, Vst::IComponent::iid, &obj), kResultOk);
+    IPtr<Vst::IComponent> component = owned(static_cast<Vst::IComponent*>(obj));
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Ardour"));
+    ASSERT_EQ(component->initialize(static_cast<Vst::IHostApplication*>(host.get())), kResultOk);
+    FUnknownPtr<Vst::IEditController> controller(component.get());
+    ASSERT_TRUE(controller);
+    const std::pair<Vst::BusDirection, const char*> audio[] = {{Vst::kInput, "Audio Input"}, {Vst::kOutput, "Audio Output"}};
+    for (const auto& [dir, name] : audio) {
+        ASSERT_EQ(component->getBusCount(Vst::kAudio, dir), 1);
+        Vst::BusInfo bus{};
+        ASSERT_EQ(component->getBusInfo(Vst::kAudio, dir, 0, bus), kResultOk);
+        char text[128];
+        str16ToStr8(text, bus.name, sizeof text);
+        EXPECT_STREQ(text, name);
+        EXPECT_EQ(bus.channelCount, 2);
+    }
+    Vst::BusInfo midi{};
+    ASSERT_EQ(component->getBusInfo(Vst::kEvent, Vst::kInput, 0, midi), kResultOk);
+    EXPECT_EQ(midi.channelCount, 16);
+
+    // Parameters: the published list, 2080 controller parameters and the program change.
+    const int32 count = controller->getParameterCount();
+    ASSERT_GT(count, 2081);
+    const int32 n = count - 2081;
+    Vst::ParameterInfo param{};
+    ASSERT_EQ(controller->getParameterInfo(n, param), kResultOk);
+    EXPECT_EQ(param.id, 200000u);
+    ASSERT_EQ(controller->getParameterInfo(n + 2080, param), kResultOk);
+    EXPECT_EQ(param.id, 400001u);
+    EXPECT_EQ(param.flags, Vst::ParameterInfo::kIsProgramChange);
+    for (int32 i = 0; i < n; ++i) {
+        ASSERT_EQ(controller->getParameterInfo(i, param), kResultOk);
+        EXPECT_EQ(param.id, Vst::ParamID(i)) << "published parameters are numbered by position";
+    }
+    FUnknownPtr<Vst::IMidiMapping> mapping(component.get());
+    ASSERT_TRUE(mapping);
+    Vst::ParamID cc = 0;
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 2, 7, cc), kResultOk);
+    EXPECT_EQ(cc, 200114u);
+    FUnknownPtr<Vst::IUnitInfo> units(component.get());
+    ASSERT_TRUE(units);
+    EXPECT_GT(units->getUnitCount(), 1);
+
+    // The state begins with the program line; short states are refused, empty ones accepted.
+    IPtr<MemoryStream> saved = owned(new MemoryStream);
+    ASSERT_EQ(component->getState(saved.get()), kResultOk);
+    const std::string blob(saved->getData(), size_t(saved->getSize()));
+    EXPECT_EQ(blob.rfind("#pgm=", 0), 0u);
+    EXPECT_NE(blob.find("\n#KT="), std::string::npos);
+    IPtr<vst3_host::ReadOnlySubStream> five = owned(new vst3_host::ReadOnlySubStream("#pgm=", 5));
+    EXPECT_EQ(component->setState(five.get()), kInvalidArgument);
+    IPtr<vst3_host::ReadOnlySubStream> none = owned(new vst3_host::ReadOnlySubStream(nullptr, 0));
+    EXPECT_EQ(component->setState(none.get()), kResultOk);
+
+    // NKS metadata through the component's NKS face.
+    FUnknownPtr<nks::INKSMetadataPlugin> nksMetadata(component.get());
+    ASSERT_TRUE(nksMetadata);
+    IPtr<MemoryStream> metadata = owned(new MemoryStream);
+    EXPECT_EQ(nksMetadata->writeMetadata(metadata.get()), kResultOk);
+    EXPECT_GT(metadata->getSize(), 0);
+
+    EXPECT_EQ(component->terminate(), kResultOk);
+    }
+    factory2 = nullptr;
     EXPECT_EQ(factory->release(), 0u);
 }

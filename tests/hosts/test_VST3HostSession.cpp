@@ -27,6 +27,10 @@ public:
         return kResultOk;
     }
     tresult terminate() override { return AudioEffect::terminate(); }
+    tresult connect(IConnectionPoint* other) override
+    {
+        return other && other == getPeer() ? kResultOk : AudioEffect::connect(other);
+    }
 
     tresult process(ProcessData& data) override
     {

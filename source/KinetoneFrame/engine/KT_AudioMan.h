@@ -574,17 +574,7 @@ public:
     /** Whether the host's bypass is on. [any] */
     bool isHostBypassed() const { return mHostBypass; }
 
-    // Preset names and MIDI settings (KT_AudioMan_PresetName.cpp) --------------------------------------
-    /** The text of PCore's "PFile" (the current preset's file name); "initialize" when it is empty or only
-        a short dot stub. [main] */
-    virtual const char* getPresetFileName();
-    /** Sets PCore's "PFile" text (cut to its field). [main] Without PCore nothing happens. */
-    virtual void setPresetFileName(const char* name);
-    /** The preset's name: "PFile" without a preset-file extension, cut to size - 1 bytes; "initialize" when
-        empty or only dots. [main] Answers the length written. */
-    virtual int getPresetName(char* buffer, int size);
-    /** Stores name, without a preset-file extension, as PCore's "PFile" text. [main] */
-    virtual void setPresetName(const char* name);
+    // MIDI settings and short names (KT_AudioMan_MidiSettings.cpp) ------------------------------------
     /** Writes the MIDI settings that are still unsaved; the assignment file is already rewritten on every
         change, and no MIDI bank cache exists yet, so this only logs. [main] */
     virtual void saveMidiSettings();
@@ -593,6 +583,7 @@ public:
     /** A short (at most 8 characters) name of a module's parameter: its long name when that fits, else the
         given name. [main] An unknown module is logged and gives the given name. */
     virtual std::string getParamStr8(const char* moduleName, const char* parameterName);
+
     /** Keeps an auxiliary object (deleted with the engine); nothing when all 16 places are taken. [main] */
     virtual void registerObject(KT_Object* object);
     /** The first kept object with that name; null when none. [main] */

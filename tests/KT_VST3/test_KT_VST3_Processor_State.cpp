@@ -1,0 +1,200 @@
+// getState and setState: the envelope written, refusals, the round trip, the repeated load of component and
+// controller, the initial-restore rule on a test clock, and the preset name from the stream's attributes.
+#include "VST3TestComponent.h"
+
+#include "IBStream.h"
+#include "IMessage.h"
+#include "MemoryStream.h"
+
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+int64_t gNow = 0;
+int64_t testClock()
+{
+    return gNow;
+}
+
+/** An attribute list holding one "FilePathString". */
+class PathAttributes : public FObject, public IAttributeList {
+public:
+    explicit PathAttributes(const char* path) : mPath(path) {}
+    tresult setInt(AttrID, int64) override { return kNotImplemented; }
+    tresult getInt(AttrID, int64&) override { return kResultFalse; }
+    tresult setFloat(AttrID, double) override { return kNotImplemented; }
+    tresult getFloat(AttrID, double&) override { return kResultFalse; }
+    tresult setString(AttrID, const TChar*) override { return kNotImplemented; }
+    tresult getString(AttrID id, TChar* string, uint32 sizeInBytes) override
+    {
+        if (std::strcmp(id, PresetAttributes::kFilePathStringType) != 0)
+            return kResultFalse;
+        str8ToStr16(string, mPath.c_str(), int32(sizeInBytes / 2));
+        return kResultOk;
+    }
+    tresult setBinary(AttrID, const void*, uint32) override { return kNotImplemented; }
+    tresult getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        return queryAs<IAttributeList>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
+    }
+    VST3_REFCOUNT_METHODS(FObject)
+
+private:
+    std::string mPath;
+};
+
+/** A preset file's stream: the bytes and the attributes a host gives when loading a preset. */
+class PresetStream : public MemoryStream, public IStreamAttributes {
+public:
+    PresetStream(const std::string& bytes, const char* path)
+        : MemoryStream(bytes.data(), int64(bytes.size())), mList(owned(new PathAttributes(path)))
+    {
+    }
+    tresult getFileName(String128) override { return kNotImplemented; }
+    IAttributeList* getAttributes() override { return mList.get(); }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        return queryAs<IStreamAttributes>(this, iid, obj) ? kResultOk : MemoryStream::queryInterface(iid, obj);
+    }
+    VST3_REFCOUNT_METHODS(MemoryStream)
+
+private:
+    IPtr<PathAttributes> mList;
+};
+
+/** A stream that cannot seek. */
+class BrokenStream : public MemoryStream {
+public:
+    tresult seek(int64, int32, int64*) override { return kResultFalse; }
+};
+
+class VST3State : public ComponentFixture {
+protected:
+    void SetUp() override
+    {
+        gNow = 1000;
+        KT_VST3_Processor::setClock(&testClock);
+        ComponentFixture::SetUp();
+        level = engine()->param("Gain", "Level");
+        engine()->loads.clear(); // engage's own reload
+    }
+    void TearDown() override
+    {
+        ComponentFixture::TearDown();
+        KT_VST3_Processor::setClock(nullptr);
+    }
+    std::string save()
+    {
+        IPtr<MemoryStream> stream = owned(new MemoryStream);
+        EXPECT_EQ(component->getState(stream.get()), kResultOk);
+        return std::string(stream->getData(), size_t(stream->getSize()));
+    }
+    tresult load(const std::string& bytes)
+    {
+        IPtr<vst3_host::ReadOnlySubStream> stream = owned(new vst3_host::ReadOnlySubStream(bytes.data(), int64(bytes.size())));
+        return component->setState(stream.get());
+    }
+    int level = -1;
+};
+
+} // namespace
+
+TEST_F(VST3State, GetStateWritesTheProgramLineAndTheStateText)
+{
+    engine()->setPresetFileName("Warm Tape.z2i");
+    IPtr<MemoryStream> stream = owned(new MemoryStream);
+    char hostHeader[48] = {};
+    stream->write(hostHeader, sizeof hostHeader, nullptr);
+    ASSERT_EQ(component->getState(stream.get()), kResultOk);
+    const std::string blob(stream->getData() + 48, size_t(stream->getSize() - 48));
+    EXPECT_EQ(blob.rfind("#pgm=Warm Tape.z2i\n#KT=", 0), 0u) << blob.substr(0, 40);
+    EXPECT_EQ(blob.back(), '\0');
+    EXPECT_EQ(component->getState(nullptr), kInvalidArgument);
+
+    // A name longer than the line allows is cut so that the line stays within 127 bytes.
+    engine()->setPresetFileName(std::string(200, 'n'));
+    const std::string longer = save();
+    EXPECT_LE(longer.find('\n'), 127u);
+}
+
+TEST_F(VST3State, SetStateRefusesShortStatesWithoutTouchingTheEngine)
+{
+    EXPECT_EQ(load(std::string("#pgm=")), kInvalidArgument);
+    EXPECT_EQ(load(std::string(8, 'x')), kInvalidArgument);
+    EXPECT_EQ(load(std::string()), kResultOk);
+    EXPECT_TRUE(engine()->loads.empty());
+    EXPECT_EQ(component->setState(nullptr), kInvalidArgument);
+    IPtr<BrokenStream> broken = owned(new BrokenStream);
+    LogCapture log;
+    EXPECT_EQ(component->setState(broken.get()), kInternalError);
+    EXPECT_NE(log.take().find("Failed to seek the plugin state stream end"), std::string::npos);
+}
+
+TEST_F(VST3State, RoundTripRestoresTheEngineFromOffsetZero)
+{
+    engine()->setParameterValue(level, false, 1.25f);
+    const std::string saved = save();
+    engine()->setParameterValue(level, false, 0.5f);
+    gNow = 1001;
+    ASSERT_EQ(load(saved), kResultOk);
+    EXPECT_FLOAT_EQ(engine()->getParameterValue(level, false), 1.25f);
+    ASSERT_EQ(engine()->loads.size(), 1u);
+    EXPECT_EQ(engine()->loads[0].text, saved) << "the whole blob, program line included";
+    EXPECT_FALSE(engine()->loads[0].initial);
+}
+
+TEST_F(VST3State, TheSameStateTwiceLoadsOnceUnlessTheEngineChanged)
+{
+    engine()->setParameterValue(level, false, 1.25f);
+    const std::string saved = save();
+    ASSERT_EQ(load(saved), kResultOk); // the component's restore
+    ASSERT_EQ(load(saved), kResultOk); // the controller's, same bytes
+    EXPECT_EQ(engine()->loads.size(), 1u);
+    EXPECT_FLOAT_EQ(engine()->getParameterValue(level, false), 1.25f);
+    EXPECT_EQ(save(), saved) << "the same result either way";
+
+    // After a change the same bytes are a real restore again.
+    engine()->setParameterValue(level, false, 0.25f);
+    ASSERT_EQ(load(saved), kResultOk);
+    EXPECT_EQ(engine()->loads.size(), 2u);
+    EXPECT_FLOAT_EQ(engine()->getParameterValue(level, false), 1.25f);
+}
+
+TEST_F(VST3State, InitialRestoreInTheCreationSecondOrUnderCakewalk)
+{
+    const std::string saved = save();
+    const struct {
+        int64_t now;
+        const char* host;
+        bool initial;
+    } cases[] = {
+        {1000, "Live", true},
+        {1001, "Live", false},
+        {5000, "CAKEWALK", true},
+        {5000, "Cakewalk by BandLab", false},
+    };
+    for (const auto& c : cases) {
+        gNow = c.now;
+        engine()->setHostName(c.host);
+        engine()->setParameterValue(level, false, float(engine()->loads.size()) * 0.1f); // a real load each time
+        ASSERT_EQ(load(saved), kResultOk);
+        EXPECT_EQ(engine()->loads.back().initial, c.initial) << c.host << " at " << c.now;
+    }
+}
+
+TEST_F(VST3State, PresetNameFromTheStreamAttributes)
+{
+    const std::string saved = save();
+    IPtr<PresetStream> warm = owned(new PresetStream(saved, "/presets/Warm Tape.vstpreset"));
+    ASSERT_EQ(component->setState(warm.get()), kResultOk);
+    char name[64] = {};
+    engine()->getPresetName(name, sizeof name);
+    EXPECT_STREQ(name, "Warm Tape");
+    IPtr<PresetStream> wav = owned(new PresetStream(saved, "C:\\takes\\Take.wav"));
+    ASSERT_EQ(component->setState(wav.get()), kResultOk);
+    EXPECT_EQ(engine()->getPresetFileName(), "Take.wav");
+}

@@ -238,7 +238,7 @@ void KT_VST3_Processor::applyProgram(int32 program, bool fromProcess)
     if (fromProcess)
         debugPrint("Program %d -> %d", mCurrentProgram, program);
     mCurrentProgram = program;
-    mAudioMan->setMidiProgram(program, mAudioMan->getCurrentMidiBank());
+    mAudioMan->setMidiProgram(program);
     if (fromProcess)
         raiseRestartFlags(kParamValuesChanged | kParamTitlesChanged);
 }

@@ -66,7 +66,7 @@ tresult KT_VST3_Processor::getProgramName(ProgramListID, int32 programIndex, Str
     std::snprintf(text, sizeof text, "Program %d", programIndex);
     const KT_InstanceRec* record = mAudioMan ? mAudioMan->getInstanceRecord() : nullptr;
     if (record && record->midiPrograms) {
-        const int bank = mAudioMan->getCurrentMidiBank();
+        const int bank = mAudioMan->getMidiBank();
         for (const KT_MidiProgram& program : *record->midiPrograms) {
             if (program.bank == bank && program.program == programIndex) {
                 std::snprintf(text, sizeof text, "%.63s", program.name);

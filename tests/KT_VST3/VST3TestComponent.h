@@ -28,9 +28,9 @@ public:
         : SmallProduct(code)
     {
     }
-    bool setMidiProgram(int program, int bank) override
+    bool setMidiProgram(int program, char*) override
     {
-        programs.push_back(program * 1000 + bank);
+        programs.push_back(program);
         return false;
     }
     void midiLearn(int channel, int controller, int value, uint32_t timestamp) override

@@ -236,7 +236,7 @@ TEST_F(VST3Component, MidiParameterConversions)
     // The program goes to the engine once per change.
     EXPECT_EQ(component->setParamNormalized(400001, 5.0 / 127.0), kResultOk);
     EXPECT_EQ(component->setParamNormalized(400001, 5.0 / 127.0), kResultOk);
-    EXPECT_EQ(engine()->programs, std::vector<int>{5000});
+    EXPECT_EQ(engine()->programs, std::vector<int>{5});
     EXPECT_DOUBLE_EQ(component->getParamNormalized(400001), 5.0 / 127.0);
     EXPECT_EQ(component->getPendingRestartFlags(), 0u) << "no restart from the controller side";
 

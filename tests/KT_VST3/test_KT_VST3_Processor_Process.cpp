@@ -120,7 +120,7 @@ TEST_F(VST3Process, ProgramChangeOnceAndBypassAboveAHalf)
     run();
     change(400001, {{0, 5.0 / 127.0}});
     run();
-    EXPECT_EQ(engine()->programs, std::vector<int>{5000});
+    EXPECT_EQ(engine()->programs, std::vector<int>{5});
     EXPECT_EQ(component->getPendingRestartFlags(), uint32(kParamValuesChanged | kParamTitlesChanged));
 
     change(400000, {{0, 0.5}});

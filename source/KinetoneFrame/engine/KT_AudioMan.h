@@ -574,12 +574,6 @@ public:
     /** Whether the host's bypass is on. [any] */
     bool isHostBypassed() const { return mHostBypass; }
 
-    // MIDI settings (KT_AudioMan_MidiSettings.cpp) -------------------------------------------------------
-    /** Writes the MIDI settings that are still unsaved; the assignment file is already rewritten on every
-        change, and no MIDI bank cache exists yet, so this only logs. [main] */
-    virtual void saveMidiSettings();
-    /** The MIDI bank programs are chosen from (0 until bank selection exists). [any] */
-    virtual int getCurrentMidiBank() { return 0; }
     /** Keeps an auxiliary object (deleted with the engine); nothing when all 16 places are taken. [main] */
     virtual void registerObject(KT_Object* object);
     /** The first kept object with that name; null when none. [main] */

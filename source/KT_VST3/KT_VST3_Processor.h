@@ -105,6 +105,8 @@ public:
     /** One host block: parameter changes, events, transport, render, meter changes out. [audio]
         Always kResultOk. */
     tresult process(Steinberg::Vst::ProcessData& data) override;
+    /** The body of process, also exported from the module under this name. [audio] Always kResultOk. */
+    tresult process16742(Steinberg::Vst::ProcessData& data);
     /** 0: no tail. [main] */
     uint32 getTailSamples() override { return 0; }
 

@@ -44,6 +44,11 @@ void mapBus(float** target, const AudioBusBuffers& bus, const AudioBus* declared
 
 tresult KT_VST3_Processor::process(ProcessData& data)
 {
+    return process16742(data);
+}
+
+tresult KT_VST3_Processor::process16742(ProcessData& data)
+{
     if (!mAudioMan || !mAudioMan->getProcessInfo())
         return kResultOk;
     processParameterChanges(data.inputParameterChanges);

@@ -40,7 +40,8 @@ using GetFactoryFn = IPluginFactory* (*)();
 const std::set<std::string> kEntrySymbols = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "clap_entry", "KinetoneAUFactory",
                                              "KinetoneMDFactory",
                                              "_ZN10KinetoneAU23ProcessBufferLists16742ERjRK15AudioBufferListRS1_j",
-                                             "_ZN10KinetoneMD11Render16742ERjRK14AudioTimeStampj"};
+                                             "_ZN10KinetoneMD11Render16742ERjRK14AudioTimeStampj",
+                                             "_ZN17KT_VST3_Processor12process16742ERN9Steinberg3Vst11ProcessDataE"};
 
 fs::path modulePath()
 {

@@ -20,7 +20,7 @@ namespace KT_CLAP {
 namespace {
 
 // The three maker words in front of the plug-in code in every VST 3 class identifier of this maker.
-constexpr uint32_t kClassWords[3] = { 0x795A6F56, 0x53543300, 0x4B696E65 };
+constexpr uint32_t kClassWords[3] = { 0x4B545633, 0x5A457641, 0x79207A6F };
 
 std::string gPluginPath;
 uint32_t gPluginCount = 0;

@@ -96,6 +96,8 @@ KT_CLAP_Plugin::~KT_CLAP_Plugin()
 {
     if (audioMan) {
         try {
+            if (audioMan->getNumInstances() == 1)
+                audioMan->saveMidiSettings();
             audioMan->disengage();
         } catch (...) {
             debugPrint("KT_CLAP_Plugin::~KT_CLAP_Plugin: the engine failed to shut down");
@@ -135,7 +137,10 @@ bool KT_CLAP_Plugin::init()
         core->setParameterChangeListener(this);
     if (const KT_parameter* file = audioMan->findParameter("PCore", "PFile")) {
         const auto* text = static_cast<const char*>(audioMan->getParameterValueComplex(file->ParamID));
-        if (text && (std::strcmp(text, "default.z2i") == 0 || std::strcmp(text, "...") == 0))
+        // The engine's own first patch name means no preset just as the placeholders do.
+        if (text
+            && (std::strcmp(text, "default.z2i") == 0 || std::strcmp(text, "...") == 0
+                || std::strcmp(text, "initialize.z2i") == 0))
             audioMan->setParameterValueComplex(file->ParamID, "initialize", int(sizeof "initialize"));
     }
     audioMan->setRenderMode(0);

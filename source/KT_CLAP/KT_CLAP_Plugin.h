@@ -121,10 +121,10 @@ protected:
     bool implementsThreadPool() const override { return true; }
     void threadPoolExec(uint32_t taskIndex) override;
 
-    bool implementsState() const override { return false; }
+    bool implementsState() const override { return true; }
     bool stateSave(const clap_ostream_t* stream) override;
     bool stateLoad(const clap_istream_t* stream) override;
-    bool implementsPresetLoad() const override { return false; }
+    bool implementsPresetLoad() const override { return true; }
     bool presetLoadFromLocation(uint32_t locationKind, const char* location, const char* loadKey) override;
 
     bool implementsAudioPorts() const override { return true; }

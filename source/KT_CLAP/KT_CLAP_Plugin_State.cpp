@@ -1,8 +1,87 @@
-// The CLAP plug-in's saved state and host preset loads.
+// The CLAP plug-in's saved state (the host state envelope: a program line,
+// then the engine's state text) and the host's preset loads.
 #include "KT_CLAP_Plugin.h"
 
-bool KT_CLAP_Plugin::stateSave(const clap_ostream_t*) { return false; }
+#include "KT_AudioMan.h"
+#include "KT_Log.h"
+#include "KT_StateEnvelope.h"
 
-bool KT_CLAP_Plugin::stateLoad(const clap_istream_t*) { return false; }
+#include "ClapStreams.h"
 
-bool KT_CLAP_Plugin::presetLoadFromLocation(uint32_t, const char*, const char*) { return false; }
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kReadPiece = 4096;
+
+} // namespace
+
+bool KT_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
+{
+    if (!audioMan) {
+        reportFailure("KT_CLAP_Plugin::stateSave failed because AudioMan is NULL");
+        return false;
+    }
+    try {
+        const std::string header = std::string(KT_StateEnvelope::kProgramTag) + audioMan->getPresetFileName() + "\n";
+        if (!clap::helpers::writeAll(stream, header.data(), header.size()))
+            return false;
+        int length = 0;
+        const char* text = audioMan->getStateInfo(length, true, nullptr);
+        if (!text || length < 0)
+            return false;
+        return clap::helpers::writeAll(stream, text, uint64_t(length));
+    } catch (const std::exception& e) {
+        debugPrint("KT_CLAP_Plugin::stateSave: %s", e.what());
+        return false;
+    }
+}
+
+bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
+{
+    if (!audioMan) {
+        reportFailure("CLAP::parseProgramNameHeader failed because AudioMan is NULL");
+        return false;
+    }
+    const double elapsed = now() - creationAbsoluteTime;
+    std::vector<char> blob;
+    char piece[kReadPiece];
+    for (;;) {
+        const int64_t got = clap::helpers::readSome(stream, piece, kReadPiece);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        blob.insert(blob.end(), piece, piece + got);
+    }
+    const std::optional<KT_StateEnvelope::ProgramLine> line = KT_StateEnvelope::findProgramLine(blob.data(), blob.size());
+    // Without a program line a text whose first string is shorter than five bytes has a length word in front
+    // of it: four bytes are dropped, and a state that has nothing after them is refused.
+    const size_t start = line ? line->tagOffset
+        : KT_StateEnvelope::boundedStringLength(blob.data(), blob.size(), 0) < 5 ? 4 : 0;
+    if (start >= blob.size())
+        return false;
+    audioMan->setStateInfo(blob.data() + start, int(blob.size() - start), elapsed < kInitialRestoreSeconds);
+    if (line) {
+        if (line->nameEnd > line->nameBegin)
+            audioMan->setPresetFileName(std::string(blob.data() + line->nameBegin, line->nameEnd - line->nameBegin));
+        else
+            debugPrint("CLAP::parseProgramNameHeader: failure due to start >= end");
+    }
+    return true;
+}
+
+bool KT_CLAP_Plugin::presetLoadFromLocation(uint32_t locationKind, const char* location, const char*)
+{
+    if (!audioMan) {
+        reportFailure("KT_CLAP_Plugin::presetLoadFromLocation failed because AudioMan is NULL");
+        return false;
+    }
+    if (locationKind != CLAP_PRESET_DISCOVERY_LOCATION_FILE) {
+        reportFailure("KT_CLAP_Plugin::presetLoadFromLocation failed because the location kind isn't a file on disk");
+        return false;
+    }
+    return audioMan->loadPreset(location);
+}

@@ -67,7 +67,14 @@ public:
         modulations.push_back({ index, channel, uint32_t(key), amount, float(noteId + offset) });
     }
 
+    void setStateInfo(const void* bytes, int length, bool initialRestore) override
+    {
+        restores.push_back(initialRestore);
+        Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
+    }
+
     std::vector<Call> values, learns, raw, modulations;
+    std::vector<bool> restores;
     std::vector<KT_MidiEvent> events;
     std::vector<int> programs;
 

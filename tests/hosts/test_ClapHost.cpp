@@ -188,6 +188,42 @@ TEST_F(ClapSession, AWrongThreadCallIsReportedAndAnsweredSafely)
     EXPECT_EQ(instance.process(audio, 64, in, out), CLAP_PROCESS_ERROR);
 }
 
+TEST_F(ClapSession, StateSavesLoadsAndSavesTheSameBytes)
+{
+    Instance& first = make();
+    const auto* state = first.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    ASSERT_NE(state, nullptr);
+    MemoryOStream saved(7);
+    ASSERT_TRUE(state->save(first.plugin, saved.stream()));
+    const std::string text(saved.bytes.begin(), saved.bytes.end());
+    EXPECT_EQ(text.rfind("#pgm=initialize\n", 0), 0u);
+
+    Instance& second = make();
+    MemoryIStream in(saved.bytes, 11);
+    ASSERT_TRUE(state->load(second.plugin, in.stream()));
+    MemoryOStream again(1u << 20);
+    ASSERT_TRUE(state->save(second.plugin, again.stream()));
+    EXPECT_EQ(again.bytes, saved.bytes);
+
+    MemoryIStream empty({});
+    EXPECT_FALSE(state->load(second.plugin, empty.stream()));
+    std::mt19937 random(5);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<unsigned char> noise(size_t(random() % 5000) + 1);
+        for (auto& b : noise)
+            b = static_cast<unsigned char>(random());
+        MemoryIStream junk(noise, 13);
+        state->load(second.plugin, junk.stream());
+    }
+    ASSERT_TRUE(second.activate(48000.0, 256));
+    AudioBlock audio(256, 2, true);
+    InputEvents events;
+    OutputEvents out;
+    EXPECT_EQ(second.process(audio, 256, events, out), CLAP_PROCESS_CONTINUE);
+    EXPECT_TRUE(audio.outputIsClean(256));
+    second.deactivate();
+}
+
 TEST_F(ClapSession, PresetDiscoveryFindsAUserPreset)
 {
     const auto* discovery = static_cast<const clap_preset_discovery_factory_t*>(

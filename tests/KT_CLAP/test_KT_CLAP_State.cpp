@@ -1,0 +1,155 @@
+// The saved state: the envelope with its program line, reproducible saves,
+// loads that find the program line anywhere, the four-byte rule, refusals,
+// the initial restore and host preset loads.
+#include "ClapFixture.h"
+
+#include "LogCapture.h"
+
+#include <random>
+#include <string>
+
+using namespace clap_test;
+
+namespace {
+
+class ClapState : public ClapFixture {
+protected:
+    std::vector<unsigned char> save(Instance& instance, uint64_t chunk = 7)
+    {
+        const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+        MemoryOStream out(chunk);
+        EXPECT_TRUE(state->save(instance.plugin, out.stream()));
+        return out.bytes;
+    }
+    bool load(Instance& instance, std::vector<unsigned char> bytes, uint64_t chunk = 7)
+    {
+        const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+        MemoryIStream in(std::move(bytes), chunk);
+        return state->load(instance.plugin, in.stream());
+    }
+    static std::vector<unsigned char> bytesOf(const std::string& text)
+    {
+        return std::vector<unsigned char>(text.begin(), text.end());
+    }
+    static std::string textOf(const std::vector<unsigned char>& bytes)
+    {
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+TEST_F(ClapState, ASaveBeginsWithTheProgramLine)
+{
+    Instance& instance = make();
+    const std::string text = textOf(save(instance));
+    EXPECT_EQ(text.rfind("#pgm=initialize\n", 0), 0u) << text.substr(0, 40);
+    EXPECT_NE(text.find("#KT="), std::string::npos);
+}
+
+TEST_F(ClapState, SaveLoadSaveIsReproducibleAndRestoresTheName)
+{
+    Instance& first = make();
+    engineOf(first).setPresetFileName("Tape Echo.z2i");
+    const std::vector<unsigned char> saved = save(first, 13);
+    EXPECT_EQ(textOf(saved).rfind("#pgm=Tape Echo.z2i\n", 0), 0u);
+
+    Instance& second = make();
+    ASSERT_TRUE(load(second, saved, 5));
+    EXPECT_EQ(engineOf(second).getPresetFileName(), "Tape Echo.z2i");
+    EXPECT_EQ(save(second, 1 << 20), saved);
+}
+
+TEST_F(ClapState, EmptyShortAndBrokenStreamsAreRefusedWithoutChange)
+{
+    Instance& instance = make();
+    engineOf(instance).setPresetFileName("Kept.z2i");
+    EXPECT_FALSE(load(instance, {}));
+    EXPECT_FALSE(load(instance, bytesOf("abc")));
+    EXPECT_FALSE(load(instance, { 0, 0, 0, 0 }));
+    const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    MemoryIStream broken(bytesOf("#pgm=Other\n#KT=1\n"), 3);
+    broken.failAt = 6;
+    EXPECT_FALSE(state->load(instance.plugin, broken.stream()));
+    EXPECT_EQ(engineOf(instance).getPresetFileName(), "Kept.z2i");
+}
+
+TEST_F(ClapState, TheProgramLineIsFoundAfterOtherBytes)
+{
+    Instance& saver = make();
+    std::vector<unsigned char> saved = save(saver);
+    std::vector<unsigned char> wrapped = bytesOf("junk in front ");
+    wrapped.insert(wrapped.end(), saved.begin(), saved.end());
+    Instance& instance = make();
+    engineOf(instance).setPresetFileName("Before.z2i");
+    ASSERT_TRUE(load(instance, wrapped));
+    EXPECT_EQ(engineOf(instance).getPresetFileName(), "initialize");
+}
+
+TEST_F(ClapState, AnEmptyProgramNameIsLoggedAndTheStateStillApplies)
+{
+    Instance& saver = make();
+    std::string text = textOf(save(saver));
+    text = "#pgm=\n" + text.substr(text.find('\n') + 1);
+    Instance& instance = make();
+    engineOf(instance).setPresetFileName("Before.z2i");
+    LogCapture capture;
+    ASSERT_TRUE(load(instance, bytesOf(text)));
+    EXPECT_NE(capture.take().find("CLAP::parseProgramNameHeader: failure due to start >= end"), std::string::npos);
+    // The state itself was applied: its own preset name replaced the one before.
+    EXPECT_EQ(engineOf(instance).getPresetFileName(), "initialize");
+}
+
+TEST_F(ClapState, ALeadingLengthWordIsSkippedAndRandomBytesDoNoHarm)
+{
+    Instance& saver = make();
+    std::string body = textOf(save(saver));
+    body = body.substr(body.find('\n') + 1);
+    std::vector<unsigned char> withWord = { 0x10, 0, 0, 0 };
+    withWord.insert(withWord.end(), body.begin(), body.end());
+    Instance& instance = make();
+    EXPECT_TRUE(load(instance, withWord));
+
+    std::mt19937 random(3);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<unsigned char> noise(size_t(random() % 3000) + 5);
+        for (auto& b : noise)
+            b = static_cast<unsigned char>(random());
+        load(instance, noise);
+    }
+    // Still a working instance that saves a readable state.
+    EXPECT_EQ(textOf(save(instance)).rfind("#pgm=", 0), 0u);
+}
+
+TEST_F(ClapState, OnlyALoadSoonAfterStartUpIsTheInitialRestore)
+{
+    Instance& saver = make();
+    const std::vector<unsigned char> saved = save(saver);
+    Instance& instance = make();
+    engineOf(instance).restores.clear(); // the engine's own reload at start-up
+    ASSERT_TRUE(load(instance, saved));
+    ASSERT_EQ(engineOf(instance).restores.size(), 1u);
+    EXPECT_TRUE(engineOf(instance).restores[0]);
+    TestClock::seconds += 1.6;
+    ASSERT_TRUE(load(instance, saved));
+    ASSERT_EQ(engineOf(instance).restores.size(), 2u);
+    EXPECT_FALSE(engineOf(instance).restores[1]);
+}
+
+TEST_F(ClapState, APresetLoadNeedsAFile)
+{
+    Instance& instance = make();
+    const auto* presets = instance.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    ASSERT_NE(presets, nullptr);
+    EXPECT_FALSE(presets->from_location(instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "key"));
+    EXPECT_TRUE(host.logged("KT_CLAP_Plugin::presetLoadFromLocation failed because the location kind isn't a file on disk"));
+    const std::string missing = (home.root() / "missing.z2i").string();
+    EXPECT_FALSE(presets->from_location(instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, missing.c_str(), nullptr));
+
+    Instance& saver = make();
+    engineOf(saver).setPresetFileName("Saved.z2i");
+    std::string text = textOf(save(saver));
+    const auto file = home.root() / "Warm Tape.z2i";
+    kt_test::TestHome::writeFile(file, text.substr(text.find('\n') + 1));
+    EXPECT_TRUE(presets->from_location(instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr));
+}
+
+} // namespace

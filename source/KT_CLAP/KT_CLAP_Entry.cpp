@@ -7,6 +7,7 @@
 #include "Brindlesky_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_PluginDefinition.h"
+#include "KT_VST3ClassID.h"
 
 #include "ClapEntryInit.h"
 
@@ -18,9 +19,6 @@
 namespace KT_CLAP {
 
 namespace {
-
-// The three maker words in front of the plug-in code in every VST 3 class identifier of this maker.
-constexpr uint32_t kClassWords[3] = { 0x4B545633, 0x5A457641, 0x79207A6F };
 
 std::string gPluginPath;
 uint32_t gPluginCount = 0;
@@ -184,9 +182,8 @@ const clap_plugin_as_vst3_t kPluginAsVst3 = { asVst3MidiChannels, asVst3NoteExpr
 
 void makeClassId(int32_t pluginCode, uint8_t out[16]) noexcept
 {
-    for (int i = 0; i < 3; ++i)
-        putWord(out + 4 * i, kClassWords[i]);
-    putWord(out + 12, uint32_t(pluginCode));
+    const auto bytes = KT_VST3ClassID::bytes(uint32_t(pluginCode));
+    std::memcpy(out, bytes.data(), bytes.size());
 }
 
 uint32_t countDefinitions() noexcept

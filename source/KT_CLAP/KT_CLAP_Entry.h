@@ -45,8 +45,8 @@ const ClapDescriptorEntry* descriptorEntry(uint32_t index) noexcept;
 /** The path given to init, "" before. [any] */
 const char* pluginPath() noexcept;
 
-/** The 16 bytes of the VST 3 class identifier of a plug-in code: three fixed words of the maker, then the
-    code, each word most significant byte first. [any] */
+/** The 16 bytes of the VST 3 class identifier of a plug-in code, as the VST 3 wrapper builds it: three fixed
+    words of the maker, then the code, each word most significant byte first. [any] */
 void makeClassId(int32_t pluginCode, uint8_t out[16]) noexcept;
 
 /** What wrappers presenting this plug-in as VST 3 ask of an instance: 16 MIDI channels on note port 0 and

@@ -11,3 +11,6 @@ cmake --build build/release -j"$JOBS"
 args=(--out build/release/brindlesky-render.wav)
 if [ -n "${BRINDLESKY_INPUT:-}" ]; then args+=(--in "$BRINDLESKY_INPUT"); fi
 build/release/tools/brindlesky_render "${args[@]}"
+# The same audio through the built CLAP plug-in file, loaded as a CLAP host loads it.
+build/release/tools/brindlesky_render --clap build/release/Brindlesky.clap \
+  "${args[@]/brindlesky-render.wav/brindlesky-render-clap.wav}"

@@ -2,8 +2,11 @@
 // host would, block by block, and writes what comes out. The main job of the README runs it.
 //
 //   brindlesky_render [--in input.wav] [--out output.wav] [--rate 48000] [--seconds 6] [--block 512]
-//                     [--set Module.Parameter=value ...]
+//                     [--set Module.Parameter=value ...] [--clap Brindlesky.clap]
+//
+// With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it.
 #include "Brindlesky_AudioMan.h"
+#include "brindlesky_render_clap.h"
 
 #include "KT_FourCC.h"
 #include "KT_ProcessInfo.h"
@@ -27,6 +30,7 @@ struct Options {
     double seconds = 6.0;
     int block = 512;
     std::vector<std::string> settings;
+    std::string clap;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -46,6 +50,8 @@ bool parse(int argc, char** argv, Options& options)
             options.block = std::atoi(argv[++i]);
         else if (arg == "--set" && hasValue)
             options.settings.push_back(argv[++i]);
+        else if (arg == "--clap" && hasValue)
+            options.clap = argv[++i];
         else {
             std::fprintf(stderr, "unknown or incomplete argument: %s\n", arg.c_str());
             return false;
@@ -128,6 +134,59 @@ bool applySetting(Brindlesky_AudioMan& engine, const std::string& setting)
     return true;
 }
 
+/** The product engine driven directly, block by block, as the wrappers drive it. */
+bool renderThroughEngine(const Options& options, const std::vector<float>& audio, std::vector<float>& result,
+                         std::string& through, int& latency)
+{
+    const size_t frames = audio.size() / 2;
+    Brindlesky_registerDefinitions();
+    Brindlesky_AudioMan engine(fourCC("yVrn"));
+    engine.setHostName("brindlesky_render");
+    engine.setPluginAPI("Offline");
+    engine.engage();
+    KT_ProcessInfo* info = engine.getProcessInfo();
+    if (!info) {
+        std::fprintf(stderr, "the engine did not engage\n");
+        return false;
+    }
+    info->sampleRate = float(options.rate);
+    info->sampleRateDouble = options.rate;
+    info->sampleRateInt = options.rate;
+    info->sampleTime = 1.0f / float(options.rate);
+    info->sampleTimeDouble = 1.0 / options.rate;
+    engine.reset();
+    for (const std::string& setting : options.settings) {
+        if (!applySetting(engine, setting))
+            return false;
+    }
+    engine.handleIdleTime(0.0f);
+
+    std::vector<float> inL(size_t(options.block)), inR(size_t(options.block));
+    std::vector<float> outL(size_t(options.block)), outR(size_t(options.block));
+    result.assign(audio.size(), 0.0f);
+    for (size_t start = 0; start < frames; start += size_t(options.block)) {
+        const int n = int(std::min(frames - start, size_t(options.block)));
+        for (int i = 0; i < n; ++i) {
+            inL[size_t(i)] = audio[2 * (start + size_t(i))];
+            inR[size_t(i)] = audio[2 * (start + size_t(i)) + 1];
+        }
+        info->inputs[0] = inL.data();
+        info->inputs[1] = inR.data();
+        info->outputs[0] = outL.data();
+        info->outputs[1] = outR.data();
+        info->numSamples = n;
+        engine.render();
+        for (int i = 0; i < n; ++i) {
+            result[2 * (start + size_t(i))] = outL[size_t(i)];
+            result[2 * (start + size_t(i)) + 1] = outR[size_t(i)];
+        }
+    }
+    through = engine.getPluginConfig()->name;
+    latency = engine.getLatency();
+    engine.disengage();
+    return true;
+}
+
 float decibels(double value)
 {
     return value > 1e-12 ? float(20.0 * std::log10(value)) : -240.0f;
@@ -147,31 +206,23 @@ int main(int argc, char** argv)
         return 1;
     const size_t frames = audio.size() / 2;
 
-    Brindlesky_registerDefinitions();
-    Brindlesky_AudioMan engine(fourCC("yVrn"));
-    engine.setHostName("brindlesky_render");
-    engine.setPluginAPI("Offline");
-    engine.engage();
-    KT_ProcessInfo* info = engine.getProcessInfo();
-    if (!info) {
-        std::fprintf(stderr, "the engine did not engage\n");
+    std::vector<float> result;
+    std::string through;
+    int latency = 0;
+    if (!options.clap.empty()) {
+        ClapRenderJob job;
+        job.rate = options.rate;
+        job.block = options.block;
+        job.settings = options.settings;
+        job.audio = audio;
+        std::string name;
+        if (!renderThroughClap(options.clap, job, result, name))
+            return 1;
+        through = name + " (" + options.clap + ")";
+    } else if (!renderThroughEngine(options, audio, result, through, latency)) {
         return 1;
     }
-    info->sampleRate = float(options.rate);
-    info->sampleRateDouble = options.rate;
-    info->sampleRateInt = options.rate;
-    info->sampleTime = 1.0f / float(options.rate);
-    info->sampleTimeDouble = 1.0 / options.rate;
-    engine.reset();
-    for (const std::string& setting : options.settings) {
-        if (!applySetting(engine, setting))
-            return 2;
-    }
-    engine.handleIdleTime(0.0f);
 
-    std::vector<float> inL(size_t(options.block)), inR(size_t(options.block));
-    std::vector<float> outL(size_t(options.block)), outR(size_t(options.block));
-    std::vector<float> result(audio.size());
     double inPeak = 0.0, outPeak = 0.0, tailEnergy = 0.0;
     size_t tailFrames = 0, nonFinite = 0;
     size_t lastInput = 0;
@@ -179,36 +230,20 @@ int main(int argc, char** argv)
         if (audio[2 * i] != 0.0f || audio[2 * i + 1] != 0.0f)
             lastInput = i;
     }
-    for (size_t start = 0; start < frames; start += size_t(options.block)) {
-        const int n = int(std::min(frames - start, size_t(options.block)));
-        for (int i = 0; i < n; ++i) {
-            inL[size_t(i)] = audio[2 * (start + size_t(i))];
-            inR[size_t(i)] = audio[2 * (start + size_t(i)) + 1];
+    for (size_t frame = 0; frame < frames; ++frame) {
+        const float l = result[2 * frame], r = result[2 * frame + 1];
+        if (!std::isfinite(l) || !std::isfinite(r)) {
+            ++nonFinite;
+            result[2 * frame] = result[2 * frame + 1] = 0.0f;
+            continue;
         }
-        info->inputs[0] = inL.data();
-        info->inputs[1] = inR.data();
-        info->outputs[0] = outL.data();
-        info->outputs[1] = outR.data();
-        info->numSamples = n;
-        engine.render();
-        for (int i = 0; i < n; ++i) {
-            const size_t frame = start + size_t(i);
-            const float l = outL[size_t(i)], r = outR[size_t(i)];
-            if (!std::isfinite(l) || !std::isfinite(r)) {
-                ++nonFinite;
-                continue;
-            }
-            result[2 * frame] = l;
-            result[2 * frame + 1] = r;
-            inPeak = std::max({ inPeak, double(std::fabs(inL[size_t(i)])), double(std::fabs(inR[size_t(i)])) });
-            outPeak = std::max({ outPeak, double(std::fabs(l)), double(std::fabs(r)) });
-            if (frame > lastInput + size_t(options.rate / 10)) {
-                tailEnergy += double(l) * l + double(r) * r;
-                ++tailFrames;
-            }
+        inPeak = std::max({ inPeak, double(std::fabs(audio[2 * frame])), double(std::fabs(audio[2 * frame + 1])) });
+        outPeak = std::max({ outPeak, double(std::fabs(l)), double(std::fabs(r)) });
+        if (frame > lastInput + size_t(options.rate / 10)) {
+            tailEnergy += double(l) * l + double(r) * r;
+            ++tailFrames;
         }
     }
-    engine.disengage();
 
     SF_INFO format {};
     format.samplerate = options.rate;
@@ -224,7 +259,7 @@ int main(int argc, char** argv)
 
     const double tailRms = tailFrames ? std::sqrt(tailEnergy / (2.0 * double(tailFrames))) : 0.0;
     std::printf("%s: %zu frames at %d Hz through %s, latency %d samples\n", options.output.c_str(), frames,
-                options.rate, engine.getPluginConfig()->name, engine.getLatency());
+                options.rate, through.c_str(), latency);
     std::printf("input peak %.1f dBFS, output peak %.1f dBFS, repeats after the input ended %.1f dBFS RMS\n",
                 decibels(inPeak), decibels(outPeak), decibels(tailRms));
     if (nonFinite) {

@@ -20,6 +20,7 @@ inline constexpr AAX_Result AAX_ERROR_INVALID_PARAMETER_ID = -20001;
 inline constexpr AAX_Result AAX_ERROR_NULL_OBJECT = -20004;
 inline constexpr AAX_Result AAX_ERROR_INVALID_CHUNK_INDEX = -20006;
 inline constexpr AAX_Result AAX_ERROR_INVALID_FIELD_INDEX = -20025;
+inline constexpr AAX_Result AAX_ERROR_INVALID_ARGUMENT = -20011;
 inline constexpr AAX_Result AAX_ERROR_UNIMPLEMENTED = -20015;
 
 /** A four-character code, first character in the most significant byte. */

@@ -19,6 +19,9 @@ public:
     virtual AAX_Result Initialize(AAX_IController* controller);
     /** Forgets the parameters and the controller. [main] */
     virtual AAX_Result Uninitialize();
+    // GetChunkSize answers the bytes of the chunk's data area; the host hands GetChunk a chunk of
+    // AAX_kChunkHeaderSize plus that many bytes.
+
     /** The subclass's own set-up once the controller is known. [main] */
     virtual AAX_Result EffectInit() { return AAX_SUCCESS; }
 

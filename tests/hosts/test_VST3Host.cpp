@@ -41,7 +41,9 @@ const std::set<std::string> kEntrySymbols = {"GetPluginFactory", "ModuleEntry", 
                                              "KinetoneMDFactory",
                                              "_ZN10KinetoneAU23ProcessBufferLists16742ERjRK15AudioBufferListRS1_j",
                                              "_ZN10KinetoneMD11Render16742ERjRK14AudioTimeStampj",
-                                             "_ZN17KT_VST3_Processor12process16742ERN9Steinberg3Vst11ProcessDataE"};
+                                             "_ZN17KT_VST3_Processor12process16742ERN9Steinberg3Vst11ProcessDataE",
+                                             "ACFCanUnloadNow", "ACFGetClassFactory", "ACFGetSDKVersion",
+                                             "ACFRegisterComponent", "ACFRegisterPlugin", "ACFShutdown", "ACFStartup"};
 
 fs::path modulePath()
 {

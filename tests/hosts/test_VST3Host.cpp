@@ -35,8 +35,8 @@ using ModuleExitFn = bool (*)();
 using GetFactoryFn = IPluginFactory* (*)();
 
 // The symbols every build of the module must export, and nothing else: the VST 3 entry points, the
-// CLAP entry, the Audio Unit factories and the Audio Unit render bodies (KinetoneAU::ProcessBufferLists16742,
-// KinetoneMD::Render16742).
+// CLAP entry, the AAX ACF entries, the Audio Unit factories and the Audio Unit render bodies
+// (KinetoneAU::ProcessBufferLists16742, KinetoneMD::Render16742).
 const std::set<std::string> kEntrySymbols = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "clap_entry", "KinetoneAUFactory",
                                              "KinetoneMDFactory",
                                              "_ZN10KinetoneAU23ProcessBufferLists16742ERjRK15AudioBufferListRS1_j",

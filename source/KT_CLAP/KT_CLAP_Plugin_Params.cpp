@@ -30,7 +30,6 @@ void copyText(char* to, size_t size, const std::string& text)
 }
 
 struct NonEmptySection {
-    int pageIndex;
     const KT_ControllerLayoutPage* page;
     const KT_ControllerLayoutPageSection* section;
 };
@@ -41,7 +40,7 @@ std::vector<NonEmptySection> nonEmptySections(const std::vector<KT_ControllerLay
     for (size_t p = 0; p < pages.size(); ++p)
         for (const auto& section : pages[p].getSections())
             if (!section.getParameters().empty())
-                sections.push_back({ int(p), &pages[p], &section });
+                sections.push_back({ &pages[p], &section });
     return sections;
 }
 
@@ -173,7 +172,9 @@ bool KT_CLAP_Plugin::remoteControlsGet(uint32_t pageIndex, clap_remote_controls_
     const NonEmptySection& chosen = sections[pageIndex];
     std::memset(page, 0, sizeof *page);
     copyText(page->section_name, sizeof page->section_name, chosen.page->getName());
-    page->page_id = clap_id(chosen.pageIndex);
+    // Hosts tell pages apart by their id (and remember the user's choice by it); a layout page with several
+    // sections gives several CLAP pages, so the id is the position among them, not the layout page's.
+    page->page_id = clap_id(pageIndex);
     copyText(page->page_name, sizeof page->page_name, chosen.section->getName());
     const auto& controls = chosen.section->getParameters();
     for (size_t k = 0; k < CLAP_REMOTE_CONTROLS_COUNT; ++k) {

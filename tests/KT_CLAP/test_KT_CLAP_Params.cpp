@@ -7,6 +7,7 @@
 #include "KT_parameter.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 using namespace clap_test;
@@ -126,9 +127,11 @@ TEST_F(ClapParams, RemoteControlPagesFollowTheNonEmptyControllerSections)
                 sections.push_back(&section);
     ASSERT_EQ(remote->count(instance.plugin), uint32_t(sections.size()));
     ASSERT_FALSE(sections.empty());
+    std::set<clap_id> pageIds;
     for (uint32_t s = 0; s < sections.size(); ++s) {
         clap_remote_controls_page_t page;
         ASSERT_TRUE(remote->get(instance.plugin, s, &page));
+        EXPECT_TRUE(pageIds.insert(page.page_id).second) << "page ids must tell the pages apart: " << page.page_id;
         EXPECT_EQ(std::string(page.page_name), sections[s]->getName());
         EXPECT_FALSE(page.is_for_preset);
         const auto& controls = sections[s]->getParameters();

@@ -43,7 +43,11 @@ const std::set<std::string> kEntrySymbols = {"GetPluginFactory", "ModuleEntry", 
                                              "_ZN10KinetoneMD11Render16742ERjRK14AudioTimeStampj",
                                              "_ZN17KT_VST3_Processor12process16742ERN9Steinberg3Vst11ProcessDataE",
                                              "ACFCanUnloadNow", "ACFGetClassFactory", "ACFGetSDKVersion",
-                                             "ACFRegisterComponent", "ACFRegisterPlugin", "ACFShutdown", "ACFStartup"};
+                                             "ACFRegisterComponent", "ACFRegisterPlugin", "ACFShutdown", "ACFStartup",
+                                             // VST 2: the entry under its names and the exported render body.
+                                             "VSTPluginMain", "VSTPluginMain16742", "main",
+                                             "_ZN11KT_VST_base21processReplacing16742EPPfS1_i"};
+
 
 fs::path modulePath()
 {

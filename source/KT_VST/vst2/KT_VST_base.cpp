@@ -1,0 +1,361 @@
+// Construction, teardown, identity, bus negotiation, the lifecycle calls and
+// the engine's host callback of the VST 2 effect.
+#include "KT_VST_base.h"
+
+#include "Brindlesky_AudioMan.h"
+#include "KT_AudioMan.h"
+#include "KT_Log.h"
+#include "KT_MacUtils.h"
+#include "KT_PluginDefinition.h"
+#include "KT_ProcessInfo.h"
+#include "KT_parameter.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+KT_VST_Clock gClock = nullptr;
+KT_VST_EngineFactory gEngineFactory = nullptr;
+
+constexpr const char* kAntiCollideName = "BrindleskyANTICOLLIDE";
+
+KT_AudioMan* makeProductEngine(int32_t pluginCode)
+{
+    return new Brindlesky_AudioMan(pluginCode);
+}
+
+// The host's name, asked once per process when the host gives no product string.
+const std::string& processName()
+{
+    static const std::string name = KT_MacUtils::getProcessName();
+    return name;
+}
+
+} // namespace
+
+void KT_VST_base::setClock(KT_VST_Clock clock) { gClock = clock; }
+
+void KT_VST_base::setEngineFactory(KT_VST_EngineFactory factory) { gEngineFactory = factory; }
+
+double KT_VST_base::now()
+{
+    if (gClock)
+        return gClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int32_t KT_VST_base::chooseUniqueID(const KT_PluginDefinition* table, int count, bool& isInstrument)
+{
+    isInstrument = false;
+    if (!table || count < 1)
+        return 0;
+    isInstrument = table[0].type == KT_PluginDefinition::kInstrument;
+    const int32_t id = table[0].pluginCode;
+    if (id == 0 || std::strcmp(table[0].name ? table[0].name : "", kAntiCollideName) == 0)
+        return id;
+    for (int i = 1; i < count && table[i].pluginCode != 0; ++i) {
+        if (table[i].name && std::strcmp(table[i].name, kAntiCollideName) == 0) {
+            isInstrument = table[i].type == KT_PluginDefinition::kInstrument;
+            return table[i].pluginCode;
+        }
+    }
+    return id;
+}
+
+VstInt32 KT_VST_base::arrangementTypeFor(int channels)
+{
+    static constexpr VstInt32 kTypes[] = { kSpeakerArrMono, kSpeakerArrStereo, kSpeakerArr30Music,
+                                           kSpeakerArr40Music, kSpeakerArr50, kSpeakerArr51,
+                                           kSpeakerArr70Music, kSpeakerArr71Music, kSpeakerArr81Music,
+                                           kSpeakerArr81Music };
+    return channels >= 1 && channels <= 10 ? kTypes[channels - 1] : kSpeakerArrUserDefined;
+}
+
+KT_VST_base::KT_VST_base(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, 1)
+{
+    debugPrint("preset=%s", programName);
+
+    // Brindlesky's table must be in place before the ID is chosen from it.
+    Brindlesky_registerDefinitions();
+    const int32_t id = chooseUniqueID(getPluginDefinitions(), kMaxPluginDefinitions, isInstrument);
+    debugPrint("Setting plugin's unique ID to %d", id);
+    setUniqueID(id);
+
+    try {
+        start(id);
+    } catch (...) {
+        // The destructor does not run for a half-built effect: free what it would.
+        deallocateArrangement(&plugInput);
+        deallocateArrangement(&plugOutput);
+        throw;
+    }
+}
+
+void KT_VST_base::start(int32_t id)
+{
+    engine.reset(gEngineFactory ? gEngineFactory(id) : makeProductEngine(id));
+
+    // The host writes at most 64 bytes; the rest of the engine-sized buffer keeps it terminated.
+    char hostName[KT_AudioMan::kNameSize] = {};
+    if (getHostProductString(hostName) && hostName[0]) {
+        hostName[sizeof hostName - 1] = 0;
+        engine->setHostName(hostName);
+    } else {
+        engine->setHostName(processName().c_str());
+    }
+    engine->setPluginAPI("VST2");
+    engine->engage();
+
+    KT_ProcessDescription* description = engine->getPluginConfig();
+    if (isInstrument && std::strcmp(engine->getHostName(), "Digital Performer") == 0) {
+        debugPrint("fix for Digital Performer VST2 (no inputs)");
+        description->inputBusses = 0;
+    }
+    setNumParams(engine->getNumParameters(true));
+
+    if (audioMaster) {
+        debugPrint("ProcessDescription->inputBusses = %d", int(description->inputBusses));
+        const int perBus = int(description->channelsPerBusMax);
+        const int inputs = perBus * int(description->inputBusses);
+        std::printf("setNumInputs ( %d );\n", inputs);
+        setNumInputs(inputs);
+        const int outputs = perBus * int(description->outputBusses);
+        std::printf("setNumOutputs ( %d );\n", outputs);
+        setNumOutputs(outputs);
+        if (description->inputBusses != 0) {
+            std::printf("allocateArrangement ( &plugInput, %d );\n", inputs);
+            allocateArrangement(&plugInput, inputs);
+        }
+        std::printf("allocateArrangement ( &plugOutput, %d );\n", outputs);
+        allocateArrangement(&plugOutput, outputs);
+        if (perBus == 1 || perBus == 2 || perBus == 6 || perBus == 8) {
+            if (plugInput)
+                plugInput->type = arrangementTypeFor(perBus);
+            if (plugOutput)
+                plugOutput->type = arrangementTypeFor(perBus);
+        } else {
+            debugPrint("WRONG NUMBER OF CHANNELS - FLEASE PIX!");
+        }
+        surroundAware = false;
+        canProcessReplacing(true);
+        debugPrint("LATENCY %s:%d", description->sub, int(description->latencySamples));
+        setInitialDelay(VstInt32(description->latencySamples));
+        isSynth(isInstrument);
+        noTail(false);
+        programsAreChunks(true);
+    }
+    suspend();
+    creationTime = now();
+    engine->setHostCallback(&KT_VST_base::hostCallbackEntry, this);
+    keysParameterId = engine->getParameterID("VCC", "KeyP");
+    if (keysParameterId <= 0)
+        keysParameterId = engine->getParameterID("MIDI", "KeyP");
+}
+
+KT_VST_base::~KT_VST_base()
+{
+    try {
+        debugPrint("KT_VST_base::~KT_VST_base ()");
+        setEditor(nullptr);
+        if (engine) {
+            if (engine->getNumInstances() == 1)
+                engine->saveMidiSettings();
+            engine->disengage();
+            engine.reset();
+        }
+    } catch (...) {
+        debugPrint("KT_VST_base::~KT_VST_base: the engine failed while closing");
+    }
+    deallocateArrangement(&plugInput);
+    deallocateArrangement(&plugOutput);
+    debugPrint("done KT_VST_base::~KT_VST_base () %s", "Brindlesky");
+}
+
+void KT_VST_base::hostCallbackEntry(int32_t code, int32_t value, void* user)
+{
+    if (user)
+        static_cast<KT_VST_base*>(user)->audioManHostCallback(code, value);
+}
+
+void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
+{
+    if (!engine)
+        return;
+    KT_ProcessDescription* description = engine->getPluginConfig();
+    switch (code) {
+    case KT_HostCode::kLatencyChanged:
+        debugPrint("%s VST telling %s about %d samples latency", description->sub, engine->getHostName(),
+                   int(description->latencySamples));
+        setInitialDelay(VstInt32(description->latencySamples));
+        ioChanged();
+        break;
+    case KT_HostCode::kAllParametersChanged: {
+        char name[kProgramNameSize] = {};
+        engine->getPresetName(name, 63);
+        setProgramName(name);
+        break;
+    }
+    case KT_HostCode::kParameterChanged: {
+        const KT_parameter* p = engine->getParamInfo(value, false);
+        if (!p || p->kind() == KT_parameter::kKindData)
+            break;
+        const float plain = engine->getParameterValue(value, false);
+        const VstInt32 index = (p->flags & KT_parameter::kAutomatable) && p->publishedIndex >= 0
+            ? p->publishedIndex
+            : value + kAllParametersBase;
+        float normalised = 0.0f;
+        if (p->max != p->min)
+            normalised = std::fmin(1.0f, std::fmax(0.0f, (plain - p->min) / (p->max - p->min)));
+        // Written back to the engine (and an open editor) only: the host hears of it through its own reads.
+        setParameter(index, normalised);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void KT_VST_base::suspend()
+{
+    debugPrint("KT_VST_base::suspend ()");
+    renderModeCheckPending = 1;
+    debugPrint("done KT_VST_base::suspend ()");
+}
+
+void KT_VST_base::resume()
+{
+    AudioEffectX::resume();
+    debugPrint("KT_VST_base::resume ()");
+    if (engine)
+        engine->reset();
+    renderModeCheckPending = 1;
+    debugPrint("done KT_VST_base::resume ()");
+}
+
+VstInt32 KT_VST_base::startProcess()
+{
+    renderModeCheckPending = 1;
+    return 1;
+}
+
+VstInt32 KT_VST_base::stopProcess()
+{
+    renderModeCheckPending = 1;
+    return 1;
+}
+
+void KT_VST_base::setSampleRate(float rate)
+{
+    AudioEffectX::setSampleRate(rate);
+    if (!engine)
+        return;
+    if (!(rate > 0.0f) || !std::isfinite(rate)) {
+        debugPrint("KT_VST_base::setSampleRate: refusing sample rate %f", double(rate));
+        return;
+    }
+    if (KT_ProcessInfo* info = engine->getProcessInfo()) {
+        info->sampleRateDouble = double(rate);
+        info->sampleRate = rate;
+        info->sampleTimeDouble = 1.0 / double(rate);
+        info->sampleTime = 1.0f / rate;
+        info->sampleRateInt = int32_t(rate);
+    }
+    engine->reset();
+}
+
+void KT_VST_base::allocateTyped(VstSpeakerArrangement** arrangement, int channels, bool logWrongCount)
+{
+    allocateArrangement(arrangement, channels);
+    const VstInt32 type = arrangementTypeFor(channels);
+    if (type == kSpeakerArrUserDefined && logWrongCount)
+        debugPrint("WRONG NUMBER OF CHANNELS - FLEASE PIX!");
+    if (*arrangement && type != kSpeakerArrUserDefined)
+        (*arrangement)->type = type;
+}
+
+bool KT_VST_base::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+{
+    if (!engine)
+        return true;
+    if (!input || !output)
+        return false;
+    surroundAware = true;
+    const KT_ProcessDescription* description = engine->getPluginConfig();
+    const int perBus = int(description->channelsPerBusMax);
+    const uint32_t maxIn = description->channelsPerBusMax * description->inputBusses;
+    debugPrint("KT_VST_base::setSpeakerArrangement, pluginInput->numChannels = %d, "
+               "ProcessDescription->channelsPerBus * ProcessDescription->inputBusses = %d",
+               input->numChannels, int(maxIn));
+    bool inputAccepted = uint32_t(input->numChannels) <= maxIn && matchArrangement(&plugInput, input);
+    if (!inputAccepted)
+        allocateTyped(&plugInput, perBus, false);
+    bool accepted = false;
+    if (output->numChannels > perBus || !matchArrangement(&plugOutput, output))
+        allocateTyped(&plugOutput, perBus, false);
+    else
+        accepted = inputAccepted;
+    debugPrint("resulting in SpeakerArrangement plugInput->numChannels %d - plugOutput->numChannels %d",
+               plugInput ? plugInput->numChannels : 0, plugOutput ? plugOutput->numChannels : 0);
+    return accepted;
+}
+
+bool KT_VST_base::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
+{
+    *input = plugInput;
+    *output = plugOutput;
+    surroundAware = true;
+    return true;
+}
+
+void KT_VST_base::inputConnected(VstInt32 index, bool state) { debugPrint("inputConnected %d %d", index, int(state)); }
+
+void KT_VST_base::outputConnected(VstInt32, bool) {}
+
+bool KT_VST_base::getEffectName(char* name)
+{
+    vst2CopyText(name, engine ? engine->getPluginConfig()->sub : "empty fx", kVstMaxEffectNameLen);
+    return true;
+}
+
+bool KT_VST_base::getProductString(char* text)
+{
+    vst2CopyText(text, engine ? engine->getPluginConfig()->name : "empty fx", kVstMaxProductStrLen);
+    return true;
+}
+
+bool KT_VST_base::getVendorString(char* text)
+{
+    if (!engine) {
+        vst2CopyText(text, "y-zo fx", kVstMaxVendorStrLen);
+        return true;
+    }
+    debugPrint("KT_VST_base::getVendorString (char* text)");
+    vst2CopyText(text, engine->getPluginConfig()->manufacturer, kVstMaxVendorStrLen);
+    debugPrint("/ KT_VST_base::getVendorString (char* text)");
+    return true;
+}
+
+VstInt32 KT_VST_base::getVendorVersion() { return engine ? VstInt32(engine->getPluginConfig()->Version) : 0; }
+
+VstPlugCategory KT_VST_base::getPlugCategory() { return isInstrument ? kPlugCategSynth : kPlugCategEffect; }
+
+VstInt32 KT_VST_base::getNextShellPlugin(char* name)
+{
+    vst2CopyText(name, "", kVstMaxProductStrLen);
+    return 0;
+}
+
+VstInt32 KT_VST_base::canDo(char* text)
+{
+    static constexpr const char* kYes[] = { "receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo",
+                                            "2in2out", "plugAsChannelInsert", "plugAsSend" };
+    for (const char* yes : kYes) {
+        if (std::strcmp(text, yes) == 0)
+            return 1;
+    }
+    return 0;
+}

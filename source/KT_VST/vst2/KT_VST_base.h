@@ -1,0 +1,140 @@
+#pragma once
+// The VST 2 face of the plug-in: one effect object per host instance. It owns
+// the product engine of the instance (created, named after the host, engaged
+// and called back through the engine's host callback), negotiates buses and
+// speaker arrangements, answers the identity queries, maps the host's blocks,
+// transport and MIDI onto the engine's process record and render, shows the
+// engine's published parameters as 0..1 values with names and display texts,
+// keeps one program name, and hands the engine's state to the host as the
+// program chunk.
+
+#include "AudioEffectX.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class KT_AudioMan;
+struct KT_PluginDefinition;
+struct KT_parameter;
+
+/** Seconds on some steady clock; only differences are used. */
+using KT_VST_Clock = double (*)();
+/** Makes the engine of a new instance for a plug-in code. */
+using KT_VST_EngineFactory = KT_AudioMan* (*)(int32_t pluginCode);
+
+class KT_VST_base : public AudioEffectX {
+public:
+    /** Host indices from this one on address the engine's full parameter list (index - 10000). */
+    static constexpr VstInt32 kAllParametersBase = 10000;
+    /** The host texts are bounded to this many bytes with the terminator (names, displays, labels). */
+    static constexpr int kHostTextSize = 24;
+    static constexpr int kProgramNameSize = 64;
+    /** A restore within this many seconds of construction is the host's initial restore. */
+    static constexpr double kInitialRestoreSeconds = 1.5;
+
+    /** Builds the instance: unique ID from the definition table, engine created, named, engaged, buses and
+        arrangements negotiated, suspended, host callback registered. [main] Throws when the engine cannot
+        be built (the entry turns that into a null answer). */
+    explicit KT_VST_base(audioMasterCallback audioMaster);
+    /** The last instance saves the MIDI settings; disengages and deletes the engine, frees the arrangements.
+        [main] Never throws. */
+    ~KT_VST_base() override;
+
+    // Lifecycle. [main] ------------------------------------------------------------------------------------
+    void suspend() override;
+    void resume() override;
+    /** Stores the rate and hands it to the engine's process record, then resets the engine; a rate that is
+        not a positive number is logged and kept from the engine. [main] */
+    void setSampleRate(float rate) override;
+    VstInt32 startProcess() override;
+    VstInt32 stopProcess() override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
+    bool getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output) override;
+    void inputConnected(VstInt32 index, bool state) override;
+    void outputConnected(VstInt32 index, bool state) override;
+
+    // Identity. [main]
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstPlugCategory getPlugCategory() override;
+    VstInt32 getNextShellPlugin(char* name) override;
+    VstInt32 canDo(char* text) override;
+
+    // Processing. [audio]
+    /** Maps the host's buffers and transport onto the engine's process record and renders the block; a block
+        shorter than one sample or a missing engine leaves the buffers untouched. Allocates nothing. */
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    /** The same body under the name the module exports besides the record's pointer. */
+    void processReplacing16742(float** inputs, float** outputs, VstInt32 sampleFrames);
+    /** The legacy accumulating call: logged once per process, answered by processReplacing. */
+    void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    /** Queues the block's MIDI channel messages for the engine; other events are skipped. Answers 1. */
+    VstInt32 processEvents(VstEvents* events) override;
+
+    // Parameters and programs. [main] (set and get also [audio])
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* text) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    /** Keeps at most 63 characters of the name as the program name and asks the host to refresh. [main] */
+    virtual void storeProgramName(const char* name);
+
+    // State. [main]
+    /** The engine's state block (with the "#pgm=" program line unless isPreset); its size, 0 without an
+        engine or when the engine cannot give its state (logged). */
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    /** Hands a state block to the engine (initial restore within 1.5 s of construction); 1 when handled,
+        also for blocks too short to hold a state (ignored); 0 without an engine. */
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+
+    /** The engine's host callback for this effect. [the engine's calling thread] */
+    virtual void audioManHostCallback(int32_t code, int32_t value);
+    /** The plain function registered with the engine; forwards to the effect in user (nothing for null). */
+    static void hostCallbackEntry(int32_t code, int32_t value, void* user);
+
+    KT_AudioMan* getEngine() { return engine.get(); }
+    const char* getCurrentProgramName() const { return programName; }
+    bool isSurroundAware() const { return surroundAware; }
+
+    /** Replaces the clock of the initial-restore rule (null: the steady clock); for tests. [main] */
+    static void setClock(KT_VST_Clock clock);
+    /** Replaces the engine factory of new instances (null: the product engine); for tests. [main] */
+    static void setEngineFactory(KT_VST_EngineFactory factory);
+    /** The unique ID and instrument flag the definition table gives: record 0, or the first record named
+        "BrindleskyANTICOLLIDE" before the table's end. [any] */
+    static int32_t chooseUniqueID(const KT_PluginDefinition* table, int count, bool& isInstrument);
+    /** The speaker-arrangement type for n channels per bus (1 to 10); kSpeakerArrUserDefined otherwise. */
+    static VstInt32 arrangementTypeFor(int channels);
+
+protected:
+    /** Construction from the engine on: create, name, engage, negotiate, register. [main] */
+    void start(int32_t id);
+    /** The description of a host index (published below 10000); null when the engine knows none. */
+    KT_parameter* describe(VstInt32 index, bool& published, int& engineIndex);
+    /** Re-makes an arrangement of channelsPerBusMax channels with its type. */
+    void allocateTyped(VstSpeakerArrangement** arrangement, int channels, bool logWrongCount);
+    void mapPlainStereo(float** inputs, float** outputs, int inputBusses);
+    void mapByArrangement(float** inputs, float** outputs, int inputBusses);
+    void readTransport(VstInt32 sampleFrames);
+    static double now();
+
+    char programName[kProgramNameSize] = "initialize";
+    VstSpeakerArrangement* plugInput = nullptr;
+    VstSpeakerArrangement* plugOutput = nullptr;
+    std::atomic<bool> surroundAware { false }; // set on the host's main thread, read by the process call
+    std::atomic<int32_t> renderModeCheckPending { 0 };
+    bool isInstrument = false;
+    double creationTime = 0.0;
+    std::unique_ptr<KT_AudioMan> engine;
+    int32_t keysParameterId = 0;
+    uint8_t lastKeyBits[16] {};
+};

@@ -1,0 +1,59 @@
+// The VST 2 effect's state as the host stores it: the engine's state text,
+// with the program line in bank and project chunks, handed back to the engine
+// on restore (the first restore after creation as the initial one).
+#include "KT_VST_base.h"
+
+#include "KT_AudioMan.h"
+#include "KT_Log.h"
+#include "KT_StateEnvelope.h"
+
+#include <exception>
+
+VstInt32 KT_VST_base::getChunk(void** data, bool isPreset)
+{
+    if (data)
+        *data = nullptr;
+    if (!engine)
+        return 0;
+    try {
+        int length = 0;
+        const char* block = nullptr;
+        if (isPreset) {
+            block = engine->getStateInfo(length, true, nullptr);
+        } else {
+            char name[kVstMaxProgNameLen] = {};
+            getProgramName(name);
+            char header[KT_StateEnvelope::kVST2HeaderSize];
+            KT_StateEnvelope::formatProgramHeader(header, sizeof header, name);
+            block = engine->getStateInfo(length, true, header);
+        }
+        // The engine keeps the block until this thread's next state request.
+        if (data)
+            *data = const_cast<char*>(block);
+        return block ? VstInt32(length) : 0;
+    } catch (const std::exception& e) {
+        debugPrint("KT_VST_base::getChunk failed: %s", e.what());
+    }
+    return 0;
+}
+
+VstInt32 KT_VST_base::setChunk(void* data, VstInt32 byteSize, bool)
+{
+    if (!engine)
+        return 0;
+    // Too short to hold a state: acknowledged, and the current state stays.
+    if (!data || byteSize <= 8)
+        return 1;
+    const bool initialRestore = now() - creationTime < kInitialRestoreSeconds;
+    char name[KT_StateEnvelope::kVST2ReadNameLimit + 1];
+    if (KT_StateEnvelope::readProgramName(data, size_t(byteSize), name, KT_StateEnvelope::kVST2ReadNameLimit)) {
+        setProgramName(name);
+        updateDisplay();
+    }
+    try {
+        engine->setStateInfo(data, byteSize, initialRestore);
+    } catch (const std::exception& e) {
+        debugPrint("KT_VST_base::setChunk: the engine refused the state: %s", e.what());
+    }
+    return 1;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// A recording VST 2 host for the wrapper's tests: it answers the version,
+// product string, time and process-level queries from its fields, counts
+// every opcode the effect sends, and builds effects in a temporary home with
+// a steady test clock.
+#include "Brindlesky_AudioMan.h"
+#include "KT_VST_edit.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vst2_test {
+
+struct FakeHost {
+    VstIntPtr version = kVstVersion;
+    std::string product = "FakeHost";
+    bool hasTime = true;
+    VstTimeInfo time {};
+    VstInt32 processLevel = kVstProcessLevelRealtime;
+    std::map<VstInt32, int> calls; // host opcode -> count
+    std::vector<VstInt32> order;
+
+    void reset()
+    {
+        *this = FakeHost();
+        time.tempo = 120.0;
+        time.timeSigNumerator = 4;
+        time.timeSigDenominator = 4;
+        time.sampleRate = 48000.0;
+    }
+};
+
+inline FakeHost gHost;
+inline double gClockSeconds = 1000.0;
+
+inline double testClock() { return gClockSeconds; }
+
+inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    ++gHost.calls[opcode];
+    gHost.order.push_back(opcode);
+    switch (opcode) {
+    case audioMasterVersion:
+        return gHost.version;
+    case audioMasterGetProductString:
+        if (gHost.product.empty())
+            return 0;
+        std::strncpy(static_cast<char*>(ptr), gHost.product.c_str(), kVstMaxProductStrLen - 1);
+        return 1;
+    case audioMasterGetTime:
+        return gHost.hasTime ? reinterpret_cast<VstIntPtr>(&gHost.time) : 0;
+    case audioMasterGetCurrentProcessLevel:
+        return gHost.processLevel;
+    case audioMasterIOChanged:
+    case audioMasterUpdateDisplay:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+/** A product engine that also records what the wrapper queues for it. */
+class RecordingEngine : public Brindlesky_AudioMan {
+public:
+    using Brindlesky_AudioMan::Brindlesky_AudioMan;
+    struct Event {
+        int type, channel;
+        uint32_t time;
+        float first, second;
+    };
+    std::vector<Event> events;
+    std::vector<std::string> calls;
+    bool acceptProgram = false;
+    struct StateLoad {
+        int length;
+        bool initial;
+    };
+    std::vector<StateLoad> stateLoads;
+
+    bool addMidiEventValues(int type, int id, uint32_t timestamp, float field1, float field2) override
+    {
+        events.push_back({ type, id, timestamp, field1, field2 });
+        return Brindlesky_AudioMan::addMidiEventValues(type, id, timestamp, field1, field2);
+    }
+    void midiLearn(int channel, int controller, int value, uint32_t timestamp) override
+    {
+        calls.push_back("learn " + std::to_string(channel) + " " + std::to_string(controller) + " "
+                        + std::to_string(value) + " @" + std::to_string(timestamp));
+    }
+    void setStateInfo(const void* bytes, int length, bool initialRestore) override
+    {
+        stateLoads.push_back({ length, initialRestore });
+        Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
+    }
+    bool setMidiProgram(int program, char* name) override
+    {
+        calls.push_back("program " + std::to_string(program));
+        if (acceptProgram && name)
+            std::snprintf(name, 64, "Bank program %d", program);
+        return acceptProgram;
+    }
+};
+
+inline KT_AudioMan* makeRecordingEngine(int32_t code) { return new RecordingEngine(code); }
+
+/** One effect in a temporary home, made through the entry body as a host would. */
+class HostedVST2 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gHost.reset();
+        gClockSeconds = 1000.0;
+        KT_VST_base::setClock(testClock);
+        KT_VST_base::setEngineFactory(makeRecordingEngine);
+        create();
+    }
+    void TearDown() override
+    {
+        close();
+        KT_VST_base::setClock(nullptr);
+        KT_VST_base::setEngineFactory(nullptr);
+    }
+    void create()
+    {
+        aeffect = KT_VST_pluginMain(hostCallback);
+        ASSERT_NE(aeffect, nullptr);
+        effect = static_cast<KT_VST_base*>(AudioEffect::fromAeffect(aeffect));
+        engine = static_cast<RecordingEngine*>(effect->getEngine());
+        ASSERT_NE(engine, nullptr);
+        dispatch(effOpen);
+        dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch(effSetBlockSize, 0, 512);
+    }
+    void close()
+    {
+        if (aeffect)
+            dispatch(effClose);
+        aeffect = nullptr;
+        effect = nullptr;
+        engine = nullptr;
+    }
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return aeffect->dispatcher(aeffect, opcode, index, value, ptr, opt);
+    }
+    std::string text(VstInt32 opcode, VstInt32 index = 0)
+    {
+        char buffer[256] = {};
+        dispatch(opcode, index, 0, buffer);
+        return buffer;
+    }
+
+    TempHome home;
+    AEffect* aeffect = nullptr;
+    KT_VST_base* effect = nullptr;
+    RecordingEngine* engine = nullptr;
+};
+
+} // namespace vst2_test

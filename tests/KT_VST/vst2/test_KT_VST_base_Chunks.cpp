@@ -1,0 +1,135 @@
+// The state chunk: what getChunk hands out for a bank and for a program, and
+// what setChunk accepts, renames and passes on as the initial restore.
+#include "VST2TestHost.h"
+
+#include "KT_parameter.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace vst2_test;
+
+namespace {
+
+class Chunks : public HostedVST2 {
+protected:
+    std::string chunk(bool isPreset)
+    {
+        void* data = nullptr;
+        const VstIntPtr size = dispatch(effGetChunk, isPreset ? 1 : 0, 0, &data);
+        EXPECT_GT(size, 0);
+        EXPECT_NE(data, nullptr);
+        return data ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    }
+    // Hands the host's bytes over in a buffer of exactly their size, as a host's own memory would be.
+    VstIntPtr restore(const std::string& bytes, bool isPreset = false)
+    {
+        auto copy = std::make_unique<char[]>(bytes.size());
+        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        return dispatch(effSetChunk, isPreset ? 1 : 0, VstIntPtr(bytes.size()), copy.get());
+    }
+    const KT_parameter* firstContinuous()
+    {
+        for (int i = 0; i < engine->getNumParameters(true); ++i) {
+            const KT_parameter* p = engine->getParamInfo(i, true);
+            if (p && p->kind() == KT_parameter::kKindContinuous)
+                return p;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(Chunks, BankChunkCarriesTheProgramLineAndProgramChunkDoesNot)
+{
+    char name[] = "Tape Echo";
+    dispatch(effSetProgramName, 0, 0, name);
+    const std::string bank = chunk(false);
+    EXPECT_EQ(bank.rfind("#pgm=Tape Echo\n", 0), 0u) << bank.substr(0, 40);
+    const std::string preset = chunk(true);
+    EXPECT_NE(preset.rfind("#pgm=", 0), 0u);
+    EXPECT_NE(preset.find("#KT="), std::string::npos);
+    EXPECT_EQ(bank.substr(bank.find('\n') + 1, 20), preset.substr(0, 20));
+}
+
+TEST_F(Chunks, BankChunkNamesTheProgramAsTheHostSeesIt)
+{
+    const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
+    dispatch(effSetProgramName, 0, 0, const_cast<char*>(thirty.c_str()));
+    EXPECT_EQ(chunk(false).rfind("#pgm=ABCDEFGHIJKLMNOPQRST...\n", 0), 0u);
+}
+
+TEST_F(Chunks, ChunksRestoreTheState)
+{
+    const KT_parameter* p = firstContinuous();
+    ASSERT_NE(p, nullptr);
+    const float saved = p->min + 0.25f * (p->max - p->min);
+    engine->setParameterValue(p->ParamID, false, saved);
+    char name[] = "Saved";
+    dispatch(effSetProgramName, 0, 0, name);
+    for (const bool isPreset : { false, true }) {
+        const std::string state = chunk(isPreset);
+        engine->setParameterValue(p->ParamID, false, p->max);
+        char other[] = "Other";
+        dispatch(effSetProgramName, 0, 0, other);
+        EXPECT_EQ(restore(state, isPreset), 1);
+        EXPECT_NEAR(engine->getParameterValue(p->ParamID, false), saved, 1e-4f) << isPreset;
+        // Only the bank chunk names the program.
+        EXPECT_STREQ(effect->getCurrentProgramName(), isPreset ? "Other" : "Saved");
+    }
+}
+
+TEST_F(Chunks, ShortChunksAreAcknowledgedAndIgnored)
+{
+    const KT_parameter* p = firstContinuous();
+    ASSERT_NE(p, nullptr);
+    engine->setParameterValue(p->ParamID, false, p->max);
+    engine->stateLoads.clear();
+    EXPECT_EQ(restore("#pgm=a\nx"), 1); // 8 bytes
+    EXPECT_EQ(dispatch(effSetChunk, 0, 100, nullptr), 1);
+    EXPECT_EQ(dispatch(effSetChunk, 0, 0, std::string("abc").data()), 1);
+    EXPECT_TRUE(engine->stateLoads.empty());
+    EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
+    EXPECT_FLOAT_EQ(engine->getParameterValue(p->ParamID, false), p->max);
+
+    EXPECT_EQ(restore("#pgm=a\nxy"), 1); // 9 bytes reach the engine
+    ASSERT_EQ(engine->stateLoads.size(), 1u);
+    EXPECT_EQ(engine->stateLoads[0].length, 9);
+    EXPECT_STREQ(effect->getCurrentProgramName(), "a");
+}
+
+TEST_F(Chunks, OnlyRestoresWithinOneAndAHalfSecondsAreInitial)
+{
+    const std::string state = chunk(false);
+    engine->stateLoads.clear();
+    gClockSeconds = 1001.0;
+    restore(state);
+    gClockSeconds = 1002.0;
+    restore(state);
+    ASSERT_EQ(engine->stateLoads.size(), 2u);
+    EXPECT_TRUE(engine->stateLoads[0].initial);
+    EXPECT_FALSE(engine->stateLoads[1].initial);
+    EXPECT_EQ(engine->stateLoads[0].length, int(state.size()));
+}
+
+TEST_F(Chunks, ProgramLineNamesTheProgramWithinItsLimits)
+{
+    const std::string longName(300, 'p');
+    restore("#pgm=" + longName + "\n#KT=1\n");
+    EXPECT_EQ(std::string(effect->getCurrentProgramName()), longName.substr(0, 63));
+
+    // A line without its line feed ends at the chunk's end, never beyond it.
+    restore("#pgm=Unterminated name");
+    EXPECT_STREQ(effect->getCurrentProgramName(), "Unterminated name");
+}
+
+TEST_F(Chunks, OnlyAProgramLineRefreshesTheHost)
+{
+    const std::string preset = chunk(true);
+    gHost.calls.clear();
+    restore(preset);
+    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0);
+    restore("#pgm=" + std::string(effect->getCurrentProgramName()) + "\n" + preset);
+    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1);
+}

@@ -1,0 +1,300 @@
+// A Linux VST 2 host's session with the built module: dlopen the shared
+// object where VST 2 hosts look for it, find the entry under each of its
+// names, answer the version query with 2400, and drive one instance through
+// open, sample rate, block size, resume, processing with transport and MIDI,
+// parameters, programs, chunks, suspend and close, checking every answer.
+#include "ModuleLoading.h"
+#include "VST2Records.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostState {
+    VstIntPtr versionAnswer = kVstVersion;
+    VstTimeInfo time {};
+    std::map<VstInt32, int> calls;
+    std::vector<AEffect*> effectsSeen;
+};
+HostState gHost;
+
+VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    ++gHost.calls[opcode];
+    gHost.effectsSeen.push_back(effect);
+    switch (opcode) {
+    case audioMasterVersion:
+        return gHost.versionAnswer;
+    case audioMasterGetProductString:
+        std::strcpy(static_cast<char*>(ptr), "Fake VST2 Host");
+        return 1;
+    case audioMasterGetVendorString:
+        std::strcpy(static_cast<char*>(ptr), "y-zo tests");
+        return 1;
+    case audioMasterGetTime:
+        return reinterpret_cast<VstIntPtr>(&gHost.time);
+    case audioMasterGetCurrentProcessLevel:
+        return kVstProcessLevelRealtime;
+    case audioMasterIOChanged:
+    case audioMasterUpdateDisplay:
+        return 1;
+    case audioMasterCanDo:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+class VST2Host : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The engine keeps preferences under the user's folders: give it a fresh home.
+        char pattern[] = "/tmp/kt_vst2host_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        gHost = HostState();
+        gHost.time.sampleRate = 48000.0;
+        gHost.time.tempo = 97.0;
+        gHost.time.timeSigNumerator = 3;
+        gHost.time.timeSigDenominator = 4;
+        gHost.time.flags = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstTimeSigValid;
+
+        handle = dlopen(KT_VST2_MODULE, kt_test::moduleLoadFlags());
+        ASSERT_NE(handle, nullptr) << dlerror();
+        entry = reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain"));
+        ASSERT_NE(entry, nullptr);
+    }
+    void TearDown() override
+    {
+        if (handle) {
+            EXPECT_EQ(dlclose(handle), 0);
+        }
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+    AEffect* open()
+    {
+        AEffect* effect = entry(hostCallback);
+        if (!effect)
+            return nullptr;
+        EXPECT_EQ(effect->magic, kEffectMagic);
+        effect->user = this; // hosts keep their own pointer here
+        call(effect, effOpen);
+        return effect;
+    }
+    static VstIntPtr call(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                          void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    static std::string text(AEffect* effect, VstInt32 opcode, VstInt32 index = 0)
+    {
+        char buffer[128];
+        std::memset(buffer, 0, sizeof buffer);
+        call(effect, opcode, index, 0, buffer);
+        return buffer;
+    }
+
+    fs::path home;
+    void* handle = nullptr;
+    VstPluginMainProc entry = nullptr;
+};
+
+} // namespace
+
+TEST_F(VST2Host, ModuleSitsWhereVST2HostsLookWithEveryEntryName)
+{
+    EXPECT_EQ(fs::path(KT_VST2_MODULE).extension(), ".so");
+    for (const char* name : { "VSTPluginMain", "main", "VSTPluginMain16742" }) {
+        auto* alias = reinterpret_cast<VstPluginMainProc>(dlsym(handle, name));
+        ASSERT_NE(alias, nullptr) << name;
+        AEffect* effect = alias(hostCallback);
+        ASSERT_NE(effect, nullptr) << name;
+        EXPECT_EQ(effect->uniqueID, 2035708526) << name;
+        EXPECT_EQ(call(effect, effClose), 1);
+    }
+    // The version query comes before the record exists.
+    ASSERT_FALSE(gHost.effectsSeen.empty());
+    EXPECT_EQ(gHost.effectsSeen.front(), nullptr);
+    EXPECT_NE(dlsym(handle, "_ZN11KT_VST_base21processReplacing16742EPPfS1_i"), nullptr);
+}
+
+TEST_F(VST2Host, HostsBeforeVST2AreRefused)
+{
+    gHost.versionAnswer = 0;
+    EXPECT_EQ(entry(hostCallback), nullptr);
+}
+
+TEST_F(VST2Host, ScanAnswersMatchTheProduct)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->uniqueID, 2035708526);
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_GT(effect->numParams, 0);
+    EXPECT_TRUE(effect->flags & effFlagsCanReplacing);
+    EXPECT_TRUE(effect->flags & effFlagsProgramChunks);
+    EXPECT_FALSE(effect->flags & effFlagsIsSynth);
+    EXPECT_FALSE(effect->flags & effFlagsNoSoundInStop);
+    EXPECT_FALSE(effect->flags & effFlagsHasEditor) << "no editor yet: hosts must not try to open one";
+    EXPECT_GE(effect->initialDelay, 0);
+    EXPECT_EQ(call(effect, effGetVstVersion), 2400);
+    EXPECT_EQ(call(effect, effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ(text(effect, effGetEffectName), "Brindlesky");
+    EXPECT_EQ(text(effect, effGetVendorString), "y-zo");
+    EXPECT_EQ(text(effect, effGetProductString), "Brindlesky 1.0.2");
+    for (const char* yes : { "receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "2in2out",
+                             "plugAsChannelInsert", "plugAsSend" })
+        EXPECT_EQ(call(effect, effCanDo, 0, 0, const_cast<char*>(yes)), 1) << yes;
+    EXPECT_EQ(call(effect, effCanDo, 0, 0, const_cast<char*>("offline")), 0);
+    VstPinProperties pin {};
+    EXPECT_EQ(call(effect, effGetInputProperties, 0, 0, &pin), 1);
+    EXPECT_STREQ(pin.label, "Brindlesky-In0");
+    EXPECT_EQ(call(effect, effGetOutputProperties, 1, 0, &pin), 1);
+    EXPECT_STREQ(pin.label, "Brindlesky-Out2");
+    EXPECT_EQ(call(effect, effGetOutputProperties, 2, 0, &pin), 0);
+    EXPECT_EQ(gHost.calls[audioMasterGetProductString], 1);
+    EXPECT_EQ(call(effect, effClose), 1);
+}
+
+TEST_F(VST2Host, OneInstanceLivesThroughASession)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    call(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    call(effect, effSetBlockSize, 0, 256);
+    call(effect, effMainsChanged, 0, 1);
+    EXPECT_EQ(call(effect, effStartProcess), 1);
+
+    // Parameters: names, texts and values within what the host gave.
+    for (VstInt32 i = 0; i < effect->numParams; ++i) {
+        char name[24 + 8];
+        std::memset(name, '#', sizeof name);
+        call(effect, effGetParamName, i, 0, name);
+        EXPECT_EQ(name[24], '#') << i;
+        EXPECT_NE(std::memchr(name, 0, 24), nullptr) << i;
+        char display[24 + 8];
+        std::memset(display, '#', sizeof display);
+        call(effect, effGetParamDisplay, i, 0, display);
+        EXPECT_EQ(display[24], '#') << i;
+        const float value = effect->getParameter(effect, i);
+        EXPECT_GE(value, 0.0f) << i;
+        EXPECT_LE(value, 1.0f) << i;
+    }
+    effect->setParameter(effect, 0, 1.0f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
+    effect->setParameter(effect, 0, 0.0f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.0f);
+
+    // Programs: one, named by the host.
+    EXPECT_EQ(call(effect, effGetProgram), 0);
+    EXPECT_EQ(text(effect, effGetProgramName), "initialize");
+    char name[] = "A program name of thirty chars";
+    call(effect, effSetProgramName, 0, 0, name);
+    EXPECT_EQ(text(effect, effGetProgramName), "A program name of th...");
+    EXPECT_EQ(text(effect, effGetProgramNameIndexed, 0), "A program name of th...");
+
+    // Audio with transport and MIDI: a note and a pitch bend in the first block.
+    std::vector<float> inL(256), inR(256), outL(256, 99.0f), outR(256, 99.0f);
+    for (size_t i = 0; i < inL.size(); ++i)
+        inL[i] = inR[i] = 0.25f * std::sin(0.03f * float(i));
+    float* ins[2] = { inL.data(), inR.data() };
+    float* outs[2] = { outL.data(), outR.data() };
+    VstMidiEvent note {}, bend {};
+    note.type = bend.type = kVstMidiType;
+    note.byteSize = bend.byteSize = sizeof(VstMidiEvent);
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    bend.midiData[0] = char(0xE0);
+    bend.midiData[2] = 0x40;
+    bend.deltaFrames = 17;
+    VstEvents events {};
+    events.numEvents = 2;
+    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    events.events[1] = reinterpret_cast<VstEvent*>(&bend);
+    for (int block = 0; block < 16; ++block) {
+        if (block == 0) {
+            EXPECT_EQ(call(effect, effProcessEvents, 0, 0, &events), 1);
+        }
+        gHost.time.ppqPos = block * 256.0 * 97.0 / 60.0 / 48000.0;
+        effect->processReplacing(effect, ins, outs, 256);
+    }
+    for (size_t i = 0; i < outL.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << i;
+        ASSERT_LT(std::fabs(outL[i]), 10.0f) << i;
+    }
+    EXPECT_GE(gHost.calls[audioMasterGetTime], 16);
+    EXPECT_GE(gHost.calls[audioMasterGetCurrentProcessLevel], 1);
+
+    // Chunks: the host saves the bank (project) and one program, then restores them.
+    effect->setParameter(effect, 0, 1.0f);
+    void* data = nullptr;
+    const VstIntPtr bankSize = call(effect, effGetChunk, 0, 0, &data);
+    ASSERT_GT(bankSize, 8);
+    ASSERT_NE(data, nullptr);
+    const std::string bank(static_cast<const char*>(data), size_t(bankSize));
+    EXPECT_EQ(bank.rfind("#pgm=A program name of th...\n", 0), 0u);
+    const VstIntPtr programSize = call(effect, effGetChunk, 1, 0, &data);
+    ASSERT_GT(programSize, 8);
+    const std::string program(static_cast<const char*>(data), size_t(programSize));
+    EXPECT_NE(program.rfind("#pgm=", 0), 0u);
+
+    effect->setParameter(effect, 0, 0.0f);
+    char other[] = "other";
+    call(effect, effSetProgramName, 0, 0, other);
+    std::vector<char> hostCopy(bank.begin(), bank.end());
+    EXPECT_EQ(call(effect, effSetChunk, 0, VstIntPtr(hostCopy.size()), hostCopy.data()), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
+    EXPECT_EQ(text(effect, effGetProgramName), "A program name of th...");
+    effect->setParameter(effect, 0, 0.0f);
+    hostCopy.assign(program.begin(), program.end());
+    EXPECT_EQ(call(effect, effSetChunk, 1, VstIntPtr(hostCopy.size()), hostCopy.data()), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
+    // Too short to hold a state: acknowledged and ignored.
+    EXPECT_EQ(call(effect, effSetChunk, 0, 8, hostCopy.data()), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
+
+    EXPECT_EQ(call(effect, effStopProcess), 1);
+    call(effect, effMainsChanged, 0, 0);
+    EXPECT_EQ(call(effect, effClose), 1);
+}
+
+TEST_F(VST2Host, TwoInstancesAreIndependent)
+{
+    AEffect* first = open();
+    AEffect* second = open();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    char a[] = "first";
+    char b[] = "second";
+    call(first, effSetProgramName, 0, 0, a);
+    call(second, effSetProgramName, 0, 0, b);
+    EXPECT_EQ(text(first, effGetProgramName), "first");
+    EXPECT_EQ(text(second, effGetProgramName), "second");
+    first->setParameter(first, 0, 1.0f);
+    second->setParameter(second, 0, 0.0f);
+    EXPECT_FLOAT_EQ(first->getParameter(first, 0), 1.0f);
+    EXPECT_FLOAT_EQ(second->getParameter(second, 0), 0.0f);
+    EXPECT_EQ(call(first, effClose), 1);
+    EXPECT_EQ(call(second, effClose), 1);
+}

@@ -407,7 +407,7 @@ TEST_F(AAXHost, BypassedStereoOutputIsTheInputDelayedByTheLatency)
     ASSERT_EQ(instance->SetParameterNormalizedValue("MasterBypassID", 1.0), AAX_SUCCESS);
     ASSERT_EQ(instance->GenerateCoefficients(), AAX_SUCCESS);
     ASSERT_EQ(bypassValue, 1);
-    const int latency = int(engine->getPluginConfig()->latencySamples) + 1;
+    const int latency = int(engine->getPluginConfig()->latencySamples);
     constexpr int kBlock = 64;
     std::vector<float> left, right;
     for (int block = 0; block < 8; ++block) {

@@ -210,11 +210,11 @@ void KT_AudioMan::renderBypass()
             break;
         line->set(latency);
         const int delay = std::min(latency, kBypassDelaySize - 1);
-        // Read before write: the output is the input delayed by the latency plus one sample.
+        // Write before read, so the bypassed signal comes out exactly the reported latency late and
+        // lines up with the processed signal when the host switches bypass (in and out may share memory).
         for (int j = 0; j < n; ++j) {
-            const float x = in[j];
+            line->write(in[j]);
             out[j] = line->read(delay);
-            line->write(x);
         }
     }
     for (int c = 0; c < kMeterChannels; ++c) {

@@ -378,10 +378,10 @@ TEST_F(Rendering, BypassDelayLinesMatchTheReportedLatency)
     info->outputs[0] = out.data();
     info->numSamples = 32;
     engine->writeInputDelays();
-    engine->renderBypass(); // continues the line: latency 16 plus one sample
-    // The stream is 1..32 twice; sample 32 + i of it comes out as sample 32 + i - 17.
+    engine->renderBypass(); // continues the line: exactly the latency of 16 samples
+    // The stream is 1..32 twice; sample 32 + i of it comes out as sample 32 + i - 16.
     for (int i = 0; i < 32; ++i)
-        EXPECT_FLOAT_EQ(out[size_t(i)], float((32 + i - 17) % 32 + 1)) << i;
+        EXPECT_FLOAT_EQ(out[size_t(i)], float((32 + i - 16) % 32 + 1)) << i;
     EXPECT_EQ(engine->getOutputMeter(0), 0.0f);
     EXPECT_EQ(engine->getOutputMeter(1), -1.0f);
 }

@@ -671,8 +671,10 @@ protected:
     int mHeldInput = 16;
     float mOutputLevel = 0.0f;
     int64_t mRenderedTotal = 0;
-    int mPresetFadeStage = 4;
-    float mFadeGain = 1.0f;
+    // Written by state loading on a host thread and by the render loop: atomics, so the overlap the
+    // loading flags detect is at least a well-defined one.
+    std::atomic<int> mPresetFadeStage { 4 };
+    std::atomic<float> mFadeGain { 1.0f };
     bool mTailCaptured = false;
     bool mPresetFadeResetting = false;
     float mTail[kMaxChannels] {};

@@ -600,7 +600,7 @@ void KT_AudioMan::applyPresetFade(int samples)
         }
     }
     if (mFadeGain == 1.0f && mPresetFadeStage != 4) {
-        debugPrint("PresetFadeStage != presetFade_FadeIn: %d", mPresetFadeStage);
+        debugPrint("PresetFadeStage != presetFade_FadeIn: %d", mPresetFadeStage.load());
         mFadeGain = 1.0f;
         mPresetFadeStage = 4;
         mTailCaptured = false;

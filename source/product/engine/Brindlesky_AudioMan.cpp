@@ -43,10 +43,7 @@ void registerProductControls(KT_View_ControlsRegistrar* registrar)
     registrar->registerControlType(sticker, 0, 1);
 }
 
-
-} // namespace
-
-void Brindlesky_registerDefinitions()
+void fillDefinitions()
 {
     static const char* const kFeatures[] = { "audio-effect", "bbd", "analogue", "delay", "modeless", nullptr };
     KT_PluginDefinition record;
@@ -70,6 +67,16 @@ void Brindlesky_registerDefinitions()
     record.features = kFeatures;
     setPluginDefinition(0, record);
     setPluginDefinition(1, KT_PluginDefinition());
+}
+
+} // namespace
+
+void Brindlesky_registerDefinitions()
+{
+    // Every wrapper calls this when it makes an instance, possibly on several host threads at once:
+    // the table is filled exactly once, so a later call neither races a reader nor wipes records set since.
+    static const bool filled = (fillDefinitions(), true);
+    (void)filled;
 }
 
 Brindlesky_AudioMan::Brindlesky_AudioMan(int32_t pluginCode)

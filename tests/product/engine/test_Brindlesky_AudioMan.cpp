@@ -310,3 +310,15 @@ TEST(ProductFFT, EveryEngineHasItsOwnImpulseAndBuffers)
     EXPECT_EQ(firstB[0], 1.0f);
     EXPECT_EQ(firstB[1], 0.0f);
 }
+
+TEST(ProductDefinitions, LaterRegistrationsKeepRecordsSetSince)
+{
+    Brindlesky_registerDefinitions();
+    KT_PluginDefinition other = getPluginDefinitions()[0];
+    other.pluginCode = fourCC("xOth");
+    other.name = "Other";
+    ASSERT_TRUE(setPluginDefinition(1, other));
+    Brindlesky_registerDefinitions(); // as the next wrapper instance does
+    EXPECT_STREQ(getPluginDefinitions()[0].name, "Brindlesky");
+    EXPECT_EQ(getPluginDefinitions()[1].pluginCode, fourCC("xOth"));
+}

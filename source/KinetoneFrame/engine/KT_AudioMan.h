@@ -582,7 +582,7 @@ public:
     void createInputDelays();
     /** Appends the block's input to the bypass delay lines. [audio] */
     void writeInputDelays();
-    /** Passes every input to its output delayed by the reported latency (plus one sample). [audio] */
+    /** Passes every input to its output delayed by exactly the reported latency. [audio] */
     void renderBypass();
 
 protected:

@@ -15,6 +15,8 @@
 #include "KT_Unicode.h"
 #include "KT_parameter.h"
 
+#include <boost/endian/conversion.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -30,6 +32,8 @@
 // logged and skipped.
 
 namespace {
+
+using boost::endian::load_little_u32;
 
 constexpr int kLineSize = 251;
 constexpr int kMaxBinary = 32000000;
@@ -51,11 +55,6 @@ constexpr MetaKey kMetaKeys[7] = {
     { kUsage, "Usage:", 512 },    { kCategories, "Categories:", 0 }, { kFeatures, "Features:", 0 },
     { kCharacter, "Character:", 0 },
 };
-
-uint32_t get32(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 void swap32(uint8_t* at)
 {
@@ -396,18 +395,18 @@ const uint8_t* KT_ParaMan::findBinaryChunk(uint8_t* records, size_t size, int in
     size_t at = 0;
     for (int k = 0; at + 16 <= size; ++k) {
         uint8_t* record = records + at;
-        if (get32(record) == kSwappedTag) {
+        if (load_little_u32(record) == kSwappedTag) {
             for (int w = 0; w < 4; ++w)
                 swap32(record + 4 * w);
-            const int32_t n = int32_t(get32(record + 4));
+            const int32_t n = int32_t(load_little_u32(record + 4));
             if (!headerOnly && n > 0) {
                 const size_t data = std::min(size_t(n), size - at - 16);
                 for (size_t w = 0; w + 4 <= data; w += 4)
                     swap32(record + 16 + w);
             }
         }
-        const int32_t n = int32_t(get32(record + 4));
-        if (get32(record) != kRecordTag || n < 0 || size_t(n) > size - at - 16) {
+        const int32_t n = int32_t(load_little_u32(record + 4));
+        if (load_little_u32(record) != kRecordTag || n < 0 || size_t(n) > size - at - 16) {
             debugPrint("FOUND INVALID BINARY CHUNK #%d\n", k);
             return nullptr;
         }

@@ -2,12 +2,19 @@
 
 #include "KT_parameter.h"
 
+#include <boost/endian/conversion.hpp>
+
 #include <cstring>
 
 // The parameter value block of the MIDI program bank: records of (size, index, data) on 4-byte boundaries,
 // little-endian, the program number first, closed by a record of size 0. It lives in the text buffer.
 
 namespace {
+
+using boost::endian::load_little_u16;
+using boost::endian::load_little_u32;
+using boost::endian::store_little_u16;
+using boost::endian::store_little_u32;
 
 constexpr uint16_t kProgramRecord = 0xFFFF;
 constexpr uint16_t kFirstReserved = 0xFFF1;
@@ -17,28 +24,6 @@ constexpr uint32_t kNotInBlock = KT_parameter::kHidden | KT_parameter::kNoKeyboa
 size_t padded(size_t n)
 {
     return (n + 3) & ~size_t(3);
-}
-
-void put16(uint8_t* at, uint16_t v)
-{
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-
-uint16_t get16(const uint8_t* at)
-{
-    return uint16_t(at[0] | at[1] << 8);
-}
-
-void put32(uint8_t* at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        at[k] = uint8_t(v >> (8 * k));
-}
-
-uint32_t get32(const uint8_t* at)
-{
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
 } // namespace
@@ -86,9 +71,9 @@ const void* KT_ParaMan::getParameterChunk(int* length)
     std::memset(block, 0, capacity);
     size_t at = 0;
     auto fits = [&](size_t bytes) { return at + bytes + 4 <= capacity; };
-    put16(block, 4);
-    put16(block + 2, kProgramRecord);
-    put32(block + 4, uint32_t(mProgram));
+    store_little_u16(block, 4);
+    store_little_u16(block + 2, kProgramRecord);
+    store_little_u32(block + 4, uint32_t(mProgram));
     at = 8;
     if (mParamsInfo) {
         forEach([&](const Item& item) {
@@ -98,8 +83,8 @@ const void* KT_ParaMan::getParameterChunk(int* length)
                 const size_t size = size_t(item.size > 0 ? item.size : 0);
                 if (!data || size == 0 || size > 0xFFFF || !fits(4 + padded(size)))
                     return;
-                put16(block + at, uint16_t(size));
-                put16(block + at + 2, uint16_t(item.index));
+                store_little_u16(block + at, uint16_t(size));
+                store_little_u16(block + at + 2, uint16_t(item.index));
                 std::memcpy(block + at + 4, data, size);
                 at += 4 + padded(size);
                 return;
@@ -110,9 +95,9 @@ const void* KT_ParaMan::getParameterChunk(int* length)
                                                                  : getParameterValue(item.index, false);
             uint32_t bits;
             std::memcpy(&bits, &value, 4);
-            put16(block + at, 4);
-            put16(block + at + 2, uint16_t(item.index));
-            put32(block + at + 4, bits);
+            store_little_u16(block + at, 4);
+            store_little_u16(block + at + 2, uint16_t(item.index));
+            store_little_u32(block + at + 4, bits);
             at += 8;
         });
     }
@@ -130,14 +115,14 @@ void KT_ParaMan::setParameterChunk(const void* chunk)
     stopSmoothing();
     const uint8_t* at = static_cast<const uint8_t*>(chunk);
     while (at && mParamsInfo) {
-        const uint16_t size = get16(at);
+        const uint16_t size = load_little_u16(at);
         if (size == 0)
             break;
-        const uint16_t index = get16(at + 2);
+        const uint16_t index = load_little_u16(at + 2);
         const uint8_t* data = at + 4;
         at += 4 + padded(size);
         if (index == kProgramRecord) {
-            setProgram(int32_t(get32(data)), false);
+            setProgram(int32_t(load_little_u32(data)), false);
             continue;
         }
         if (index >= kFirstReserved || index >= mN)
@@ -150,7 +135,7 @@ void KT_ParaMan::setParameterChunk(const void* chunk)
             setParameterValueComplex(index, data, 0);
         } else if (kind == KT_parameter::kKindInteger || kind == KT_parameter::kKindContinuous
                    || kind == KT_parameter::kKindContinuous2 || kind == KT_parameter::kKindReference) {
-            const uint32_t bits = get32(data);
+            const uint32_t bits = load_little_u32(data);
             float value;
             std::memcpy(&value, &bits, 4);
             setParameterValue(index, true, value, 44100.0f);

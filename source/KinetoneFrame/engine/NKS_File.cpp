@@ -1,16 +1,11 @@
 #include "NKS_File.h"
 
+#include <boost/endian/conversion.hpp>
+
 #include <cstring>
 #include <string>
 
-namespace {
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-} // namespace
+using boost::endian::load_little_u32;
 
 NKS_File::NKS_File(NKS_Data& data, const uint8_t* bytes, size_t size)
     : mData(data)
@@ -24,14 +19,14 @@ NKS_File::NKS_File(NKS_Data& data, const uint8_t* bytes, size_t size)
 void NKS_File::read()
 {
     // The RIFF size counts from the form word; a file cut short is read as far as it goes.
-    const uint64_t declared = uint64_t(le32(mBytes + 4)) + 8;
+    const uint64_t declared = uint64_t(load_little_u32(mBytes + 4)) + 8;
     const size_t end = size_t(declared < mSize ? declared : mSize);
     bool found[4] = {};
     static const char* const kNeeded[4] = { "NISI", "NICA", "PLID", "PCHK" };
     size_t at = 12;
     while (at + 8 <= end) {
         const uint8_t* header = mBytes + at;
-        const uint64_t length = le32(header + 4);
+        const uint64_t length = load_little_u32(header + 4);
         if (length > end - at - 8)
             throw NKS_FormatException("Broken NKS file (chunk runs past the end)");
         const uint8_t* body = header + 8;
@@ -41,7 +36,7 @@ void NKS_File::read()
             if (i == 3) {
                 if (length < 4)
                     break; // no version word: as good as missing
-                mData.pluginStateVersion = le32(body);
+                mData.pluginStateVersion = load_little_u32(body);
                 mData.pluginState.assign(body + 4, body + length);
             }
             found[i] = true;

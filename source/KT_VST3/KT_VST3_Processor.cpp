@@ -15,6 +15,7 @@
 #include "KT_VST3ClassID.h"
 #include "NKSMetadata.h"
 #include "AudioPrefEnum.h"
+#include "CFString.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,42 +40,6 @@ const char* processName()
     static std::string name;
     std::call_once(once, [] { name = KT_MacUtils::getProcessName(); });
     return name.c_str();
-}
-
-// UTF-16 to UTF-8; an unpaired surrogate cannot be represented and becomes '?'.
-std::string toUTF8(const char16* text, size_t maxBytes)
-{
-    std::string out;
-    for (size_t i = 0; text[i] != 0 && i < 128; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = '?';
-        }
-        char bytes[4];
-        size_t n = 0;
-        if (c < 0x80) {
-            bytes[n++] = char(c);
-        } else if (c < 0x800) {
-            bytes[n++] = char(0xC0 | (c >> 6));
-            bytes[n++] = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes[n++] = char(0xE0 | (c >> 12));
-            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = char(0x80 | (c & 0x3F));
-        } else {
-            bytes[n++] = char(0xF0 | (c >> 18));
-            bytes[n++] = char(0x80 | ((c >> 12) & 0x3F));
-            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = char(0x80 | (c & 0x3F));
-        }
-        if (out.size() + n > maxBytes)
-            break;
-        out.append(bytes, n);
-    }
-    return out;
 }
 
 bool preferenceOn(KT_AudioMan* engine, const char* name)
@@ -111,6 +76,21 @@ FUID KT_VST3_Processor::makeClassUID(uint32 pluginCode)
 size_t KT_VST3_Processor::findStateStart(const void* data, size_t length, bool initialRestore)
 {
     return KT_StateEnvelope::findStateStart(data, length, initialRestore);
+}
+
+std::string KT_VST3_Processor::hostText(const char16* text, size_t maxBytes)
+{
+    CFIndex units = 0;
+    while (units < 128 && text[units] != 0)
+        ++units;
+    CFStringRef string = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text), units);
+    std::string out(maxBytes, '\0');
+    CFIndex used = 0;
+    CFStringGetBytes(string, CFRangeMake(0, units), kCFStringEncodingUTF8, '?', false,
+        reinterpret_cast<UInt8*>(out.data()), CFIndex(maxBytes), &used);
+    CFRelease(string);
+    out.resize(size_t(used));
+    return out;
 }
 
 void KT_VST3_Processor::setClock(Clock clock)
@@ -151,7 +131,7 @@ void KT_VST3_Processor::readHostName(FUnknown* context)
     if (host) {
         String128 text = {};
         if (host->getName(text) == kResultOk)
-            name = toUTF8(text, 255);
+            name = hostText(text, 255);
     }
     for (char& c : name)
         if (c >= 'A' && c <= 'Z')

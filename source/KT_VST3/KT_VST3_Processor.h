@@ -225,6 +225,9 @@ private:
     void raiseRestartFlags(uint32 flags) { mPendingRestartFlags.fetch_or(flags); }
     bool isInitialRestore() const;
     static int64_t sClockNow();
+    /** The host's UTF-16 text (at most 128 units) as UTF-8 of at most maxBytes whole characters; an unpaired
+        surrogate becomes '?'. [any] Allocates. */
+    static std::string hostText(const Steinberg::char16* text, size_t maxBytes);
 
     // Parameters.
     const KT_parameter* engineRecord(ParamID id) const;

@@ -192,21 +192,7 @@ tresult KT_VST3_Processor::getParamValueByString(ParamID id, TChar* string, Para
     }
     if (!engineRecord(id))
         return kResultOk;
-    // Each code unit on its own: a surrogate pair is not joined, as the host's text is short and numeric.
-    std::string text;
-    for (int i = 0; i < 128 && string[i] != 0; ++i) {
-        const char16_t c = string[i];
-        if (c < 0x80) {
-            text += char(c);
-        } else if (c < 0x800) {
-            text += char(0xC0 | (c >> 6));
-            text += char(0x80 | (c & 0x3F));
-        } else {
-            text += char(0xE0 | (c >> 12));
-            text += char(0x80 | ((c >> 6) & 0x3F));
-            text += char(0x80 | (c & 0x3F));
-        }
-    }
+    const std::string text = hostText(string, 4 * 128);
     if (const auto value = mAudioMan->getValueForText(int(id), text, true, true))
         v = *value;
     return kResultOk;

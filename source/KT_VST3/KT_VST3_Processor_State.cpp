@@ -10,6 +10,7 @@
 #include "KT_Log.h"
 #include "KT_StateEnvelope.h"
 #include "KT_Text.h"
+#include "VST3Strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,10 +144,7 @@ tresult KT_VST3_Processor::setState(IBStream* state)
             debugPrint("No PresetAttributes::kFilePathStringType");
         } else {
             char path[1024];
-            size_t i = 0;
-            for (; i + 1 < sizeof path && path16[i] != 0; ++i)
-                path[i] = char(path16[i] & 0xFF);
-            path[i] = 0;
+            str16ToStr8(path, path16, int32(sizeof path));
             debugPrint("Preset path: '%s'", path);
             KT_STD::removeExtension(path, "vstpreset,fxp,fxb,z2i");
             const char* name = KT_STD::fileNameOf(path);

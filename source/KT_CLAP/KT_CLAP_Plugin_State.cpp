@@ -57,12 +57,11 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
         blob.insert(blob.end(), piece, piece + got);
     }
     const std::optional<KT_StateEnvelope::ProgramLine> line = KT_StateEnvelope::findProgramLine(blob.data(), blob.size());
-    // Without a program line a text whose first string is shorter than five bytes has a length word in front
-    // of it: four bytes are dropped, and a state that has nothing after them is refused.
-    const size_t start = line ? line->tagOffset
-        : KT_StateEnvelope::boundedStringLength(blob.data(), blob.size(), 0) < 5 ? 4 : 0;
-    if (start >= blob.size())
+    // Without a program line the four-byte rule applies; a blob of four bytes or fewer is at most a length
+    // word with nothing after it, and is refused.
+    if (!line && blob.size() <= 4)
         return false;
+    const size_t start = line ? line->tagOffset : KT_StateEnvelope::fourByteRuleOffset(blob.data(), blob.size());
     audioMan->setStateInfo(blob.data() + start, int(blob.size() - start), elapsed < kInitialRestoreSeconds);
     if (line) {
         if (line->nameEnd > line->nameBegin)

@@ -180,39 +180,15 @@ VstInt32 KT_VST_base::processEvents(VstEvents* events)
         if (!event || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const int status = uint8_t(midi->midiData[0]);
-        if (status < 0x80 || status >= 0xF0)
-            continue;
-        const int channel = status & 0x0F;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(midi->midiData);
         // An offset before the block plays at its start.
         const uint32_t time = midi->deltaFrames > 0 ? uint32_t(midi->deltaFrames) : 0u;
-        const int data1 = static_cast<signed char>(midi->midiData[1]);
-        const int data2 = static_cast<signed char>(midi->midiData[2]);
-        switch (status & 0xF0) {
-        case 0x80:
-            engine->addMidiEventValues(0, channel, time, float(data1), 0.0f);
-            break;
-        case 0x90:
-            engine->addMidiEventValues(0, channel, time, float(data1), float(data2));
-            break;
-        case 0xA0:
-            engine->addMidiEventValues(6, channel, time, float(data1), float(data2) / 127.0f);
-            break;
-        case 0xB0:
-            engine->midiLearn(channel, data1, data2, time);
-            break;
-        case 0xC0:
-            if (char name[kProgramNameSize] = {}; engine->setMidiProgram(data1, name))
+        // A program change also renames this effect's program; every other channel message is the engine's.
+        if ((bytes[0] & 0xF0) == 0xC0) {
+            if (char name[kProgramNameSize] = {}; engine->setMidiProgram(bytes[1] & 0x7F, name))
                 storeProgramName(name);
-            break;
-        case 0xD0:
-            engine->addMidiEventValues(6, channel, time, -1.0f, float(data1) / 127.0f);
-            break;
-        case 0xE0:
-            engine->addMidiEventValues(4, channel, time, 0.0f, float((data2 * 128 + data1) - 8192) / 8192.0f);
-            break;
-        default:
-            break;
+        } else {
+            engine->addRawMidi(bytes, time);
         }
     }
     return 1;

@@ -313,8 +313,6 @@ bool KT_VST_base::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeake
 
 void KT_VST_base::inputConnected(VstInt32 index, bool state) { debugPrint("inputConnected %d %d", index, int(state)); }
 
-void KT_VST_base::outputConnected(VstInt32, bool) {}
-
 bool KT_VST_base::getEffectName(char* name)
 {
     vst2CopyText(name, engine ? engine->getPluginConfig()->sub : "empty fx", kVstMaxEffectNameLen);
@@ -342,12 +340,6 @@ bool KT_VST_base::getVendorString(char* text)
 VstInt32 KT_VST_base::getVendorVersion() { return engine ? VstInt32(engine->getPluginConfig()->Version) : 0; }
 
 VstPlugCategory KT_VST_base::getPlugCategory() { return isInstrument ? kPlugCategSynth : kPlugCategEffect; }
-
-VstInt32 KT_VST_base::getNextShellPlugin(char* name)
-{
-    vst2CopyText(name, "", kVstMaxProductStrLen);
-    return 0;
-}
 
 VstInt32 KT_VST_base::canDo(char* text)
 {

@@ -52,7 +52,6 @@ public:
     bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
     bool getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output) override;
     void inputConnected(VstInt32 index, bool state) override;
-    void outputConnected(VstInt32 index, bool state) override;
 
     // Identity. [main]
     bool getEffectName(char* name) override;
@@ -60,7 +59,6 @@ public:
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
     VstPlugCategory getPlugCategory() override;
-    VstInt32 getNextShellPlugin(char* name) override;
     VstInt32 canDo(char* text) override;
 
     // Processing. [audio]

@@ -112,6 +112,7 @@ void KT_VST_base::mapByArrangement(float** inputs, float** outputs, int inputBus
             else if (inputBusses == 1 && inChannels == 2)
                 debugPrint("hm, stereo input.. and nothing else.. thanks host.");
         }
+        gArrangementLogged.store(true, std::memory_order_relaxed);
     }
 
     const int numIn = cEffect.numInputs;
@@ -139,7 +140,6 @@ void KT_VST_base::mapByArrangement(float** inputs, float** outputs, int inputBus
         info->outputs[i] = i < outChannels ? hostChannel(outputs, i, numOut) : nullptr;
     if (outChannels == 1)
         info->outputs[1] = info->outputs[0];
-    gArrangementLogged.store(true, std::memory_order_relaxed);
 }
 
 void KT_VST_base::readTransport(VstInt32 sampleFrames)

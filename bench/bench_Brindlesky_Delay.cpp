@@ -3,34 +3,13 @@
 // the cost per second of audio and the allocations made while rendering, by
 // the tracked allocator and by operator new.
 #include "Brindlesky_Delay.h"
-#include "KT_MemoryRecord.h"
 #include "ModuleHarness.h"
+
+#include "AudioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> sNewCalls { 0 };
-} // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    sNewCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -53,11 +32,9 @@ void BM_Delay_TenSecondsOfNoise(benchmark::State& state)
         return static_cast<float>(seed >> 9) / 8388608.0f - 0.5f;
     };
 
-    long allocations = 0;
-    long news = 0;
+    AllocationWatch watch;
     for (auto _ : state) {
-        const int tracked = KT_MemoryRecord::counts().allocations;
-        const long before = sNewCalls.load();
+        watch.begin();
         for (int block = 0; block < kHostBlocks; ++block) {
             for (int sub = 0; sub < kHostBlock / 64; ++sub) {
                 for (int i = 0; i < 64; ++i) {
@@ -68,14 +45,9 @@ void BM_Delay_TenSecondsOfNoise(benchmark::State& state)
                 benchmark::DoNotOptimize(h.process.circuit[128]);
             }
         }
-        allocations += KT_MemoryRecord::counts().allocations - tracked;
-        news += sNewCalls.load() - before;
+        watch.end();
     }
-    state.counters["audio_s_per_s"] = benchmark::Counter(double(kSeconds) * double(state.iterations()),
-                                                         benchmark::Counter::kIsRate);
-    state.counters["tracked_allocs"] = double(allocations);
-    state.counters["new_calls"] = double(news);
-    state.SetLabel(state.range(0) ? "HQ on" : "HQ off");
+    reportAudioRender(state, kSeconds, watch);
 }
 
 } // namespace

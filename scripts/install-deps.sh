@@ -14,6 +14,8 @@ PACKAGES=(
   libboost-date-time-dev libboost-system-dev
   libsqlite3-dev nlohmann-json3-dev libmsgpack-cxx-dev libzip-dev zlib1g-dev
   libgig-dev libutf8proc-dev libutfcpp-dev libeigen3-dev libfftw3-dev
+  # the sqlite3 shell reads the tags database the kt_tagsdb tool writes (a test)
+  sqlite3
   # drawing and windowing stand-ins
   libcairo2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev xvfb xauth

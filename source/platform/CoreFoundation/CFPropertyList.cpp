@@ -219,9 +219,23 @@ struct Reader {
         CFRelease(value);
     }
 
+    // After a failure expat still reports the end of an empty element whose start failed (and the
+    // elements it had buffered); nothing after the first failure may touch the tree.
+    bool failed() const { return !failure.empty(); }
+
+    Open* openDictionary()
+    {
+        if (stack.empty() || CFGetTypeID(stack.back().container) != CFDictionaryGetTypeID())
+            return nullptr;
+        return &stack.back();
+    }
+
     void start(const char* name)
     {
-        if (++depth > 512) {
+        ++depth;
+        if (failed())
+            return;
+        if (depth > 512) {
             fail("nested too deeply");
             return;
         }
@@ -245,8 +259,11 @@ struct Reader {
         } else if (n == "array") {
             stack.push_back(Open { CFArrayCreateMutable(nullptr, 0, nullptr), {}, false });
         } else if (n == "key") {
-            if (stack.empty() || CFGetTypeID(stack.back().container) != CFDictionaryGetTypeID() || stack.back().hasKey)
-                fail("misplaced key");
+            Open* dict = openDictionary();
+            if (!dict)
+                return fail("key outside a dictionary");
+            if (dict->hasKey)
+                return fail("key without a value");
             collecting = true;
             text.clear();
         } else if (n == "string" || n == "data" || n == "integer" || n == "real" || n == "date") {
@@ -264,6 +281,8 @@ struct Reader {
         --depth;
         const std::string n = name;
         collecting = false;
+        if (failed())
+            return;
         if (n == "plist") {
             inPlist = false;
         } else if (n == "dict" || n == "array") {
@@ -277,8 +296,11 @@ struct Reader {
             }
             attach(open.container);
         } else if (n == "key") {
-            stack.back().pendingKey = text;
-            stack.back().hasKey = true;
+            Open* dict = openDictionary();
+            if (!dict)
+                return fail("key outside a dictionary");
+            dict->pendingKey = text;
+            dict->hasKey = true;
         } else if (n == "string") {
             attach(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
         } else if (n == "date") {

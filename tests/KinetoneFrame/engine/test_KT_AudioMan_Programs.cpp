@@ -163,6 +163,7 @@ TEST_F(Presets, FilesThatCannotBeLoadedAreRefusedAndChangeNothing)
         { "binary.aupreset", "bplist00" + state, "binary property lists are not supported" },
         { "nokey.aupreset", auPreset("OTHER", state), "no KT_STATE" },
         { "broken.aupreset", "<plist><dict><key>KT_STATE</key>", "ERROR: Could not load preset" },
+        { "stray.aupreset", "<plist version=\"1.0\"><array></array><key/></plist>", "key outside a dictionary" },
     };
     engine->setParameterValue(level, false, 1.75f);
     for (const Case& c : cases) {

@@ -139,6 +139,41 @@ TEST(CFPropertyList, ReaderRefusesBadInputWithAReason)
     CFRelease(error);
 }
 
+// Elements in the wrong place, with the reason the reader gives. Empty elements matter: the parser
+// still reports their end after their start has failed the read.
+TEST(CFPropertyList, ReaderRefusesMisplacedElementsWithoutTouchingTheTree)
+{
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    std::string nested = "<plist>";
+    for (int k = 0; k < 600; ++k)
+        nested += "<array>";
+    nested += "<dict/><key/><true/>";
+    const Case cases[] = {
+        { "<plist version=\"1.0\"><array></array><key/></plist>", "key outside a dictionary" },
+        { "<plist><key/></plist>", "key outside a dictionary" },
+        { "<plist><key>a</key></plist>", "key outside a dictionary" },
+        { "<plist><array><key/></array></plist>", "key outside a dictionary" },
+        { "<plist><array><key>k</key><string>v</string></array></plist>", "key outside a dictionary" },
+        { "<plist><dict><key>a</key><key>b</key><true/></dict></plist>", "key without a value" },
+        { "<plist><dict><key>a</key><key/><true/></dict></plist>", "key without a value" },
+        { "<plist><string>a</string><key/></plist>", "key outside a dictionary" },
+        { "<plist><true/><false/></plist>", "more than one top-level value" },
+        { nested.c_str(), "nested too deeply" },
+    };
+    for (const Case& c : cases) {
+        CFDataRef data = dataOf(c.text);
+        CFStringRef error = nullptr;
+        EXPECT_EQ(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, &error), nullptr) << c.text;
+        ASSERT_NE(error, nullptr) << c.text;
+        EXPECT_EQ(platform::toUTF8(error), c.reason) << c.text;
+        CFRelease(error);
+        CFRelease(data);
+    }
+}
+
 TEST(CFPropertyList, ReaderTakesAPresetFileAsHostsWriteIt)
 {
     CFDataRef data = dataOf(plist("\n<dict>\n\t<key>KT_STATE</key>\n\t<data>\n\taGVs\n\tbG8=\n\t</data>\n"

@@ -4,6 +4,7 @@
 #include "KT_Log.h"
 #include "KT_ParaManEngine.h"
 #include "KT_ProcessInfo.h"
+#include "KT_ScriptMath.h"
 #include "KT_Unicode.h"
 #include "KT_parameter.h"
 
@@ -88,7 +89,8 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
         value = p.max;
     } else if (value < p.min) {
         if (std::strcmp(p.longName, "Revision") == 0)
-            debugPrint("Preset for rev %d loaded into rev %d, %s", int(value), int(p.min), p.longName);
+            debugPrint("Preset for rev %d loaded into rev %d, %s", KT_ScriptMath::toInt(value), KT_ScriptMath::toInt(p.min),
+                       p.longName);
         else
             debugPrint("value < pinfo.minValue %s %f < %f", p.longName, double(value), double(p.min));
         value = p.min;

@@ -11,6 +11,7 @@
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 #include "KT_ScriptKeyWords.h"
+#include "KT_ScriptMath.h"
 #include "KT_Text.h"
 #include "KT_Unicode.h"
 #include "KT_parameter.h"
@@ -754,9 +755,11 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
             v = float(n);
         }
         if (p.moduleIndex == c.moduleIndex && v > 100 && std::strcmp(p.longName, "Revision") == 0) {
-            c.mLoadedRevision = int(v);
-            c.mOutdated = v >= 16843 ? 1 : 0;
-            mRevision = int(v);
+            // The value went through float, where the top of the int range rounds up past it.
+            const int revision = KT_ScriptMath::toInt(v);
+            c.mLoadedRevision = revision;
+            c.mOutdated = revision >= 16843 ? 1 : 0;
+            mRevision = revision;
         }
         break;
     }

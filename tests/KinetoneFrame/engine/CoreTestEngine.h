@@ -140,6 +140,7 @@ public:
     std::vector<std::pair<int, int>> notifications;
     std::vector<std::string> calls;
     std::vector<int> messages;          // messages the modules broadcast
+    int stateLoadValue = -1;            // value of the last state-load message (the revision read at its end)
     std::vector<CoreTestModule*> modules;   // module index i + 1; owned by the tree once engaged
     std::unique_ptr<KT_ParaMan> core;   // the first module of the tree: deleting it deletes the others
     std::vector<KT_AudioObject*> table; // module index -> module
@@ -248,6 +249,8 @@ public:
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override
     {
         messages.push_back(message);
+        if (message == KT_ParaMan::kMessageStateLoad)
+            stateLoadValue = value;
         KT_AudioMan::receiveMessage(sender, message, value, data);
     }
 

@@ -182,6 +182,33 @@ TEST_F(PresetTextTest, RevisionAndScriptsAreApplied)
     EXPECT_FLOAT_EQ(value(g(time)), 40);
 }
 
+// Revisions at and beyond the ends of the int range: the revision read is the value clamped to that range,
+// and one that does not count (100 or less, unreadable) leaves the current revision to the end message.
+TEST_F(PresetTextTest, RevisionsBeyondTheIntRangeAreClamped)
+{
+    const int outdated = engine.coreIndex(KT_CoreParams::outDtd);
+    struct Case {
+        const char* text;
+        int revision;
+        float outdated;
+    };
+    const Case cases[] = {
+        { " #cm=PCore\nRev=2147483647\n", INT32_MAX, 1 },
+        { "#cm=PCore\nRev=99999999999999999999\n", INT32_MAX, 1 },
+        { "#cm=PCore\nRev=2147483520\n", 2147483520, 1 },
+        { "#cm=PCore\nRev=-2147483648\n", KT_CoreParams::kRevision, 0 },
+        { "#cm=PCore\nRev=-99999999999999999999\n", KT_CoreParams::kRevision, 0 },
+        { "#cm=PCore\nRev=nan\n", KT_CoreParams::kRevision, 0 },
+        { "#cm=PCore\nRev=16842\n", 16842, 0 },
+    };
+    for (const Case& c : cases) {
+        engine.stateLoadValue = -1;
+        read(c.text);
+        EXPECT_EQ(engine.stateLoadValue, c.revision) << c.text;
+        EXPECT_FLOAT_EQ(value(outdated), c.outdated) << c.text;
+    }
+}
+
 TEST_F(PresetTextTest, AModulePasteStaysInsideTheSelectedModule)
 {
     env->pasteName = "Env";

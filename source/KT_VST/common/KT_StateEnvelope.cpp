@@ -3,6 +3,7 @@
 #include "KT_Log.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace KT_StateEnvelope {
 
@@ -163,21 +164,17 @@ size_t findStateStart(const void* data, size_t length, bool initialRestore)
     if (boundedStringLength(bytes, length, b) < 100 && b + 99 < length) {
         debugPrint("somehow still not a valid y-zo state after %d offset - trying alternatives", int(b));
         static const char* const kMarkers[] = {"#pgm=", "/*@Meta", "/*@meta", "#KT="};
-        if (length > 32) {
+        if (length > 32 && b < length - 32) {
+            // A marker counts when it starts before the last 32 bytes; it may run into them.
+            const std::string_view blob(reinterpret_cast<const char*>(bytes), length);
             const size_t end = length - 32;
             for (const char* marker : kMarkers) {
-                const size_t markerLength = std::strlen(marker);
-                bool found = false;
-                for (size_t p = b; p < end; ++p) {
-                    if (matchesAt(bytes, length, p, marker, markerLength)) {
-                        debugPrint("alternative successful: found '%s' after %d bytes", marker, int(p));
-                        b = p;
-                        found = true;
-                        break;
-                    }
-                }
-                if (found)
+                const size_t p = blob.find(marker, b);
+                if (p < end) {
+                    debugPrint("alternative successful: found '%s' after %d bytes", marker, int(p));
+                    b = p;
                     break;
+                }
             }
         }
     }
@@ -190,10 +187,17 @@ size_t findStateStart(const void* data, size_t length, bool initialRestore)
         for (size_t w = 0; w < 64; w += 4)
             debugPrint("%X %X %X %X", readLE32(bytes + 4 * w), readLE32(bytes + 4 * (w + 1)),
                        readLE32(bytes + 4 * (w + 2)), readLE32(bytes + 4 * (w + 3)));
+        // One pass: the string at an offset ends where the string at any earlier offset of the same run
+        // ends, so each run is measured once, not again from every offset inside it.
         const size_t rest = length - b;
+        size_t stringEnd = b;
         for (size_t k = 0; rest > 100 && k < rest - 100; ++k) {
-            const size_t n = boundedStringLength(bytes, length, b + k);
-            if (n > 0 && n > length - 100 - k) {
+            const size_t at = b + k;
+            if (bytes[at] == 0)
+                continue;
+            if (stringEnd <= at)
+                stringEnd = at + boundedStringLength(bytes, length, at);
+            if (stringEnd - at > length - 100 - k) {
                 debugPrint("found possible state after %d bytes", int(k));
                 break;
             }

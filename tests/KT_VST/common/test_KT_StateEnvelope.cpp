@@ -220,6 +220,45 @@ TEST(KT_StateEnvelope, FindStateStartStaysInsideTheData)
     EXPECT_NE(log.take().find("VstW header size 16777215 points beyond the state"), std::string::npos);
 }
 
+// Megabytes of damaged state: runs of one letter between zero bytes. Every offset of such a run starts a
+// string, so a search that measured from each offset would take time growing with the square of the
+// length; these must finish with the start and the diagnostic found at the right places.
+TEST(KT_StateEnvelope, FindStateStartOverMegabytesOfDamagedState)
+{
+    TempHome home;
+    constexpr size_t kRun = size_t(4) << 20;
+    struct Case {
+        const char* name;
+        Blob blob;
+        size_t start;
+        std::string logged; // the diagnostic's finding, empty when it finds nothing
+    };
+    auto make = [](std::initializer_list<std::pair<char, size_t>> runs) {
+        Blob b;
+        for (const auto& [c, n] : runs)
+            b.insert(b.end(), n, uint8_t(c));
+        return b;
+    };
+    const Case cases[] = {
+        { "run ending before the last 100 bytes", make({ { 0, 8 }, { 'a', kRun }, { 0, 128 } }), 4, "" },
+        { "run reaching the end", make({ { 0, 8 }, { 'a', kRun } }), 4, "found possible state after 4 bytes" },
+        { "second run reaching the end", make({ { 0, 8 }, { 'a', kRun / 2 }, { 0, 1 }, { 'b', kRun / 2 } }), 4,
+          "found possible state after " + std::to_string(kRun / 2 + 5) + " bytes" },
+        { "marker deep inside", make({ { 0, 8 }, { 'a', 50 }, { 0, 1 }, { 'a', kRun }, { '#', 1 }, { 'K', 1 },
+                                       { 'T', 1 }, { '=', 1 }, { 'x', 200 }, { 0, 4 } }),
+          8 + 50 + 1 + kRun, "" },
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(findStateStart(c.blob.data(), c.blob.size()), c.start) << c.name;
+        const std::string text = log.take();
+        if (c.logged.empty())
+            EXPECT_EQ(text.find("found possible state"), std::string::npos) << c.name;
+        else
+            EXPECT_NE(text.find(c.logged), std::string::npos) << c.name << "\n" << text;
+    }
+}
+
 TEST(KT_StateEnvelope, FourByteRule)
 {
     const struct {

@@ -184,6 +184,12 @@ std::optional<std::string> Statement::getOptionalString(int column) const
 // ---------------------------------------------------------------------------------------------------------------
 // Small operations
 
+const char* databaseFileName(const Database& database, const char* schema)
+{
+    const char* name = sqlite3_db_filename(database.handle(), schema);
+    return name ? name : "";
+}
+
 void execute(const Database& database, const char* sql)
 {
     const int rc = sqlite3_exec(database.handle(), sql, nullptr, nullptr, nullptr);

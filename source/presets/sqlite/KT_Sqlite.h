@@ -145,6 +145,9 @@ private:
     sqlite3_stmt* mStatement = nullptr;
 };
 
+/** SQLite's file name of the schema ("main", an attached alias); empty for an in-memory or unknown schema. [any] */
+const char* databaseFileName(const Database& database, const char* schema);
+
 /** Runs a statement that yields no rows (no callback). [any] Throws the class of a non-zero result. */
 void execute(const Database& database, const char* sql);
 inline void execute(const Database& database, const std::string& sql) { execute(database, sql.c_str()); }

@@ -1,0 +1,147 @@
+#pragma once
+// The preset database of one product: every preset file below the registered
+// root folders indexed in one SQLite file, the tags database attached beside
+// it, a scan worker that brings it into line with the disk, and an
+// inter-process lock file that decides which process may scan. The handle
+// forwards every operation to its implementation; handles are shared between
+// the preset lists of one product. All operations run on the main thread; the
+// scan runs on its own worker thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class KT_TimerClient;
+
+namespace KT_Sqlite {
+class Database;
+}
+
+namespace KT_Tags {
+class Description;
+}
+
+/** The preset columns meta data can be written to. */
+enum KT_PresetMetaDataType : int {
+    kMetaDataAuthor = 1,
+    kMetaDataDescription = 2,
+    kMetaDataUsage = 3,
+    kMetaDataName = 4,
+    kMetaDataBank = 7,
+};
+
+namespace KT_Presets {
+
+class Database;
+
+/** What the database needs of an editor: its timer, which then ticks the database on the main thread. */
+class DatabaseTimerHost {
+public:
+    virtual ~DatabaseTimerHost() = default;
+    /** Adds the client unless it is registered already. */
+    virtual void addTimerClient(KT_TimerClient* client) = 0;
+    virtual void removeTimerClient(KT_TimerClient* client) = 0;
+};
+
+/** The database's listeners (the preset lists). Every handler runs on the main thread. */
+class DatabaseUpdatesDelegate {
+public:
+    virtual ~DatabaseUpdatesDelegate() = default;
+    /** States: 0 not opened, 1 opening, 2 and 3 this process scans, 4 another process works on the database,
+        5 a needed scan runs or another process's scan was interrupted, 6 ready. */
+    virtual void handleDatabaseStateChanged(Database* database, int state, bool flag) = 0;
+    virtual void handlePresetsChanged(Database*) {}
+    virtual void handlePresetListChanged(Database*) {}
+    virtual void handlePresetFoldersChanged(Database*, bool /*rebuilt*/) {}
+    virtual void handlePresetTagChanged(Database*) {}
+    virtual void handlePresetMetaDataChanged(Database*, KT_PresetMetaDataType) {}
+    virtual void handleSearchListChanged(Database*) {}
+    virtual void handleSearchItemChanged(Database*) {}
+    virtual void handleDatabaseClosing(Database*) {}
+    virtual void handleContentInstalled(Database*) {}
+    /** The timer that ticks the database while this delegate is registered; none leaves it unticked. */
+    virtual DatabaseTimerHost* getTimerHost() { return nullptr; }
+};
+
+/** Where a scan has got to, for tests that stop a scan at a chosen point. */
+enum class ScanStage {
+    walkingFolder, // a folder's node was added, its content not yet walked
+    walked,       // the roots are walked and the folder cache written
+    parsedOne,    // one more file's meta data was read
+    inserting,    // the rows are written, the transaction not yet committed
+    committed,    // the rows are committed, the scan flag not yet cleared
+};
+
+class Database {
+public:
+    class Impl;
+
+    /** Opens (or creates) the SQLite file and prepares it (foreign keys off, synchronous 3, WAL); the lock file
+        is the path + ".lock". [main] Throws the KT_Sqlite class of the failure. */
+    explicit Database(const std::string& path);
+    /** Stops a running scan and waits for it; releases the lock. [main] */
+    virtual ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /** SQLite's file name of the main schema; empty for an in-memory database. [any] */
+    const char* getFilePath() const;
+    const KT_Sqlite::Database& getSqliteDatabase() const;
+    const KT_Tags::Description& getTagsDescription() const;
+
+    /** Makes the tables, brings the tags database up to date and loads it, takes the lock and starts a scan when
+        recovery, changed tags, new tables or scanOnStartup ask for one. [main] True when this process took the
+        lock; false when another process holds it, and for a repeated call (which only reloads the search
+        lists). Exceptions of the table and tags work leave with the state 1. */
+    bool open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
+              bool slowScan);
+    /** True when this process holds the lock file or takes it now. [main] */
+    bool tryLock();
+    /** Registers a root pair (unless its database root is registered): the files below the file-system root
+        are stored below the database root. [main] Before open. */
+    void addFolderMapping(const std::string& dbRoot, const std::string& fsRoot);
+
+    int getState() const;
+    /** In state 6 or 1 and with stored scan flag 0 or 3: stores flag 2, reports state 2 and starts the worker.
+        [main] True when started. */
+    bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
+    /** True when the stored scan flag is 0 or 3. [main] */
+    bool canStartScan() const;
+    /** Starts a scan when the stored flag says the last one was interrupted (3). [main] */
+    bool resumeInterruptedScan(bool profile, bool slowScan);
+    /** Asks a running scan to stop and waits for it. [main] */
+    void stopScan();
+    /** Holds the database while another component writes preset files: stored flag 2, state 2. [main] Throws
+        before the state changes when the flag cannot be stored. */
+    void markScanPending();
+    /** Stored flag 0, state 6. [main] */
+    void clearScanPending();
+    /** 0 when a scan starts, the share of the files parsed during it, 1 when it completed. [any] */
+    float getScanProgress() const;
+    /** Set when a scan failed; read and cleared by the preset manager view. [main] */
+    bool hasUpdateFailed() const;
+    void clearUpdateFailed();
+
+    /** Counts the stored change counter up (up to 10 attempts 10 ms apart). [main] */
+    void incrementChangeCounter();
+    /** Whether another process changed the database since this one last looked. [main] Throws the KT_Sqlite
+        class of a failing read. */
+    bool checkForExternalChanges();
+
+    /** Appends the delegate, tells it the last reported state and registers the database with its timer. [main] */
+    void addDelegate(DatabaseUpdatesDelegate* delegate);
+    /** Unregisters from its timer and removes it; the last one leaving stops a running scan. [main] */
+    void removeDelegate(DatabaseUpdatesDelegate* delegate);
+    /** Tells every delegate (of a copy of the list) that the database closes. [main] */
+    void notifyDatabaseClosing();
+
+    /** Called at each stage a scan reaches, on the scan's thread; for tests that stop a scan there. */
+    void setScanStageHook(void (*hook)(ScanStage stage, void* context), void* context);
+
+    Impl& impl() { return *mImpl; }
+
+private:
+    std::unique_ptr<Impl> mImpl;
+};
+
+} // namespace KT_Presets

@@ -1,0 +1,118 @@
+#pragma once
+// The preset database's implementation: connection, root folders, tags,
+// lock file, state, delegates, the scan worker and its folder trees.
+
+#include "KT_DirCache.h"
+#include "KT_FileLock.h"
+#include "KT_PresetDatabase.h"
+#include "KT_Sqlite.h"
+#include "KT_Tags.h"
+#include "KT_TimerClient.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace KT_Presets {
+
+/** One preset file collected by the walk. */
+struct PresetScanItem {
+    int format = 1;
+    std::string fsPath;
+    std::string dbFolder;
+    int64_t modified = 0;
+    std::string author;
+    std::string description;
+    std::string usage;
+    std::string bank;
+    std::vector<int64_t> tagIDs;
+};
+
+/** Joins database paths: no doubled separator, none added before a part that starts with "/". */
+std::string joinDBPath(const std::string& base, const std::string& part);
+
+class Database::Impl : public KT_TimerClient {
+public:
+    Impl(Database* owner, const std::string& path);
+    ~Impl() override;
+
+    bool open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
+              bool slowScan);
+    /** 0 created, 1 an old version was rebuilt, 2 current (the opening counted). */
+    int createGlobals();
+    void createScanTables();
+    bool restoreFolderCache(bool profile);
+    /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
+    int getScanState() const;
+    bool isTagsDatabaseInSync() const;
+    void notifyStateChanged();
+    bool tick() override;
+    bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
+    void stopScan();
+    void markScanPending();
+    void clearScanPending();
+    void incrementChangeCounter();
+    bool checkForExternalChanges();
+    bool tryLock();
+
+    void addFolderMapping(const std::string& dbRoot, const std::string& fsRoot);
+    void addDelegate(DatabaseUpdatesDelegate* delegate);
+    void removeDelegate(DatabaseUpdatesDelegate* delegate);
+    void notifyDatabaseClosing();
+
+    // The scan (worker thread).
+    bool scanDirectories(int origin, bool profile, bool slowScan, bool keepRows);
+    bool scanDirectory(DirCache& parent, const std::string& directory, const std::string& dbPath,
+                       const std::string& dbRoot, bool collectFiles, const DirCache& loopRoot);
+    void collectPresetFile(const std::string& file, const std::string& dbFolder);
+    void scanPresetFiles(std::vector<PresetScanItem>& items, bool profile);
+    bool insertPresets(std::vector<PresetScanItem>& items, bool profile, bool keepRows);
+    void printStatistics();
+    void printCount(const char* prefix, const char* label, const char* sql);
+
+    /** Seconds since the opening (or the start of the current scan). */
+    double secondsSinceOpening() const;
+    void reportStage(ScanStage stage);
+
+    Database* mOwner;
+    KT_Sqlite::Database mDatabase;
+    std::vector<std::pair<std::string, std::string>> mRoots; // (database root, file-system root)
+    KT_Tags::Description mTags;
+    KT_FileLock mLock;
+    bool mInMemory = false;
+    std::atomic<int> mState { 0 };
+    int mLastReportedState = 5;
+    bool mNotifying = false;
+    int64_t mNextPresetID = 0;
+    std::vector<DatabaseUpdatesDelegate*> mDelegates;
+    // Counted up by the scan worker too.
+    std::atomic<int64_t> mLastSeenChangeCount { 0 };
+    std::thread mScanThread;
+    DirCache mCachedTree = DirCache::makeRoot();
+    bool mCachedTreeValid = false;
+    DirCache mScannedTree = DirCache::makeRoot();
+    bool mScannedTreeValid = false;
+    std::vector<PresetScanItem> mItems;
+    std::atomic<float> mScanProgress { 0.0f };
+    std::atomic<bool> mScanning { false };
+    std::atomic<bool> mAbortScan { false };
+    std::atomic<bool> mUpdateFailed { false };
+    bool mEventBatchOpen = false;
+    std::mutex mMutex;
+    std::chrono::steady_clock::time_point mTimeBase = std::chrono::steady_clock::now();
+    void (*mStageHook)(ScanStage, void*) = nullptr;
+    void* mStageContext = nullptr;
+
+private:
+    void startWorker(int origin, bool profile, bool slowScan, bool keepRows);
+    void runWorker(int origin, bool profile, bool slowScan, bool keepRows);
+    /** Ends a scan that was aborted or failed: stored flag 3, state 6, not scanning. */
+    void finishAborted();
+    void checkIndexes();
+};
+
+} // namespace KT_Presets

@@ -1,0 +1,528 @@
+#include "KT_Log.h"
+#include "KT_PresetDatabase_Impl.h"
+#include "KT_PrintToFileOrLog.h"
+#include "KT_ThreadName.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace KT_Presets {
+
+namespace {
+
+int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr const char* kCreateScanTables
+    = "CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format INT NOT NULL,"
+      "path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT);"
+      "CREATE TABLE main.tagMap(presetID INTEGER NOT NULL,tagID INTEGER NOT NULL);"
+      "CREATE UNIQUE INDEX idi ON presets(presetID);CREATE INDEX idb ON presets(bank);"
+      "CREATE INDEX idx ON presets(name, format, path);CREATE INDEX idp ON tagMap(presetID);"
+      "CREATE INDEX idt ON tagMap(tagID);";
+
+struct IndexCheck {
+    const char* name;
+    const char* sql;
+};
+constexpr IndexCheck kIndexes[] = {
+    { "idi", "CREATE UNIQUE INDEX idi ON presets(presetID);" },
+    { "idx", "CREATE INDEX idx ON presets(name, format, path);" },
+    { "idp", "CREATE INDEX idp ON tagMap(presetID);" },
+    { "idt", "CREATE INDEX idt ON tagMap(tagID);" },
+};
+
+} // namespace
+
+std::string joinDBPath(const std::string& base, const std::string& part)
+{
+    std::string left = base;
+    while (left.size() > 1 && left.back() == '/')
+        left.pop_back();
+    std::size_t start = 0;
+    while (start < part.size() && part[start] == '/')
+        ++start;
+    const std::string right = part.substr(start);
+    if (right.empty())
+        return left;
+    if (left.empty())
+        return right;
+    return left.back() == '/' ? left + right : left + "/" + right;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Construction
+
+Database::Impl::Impl(Database* owner, const std::string& path)
+    : mOwner(owner)
+    , mDatabase(path)
+    , mLock(path + ".lock")
+    // An in-memory database has no file to share: no lock file in the current folder, and this process holds it.
+    , mInMemory(path.empty() || path == ":memory:")
+{
+    KT_Sqlite::setForeignKeys(mDatabase, false);
+    KT_Sqlite::setSynchronous(mDatabase, 3);
+    if (KT_Sqlite::getJournalMode(mDatabase) != KT_Sqlite::kJournalWAL)
+        KT_Sqlite::setJournalMode(mDatabase, KT_Sqlite::kJournalWAL);
+}
+
+Database::Impl::~Impl() { stopScan(); }
+
+double Database::Impl::secondsSinceOpening() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - mTimeBase).count();
+}
+
+void Database::Impl::reportStage(ScanStage stage)
+{
+    if (mStageHook)
+        mStageHook(stage, mStageContext);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tables
+
+int Database::Impl::createGlobals()
+{
+    int result = 0;
+    if (KT_Sqlite::tableExists(mDatabase, "main.globals", "table")) {
+        const int64_t version = KT_Sqlite::queryInt64(mDatabase, "SELECT version FROM main.globals;");
+        if (version > 8) {
+            try {
+                const int64_t count = KT_Sqlite::queryInt64(mDatabase, "SELECT count FROM main.globals;");
+                KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET lastUp=" + std::to_string(nowSeconds())
+                                                  + ", count=" + std::to_string(count + 1) + ";");
+            } catch (const KT_Sqlite::sqlite_exception& e) {
+                debugPrint("could not create tables, error: %s\n", e.what());
+            }
+            return 2;
+        }
+        KT_Sqlite::execute(mDatabase, "DROP TABLE IF EXISTS main.globals;");
+        if (version <= 2)
+            KT_Sqlite::execute(mDatabase, "DROP TABLE IF EXISTS main.tags; DROP TABLE IF EXISTS main.tagGroups;");
+        result = 1;
+    }
+    try {
+        KT_Sqlite::execute(mDatabase, "CREATE TABLE main.globals(version INT NOT NULL,product TEXT NOT NULL,creation INT "
+                                      "NOT NULL,lastUp INT,count INT,dbcc INT NOT NULL,scan INT NOT NULL,tagCreate INT "
+                                      "NO NULL);");
+        // The file path is bound: any path makes a valid row.
+        KT_Sqlite::Statement row(mDatabase, "INSERT INTO main.globals(version, product, creation, lastUp, count, dbcc, "
+                                            "scan, tagCreate) VALUES(9, ?, ?, ?, 1, 0, 1, 0);");
+        row.bind(1, KT_Sqlite::databaseFileName(mDatabase, "main"));
+        const int64_t now = nowSeconds();
+        row.bind(2, now);
+        row.bind(3, now);
+        row.stepDone();
+    } catch (const KT_Sqlite::sqlite_exception& e) {
+        debugPrint("could not create tables, error: %s\n", e.what());
+    }
+    return result;
+}
+
+void Database::Impl::createScanTables()
+{
+    try {
+        if (KT_Sqlite::tableExists(mDatabase, "main.presets", "table")) {
+            const auto start = std::chrono::steady_clock::now();
+            KT_Sqlite::execute(mDatabase,
+                               "DROP TABLE IF EXISTS main.tagMap; DROP TABLE IF EXISTS main.search; DROP TABLE IF "
+                               "EXISTS main.presets;");
+            debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "clean old scan tables",
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const auto start = std::chrono::steady_clock::now();
+        KT_Sqlite::execute(mDatabase, kCreateScanTables);
+        debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "database setup",
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    } catch (const KT_Sqlite::sqlite_exception& e) {
+        debugPrint("could not create tables, error: %s\n", e.what());
+        throw;
+    }
+}
+
+void Database::Impl::checkIndexes()
+{
+    for (const IndexCheck& index : kIndexes) {
+        if (KT_Sqlite::tableExists(mDatabase, index.name, "index"))
+            continue;
+        debugPrint("WARNING: index %s didn't exist. Trying to create.", index.name);
+        try {
+            KT_Sqlite::execute(mDatabase, index.sql);
+        } catch (const std::exception& e) {
+            printToFileOrLog(nullptr, "ERROR: could not create index {}. {}", index.name, e.what());
+        }
+    }
+}
+
+bool Database::Impl::restoreFolderCache(bool)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    try {
+        if (!KT_Sqlite::tableExists(mDatabase, "dirCache", "table"))
+            return false;
+        KT_Sqlite::Statement first(mDatabase, "SELECT fsPath FROM main.dirCache WHERE level=0");
+        if (first.step() == KT_Sqlite::kRow && first.getString(0) != "/") {
+            // Written for another layout; the next folder-cache write fills it again.
+            KT_Sqlite::execute(mDatabase, "DELETE FROM dirCache");
+            return false;
+        }
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+        return false;
+    }
+    mCachedTreeValid = false;
+    const bool restored = DirCache::restore(mCachedTree, mDatabase);
+    mCachedTreeValid = true;
+    return restored;
+}
+
+int Database::Impl::getScanState() const
+{
+    try {
+        const int64_t flag = KT_Sqlite::queryInt64(mDatabase, "SELECT scan FROM main.globals;");
+        return flag >= 1 && flag <= 3 ? static_cast<int>(flag) : 0;
+    } catch (const std::exception& e) {
+        debugPrint("sqlite exception: %s", e.what());
+        return 1;
+    }
+}
+
+bool Database::Impl::isTagsDatabaseInSync() const
+{
+    return KT_Sqlite::queryInt64(mDatabase, "SELECT creation FROM tagsDB.tagGlobals;")
+        == KT_Sqlite::queryInt64(mDatabase, "SELECT tagCreate FROM main.globals;");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Opening
+
+bool Database::Impl::open(const std::string& tagsPath, const std::string& mappingPath, bool profile,
+                          bool scanOnStartup, bool slowScan)
+{
+    if (mState != 0) {
+        // The search lists reload here once they exist.
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+            delegate->handleSearchListChanged(mOwner);
+        return false;
+    }
+    mTimeBase = std::chrono::steady_clock::now();
+    mState = 1;
+    const int origin = createGlobals();
+    bool newTables = false;
+    if (origin == 2) {
+        checkIndexes();
+        if (mCachedTree.children.empty())
+            restoreFolderCache(profile);
+    } else {
+        createScanTables();
+        newTables = true;
+    }
+
+    const std::string tagsDatabasePath = tagsPath + "db";
+    KT_Tags::updateDatabase(tagsDatabasePath, tagsPath, mappingPath);
+    KT_Sqlite::attachDatabase(mDatabase, tagsDatabasePath, "tagsDB");
+    KT_Tags::Description fresh;
+    mTags.moveFrom(fresh);
+    KT_Tags::loadDatabase(mTags, mDatabase);
+
+    if (!tryLock()) {
+        const int flag = getScanState();
+        mState = flag == 1 || flag == 3 ? 5 : 4;
+        return false;
+    }
+
+    if (KT_Sqlite::tableExists(mDatabase, "main.globals", "table"))
+        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET dbcc = 0;");
+    mLastSeenChangeCount = 0;
+    int next = 2;
+    const int flag = getScanState();
+    if (flag == 1 || flag == 2) {
+        debugPrint("ALERT! Recovering database from crash or misbehaving host...");
+    } else if (flag == 3) {
+        debugPrint("Recovering database from quitting while scanning...");
+    } else if (isTagsDatabaseInSync()) {
+        if (!newTables && !scanOnStartup) {
+            mState = 6;
+            return true;
+        }
+    } else {
+        debugPrint("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
+        next = 5;
+    }
+    if (newTables) {
+        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=1;");
+        mState = 5;
+    } else {
+        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
+        mState = next;
+    }
+    notifyStateChanged();
+    startWorker(origin, profile, slowScan, false);
+    return true;
+}
+
+bool Database::Impl::tryLock()
+{
+    if (mInMemory || mLock.isLocked())
+        return true;
+    return mLock.lock();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// State and delegates
+
+void Database::Impl::notifyStateChanged()
+{
+    mNotifying = true;
+    const int state = mState;
+    if (state != mLastReportedState) {
+        if (state == 6)
+            restoreFolderCache(false);
+        mLastReportedState = state;
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+            delegate->handleDatabaseStateChanged(mOwner, state, false);
+    }
+    mNotifying = false;
+}
+
+bool Database::Impl::tick()
+{
+    if (!mScanning) {
+        const int flag = getScanState();
+        if (flag == 0)
+            mState = 6;
+        else if (flag == 1 || flag == 2)
+            mState = 4;
+    }
+    if (mState == mLastReportedState)
+        return true;
+    if (mState == 6 && mScanThread.joinable() && !mScanning)
+        mScanThread.join();
+    notifyStateChanged();
+    return true;
+}
+
+void Database::Impl::addDelegate(DatabaseUpdatesDelegate* delegate)
+{
+    mDelegates.push_back(delegate);
+    delegate->handleDatabaseStateChanged(mOwner, mLastReportedState, false);
+    if (DatabaseTimerHost* host = delegate->getTimerHost())
+        host->addTimerClient(this);
+}
+
+void Database::Impl::removeDelegate(DatabaseUpdatesDelegate* delegate)
+{
+    const auto found = std::find(mDelegates.begin(), mDelegates.end(), delegate);
+    if (found == mDelegates.end())
+        return;
+    if (DatabaseTimerHost* host = delegate->getTimerHost())
+        host->removeTimerClient(this);
+    mDelegates.erase(found);
+    if (mDelegates.empty())
+        stopScan();
+}
+
+void Database::Impl::notifyDatabaseClosing()
+{
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+        delegate->handleDatabaseClosing(mOwner);
+}
+
+void Database::Impl::addFolderMapping(const std::string& dbRoot, const std::string& fsRoot)
+{
+    const std::filesystem::path root(dbRoot);
+    for (const auto& pair : mRoots) {
+        if (std::filesystem::path(pair.first) == root)
+            return;
+    }
+    mRoots.emplace_back(dbRoot, fsRoot);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scan control
+
+bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesDump)
+{
+    if (mState != 6 && mState != 1)
+        return false;
+    const int flag = getScanState();
+    if (flag != 0 && flag != 3)
+        return false;
+    mTimeBase = std::chrono::steady_clock::now();
+    if (mScanThread.joinable())
+        mScanThread.join();
+    KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
+    mState = 2;
+    notifyStateChanged();
+    startWorker(2, profile, slowScan, skipFavouritesDump);
+    return true;
+}
+
+void Database::Impl::startWorker(int origin, bool profile, bool slowScan, bool keepRows)
+{
+    if (mScanThread.joinable())
+        mScanThread.join();
+    // Set before the thread exists, so a tick in between does not take the stored flag for the state.
+    mScanning = true;
+    try {
+        mScanThread = std::thread([this, origin, profile, slowScan, keepRows] {
+            runWorker(origin, profile, slowScan, keepRows);
+        });
+    } catch (const std::system_error&) {
+        mScanning = false;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "thread constructor failed");
+    }
+}
+
+void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool keepRows)
+{
+    KT_STD::setThreadName("y-zo preset scan");
+    // An exception leaving a thread would end the host: a scan that fails ends as an aborted one.
+    try {
+        if (scanDirectories(origin, profile, slowScan, keepRows))
+            return;
+    } catch (const std::exception& e) {
+        printToFileOrLog(nullptr, "ERROR: preset scan failed - {}", e.what());
+    } catch (...) {
+        debugPrint("ERROR: preset scan failed");
+    }
+    if (mScanning) {
+        mUpdateFailed = true;
+        finishAborted();
+    }
+}
+
+void Database::Impl::finishAborted()
+{
+    try {
+        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=3;");
+    } catch (const std::exception& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+    mScanning = false;
+    mState = 6;
+}
+
+void Database::Impl::stopScan()
+{
+    if (!mScanThread.joinable() || mScanThread.get_id() == std::this_thread::get_id())
+        return;
+    debugPrint("waiting for preset scan to abort...");
+    mAbortScan = true;
+    mScanThread.join();
+    mAbortScan = false;
+    mItems.clear();
+}
+
+void Database::Impl::markScanPending()
+{
+    KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
+    mState = 2;
+    notifyStateChanged();
+}
+
+void Database::Impl::clearScanPending()
+{
+    KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=0;");
+    mState = 6;
+    notifyStateChanged();
+}
+
+void Database::Impl::incrementChangeCounter()
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        try {
+            KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET dbcc = dbcc + 1;");
+            ++mLastSeenChangeCount;
+            return;
+        } catch (const std::exception& e) {
+            if (attempt == 9) {
+                debugPrint("ERROR: could not count the database change: %s", e.what());
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+bool Database::Impl::checkForExternalChanges()
+{
+    const int64_t count = KT_Sqlite::queryInt64(mDatabase, "SELECT dbcc FROM main.globals;");
+    if (count == mLastSeenChangeCount)
+        return false;
+    mLastSeenChangeCount = count;
+    if (mEventBatchOpen)
+        return true;
+    std::lock_guard<std::mutex> guard(mMutex);
+    mCachedTreeValid = false;
+    DirCache::restore(mCachedTree, mDatabase);
+    mCachedTreeValid = true;
+    mScannedTreeValid = false;
+    DirCache::restore(mScannedTree, mDatabase);
+    mScannedTreeValid = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The handle
+
+Database::Database(const std::string& path)
+    : mImpl(std::make_unique<Impl>(this, path))
+{
+}
+
+Database::~Database() = default;
+
+const char* Database::getFilePath() const
+{
+    return KT_Sqlite::databaseFileName(mImpl->mDatabase, "main");
+}
+const KT_Sqlite::Database& Database::getSqliteDatabase() const { return mImpl->mDatabase; }
+const KT_Tags::Description& Database::getTagsDescription() const { return mImpl->mTags; }
+bool Database::open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
+                    bool slowScan)
+{
+    return mImpl->open(tagsPath, mappingPath, profile, scanOnStartup, slowScan);
+}
+bool Database::tryLock() { return mImpl->tryLock(); }
+void Database::addFolderMapping(const std::string& dbRoot, const std::string& fsRoot)
+{
+    mImpl->addFolderMapping(dbRoot, fsRoot);
+}
+int Database::getState() const { return mImpl->mState; }
+bool Database::startScan(bool profile, bool slowScan, bool skipFavouritesDump)
+{
+    return mImpl->startScan(profile, slowScan, skipFavouritesDump);
+}
+bool Database::canStartScan() const
+{
+    const int flag = mImpl->getScanState();
+    return flag == 0 || flag == 3;
+}
+bool Database::resumeInterruptedScan(bool profile, bool slowScan)
+{
+    return mImpl->getScanState() == 3 && mImpl->startScan(profile, slowScan, false);
+}
+void Database::stopScan() { mImpl->stopScan(); }
+void Database::markScanPending() { mImpl->markScanPending(); }
+void Database::clearScanPending() { mImpl->clearScanPending(); }
+float Database::getScanProgress() const { return mImpl->mScanProgress; }
+bool Database::hasUpdateFailed() const { return mImpl->mUpdateFailed; }
+void Database::clearUpdateFailed() { mImpl->mUpdateFailed = false; }
+void Database::incrementChangeCounter() { mImpl->incrementChangeCounter(); }
+bool Database::checkForExternalChanges() { return mImpl->checkForExternalChanges(); }
+void Database::addDelegate(DatabaseUpdatesDelegate* delegate) { mImpl->addDelegate(delegate); }
+void Database::removeDelegate(DatabaseUpdatesDelegate* delegate) { mImpl->removeDelegate(delegate); }
+void Database::notifyDatabaseClosing() { mImpl->notifyDatabaseClosing(); }
+void Database::setScanStageHook(void (*hook)(ScanStage, void*), void* context)
+{
+    mImpl->mStageHook = hook;
+    mImpl->mStageContext = context;
+}
+
+} // namespace KT_Presets

@@ -1,0 +1,466 @@
+#include "KT_PresetDatabase_Impl.h"
+#include "KT_PresetFormats.h"
+
+#include "../../KinetoneFrame/runtime/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+using KT_Presets::Database;
+using KT_Presets::ScanStage;
+
+// Ticks the database by hand in place of an editor's timer.
+class ManualTimer : public KT_Presets::DatabaseTimerHost {
+public:
+    void addTimerClient(KT_TimerClient* c) override { client = c; }
+    void removeTimerClient(KT_TimerClient* c) override
+    {
+        if (client == c)
+            client = nullptr;
+    }
+    void tick()
+    {
+        if (client)
+            client->tick();
+    }
+    KT_TimerClient* client = nullptr;
+};
+
+class RecordingDelegate : public KT_Presets::DatabaseUpdatesDelegate {
+public:
+    void handleDatabaseStateChanged(Database*, int state, bool) override { states.push_back(state); }
+    void handleSearchListChanged(Database*) override { ++searchListChanges; }
+    KT_Presets::DatabaseTimerHost* getTimerHost() override { return &timer; }
+    std::vector<int> states;
+    int searchListChanges = 0;
+    ManualTimer timer;
+};
+
+const char* const kDefinitions = "Favourites: 4\nCategories:\n'Bass: Synth Bass, Sub Bass'\nFeatures:\n'Arp, Gate'\n";
+
+std::string preset(const std::string& meta) { return "/*@Meta\n\n" + meta + "*/\n#pgm=x\n"; }
+
+class PresetDatabase : public testing::Test {
+protected:
+    TempHome home;
+    fs::path root = fs::path(home.path()) / "Presets";
+    std::string dbPath = home.path() + "/Brindlesky_Presets.presetsdb";
+    std::string tagsPath = home.path() + "/Scripts/Brindlesky_Presets.tags";
+    std::string mappingPath = home.path() + "/Scripts/Brindlesky.nksmap";
+
+    PresetDatabase()
+    {
+        fs::create_directories(root);
+        fs::create_directories(fs::path(tagsPath).parent_path());
+        write(tagsPath, kDefinitions);
+        write(mappingPath, "Synth\nNKSVersion=1.5\n");
+    }
+    static void write(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::unique_ptr<Database> make()
+    {
+        auto db = std::make_unique<Database>(dbPath);
+        db->addFolderMapping("/User", root.string());
+        return db;
+    }
+    bool open(Database& db, bool scanOnStartup = false) { return db.open(tagsPath, mappingPath, false, scanOnStartup, false); }
+    /** Waits (at most a minute) until no scan of this handle runs. */
+    static void waitIdle(Database& db)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (db.impl().mScanning && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(db.impl().mScanning) << "the scan did not end";
+    }
+    static Rows rows(const Database& db, const std::string& sql)
+    {
+        KT_Sqlite::Statement statement(db.getSqliteDatabase(), sql);
+        Rows result;
+        while (statement.step() == KT_Sqlite::kRow) {
+            std::string line;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                line += (i ? "|" : "") + (statement.isNull(i) ? std::string("NULL") : statement.getString(i));
+            result.push_back(line);
+        }
+        return result;
+    }
+};
+
+// Holds a scan at a stage until the test lets it go.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    ScanStage stopAt = ScanStage::walked;
+    bool reached = false;
+    bool released = false;
+    std::function<void()> atStage;
+
+    static void hook(ScanStage stage, void* context)
+    {
+        auto* gate = static_cast<Gate*>(context);
+        if (stage != gate->stopAt)
+            return;
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        if (gate->reached)
+            return;
+        gate->reached = true;
+        if (gate->atStage)
+            gate->atStage();
+        gate->changed.notify_all();
+        gate->changed.wait_for(lock, std::chrono::seconds(60), [gate] { return gate->released; });
+    }
+    void waitReached()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [this] { return reached; }));
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+TEST_F(PresetDatabase, ANewFileRecoversWithAFullScan)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n"));
+    auto db = make();
+    Gate gate;
+    std::string threadName;
+    gate.atStage = [&] {
+        std::ifstream comm("/proc/thread-self/comm");
+        std::getline(comm, threadName);
+    };
+    db->setScanStageHook(&Gate::hook, &gate);
+    LogCapture log;
+    EXPECT_TRUE(open(*db));
+    gate.waitReached();
+    EXPECT_EQ(db->getState(), 5);
+    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "1" }));
+    gate.release();
+    waitIdle(*db);
+    EXPECT_NE(log.take().find("ALERT! Recovering database from crash or misbehaving host..."), std::string::npos);
+    EXPECT_EQ(threadName, "y-zo preset sca");
+    EXPECT_EQ(rows(*db, "SELECT version, count, scan, product FROM main.globals;"), Rows({ "9|1|0|" + dbPath }));
+    EXPECT_EQ(rows(*db, "SELECT presetID, name, author FROM main.presets;"), Rows({ "0|a|Jane" }));
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_EQ(db->getScanProgress(), 1.0f);
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_EQ(rows(*db, "SELECT tagCreate = (SELECT creation FROM tagsDB.tagGlobals) FROM main.globals;"), Rows({ "1" }));
+}
+
+TEST_F(PresetDatabase, ACompleteFileOpensReadyAndLaterDelegatesCatchUp)
+{
+    {
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+    }
+    auto db = make();
+    RecordingDelegate early;
+    db->addDelegate(&early);
+    LogCapture log;
+    EXPECT_TRUE(open(*db));
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_EQ(early.states, std::vector<int>({ 5 })) << "opening a complete file reports nothing";
+    EXPECT_EQ(log.take().find("Recovering"), std::string::npos);
+    EXPECT_EQ(rows(*db, "SELECT count FROM main.globals;"), Rows({ "2" }));
+
+    RecordingDelegate late;
+    db->addDelegate(&late);
+    late.timer.tick();
+    EXPECT_EQ(late.states, std::vector<int>({ 5, 6 }));
+    EXPECT_EQ(early.states, std::vector<int>({ 5, 6 }));
+    db->removeDelegate(&late);
+    db->removeDelegate(&early);
+
+    // A second call only reloads the search lists.
+    db->addDelegate(&early);
+    EXPECT_FALSE(open(*db));
+    EXPECT_EQ(early.searchListChanges, 1);
+    db->removeDelegate(&early);
+}
+
+TEST_F(PresetDatabase, ASecondHolderWaitsForTheFirst)
+{
+    auto first = make();
+    open(*first);
+    waitIdle(*first);
+    first->markScanPending();
+
+    auto second = make();
+    RecordingDelegate delegate;
+    second->addDelegate(&delegate);
+    EXPECT_FALSE(open(*second)) << "the lock is held";
+    EXPECT_EQ(second->getState(), 4);
+    EXPECT_FALSE(second->tryLock());
+    delegate.timer.tick();
+    EXPECT_EQ(delegate.states, std::vector<int>({ 5, 4 }));
+    first->clearScanPending();
+    delegate.timer.tick();
+    EXPECT_EQ(delegate.states, std::vector<int>({ 5, 4, 6 }));
+    EXPECT_TRUE(second->canStartScan());
+    second->removeDelegate(&delegate);
+
+    first.reset();
+    EXPECT_TRUE(second->tryLock()) << "released with the first handle";
+}
+
+TEST_F(PresetDatabase, AnInterruptedScanOfAnotherProcessIsState5)
+{
+    {
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+    }
+    auto holder = make();
+    open(*holder);
+    KT_Sqlite::execute(holder->getSqliteDatabase(), "UPDATE main.globals SET scan=3;");
+    auto other = make();
+    EXPECT_FALSE(open(*other));
+    EXPECT_EQ(other->getState(), 5);
+    EXPECT_TRUE(other->canStartScan());
+}
+
+TEST_F(PresetDatabase, PendingScansAndChangeCounters)
+{
+    auto db = make();
+    open(*db);
+    waitIdle(*db);
+    RecordingDelegate delegate;
+    db->addDelegate(&delegate);
+    delegate.timer.tick();
+    db->markScanPending();
+    delegate.timer.tick();
+    db->clearScanPending();
+    EXPECT_EQ(delegate.states, std::vector<int>({ 5, 6, 2, 4, 6 }));
+    EXPECT_TRUE(db->startScan(false, false, false));
+    waitIdle(*db);
+
+    db->incrementChangeCounter();
+    EXPECT_FALSE(db->checkForExternalChanges()) << "its own change";
+    auto other = std::make_unique<Database>(dbPath);
+    other->incrementChangeCounter();
+    EXPECT_TRUE(db->checkForExternalChanges());
+    EXPECT_FALSE(db->checkForExternalChanges());
+    db->removeDelegate(&delegate);
+}
+
+TEST_F(PresetDatabase, TheScanCollectsPresetFilesOnly)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n\nBank:\n'Factory'\n\nCategories:\n'Bass: Synth Bass, Bass: Nope'\n\n"
+                                 "Features:\n'Gate, Arp, Gate'\n"));
+    write(root / "a.fxp", "fxp bytes");
+    write(root / "A.Z2I", preset("Author:\n'x'\n"));
+    write(root / "._a.z2i", preset("Author:\n'x'\n"));
+    write(root / "default.z2i", preset("Author:\n'x'\n"));
+    write(root / "x.nksf", "nks");
+    write(root / "empty.z2i", "");
+    write(root / "anonymous.z2i", preset("Author:\n'[no Author]'\n\nBank:\n'[no Bank]'\n"));
+    write(root / "Pads/warm.z2i", "no block at all");
+    fs::create_directories(home.path() + "/Elsewhere");
+    write(home.path() + "/Elsewhere/far.z2i", preset(""));
+    fs::create_symlink(root, root / "Pads/back");
+    fs::create_symlink(home.path() + "/Elsewhere", root / "Link1");
+    fs::create_symlink(home.path() + "/Elsewhere", root / "Link2");
+
+    auto db = make();
+    LogCapture log;
+    open(*db);
+    waitIdle(*db);
+    const std::string text = log.take();
+    EXPECT_EQ(rows(*db, "SELECT name, format, path, author, desc, use, bank FROM main.presets ORDER BY name, format;"),
+              Rows({ "a|1|/User|Jane|||Factory", "a|4|/User||||", "anonymous|1|/User||||", "far|1|/User/Link1||||",
+                     "warm|1|/User/Pads||||" }));
+    EXPECT_EQ(rows(*db, "SELECT min(presetID), max(presetID) FROM main.presets;"), Rows({ "0|4" }));
+    EXPECT_EQ(rows(*db, "SELECT m.tagID FROM main.tagMap m JOIN main.presets p ON p.presetID = m.presetID "
+                        "WHERE p.format = 1 AND p.name = 'a' ORDER BY m.rowid;"),
+              Rows({ "20001", "30001", "30000" }));
+    EXPECT_NE(text.find("skipping scanning file " + (root / "x.nksf").string()), std::string::npos);
+    EXPECT_NE(text.find("scanPresetFile: skipping preset file " + (root / "empty.z2i").string() + " with byte size 0."),
+              std::string::npos);
+    EXPECT_NE(text.find("[unknown] author name found."), std::string::npos);
+    EXPECT_NE(text.find("[no bank] bank name found."), std::string::npos);
+    EXPECT_NE(text.find("Dropping tag 'Categories:Bass:Nope' 1 times."), std::string::npos);
+    EXPECT_NE(text.find("Tag 'Gate' found twice in meta data of '/User/a.z2i'."), std::string::npos);
+    // One node per folder; the link back to the root and the second link to one folder are not walked.
+    EXPECT_EQ(rows(*db, "SELECT level, dbPath FROM main.dirCache ORDER BY rowid;").size(), 4u);
+    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.dirCache WHERE dbPath IN ('/User/Link1', '/User/Link2');"),
+              Rows({ "1" }));
+}
+
+TEST_F(PresetDatabase, AnAbortDuringTheWalkKeepsTheTables)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n"));
+    auto db = make();
+    open(*db);
+    waitIdle(*db);
+    write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+    const Rows presets = rows(*db, "SELECT * FROM main.presets;");
+    const Rows folders = rows(*db, "SELECT * FROM main.dirCache;");
+
+    Database::Impl& impl = db->impl();
+    struct Abort {
+        static void hook(ScanStage stage, void* context)
+        {
+            if (stage == ScanStage::walkingFolder)
+                static_cast<Database::Impl*>(context)->mAbortScan = true;
+        }
+    };
+    db->setScanStageHook(&Abort::hook, &impl);
+    ASSERT_TRUE(db->startScan(false, false, false));
+    waitIdle(*db);
+    EXPECT_EQ(rows(*db, "SELECT * FROM main.presets;"), presets);
+    EXPECT_EQ(rows(*db, "SELECT * FROM main.dirCache;"), folders);
+    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "3" }));
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_TRUE(db->canStartScan());
+}
+
+TEST_F(PresetDatabase, AFailedInsertRollsBackAndEndsAsAFailedScan)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n\nFeatures:\n'Arp'\n"));
+    auto db = make();
+    open(*db);
+    waitIdle(*db);
+    write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+    const Rows presets = rows(*db, "SELECT * FROM main.presets;");
+    const Rows tags = rows(*db, "SELECT * FROM main.tagMap;");
+    struct Fail {
+        static void hook(ScanStage stage, void*)
+        {
+            if (stage == ScanStage::inserting)
+                throw std::runtime_error("disk full");
+        }
+    };
+    db->setScanStageHook(&Fail::hook, nullptr);
+    LogCapture log;
+    ASSERT_TRUE(db->startScan(false, false, false));
+    waitIdle(*db);
+    EXPECT_EQ(rows(*db, "SELECT * FROM main.presets;"), presets);
+    EXPECT_EQ(rows(*db, "SELECT * FROM main.tagMap;"), tags);
+    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "3" }));
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_TRUE(db->hasUpdateFailed());
+    db->clearUpdateFailed();
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_NE(log.take().find("disk full"), std::string::npos);
+}
+
+TEST_F(PresetDatabase, AnOldVersionIsRebuilt)
+{
+    for (int version : { 8, 2 }) {
+        for (const char* suffix : { "", "-wal", "-shm" })
+            fs::remove(dbPath + suffix);
+        {
+            KT_Sqlite::Database old(dbPath);
+            KT_Sqlite::execute(old, "CREATE TABLE globals(version INT, scan INT); INSERT INTO globals VALUES(" + std::to_string(version)
+                                   + ", 0); CREATE TABLE tags(x INT); CREATE TABLE tagGroups(x INT);"
+                                     "CREATE TABLE presets(x INT); INSERT INTO presets VALUES(1);");
+        }
+        write(root / "a.z2i", preset("Author:\n'Jane'\n"));
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+        EXPECT_EQ(rows(*db, "SELECT version, scan FROM main.globals;"), Rows({ "9|0" }));
+        EXPECT_EQ(rows(*db, "SELECT name FROM main.presets;"), Rows({ "a" }));
+        EXPECT_EQ(KT_Sqlite::tableExists(db->getSqliteDatabase(), "main.tags", "table"), version > 2) << version;
+    }
+}
+
+TEST_F(PresetDatabase, AnInMemoryDatabaseHoldsItsOwnLock)
+{
+    Database db(":memory:");
+    EXPECT_STREQ(db.getFilePath(), "");
+    EXPECT_TRUE(db.tryLock());
+    EXPECT_FALSE(fs::exists(":memory:.lock"));
+}
+
+TEST(KT_PresetFormats, CodesAndExtensions)
+{
+    struct Case {
+        const char* path;
+        int code;
+        bool scanned;
+    };
+    const Case cases[] = {
+        { "a/b.z2i", 1, true }, { "z2i", 1, false }, { ".z2i", 1, true }, { "x.Z2I", 0, false },
+        { "x.nksf", 0, false }, { "x.nksfx", 0, false }, { "x.aupreset", 3, false }, { "x.fxp", 4, false },
+        { "x.vstpreset", 5, false }, { "x.tfx", 7, false }, { "._x.z2i", 1, false }, { "d/._x.z2i", 1, false },
+        { "x.txt", 0, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KT_Presets::presetFormatFromPath(c.path), c.code) << c.path;
+        EXPECT_EQ(KT_Presets::isPresetFileToScan(c.path), c.scanned) << c.path;
+    }
+    for (int code : { 0, 8, -1 })
+        EXPECT_EQ(KT_Presets::presetFormatExtension(code), "");
+    EXPECT_EQ(KT_Presets::presetFormatExtension(6), ".nksfx");
+    EXPECT_TRUE(KT_Presets::isPresetExtensionForListType(0, "a.nksf"));
+    EXPECT_TRUE(KT_Presets::isPresetExtensionForListType(2, "a.z2i"));
+    EXPECT_FALSE(KT_Presets::isPresetExtensionForListType(2, "a.fxp"));
+    EXPECT_TRUE(KT_Presets::isPresetExtensionForListType(4, "a.tun"));
+    for (int type : { 3, 5 })
+        EXPECT_FALSE(KT_Presets::isPresetExtensionForListType(type, "a.z2i"));
+    EXPECT_FALSE(KT_Presets::isPresetExtensionForListType(0, "z2i"));
+}
+
+TEST(KT_PresetDatabase_Paths, DatabasePathsAreJoinedAsPaths)
+{
+    struct Case {
+        const char* base;
+        const char* part;
+        const char* joined;
+    };
+    const Case cases[] = { { "/User", "A", "/User/A" },  { "/User/", "/A", "/User/A" }, { "/", "A", "/A" },
+                           { "/User", "", "/User" },     { "", "A", "A" },             { "/User//", "A/B", "/User/A/B" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(KT_Presets::joinDBPath(c.base, c.part), c.joined) << c.base << " + " << c.part;
+}
+
+TEST(KT_DirCache, RowsAreWrittenDepthFirstAndReadBack)
+{
+    TempHome home;
+    KT_Sqlite::Database db(home.path() + "/d.db");
+    using KT_Presets::DirCache;
+    DirCache root = DirCache::makeRoot();
+    root.children.push_back({ "/r", "/User", "", { { "/r/A", "/User/A", "", { { "/r/A/x", "/User/A/x", "", {} } } },
+                                                   { "/r/B", "/User/B", "", {} } } });
+    DirCache::save(root, db);
+    KT_Sqlite::Statement levels(db, "SELECT level FROM main.dirCache ORDER BY rowid;");
+    std::vector<int> seen;
+    while (levels.step() == KT_Sqlite::kRow)
+        seen.push_back(levels.getInt(0));
+    EXPECT_EQ(seen, std::vector<int>({ 0, 1, 2, 3, 2 }));
+
+    DirCache back = DirCache::makeRoot();
+    ASSERT_TRUE(DirCache::restore(back, db));
+    ASSERT_EQ(back.children.size(), 1u);
+    ASSERT_EQ(back.children[0].children.size(), 2u);
+    EXPECT_EQ(back.children[0].children[0].children[0].dbPath, "/User/A/x");
+    EXPECT_EQ(back.children[0].children[1].fsPath, "/r/B");
+
+    // A row more than one level deeper than the one before it is taken as one level deeper.
+    KT_Sqlite::execute(db, "DELETE FROM dirCache; INSERT INTO dirCache VALUES(0, '/', '/'), (1, 'a', 'a'), (3, 'b', 'b');");
+    ASSERT_TRUE(DirCache::restore(back, db));
+    ASSERT_EQ(back.children.size(), 1u);
+    ASSERT_EQ(back.children[0].children.size(), 1u);
+    EXPECT_EQ(back.children[0].children[0].fsPath, "b");
+    EXPECT_EQ(DirCache::findChildByDBPath(back, "a"), &back.children[0]);
+}
+
+} // namespace

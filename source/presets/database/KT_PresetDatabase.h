@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class KT_TimerClient;
 
@@ -33,6 +36,7 @@ enum KT_PresetMetaDataType : int {
 namespace KT_Presets {
 
 class Database;
+struct MetaData;
 
 /** What the database needs of an editor: its timer, which then ticks the database on the main thread. */
 class DatabaseTimerHost {
@@ -134,6 +138,56 @@ public:
     void removeDelegate(DatabaseUpdatesDelegate* delegate);
     /** Tells every delegate (of a copy of the list) that the database closes. [main] */
     void notifyDatabaseClosing();
+
+    // Paths and lookups. Roots are matched by path elements.
+    /** The database path of a file-system path; empty when no root holds it. [main] */
+    std::string fsPathToDBPath(const std::string& path) const;
+    /** The file-system path of a database path; empty when no root holds it. [main] */
+    std::string dbPathToFSPath(const std::string& path) const;
+    /** Every presetID with that name and the format of the file name's extension. [main] */
+    std::vector<int64_t> findPresetIDs(const std::string& name, const std::string& fileOrExtension);
+    /** The preset of that name (ASCII case ignored), format and folder (exact). [main] */
+    std::optional<int64_t> findPresetID(const std::string& name, const std::string& fileOrExtension,
+                                        const std::string& dbFolder);
+    std::optional<int64_t> findPresetIDForFile(const std::string& fsPath);
+    std::string getPresetPath(int64_t presetID);
+
+    // Favourite marks (-1 none, 0 junk, 1 .. n-1); without a favourites category nothing changes.
+    std::optional<int> getFavouriteMark(int64_t presetID);
+    void setFavouriteMark(int64_t presetID, int mark);
+    void copyFavouriteMark(int64_t source, int64_t target);
+    /** Removes every row of the marks; without a list marks 1 .. n-1 (junk stays). */
+    void clearFavourites(const std::optional<std::vector<int>>& marks = std::nullopt);
+
+    // Category tags and meta data.
+    bool hasTag(int64_t presetID, int64_t tagID);
+    /** Adds the tag unless present; refuses -1 and an eleventh tag of the sub-categories of "Categories". */
+    bool addTag(int64_t presetID, int64_t tagID);
+    bool removeTag(int64_t presetID, int64_t tagID);
+    bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
+    int64_t countCategoryTags(int64_t presetID);
+    /** Throws the KT_Sqlite class of a failure. */
+    std::unique_ptr<MetaData> getMetaData(int64_t presetID);
+    void setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value);
+    /** Renames an author (type 1) or bank (type 7) value in every preset. */
+    void updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue);
+
+    // Records.
+    /** Reads a file into the database (under presetID when usePresetID, else a new one) and tells the
+        delegates; none for a skipped file, -1 when SQLite refused the row. [main] */
+    std::optional<int64_t> addPreset(const std::string& fsPath, int64_t presetID, bool usePresetID);
+    /** Reads folder/name+extension under a new presetID without telling anyone. [main] */
+    std::optional<int64_t> addPresetFile(const std::string& folder, const std::string& name,
+                                         const std::string& extension);
+    void addPresetsInFolder(const std::string& folder);
+    /** Deletes the row (keeping the marks when asked) and reads the file again under the same presetID. */
+    std::optional<int64_t> rescanPreset(int64_t presetID, const std::string& fsPath, bool keepFavourites);
+    /** In one transaction: re-reads the known changed files and adds the new ones; progress after each. */
+    void rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+                           const std::function<void(int, int)>& progress);
+    bool deletePreset(int64_t presetID, bool keepFavourites);
+    void renamePreset(int64_t presetID, const std::string& name);
+    void setPresetPath(int64_t presetID, const std::string& dbFolder);
 
     /** Called at each stage a scan reaches, on the scan's thread; for tests that stop a scan there. */
     void setScanStageHook(void (*hook)(ScanStage stage, void* context), void* context);

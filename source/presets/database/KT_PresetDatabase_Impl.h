@@ -4,6 +4,7 @@
 
 #include "KT_DirCache.h"
 #include "KT_FileLock.h"
+#include "KT_PresetMetaData.h"
 #include "KT_PresetDatabase.h"
 #include "KT_Sqlite.h"
 #include "KT_Tags.h"
@@ -11,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,6 +77,63 @@ public:
     void printStatistics();
     void printCount(const char* prefix, const char* label, const char* sql);
 
+    // Favourite marks across rescans.
+    bool dumpFavourites(bool profile);
+    void restoreFavourites(bool profile);
+    void cleanFavouritesDump(bool profile);
+    void importLegacyFavourites(const std::string& path, int mark, bool profile);
+
+    // Paths.
+    std::string fsPathToDBPath(const std::string& path) const;
+    std::string dbPathToFSPath(const std::string& path) const;
+    std::string findFSRootForDBPath(const std::string& dbPath) const;
+    std::string findDBRootForDBPath(const std::string& dbPath) const;
+
+    // Lookups.
+    std::vector<int64_t> findPresetIDs(const std::string& name, const std::string& fileOrExtension);
+    std::optional<int64_t> findPresetID(const std::string& name, const std::string& fileOrExtension,
+                                        const std::string& dbFolder);
+    std::optional<int64_t> findPresetIDForFile(const std::string& fsPath);
+    std::string getPresetPath(int64_t presetID);
+
+    // Marks and tags.
+    const KT_Tags::TagGroup* favouritesCategory() const;
+    std::optional<int> getFavouriteMark(int64_t presetID);
+    void setFavouriteMark(int64_t presetID, int mark);
+    void copyFavouriteMark(int64_t source, int64_t target);
+    void clearFavourites(const std::optional<std::vector<int>>& marks);
+    bool hasTag(int64_t presetID, int64_t tagID);
+    bool addTag(int64_t presetID, int64_t tagID);
+    bool removeTag(int64_t presetID, int64_t tagID);
+    bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
+    int64_t countCategoryTags(int64_t presetID);
+    std::unique_ptr<MetaData> getMetaData(int64_t presetID);
+    void updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue);
+
+    // Records.
+    bool deletePreset(int64_t presetID, bool keepFavourites);
+    bool deletePresetRows(int64_t presetID, bool keepFavourites);
+    void renamePreset(int64_t presetID, const std::string& name);
+    void setPresetPath(int64_t presetID, const std::string& path);
+    void setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value);
+    std::optional<int64_t> addPresetFile(const std::string& folder, const std::string& name, const std::string& extension);
+    std::optional<int64_t> addPreset(const std::string& fsPath, int64_t presetID, bool usePresetID);
+    void addPresetsInFolder(const std::string& folder);
+
+    // Single files.
+    std::optional<int64_t> scanPresetFile(const std::string& file, const std::string& dbRoot, const std::string& fsRoot,
+                                          int64_t presetID, bool usePresetID, bool chooseNewID);
+    int64_t scanMetaDataFile(const std::string& file, const std::string& dbFolder, std::optional<int64_t> presetID,
+                             bool chooseNewID);
+    int64_t savePreset(const std::string& name, int format, const std::string& dbFolder, int64_t modified,
+                       const std::string& author, const std::string& description, const std::string& usage,
+                       const std::string& bank, std::optional<int64_t> presetID, bool chooseNewID);
+    bool tagsNoCheck(int64_t presetID, const std::vector<int64_t>& tagIDs);
+    std::optional<int64_t> scanFileInRoot(const std::string& file, int64_t presetID, bool usePresetID);
+    void rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+                           const std::function<void(int, int)>& progress);
+    void notifyPresets(DatabaseUpdatesDelegate* asking);
+
     /** Seconds since the opening (or the start of the current scan). */
     double secondsSinceOpening() const;
     void reportStage(ScanStage stage);
@@ -87,7 +147,7 @@ public:
     std::atomic<int> mState { 0 };
     int mLastReportedState = 5;
     bool mNotifying = false;
-    int64_t mNextPresetID = 0;
+    std::atomic<int64_t> mNextPresetID { 0 };
     std::vector<DatabaseUpdatesDelegate*> mDelegates;
     // Counted up by the scan worker too.
     std::atomic<int64_t> mLastSeenChangeCount { 0 };

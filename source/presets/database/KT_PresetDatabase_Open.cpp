@@ -212,6 +212,8 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
     mTimeBase = std::chrono::steady_clock::now();
     mState = 1;
     const int origin = createGlobals();
+    if (origin != 0)
+        dumpFavourites(profile);
     bool newTables = false;
     if (origin == 2) {
         checkIndexes();
@@ -358,6 +360,8 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
     KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
     mState = 2;
     notifyStateChanged();
+    if (!skipFavouritesDump)
+        dumpFavourites(profile);
     startWorker(2, profile, slowScan, skipFavouritesDump);
     return true;
 }
@@ -524,5 +528,66 @@ void Database::setScanStageHook(void (*hook)(ScanStage, void*), void* context)
     mImpl->mStageHook = hook;
     mImpl->mStageContext = context;
 }
+
+std::string Database::fsPathToDBPath(const std::string& path) const { return mImpl->fsPathToDBPath(path); }
+std::string Database::dbPathToFSPath(const std::string& path) const { return mImpl->dbPathToFSPath(path); }
+std::vector<int64_t> Database::findPresetIDs(const std::string& name, const std::string& fileOrExtension)
+{
+    return mImpl->findPresetIDs(name, fileOrExtension);
+}
+std::optional<int64_t> Database::findPresetID(const std::string& name, const std::string& fileOrExtension,
+                                              const std::string& dbFolder)
+{
+    return mImpl->findPresetID(name, fileOrExtension, dbFolder);
+}
+std::optional<int64_t> Database::findPresetIDForFile(const std::string& fsPath)
+{
+    return mImpl->findPresetIDForFile(fsPath);
+}
+std::string Database::getPresetPath(int64_t presetID) { return mImpl->getPresetPath(presetID); }
+std::optional<int> Database::getFavouriteMark(int64_t presetID) { return mImpl->getFavouriteMark(presetID); }
+void Database::setFavouriteMark(int64_t presetID, int mark) { mImpl->setFavouriteMark(presetID, mark); }
+void Database::copyFavouriteMark(int64_t source, int64_t target) { mImpl->copyFavouriteMark(source, target); }
+void Database::clearFavourites(const std::optional<std::vector<int>>& marks) { mImpl->clearFavourites(marks); }
+bool Database::hasTag(int64_t presetID, int64_t tagID) { return mImpl->hasTag(presetID, tagID); }
+bool Database::addTag(int64_t presetID, int64_t tagID) { return mImpl->addTag(presetID, tagID); }
+bool Database::removeTag(int64_t presetID, int64_t tagID) { return mImpl->removeTag(presetID, tagID); }
+bool Database::removeTagsInRange(int64_t presetID, int64_t first, int64_t last)
+{
+    return mImpl->removeTagsInRange(presetID, first, last);
+}
+int64_t Database::countCategoryTags(int64_t presetID) { return mImpl->countCategoryTags(presetID); }
+std::unique_ptr<MetaData> Database::getMetaData(int64_t presetID) { return mImpl->getMetaData(presetID); }
+void Database::setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value)
+{
+    mImpl->setMetaData(presetID, type, value);
+}
+void Database::updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue)
+{
+    mImpl->updateBankName(type, oldValue, newValue);
+}
+std::optional<int64_t> Database::addPreset(const std::string& fsPath, int64_t presetID, bool usePresetID)
+{
+    return mImpl->addPreset(fsPath, presetID, usePresetID);
+}
+std::optional<int64_t> Database::addPresetFile(const std::string& folder, const std::string& name,
+                                               const std::string& extension)
+{
+    return mImpl->addPresetFile(folder, name, extension);
+}
+void Database::addPresetsInFolder(const std::string& folder) { mImpl->addPresetsInFolder(folder); }
+std::optional<int64_t> Database::rescanPreset(int64_t presetID, const std::string& fsPath, bool keepFavourites)
+{
+    mImpl->deletePreset(presetID, keepFavourites);
+    return mImpl->addPreset(fsPath, presetID, true);
+}
+void Database::rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+                                 const std::function<void(int, int)>& progress)
+{
+    mImpl->rescanPresetFiles(changed, added, progress);
+}
+bool Database::deletePreset(int64_t presetID, bool keepFavourites) { return mImpl->deletePreset(presetID, keepFavourites); }
+void Database::renamePreset(int64_t presetID, const std::string& name) { mImpl->renamePreset(presetID, name); }
+void Database::setPresetPath(int64_t presetID, const std::string& dbFolder) { mImpl->setPresetPath(presetID, dbFolder); }
 
 } // namespace KT_Presets

@@ -121,7 +121,11 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     if (!inserted)
         return false; // the worker ends it as a failed scan
     reportStage(ScanStage::committed);
-    (void)origin; // the legacy favourite lists are imported here for a new database
+    if (origin == 0 && !mRoots.empty()) {
+        const fs::path first(mRoots.front().second);
+        importLegacyFavourites((first / "Junk.db.txt").string(), 0, profile);
+        importLegacyFavourites((first / "Favourites.db.txt").string(), 1, profile);
+    }
     debugPrint("preset scan completed in %.3f seconds.", secondsSince(t0));
     if (profile && sStatistics.samples > 0) {
         const auto line = [](const char* label, const Timing& t, bool share) {
@@ -330,6 +334,10 @@ bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool prof
         }
         if (profile)
             debugPrint("%.2f:tags inserted in: %.6f", secondsSinceOpening(), secondsSince(start));
+        if (!keepRows) {
+            restoreFavourites(profile);
+            cleanFavouritesDump(profile);
+        }
         reportStage(ScanStage::inserting);
         start = Clock::now();
         transaction.commit();

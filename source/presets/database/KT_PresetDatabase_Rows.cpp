@@ -1,0 +1,661 @@
+#include "KT_FileView.h"
+#include "KT_Log.h"
+#include "KT_PresetDatabase_Impl.h"
+#include "KT_PresetFormats.h"
+#include "KT_PresetParseDelegate.h"
+#include "KT_PrintToFileOrLog.h"
+
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace KT_Presets {
+
+namespace {
+
+// Whether path is root or lies below it, matched by path elements (a sibling "R2" is not below "R"); rest is
+// what follows the root, empty or starting with "/".
+bool underRoot(const std::string& path, const std::string& root, std::string& rest)
+{
+    if (root.empty()) {
+        rest = path;
+        return true;
+    }
+    std::string base = root;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (path == base) {
+        rest.clear();
+        return true;
+    }
+    if (base == "/") {
+        if (path.empty() || path[0] != '/')
+            return false;
+        rest = path;
+        return true;
+    }
+    if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/') {
+        rest = path.substr(base.size());
+        return true;
+    }
+    return false;
+}
+
+std::string appendRest(const std::string& root, const std::string& rest)
+{
+    if (rest.empty())
+        return root;
+    if (root.empty())
+        return rest;
+    if (root.back() == '/')
+        return rest.front() == '/' ? root + rest.substr(1) : root + rest;
+    return rest.front() == '/' ? root + rest : root + "/" + rest;
+}
+
+int64_t modificationTime(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_mtime) : 0;
+}
+
+std::string stemOf(const std::string& path) { return fs::path(path).stem().string(); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Paths
+
+std::string Database::Impl::fsPathToDBPath(const std::string& path) const
+{
+    std::string rest;
+    for (const auto& [dbRoot, fsRoot] : mRoots) {
+        if (underRoot(path, fsRoot, rest))
+            return appendRest(dbRoot, rest);
+    }
+    return {};
+}
+
+std::string Database::Impl::dbPathToFSPath(const std::string& path) const
+{
+    std::string rest;
+    for (const auto& [dbRoot, fsRoot] : mRoots) {
+        if (underRoot(path, dbRoot, rest))
+            return appendRest(fsRoot, rest);
+    }
+    return {};
+}
+
+std::string Database::Impl::findFSRootForDBPath(const std::string& dbPath) const
+{
+    std::string rest;
+    for (const auto& [dbRoot, fsRoot] : mRoots) {
+        if (underRoot(dbPath, dbRoot, rest))
+            return fsRoot;
+    }
+    return dbPath;
+}
+
+std::string Database::Impl::findDBRootForDBPath(const std::string& dbPath) const
+{
+    std::string rest;
+    for (const auto& [dbRoot, fsRoot] : mRoots) {
+        if (underRoot(dbPath, dbRoot, rest))
+            return dbRoot;
+    }
+    return dbPath;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lookups
+
+std::vector<int64_t> Database::Impl::findPresetIDs(const std::string& name, const std::string& fileOrExtension)
+{
+    std::vector<int64_t> ids;
+    try {
+        KT_Sqlite::Statement select(mDatabase, "SELECT presetID FROM main.presets WHERE name=? AND format=?;");
+        select.bind(1, name);
+        select.bind(2, presetFormatFromPath(fileOrExtension));
+        while (select.step() == KT_Sqlite::kRow)
+            ids.push_back(select.isNull(0) ? 0 : select.getInt64(0));
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+    return ids;
+}
+
+std::optional<int64_t> Database::Impl::findPresetID(const std::string& name, const std::string& fileOrExtension,
+                                                    const std::string& dbFolder)
+{
+    try {
+        KT_Sqlite::Statement select(
+            mDatabase, "SELECT presetID FROM main.presets WHERE name=? COLLATE NOCASE AND format=? AND path=?;");
+        select.bind(1, name);
+        select.bind(2, presetFormatFromPath(fileOrExtension));
+        select.bind(3, dbFolder);
+        if (select.step() == KT_Sqlite::kRow)
+            return select.isNull(0) ? -1 : select.getInt64(0);
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> Database::Impl::findPresetIDForFile(const std::string& fsPath)
+{
+    const fs::path file(fsPath);
+    const std::string dbFolder = fsPathToDBPath(file.parent_path().string());
+    if (dbFolder.empty())
+        return std::nullopt;
+    return findPresetID(file.stem().string(), file.extension().string(), dbFolder);
+}
+
+std::string Database::Impl::getPresetPath(int64_t presetID)
+{
+    KT_Sqlite::Statement select(mDatabase, "SELECT path FROM main.presets WHERE presetID=?;");
+    select.bind(1, presetID);
+    return select.step() == KT_Sqlite::kRow ? select.getString(0) : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Favourite marks
+
+const KT_Tags::TagGroup* Database::Impl::favouritesCategory() const
+{
+    const KT_Tags::TagGroup* group = mTags.findGroupByName(KT_Tags::kFavourites, std::strcmp);
+    return group && !group->tags.empty() ? group : nullptr;
+}
+
+std::optional<int> Database::Impl::getFavouriteMark(int64_t presetID)
+{
+    // Without a favourites category there are no marks to read or set.
+    const KT_Tags::TagGroup* favourites = favouritesCategory();
+    if (!favourites)
+        return std::nullopt;
+    try {
+        KT_Sqlite::Statement select(mDatabase,
+                                    "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
+        select.bind(1, presetID);
+        select.bind(2, favourites->tags.front().tagID);
+        select.bind(3, favourites->tags.back().tagID);
+        if (select.step() == KT_Sqlite::kDone)
+            return std::nullopt;
+        return select.isNull(0) ? 0 : select.getInt(0);
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+        return std::nullopt;
+    }
+}
+
+void Database::Impl::setFavouriteMark(int64_t presetID, int mark)
+{
+    const KT_Tags::TagGroup* favourites = favouritesCategory();
+    if (!favourites || mark < -1 || mark >= static_cast<int>(favourites->tags.size()))
+        return;
+    try {
+        KT_Sqlite::Statement select(mDatabase,
+                                    "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
+        select.bind(1, presetID);
+        select.bind(2, favourites->tags.front().tagID);
+        select.bind(3, favourites->tags.back().tagID);
+        if (select.step() != KT_Sqlite::kRow) {
+            if (mark == -1)
+                return;
+            KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
+            insert.bind(1, presetID);
+            insert.bind(2, favourites->tags[static_cast<std::size_t>(mark)].tagID);
+            insert.step();
+        } else {
+            const int64_t old = select.isNull(0) ? 0 : select.getInt64(0);
+            if (mark != -1) {
+                KT_Sqlite::Statement update(mDatabase, "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;");
+                update.bind(1, favourites->tags[static_cast<std::size_t>(mark)].tagID);
+                update.bind(2, presetID);
+                update.bind(3, old);
+                update.step();
+            } else {
+                KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;");
+                remove.bind(1, presetID);
+                remove.bind(2, old);
+                remove.step();
+            }
+        }
+        incrementChangeCounter();
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+}
+
+void Database::Impl::copyFavouriteMark(int64_t source, int64_t target)
+{
+    if (const auto mark = getFavouriteMark(source))
+        setFavouriteMark(target, *mark);
+}
+
+void Database::Impl::clearFavourites(const std::optional<std::vector<int>>& marks)
+{
+    std::vector<int> list;
+    if (marks) {
+        list = *marks;
+    } else if (!mTags.groups.empty()) {
+        for (int m = 1; m < static_cast<int>(mTags.groups.front()->tags.size()); ++m)
+            list.push_back(m);
+    }
+    for (int mark : list) {
+        try {
+            KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE tagID=?;");
+            remove.bind(1, mark);
+            remove.step();
+        } catch (const std::runtime_error& e) {
+            debugPrint("sqlite error:%s\n", e.what());
+        }
+    }
+    incrementChangeCounter();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Category tags and meta data
+
+bool Database::Impl::hasTag(int64_t presetID, int64_t tagID)
+{
+    try {
+        KT_Sqlite::Statement count(mDatabase, "SELECT COUNT(presetID) FROM main.tagMap WHERE presetID=? AND tagID=?;");
+        count.bind(1, presetID);
+        count.bind(2, tagID);
+        return count.step() == KT_Sqlite::kRow && !count.isNull(0) && count.getInt64(0) != 0;
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+        return false;
+    }
+}
+
+bool Database::Impl::addTag(int64_t presetID, int64_t tagID)
+{
+    if (tagID == -1)
+        return false;
+    const KT_Tags::TagGroup* group = mTags.findGroupForTag(tagID);
+    if (group && group->isSubGroup()) {
+        const std::unique_ptr<MetaData> meta = getMetaData(presetID);
+        std::size_t count = 0;
+        if (const KT_Tags::TagGroup* categories = mTags.findGroupByName(KT_Tags::kCategories, std::strcmp)) {
+            for (const KT_Tags::TagGroup* sub : mTags.getSubGroups(*categories)) {
+                const auto found = meta->tagsByCategory.find(sub->tagGroupID);
+                if (found != meta->tagsByCategory.end())
+                    count += found->second.size();
+            }
+        }
+        if (count >= 10)
+            return false;
+    }
+    if (hasTag(presetID, tagID))
+        return true;
+    try {
+        KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
+        insert.bind(1, presetID);
+        insert.bind(2, tagID);
+        const int rc = insert.step();
+        incrementChangeCounter();
+        return rc == KT_Sqlite::kDone;
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+        return false;
+    }
+}
+
+bool Database::Impl::removeTag(int64_t presetID, int64_t tagID)
+{
+    try {
+        KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;");
+        remove.bind(1, presetID);
+        remove.bind(2, tagID);
+        const int rc = remove.step();
+        incrementChangeCounter();
+        return rc == KT_Sqlite::kDone;
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+        return false;
+    }
+}
+
+bool Database::Impl::removeTagsInRange(int64_t presetID, int64_t first, int64_t last)
+{
+    try {
+        KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID>=? AND tagID<=?;");
+        remove.bind(1, presetID);
+        remove.bind(2, first);
+        remove.bind(3, last);
+        const int rc = remove.step();
+        incrementChangeCounter();
+        return rc == KT_Sqlite::kDone;
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+        return false;
+    }
+}
+
+int64_t Database::Impl::countCategoryTags(int64_t presetID)
+{
+    try {
+        KT_Sqlite::Statement count(mDatabase,
+                                   "SELECT COUNT(tagID) FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
+        count.bind(1, presetID);
+        if (count.step() == KT_Sqlite::kRow && !count.isNull(0))
+            return count.getInt64(0);
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+    return 0;
+}
+
+std::unique_ptr<MetaData> Database::Impl::getMetaData(int64_t presetID)
+{
+    auto meta = std::make_unique<MetaData>();
+    meta->presetID = presetID;
+    KT_Sqlite::Statement columns(mDatabase, "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;");
+    columns.bind(1, presetID);
+    if (columns.step() == KT_Sqlite::kRow) {
+        meta->author = columns.getString(0);
+        meta->description = columns.getString(1);
+        meta->usage = columns.getString(2);
+        meta->bank = columns.getString(3);
+    }
+    KT_Sqlite::Statement tags(mDatabase, "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;");
+    tags.bind(1, presetID);
+    while (tags.step() == KT_Sqlite::kRow) {
+        const int64_t tagID = tags.isNull(0) ? 0 : tags.getInt64(0);
+        const KT_Tags::TagGroup* group = mTags.findGroupForTag(tagID);
+        // Tags of no category and the favourite marks are not meta data.
+        if (!group || group->tagGroupID == 0)
+            continue;
+        meta->tagsByCategory[group->tagGroupID].push_back(tagID);
+    }
+    return meta;
+}
+
+void Database::Impl::updateBankName(KT_PresetMetaDataType type, const std::string& oldValue,
+                                    const std::string& newValue)
+{
+    const char* sql = type == kMetaDataBank     ? "UPDATE main.presets SET bank=? WHERE bank=?;"
+                      : type == kMetaDataAuthor ? "UPDATE main.presets SET author=? WHERE author=?;"
+                                                : nullptr;
+    if (!sql)
+        return;
+    try {
+        KT_Sqlite::Statement update(mDatabase, sql);
+        update.bind(1, newValue);
+        update.bind(2, oldValue);
+        update.step();
+        incrementChangeCounter();
+    } catch (const std::runtime_error& e) {
+        debugPrint("ERROR: Database::Impl::updateBankName() query '%s' sqlite error:%s\n", sql, e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Records
+
+bool Database::Impl::deletePreset(int64_t presetID, bool keepFavourites)
+{
+    KT_Sqlite::Transaction transaction(mDatabase);
+    try {
+        const bool deleted = deletePresetRows(presetID, keepFavourites);
+        transaction.commit();
+        return deleted;
+    } catch (const std::runtime_error& e) {
+        transaction.rollback();
+        debugPrint("could not delete preset with id=%d, error: %s\n", static_cast<int>(presetID), e.what());
+        return false;
+    }
+}
+
+bool Database::Impl::deletePresetRows(int64_t presetID, bool keepFavourites)
+{
+    KT_Sqlite::Statement tags(mDatabase, keepFavourites ? "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;"
+                                                        : "DELETE FROM main.tagMap WHERE presetID=?;");
+    tags.bind(1, presetID);
+    if (tags.step() != KT_Sqlite::kDone)
+        return false;
+    KT_Sqlite::Statement row(mDatabase, "DELETE FROM main.presets WHERE presetID=?;");
+    row.bind(1, presetID);
+    if (row.step() != KT_Sqlite::kDone)
+        return false;
+    incrementChangeCounter();
+    return true;
+}
+
+void Database::Impl::renamePreset(int64_t presetID, const std::string& name)
+{
+    try {
+        KT_Sqlite::Transaction transaction(mDatabase);
+        KT_Sqlite::Statement update(mDatabase, "UPDATE main.presets SET name=? WHERE presetID=?;");
+        update.bind(1, name);
+        update.bind(2, presetID);
+        update.step();
+        incrementChangeCounter();
+        transaction.commit();
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+}
+
+void Database::Impl::setPresetPath(int64_t presetID, const std::string& path)
+{
+    try {
+        KT_Sqlite::Statement update(mDatabase, "UPDATE main.presets SET path=? WHERE presetID=?;");
+        update.bind(1, path);
+        update.bind(2, presetID);
+        update.step();
+        incrementChangeCounter();
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+}
+
+void Database::Impl::setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value)
+{
+    const char* column = type == kMetaDataAuthor        ? "author"
+                         : type == kMetaDataDescription ? "desc"
+                         : type == kMetaDataUsage       ? "use"
+                         : type == kMetaDataName        ? "name"
+                         : type == kMetaDataBank        ? "bank"
+                                                        : "";
+    try {
+        KT_Sqlite::Statement update(mDatabase, std::string("UPDATE main.presets SET ") + column + "=? WHERE presetID=?;");
+        update.bind(1, value);
+        update.bind(2, presetID);
+        update.step();
+        incrementChangeCounter();
+    } catch (const std::runtime_error& e) {
+        debugPrint("could not change field %s to '%s' for presetID %lld, error: %s\n", column, value.c_str(),
+                   static_cast<long long>(presetID), e.what());
+    }
+}
+
+std::optional<int64_t> Database::Impl::addPresetFile(const std::string& folder, const std::string& name,
+                                                     const std::string& extension)
+{
+    const std::string file = (fs::path(folder) / (name + extension)).string();
+    if (!isNotResourceForkFile(file))
+        return std::nullopt;
+    const std::string dbFolder = fsPathToDBPath(folder);
+    return scanPresetFile(file, findDBRootForDBPath(dbFolder), findFSRootForDBPath(dbFolder), 0, false, true);
+}
+
+void Database::Impl::notifyPresets(DatabaseUpdatesDelegate* asking)
+{
+    // While a state report runs, only the delegate that asked hears of it.
+    std::vector<DatabaseUpdatesDelegate*> targets;
+    if (mNotifying) {
+        if (asking)
+            targets.push_back(asking);
+    } else {
+        targets = mDelegates;
+    }
+    for (DatabaseUpdatesDelegate* delegate : targets)
+        delegate->handlePresetsChanged(mOwner);
+    for (DatabaseUpdatesDelegate* delegate : targets)
+        delegate->handlePresetListChanged(mOwner);
+}
+
+std::optional<int64_t> Database::Impl::addPreset(const std::string& fsPath, int64_t presetID, bool usePresetID)
+{
+    if (!isNotResourceForkFile(fsPath))
+        return std::nullopt;
+    const std::optional<int64_t> id = scanFileInRoot(fsPath, presetID, usePresetID);
+    incrementChangeCounter();
+    notifyPresets(nullptr);
+    return id;
+}
+
+void Database::Impl::addPresetsInFolder(const std::string& folder)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            addPreset(it->path().string(), 0, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Single files
+
+std::optional<int64_t> Database::Impl::scanPresetFile(const std::string& file, const std::string& dbRoot,
+                                                      const std::string& fsRoot, int64_t presetID, bool usePresetID,
+                                                      bool chooseNewID)
+{
+    try {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0 || info.st_size == 0) {
+            debugPrint("scanPresetFile: skipping preset file %s with byte size 0.", file.c_str());
+            return std::nullopt;
+        }
+        if (fs::path(file).filename() == "default.z2i")
+            return std::nullopt;
+        std::string rest;
+        const std::string parent = fs::path(file).parent_path().string();
+        const std::string dbFolder = underRoot(parent, fsRoot, rest) ? appendRest(dbRoot, rest) : appendRest(dbRoot, parent);
+        const int format = presetFormatFromPath(file);
+        const std::optional<int64_t> id = usePresetID ? std::optional<int64_t>(presetID) : std::nullopt;
+        if (format == 0) {
+            debugPrint("skipping scanning file %s", file.c_str());
+            return std::nullopt;
+        }
+        if (format == 1)
+            return scanMetaDataFile(file, dbFolder, id, chooseNewID);
+        return savePreset(stemOf(file), format, dbFolder, static_cast<int64_t>(info.st_mtime), {}, {}, {}, {}, id,
+                          chooseNewID);
+    } catch (const std::exception& e) {
+        printToFileOrLog(nullptr, "ERROR: scan single preset file '{}' - {}", file, e.what());
+        return std::nullopt;
+    }
+}
+
+int64_t Database::Impl::scanMetaDataFile(const std::string& file, const std::string& dbFolder,
+                                         std::optional<int64_t> presetID, bool chooseNewID)
+{
+    PresetScanItem item;
+    item.fsPath = file;
+    item.dbFolder = dbFolder;
+    item.modified = modificationTime(file);
+    const KT_FileView::FileMap view(file);
+    if (!view.data())
+        throw std::runtime_error("the file could not be mapped");
+    PresetParseDelegate delegate(mDatabase, mTags, item);
+    KT_Parser::parseMetaBlock(std::string_view(view.data(), view.size()), delegate);
+    const int64_t id = savePreset(stemOf(file), 1, dbFolder, item.modified, item.author, item.description, item.usage,
+                                  item.bank, presetID, chooseNewID);
+    if (id != -1)
+        tagsNoCheck(id, item.tagIDs);
+    return id;
+}
+
+int64_t Database::Impl::savePreset(const std::string& name, int format, const std::string& dbFolder, int64_t modified,
+                                   const std::string& author, const std::string& description, const std::string& usage,
+                                   const std::string& bank, std::optional<int64_t> presetID, bool chooseNewID)
+{
+    int64_t id = presetID.value_or(mNextPresetID);
+    if (!presetID && chooseNewID) {
+        mNextPresetID = KT_Sqlite::queryInt64(mDatabase, "SELECT MAX(presetID) FROM main.presets;") + 1;
+        id = mNextPresetID;
+    }
+    KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, "
+                                           "use, bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);");
+    insert.bind(1, id);
+    insert.bind(2, name);
+    insert.bind(3, format);
+    insert.bind(4, dbFolder);
+    insert.bind(5, modified);
+    insert.bind(6, author);
+    insert.bind(7, description);
+    insert.bind(8, usage);
+    insert.bind(9, bank);
+    const int rc = insert.step();
+    if (rc != KT_Sqlite::kDone) {
+        debugPrint("preset %s @ %s format: %d could not be saved with error code: %d\n", name.c_str(), dbFolder.c_str(),
+                   format, rc);
+        return -1;
+    }
+    if (!presetID)
+        ++mNextPresetID;
+    return id;
+}
+
+bool Database::Impl::tagsNoCheck(int64_t presetID, const std::vector<int64_t>& tagIDs)
+{
+    try {
+        KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
+        for (int64_t tag : tagIDs) {
+            insert.bind(1, presetID);
+            insert.bind(2, tag);
+            if (insert.step() != KT_Sqlite::kDone)
+                return false;
+            insert.reset();
+        }
+        return true;
+    } catch (const std::runtime_error& e) {
+        debugPrint("Database::Impl::tagsNoCheck - sqlite error:%s\n", e.what());
+        return false;
+    }
+}
+
+std::optional<int64_t> Database::Impl::scanFileInRoot(const std::string& file, int64_t presetID, bool usePresetID)
+{
+    std::string rest;
+    for (const auto& [dbRoot, fsRoot] : mRoots) {
+        if (underRoot(file, fsRoot, rest))
+            return scanPresetFile(file, dbRoot, fsRoot, presetID, usePresetID, true);
+    }
+    return scanPresetFile(file, {}, {}, presetID, usePresetID, true);
+}
+
+void Database::Impl::rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+                                       const std::function<void(int, int)>& progress)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    KT_Sqlite::Transaction transaction(mDatabase);
+    try {
+        const int last = static_cast<int>(changed.size() + added.size()) - 1;
+        int index = 0;
+        for (const std::string& path : changed) {
+            const std::optional<int64_t> id = findPresetIDForFile(path);
+            if (!id)
+                continue;
+            deletePresetRows(*id, true);
+            scanFileInRoot(path, *id, true);
+            progress(last, index++);
+        }
+        for (const std::string& path : added) {
+            const fs::path file(path);
+            addPresetFile(file.parent_path().string(), file.stem().string(), file.extension().string());
+            progress(last, index++);
+        }
+        transaction.commit();
+    } catch (const std::runtime_error& e) {
+        transaction.rollback();
+        debugPrint("could not rescan presets, error: %s\n", e.what());
+    }
+}
+
+} // namespace KT_Presets

@@ -37,6 +37,11 @@ namespace KT_Presets {
 
 class Database;
 struct MetaData;
+struct PresetRecord;
+struct DirCache;
+
+/** Whether the first record goes before the second; empty keeps the rows' order. */
+using RecordOrder = std::function<bool(const PresetRecord&, const PresetRecord&)>;
 
 /** What the database needs of an editor: its timer, which then ticks the database on the main thread. */
 class DatabaseTimerHost {
@@ -188,6 +193,34 @@ public:
     bool deletePreset(int64_t presetID, bool keepFavourites);
     void renamePreset(int64_t presetID, const std::string& name);
     void setPresetPath(int64_t presetID, const std::string& dbFolder);
+
+    // Queries (statements of KT_PresetQueries.h and conditions of the folders). Failures of the statement are thrown.
+    std::vector<std::unique_ptr<PresetRecord>> queryPresets(const std::string& sql, const RecordOrder& order = {});
+    std::vector<std::unique_ptr<PresetRecord>> queryPresetsWithBindings(const std::string& sql,
+                                                                        const std::vector<std::string>& bindings,
+                                                                        const RecordOrder& order = {});
+    /** Column 0 of the first row; 0 without a row or for NULL. */
+    int64_t queryCount(const std::string& sql);
+    int64_t queryCountWithBindings(const std::string& sql, const std::vector<std::string>& bindings);
+    /** Column 0 of every row; a failure is logged and gives the rows read so far. */
+    std::vector<std::string> queryStrings(const std::string& sql);
+    std::vector<std::string> queryStringsWithBindings(const std::string& sql, const std::vector<std::string>& bindings);
+    /** The record of one preset with its mark, or none. */
+    std::unique_ptr<PresetRecord> getPreset(int64_t presetID);
+
+    // Folders.
+    /** Rewrites the path of every preset in or below the old folder, in one transaction. [main] */
+    void moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuildFolderCache);
+    /** Deletes the presets, tag rows and folder-cache rows in or below the folder, then reloads the trees. [main] */
+    void removeFolder(const std::string& folder);
+    /** Walks the roots into a new folder tree and stores it as the folder cache. [main] */
+    bool rebuildFolderCache();
+    /** Whether the tree of the last walk has a folder of that file-system path. [main] */
+    bool containsFolder(const std::string& path);
+    bool hasCachedFolderTree() const;
+    const DirCache& getCachedFolderTree() const;
+    bool hasScannedFolderTree() const;
+    const DirCache& getScannedFolderTree() const;
 
     /** Called at each stage a scan reaches, on the scan's thread; for tests that stop a scan there. */
     void setScanStageHook(void (*hook)(ScanStage stage, void* context), void* context);

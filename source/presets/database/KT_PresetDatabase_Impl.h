@@ -5,6 +5,7 @@
 #include "KT_DirCache.h"
 #include "KT_FileLock.h"
 #include "KT_PresetMetaData.h"
+#include "KT_PresetQueries.h"
 #include "KT_PresetDatabase.h"
 #include "KT_Sqlite.h"
 #include "KT_Tags.h"
@@ -133,6 +134,20 @@ public:
     void rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
                            const std::function<void(int, int)>& progress);
     void notifyPresets(DatabaseUpdatesDelegate* asking);
+
+    // Queries and folders.
+    std::vector<std::unique_ptr<PresetRecord>> queryPresetsWithBindings(const std::string& sql,
+                                                                        const std::vector<std::string>& bindings,
+                                                                        const RecordOrder& order);
+    int64_t queryCountWithBindings(const std::string& sql, const std::vector<std::string>& bindings);
+    std::vector<std::string> queryStringsWithBindings(const std::string& sql, const std::vector<std::string>& bindings);
+    std::unique_ptr<PresetRecord> getPreset(int64_t presetID);
+    std::vector<std::string> selectFolderPaths(const std::string& folder);
+    void moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuild);
+    void removeFolder(const std::string& folder);
+    bool rebuildFolderCache();
+    bool containsFolder(const std::string& path);
+    void reloadFolderTrees();
 
     /** Seconds since the opening (or the start of the current scan). */
     double secondsSinceOpening() const;

@@ -1,0 +1,236 @@
+#include "KT_Log.h"
+#include "KT_PresetDatabase_Impl.h"
+#include "KT_PresetFormats.h"
+#include "KT_PrintToFileOrLog.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace KT_Presets {
+
+namespace {
+
+void bindAll(KT_Sqlite::Statement& statement, const std::vector<std::string>& bindings)
+{
+    for (std::size_t i = 0; i < bindings.size(); ++i)
+        statement.bind(static_cast<int>(i) + 1, bindings[i]);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Queries
+
+std::vector<std::unique_ptr<PresetRecord>> Database::Impl::queryPresetsWithBindings(const std::string& sql,
+                                                                                    const std::vector<std::string>& bindings,
+                                                                                    const RecordOrder& order)
+{
+    KT_Sqlite::Statement statement(mDatabase, sql);
+    bindAll(statement, bindings);
+    std::vector<std::unique_ptr<PresetRecord>> records;
+    while (statement.step() == KT_Sqlite::kRow) {
+        auto record = std::make_unique<PresetRecord>();
+        record->presetID = statement.isNull(0) ? 0 : statement.getInt64(0);
+        record->name = statement.getString(1);
+        record->dbPath = statement.getString(2);
+        record->extension = presetFormatExtension(statement.isNull(3) ? 0 : statement.getInt(3));
+        record->favourite = statement.isNull(4) ? -1 : statement.getInt(4);
+        record->fsPath = dbPathToFSPath(record->dbPath);
+        records.push_back(std::move(record));
+    }
+    if (order) {
+        std::sort(records.begin(), records.end(),
+                  [&](const auto& a, const auto& b) { return order(*a, *b); });
+    }
+    return records;
+}
+
+int64_t Database::Impl::queryCountWithBindings(const std::string& sql, const std::vector<std::string>& bindings)
+{
+    KT_Sqlite::Statement statement(mDatabase, sql);
+    bindAll(statement, bindings);
+    if (statement.step() != KT_Sqlite::kRow || statement.isNull(0))
+        return 0;
+    return statement.getInt64(0);
+}
+
+std::vector<std::string> Database::Impl::queryStringsWithBindings(const std::string& sql,
+                                                                  const std::vector<std::string>& bindings)
+{
+    std::vector<std::string> texts;
+    try {
+        KT_Sqlite::Statement statement(mDatabase, sql);
+        bindAll(statement, bindings);
+        while (statement.step() == KT_Sqlite::kRow)
+            texts.push_back(statement.getString(0));
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+    return texts;
+}
+
+std::unique_ptr<PresetRecord> Database::Impl::getPreset(int64_t presetID)
+{
+    auto records = queryPresetsWithBindings("SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
+                                            "JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE "
+                                            "p.presetID=" + std::to_string(presetID) + ";",
+                                            {}, {});
+    if (records.empty())
+        return nullptr;
+    return std::move(records.front());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Folders
+
+std::vector<std::string> Database::Impl::selectFolderPaths(const std::string& folder)
+{
+    const BoundQuery condition = folderPathCondition(folder, "path");
+    return queryStringsWithBindings("SELECT path FROM main.presets WHERE " + condition.sql + " GROUP BY path;",
+                                    condition.bindings);
+}
+
+void Database::Impl::moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuild)
+{
+    std::vector<std::string> paths = selectFolderPaths(oldFolder);
+    paths.push_back(oldFolder);
+    // One transaction: another process never sees half a folder moved.
+    try {
+        KT_Sqlite::Transaction transaction(mDatabase);
+        KT_Sqlite::Statement update(mDatabase, "UPDATE main.presets SET path=? WHERE path=?;");
+        for (const std::string& path : paths) {
+            update.bind(1, newFolder + path.substr(std::min(path.size(), oldFolder.size())));
+            update.bind(2, path);
+            update.step();
+            update.reset();
+        }
+        transaction.commit();
+    } catch (const std::runtime_error& e) {
+        debugPrint("sqlite error:%s\n", e.what());
+    }
+    if (rebuild)
+        rebuildFolderCache();
+    incrementChangeCounter();
+}
+
+void Database::Impl::removeFolder(const std::string& folder)
+{
+    const BoundQuery presets = folderPathCondition(folder, "path");
+    const BoundQuery folders = folderPathCondition(folder, "dbPath");
+    bool rolledBack = false;
+    {
+        KT_Sqlite::Transaction transaction(mDatabase);
+        try {
+            KT_Sqlite::Statement tags(mDatabase, "DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM "
+                                                 "main.presets WHERE " + presets.sql + ");");
+            bindAll(tags, presets.bindings);
+            tags.step();
+            KT_Sqlite::Statement rows(mDatabase, "DELETE FROM main.presets WHERE " + presets.sql + ";");
+            bindAll(rows, presets.bindings);
+            rows.step();
+            if (KT_Sqlite::tableExists(mDatabase, "dirCache", "table")) {
+                KT_Sqlite::Statement cache(mDatabase, "DELETE FROM main.dirCache WHERE " + folders.sql + ";");
+                bindAll(cache, folders.bindings);
+                cache.step();
+            }
+            incrementChangeCounter();
+            transaction.commit();
+        } catch (const std::runtime_error& e) {
+            debugPrint("could not delete presets in dir '%s', error: %s\n", folder.c_str(), e.what());
+            transaction.rollback();
+            rolledBack = true;
+        }
+    }
+    if (!rolledBack && !mEventBatchOpen)
+        reloadFolderTrees();
+}
+
+void Database::Impl::reloadFolderTrees()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    mCachedTreeValid = false;
+    DirCache::restore(mCachedTree, mDatabase);
+    mCachedTreeValid = true;
+    mScannedTreeValid = false;
+    DirCache::restore(mScannedTree, mDatabase);
+    mScannedTreeValid = true;
+}
+
+bool Database::Impl::rebuildFolderCache()
+{
+    if (mEventBatchOpen)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mScannedTreeValid = false;
+        DirCache::clear(mScannedTree);
+        for (const auto& [dbRoot, fsRoot] : mRoots) {
+            try {
+                const fs::path root = fs::absolute(fsRoot);
+                if (fs::is_directory(root))
+                    scanDirectory(mScannedTree, root.string(), dbRoot, dbRoot, false, mScannedTree);
+            } catch (const std::exception& e) {
+                printToFileOrLog(nullptr, "ERROR: during recreating folder cache '{}' - {}", fsRoot, e.what());
+                debugPrint("       some folders and presets might be missing in the preset browser.");
+            }
+        }
+        mScannedTreeValid = true;
+        try {
+            DirCache::save(mScannedTree, mDatabase);
+        } catch (const std::runtime_error& e) {
+            debugPrint("sqlite error:%s\n", e.what());
+            return false;
+        }
+        mCachedTreeValid = false;
+        DirCache::restore(mCachedTree, mDatabase);
+        mCachedTreeValid = true;
+    }
+    incrementChangeCounter();
+    return true;
+}
+
+bool Database::Impl::containsFolder(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return DirCache::containsFSPath(mScannedTree, path);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The handle
+
+std::vector<std::unique_ptr<PresetRecord>> Database::queryPresets(const std::string& sql, const RecordOrder& order)
+{
+    return mImpl->queryPresetsWithBindings(sql, {}, order);
+}
+std::vector<std::unique_ptr<PresetRecord>> Database::queryPresetsWithBindings(const std::string& sql,
+                                                                              const std::vector<std::string>& bindings,
+                                                                              const RecordOrder& order)
+{
+    return mImpl->queryPresetsWithBindings(sql, bindings, order);
+}
+int64_t Database::queryCount(const std::string& sql) { return mImpl->queryCountWithBindings(sql, {}); }
+int64_t Database::queryCountWithBindings(const std::string& sql, const std::vector<std::string>& bindings)
+{
+    return mImpl->queryCountWithBindings(sql, bindings);
+}
+std::vector<std::string> Database::queryStrings(const std::string& sql) { return mImpl->queryStringsWithBindings(sql, {}); }
+std::vector<std::string> Database::queryStringsWithBindings(const std::string& sql, const std::vector<std::string>& bindings)
+{
+    return mImpl->queryStringsWithBindings(sql, bindings);
+}
+std::unique_ptr<PresetRecord> Database::getPreset(int64_t presetID) { return mImpl->getPreset(presetID); }
+void Database::moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuildFolderCache)
+{
+    mImpl->moveFolder(oldFolder, newFolder, rebuildFolderCache);
+}
+void Database::removeFolder(const std::string& folder) { mImpl->removeFolder(folder); }
+bool Database::rebuildFolderCache() { return mImpl->rebuildFolderCache(); }
+bool Database::containsFolder(const std::string& path) { return mImpl->containsFolder(path); }
+bool Database::hasCachedFolderTree() const { return mImpl->mCachedTreeValid; }
+const DirCache& Database::getCachedFolderTree() const { return mImpl->mCachedTree; }
+bool Database::hasScannedFolderTree() const { return mImpl->mScannedTreeValid; }
+const DirCache& Database::getScannedFolderTree() const { return mImpl->mScannedTree; }
+
+} // namespace KT_Presets

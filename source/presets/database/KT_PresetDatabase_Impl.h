@@ -85,6 +85,7 @@ public:
     void importLegacyFavourites(const std::string& path, int mark, bool profile);
 
     // Paths.
+    const std::pair<std::string, std::string>* rootFor(const std::string& path, bool byFSRoot, std::string& rest) const;
     std::string fsPathToDBPath(const std::string& path) const;
     std::string dbPathToFSPath(const std::string& path) const;
     std::string findFSRootForDBPath(const std::string& dbPath) const;

@@ -460,15 +460,8 @@ bool Database::Impl::checkForExternalChanges()
     if (count == mLastSeenChangeCount)
         return false;
     mLastSeenChangeCount = count;
-    if (mEventBatchOpen)
-        return true;
-    std::lock_guard<std::mutex> guard(mMutex);
-    mCachedTreeValid = false;
-    DirCache::restore(mCachedTree, mDatabase);
-    mCachedTreeValid = true;
-    mScannedTreeValid = false;
-    DirCache::restore(mScannedTree, mDatabase);
-    mScannedTreeValid = true;
+    if (!mEventBatchOpen)
+        reloadFolderTrees();
     return true;
 }
 

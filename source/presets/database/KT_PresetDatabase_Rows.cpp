@@ -67,44 +67,43 @@ std::string stemOf(const std::string& path) { return fs::path(path).stem().strin
 // ---------------------------------------------------------------------------------------------------------------
 // Paths
 
+// The first root pair that holds the path (by its file-system root, or by its database root), with the rest.
+const std::pair<std::string, std::string>* Database::Impl::rootFor(const std::string& path, bool byFSRoot,
+                                                                    std::string& rest) const
+{
+    for (const auto& pair : mRoots) {
+        if (underRoot(path, byFSRoot ? pair.second : pair.first, rest))
+            return &pair;
+    }
+    return nullptr;
+}
+
 std::string Database::Impl::fsPathToDBPath(const std::string& path) const
 {
     std::string rest;
-    for (const auto& [dbRoot, fsRoot] : mRoots) {
-        if (underRoot(path, fsRoot, rest))
-            return appendRest(dbRoot, rest);
-    }
-    return {};
+    const auto* pair = rootFor(path, true, rest);
+    return pair ? appendRest(pair->first, rest) : std::string();
 }
 
 std::string Database::Impl::dbPathToFSPath(const std::string& path) const
 {
     std::string rest;
-    for (const auto& [dbRoot, fsRoot] : mRoots) {
-        if (underRoot(path, dbRoot, rest))
-            return appendRest(fsRoot, rest);
-    }
-    return {};
+    const auto* pair = rootFor(path, false, rest);
+    return pair ? appendRest(pair->second, rest) : std::string();
 }
 
 std::string Database::Impl::findFSRootForDBPath(const std::string& dbPath) const
 {
     std::string rest;
-    for (const auto& [dbRoot, fsRoot] : mRoots) {
-        if (underRoot(dbPath, dbRoot, rest))
-            return fsRoot;
-    }
-    return dbPath;
+    const auto* pair = rootFor(dbPath, false, rest);
+    return pair ? pair->second : dbPath;
 }
 
 std::string Database::Impl::findDBRootForDBPath(const std::string& dbPath) const
 {
     std::string rest;
-    for (const auto& [dbRoot, fsRoot] : mRoots) {
-        if (underRoot(dbPath, dbRoot, rest))
-            return dbRoot;
-    }
-    return dbPath;
+    const auto* pair = rootFor(dbPath, false, rest);
+    return pair ? pair->first : dbPath;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -623,10 +622,8 @@ bool Database::Impl::tagsNoCheck(int64_t presetID, const std::vector<int64_t>& t
 std::optional<int64_t> Database::Impl::scanFileInRoot(const std::string& file, int64_t presetID, bool usePresetID)
 {
     std::string rest;
-    for (const auto& [dbRoot, fsRoot] : mRoots) {
-        if (underRoot(file, fsRoot, rest))
-            return scanPresetFile(file, dbRoot, fsRoot, presetID, usePresetID, true);
-    }
+    if (const auto* pair = rootFor(file, true, rest))
+        return scanPresetFile(file, pair->first, pair->second, presetID, usePresetID, true);
     return scanPresetFile(file, {}, {}, presetID, usePresetID, true);
 }
 

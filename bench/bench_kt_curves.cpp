@@ -1,0 +1,65 @@
+// Curve sampling as the wavetable export does it: 2,048 rising x values per
+// frame over a full curve. Evaluation must allocate nothing; operator new is
+// counted to show it.
+#include "KT_UnorderedSpline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> sNewCalls { 0 };
+} // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size)
+{
+    sNewCalls.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kFrameSamples = 2048;
+
+void BM_Curve_EvaluateFrame(benchmark::State& state)
+{
+    UnoSpline::Array curve;
+    for (int i = 0; i < UnoSpline::Array::kCapacity; ++i) {
+        UnoSpline::Point p;
+        p.x = float(i) / float(UnoSpline::Array::kCapacity - 1);
+        p.y = 0.5f + 0.5f * std::sin(float(i) * 0.37f);
+        p.OV = { 0.2f, 0.6f }; // bent segments: the solve iterates
+        p.IV = { 0.7f, 0.3f };
+        curve.insertPoint(p, -1);
+    }
+    curve.sanitize();
+    long news = 0;
+    for (auto _ : state) {
+        const long before = sNewCalls.load();
+        float sum = 0;
+        for (int i = 0; i < kFrameSamples; ++i)
+            sum += curve.evaluate(true, float(i) / float(kFrameSamples));
+        benchmark::DoNotOptimize(sum);
+        news += sNewCalls.load() - before;
+    }
+    state.counters["samples_per_s"] = benchmark::Counter(double(kFrameSamples) * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+    state.counters["new_calls"] = double(news);
+}
+
+} // namespace
+
+BENCHMARK(BM_Curve_EvaluateFrame)->Unit(benchmark::kMicrosecond);

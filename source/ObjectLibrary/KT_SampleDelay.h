@@ -128,6 +128,12 @@ public:
     /** Zeroes all size elements; positions and length stay. [audio, any] */
     void clear() { std::memset(static_cast<void*>(mBuffer), 0, sizeof(T) * size_t(mSize)); }
 
+    /** The storage, for a caller that writes elements at and after the write position itself and then moves it
+     * on with advance. [audio, any] */
+    T* data() { return mBuffer; }
+    /** Moves the write position on by n elements written through data(). [audio, any] */
+    void advance(int32_t n) { mWritePos = (mWritePos + n) & mMask; }
+
     int32_t length() const { return mLength; }
     int32_t size() const { return mSize; }
     int32_t mask() const { return mMask; }

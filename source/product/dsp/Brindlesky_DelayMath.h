@@ -196,4 +196,11 @@ inline float prewarp(float fc, float rate)
     return std::tan(3.14159265f * fc / rate);
 }
 
+/** The prewarped gains of four cutoffs, lane by lane as the scalar form. [any] */
+inline KT_Vec4 prewarp(KT_Vec4 fc, float rate)
+{
+    const KT_Vec4 x = 3.14159265f * fc / rate;
+    return KT_Vec4 { std::tan(x[0]), std::tan(x[1]), std::tan(x[2]), std::tan(x[3]) };
+}
+
 } // namespace Brindlesky_DelayMath

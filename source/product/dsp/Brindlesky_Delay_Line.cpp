@@ -26,6 +26,11 @@ namespace {
 
 // Far above what the clock cap and the modulation allow at any host rate.
 constexpr double kMaxTicksPerSample = 1024.0;
+// The core runs a block in chunks of at most this many oversampled samples.
+constexpr int kChunk = 64;
+// Ramps the audio path reads per sample.
+enum AudioRamp { kRegen, kDuckThreshold, kDrive, kShelfGain, kSat1, kSat2, kCompThreshold, kExpThreshold, kKnee,
+                 kCompAmount, kAudioRamps };
 
 // A uniform value in [-1, 1) from a random word.
 inline float noiseValue(uint32_t word)
@@ -33,17 +38,21 @@ inline float noiseValue(uint32_t word)
     return (fastRandomMantissa(word) - 1.0f) * 2.0f - 1.0f;
 }
 
-// Soft saturator with level s, mix w and bias b; the bias is taken out again so silence stays silence.
-inline KT_Vec4 saturate(KT_Vec4 x, float s, float w, float b)
+// The saturator's curve: p = v + 0.16489087 v^3 + 0.00985468 v^5, bent into (-1, 1) by p / sqrt(1 + p^2).
+// Beyond |v| = 64 the curve is 1 to float precision; holding v there keeps the powers finite.
+inline KT_Vec4 curve(KT_Vec4 v)
 {
-    const auto curve = [](KT_Vec4 v) {
-        // Beyond |v| = 64 the curve is 1 to float precision; holding v there keeps the powers finite.
-        v = M::vclamp(v, -64.0f, 64.0f);
-        const KT_Vec4 v2 = v * v;
-        const KT_Vec4 p = v + 0.16489087f * v2 * v + 0.00985468f * v2 * v2 * v;
-        return p / M::vsqrt(1.0f + p * p);
-    };
-    const KT_Vec4 sat = curve((x + b) / s) - curve(KT_vec4(b / s));
+    v = M::vclamp(v, -64.0f, 64.0f);
+    const KT_Vec4 v2 = v * v;
+    const KT_Vec4 p = v + 0.16489087f * v2 * v + 0.00985468f * v2 * v2 * v;
+    return p / M::vsqrt(1.0f + p * p);
+}
+
+// Soft saturator with level s (and its reciprocal), mix w and bias b; biasCurve = curve(b / s) takes the bias
+// out again, so silence stays silence.
+inline KT_Vec4 saturate(KT_Vec4 x, float s, float inverse, float w, float b, float biasCurve)
+{
+    const KT_Vec4 sat = curve((x + b) * inverse) - biasCurve;
     return x + (s * sat - x) * w;
 }
 
@@ -57,21 +66,34 @@ inline float finiteOrZero(float x)
     return std::isfinite(x) ? x : 0.0f;
 }
 
-// Expander gain of a line element's envelope: below the threshold the level is pushed down, towards the
-// knee it is restored; u scales how much of it applies.
-inline KT_Vec4 expanderGain(KT_Vec4 e, float threshold, float knee, float u)
+// Linear interpolation at distance d from write position wp, as sampleDelay::read(double) computes it, with one
+// index for both neighbours.
+inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t wp, double d)
 {
-    const KT_Vec4 g = (threshold + e) / (e / knee + 1.0f);
-    return (g - 1.0f) * u + 1.0f;
+    const int32_t i = int32_t(d);
+    const float f = float(d - double(i));
+    const uint32_t at = wp + mask - uint32_t(i);
+    const KT_Vec4 a = buffer[at & mask];
+    const KT_Vec4 b = buffer[(at - 1u) & mask];
+    return a + (b - a) * f;
+}
+
+inline KT_Vec4 readAt(const sampleDelay<KT_Vec4>& ring, double d)
+{
+    return readAt(ring.buffer(), uint32_t(ring.mask()), uint32_t(ring.writePosition()), d);
 }
 
 struct ClockFilters {
     float lowPass, highPass, tracking, resonance, brightHP, brightLP, highPassK, shelfK, shelfFreq, shelfRoot;
 };
 
-// The filters that follow the clock of each channel, refreshed every 4n samples.
-void refreshClockFilters(Brindlesky_CoreState& s, const ClockFilters& f, float clock, float cL, float cR, int n,
-                         float rate, float brightness)
+// Coefficients of the filters that follow the clock of each channel, refreshed every 4n samples.
+struct ClockCoefficients {
+    M::SVFCoefficients lineShelf, lineLowPass, feedbackHighPass;
+};
+
+ClockCoefficients clockFilters(const ClockFilters& f, float clock, float cL, float cR, int n, float rate,
+                               float brightness)
 {
     const float rhoL = clock / cL;
     const float rhoR = clock / cR;
@@ -85,81 +107,178 @@ void refreshClockFilters(Brindlesky_CoreState& s, const ClockFilters& f, float c
         const float x = std::clamp(cutoff / (10000.0f * float(n)), 0.0f, 1.0f);
         const float r = std::min(f.resonance, f.resonance - x * x * (f.resonance - 0.3f));
         k = 2.0f - 2.0f * r;
-        return M::prewarp(cutoff, rate);
+        return cutoff;
     };
     float kL, kR;
-    const float gL = lowPassOf(rhoL, kL);
-    const float gR = lowPassOf(rhoR, kR);
-    s.lineLowPass.set(lanes(gL, gR), lanes(kL, kR));
+    const float cutL = lowPassOf(rhoL, kL);
+    const float cutR = lowPassOf(rhoR, kR);
+    const KT_Vec4 g = M::prewarp(
+        KT_Vec4 { cutL, cutR, std::min(f.shelfFreq * rhoL, limit), std::min(f.shelfFreq * rhoR, limit) }, rate);
+    const float highPass = M::prewarp(std::min(hp, limit), rate);
 
-    const float shL = M::prewarp(std::min(f.shelfFreq * rhoL, limit), rate) * f.shelfRoot;
-    const float shR = M::prewarp(std::min(f.shelfFreq * rhoR, limit), rate) * f.shelfRoot;
-    s.lineShelf.set(lanes(shL, shR), KT_vec4(f.shelfK));
-
-    s.feedbackHighPass.set(KT_vec4(M::prewarp(std::min(hp, limit), rate)), KT_vec4(f.highPassK));
+    ClockCoefficients c;
+    c.lineLowPass.set(lanes(g[0], g[1]), lanes(kL, kR));
+    c.lineShelf.set(lanes(g[2] * f.shelfRoot, g[3] * f.shelfRoot), KT_vec4(f.shelfK));
+    c.feedbackHighPass.set(KT_vec4(highPass), KT_vec4(f.highPassK));
+    return c;
 }
 
-inline void advance(Brindlesky_Ramp& r)
+// Fills out[0 .. count - 1] with the ramp's values after each advance and leaves the ramp advanced.
+void rampValues(Brindlesky_Ramp& r, int count, float* out)
 {
-    r.value += r.increment;
+    float v = r.value;
+    const float step = r.increment;
+    if (step == 0.0f) {
+        std::fill(out, out + count, v);
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        v += step;
+        out[k] = v;
+    }
+    r.value = v;
 }
 
-} // namespace
+// One channel's clock over a chunk: where its line stands before and after each sample's ticks.
+struct LineClock {
+    alignas(16) double start[kChunk];   // tick phase before the sample (the line's end is read there)
+    alignas(16) double after[kChunk];   // tick phase after the sample's ticks (the taps are read there)
+    alignas(16) double step[kChunk];    // ticks per sample
+    alignas(16) double invStep[kChunk]; // samples per tick
+    alignas(16) double display[kChunk]; // display history points per sample
+    alignas(16) uint32_t before[kChunk]; // stage ring write position before the sample's ticks (not masked)
+    alignas(16) int32_t ticks[kChunk];
+    int32_t mostTicks; // most ticks any sample of the chunk makes
+    int32_t allTicks;  // ticks of the whole chunk
+};
 
-namespace Brindlesky_DelayCore {
+// Everything of a chunk that does not depend on the audio, per oversampled sample.
+struct Control {
+    alignas(16) float ramp[kAudioRamps][kChunk];
+    alignas(16) float invKnee[kChunk];
+    alignas(16) float invDrive[kChunk];
+    alignas(16) float invSat1[kChunk];
+    alignas(16) float invSat2[kChunk];
+    alignas(16) float biasCurve1[kChunk];
+    alignas(16) float biasCurve2[kChunk];
+    alignas(16) float amp[2][kChunk];    // amplitude modulation of the taps
+    alignas(16) float tapPos[2][kChunk]; // tap positions in stages
+    alignas(16) float zf[kChunk];        // freeze crossfade
+    KT_Vec4 noise[kChunk];               // stage noise (lanes 0, 1) and hiss (lanes 2, 3), filtered
+    ClockCoefficients filters[kChunk / 4 + 1]; // one set per refresh, in order
+    bool refresh[kChunk];
+    bool frozen; // some zf above 0
+    LineClock line[2];
+};
 
-void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoothing, float* pairs,
-         const Brindlesky_CoreBlock& b, Brindlesky_CoreMeters& meters)
+// Block-wide values of run.
+struct BlockConstants {
+    int period;
+    float invPeriod;
+    double rate;
+    double invRate;
+    double displayScale;
+    bool rateTarget, ratePlus, tapTarget, ampTarget;
+    ClockFilters filters;
+};
+
+void lineClock(const Brindlesky_StageLine& line, const float* hz, int count, const BlockConstants& c,
+               LineClock& out)
+{
+    // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
+    for (int j = 0; j < count; ++j) {
+        const double f = double(hz[j]);
+        const double step = f * c.invRate;
+        const bool moving = step > 0.0;
+        out.step[j] = moving ? std::min(step, kMaxTicksPerSample) : 0.0;
+        out.invStep[j] = c.rate / (moving ? f : 1.0);
+        out.display[j] = out.step[j] * c.displayScale;
+    }
+    // The phase is below 1 after a sample's ticks, so the whole part of phase + step is the tick count, and taking
+    // it off at once leaves the same value as taking off one at a time.
+    double phase = line.tickPhase;
+    uint32_t wp = uint32_t(line.stageRing.writePosition());
+    int32_t most = 0;
+    int32_t all = 0;
+    for (int j = 0; j < count; ++j) {
+        out.start[j] = phase;
+        out.before[j] = wp;
+        phase += out.step[j];
+        const int32_t ticks = int32_t(phase);
+        phase -= double(ticks);
+        out.after[j] = phase;
+        out.ticks[j] = ticks;
+        wp += uint32_t(ticks);
+        most = std::max(most, ticks);
+        all += ticks;
+    }
+    out.mostTicks = most;
+    out.allTicks = all;
+}
+
+// The control half of a chunk of count samples starting at sample k0 of the block.
+void prepareChunk(Brindlesky_CoreState& s, const Brindlesky_StageLine* lines, const Brindlesky_CoreBlock& b,
+                  const BlockConstants& c, int k0, int count, KT_Vec4& tapSmoothing, KT_FastRandomState& clockNoise,
+                  KT_FastRandomState& stageNoise, Control& out, float& depth)
 {
     const Brindlesky_ColourBlock& cb = s.colour;
     Brindlesky_CoreRamps& rp = s.ramps;
-    const int period = 4 * b.n;
-    const float R = b.rate;
-    const int32_t L = b.length;
-    const float Lf = float(L);
-    const double Ld = double(L);
-    const float invPeriod = 1.0f / float(period);
-    const bool rateTarget = b.lfoTarget == 0;
-    const bool ratePlus = b.lfoTarget == 1;
-    const bool tapTarget = b.lfoTarget == 2;
-    const bool ampTarget = b.lfoTarget == 3;
-    const float duckFeedback = b.duckOn && b.duckTarget == 0 ? 1.0f : 0.0f;
-    const float duckOutput = b.duckOn && b.duckTarget == 1 ? 1.0f : 0.0f;
-    const float shelfM0 = cb.shelfP * cb.shelfP;
-    const float shelfM1 = cb.shelfK * (1.0f - cb.shelfP) * cb.shelfP;
-    const float shelfM2 = 1.0f - cb.shelfP * cb.shelfP;
-    const float follow = cb.noiseFollow * cb.noiseLevel;
-    const float steady = (1.0f - cb.noiseFollow) * cb.noiseLevel;
-    const ClockFilters filters { cb.lowPass,  cb.highPass,  cb.tracking, cb.resonance, cb.brightHP,
-                                 cb.brightLP, cb.highPassK, cb.shelfK,   cb.shelfFreq, std::sqrt(cb.shelfP) };
+    Brindlesky_Ramp* audioRamps[kAudioRamps] = { &rp.regen, &rp.duckThreshold, &rp.drive, &rp.shelfGain,
+                                                 &rp.sat1, &rp.sat2, &rp.compThreshold, &rp.expThreshold,
+                                                 &rp.knee, &rp.compAmount };
+    for (int r = 0; r < kAudioRamps; ++r)
+        rampValues(*audioRamps[r], count, out.ramp[r]);
+    alignas(16) float clock[kChunk], lfoDepth[kChunk], lfoDyn[kChunk], bright[kChunk], tapL[kChunk], tapR[kChunk];
+    rampValues(rp.clock, count, clock);
+    rampValues(rp.lfoDepth, count, lfoDepth);
+    rampValues(rp.lfoDyn, count, lfoDyn);
+    rampValues(rp.bright, count, bright);
+    rampValues(rp.tapL, count, tapL);
+    rampValues(rp.tapR, count, tapR);
+
+    // Reciprocals and the saturators' bias terms, four samples at a time (count is a multiple of 16).
+    const KT_Vec4 bias = KT_vec4(cb.bias);
+    for (int k = 0; k < count; k += 4) {
+        const KT_Vec4 knee = KT_loadUnaligned(out.ramp[kKnee] + k);
+        const KT_Vec4 drive = KT_loadUnaligned(out.ramp[kDrive] + k);
+        const KT_Vec4 s1 = KT_loadUnaligned(out.ramp[kSat1] + k);
+        const KT_Vec4 s2 = KT_loadUnaligned(out.ramp[kSat2] + k);
+        KT_storeUnaligned(out.invKnee + k, 1.0f / knee);
+        KT_storeUnaligned(out.invDrive + k, 1.0f / drive);
+        KT_storeUnaligned(out.invSat1 + k, 1.0f / s1);
+        KT_storeUnaligned(out.invSat2 + k, 1.0f / s2);
+        KT_storeUnaligned(out.biasCurve1 + k, curve(bias / s1));
+        KT_storeUnaligned(out.biasCurve2 + k, curve(bias / s2));
+    }
+
     const KT_Vec4 lfoDisplayRest = KT_Vec4 { 0.0f, 0.0f, 0.5f, 0.5f };
     const KT_Vec4 lowerLanes = KT_Vec4 { 1.0f, 1.0f, 0.0f, 0.0f };
-
-    KT_FastRandomState clockNoise = KT_FastRandom::load();
-    KT_FastRandomState stageNoise { s.noise[0], s.noise[1] };
-    float depth = 0.0f;
-    Brindlesky_StageLine& left = lines[0];
-    Brindlesky_StageLine& right = lines[1];
-
-    for (int k = 0; k < b.samples; ++k) {
-        for (Brindlesky_Ramp& r : rp.all())
-            advance(r);
-
+    const int period = c.period;
+    const float Lf = float(b.length);
+    const double freezeTarget = double(b.freeze);
+    alignas(16) float hz[2][kChunk];
+    bool frozen = false;
+    int inPeriod = k0 % period;
+    int next = k0 / period; // modulation value of the next refresh
+    int refreshes = 0;
+    for (int j = 0; j < count; ++j) {
         // Modulation: one value per 4n samples, interpolated in between.
-        const bool refresh = k % period == 0;
+        const bool refresh = inPeriod == 0;
+        inPeriod = inPeriod + 1 == period ? 0 : inPeriod + 1;
+        out.refresh[j] = refresh;
         if (refresh) {
-            const int i = k / period;
-            const KT_Vec4 next { b.lfoLeft ? b.lfoLeft[i] : 0.0f, b.lfoRight ? b.lfoRight[i] : 0.0f,
-                                 b.envelope ? b.envelope[i] : 0.0f, 0.0f };
-            s.modSlope = (next - s.modCurrent) * invPeriod;
+            const KT_Vec4 target { b.lfoLeft ? b.lfoLeft[next] : 0.0f, b.lfoRight ? b.lfoRight[next] : 0.0f,
+                                   b.envelope ? b.envelope[next] : 0.0f, 0.0f };
+            s.modSlope = (target - s.modCurrent) * c.invPeriod;
+            ++next;
         }
         s.modCurrent += s.modSlope;
         s.modSmoothed += (s.modCurrent - s.modSmoothed) * s.modCoefficient;
         const KT_Vec4 cur = s.modCurrent;
         const KT_Vec4 m = s.modSmoothed;
 
-        depth = std::clamp(rp.lfoDepth.value + 2.0f * rp.lfoDyn.value * cur[2], 0.0f, 1.0f);
-        const float q = ratePlus ? b.lfoScale * depth : (rateTarget ? b.lfoScale * depth * depth : 0.0f);
+        depth = std::clamp(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
+        const float q = c.ratePlus ? b.lfoScale * depth : (c.rateTarget ? b.lfoScale * depth * depth : 0.0f);
         const KT_Vec4 displayTarget = (cur + 1.0f) * 0.5f * lowerLanes + lfoDisplayRest;
         s.lfoDisplay += (displayTarget - s.lfoDisplay) * s.displayCoefficient;
 
@@ -170,113 +289,292 @@ void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoot
         const float jL = 0.8f * jitter.band[0] + 0.2f * jitter.band[1];
         const float jR = 0.2f * jitter.band[0] + 0.8f * jitter.band[1];
 
-        const float clock = rp.clock.value;
         const KT_Vec4 bend = M::fastPow2(q * m);
-        const float cL = clock * bend[0] * (1.0f + 0.75f * jL);
-        const float cR = clock * bend[1] * (1.0f + 0.75f * jR);
-        const float fL = float(period) * cL;
-        const float fR = float(period) * cR;
+        const float cL = clock[j] * bend[0] * (1.0f + 0.75f * jL);
+        const float cR = clock[j] * bend[1] * (1.0f + 0.75f * jR);
+        hz[0][j] = float(period) * cL;
+        hz[1][j] = float(period) * cR;
         if (refresh)
-            refreshClockFilters(s, filters, clock, cL, cR, b.n, R, rp.bright.value);
-
-        // The line's end, between the last two ticks.
-        const KT_Vec4 endL = left.stageRing.read(Ld - left.tickPhase);
-        const KT_Vec4 endR = right.stageRing.read(Ld - right.tickPhase);
+            out.filters[refreshes++] = clockFilters(c.filters, clock[j], cL, cR, b.n, b.rate, bright[j]);
 
         // Stage noise (line lanes) and hiss (input lanes).
         const KT_Vec4 white { noiseValue(stageNoise.step()), noiseValue(stageNoise.step()),
                               noiseValue(stageNoise.step()), noiseValue(stageNoise.step()) };
-        const KT_Vec4 noise = s.stageNoise.tick(white, s.stageNoiseState).low;
+        out.noise[j] = s.stageNoise.tick(white, s.stageNoiseState).low;
 
-        const float Gd = rp.drive.value;
-        const float inL = finiteOrZero(pairs[2 * k]);
-        const float inR = finiteOrZero(pairs[2 * k + 1]);
-        const KT_Vec4 x { endL[0], endR[0], noise[2] * cb.hiss + inL * Gd, noise[3] * cb.hiss + inR * Gd };
+        // Freeze: the line recirculates instead of taking new input.
+        s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
+        out.zf[j] = float(s.freeze);
+        frozen = frozen || out.zf[j] != 0.0f;
+
+        // Output taps.
+        const float spread = c.tapTarget ? depth * depth * Lf * 0.5f : 0.0f;
+        const KT_Vec4 base
+            = KT_Vec4 { tapL[j], tapR[j], 0.0f, 0.0f } * (Lf - 2.0f * (spread + 1.0f)) + (spread + 1.0f);
+        tapSmoothing += (base - tapSmoothing) * s.tenHzCoefficient;
+        const KT_Vec4 pos = M::vclamp(tapSmoothing + cur * spread, 1.0f, Lf - 1.0f);
+        out.tapPos[0][j] = pos[0];
+        out.tapPos[1][j] = pos[1];
+        out.amp[0][j] = c.ampTarget ? 1.0f + m[0] * depth : 1.0f;
+        out.amp[1][j] = c.ampTarget ? 1.0f + m[1] * depth : 1.0f;
+    }
+    out.frozen = frozen;
+    lineClock(lines[0], hz[0], count, c, out.line[0]);
+    lineClock(lines[1], hz[1], count, c, out.line[1]);
+}
+
+// The audio half of a chunk, in three parts per sample: the line's end up to the feedback (lineEnd), the line's
+// input up to the ticks that move the line on (lineInput), and the taps (taps). Each part depends on the earlier
+// ones of the same sample and on its own state from the sample before. While the chunk's ticks cannot reach the
+// stages the line's end and the taps read, each part runs over the whole chunk before the next: the loops are
+// then short enough for the processor to overlap many samples.
+struct AudioChunk {
+    Brindlesky_CoreState& s;
+    Brindlesky_StageLine* lines;
+    const Control& ctl;
+    float* io; // interleaved pairs of the chunk
+    int32_t L;
+    float duckFeedback, duckOutput;
+    float shelfM0, shelfM1, shelfM2;
+    float follow, steady;
+    const ClockCoefficients* endFilters;   // the next refresh of the line's end
+    const ClockCoefficients* inputFilters; // the next refresh of the line's input
+    // Handed from one part to the next.
+    alignas(16) float fb[2][kChunk];
+    alignas(16) float input[2][kChunk];
+    alignas(16) float duck[2][kChunk]; // output ducking gains
+    alignas(16) float displayLevel[2][kChunk];
+    alignas(16) uint32_t ringPos[2]; // write positions while the ticks run (not masked)
+
+    [[gnu::always_inline]] inline void lineEnd(int j)
+    {
+        const Brindlesky_ColourBlock& cb = s.colour;
+        if (ctl.refresh[j]) {
+            s.lineShelf = endFilters->lineShelf;
+            s.lineLowPass = endFilters->lineLowPass;
+            ++endFilters;
+        }
+        const float Gd = ctl.ramp[kDrive][j];
+        const uint32_t mask = uint32_t(lines[0].stageRing.mask());
+        const double Ld = double(L);
+
+        // The line's end, between the last two ticks.
+        const KT_Vec4 endL
+            = readAt(lines[0].stageRing.buffer(), mask, ctl.line[0].before[j], Ld - ctl.line[0].start[j]);
+        const KT_Vec4 endR
+            = readAt(lines[1].stageRing.buffer(), mask, ctl.line[1].before[j], Ld - ctl.line[1].start[j]);
+
+        const float inL = finiteOrZero(io[2 * j]);
+        const float inR = finiteOrZero(io[2 * j + 1]);
+        const KT_Vec4 noise = ctl.noise[j];
+        const KT_Vec4 x = KT_Vec4 { endL[0], endR[0], inL * Gd, inR * Gd } + noise * KT_Vec4 { 0.0f, 0.0f, cb.hiss, cb.hiss };
 
         const M::SVFOut shelf = s.lineShelf.tick(x, s.lineShelfState);
-        const KT_Vec4 shelved = (shelfM0 * x + shelfM1 * shelf.band + shelfM2 * shelf.low) * rp.shelfGain.value;
+        const KT_Vec4 shelved = (shelfM0 * x + shelfM1 * shelf.band + shelfM2 * shelf.low) * ctl.ramp[kShelfGain][j];
         const KT_Vec4 filtered = s.lineLowPass.tick(shelved, s.lineLowPassState).low;
         // Pre-emphasis: lanes 2, 3 are the line input in''.
-        const KT_Vec4 input = filtered * cb.preEmphasis + x * (1.0f - cb.preEmphasis);
-        const KT_Vec4 inputLow = __builtin_shufflevector(input, input, 2, 3, 2, 3);
+        const KT_Vec4 in = filtered * cb.preEmphasis + x * (1.0f - cb.preEmphasis);
+        input[0][j] = in[2];
+        input[1][j] = in[3];
 
-        // Line-end expander, with the control values the left line's element entered with.
+        // Line-end expander, with the control values the left line's element entered with; one division serves
+        // its gain (lanes 0, 1) and undoing the drive the elements entered with (lanes 2, 3).
         s.lineExpander.follow(s.lineExpEnv, M::vabs(filtered));
-        const float threshold = endL[3] >= 1.0f ? endL[3] - 1.0f : rp.expThreshold.value;
-        const float amount = (endL[2] >= 1.0f ? endL[2] : rp.compAmount.value) - 1.0f;
-        const KT_Vec4 expanded = expanderGain(s.lineExpEnv, threshold, rp.knee.value, amount) * filtered;
-        const KT_Vec4 saturated = saturate(expanded, rp.sat1.value, cb.mix1, cb.bias);
-        const KT_Vec4 y = saturated * Gd / KT_Vec4 { endL[1] + 1.0f, endR[1] + 1.0f, 1.0f, 1.0f };
+        const float threshold = endL[3] >= 1.0f ? endL[3] - 1.0f : ctl.ramp[kExpThreshold][j];
+        const float amount = (endL[2] >= 1.0f ? endL[2] : ctl.ramp[kCompAmount][j]) - 1.0f;
+        const KT_Vec4 e = __builtin_shufflevector(s.lineExpEnv, s.lineExpEnv, 0, 1, 0, 1);
+        const KT_Vec4 recip
+            = 1.0f / (__builtin_shufflevector(e * ctl.invKnee[j], KT_Vec4 { 0.0f, 0.0f, endL[1], endR[1] }, 0, 1, 6, 7) + 1.0f);
+        const KT_Vec4 gain = ((threshold + e) * recip - 1.0f) * amount + 1.0f;
+        const KT_Vec4 saturated
+            = saturate(gain * filtered, ctl.ramp[kSat1][j], ctl.invSat1[j], cb.mix1, cb.bias, ctl.biasCurve1[j]);
+        const KT_Vec4 y = saturated * Gd * __builtin_shufflevector(recip, recip, 2, 3, 2, 3);
 
-        // Feedback routing, regeneration, self-limiting and ducking.
+        // Feedback routing and regeneration.
         s.matrix += (s.matrixTarget - s.matrix) * s.tenHzCoefficient;
-        const float regen = rp.regen.value;
-        const float fbL = (s.matrix[0] * y[0] + s.matrix[1] * y[1]) * regen;
-        const float fbR = (s.matrix[2] * y[0] + s.matrix[3] * y[1]) * regen;
-        const float theta = rp.duckThreshold.value;
-        const KT_Vec4 detect = KT_Vec4 { cb.limiterGain * fbL + theta * duckFeedback * inputLow[0],
-                                         cb.limiterGain * fbR + theta * duckFeedback * inputLow[1],
-                                         theta * duckOutput * inputLow[0], theta * duckOutput * inputLow[1] }
-            / Gd;
+        const float regen = ctl.ramp[kRegen][j];
+        fb[0][j] = (s.matrix[0] * y[0] + s.matrix[1] * y[1]) * regen;
+        fb[1][j] = (s.matrix[2] * y[0] + s.matrix[3] * y[1]) * regen;
+    }
+
+    [[gnu::always_inline]] inline void lineInput(int j, int slots)
+    {
+        const Brindlesky_ColourBlock& cb = s.colour;
+        if (ctl.refresh[j]) {
+            s.feedbackHighPass = inputFilters->feedbackHighPass;
+            ++inputFilters;
+        }
+        const float Gd = ctl.ramp[kDrive][j];
+        const float fbL = fb[0][j];
+        const float fbR = fb[1][j];
+        const float inL = input[0][j];
+        const float inR = input[1][j];
+
+        // Self-limiting and ducking of the feedback, ducking of the output.
+        const float theta = ctl.ramp[kDuckThreshold][j];
+        const KT_Vec4 detect = KT_Vec4 { cb.limiterGain * fbL + theta * duckFeedback * inL,
+                                         cb.limiterGain * fbR + theta * duckFeedback * inR,
+                                         theta * duckOutput * inL, theta * duckOutput * inR }
+            * ctl.invDrive[j];
         s.duck.follow(s.duckEnv, M::vabs(detect));
         const KT_Vec4 duckGain = 1.0f / (1.0f + s.duckEnv);
-        const KT_Vec4 sum { inputLow[0] + fbL * duckGain[0], inputLow[1] + fbR * duckGain[1], 0.0f, 0.0f };
+        duck[0][j] = duckGain[2];
+        duck[1][j] = duckGain[3];
+        const KT_Vec4 sum { inL + fbL * duckGain[0], inR + fbR * duckGain[1], 0.0f, 0.0f };
 
         const M::SVFOut hpOut = s.feedbackHighPass.tick(sum, s.feedbackHighPassState);
         const KT_Vec4 hp = s.feedbackHighPass.high(sum, hpOut);
         s.display.follow(s.displayEnv, M::vabs(hp * cb.displayScale));
+        displayLevel[0][j] = s.displayEnv[0];
+        displayLevel[1][j] = s.displayEnv[1];
 
         // Feedback compressor: its envelope follows its own output.
-        const float f = rp.compAmount.value;
-        const KT_Vec4 compressed = hp / ((rp.compThreshold.value + s.compEnv - 1.0f) * (f - 1.0f) + 1.0f);
+        const float f = ctl.ramp[kCompAmount][j];
+        const KT_Vec4 compressed = hp / ((ctl.ramp[kCompThreshold][j] + s.compEnv - 1.0f) * (f - 1.0f) + 1.0f);
         s.compressor.follow(s.compEnv, M::vabs(compressed));
-        const KT_Vec4 z = saturate(compressed, rp.sat2.value, cb.mix2, cb.bias);
+        const KT_Vec4 z = saturate(compressed, ctl.ramp[kSat2][j], ctl.invSat2[j], cb.mix2, cb.bias, ctl.biasCurve2[j]);
         s.smooth50 += (z - s.smooth50) * s.smooth50Coefficient;
-        const KT_Vec4 lane0 = z + noise * (s.smooth50 * follow + steady);
-        const float expLane = rp.expThreshold.value + 1.0f;
-        left.inputHistory.write(KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane });
-        right.inputHistory.write(KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane });
+        const KT_Vec4 lane0 = z + ctl.noise[j] * (s.smooth50 * follow + steady);
+        const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
+        lines[0].inputHistory.write(KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane });
+        lines[1].inputHistory.write(KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane });
+        ticks(0, j, slots);
+        ticks(1, j, slots);
+    }
 
-        // Freeze: the line recirculates instead of taking new input.
-        s.freeze += (double(b.freeze) - s.freeze) * s.freezeCoefficient;
-        const float zf = float(s.freeze);
-        const auto tick = [&](Brindlesky_StageLine& line, float rateHz, float level) {
-            double step = double(rateHz) / double(R);
-            // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
-            step = step > 0.0 ? std::min(step, kMaxTicksPerSample) : 0.0;
-            line.tickPhase += step;
-            while (line.tickPhase >= 1.0) {
-                line.tickPhase -= 1.0;
-                // Samples since the tick instant, kept inside the history.
-                const double tau = std::min(line.tickPhase * double(R) / double(rateHz), 6.0);
-                const KT_Vec4 v = line.inputHistory.read(tau);
-                line.stageRing.write(v * (1.0f - zf) + line.stageRing.read(L) * zf);
-            }
-            line.displayPhase += step * 512.0 / Ld;
-            while (line.displayPhase >= 1.0) {
-                line.displayPhase -= 1.0;
-                line.displayHistory.write(level);
-            }
-        };
-        tick(left, fL, s.displayEnv[0]);
-        tick(right, fR, s.displayEnv[1]);
+    // The ticks of one line in one sample. Every tick writes the input history, read back to the tick instant, into
+    // the stage ring (crossfaded with the recirculated line end while frozen). The loop runs the chunk's most ticks
+    // per sample every time, so its branch is always predicted: the slots beyond this sample's ticks write the
+    // element after the newest, which nothing reads and the next tick overwrites.
+    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots)
+    {
+        const LineClock& c = ctl.line[ch];
+        Brindlesky_StageLine& line = lines[ch];
+        KT_Vec4* ring = line.stageRing.data();
+        const uint32_t mask = uint32_t(line.stageRing.mask());
+        const uint32_t historyMask = uint32_t(line.inputHistory.mask());
+        const uint32_t historyPos = uint32_t(line.inputHistory.writePosition());
+        const KT_Vec4* history = line.inputHistory.buffer();
+        const double invStep = c.invStep[j];
+        const int32_t count = c.ticks[j];
+        const float zf = ctl.zf[j];
+        double phase = c.start[j] + c.step[j];
+        uint32_t wp = ringPos[ch];
+        for (int t = 0; t < slots; ++t) {
+            phase -= 1.0;
+            // Samples since the tick instant, kept inside the history.
+            const double tau = std::clamp(phase * invStep, 0.0, 6.0);
+            KT_Vec4 v = readAt(history, historyMask, historyPos, tau);
+            if (ctl.frozen)
+                v = v * (1.0f - zf) + ring[(wp + mask - uint32_t(L)) & mask] * zf;
+            ring[wp & mask] = v;
+            wp += t < count ? 1u : 0u;
+        }
+        ringPos[ch] = wp;
+        recordDisplay(line, c.display[j], displayLevel[ch][j]);
+    }
 
-        // Output taps.
-        const float spread = tapTarget ? depth * depth * Lf * 0.5f : 0.0f;
-        const KT_Vec4 base = KT_Vec4 { rp.tapL.value, rp.tapR.value, 0.0f, 0.0f } * (Lf - 2.0f * (spread + 1.0f))
-            + (spread + 1.0f);
-        tapSmoothing += (base - tapSmoothing) * s.tenHzCoefficient;
-        const KT_Vec4 pos = M::vclamp(tapSmoothing + cur * spread, 1.0f, Lf - 1.0f);
-        const KT_Vec4 tapL = left.stageRing.read(double(pos[0]) - left.tickPhase);
-        const KT_Vec4 tapR = right.stageRing.read(double(pos[1]) - right.tickPhase);
+    static void recordDisplay(Brindlesky_StageLine& line, double step, float level)
+    {
+        line.displayPhase += step;
+        while (line.displayPhase >= 1.0) {
+            line.displayPhase -= 1.0;
+            line.displayHistory.write(level);
+        }
+    }
+
+    [[gnu::always_inline]] inline void taps(int j)
+    {
+        const uint32_t mask = uint32_t(lines[0].stageRing.mask());
+        const LineClock& cl = ctl.line[0];
+        const LineClock& cr = ctl.line[1];
+        const KT_Vec4 tapL = readAt(lines[0].stageRing.buffer(), mask, cl.before[j] + uint32_t(cl.ticks[j]),
+                                    double(ctl.tapPos[0][j]) - cl.after[j]);
+        const KT_Vec4 tapR = readAt(lines[1].stageRing.buffer(), mask, cr.before[j] + uint32_t(cr.ticks[j]),
+                                    double(ctl.tapPos[1][j]) - cr.after[j]);
+        // One division serves the tap expander's gain (lanes 0, 1) and undoing the drive (lanes 2, 3).
         s.tapExpander.follow(s.tapExpEnv, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
-        const float tapThreshold = tapL[3] >= 1.0f ? tapL[3] - 1.0f : rp.expThreshold.value;
-        const float tapAmount = (tapL[2] >= 1.0f ? tapL[2] : rp.compAmount.value) - 1.0f;
-        const KT_Vec4 tapGain = expanderGain(s.tapExpEnv, tapThreshold, rp.knee.value, tapAmount);
-        const float ampL = ampTarget ? 1.0f + m[0] * depth : 1.0f;
-        const float ampR = ampTarget ? 1.0f + m[1] * depth : 1.0f;
-        pairs[2 * k] = ampL * tapGain[0] * tapL[0] * duckGain[2] / (tapL[1] + 1.0f);
-        pairs[2 * k + 1] = ampR * tapGain[1] * tapR[0] * duckGain[3] / (tapR[1] + 1.0f);
+        const float threshold = tapL[3] >= 1.0f ? tapL[3] - 1.0f : ctl.ramp[kExpThreshold][j];
+        const float amount = (tapL[2] >= 1.0f ? tapL[2] : ctl.ramp[kCompAmount][j]) - 1.0f;
+        const KT_Vec4 e = __builtin_shufflevector(s.tapExpEnv, s.tapExpEnv, 0, 1, 0, 1);
+        const KT_Vec4 recip
+            = 1.0f / (__builtin_shufflevector(e * ctl.invKnee[j], KT_Vec4 { 0.0f, 0.0f, tapL[1], tapR[1] }, 0, 1, 6, 7) + 1.0f);
+        const KT_Vec4 gain = ((threshold + e) * recip - 1.0f) * amount + 1.0f;
+        io[2 * j] = ctl.amp[0][j] * gain[0] * tapL[0] * duck[0][j] * recip[2];
+        io[2 * j + 1] = ctl.amp[1][j] * gain[1] * tapR[0] * duck[1][j] * recip[3];
+    }
+
+    void run(int count)
+    {
+        endFilters = inputFilters = ctl.filters;
+        ringPos[0] = uint32_t(lines[0].stageRing.writePosition());
+        ringPos[1] = uint32_t(lines[1].stageRing.writePosition());
+        const int slots = std::max(ctl.line[0].mostTicks, ctl.line[1].mostTicks);
+        // The line's end is read L - 1 to L + 1 stages back and the taps at most L; the storage holds 2L stages.
+        // Ticks of the chunk that stay below L - 2 can reach neither.
+        const int32_t reach = std::max(ctl.line[0].allTicks, ctl.line[1].allTicks) + slots;
+        if (reach + 2 < L && 2 * L <= lines[0].stageRing.mask() + 1) {
+            for (int j = 0; j < count; ++j)
+                lineEnd(j);
+            for (int j = 0; j < count; ++j)
+                lineInput(j, slots);
+            for (int j = 0; j < count; ++j)
+                taps(j);
+        } else {
+            for (int j = 0; j < count; ++j) {
+                lineEnd(j);
+                lineInput(j, slots);
+                taps(j);
+            }
+        }
+        for (int ch = 0; ch < 2; ++ch) {
+            Brindlesky_StageLine& line = lines[ch];
+            line.stageRing.advance(int32_t(ringPos[ch] - uint32_t(line.stageRing.writePosition())));
+            line.tickPhase = ctl.line[ch].after[count - 1];
+        }
+    }
+};
+
+} // namespace
+
+namespace Brindlesky_DelayCore {
+
+void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoothing, float* pairs,
+         const Brindlesky_CoreBlock& b, Brindlesky_CoreMeters& meters)
+{
+    const Brindlesky_ColourBlock& cb = s.colour;
+    BlockConstants c;
+    c.period = 4 * b.n;
+    c.invPeriod = 1.0f / float(c.period);
+    c.rate = double(b.rate);
+    c.invRate = 1.0 / c.rate;
+    c.displayScale = 512.0 / double(b.length);
+    c.rateTarget = b.lfoTarget == 0;
+    c.ratePlus = b.lfoTarget == 1;
+    c.tapTarget = b.lfoTarget == 2;
+    c.ampTarget = b.lfoTarget == 3;
+    c.filters = { cb.lowPass,  cb.highPass,  cb.tracking, cb.resonance, cb.brightHP,
+                  cb.brightLP, cb.highPassK, cb.shelfK,   cb.shelfFreq, std::sqrt(cb.shelfP) };
+
+    KT_FastRandomState clockNoise = KT_FastRandom::load();
+    KT_FastRandomState stageNoise { s.noise[0], s.noise[1] };
+    float depth = 0.0f;
+    Control ctl;
+    AudioChunk audio { s, lines, ctl, pairs, b.length, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, nullptr,
+                       {}, {}, {}, {}, {} };
+    audio.duckFeedback = b.duckOn && b.duckTarget == 0 ? 1.0f : 0.0f;
+    audio.duckOutput = b.duckOn && b.duckTarget == 1 ? 1.0f : 0.0f;
+    audio.shelfM0 = cb.shelfP * cb.shelfP;
+    audio.shelfM1 = cb.shelfK * (1.0f - cb.shelfP) * cb.shelfP;
+    audio.shelfM2 = 1.0f - cb.shelfP * cb.shelfP;
+    audio.follow = cb.noiseFollow * cb.noiseLevel;
+    audio.steady = (1.0f - cb.noiseFollow) * cb.noiseLevel;
+
+    for (int k0 = 0; k0 < b.samples; k0 += kChunk) {
+        const int count = std::min(kChunk, b.samples - k0);
+        prepareChunk(s, lines, b, c, k0, count, tapSmoothing, clockNoise, stageNoise, ctl, depth);
+        audio.io = pairs + 2 * k0;
+        audio.run(count);
     }
 
     KT_FastRandom::store(clockNoise);

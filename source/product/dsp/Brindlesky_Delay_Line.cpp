@@ -124,7 +124,7 @@ ClockCoefficients clockFilters(const ClockFilters& f, float clock, float cL, flo
 }
 
 // Fills out[0 .. count - 1] with the ramp's values after each advance and leaves the ramp advanced.
-void rampValues(Brindlesky_Ramp& r, int count, float* out)
+[[gnu::always_inline]] inline void rampValues(Brindlesky_Ramp& r, int count, float* out)
 {
     float v = r.value;
     const float step = r.increment;
@@ -182,7 +182,7 @@ struct BlockConstants {
     ClockFilters filters;
 };
 
-void lineClock(const Brindlesky_StageLine& line, const float* hz, int count, const BlockConstants& c,
+[[gnu::always_inline]] inline void lineClock(const Brindlesky_StageLine& line, const float* hz, int count, const BlockConstants& c,
                LineClock& out)
 {
     // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
@@ -217,7 +217,7 @@ void lineClock(const Brindlesky_StageLine& line, const float* hz, int count, con
 }
 
 // The control half of a chunk of count samples starting at sample k0 of the block.
-void prepareChunk(Brindlesky_CoreState& s, const Brindlesky_StageLine* lines, const Brindlesky_CoreBlock& b,
+[[gnu::always_inline]] inline void prepareChunk(Brindlesky_CoreState& s, const Brindlesky_StageLine* lines, const Brindlesky_CoreBlock& b,
                   const BlockConstants& c, int k0, int count, KT_Vec4& tapSmoothing, KT_FastRandomState& clockNoise,
                   KT_FastRandomState& stageNoise, Control& out, float& depth)
 {
@@ -474,7 +474,7 @@ struct AudioChunk {
         recordDisplay(line, c.display[j], displayLevel[ch][j]);
     }
 
-    static void recordDisplay(Brindlesky_StageLine& line, double step, float level)
+    [[gnu::always_inline]] static inline void recordDisplay(Brindlesky_StageLine& line, double step, float level)
     {
         line.displayPhase += step;
         while (line.displayPhase >= 1.0) {
@@ -504,7 +504,7 @@ struct AudioChunk {
         io[2 * j + 1] = ctl.amp[1][j] * gain[1] * tapR[0] * duck[1][j] * recip[3];
     }
 
-    void run(int count)
+    [[gnu::always_inline]] inline void run(int count)
     {
         endFilters = inputFilters = ctl.filters;
         ringPos[0] = uint32_t(lines[0].stageRing.writePosition());
@@ -539,7 +539,8 @@ struct AudioChunk {
 
 namespace Brindlesky_DelayCore {
 
-void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoothing, float* pairs,
+// Built twice, for any x86-64 processor and for those with AVX2 and FMA; the loader picks one.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoothing, float* pairs,
          const Brindlesky_CoreBlock& b, Brindlesky_CoreMeters& meters)
 {
     const Brindlesky_ColourBlock& cb = s.colour;

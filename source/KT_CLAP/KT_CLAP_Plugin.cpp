@@ -378,7 +378,9 @@ bool KT_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration(
 bool KT_CLAP_Plugin::configurableAudioPortsApplyConfiguration(
     const clap_audio_port_configuration_request_t* requests, uint32_t count)
 {
-    if (count == 0 || requests[0].channel_count == 0)
+    // Whatever the check refuses is refused here too, with the ports left as they are.
+    if (count == 0 || !requests || !configurableAudioPortsCanApplyConfiguration(requests, count)
+        || requests[0].channel_count == 0)
         return false;
     return audioPortsSetConfig(requests[0].channel_count - 1);
 }

@@ -60,11 +60,13 @@ TEST_F(ClapPlugin, OffersMonoAndStereoWithStereoSelected)
     EXPECT_FALSE(configs->select(instance.plugin, 5));
 }
 
-TEST_F(ClapPlugin, AppliesOnlyConfigurationsItCanServe)
+TEST_F(ClapPlugin, AppliesExactlyTheConfigurationsItCanServe)
 {
     Instance& instance = make();
     const auto* configurable
         = instance.extension<clap_plugin_configurable_audio_ports_t>(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS);
+    const auto* configs = instance.extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    const auto* ports = instance.extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
     ASSERT_NE(configurable, nullptr);
     const uint8_t frontPair[2] = { CLAP_SURROUND_FL, CLAP_SURROUND_FR };
     const uint8_t swapped[2] = { CLAP_SURROUND_FR, CLAP_SURROUND_FL };
@@ -72,31 +74,42 @@ TEST_F(ClapPlugin, AppliesOnlyConfigurationsItCanServe)
         const char* what;
         std::vector<clap_audio_port_configuration_request_t> requests;
         bool accepted;
+        uint32_t appliedChannels; // 0: apply answers false
     };
     const std::vector<Case> cases = {
-        { "nothing asked", {}, true },
-        { "stereo in and out", { request(true, 0, 2, "stereo"), request(false, 0, 2, "stereo") }, true },
-        { "channel counts disagree", { request(true, 0, 2, "stereo"), request(false, 0, 1, "mono") }, false },
-        { "more channels than the product", { request(true, 0, 3, "surround") }, false },
-        { "surround front pair", { request(true, 0, 2, "surround", frontPair) }, true },
-        { "surround pair swapped", { request(true, 0, 2, "surround", swapped) }, false },
-        { "surround without a map", { request(true, 0, 2, "surround") }, false },
-        { "second output port", { request(false, 1, 2, "stereo") }, false },
-        { "third input port", { request(true, 2, 2, "stereo") }, false },
+        { "nothing asked: nothing to select", {}, true, 0 },
+        { "no channels: nothing to select", { request(true, 0, 0, "") }, true, 0 },
+        { "mono in and out", { request(true, 0, 1, "mono"), request(false, 0, 1, "mono") }, true, 1 },
+        { "stereo in and out", { request(true, 0, 2, "stereo"), request(false, 0, 2, "stereo") }, true, 2 },
+        { "mono input only", { request(true, 0, 1, "mono") }, true, 1 },
+        { "mono in, stereo out", { request(true, 0, 1, "mono"), request(false, 0, 2, "stereo") }, false, 0 },
+        { "stereo in, mono out", { request(true, 0, 2, "stereo"), request(false, 0, 1, "mono") }, false, 0 },
+        { "more channels than the product", { request(true, 0, 3, "surround") }, false, 0 },
+        { "surround front pair", { request(true, 0, 2, "surround", frontPair) }, true, 2 },
+        { "surround pair swapped", { request(true, 0, 1, "mono"), request(false, 0, 2, "surround", swapped) },
+          false, 0 },
+        { "surround without a map", { request(true, 0, 1, "surround") }, false, 0 },
+        { "second output port", { request(true, 0, 1, "mono"), request(false, 1, 1, "mono") }, false, 0 },
+        { "third input port", { request(true, 0, 1, "mono"), request(true, 2, 1, "mono") }, false, 0 },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(configurable->can_apply_configuration(instance.plugin, c.requests.data(), uint32_t(c.requests.size())),
-                  c.accepted)
+    const auto channels = [&](bool input) {
+        clap_audio_port_info_t info;
+        EXPECT_TRUE(ports->get(instance.plugin, 0, input, &info));
+        return info.channel_count;
+    };
+    for (const Case& c : cases) {
+        const uint32_t count = uint32_t(c.requests.size());
+        EXPECT_EQ(configurable->can_apply_configuration(instance.plugin, c.requests.data(), count), c.accepted)
             << c.what;
-
-    const auto* ports = instance.extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
-    const clap_audio_port_configuration_request_t mono = request(true, 0, 1, "mono");
-    ASSERT_TRUE(configurable->apply_configuration(instance.plugin, &mono, 1));
-    clap_audio_port_info_t info;
-    ASSERT_TRUE(ports->get(instance.plugin, 0, true, &info));
-    EXPECT_EQ(info.channel_count, 1u);
-    const clap_audio_port_configuration_request_t none = request(true, 0, 0, "");
-    EXPECT_FALSE(configurable->apply_configuration(instance.plugin, &none, 1));
+        // Start from the configuration the first request does not name, so any change shows.
+        const uint32_t before = !c.requests.empty() && c.requests[0].channel_count == 1 ? 1 : 0;
+        ASSERT_TRUE(configs->select(instance.plugin, before));
+        EXPECT_EQ(configurable->apply_configuration(instance.plugin, c.requests.data(), count), c.appliedChannels != 0)
+            << c.what;
+        const uint32_t expected = c.appliedChannels != 0 ? c.appliedChannels : before + 1;
+        EXPECT_EQ(channels(true), expected) << c.what;
+        EXPECT_EQ(channels(false), expected) << c.what;
+    }
     EXPECT_FALSE(configurable->apply_configuration(instance.plugin, nullptr, 0));
 }
 

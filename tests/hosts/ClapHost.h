@@ -46,10 +46,27 @@ public:
     /** Runs task on the worker and waits for it. */
     void run(const std::function<void()>& task)
     {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mTask = &task;
+        start(task);
+        wait();
+    }
+    /** Hands task (copied) to the worker and returns at once. */
+    void start(std::function<void()> task)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOwned = std::move(task);
+        mTask = &mOwned;
         mDone = false;
         mWake.notify_all();
+    }
+    /** Whether the last task handed over has finished. */
+    bool done()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mDone;
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
         mWake.wait(lock, [this] { return mDone; });
     }
     std::thread::id id() const { return mThread.get_id(); }
@@ -73,6 +90,7 @@ private:
     }
     std::mutex mMutex;
     std::condition_variable mWake;
+    std::function<void()> mOwned;
     const std::function<void()>* mTask = nullptr;
     bool mDone = true;
     bool mStop = false;
@@ -124,6 +142,16 @@ public:
 
     /** Runs task on the host's audio thread and waits for it. */
     void onAudioThread(const std::function<void()>& task) { mAudio.run(task); }
+    /** Runs task on the host's audio thread while this (main) thread keeps calling meanwhile until the task
+        is done (at least once), as a host's main loop goes on beside its audio thread. */
+    void onAudioThreadWhile(const std::function<void()>& task, const std::function<void()>& meanwhile)
+    {
+        mAudio.start(task);
+        do
+            meanwhile();
+        while (!mAudio.done());
+        mAudio.wait();
+    }
 
     /** Lines the plug-in sent to the log extension. */
     std::vector<std::pair<int, std::string>> logLines() const
@@ -429,17 +457,33 @@ inline clap_event_note_t noteEvent(uint16_t type, uint32_t time, int16_t key, do
     return e;
 }
 
-inline clap_event_param_value_t paramValueEvent(uint32_t time, clap_id id, double value, void* cookie = nullptr)
+/** Parameter value and modulation events share one layout; only the name of their number differs. */
+template <class Event>
+Event paramEvent(uint16_t type, uint32_t time, clap_id id, void* cookie, int16_t channel, int16_t key)
 {
-    clap_event_param_value_t e {};
-    e.header = { sizeof e, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+    Event e {};
+    e.header = { sizeof e, time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
     e.param_id = id;
     e.cookie = cookie;
     e.note_id = -1;
     e.port_index = -1;
-    e.channel = -1;
-    e.key = -1;
+    e.channel = channel;
+    e.key = key;
+    return e;
+}
+
+inline clap_event_param_value_t paramValueEvent(uint32_t time, clap_id id, double value, void* cookie = nullptr)
+{
+    auto e = paramEvent<clap_event_param_value_t>(CLAP_EVENT_PARAM_VALUE, time, id, cookie, -1, -1);
     e.value = value;
+    return e;
+}
+
+inline clap_event_param_mod_t paramModEvent(uint32_t time, clap_id id, double amount, int16_t channel = -1,
+                                            int16_t key = -1)
+{
+    auto e = paramEvent<clap_event_param_mod_t>(CLAP_EVENT_PARAM_MOD, time, id, nullptr, channel, key);
+    e.amount = amount;
     return e;
 }
 
@@ -510,20 +554,13 @@ public:
     clap_process_status process(AudioBlock& audio, uint32_t frames, const InputEvents& in, OutputEvents& out,
                                 const clap_event_transport_t* transport = nullptr)
     {
-        clap_process_t p {};
-        p.steady_time = mSteadyTime;
-        p.frames_count = frames;
-        p.transport = transport;
-        p.audio_inputs = audio.inputBuffer();
-        p.audio_outputs = audio.outputBuffer();
-        p.audio_inputs_count = 1;
-        p.audio_outputs_count = 1;
-        p.in_events = in.list();
-        p.out_events = out.list();
-        clap_process_status status = CLAP_PROCESS_ERROR;
-        host.onAudioThread([&] { status = plugin->process(plugin, &p); });
-        mSteadyTime += frames;
-        return status;
+        return process(audio, frames, in, out, transport, nullptr);
+    }
+    /** One block on the audio thread while the main thread keeps calling meanwhile (its timers, say). */
+    clap_process_status processWhile(AudioBlock& audio, uint32_t frames, const InputEvents& in, OutputEvents& out,
+                                     const std::function<void()>& meanwhile)
+    {
+        return process(audio, frames, in, out, nullptr, &meanwhile);
     }
     void destroy()
     {
@@ -535,6 +572,29 @@ public:
     const clap_plugin_t* plugin;
 
 private:
+    clap_process_status process(AudioBlock& audio, uint32_t frames, const InputEvents& in, OutputEvents& out,
+                                const clap_event_transport_t* transport, const std::function<void()>* meanwhile)
+    {
+        clap_process_t p {};
+        p.steady_time = mSteadyTime;
+        p.frames_count = frames;
+        p.transport = transport;
+        p.audio_inputs = audio.inputBuffer();
+        p.audio_outputs = audio.outputBuffer();
+        p.audio_inputs_count = 1;
+        p.audio_outputs_count = 1;
+        p.in_events = in.list();
+        p.out_events = out.list();
+        clap_process_status status = CLAP_PROCESS_ERROR;
+        const auto block = [&] { status = plugin->process(plugin, &p); };
+        if (meanwhile)
+            host.onAudioThreadWhile(block, *meanwhile);
+        else
+            host.onAudioThread(block);
+        mSteadyTime += frames;
+        return status;
+    }
+
     int64_t mSteadyTime = 0;
 };
 

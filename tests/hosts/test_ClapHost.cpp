@@ -173,6 +173,57 @@ TEST_F(ClapSession, AWholeSessionAtSeveralRatesAndBlockSizes)
     EXPECT_FALSE(hostMisuseLogged()) << host.logLines().front().second;
 }
 
+TEST_F(ClapSession, InstancesModulatedOnEveryParameterAreDestroyedCleanly)
+{
+    // Several instances, as a validator makes them; each gets modulation on every published parameter,
+    // with and without a note, and is destroyed while its modulators still hold their targets.
+    for (int round = 0; round < 3; ++round) {
+        Instance& instance = make();
+        const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        const uint32_t count = params->count(instance.plugin);
+        ASSERT_GT(count, 16u);
+        ASSERT_TRUE(instance.activate(48000.0, 256));
+        for (uint32_t i = 0; i < count; ++i) {
+            clap_param_info_t info;
+            ASSERT_TRUE(params->get_info(instance.plugin, i, &info));
+            AudioBlock audio(256, 2, round == 1);
+            InputEvents in;
+            OutputEvents out;
+            in.add(paramModEvent(0, info.id, 0.25 * (info.max_value - info.min_value)));
+            in.add(paramModEvent(128, info.id, -0.1, 0, int16_t(60 + round)));
+            EXPECT_EQ(instance.process(audio, 256, in, out), CLAP_PROCESS_CONTINUE);
+        }
+        instance.deactivate();
+        instance.destroy(); // the modulators still hold their targets here
+    }
+    EXPECT_FALSE(hostMisuseLogged());
+}
+
+TEST_F(ClapSession, AnOfflineRenderLeavesTheMainThreadWorkToTheMainThread)
+{
+    Instance& instance = make();
+    const auto* render = instance.extension<clap_plugin_render_t>(CLAP_EXT_RENDER);
+    const auto* timer = instance.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    ASSERT_NE(render, nullptr);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(render->set(instance.plugin, CLAP_RENDER_OFFLINE));
+    ASSERT_TRUE(instance.activate(48000.0, 512));
+    ASSERT_FALSE(host.timers.empty());
+    const clap_id id = host.timers.begin()->first;
+    // The host's main loop keeps firing the plug-in's timer while the audio thread renders.
+    for (int block = 0; block < 8; ++block) {
+        AudioBlock audio(512, 2, false);
+        InputEvents in;
+        OutputEvents out;
+        EXPECT_EQ(instance.processWhile(audio, 512, in, out, [&] { timer->on_timer(instance.plugin, id); }),
+                  CLAP_PROCESS_CONTINUE);
+        EXPECT_TRUE(audio.outputIsClean(512));
+    }
+    instance.deactivate();
+    for (const auto& line : host.logLines())
+        EXPECT_EQ(line.second.find("outside the main thread"), std::string::npos) << line.second;
+}
+
 TEST_F(ClapSession, AWrongThreadCallIsReportedAndAnsweredSafely)
 {
     Instance& instance = make();

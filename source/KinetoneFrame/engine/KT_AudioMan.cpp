@@ -12,6 +12,7 @@
 #include "KT_MidiEventQueue.h"
 #include "KT_ObjectHost.h"
 #include "KT_ParaMan.h"
+#include "KT_ParameterProcessor.h"
 #include "KT_PluginDefinition.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_SampleDelay.h"
@@ -60,6 +61,16 @@ void forEachName(const char* field, size_t size, bool aliases, Action&& action)
     }
 }
 
+// Every parameter processor in the sub-tree of node and its following siblings gives back its targets.
+void releaseProcessorTargets(KT_Tree* node)
+{
+    for (; node; node = node->next) {
+        if (auto* processor = dynamic_cast<KT_ParameterProcessor*>(node))
+            processor->releaseTargets();
+        releaseProcessorTargets(node->firstChild);
+    }
+}
+
 } // namespace
 
 KT_AudioMan::KT_AudioMan()
@@ -91,6 +102,9 @@ KT_AudioMan::~KT_AudioMan()
         disengage();
     delete mStopWatch;
     mStopWatch = nullptr;
+    // A processor holds a use of each module it targets, and the tree deletes siblings in creation order,
+    // so a target may go before the processor that holds it: every processor lets go before any module goes.
+    releaseProcessorTargets(mainCircuit);
     // The main circuit owns every module of the tree: PCore, the message module and the product's modules.
     delete mainCircuit;
     mainCircuit = nullptr;

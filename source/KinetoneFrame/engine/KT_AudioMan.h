@@ -148,7 +148,8 @@ public:
     virtual void handleIdleTime(float milliseconds);
     /** The engine timer's body: idle by the report mask, the alert for a render running over 2 s (once per
         process), idle time, latency, the idle and host callbacks (code 11 only with a non-null user
-        pointer). [the engaging thread] */
+        pointer). The tick is skipped when the timer work is running on another thread (the first block of
+        an offline render ticks too). [the engaging thread] */
     void timerTick();
     /** The state: 0 constructed, 1 engaging, 2 engaged. [any] */
     int getEngineState() const { return engineState; }
@@ -701,8 +702,8 @@ protected:
     int tickCountdown = 0;
     int reportMask = kReportEveryTick;
     bool latencyPending = false;
-    bool resetHappened = false;
-    bool transportChanged = false;
+    std::atomic<bool> resetHappened { false };
+    std::atomic<bool> transportChanged { false };
     int latencySeen = 0;
     int latencySet = 0;
     KT_HostCallback hostCallback = nullptr;
@@ -732,6 +733,12 @@ protected:
     std::atomic<bool> mMidiSettingsDirty { false };
 
 private:
+    // The timer's work runs on one thread at a time: a tick that finds it running elsewhere is skipped.
+    // The render's tick (audio thread) leaves out what belongs to the main thread: the MIDI settings file
+    // and the wrappers' idle and timer callbacks, which they get at their next main-thread tick.
+    void runTimerWork(bool onMainThread);
+    std::atomic<bool> mTimerWorkRunning { false };
+
     uint32_t randomZ = 5687865;
     uint32_t randomW = 65107134;
 };

@@ -91,6 +91,15 @@ void KT_AudioMan::handleIdleTime(float) { }
 
 void KT_AudioMan::timerTick()
 {
+    runTimerWork(true);
+}
+
+void KT_AudioMan::runTimerWork(bool onMainThread)
+{
+    // Skipped, not waited for: the audio thread never blocks on the main thread's tick, and a main-thread
+    // tick that finds the render's tick running simply comes again 50 ms later.
+    if (mTimerWorkRunning.exchange(true, std::memory_order_acquire))
+        return;
     if (reportMask & kReportEveryTick)
         idle();
     const int countdown = tickCountdown--;
@@ -99,16 +108,10 @@ void KT_AudioMan::timerTick()
         if (reportMask & kReportEvery20thTick)
             idle();
     }
-    if (resetHappened) {
-        resetHappened = false;
-        if (reportMask & kReportAfterReset)
-            idle();
-    }
-    if (transportChanged) {
-        transportChanged = false;
-        if (reportMask & kReportAfterTransport)
-            idle();
-    }
+    if (resetHappened.exchange(false) && (reportMask & kReportAfterReset))
+        idle();
+    if (transportChanged.exchange(false) && (reportMask & kReportAfterTransport))
+        idle();
     if (mStopWatch && !sRenderAlertGiven.load(std::memory_order_relaxed) && mStopWatch->running
         && mStopWatch->elapsed() > kRenderAlertNs && !sRenderAlertGiven.exchange(true))
         debugPrint("ALERT: Render longer than 2 sec. Crash?");
@@ -117,7 +120,7 @@ void KT_AudioMan::timerTick()
     lastTickNs = now;
     handleIdleTime(float(elapsedMs));
     // MIDI learn on the audio thread only asks; the file writes happen here.
-    if (mMidiSettingsDirty.load(std::memory_order_relaxed))
+    if (onMainThread && mMidiSettingsDirty.load(std::memory_order_relaxed))
         saveMidiSettings();
 
     const int latency = getLatency();
@@ -125,8 +128,11 @@ void KT_AudioMan::timerTick()
         setLatency(latency);
         latencySeen = latency;
     }
-    if (idleCallback)
-        idleCallback(idleUser);
-    if (hostCallback && hostUser)
-        hostCallback(KT_HostCode::kTimerTick, 0, hostUser);
+    if (onMainThread) {
+        if (idleCallback)
+            idleCallback(idleUser);
+        if (hostCallback && hostUser)
+            hostCallback(KT_HostCode::kTimerTick, 0, hostUser);
+    }
+    mTimerWorkRunning.store(false, std::memory_order_release);
 }

@@ -157,7 +157,7 @@ void KT_AudioMan::render()
         debugPrint("ALERT RENDER INTERRUPTS PRESET");
     if (mFirstRender) {
         if (getRenderMode() == 1)
-            timerTick();
+            runTimerWork(false);
         mFadeGain = 1.0f;
         mPresetFadeStage = 4;
         mTailCaptured = false;

@@ -9,6 +9,19 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// The slot gives back its use of the target module and forgets target and parameter.
+void releaseSlot(KT_ProcessorSlot& slot)
+{
+    if (slot.targetModule)
+        slot.targetModule->changeUseCount(false);
+    slot.targetModule = nullptr;
+    slot.parameter = nullptr;
+}
+
+} // namespace
+
 KT_ParameterProcessor::KT_ParameterProcessor(KT_AudioMan* owner_, const char* name, KT_ParameterProcessor* previous)
     : KT_AudioObject(owner_, name)
     , previousProcessor(previous)
@@ -21,15 +34,17 @@ KT_ParameterProcessor::KT_ParameterProcessor(KT_AudioMan* owner_, const char* na
 
 KT_ParameterProcessor::~KT_ParameterProcessor()
 {
-    for (KT_ProcessorSlot& slot : slots) {
-        if (slot.targetModule)
-            slot.targetModule->changeUseCount(false);
-        slot.targetModule = nullptr;
-    }
+    releaseTargets();
     if (previousProcessor && previousProcessor->nextProcessor == this)
         previousProcessor->nextProcessor = nextProcessor;
     if (nextProcessor && nextProcessor->previousProcessor == this)
         nextProcessor->previousProcessor = previousProcessor;
+}
+
+void KT_ParameterProcessor::releaseTargets()
+{
+    for (KT_ProcessorSlot& slot : slots)
+        releaseSlot(slot);
 }
 
 int KT_ParameterProcessor::getParamStructSize()
@@ -105,10 +120,7 @@ bool KT_ParameterProcessor::setSlotSource(KT_AudioMan* engine, int parameterId, 
     if (index < 0 || index >= kMaxSlots)
         return false;
     KT_ProcessorSlot& slot = slots[index];
-    if (slot.targetModule)
-        slot.targetModule->changeUseCount(false);
-    slot.targetModule = nullptr;
-    slot.parameter = nullptr;
+    releaseSlot(slot);
     slot.parameterId = parameterId;
     if (parameterId <= 0 || !engine)
         return false;

@@ -35,6 +35,9 @@ public:
     KT_ParameterProcessor(KT_AudioMan* owner, const char* name, KT_ParameterProcessor* previous);
     /** Releases the slots' targets. [main] */
     ~KT_ParameterProcessor() override;
+    /** Lets go of every slot's target (its use of the module) and forgets it; the slots keep their
+        parameter ids. The engine's teardown calls it before any module is deleted. [main] */
+    void releaseTargets();
 
     int getParamStructSize() override;
     int getParamValuesSize() override;

@@ -5,6 +5,7 @@
 
 #include "KT_AudioObject.h"
 
+#include <atomic>
 #include <cstdint>
 
 class KT_StopWatch : public KT_AudioObject {
@@ -41,9 +42,10 @@ public:
 
     int mode = kModeStart;
     KT_StopWatch* outer = nullptr;
-    bool running = false;
-    uint64_t startTime = 0;
-    uint64_t stopTime = 0;
+    // Read by the engine timer's render watchdog on another thread while the render starts and stops.
+    std::atomic<bool> running { false };
+    std::atomic<uint64_t> startTime { 0 };
+    std::atomic<uint64_t> stopTime { 0 };
     Entry ring[kRingSize] {};
     int index = 0;
     uint64_t spanSum = 0;

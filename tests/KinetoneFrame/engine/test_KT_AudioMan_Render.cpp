@@ -11,9 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -32,6 +39,61 @@ public:
         return true;
     }
     std::vector<std::pair<int, int>> received;
+};
+
+/** Counts the engine timer's work as it passes the idle-time hook, and can hold one pass there until
+    released: the other thread's tick then finds the work running. */
+class IdleGate {
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        ++passes;
+        if (++inside > most)
+            most = inside;
+        if (mHoldNext) {
+            mHoldNext = false;
+            mHolding = true;
+            mChanged.notify_all();
+            mChanged.wait(lock, [this] { return !mHolding; });
+        }
+        --inside;
+    }
+    void holdNext()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHoldNext = true;
+    }
+    bool waitHolding()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, std::chrono::seconds(20), [this] { return mHolding; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHolding = false;
+        mChanged.notify_all();
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return passes;
+    }
+    int mostAtOnce()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return most;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int passes = 0;
+    int inside = 0;
+    int most = 0;
+    bool mHoldNext = false;
+    bool mHolding = false;
 };
 
 class Product : public SmallProduct {
@@ -53,8 +115,14 @@ public:
         programs.push_back(program);
         return program < 100;
     }
+    void handleIdleTime(float) override
+    {
+        if (idleGate)
+            idleGate->pass();
+    }
     KeysModule* keys = nullptr;
     std::vector<int> programs;
+    IdleGate* idleGate = nullptr;
 
 private:
     bool mKeys;
@@ -461,4 +529,91 @@ TEST_F(Rendering, ProgramChangesTellTheHostThatEveryValueChanged)
     EXPECT_EQ(engine->addRawMidi(unknown, 0), 2);
     EXPECT_EQ(engine->programs, (std::vector<int> { 5, 112 }));
     EXPECT_EQ(calls.count(KT_HostCode::kAllParametersChanged), 1);
+}
+
+// The first block of an offline render runs the engine timer's work on the audio thread. It must never run
+// beside the main thread's tick, must not wait for it, and must leave the wrapper's main-thread callbacks
+// (the idle step, the timer code) to the main thread.
+class OfflineRenderTick : public Rendering {
+protected:
+    void SetUp() override
+    {
+        engage();
+        engine->idleGate = &gate;
+        engine->setRenderMode(1);
+        engine->setHostCallback(recordHostCall, &calls);
+        engine->setIdleCallback([](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &idleSteps);
+    }
+    // Runs work on a thread of its own while the gate holds the other tick; false when the work did not
+    // finish in time (it waited for that tick). The gate is released either way.
+    bool finishes(const std::function<void()>& work)
+    {
+        auto done = std::async(std::launch::async, work);
+        const bool finished = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        gate.release();
+        done.wait();
+        return finished;
+    }
+
+    IdleGate gate;
+    HostCalls calls;
+    std::atomic<int> idleSteps { 0 };
+};
+
+TEST_F(OfflineRenderTick, IsSkippedNotWaitedForWhileTheTimerIsInside)
+{
+    gate.holdNext();
+    std::thread timer([this] { engine->timerTick(); });
+    ASSERT_TRUE(gate.waitHolding());
+    Host host(*engine, 2, 2);
+    const bool rendered = finishes([&] { host.block(64, one); });
+    timer.join();
+    EXPECT_TRUE(rendered) << "the render waited for the main thread's tick";
+    EXPECT_EQ(gate.count(), 1) << "the render's tick ran beside the timer";
+    EXPECT_EQ(gate.mostAtOnce(), 1);
+    EXPECT_EQ(idleSteps.load(), 1);
+    EXPECT_EQ(calls.count(KT_HostCode::kTimerTick), 1);
+}
+
+TEST_F(OfflineRenderTick, LeavesTheWrapperCallbacksToTheMainThreadAndHoldsOffItsTick)
+{
+    gate.holdNext();
+    Host host(*engine, 2, 2);
+    std::thread audio([&] { host.block(64, one); });
+    ASSERT_TRUE(gate.waitHolding());
+    // The main thread's tick while the render's tick is inside: skipped at once.
+    EXPECT_TRUE(finishes([this] { engine->timerTick(); })) << "the timer waited for the render's tick";
+    audio.join();
+    EXPECT_EQ(gate.count(), 1);
+    EXPECT_EQ(gate.mostAtOnce(), 1);
+    EXPECT_EQ(idleSteps.load(), 0) << "the wrapper's idle step ran on the audio thread";
+    EXPECT_EQ(calls.count(KT_HostCode::kTimerTick), 0);
+
+    // The next main-thread tick brings them; later blocks do not tick.
+    engine->timerTick();
+    host.block(64, one);
+    EXPECT_EQ(gate.count(), 2);
+    EXPECT_EQ(idleSteps.load(), 1);
+    EXPECT_EQ(calls.count(KT_HostCode::kTimerTick), 1);
+}
+
+TEST_F(OfflineRenderTick, TheTimerAndTheRenderNeverTickAtOnce)
+{
+    // Both sides run freely: a main-thread timer ticking without pause against the first blocks of fresh
+    // engines. Under the thread sanitizer this also shows any field the two ticks share unguarded.
+    for (int round = 0; round < 8; ++round) {
+        engage();
+        engine->idleGate = &gate;
+        engine->setRenderMode(1);
+        std::atomic<bool> stop { false };
+        std::thread timer([&] {
+            while (!stop.load())
+                engine->timerTick();
+        });
+        Host host(*engine, 2, 2);
+        host.block(64, one);
+        stop = true;
+        timer.join();
+    }
+    EXPECT_EQ(gate.mostAtOnce(), 1);
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,46 @@ TEST_F(Product, HostModulationReusesFreesAndRecyclesModulators)
     EXPECT_EQ(modulators->processors[0]->getTargetParameter(), targets[16]);
     ASSERT_EQ(modulators->processors[0]->getValues().size(), 1u);
     EXPECT_FLOAT_EQ(modulators->processors[0]->getValues()[0].value, 0.75f);
+}
+
+// The modulators are created after the modules they target, and the tree deletes its modules in creation
+// order: the engine must let every modulator give back its target before any module goes.
+TEST(ProductTeardown, AnEngineModulatedOnEveryPublishedParameterIsDestroyedCleanly)
+{
+    TempHome home;
+    Brindlesky_registerDefinitions();
+    auto engine = std::make_unique<Brindlesky_AudioMan>(kCode);
+    engine->engage();
+    KT_ProcessInfo* info = engine->getProcessInfo();
+    ASSERT_NE(info, nullptr);
+    info->sampleRate = 48000.0f;
+    info->sampleRateDouble = 48000.0;
+    std::vector<float> left(64, 0.25f), right(64, -0.25f);
+    const auto block = [&] {
+        info->inputs[0] = left.data();
+        info->inputs[1] = right.data();
+        info->outputs[0] = left.data();
+        info->outputs[1] = right.data();
+        info->numSamples = 64;
+        engine->render();
+    };
+    const int published = engine->getNumParameters(true);
+    ASSERT_GT(published, 16);
+    for (int i = 0; i < published; ++i) {
+        engine->setParameterModulation(engine->getInternalIndex(i), 0, -1, -1, 0, 0.25f);
+        block(); // the rebuild points the modulator's slot at its target
+    }
+    // End with the delay held by a modulator, as a host modulating its time or feedback leaves it.
+    const int regen = engine->getParameterID("Delay", "Regen");
+    engine->setParameterModulation(regen, 0, 1, 60, 0, 0.5f);
+    block();
+    KT_ParaModPool* pool = static_cast<KT_MainLoopCircuit*>(engine->getMainCircuit())->getModulatorPool();
+    const auto holder = std::find_if(pool->processors.begin(), pool->processors.end(),
+                                     [&](KT_ParaMod* m) { return m->getTargetParameter() == regen; });
+    ASSERT_NE(holder, pool->processors.end());
+    ASSERT_NE((*holder)->slots[0].targetModule, nullptr);
+    engine->disengage();
+    engine.reset(); // under AddressSanitizer a modulator touching a deleted target fails here
 }
 
 TEST(ProductPool, PruneRunsOnlyWhenThePositionMovesOn)

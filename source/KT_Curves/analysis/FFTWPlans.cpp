@@ -35,7 +35,10 @@ PlanCache& cache()
     return *sCache;
 }
 
-fftw_complex* asFFTW(std::complex<double>* p) { return reinterpret_cast<fftw_complex*>(p); }
+fftw_complex* asFFTW(std::complex<double>* p)
+{
+    return reinterpret_cast<fftw_complex*>(p);
+}
 
 fftw_complex* asFFTW(const std::complex<double>* p)
 {
@@ -67,8 +70,7 @@ struct PlanRef {
     }
 };
 
-template <class MakePlan>
-void findPlan(PlanRef& ref, Kind kind, int n, MakePlan makePlan)
+template <class MakePlan> void findPlan(PlanRef& ref, Kind kind, int n, MakePlan makePlan)
 {
     PlanCache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -94,7 +96,8 @@ void forwardReal(std::size_t n, const double* in, std::complex<double>* out)
     const int len = checkedLength(n);
     double* input = const_cast<double*>(in);
     PlanRef ref;
-    findPlan(ref, Kind::ForwardReal, len, [&] { return fftw_plan_dft_r2c_1d(len, input, asFFTW(out), kPlanFlags); });
+    findPlan(ref, Kind::ForwardReal, len,
+        [&] { return fftw_plan_dft_r2c_1d(len, input, asFFTW(out), kPlanFlags); });
     fftw_execute_dft_r2c(ref.plan, input, asFFTW(out));
 }
 
@@ -102,7 +105,8 @@ void backwardReal(std::size_t n, std::complex<double>* in, double* out)
 {
     const int len = checkedLength(n);
     PlanRef ref;
-    findPlan(ref, Kind::BackwardReal, len, [&] { return fftw_plan_dft_c2r_1d(len, asFFTW(in), out, kPlanFlags); });
+    findPlan(
+        ref, Kind::BackwardReal, len, [&] { return fftw_plan_dft_c2r_1d(len, asFFTW(in), out, kPlanFlags); });
     fftw_execute_dft_c2r(ref.plan, asFFTW(in), out);
 }
 
@@ -111,7 +115,7 @@ void backwardComplex(std::size_t n, const std::complex<double>* in, std::complex
     const int len = checkedLength(n);
     PlanRef ref;
     findPlan(ref, Kind::BackwardComplex, len,
-             [&] { return fftw_plan_dft_1d(len, asFFTW(in), asFFTW(out), FFTW_BACKWARD, kPlanFlags); });
+        [&] { return fftw_plan_dft_1d(len, asFFTW(in), asFFTW(out), FFTW_BACKWARD, kPlanFlags); });
     fftw_execute_dft(ref.plan, asFFTW(in), asFFTW(out));
 }
 

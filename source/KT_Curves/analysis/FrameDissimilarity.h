@@ -15,8 +15,8 @@ std::vector<double> aWeightingBinWeights(uint32_t binCount, double sampleRate);
 
 /** Σ w_r · max(S[r,a], S[r,b]) / min(S[r,a], S[r,b]) over the rows of the spectra. [any] Columns a and b
     must exist and the weights must have one entry per row. */
-double frameDissimilarity(const Eigen::MatrixXd& spectra, Eigen::Index a, Eigen::Index b,
-                          const std::vector<double>& weights);
+double frameDissimilarity(
+    const Eigen::MatrixXd& spectra, Eigen::Index a, Eigen::Index b, const std::vector<double>& weights);
 
 /** Fills totalDissAll (one value per frame) and totalDissPitched (one per pitch-found frame) with
     1.01 · max − the frame's summed dissimilarity, so the most typical frame gets the largest value.

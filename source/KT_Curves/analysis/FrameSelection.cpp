@@ -48,7 +48,8 @@ FrameSelection selectMostTypical(WaveAnalysis& analysis, uint64_t n, uint32_t bi
 
 } // namespace
 
-FrameSelection selectFrames(WaveAnalysis& analysis, uint64_t count, uint32_t binCount, int allFrames, int mode)
+FrameSelection selectFrames(
+    WaveAnalysis& analysis, uint64_t count, uint32_t binCount, int allFrames, int mode)
 {
     if (binCount != analysis.spectra.rows())
         analysis.computeSpectra(binCount);
@@ -82,8 +83,8 @@ std::vector<double> get_TotalDissVector(WaveAnalysis& analysis, int kind)
     }
 }
 
-FrameSelection runSelectionMode(const WaveAnalysis& analysis, const FrameSelector& selector, uint64_t count,
-                                int allFrames)
+FrameSelection runSelectionMode(
+    const WaveAnalysis& analysis, const FrameSelector& selector, uint64_t count, int allFrames)
 {
     const std::vector<double> weights = weightsFor(analysis);
     if (allFrames != 0)
@@ -95,19 +96,20 @@ FrameSelection runSelectionMode(const WaveAnalysis& analysis, const FrameSelecto
     return out;
 }
 
-std::vector<std::vector<double>> extractFrames(const WaveAnalysis& analysis, const std::vector<uint64_t>& indices,
-                                               std::size_t length)
+std::vector<std::vector<double>> extractFrames(
+    const WaveAnalysis& analysis, const std::vector<uint64_t>& indices, std::size_t length)
 {
     std::vector<std::vector<double>> out;
     out.reserve(indices.size());
     for (uint64_t index : indices) {
         const auto [start, end] = analysis.frames.at(index);
         std::vector<double> frame(analysis.signal.begin() + static_cast<std::ptrdiff_t>(start),
-                                  analysis.signal.begin() + static_cast<std::ptrdiff_t>(end));
+            analysis.signal.begin() + static_cast<std::ptrdiff_t>(end));
         if (length != 0)
             frame = resampleFourier(frame, length);
         if (!frame.empty()) {
-            const double mean = std::accumulate(frame.begin(), frame.end(), 0.0) / static_cast<double>(frame.size());
+            const double mean
+                = std::accumulate(frame.begin(), frame.end(), 0.0) / static_cast<double>(frame.size());
             double peak = 0.0;
             for (double& v : frame) {
                 v -= mean;

@@ -15,7 +15,8 @@ class WaveAnalysis;
     above between the ends. allFrames 1 lets every frame compete, 0 only pitch-found frames; indices are
     frame indices either way. Recomputes the spectra for another bin count. [main] Modes 1 and 2 throw
     std::invalid_argument "The Signal is too short for this mode" when fewer frames compete than asked. */
-FrameSelection selectFrames(WaveAnalysis& analysis, uint64_t count, uint32_t binCount, int allFrames, int mode);
+FrameSelection selectFrames(
+    WaveAnalysis& analysis, uint64_t count, uint32_t binCount, int allFrames, int mode);
 
 /** A copy of totalDissAll (kind 1) or totalDissPitched (kind 0), computing both first when they are
     empty; another kind logs "get_TotalDissVector: missing case!" and answers nothing. [main] */
@@ -23,13 +24,13 @@ std::vector<double> get_TotalDissVector(WaveAnalysis& analysis, int kind);
 
 /** Runs a selection mode over every frame's spectrum (allFrames ≠ 0) or over the pitch-found frames only,
     answering frame indices. [main] Passes the mode's exceptions on. */
-FrameSelection runSelectionMode(const WaveAnalysis& analysis, const FrameSelector& selector, uint64_t count,
-                                int allFrames);
+FrameSelection runSelectionMode(
+    const WaveAnalysis& analysis, const FrameSelector& selector, uint64_t count, int allFrames);
 
 /** The frames' samples, resampled to length samples unless it is 0, with mean 0 and peak 1 (a constant
     frame stays all 0). [main] Throws std::out_of_range for an index beyond the frames. */
-std::vector<std::vector<double>> extractFrames(const WaveAnalysis& analysis, const std::vector<uint64_t>& indices,
-                                               std::size_t length);
+std::vector<std::vector<double>> extractFrames(
+    const WaveAnalysis& analysis, const std::vector<uint64_t>& indices, std::size_t length);
 
 /** Each frame's start as a fraction of the signal's length. [main] Throws std::out_of_range as
     extractFrames. */

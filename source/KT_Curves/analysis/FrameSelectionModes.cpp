@@ -25,7 +25,8 @@ public:
     }
     double operator()(uint64_t a, uint64_t b) const
     {
-        return frameDissimilarity(mSpectra, static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b), mWeights);
+        return frameDissimilarity(
+            mSpectra, static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b), mWeights);
     }
 
 private:
@@ -81,8 +82,7 @@ void queueSides(std::deque<Range>& queue, Range range, uint64_t pick)
         queue.emplace_back(pick + 1, range.second);
 }
 
-template <class T>
-std::vector<uint64_t> stableOrder(const std::vector<T>& values)
+template <class T> std::vector<uint64_t> stableOrder(const std::vector<T>& values)
 {
     std::vector<uint64_t> order(values.size());
     std::iota(order.begin(), order.end(), uint64_t { 0 });
@@ -97,13 +97,11 @@ std::vector<uint64_t> stableOrder(const std::vector<T>& values)
     return order;
 }
 
-} // namespace
-
-std::vector<uint64_t> argsortStable(const std::vector<double>& values) { return stableOrder(values); }
-
-std::vector<uint64_t> argsortStable(const std::vector<uint64_t>& values) { return stableOrder(values); }
-
-FrameSelection selectPerGroup(const Eigen::MatrixXd& spectra, const std::vector<double>& weights, uint64_t count)
+// Count consecutive groups, one pick each: the frame most unlike the rest of
+// its group, or, chained, after the first group the frame most unlike the
+// previous pick.
+FrameSelection selectInGroups(
+    const Eigen::MatrixXd& spectra, const std::vector<double>& weights, uint64_t count, bool chained)
 {
     const auto frames = static_cast<uint64_t>(spectra.cols());
     if (frames < count)
@@ -115,49 +113,32 @@ FrameSelection selectPerGroup(const Eigen::MatrixXd& spectra, const std::vector<
     std::vector<uint64_t> picks;
     for (uint64_t g = 0; g < count; ++g) {
         const auto [lo, hi] = group(g, frames, count);
-        addPairSums(s, lo, hi, distance);
+        if (g == 0 || !chained)
+            addPairSums(s, lo, hi, distance);
+        else
+            for (uint64_t h = lo; h <= hi; ++h)
+                s[h] = distance(picks.back(), h);
         picks.push_back(argmax(s, lo, hi));
     }
     return scoredPicks(std::move(picks), s);
 }
 
-FrameSelection selectChained(const Eigen::MatrixXd& spectra, const std::vector<double>& weights, uint64_t count)
+// Takes ranges breadth first from the first one: scores it, picks its argmax
+// and, while the picks number at most count, queues the sides of the pick.
+// Ranges already queued are still taken after that; picks beyond count are
+// trimmed. A first range that is empty is not taken.
+template <class ScoreRange>
+FrameSelection pickBreadthFirst(std::vector<uint64_t> picks, Range first, uint64_t count,
+    const Eigen::MatrixXd& spectra, const std::vector<double>& weights, ScoreRange scoreRange)
 {
-    const auto frames = static_cast<uint64_t>(spectra.cols());
-    if (frames < count)
-        throw std::invalid_argument(kTooShort);
-    if (count == 0)
-        return {};
-    const Distances distance(spectra, weights);
-    std::vector<double> s(frames, 0.0);
-    std::vector<uint64_t> picks;
-    const auto [lo0, hi0] = group(0, frames, count);
-    addPairSums(s, lo0, hi0, distance);
-    picks.push_back(argmax(s, lo0, hi0));
-    for (uint64_t g = 1; g < count; ++g) {
-        const auto [lo, hi] = group(g, frames, count);
-        for (uint64_t h = lo; h <= hi; ++h)
-            s[h] = distance(picks.back(), h);
-        picks.push_back(argmax(s, lo, hi));
-    }
-    return scoredPicks(std::move(picks), s);
-}
-
-FrameSelection selectBySubdivision(const Eigen::MatrixXd& spectra, const std::vector<double>& weights,
-                                   uint64_t count)
-{
-    const auto frames = static_cast<uint64_t>(spectra.cols());
-    if (frames == 0 || count == 0)
-        return {};
-    const Distances distance(spectra, weights);
-    // A frame's sum keeps the contributions of every range it has been part of.
-    std::vector<double> s(frames, 0.0);
-    std::vector<uint64_t> picks;
-    std::deque<Range> queue { { 0, frames - 1 } };
+    std::vector<double> s(static_cast<std::size_t>(spectra.cols()), 0.0);
+    std::deque<Range> queue;
+    if (first.first <= first.second)
+        queue.push_back(first);
     while (!queue.empty()) {
         const Range range = queue.front();
         queue.pop_front();
-        addPairSums(s, range.first, range.second, distance);
+        scoreRange(s, range);
         const uint64_t pick = argmax(s, range.first, range.second);
         picks.push_back(pick);
         if (picks.size() <= count)
@@ -168,8 +149,44 @@ FrameSelection selectBySubdivision(const Eigen::MatrixXd& spectra, const std::ve
     return scoredPicks(std::move(picks), s);
 }
 
-FrameSelection selectBetweenEnds(const Eigen::MatrixXd& spectra, const std::vector<double>& weights,
-                                 uint64_t count)
+} // namespace
+
+std::vector<uint64_t> argsortStable(const std::vector<double>& values)
+{
+    return stableOrder(values);
+}
+
+std::vector<uint64_t> argsortStable(const std::vector<uint64_t>& values)
+{
+    return stableOrder(values);
+}
+
+FrameSelection selectPerGroup(
+    const Eigen::MatrixXd& spectra, const std::vector<double>& weights, uint64_t count)
+{
+    return selectInGroups(spectra, weights, count, false);
+}
+
+FrameSelection selectChained(
+    const Eigen::MatrixXd& spectra, const std::vector<double>& weights, uint64_t count)
+{
+    return selectInGroups(spectra, weights, count, true);
+}
+
+FrameSelection selectBySubdivision(
+    const Eigen::MatrixXd& spectra, const std::vector<double>& weights, uint64_t count)
+{
+    const auto frames = static_cast<uint64_t>(spectra.cols());
+    if (frames == 0 || count == 0)
+        return {};
+    const Distances distance(spectra, weights);
+    // A frame's sum keeps the contributions of every range it has been part of.
+    return pickBreadthFirst({}, { 0, frames - 1 }, count, spectra, weights,
+        [&](std::vector<double>& s, Range range) { addPairSums(s, range.first, range.second, distance); });
+}
+
+FrameSelection selectBetweenEnds(
+    const Eigen::MatrixXd& spectra, const std::vector<double>& weights, uint64_t count)
 {
     const auto frames = static_cast<uint64_t>(spectra.cols());
     if (frames == 0 || count == 0)
@@ -177,28 +194,16 @@ FrameSelection selectBetweenEnds(const Eigen::MatrixXd& spectra, const std::vect
     if (frames == 1)
         return { { 0.0 }, { 0 } }; // its first and last frame are one
     const Distances distance(spectra, weights);
-    std::vector<double> s(frames, 0.0);
-    std::vector<uint64_t> picks { 0, frames - 1 };
-    std::deque<Range> queue;
-    if (frames >= 3)
-        queue.emplace_back(1, frames - 2);
-    while (!queue.empty()) {
-        const Range range = queue.front();
-        queue.pop_front();
-        for (uint64_t x = range.first; x <= range.second; ++x)
-            s[x] = distance(range.first - 1, x) + distance(range.second + 1, x);
-        const uint64_t pick = argmax(s, range.first, range.second);
-        picks.push_back(pick);
-        if (picks.size() <= count)
-            queueSides(queue, range, pick);
-    }
-    if (picks.size() > count)
-        return trimSelection(std::move(picks), count, spectra, weights);
-    return scoredPicks(std::move(picks), s);
+    // The interior is taken even when it holds a single frame; the ends stay unscored.
+    return pickBreadthFirst({ 0, frames - 1 }, { 1, frames - 2 }, count, spectra, weights,
+        [&](std::vector<double>& s, Range range) {
+            for (uint64_t x = range.first; x <= range.second; ++x)
+                s[x] = distance(range.first - 1, x) + distance(range.second + 1, x);
+        });
 }
 
 FrameSelection trimSelection(std::vector<uint64_t> picks, uint64_t count, const Eigen::MatrixXd& spectra,
-                             const std::vector<double>& weights)
+    const std::vector<double>& weights)
 {
     std::sort(picks.begin(), picks.end());
     const std::size_t n = picks.size();

@@ -10,28 +10,15 @@
 
 namespace {
 
-double forwardScale(char normalisation, std::size_t n)
+// 'f' puts 1/n on the forward side, 'b' on the backward side; any other code
+// puts 1/√n on both.
+double scaleFor(char normalisation, std::size_t n, bool forward)
 {
-    switch (normalisation) {
-    case 'f':
-        return 1.0 / static_cast<double>(n);
-    case 'b':
-        return 1.0;
-    default:
-        return 1.0 / std::sqrt(static_cast<double>(n));
-    }
-}
-
-double backwardScale(char normalisation, std::size_t n)
-{
-    switch (normalisation) {
-    case 'f':
-        return 1.0;
-    case 'b':
-        return 1.0 / static_cast<double>(n);
-    default:
-        return 1.0 / std::sqrt(static_cast<double>(n));
-    }
+    if (normalisation == 'f')
+        return forward ? 1.0 / static_cast<double>(n) : 1.0;
+    if (normalisation == 'b')
+        return forward ? 1.0 : 1.0 / static_cast<double>(n);
+    return 1.0 / std::sqrt(static_cast<double>(n));
 }
 
 bool isSilent(const std::vector<double>& x)
@@ -85,7 +72,7 @@ std::vector<std::complex<double>> realFFT(const std::vector<double>& signal, cha
     if (n == 0)
         return bins;
     WaveFFT::forwardReal(n, signal.data(), bins.data());
-    const double scale = forwardScale(normalisation, n);
+    const double scale = scaleFor(normalisation, n, true);
     if (scale != 1.0)
         for (auto& b : bins)
             b *= scale;
@@ -105,14 +92,15 @@ std::vector<double> inverseRealFFT(const std::vector<std::complex<double>>& spec
     bins.back().imag(0.0);
     std::vector<double> out(n, 0.0);
     WaveFFT::backwardReal(n, bins.data(), out.data());
-    const double scale = backwardScale(normalisation, n);
+    const double scale = scaleFor(normalisation, n, false);
     if (scale != 1.0)
         for (double& v : out)
             v *= scale;
     return out;
 }
 
-std::pair<double, double> detectPitch(const std::vector<double>& x, uint32_t sampleRate, double lowestFrequency)
+std::pair<double, double> detectPitch(
+    const std::vector<double>& x, uint32_t sampleRate, double lowestFrequency)
 {
     if (isSilent(x)) {
         std::fputs("No Pitch detected ( zero-array )", stdout);

@@ -20,7 +20,8 @@ std::vector<double> inverseRealFFT(const std::vector<std::complex<double>>& spec
 /** (period in samples, frequency in Hz) of the signal by its cumulative mean normalised difference, with
     lags up to ⌈sampleRate / lowestFrequency⌉; (0, 0) when no pitch is found. A silent signal also writes
     "No Pitch detected ( zero-array )" to standard output. [any] Never throws but for lack of memory. */
-std::pair<double, double> detectPitch(const std::vector<double>& signal, uint32_t sampleRate, double lowestFrequency);
+std::pair<double, double> detectPitch(
+    const std::vector<double>& signal, uint32_t sampleRate, double lowestFrequency);
 
 namespace PitchDetail {
 

@@ -14,7 +14,8 @@
 namespace {
 
 const char* const kBadSettings = "Your Fs_ or FFTLen are below 1, which is illegal";
-const char* const kNotFinite = "Your Signal contains NaNs or inf values, which is generally considered a bad move";
+const char* const kNotFinite
+    = "Your Signal contains NaNs or inf values, which is generally considered a bad move";
 const char* const kSilence = "Your Signal is digital silence, which is not particularily useful as wavetable";
 
 // The first pitch window and the retry window span 3.5 periods of the lowest
@@ -37,8 +38,8 @@ uint64_t lengthOf(double samples, uint64_t limit)
 
 std::vector<double> slice(const std::vector<double>& x, uint64_t start, uint64_t end)
 {
-    return std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(start),
-                               x.begin() + static_cast<std::ptrdiff_t>(end));
+    return std::vector<double>(
+        x.begin() + static_cast<std::ptrdiff_t>(start), x.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 // Mean removed, then scaled to a Euclidean norm of 1 (a constant stretch
@@ -61,7 +62,7 @@ void centreAndNormalise(std::vector<double>& v)
 } // namespace
 
 WaveAnalysis::WaveAnalysis(std::vector<double> samples, uint32_t maxFrames_, uint32_t sampleRate_,
-                           uint32_t binCount, double refineTolerance_)
+    uint32_t binCount, double refineTolerance_)
     : sampleRate(sampleRate_)
     , refineTolerance(refineTolerance_)
     , maxFrames(maxFrames_)
@@ -112,8 +113,8 @@ void WaveAnalysis::cutFrames()
     if (n > window) {
         do {
             bool found = false;
-            const auto [p, f] = detectPitch(slice(signal, pos, pos + window), sampleRate,
-                                            kPitchLowering * referenceFrequency);
+            const auto [p, f] = detectPitch(
+                slice(signal, pos, pos + window), sampleRate, kPitchLowering * referenceFrequency);
             if (p != 0.0) {
                 period = p;
                 referenceFrequency = f;
@@ -121,7 +122,8 @@ void WaveAnalysis::cutFrames()
             } else {
                 const uint64_t retry = std::min<uint64_t>(
                     static_cast<uint64_t>(std::trunc(kWindowPeriods * fs / kLowestFrequency)), n - pos);
-                const double p25 = detectPitch(slice(signal, pos, pos + retry), sampleRate, kLowestFrequency).first;
+                const double p25
+                    = detectPitch(slice(signal, pos, pos + retry), sampleRate, kLowestFrequency).first;
                 if (p25 != 0.0) {
                     period = p25;
                     found = true;
@@ -261,7 +263,8 @@ void WaveAnalysis::computeSpectra(uint32_t binCount)
         std::vector<double> w(length, 1.0);
         if (length > 1)
             for (std::size_t i = 0; i < length; ++i) {
-                const double s = std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(length - 1));
+                const double s
+                    = std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(length - 1));
                 w[i] = s * s;
             }
         return w;

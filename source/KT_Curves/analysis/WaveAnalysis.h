@@ -17,7 +17,7 @@ public:
         user-facing text when the sample rate or bin count is 0, a sample is not finite, or the samples
         are digitally silent; std::bad_alloc when the spectra do not fit in memory. */
     WaveAnalysis(std::vector<double> samples, uint32_t maxFrames, uint32_t sampleRate, uint32_t binCount,
-                 double refineTolerance);
+        double refineTolerance);
 
     /** Rebuilds `spectra` with binCount rows, one column per frame, every value in [1e-7, 1].
         [main] Throws std::bad_alloc when the matrix does not fit in memory. */

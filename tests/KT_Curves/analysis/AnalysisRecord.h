@@ -8,8 +8,8 @@
 
 #include <vector>
 
-inline WaveAnalysis analysisWith(const Eigen::MatrixXd& spectra, std::vector<bool> pitchFound,
-                                 uint32_t sampleRate = 44100)
+inline WaveAnalysis analysisWith(
+    const Eigen::MatrixXd& spectra, std::vector<bool> pitchFound, uint32_t sampleRate = 44100)
 {
     WaveAnalysis a(std::vector<double>(6, 1.0), 32, sampleRate, 4, 0.0);
     a.frames.assign(static_cast<std::size_t>(spectra.cols()), { 0, 1 });

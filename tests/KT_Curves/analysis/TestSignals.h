@@ -12,11 +12,13 @@
 
 namespace TestSignals {
 
-inline std::vector<double> sine(std::size_t length, double periodSamples, double amplitude = 1.0, double phase = 0.0)
+inline std::vector<double> sine(
+    std::size_t length, double periodSamples, double amplitude = 1.0, double phase = 0.0)
 {
     std::vector<double> x(length);
     for (std::size_t i = 0; i < length; ++i)
-        x[i] = amplitude * std::sin(2.0 * std::numbers::pi * (static_cast<double>(i) + phase) / periodSamples);
+        x[i]
+            = amplitude * std::sin(2.0 * std::numbers::pi * (static_cast<double>(i) + phase) / periodSamples);
     return x;
 }
 

@@ -33,7 +33,7 @@ TEST(ResampleFourier, OnePeriodOfASineKeepsItsShapeAndAmplitude)
         double cycles;
     };
     for (const Case c : { Case { 50, 100, 1 }, Case { 51, 102, 1 }, Case { 64, 16, 3 }, Case { 63, 21, 2 },
-                          Case { 40, 97, 5 } }) {
+             Case { 40, 97, 5 } }) {
         SCOPED_TRACE(testing::Message() << c.n << " -> " << c.a);
         const std::vector<double> y = resampleFourier(sine(c.n, c.n / c.cycles, 0.9, 0.25), c.a);
         const std::vector<double> expected = sine(c.a, c.a / c.cycles, 0.9, 0.25 * c.a / c.n);

@@ -9,7 +9,10 @@
 
 namespace {
 
-double power(double db) { return std::pow(10.0, db / 10.0); }
+double power(double db)
+{
+    return std::pow(10.0, db / 10.0);
+}
 
 constexpr double kEdge0 = 6.3 * 1.1220184543019633; // upper edge of the lowest band
 
@@ -24,9 +27,8 @@ TEST(AWeightingBinWeights, BinsShareTheirBandsPower)
     EXPECT_NEAR(w[1], 8.913e-6, 0.001e-6);
     // Bands without a bin add nothing: at 21.5 Hz spacing the 8 to 16 Hz bands
     // and those at 25, 31.5 and 50 Hz hold none.
-    const double dbs[] = { -85.4, -50.5, -34.6, -26.2, -22.5, -19.1, -16.1, -13.4, -10.9,
-                           -8.6,  -6.6,  -4.8,  -3.2,  -1.9,  -0.8,  0,     0.6,   1.0,   1.2,   1.3,   1.2,
-                           1.0,   0.5,   -0.1,  -1.1,  -2.5,  -4.3,  -6.6,  -9.3 };
+    const double dbs[] = { -85.4, -50.5, -34.6, -26.2, -22.5, -19.1, -16.1, -13.4, -10.9, -8.6, -6.6, -4.8,
+        -3.2, -1.9, -0.8, 0, 0.6, 1.0, 1.2, 1.3, 1.2, 1.0, 0.5, -0.1, -1.1, -2.5, -4.3, -6.6, -9.3 };
     double expected = 0.0;
     for (double db : dbs)
         expected += power(db);
@@ -42,9 +44,12 @@ TEST(AWeightingBinWeights, EdgesHighRatesAndNoBins)
         std::vector<double> weights;
     };
     const Case cases[] = {
-        { "a bin on an upper edge stays in the lower band", 2, 4 * kEdge0, { power(-85.4) / 2, power(-85.4) / 2 } },
-        { "just above the edge it is the next band's", 2, 4 * kEdge0 * 1.0001, { power(-85.4), power(-77.6) } },
-        { "bins above the last edge share the last band", 4, 1e6, { power(-85.4), 1e-9 / 3, 1e-9 / 3, 1e-9 / 3 } },
+        { "a bin on an upper edge stays in the lower band", 2, 4 * kEdge0,
+            { power(-85.4) / 2, power(-85.4) / 2 } },
+        { "just above the edge it is the next band's", 2, 4 * kEdge0 * 1.0001,
+            { power(-85.4), power(-77.6) } },
+        { "bins above the last edge share the last band", 4, 1e6,
+            { power(-85.4), 1e-9 / 3, 1e-9 / 3, 1e-9 / 3 } },
         { "no bins", 0, 44100, {} },
     };
     for (const Case& c : cases) {
@@ -79,11 +84,11 @@ TEST(ComputeTotalDissVectors, MostTypicalFrameGetsTheLargestValue)
     const Case cases[] = {
         { "one frame", columns({ { 1, 1 } }), { true }, { 0.0 }, { 0.0 } },
         { "two frames share 0.01 · d", columns({ { 1, 1 }, { 0.5, 1 } }), { true, true }, { 0.03, 0.03 },
-          { 0.03, 0.03 } },
+            { 0.03, 0.03 } },
         { "the odd third frame gets the smallest value", columns({ { 1, 1 }, { 1, 1 }, { 0.5, 1 } }),
-          { true, true, true }, { 1.06, 1.06, 0.06 }, { 1.06, 1.06, 0.06 } },
+            { true, true, true }, { 1.06, 1.06, 0.06 }, { 1.06, 1.06, 0.06 } },
         { "pitched sums only over pitch-found pairs", columns({ { 1, 1 }, { 1, 1 }, { 0.5, 1 } }),
-          { true, false, true }, { 1.06, 1.06, 0.06 }, { 0.03, 0.03 } },
+            { true, false, true }, { 1.06, 1.06, 0.06 }, { 0.03, 0.03 } },
         { "no pitch-found frame", columns({ { 1, 1 }, { 0.5, 1 } }), { false, false }, { 0.03, 0.03 }, {} },
         { "no frames", Eigen::MatrixXd(2, 0), {}, {}, {} },
     };

@@ -179,7 +179,7 @@ TEST_F(FrameSelectionTest, FramePositionsAreStartsOverTheSignalLength)
     EXPECT_EQ(positions[0], 0.0f);
     for (std::size_t i = 0; i < indices.size(); ++i)
         EXPECT_EQ(positions[i],
-                  static_cast<float>(a.frames[indices[i]].first) / static_cast<float>(a.signal.size()));
+            static_cast<float>(a.frames[indices[i]].first) / static_cast<float>(a.signal.size()));
     EXPECT_LT(positions[2], 1.0f);
 }
 
@@ -220,7 +220,8 @@ TEST(RunSelectionMode, PitchedSubsetIsMappedBackToFrameIndices)
 {
     // Frames 1 and 3 are unpitched outliers; among the pitched 0, 2, 4 the
     // odd one is frame 4.
-    WaveAnalysis a = analysisWith(columns({ { 1 }, { 20 }, { 1 }, { 9 }, { 3 } }), { true, false, true, false, true });
+    WaveAnalysis a
+        = analysisWith(columns({ { 1 }, { 20 }, { 1 }, { 9 }, { 3 } }), { true, false, true, false, true });
     const FrameSelection s = runSelectionMode(a, selectPerGroup, 1, 0);
     EXPECT_EQ(s.indices, std::vector<uint64_t> { 4 });
     const FrameSelection all = runSelectionMode(a, selectPerGroup, 1, 1);

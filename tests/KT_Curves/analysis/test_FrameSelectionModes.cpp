@@ -74,7 +74,7 @@ TEST(SelectionModes, GroupModesWithAsManyFramesAsWantedOrTooFew)
 TEST(SelectionModes, CountZeroPicksNothingInEveryMode)
 {
     for (const FrameSelector& mode : { FrameSelector(selectPerGroup), FrameSelector(selectChained),
-                                       FrameSelector(selectBySubdivision), FrameSelector(selectBetweenEnds) }) {
+             FrameSelector(selectBySubdivision), FrameSelector(selectBetweenEnds) }) {
         const FrameSelection s = mode(kTenFrames, kWeight, 0);
         EXPECT_TRUE(s.indices.empty());
         EXPECT_TRUE(s.scores.empty());

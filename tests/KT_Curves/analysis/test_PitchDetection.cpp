@@ -151,8 +151,8 @@ TEST(DetectPitch, TooFewLagsGiveNoPitchQuietly)
         double lowest;
     };
     for (const Case c : { Case { 3, 44100, 25.0 }, // τmax = N − 2 = 1
-                          Case { 4000, 44100, 44100.0 }, // ⌈fs / fmin⌉ = 1
-                          Case { 4000, 44100, -5.0 } }) {
+             Case { 4000, 44100, 44100.0 }, // ⌈fs / fmin⌉ = 1
+             Case { 4000, 44100, -5.0 } }) {
         SCOPED_TRACE(c.length);
         testing::internal::CaptureStdout();
         EXPECT_EQ(detectPitch(sine(c.length, 2.5, 1.0, 0.5), c.rate, c.lowest), std::make_pair(0.0, 0.0));
@@ -178,7 +178,7 @@ TEST(PickLag, ThresholdLadderAndNeighbourRules)
     };
     const Case cases[] = {
         { "first passing threshold wins over a deeper later dip",
-          { 1, 0.9, 0.12, 0.5, 0.8, 0.11, 0.6, 0.7, 0.9 }, 2 },
+            { 1, 0.9, 0.12, 0.5, 0.8, 0.11, 0.6, 0.7, 0.9 }, 2 },
         { "below 0.1 beats an earlier dip below 0.15", { 1, 0.9, 0.12, 0.5, 0.8, 0.05, 0.6, 0.7, 0.9 }, 5 },
         { "smallest lag within one threshold, not the deepest", { 1, 0.08, 0.5, 0.02, 0.5, 0.9, 0.9 }, 1 },
         { "equal to the right neighbour qualifies", { 1, 0.9, 0.2, 0.2, 0.5, 0.9, 0.9 }, 2 },

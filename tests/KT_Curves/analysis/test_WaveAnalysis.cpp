@@ -1,11 +1,12 @@
 #include "WaveAnalysis.h"
 
+#include "AnalysisChecks.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -17,7 +18,8 @@ namespace {
 using Frames = std::vector<std::pair<uint64_t, uint64_t>>;
 
 const char* const kBadSettings = "Your Fs_ or FFTLen are below 1, which is illegal";
-const char* const kNotFinite = "Your Signal contains NaNs or inf values, which is generally considered a bad move";
+const char* const kNotFinite
+    = "Your Signal contains NaNs or inf values, which is generally considered a bad move";
 const char* const kSilence = "Your Signal is digital silence, which is not particularily useful as wavetable";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -30,22 +32,6 @@ std::string failureOf(std::vector<double> samples, uint32_t rate, uint32_t bins)
         return e.what();
     }
     return "no failure";
-}
-
-void expectConsistent(const WaveAnalysis& a, uint32_t bins)
-{
-    ASSERT_EQ(a.pitchFound.size(), a.frames.size());
-    ASSERT_EQ(a.spectra.rows(), static_cast<Eigen::Index>(bins));
-    ASSERT_EQ(a.spectra.cols(), static_cast<Eigen::Index>(a.frames.size()));
-    for (const auto& [start, end] : a.frames) {
-        EXPECT_LT(start, end);
-        EXPECT_LE(end, a.signal.size());
-    }
-    EXPECT_TRUE(a.spectra.allFinite());
-    if (a.spectra.size() > 0) {
-        EXPECT_GE(a.spectra.minCoeff(), 1e-7);
-        EXPECT_LE(a.spectra.maxCoeff(), 1.0);
-    }
 }
 
 } // namespace
@@ -83,7 +69,7 @@ TEST(WaveAnalysis, ScalesToPeakOneAndTrimsToBeforeTheLastNonZeroSample)
     EXPECT_EQ(a.scoredBinCount, 0u);
     EXPECT_TRUE(a.totalDissAll.empty());
     EXPECT_TRUE(a.totalDissPitched.empty());
-    expectConsistent(a, 64);
+    checkAnalysis(a, 64);
 }
 
 TEST(WaveAnalysis, ShortSignalsAreCutIntoTailFramesOnly)
@@ -106,7 +92,7 @@ TEST(WaveAnalysis, ShortSignalsAreCutIntoTailFramesOnly)
         const WaveAnalysis a(std::vector<double>(c.ones, 0.7), 32, 44100, 16, 0.04);
         EXPECT_EQ(a.frames, c.frames);
         EXPECT_EQ(a.pitchFound, std::vector<bool>(c.frames.size(), false));
-        expectConsistent(a, 16);
+        checkAnalysis(a, 16);
     }
 }
 
@@ -134,13 +120,13 @@ TEST(WaveAnalysis, RecordingWithoutPitchIsCutInto2048SampleFramesWithClearBits)
     for (std::size_t k = 0; k < a.frames.size(); ++k)
         EXPECT_EQ(a.frames[k], (std::pair<uint64_t, uint64_t>(k * 2048, (k + 1) * 2048))) << k;
     EXPECT_EQ(a.pitchFound, std::vector<bool>(10, false));
-    expectConsistent(a, 256);
+    checkAnalysis(a, 256);
 }
 
 TEST(WaveAnalysis, PitchedRecordingFollowsItsPeriod)
 {
     const WaveAnalysis a(saw(44100, 100.0), 32, 44100, 1024, 0.04);
-    expectConsistent(a, 1024);
+    checkAnalysis(a, 1024);
     ASSERT_GT(a.frames.size(), 400u);
     for (std::size_t k = 0; k < a.frames.size(); ++k) {
         EXPECT_TRUE(a.pitchFound[k]) << k;
@@ -196,12 +182,12 @@ TEST(WaveAnalysis, SpectraOfShortLongSingleSampleAndSilentFrames)
 {
     // A cycle's worth of cosine, silence, and one last sample before the trimmed end.
     WaveAnalysis a(joined({ sine(400, 100.0, 1.0, 25.0), std::vector<double>(100, 0.0), { 0.5, 0.1 } }), 32,
-                   44100, 16, 0.0);
+        44100, 16, 0.0);
     ASSERT_EQ(a.signal.size(), 501u);
     a.frames = { { 75, 175 }, { 0, 20 }, { 500, 501 }, { 410, 490 } };
     a.pitchFound.assign(4, true);
     a.computeSpectra(16);
-    expectConsistent(a, 16);
+    checkAnalysis(a, 16);
     // 100 samples (one sine cycle) are more than 2 · 16: resampled into the
     // window, the cycle peaks at bin 1.
     Eigen::Index peak = 0;

@@ -5,6 +5,7 @@
 #include "FrameSelection.h"
 #include "WaveAnalysis.h"
 
+#include "AnalysisChecks.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,7 @@ public:
 
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(mRandom); }
     double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(mRandom); }
-    template <class T>
-    T pick(std::initializer_list<T> list)
+    template <class T> T pick(std::initializer_list<T> list)
     {
         return *(list.begin() + static_cast<std::ptrdiff_t>(below(list.size())));
     }
@@ -71,8 +71,7 @@ public:
         case 5: { // non-finite samples in a pitched wave
             std::vector<double> x = saw(below(6000) + 1, uniform(20.0, 400.0));
             x[below(x.size())] = pick({ std::numeric_limits<double>::quiet_NaN(),
-                                        std::numeric_limits<double>::infinity(),
-                                        -std::numeric_limits<double>::infinity() });
+                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() });
             return x;
         }
         case 6: { // pitched pieces stitched at random, with silent gaps
@@ -108,24 +107,6 @@ bool hasNonFinite(const std::vector<double>& x)
         if (!std::isfinite(v))
             return true;
     return false;
-}
-
-void checkAnalysis(const WaveAnalysis& a, uint32_t bins)
-{
-    ASSERT_EQ(a.pitchFound.size(), a.frames.size());
-    ASSERT_EQ(a.spectra.rows(), static_cast<Eigen::Index>(bins));
-    ASSERT_EQ(a.spectra.cols(), static_cast<Eigen::Index>(a.frames.size()));
-    for (const auto& [start, end] : a.frames) {
-        ASSERT_LT(start, end);
-        ASSERT_LE(end, a.signal.size());
-    }
-    ASSERT_TRUE(a.spectra.allFinite());
-    if (a.spectra.size() > 0) {
-        ASSERT_GE(a.spectra.minCoeff(), 1e-7);
-        ASSERT_LE(a.spectra.maxCoeff(), 1.0);
-    }
-    for (double v : a.signal)
-        ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.0);
 }
 
 void checkSelection(WaveAnalysis& a, Fuzzer& f)
@@ -183,7 +164,8 @@ TEST(WaveAnalysisFuzz, DamagedRecordingsThrowTheirMessageOrGiveFramesInsideTheSi
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(kAnalysisMessages.count(e.what()), 1u) << e.what();
             if (rate != 0 && bins != 0 && hasNonFinite(x)) {
-                EXPECT_STREQ(e.what(), "Your Signal contains NaNs or inf values, which is generally considered a bad move");
+                EXPECT_STREQ(e.what(),
+                    "Your Signal contains NaNs or inf values, which is generally considered a bad move");
             }
         }
     }

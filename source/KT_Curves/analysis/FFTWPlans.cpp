@@ -13,10 +13,11 @@ namespace {
 
 enum class Kind { ForwardReal, BackwardReal, BackwardComplex };
 
-// Enough for every frame and window length of a long import; beyond it a plan
-// is made for the one call and destroyed, so odd lengths cannot grow the cache
-// without bound.
-constexpr std::size_t kMaxCachedPlans = 4096;
+// An import uses a few dozen lengths. A plan holds roughly 14 bytes per point,
+// so the cache stops at 2^21 points in all (about 30 MB); beyond that a plan
+// is made for its one call and destroyed, and odd lengths cannot grow the
+// cache without bound.
+constexpr std::size_t kMaxCachedPoints = std::size_t { 1 } << 21;
 
 // Estimated plans never touch the arrays while planning, and unaligned plans run
 // on arrays of any alignment through the new-array functions.
@@ -25,6 +26,7 @@ constexpr unsigned kPlanFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
 struct PlanCache {
     std::mutex mutex;
     std::map<std::pair<Kind, int>, fftw_plan> plans;
+    std::size_t points = 0; // summed lengths of the cached plans
 };
 
 // Made once and never destroyed: a transform may run on any thread until the
@@ -82,9 +84,10 @@ template <class MakePlan> void findPlan(PlanRef& ref, Kind kind, int n, MakePlan
     fftw_plan plan = makePlan();
     if (!plan)
         throw std::runtime_error("FFTW could not plan a transform");
-    if (c.plans.size() < kMaxCachedPlans)
+    if (c.points + static_cast<std::size_t>(n) <= kMaxCachedPoints) {
         c.plans.emplace(key, plan);
-    else
+        c.points += static_cast<std::size_t>(n);
+    } else
         ref.owned = true;
     ref.plan = plan;
 }

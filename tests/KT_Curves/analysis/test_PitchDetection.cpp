@@ -195,3 +195,19 @@ TEST(PickLag, ThresholdLadderAndNeighbourRules)
         EXPECT_EQ(PitchDetail::pickLag(c.c), c.lag);
     }
 }
+
+TEST(RealFFT, LengthsBeyondThePlanCacheAreStillTransformed)
+{
+    // Lengths of 1,024 · 1 to 1,024 · 70 points fill the plan cache; the
+    // later ones get a plan of their own for one call. 1 + (−1)^j has a mean
+    // of 1 and the highest bin 1, nothing else.
+    for (std::size_t n = 1024; n <= 1024 * 70; n += 1024) {
+        std::vector<double> x(n);
+        for (std::size_t j = 0; j < n; ++j)
+            x[j] = j % 2 ? 0.0 : 2.0;
+        const auto bins = realFFT(x, 'f');
+        ASSERT_NEAR(bins[0].real(), 1.0, 1e-12) << n;
+        ASSERT_NEAR(bins[n / 2].real(), 1.0, 1e-12) << n;
+        ASSERT_LT(std::abs(bins[n / 4 + 1]), 1e-12) << n;
+    }
+}

@@ -7,6 +7,7 @@
 // With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it.
 #include "Brindlesky_AudioMan.h"
 #include "brindlesky_render_clap.h"
+#include "brindlesky_render_engine.h"
 
 #include "KT_FourCC.h"
 #include "KT_ProcessInfo.h"
@@ -115,25 +116,6 @@ bool readInput(const std::string& path, Options& options, std::vector<float>& au
     return true;
 }
 
-bool applySetting(Brindlesky_AudioMan& engine, const std::string& setting)
-{
-    const size_t dot = setting.find('.');
-    const size_t equals = setting.find('=');
-    if (dot == std::string::npos || equals == std::string::npos || equals < dot) {
-        std::fprintf(stderr, "--set wants Module.Parameter=value, got %s\n", setting.c_str());
-        return false;
-    }
-    const std::string module = setting.substr(0, dot);
-    const std::string parameter = setting.substr(dot + 1, equals - dot - 1);
-    const int id = engine.getParameterID(module.c_str(), parameter.c_str());
-    if (id < 0) {
-        std::fprintf(stderr, "no parameter %s.%s\n", module.c_str(), parameter.c_str());
-        return false;
-    }
-    engine.setParameterValue(id, false, std::strtof(setting.c_str() + equals + 1, nullptr));
-    return true;
-}
-
 /** The product engine driven directly, block by block, as the wrappers drive it. */
 bool renderThroughEngine(const Options& options, const std::vector<float>& audio, std::vector<float>& result,
                          std::string& through, int& latency)
@@ -144,22 +126,9 @@ bool renderThroughEngine(const Options& options, const std::vector<float>& audio
     engine.setHostName("brindlesky_render");
     engine.setPluginAPI("Offline");
     engine.engage();
-    KT_ProcessInfo* info = engine.getProcessInfo();
-    if (!info) {
-        std::fprintf(stderr, "the engine did not engage\n");
+    if (!prepareRenderEngine(engine, options.rate, options.settings))
         return false;
-    }
-    info->sampleRate = float(options.rate);
-    info->sampleRateDouble = options.rate;
-    info->sampleRateInt = options.rate;
-    info->sampleTime = 1.0f / float(options.rate);
-    info->sampleTimeDouble = 1.0 / options.rate;
-    engine.reset();
-    for (const std::string& setting : options.settings) {
-        if (!applySetting(engine, setting))
-            return false;
-    }
-    engine.handleIdleTime(0.0f);
+    KT_ProcessInfo* info = engine.getProcessInfo();
 
     std::vector<float> inL(size_t(options.block)), inR(size_t(options.block));
     std::vector<float> outL(size_t(options.block)), outR(size_t(options.block));
@@ -182,7 +151,7 @@ bool renderThroughEngine(const Options& options, const std::vector<float>& audio
         }
     }
     through = engine.getPluginConfig()->name;
-    latency = engine.getLatency();
+    latency = hostLatency(engine);
     engine.disengage();
     return true;
 }
@@ -216,7 +185,7 @@ int main(int argc, char** argv)
         job.settings = options.settings;
         job.audio = audio;
         std::string name;
-        if (!renderThroughClap(options.clap, job, result, name))
+        if (!renderThroughClap(options.clap, job, result, name, latency))
             return 1;
         through = name + " (" + options.clap + ")";
     } else if (!renderThroughEngine(options, audio, result, through, latency)) {

@@ -46,7 +46,7 @@ bool findParameter(const clap_plugin_t* plugin, const clap_plugin_params_t* para
 } // namespace
 
 bool renderThroughClap(const std::string& path, const ClapRenderJob& job, std::vector<float>& result,
-                       std::string& pluginName)
+                       std::string& pluginName, int& latency)
 {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
@@ -111,6 +111,9 @@ bool renderThroughClap(const std::string& path, const ClapRenderJob& job, std::v
     out.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
 
     ok = ok && plugin->activate(plugin, double(job.rate), 1, uint32_t(job.block)) && plugin->start_processing(plugin);
+    const auto* reports
+        = ok ? static_cast<const clap_plugin_latency_t*>(plugin->get_extension(plugin, CLAP_EXT_LATENCY)) : nullptr;
+    latency = reports ? int(reports->get(plugin)) : 0;
     const size_t frames = job.audio.size() / 2;
     result.assign(job.audio.size(), 0.0f);
     std::vector<float> inL(size_t(job.block)), inR(size_t(job.block)), outL(size_t(job.block)), outR(size_t(job.block));

@@ -11,7 +11,7 @@ struct ClapRenderJob {
 };
 
 /** Loads the CLAP plug-in file, renders the job's audio through its first plug-in into result (interleaved
-    stereo) and names the plug-in; false (with a line on standard error) when loading, a setting or a block
+    stereo), names the plug-in and gives the latency it reports to the host once active; false (with a line on standard error) when loading, a setting or a block
     fails. */
 bool renderThroughClap(const std::string& path, const ClapRenderJob& job, std::vector<float>& result,
-                       std::string& pluginName);
+                       std::string& pluginName, int& latency);

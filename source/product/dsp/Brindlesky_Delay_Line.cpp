@@ -48,12 +48,26 @@ inline KT_Vec4 curve(KT_Vec4 v)
     return p / M::vsqrt(1.0f + p * p);
 }
 
-// Soft saturator with level s (and its reciprocal), mix w and bias b; biasCurve = curve(b / s) takes the bias
-// out again, so silence stays silence.
-inline KT_Vec4 saturate(KT_Vec4 x, float s, float inverse, float w, float b, float biasCurve)
+// Soft saturator of the line values of two samples at once (lanes 0, 1 and 2, 3; one sample may be given twice):
+// level s and its reciprocal, mix w and bias b per sample, biasCurve = curve(b / s) taking the bias out again.
+[[gnu::always_inline]] inline KT_Vec4 saturatePair(const float* x, int j, int k, const float* s, const float* inverse,
+                                                   const float* biasCurve, float w, float b)
 {
-    const KT_Vec4 sat = curve((x + b) * inverse) - biasCurve;
-    return x + (s * sat - x) * w;
+    const KT_Vec4 v { x[2 * j], x[2 * j + 1], x[2 * k], x[2 * k + 1] };
+    const KT_Vec4 level { s[j], s[j], s[k], s[k] };
+    const KT_Vec4 sat = curve((v + b) * KT_Vec4 { inverse[j], inverse[j], inverse[k], inverse[k] })
+        - KT_Vec4 { biasCurve[j], biasCurve[j], biasCurve[k], biasCurve[k] };
+    return v + (level * sat - v) * w;
+}
+
+// Expander gain of an envelope e (lanes 0, 1) below threshold, towards the knee restored, scaled by amount; the
+// same division gives 1 / (drive lane + 1) of the two elements read (recip lanes 2, 3).
+[[gnu::always_inline]] inline KT_Vec4 expanderGain(KT_Vec4 envelope, float invKnee, float threshold, float amount,
+                                                   float driveL, float driveR, KT_Vec4& recip)
+{
+    const KT_Vec4 e = __builtin_shufflevector(envelope, envelope, 0, 1, 0, 1);
+    recip = 1.0f / (__builtin_shufflevector(e * invKnee, KT_Vec4 { 0.0f, 0.0f, driveL, driveR }, 0, 1, 6, 7) + 1.0f);
+    return ((threshold + e) * recip - 1.0f) * amount + 1.0f;
 }
 
 inline KT_Vec4 lanes(float a, float b)
@@ -204,8 +218,9 @@ struct BlockConstants {
         out.start[j] = phase;
         out.before[j] = wp;
         phase += out.step[j];
-        const int32_t ticks = int32_t(phase);
-        phase -= double(ticks);
+        const double whole = std::floor(phase);
+        phase -= whole;
+        const int32_t ticks = int32_t(whole);
         out.after[j] = phase;
         out.ticks[j] = ticks;
         wp += uint32_t(ticks);
@@ -245,10 +260,13 @@ struct BlockConstants {
         const KT_Vec4 s2 = KT_loadUnaligned(out.ramp[kSat2] + k);
         KT_storeUnaligned(out.invKnee + k, 1.0f / knee);
         KT_storeUnaligned(out.invDrive + k, 1.0f / drive);
-        KT_storeUnaligned(out.invSat1 + k, 1.0f / s1);
-        KT_storeUnaligned(out.invSat2 + k, 1.0f / s2);
-        KT_storeUnaligned(out.biasCurve1 + k, curve(bias / s1));
-        KT_storeUnaligned(out.biasCurve2 + k, curve(bias / s2));
+        const KT_Vec4 inv1 = 1.0f / s1;
+        const KT_Vec4 inv2 = 1.0f / s2;
+        KT_storeUnaligned(out.invSat1 + k, inv1);
+        KT_storeUnaligned(out.invSat2 + k, inv2);
+        // The same product the saturator forms for a silent input, so silence stays exactly silence.
+        KT_storeUnaligned(out.biasCurve1 + k, curve(bias * inv1));
+        KT_storeUnaligned(out.biasCurve2 + k, curve(bias * inv2));
     }
 
     const KT_Vec4 lfoDisplayRest = KT_Vec4 { 0.0f, 0.0f, 0.5f, 0.5f };
@@ -334,17 +352,19 @@ struct AudioChunk {
     const Control& ctl;
     float* io; // interleaved pairs of the chunk
     int32_t L;
-    float duckFeedback, duckOutput;
-    float shelfM0, shelfM1, shelfM2;
-    float follow, steady;
-    const ClockCoefficients* endFilters;   // the next refresh of the line's end
-    const ClockCoefficients* inputFilters; // the next refresh of the line's input
+    float duckFeedback = 0.0f, duckOutput = 0.0f;
+    float shelfM0 = 0.0f, shelfM1 = 0.0f, shelfM2 = 0.0f;
+    float follow = 0.0f, steady = 0.0f;
+    const ClockCoefficients* endFilters = nullptr;   // the next refresh of the line's end
+    const ClockCoefficients* inputFilters = nullptr; // the next refresh of the line's input
     // Handed from one part to the next.
-    alignas(16) float fb[2][kChunk];
-    alignas(16) float input[2][kChunk];
-    alignas(16) float duck[2][kChunk]; // output ducking gains
-    alignas(16) float displayLevel[2][kChunk];
-    alignas(16) uint32_t ringPos[2]; // write positions while the ticks run (not masked)
+    alignas(16) float fb[2][kChunk] {};
+    alignas(16) float input[2][kChunk] {};
+    alignas(16) float duck[2][kChunk] {}; // output ducking gains
+    alignas(16) float displayLevel[2][kChunk] {};
+    alignas(16) float pair[2 * kChunk + 2] {}; // line values of each sample (left, right) between the parts
+    alignas(16) float undo[2 * kChunk] {};     // 1 / (drive lane + 1) of the line's end, left and right
+    uint32_t ringPos[2] {};                    // write positions while the ticks run (not masked)
 
     [[gnu::always_inline]] inline void lineEnd(int j)
     {
@@ -382,30 +402,47 @@ struct AudioChunk {
         s.lineExpander.follow(s.lineExpEnv, M::vabs(filtered));
         const float threshold = endL[3] >= 1.0f ? endL[3] - 1.0f : ctl.ramp[kExpThreshold][j];
         const float amount = (endL[2] >= 1.0f ? endL[2] : ctl.ramp[kCompAmount][j]) - 1.0f;
-        const KT_Vec4 e = __builtin_shufflevector(s.lineExpEnv, s.lineExpEnv, 0, 1, 0, 1);
-        const KT_Vec4 recip
-            = 1.0f / (__builtin_shufflevector(e * ctl.invKnee[j], KT_Vec4 { 0.0f, 0.0f, endL[1], endR[1] }, 0, 1, 6, 7) + 1.0f);
-        const KT_Vec4 gain = ((threshold + e) * recip - 1.0f) * amount + 1.0f;
-        const KT_Vec4 saturated
-            = saturate(gain * filtered, ctl.ramp[kSat1][j], ctl.invSat1[j], cb.mix1, cb.bias, ctl.biasCurve1[j]);
-        const KT_Vec4 y = saturated * Gd * __builtin_shufflevector(recip, recip, 2, 3, 2, 3);
-
-        // Feedback routing and regeneration.
-        s.matrix += (s.matrixTarget - s.matrix) * s.tenHzCoefficient;
-        const float regen = ctl.ramp[kRegen][j];
-        fb[0][j] = (s.matrix[0] * y[0] + s.matrix[1] * y[1]) * regen;
-        fb[1][j] = (s.matrix[2] * y[0] + s.matrix[3] * y[1]) * regen;
+        KT_Vec4 recip;
+        const KT_Vec4 expanded
+            = expanderGain(s.lineExpEnv, ctl.invKnee[j], threshold, amount, endL[1], endR[1], recip) * filtered;
+        pair[2 * j] = expanded[0];
+        pair[2 * j + 1] = expanded[1];
+        undo[2 * j] = recip[2];
+        undo[2 * j + 1] = recip[3];
     }
 
-    [[gnu::always_inline]] inline void lineInput(int j, int slots)
+    // The first saturator of samples j and k, renormalised to the present drive.
+    [[gnu::always_inline]] inline void lineEndSaturate(int j, int k)
+    {
+        const KT_Vec4 saturated = saturatePair(pair, j, k, ctl.ramp[kSat1], ctl.invSat1, ctl.biasCurve1, s.colour.mix1,
+                                               s.colour.bias);
+        const float* drive = ctl.ramp[kDrive];
+        const KT_Vec4 y = saturated * KT_Vec4 { drive[j], drive[j], drive[k], drive[k] }
+            * KT_Vec4 { undo[2 * j], undo[2 * j + 1], undo[2 * k], undo[2 * k + 1] };
+        KT_storeUnaligned(pair + 2 * j, y); // k is j + 1, or j itself (the store then reaches one sample beyond)
+        pair[2 * k] = y[2];
+        pair[2 * k + 1] = y[3];
+    }
+
+    // Feedback routing and regeneration.
+    [[gnu::always_inline]] inline void lineEndFeedback(int j)
+    {
+        s.matrix += (s.matrixTarget - s.matrix) * s.tenHzCoefficient;
+        const float regen = ctl.ramp[kRegen][j];
+        const float yL = pair[2 * j];
+        const float yR = pair[2 * j + 1];
+        fb[0][j] = (s.matrix[0] * yL + s.matrix[1] * yR) * regen;
+        fb[1][j] = (s.matrix[2] * yL + s.matrix[3] * yR) * regen;
+    }
+
+    [[gnu::always_inline]] inline void lineInput(int j)
     {
         const Brindlesky_ColourBlock& cb = s.colour;
         if (ctl.refresh[j]) {
             s.feedbackHighPass = inputFilters->feedbackHighPass;
             ++inputFilters;
         }
-        const float Gd = ctl.ramp[kDrive][j];
-        const float fbL = fb[0][j];
+                const float fbL = fb[0][j];
         const float fbR = fb[1][j];
         const float inL = input[0][j];
         const float inR = input[1][j];
@@ -432,7 +469,26 @@ struct AudioChunk {
         const float f = ctl.ramp[kCompAmount][j];
         const KT_Vec4 compressed = hp / ((ctl.ramp[kCompThreshold][j] + s.compEnv - 1.0f) * (f - 1.0f) + 1.0f);
         s.compressor.follow(s.compEnv, M::vabs(compressed));
-        const KT_Vec4 z = saturate(compressed, ctl.ramp[kSat2][j], ctl.invSat2[j], cb.mix2, cb.bias, ctl.biasCurve2[j]);
+        pair[2 * j] = compressed[0];
+        pair[2 * j + 1] = compressed[1];
+    }
+
+    // The second saturator of samples j and k.
+    [[gnu::always_inline]] inline void lineInputSaturate(int j, int k)
+    {
+        const KT_Vec4 z = saturatePair(pair, j, k, ctl.ramp[kSat2], ctl.invSat2, ctl.biasCurve2, s.colour.mix2,
+                                       s.colour.bias);
+        KT_storeUnaligned(pair + 2 * j, z);
+        pair[2 * k] = z[2];
+        pair[2 * k + 1] = z[3];
+    }
+
+    // The line input with its stage noise into the input history, and the ticks.
+    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots)
+    {
+        const float Gd = ctl.ramp[kDrive][j];
+        const float f = ctl.ramp[kCompAmount][j];
+        const KT_Vec4 z { pair[2 * j], pair[2 * j + 1], 0.0f, 0.0f };
         s.smooth50 += (z - s.smooth50) * s.smooth50Coefficient;
         const KT_Vec4 lane0 = z + ctl.noise[j] * (s.smooth50 * follow + steady);
         const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
@@ -496,10 +552,8 @@ struct AudioChunk {
         s.tapExpander.follow(s.tapExpEnv, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
         const float threshold = tapL[3] >= 1.0f ? tapL[3] - 1.0f : ctl.ramp[kExpThreshold][j];
         const float amount = (tapL[2] >= 1.0f ? tapL[2] : ctl.ramp[kCompAmount][j]) - 1.0f;
-        const KT_Vec4 e = __builtin_shufflevector(s.tapExpEnv, s.tapExpEnv, 0, 1, 0, 1);
-        const KT_Vec4 recip
-            = 1.0f / (__builtin_shufflevector(e * ctl.invKnee[j], KT_Vec4 { 0.0f, 0.0f, tapL[1], tapR[1] }, 0, 1, 6, 7) + 1.0f);
-        const KT_Vec4 gain = ((threshold + e) * recip - 1.0f) * amount + 1.0f;
+        KT_Vec4 recip;
+        const KT_Vec4 gain = expanderGain(s.tapExpEnv, ctl.invKnee[j], threshold, amount, tapL[1], tapR[1], recip);
         io[2 * j] = ctl.amp[0][j] * gain[0] * tapL[0] * duck[0][j] * recip[2];
         io[2 * j + 1] = ctl.amp[1][j] * gain[1] * tapR[0] * duck[1][j] * recip[3];
     }
@@ -514,16 +568,29 @@ struct AudioChunk {
         // Ticks of the chunk that stay below L - 2 can reach neither.
         const int32_t reach = std::max(ctl.line[0].allTicks, ctl.line[1].allTicks) + slots;
         if (reach + 2 < L && 2 * L <= lines[0].stageRing.mask() + 1) {
+            // The saturators are no part of any recursion: they run on two samples at once (count is even).
             for (int j = 0; j < count; ++j)
                 lineEnd(j);
+            for (int j = 0; j < count; j += 2)
+                lineEndSaturate(j, j + 1);
             for (int j = 0; j < count; ++j)
-                lineInput(j, slots);
+                lineEndFeedback(j);
+            for (int j = 0; j < count; ++j)
+                lineInput(j);
+            for (int j = 0; j < count; j += 2)
+                lineInputSaturate(j, j + 1);
+            for (int j = 0; j < count; ++j)
+                lineInputWrite(j, slots);
             for (int j = 0; j < count; ++j)
                 taps(j);
         } else {
             for (int j = 0; j < count; ++j) {
                 lineEnd(j);
-                lineInput(j, slots);
+                lineEndSaturate(j, j);
+                lineEndFeedback(j);
+                lineInput(j);
+                lineInputSaturate(j, j);
+                lineInputWrite(j, slots);
                 taps(j);
             }
         }
@@ -561,8 +628,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void run(Brindlesky_
     KT_FastRandomState stageNoise { s.noise[0], s.noise[1] };
     float depth = 0.0f;
     Control ctl;
-    AudioChunk audio { s, lines, ctl, pairs, b.length, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, nullptr,
-                       {}, {}, {}, {}, {} };
+    AudioChunk audio { s, lines, ctl, pairs, b.length };
     audio.duckFeedback = b.duckOn && b.duckTarget == 0 ? 1.0f : 0.0f;
     audio.duckOutput = b.duckOn && b.duckTarget == 1 ? 1.0f : 0.0f;
     audio.shelfM0 = cb.shelfP * cb.shelfP;

@@ -148,12 +148,14 @@ void Brindlesky_Delay::prepareIOBlock(Voice& v, const Values& p, const Brindlesk
     io.shelfM2 = A * A - 1.0f;
 }
 
-void Brindlesky_Delay::inputStage(Brindlesky_DelayIO& io, const Values& p, float* inL, float* inR,
+// The base-rate stages are built twice too, for any x86-64 processor and for those with AVX2 and FMA.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void Brindlesky_Delay::inputStage(Brindlesky_DelayIO& io, const Values& p, float* inL, float* inR,
                                   float* conditionedL, float* conditionedR, int count, float driveGain,
                                   float clipThreshold)
 {
     const float* route = kInputRouting[std::clamp(p.RoutIN, 0, 4)];
     const float threshold = std::max(clipThreshold, 1e-6f);
+    const float overScale = driveGain / threshold;
     const KT_Vec4 m0 = KT_vec4(io.shelfM0), m1 = KT_vec4(io.shelfM1), m2 = KT_vec4(io.shelfM2);
     for (int i = 0; i < count; ++i) {
         const float gain = advance(io.inputGain);
@@ -174,7 +176,7 @@ void Brindlesky_Delay::inputStage(Brindlesky_DelayIO& io, const Values& p, float
         conditionedL[i] = low[0];
         conditionedR[i] = low[1];
         follow(io.inputMeter, std::fabs((left + right) * 0.5f));
-        detectClip(io.inputClip, std::max(std::fabs(low[0]), std::fabs(low[1])) * driveGain / threshold - 1.0f);
+        detectClip(io.inputClip, std::max(std::fabs(low[0]), std::fabs(low[1])) * overScale - 1.0f);
     }
 }
 
@@ -209,10 +211,15 @@ void Brindlesky_Delay::downsample(Brindlesky_DelayIO& io, int n, IOBuffers& buff
     }
 }
 
-void Brindlesky_Delay::outputStage(Voice& v, const Values& p, const float* wetL, const float* wetR,
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void Brindlesky_Delay::outputStage(Voice& v, const Values& p, const float* wetL, const float* wetR,
                                    const float* dryL, const float* dryR, float* outL, float* outR, int count)
 {
     Brindlesky_DelayIO& io = v.io;
+    // A width that does not move keeps its square roots for the whole block.
+    const bool widthMoves = io.width.increment != 0.0f;
+    float side = std::sqrt(clamp01(io.width.value));
+    float monoShare = std::sqrt(1.0f - clamp01(io.width.value));
+    const float overScale = 1.0f / kOutputClipThreshold;
     for (int i = 0; i < count; ++i) {
         io.outputFade += (io.fadeTarget - io.outputFade) * io.outputFadeCoefficient;
         if (io.outputFade < kFadeEnd && v.bypassState == kFadingOut) {
@@ -222,9 +229,12 @@ void Brindlesky_Delay::outputStage(Voice& v, const Values& p, const float* wetL,
         }
         const float dry = advance(io.dryGain);
         const float wet = advance(io.wetGain);
-        const float w = clamp01(advance(io.width));
-        const float side = std::sqrt(w);
-        const float mono = std::sqrt(1.0f - w) * (wetL[i] + wetR[i]) * 0.5f;
+        if (widthMoves) {
+            const float w = clamp01(advance(io.width));
+            side = std::sqrt(w);
+            monoShare = std::sqrt(1.0f - w);
+        }
+        const float mono = monoShare * (wetL[i] + wetR[i]) * 0.5f;
         const KT_Vec4 low = lowPassPair(io.lowPass, io.outputLowPass, mono + side * wetL[i], mono + side * wetR[i]);
         const float gain = advance(io.outputGain);
         const float wetShare = wet * static_cast<float>(io.outputFade);
@@ -233,7 +243,7 @@ void Brindlesky_Delay::outputStage(Voice& v, const Values& p, const float* wetL,
         outL[i] = left;
         outR[i] = right;
         follow(io.outputMeter, std::fabs((left + right) * 0.5f));
-        detectClip(io.outputClip, std::max(std::fabs(left), std::fabs(right)) / kOutputClipThreshold - 1.0f);
+        detectClip(io.outputClip, std::max(std::fabs(left), std::fabs(right)) * overScale - 1.0f);
     }
 }
 

@@ -25,6 +25,8 @@ PACKAGES=(
   libsndfile1-dev
   # XML property lists (.aupreset) of the Audio Unit stand-in
   libexpat1-dev
+  # the fuzzing build (-DKT_FUZZ=ON, tools/run_fuzzers.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,0 +1,341 @@
+// Writes the seed corpus of every fuzz target: what the project's own writers
+// produce (engine states, wrapper states, property lists, encoded binary
+// blocks, assignment lines, a PNG), plus a few hand-written lines of the text
+// formats that have no writer here. Usage: kt_fuzz_seeds <corpus folder>; each
+// target gets a sub-folder of its own name.
+#include "FuzzAAXController.h"
+#include "FuzzClapHost.h"
+#include "FuzzSupport.h"
+
+#include "AAX_CEffectParameters.h"
+#include "AAX_Description.h"
+#include "AudioComponent.h"
+#include "CFArray.h"
+#include "CFDictionary.h"
+#include "CFNumber.h"
+#include "CFPropertyList.h"
+#include "ClapExtensions.h"
+#include "ClapFactories.h"
+#include "KT_AAX_Describe.h"
+#include "KT_BinaryChunk.h"
+#include "KT_CLAP_Entry.h"
+#include "KT_MIDIAssign.h"
+#include "KT_ParaMan.h"
+#include "KT_StateEnvelope.h"
+#include "KT_VST_edit.h"
+#include "KT_parameter.h"
+#include "KinetoneAU.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::map<std::string, int> gCount;
+fs::path gRoot;
+
+void seed(const std::string& target, const std::string& bytes)
+{
+    const fs::path folder = gRoot / target;
+    fs::create_directories(folder);
+    const fs::path file = folder / ("seed_" + std::to_string(++gCount[target]));
+    if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+std::string stateOf(Brindlesky_AudioMan& engine, const char* header)
+{
+    int length = 0;
+    const char* text = engine.getStateInfo(length, true, header);
+    return text && length > 0 ? std::string(text, size_t(length)) : std::string();
+}
+
+std::string le32(uint32_t v)
+{
+    const char bytes[4] = { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
+    return std::string(bytes, 4);
+}
+
+std::string riffChunk(const char* id, const std::string& body)
+{
+    std::string out = std::string(id, 4) + le32(uint32_t(body.size())) + body;
+    if (body.size() % 2)
+        out += '\0';
+    return out;
+}
+
+std::string xmlOf(CFPropertyListRef tree)
+{
+    CFDataRef data = CFPropertyListCreateData(nullptr, tree, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    if (!data)
+        return {};
+    std::string out(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data)));
+    CFRelease(data);
+    return out;
+}
+
+// The engine in three states: defaults, some values moved, and meta texts set.
+std::vector<std::string> engineStates(Brindlesky_AudioMan& engine)
+{
+    std::vector<std::string> states { stateOf(engine, nullptr) };
+    for (int i = 0; i < engine.getNumParameters(false); i += 3) {
+        const KT_parameter* p = engine.getParamInfo(i);
+        if (p && p->kind() <= KT_parameter::kKindContinuous2)
+            engine.setParameterValue(i, false, p->min + 0.3f * (p->max - p->min));
+    }
+    states.push_back(stateOf(engine, nullptr));
+    states.push_back(stateOf(engine, "#pgm=Seed Program"));
+    return states;
+}
+
+void presetSeeds(Brindlesky_AudioMan& engine)
+{
+    for (const std::string& state : engineStates(engine)) {
+        seed("fuzz_preset_text", state);
+        seed("fuzz_value_block", state);
+        seed("fuzz_meta_block", state.substr(0, 2048));
+        seed("fuzz_state_envelope", state);
+        seed("fuzz_vst3_state", state);
+        seed("fuzz_load_preset", std::string(1, '\0') + state);                           // .z2i
+        seed("fuzz_load_preset", std::string(1, '\1') + std::string(60, '\0') + state);   // .fxp
+        const std::string nks = "NIKS" + riffChunk("NISI", "meta") + riffChunk("NICA", "ctl")
+                                + riffChunk("PLID", "id!") + riffChunk("PCHK", le32(1) + state);
+        seed("fuzz_load_preset", std::string(1, '\2') + "RIFF" + le32(uint32_t(nks.size())) + nks); // .nksf
+        CFMutableDictionaryRef preset = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                  &kCFTypeDictionaryValueCallBacks);
+        CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(state.data()), CFIndex(state.size()));
+        CFDictionarySetValue(preset, CFSTR("KT_STATE"), data);
+        CFDictionarySetValue(preset, CFSTR("name"), CFSTR("Seed"));
+        seed("fuzz_load_preset", std::string(1, '\4') + xmlOf(preset)); // .aupreset
+        CFRelease(data);
+        CFRelease(preset);
+    }
+    const std::string state = stateOf(engine, nullptr);
+    // Wrappers of the envelope the VST 3 reader searches through.
+    seed("fuzz_state_envelope", "VstW" + le32(8) + le32(1) + le32(0) + state);
+    seed("fuzz_state_envelope", "CcnK" + le32(0) + "FBCh" + std::string(148, '\0') + state);
+    seed("fuzz_state_envelope", "CcnK" + le32(0) + "FPCh" + std::string(48, '\0') + state);
+    seed("fuzz_state_envelope", le32(uint32_t(state.size())) + state);
+    seed("fuzz_vst3_state", "VstW" + le32(8) + le32(1) + le32(0) + state);
+    seed("fuzz_vst3_state", "CcnK" + le32(0) + "FBCh" + std::string(148, '\0') + state);
+    seed("fuzz_script", "Delay.Time = Delay.Time * 3; ?>\n");
+    seed("fuzz_script", "int i; float f = 0.5; for (i = 0; i < 4; i = i + 1) { f = f * 2; } Delay.Mix = f; ?>");
+    seed("fuzz_script", "int f(int x) { if (x > 1) { return x * f(x - 1); } return 1; } Delay.Regen = f(4); ?>");
+    seed("fuzz_meta_block", "/*@Meta\nBank:\n'Factory'\nAuthor:\n'Someone'\nCategories:\n'Delay: Tape, Dub'\n"
+                            "Favourites:\n'3'\n@Meta*/\n");
+    seed("fuzz_meta_block", "/*@meta\nDescription:\n'caf\x8e'\n*/\n");
+}
+
+void binarySeeds()
+{
+    // Complex-parameter records as the preset writer lays them out: tag, size, two header words, data.
+    std::string records;
+    for (int r = 0; r < 3; ++r) {
+        std::string data(size_t(8 + 4 * r), char('a' + r));
+        records += "cbMA" + le32(uint32_t(data.size())) + le32(uint32_t(r)) + le32(0) + data;
+    }
+    records += std::string(16, '\0');
+    std::vector<char> text(binaryChunkEncodedBound(records.size()), '\0');
+    const int n = encodeBinaryChunk(text.data(), reinterpret_cast<const uint8_t*>(records.data()), int(records.size()));
+    const uint16_t expected = uint16_t(records.size());
+    const std::string prefix { char(expected & 0xFF), char(expected >> 8) };
+    seed("fuzz_binary_chunk", prefix + std::string(text.data(), size_t(n)));
+    const std::string zeros(64, '\0');
+    std::vector<char> zeroText(binaryChunkEncodedBound(zeros.size()), '\0');
+    const int z = encodeBinaryChunk(zeroText.data(), reinterpret_cast<const uint8_t*>(zeros.data()), 64);
+    seed("fuzz_binary_chunk", std::string { char(64), char(0) } + std::string(zeroText.data(), size_t(z)));
+}
+
+void plistSeeds()
+{
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
+    const int32_t type = 0x61756d66;
+    const double rate = 48000.5;
+    const UInt8 bytes[] = { 0, 1, 2, 0xFF, '<', '&' };
+    CFNumberRef t = CFNumberCreate(nullptr, kCFNumberSInt32Type, &type);
+    CFNumberRef r = CFNumberCreate(nullptr, kCFNumberDoubleType, &rate);
+    CFDataRef d = CFDataCreate(nullptr, bytes, sizeof bytes);
+    CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(a, kCFBooleanFalse);
+    CFArrayAppendValue(a, CFSTR("A<b>&"));
+    CFDictionarySetValue(dict, CFSTR("type"), t);
+    CFDictionarySetValue(dict, CFSTR("rate"), r);
+    CFDictionarySetValue(dict, CFSTR("data"), d);
+    CFDictionarySetValue(dict, CFSTR("list"), a);
+    seed("fuzz_plist", xmlOf(dict));
+    seed("fuzz_plist", xmlOf(a));
+    for (CFTypeRef o : { CFTypeRef(t), CFTypeRef(r), CFTypeRef(d), CFTypeRef(a), CFTypeRef(dict) })
+        CFRelease(o);
+}
+
+void auSeeds()
+{
+    const AudioComponentDescription effect { kAudioUnitType_MusicEffect, fourCharCode("yVrn"), fourCharCode("ZEvA"),
+                                             0, 0 };
+    AudioUnit unit = nullptr;
+    if (AudioComponentInstanceNewWithFactory(&KinetoneAUFactory, &effect, &unit) != noErr || !unit)
+        return;
+    CFPropertyListRef state = nullptr;
+    UInt32 size = sizeof state;
+    if (AudioUnitGetProperty(unit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size) == noErr
+        && state) {
+        const std::string xml = xmlOf(state);
+        seed("fuzz_au_state", xml);
+        seed("fuzz_plist", xml);
+        CFRelease(state);
+    }
+    AudioComponentInstanceDispose(unit);
+}
+
+VstIntPtr vst2Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+void vst2Seeds()
+{
+    AEffect* e = KT_VST_pluginMain(vst2Host);
+    if (!e)
+        return;
+    e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+    for (VstInt32 isPreset : { 0, 1 }) {
+        void* chunk = nullptr;
+        const VstIntPtr size = e->dispatcher(e, effGetChunk, isPreset, 0, &chunk, 0.0f);
+        if (chunk && size > 0) {
+            const std::string bytes(static_cast<const char*>(chunk), size_t(size));
+            seed("fuzz_vst2_state", bytes);
+            seed("fuzz_state_envelope", bytes);
+        }
+    }
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+}
+
+void clapSeeds()
+{
+    if (!KT_CLAP::entryTable().init("/plugins/Brindlesky.clap"))
+        return;
+    auto* factory = static_cast<const clap_plugin_factory_t*>(KT_CLAP::entryTable().get_factory(CLAP_PLUGIN_FACTORY_ID));
+    const clap_plugin_t* plugin = factory ? factory->create_plugin(factory, kt_fuzz::clapHost(), "com.y-zo.Brindlesky") : nullptr;
+    if (plugin && plugin->init(plugin)) {
+        auto* state = static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
+        std::string saved;
+        clap_ostream_t out {};
+        out.ctx = &saved;
+        out.write = [](const clap_ostream_t* s, const void* buffer, uint64_t size) -> int64_t {
+            static_cast<std::string*>(s->ctx)->append(static_cast<const char*>(buffer), size_t(size));
+            return int64_t(size);
+        };
+        if (state && state->save(plugin, &out)) {
+            seed("fuzz_clap_state", saved);
+            seed("fuzz_state_envelope", saved);
+        }
+    }
+    if (plugin)
+        plugin->destroy(plugin);
+    KT_CLAP::entryTable().deinit();
+}
+
+void aaxSeeds()
+{
+    AAX_RecordedCollection collection;
+    kt_fuzz::AAXController controller;
+    if (GetEffectDescriptions(&collection) != AAX_SUCCESS || collection.effects.empty())
+        return;
+    auto create = reinterpret_cast<AAX_CCreateProc>(
+        collection.effects[0].second->procPtr(AAX_eProcPtrID_Create_EffectParameters));
+    std::unique_ptr<AAX_CEffectParameters> p(create ? static_cast<AAX_CEffectParameters*>(create()) : nullptr);
+    if (!p || p->Initialize(&controller) != AAX_SUCCESS)
+        return;
+    void* privateData = nullptr;
+    p->ResetFieldData(4, &privateData, sizeof privateData);
+    uint32_t size = 0;
+    if (p->GetChunkSize(AAX_FourCC("y-zo"), &size) == AAX_SUCCESS && size > 0) {
+        std::vector<unsigned char> bytes(AAX_kChunkHeaderSize + size, 0);
+        if (p->GetChunk(AAX_FourCC("y-zo"), reinterpret_cast<AAX_SPlugInChunk*>(bytes.data())) == AAX_SUCCESS)
+            seed("fuzz_aax_state", std::string(bytes.begin() + AAX_kChunkHeaderSize, bytes.end()));
+    }
+    p->Uninitialize();
+}
+
+void assignmentSeeds(Brindlesky_AudioMan& engine)
+{
+    std::string text;
+    const int count = engine.getNumPublishedParameters(true);
+    for (int k = 0; k < count && k < 6; ++k) {
+        MidiAssignMap::Assign entry {};
+        entry.channel = uint8_t(k % 3);
+        entry.controller = uint8_t(20 + k);
+        entry.parameter = engine.getInternalIndex(k);
+        entry.controllerType = uint8_t(k % 4);
+        entry.pageBound = uint8_t(k & 1);
+        text += MidiAssignMap::printAssign(entry, &engine) + "\n";
+    }
+    seed("fuzz_midi_assign", text);
+    seed("fuzz_midi_assign", "0:7=none, none, 0, Encoder64, Yes //no parameter\n2:200=Delay:Regen, fine, 0, Encoder64, No\n");
+    seed("fuzz_published_params", "0:Delay:Mix \"Mix\"\n1:Delay:Regen \"Feedback\"\n");
+    seed("fuzz_preferences", "V_PROPERTY name='Author' id='0' value='Someone'\n"
+                             "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:YES'\n"
+                             "V_PROPERTY name='Preference' id='7' value='MainView:Scale:100%'\n");
+    seed("fuzz_setup_script", "KNOB name='Time' id='3 4' value='0.5'\nLABEL name=Mix x=10 y=20\n\nPANE name='Main'\n");
+}
+
+void pngSeed()
+{
+    // A 3 x 2 RGBA image with transparent, half and opaque pixels.
+    const fs::path file = gRoot / "fuzz_png";
+    fs::create_directories(file);
+    const std::string path = (file / "seed_1").string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, 3, 2, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        uint8_t rows[2][12] = { { 255, 0, 0, 0, 0, 255, 0, 128, 0, 0, 255, 255 },
+                                { 10, 20, 30, 255, 200, 100, 50, 64, 255, 255, 255, 0 } };
+        for (auto& row : rows)
+            png_write_row(png, row);
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kt_fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    gRoot = argv[1];
+    Brindlesky_AudioMan& engine = kt_fuzz::engine();
+    presetSeeds(engine);
+    binarySeeds();
+    plistSeeds();
+    auSeeds();
+    vst2Seeds();
+    clapSeeds();
+    aaxSeeds();
+    assignmentSeeds(engine);
+    pngSeed();
+    for (const auto& [target, count] : gCount)
+        std::printf("%s: %d seeds\n", target.c_str(), count);
+    return 0;
+}

@@ -290,6 +290,21 @@ void assignmentSeeds(Brindlesky_AudioMan& engine)
     seed("fuzz_setup_script", "KNOB name='Time' id='3 4' value='0.5'\nLABEL name=Mix x=10 y=20\n\nPANE name='Main'\n");
 }
 
+void tagSeeds()
+{
+    // A definition file and a mapping file as the product ships them, split at a form feed.
+    const std::string definitions = "Favourites: 5\nCategoriesHidden:\n'Bass/Basses: Synth Bass, Sub Bass/Deep,\n"
+                                    " Lead: Mono, Poly'\nFeatures:\n'Arp/Arpeggio, Gate, Mono'\nCharacter:\n"
+                                    "'Warm, Cold'\n";
+    const std::string mapping = "Synth\r\nNKSVersion=1.5\n// comment\n"
+                                "Category, 'Bass', 'Synth Bass', 'Bass', 'Synth'\n"
+                                "MonoCategory, 'Lead', 'Mono', 'Synth Lead', 'Classic Mono'\n"
+                                "Feature, 'Arp', 'Arpeggiated'\nCharacter, 'Warm', 'Analog'\n"
+                                "CategoryMode, 'Lead', 'Mono', 'Lead'\nType, 'Bass', ''\nMode, 'Huge'\n";
+    seed("fuzz_tags", definitions + "\f" + mapping);
+    seed("fuzz_tags", definitions);
+}
+
 void pngSeed()
 {
     // A 3 x 2 RGBA image with transparent, half and opaque pixels.
@@ -335,6 +350,7 @@ int main(int argc, char** argv)
     aaxSeeds();
     assignmentSeeds(engine);
     pngSeed();
+    tagSeeds();
     for (const auto& [target, count] : gCount)
         std::printf("%s: %d seeds\n", target.c_str(), count);
     return 0;

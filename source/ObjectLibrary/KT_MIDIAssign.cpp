@@ -55,7 +55,9 @@ bool resolveParameter(const std::string& token, int controller, KT_IParameterPro
         debugPrint("Param starts non-ascii '%s'", token.c_str());
         return true;
     }
-    if (controller > 127)
+    // Only controllers 0..127 reach a parameter; any other number is stored by its low 8 bits, which would
+    // not read back to the same assignment.
+    if (controller < 0 || controller > 127)
         return true;
     const size_t colon = token.find(':');
     if (colon == std::string::npos || colon >= 8)

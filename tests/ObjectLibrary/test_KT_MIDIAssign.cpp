@@ -154,6 +154,11 @@ TEST_F(MidiAssignFiles, ParsesLinesAsTheReaderRulesSay)
     ASSERT_TRUE(parse("2:200=Delay:Fdbk, fine, 0, Encoder64, No", a)); // controller above 127: kept without parameter
     EXPECT_EQ(a.parameter, -1);
     EXPECT_EQ(a.controller, 200);
+    // A negative controller is no controller either: its low 8 bits (253) would write back as a line
+    // without the parameter.
+    ASSERT_TRUE(parse("0:-3=Delay:Fdbk, fine, 0, Encoder64, No", a));
+    EXPECT_EQ(a.parameter, -1);
+    EXPECT_EQ(a.controller, 253);
 
     ASSERT_TRUE(parse("1:1=Mod:Depth, normal, 1, Bogus, Maybe", a)); // module alias and second short name
     EXPECT_EQ(a.parameter, 3);

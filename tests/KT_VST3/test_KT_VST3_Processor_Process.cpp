@@ -1,5 +1,6 @@
 // process: the last point of a queue, controller, pitch-bend, program and bypass parameters, note events,
-// transport, bus mapping, bypass pass-through and the meter changes sent back.
+// transport, bus mapping, bypass pass-through, the meter changes sent back and the restart an offline first
+// block leaves to the main thread.
 #include "VST3TestComponent.h"
 
 #include "KT_ProcessInfo.h"
@@ -235,4 +236,18 @@ TEST_F(VST3Process, MeterChangesGoBackToTheHost)
         component->parameterChanged(level, 0.5f);
     run(); // the full list drops the rest silently and empties
     run();
+}
+
+TEST_F(VST3Process, AnOfflineFirstBlockLeavesTheRestartToTheMainThreadTick)
+{
+    // The first offline block runs the engine timer's work on the audio thread; restartComponent, which the
+    // timer's code 11 sends, belongs to the main thread and waits for its next tick.
+    ProcessSetup offline{kOffline, kSample32, kBlock, 48000.0};
+    ASSERT_EQ(component->setupProcessing(offline), kResultOk);
+    engine()->notifyHost(KT_HostCode::kAllParametersChanged, 0);
+    run();
+    EXPECT_TRUE(handler->calls.empty()) << handler->calls.front();
+    engine()->timerTick();
+    ASSERT_EQ(handler->calls.size(), 1u);
+    EXPECT_EQ(handler->calls[0].rfind("restart ", 0), 0u);
 }

@@ -60,6 +60,47 @@ void BM_Curve_EvaluateFrame(benchmark::State& state)
     state.counters["new_calls"] = double(news);
 }
 
+// Simplification of a fully selected 64-point wave: every candidate costs a 20-stage grid search of 81
+// handle combinations, each measured at 127 points against a 1,021-point reference.
+void BM_Curve_SimplifySelected64(benchmark::State& state)
+{
+    UnoSpline::Array wave;
+    for (int i = 0; i < 64; ++i) {
+        UnoSpline::Point p;
+        p.x = float(i) / 63.0f;
+        p.y = 0.5f + 0.4f * std::sin(float(i) * 0.2f);
+        p.flags = UnoSpline::PointFlag_Selected;
+        wave.insertPoint(p, -1);
+    }
+    int removed = 0;
+    for (auto _ : state) {
+        UnoSpline::Array a = wave;
+        a.simplifyCurve();
+        removed = wave.numPoints - a.numPoints;
+    }
+    state.counters["points_removed"] = double(removed);
+}
+
+// The crossing scan over one unit of x: a million samples of two curves.
+void BM_Curve_FindCrossingsOneUnit(benchmark::State& state)
+{
+    UnoSpline::Array a, b;
+    for (int i = 0; i <= 8; ++i) {
+        UnoSpline::Point p;
+        p.x = float(i) / 8.0f;
+        p.y = 0.5f + 0.4f * std::sin(float(i));
+        a.insertPoint(p, -1);
+        p.y = 0.5f;
+        b.insertPoint(p, -1);
+    }
+    size_t crossings = 0;
+    for (auto _ : state)
+        crossings = UnoSpline::findCrossings(a, b, true).size();
+    state.counters["crossings"] = double(crossings);
+}
+
 } // namespace
 
 BENCHMARK(BM_Curve_EvaluateFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Curve_SimplifySelected64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Curve_FindCrossingsOneUnit)->Unit(benchmark::kMillisecond);

@@ -180,6 +180,33 @@ struct Array {
     /** The curve's value at x when x lies on a selected point or inside a segment with both ends selected. */
     bool valueAtSelectedX(float x, float* value) const;
 
+    // --- simplification (selected points only; the curve is not cleaned up afterwards) ---
+    /** Merges close points, removes isolated points and then points inside selected runs, logging counts. */
+    void simplifyCurve();
+    /** Merges selected points closer than tolerance into their run's first point; answers the removals. */
+    int mergeClosePoints(float tolerance);
+    /** Replaces the two segments through each candidate point (selected, with both neighbours unselected,
+        or both selected unless singlesOnly) by one that follows them within tolerance; answers the removals. */
+    int removeRedundantPoints(bool singlesOnly, float tolerance);
+
+    // --- section replacement and combination ---
+    /** Replaces this curve's points inside source's x span by source's points, which end up selected; the
+        curve keeps its own x span. A curve without room for a point left of the source logs and is
+        replaced in place. */
+    void replaceSection(const Array& source, bool withEnds);
+    /** Keeps one point at x0 and one at x1 (splitting where none lies) and removes every point between. */
+    void clearRange(float x0, float x1);
+    /** Pastes source over the whole curve (mapped onto its old x span) or into each selected run. */
+    void pasteCurve(const Array& source, bool flag);
+    /** Becomes the lower (mode 0) or upper (mode 1) envelope of itself and source stretched onto its span. */
+    void maxMinWith(const Array& source, int mode);
+    /** Stretches the working range onto the reference's x extent (y stays). */
+    void matchXRange(const Array& reference);
+    /** Maps the x span of points first..last onto the span moved by a at its start and b at its end. */
+    void scaleXAboutPivot(int first, int last, float a, float b);
+    /** Maps the x span of points first..last onto [newStart, newEnd]. */
+    void remapX(int first, int last, float newStart, float newEnd);
+
     // --- curve text ---
     /** The curve text of the record (every point, or the selected ones when selectedOnly and any is). */
     std::string curveToText(bool selectedOnly, int id) const;
@@ -190,12 +217,26 @@ private:
     void setSelected(int index, bool on);
     int countSelected() const;
     int countLoopFlags(const char* label) const;
+    /** Removes every point marked PointFlag_Remove. */
+    void removeMarkedPoints();
 };
 
 /** The Newton solve of a segment's parameter t for an x: 0 at x0, 1 at x3 (outs then unwritten); a start
     above 0 is used, else the chord's estimate; at most 100 updates. [any] */
 double solveBezierT(const float* segment, double x, double start, double tolerance, double* derivative,
                     int* steps);
+
+/** The x positions where a crosses b, sampled a million times per unit of x and refined by bisection;
+    nothing for a span that is not finite or longer than 128 units (logged). */
+std::vector<float> findCrossings(const Array& a, const Array& b, bool upper);
+
+/** Appends the segment from..to sampled at t = i/512 (i = 1..509) and to's position; from's position first
+    when the polyline is empty. */
+void sampleSegment(std::vector<vec2>& polyline, const Point& from, const Point& to);
+
+/** The parameter of the point of segment (four absolute control points) nearest to point: 1 or 0 when an end
+    point is nearer than any inner point found; distance (if given) the smallest distance. [any] */
+float nearestPointOnSegment(const vec2* segment, const vec2& point, float* distance);
 
 /** For each record of [first, last): appends the bottom and top y of its selection bounds. */
 void collectVerticalExtents(const Array* first, const Array* last, std::vector<float>& bottoms,

@@ -60,6 +60,14 @@ void Array::removePoint(int index)
         std::copy(Points + index + 1, Points + numPoints + 1, Points + index);
 }
 
+void Array::removeMarkedPoints()
+{
+    for (int i = numPoints - 1; i >= 0; --i) {
+        if (Points[i].has(PointFlag_Remove))
+            removePoint(i);
+    }
+}
+
 namespace {
 
 bool lessByXIndex(float xa, int ia, float xb, int ib)

@@ -194,6 +194,19 @@ public:
     void renamePreset(int64_t presetID, const std::string& name);
     void setPresetPath(int64_t presetID, const std::string& dbFolder);
 
+    // The favourites exchange file.
+    /** Writes the presets of the mark (without one: marks 1 .. n-1) as a favourites file, replacing the file
+        whole. [main] The error text, logged too, when it could not be written. */
+    std::optional<std::string> writeFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                                   const std::string& mainProduct, const std::string& subProduct,
+                                                   std::optional<int> mark = std::nullopt);
+    /** Checks that the file belongs to the product and gives its listed presets their marks (readMark's
+        presets the applyMark when both are given). [main] The error text when the import did not run. */
+    std::optional<std::string> readFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                                  const std::string& mainProduct, const std::string& subProduct,
+                                                  std::optional<int> readMark = std::nullopt,
+                                                  std::optional<int> applyMark = std::nullopt);
+
     // Queries (statements of KT_PresetQueries.h and conditions of the folders). Failures of the statement are thrown.
     std::vector<std::unique_ptr<PresetRecord>> queryPresets(const std::string& sql, const RecordOrder& order = {});
     std::vector<std::unique_ptr<PresetRecord>> queryPresetsWithBindings(const std::string& sql,

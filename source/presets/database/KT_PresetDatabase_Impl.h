@@ -136,6 +136,14 @@ public:
                            const std::function<void(int, int)>& progress);
     void notifyPresets(DatabaseUpdatesDelegate* asking);
 
+    // The favourites exchange file.
+    std::optional<std::string> writeFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                                   const std::string& mainProduct, const std::string& subProduct,
+                                                   std::optional<int> mark);
+    std::optional<std::string> readFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                                  const std::string& mainProduct, const std::string& subProduct,
+                                                  std::optional<int> readMark, std::optional<int> applyMark);
+
     // Queries and folders.
     std::vector<std::unique_ptr<PresetRecord>> queryPresetsWithBindings(const std::string& sql,
                                                                         const std::vector<std::string>& bindings,

@@ -75,6 +75,12 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    static std::string readText(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     std::unique_ptr<Database> make()
     {
         auto db = std::make_unique<Database>(dbPath);

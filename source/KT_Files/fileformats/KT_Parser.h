@@ -82,8 +82,9 @@ private:
     is none, or when a header-less text meets the end marker (then without handleEnd). Never reads outside the text. */
 bool parseMetaBlock(std::string_view text, Delegate& delegate);
 
-/** The offset just after the first end marker and the line break after it (at most the text's length); 0 when the
-    text is shorter than two bytes or holds no end marker. Does not look for a header. [any] */
+/** The offset just after the end marker that closes the block and the line break after it (at most the text's
+    length), found as the reader finds it (a marker in a comment line does not count); 0 when the text has no block
+    header or its block no end marker. [any] */
 std::size_t getMetaBlockEnd(std::string_view text);
 
 } // namespace KT_Parser

@@ -29,6 +29,8 @@ public:
     }
 
     bool run();
+    /** Where the end marker was met; none when the walk ended otherwise. */
+    std::size_t endMarker() const { return mEndMarker; }
 
 private:
     enum class Mode { Key, Text, CategoryList, ValueList, Favourite };
@@ -67,6 +69,7 @@ private:
     std::size_t mValueStart = 0;
     bool mInComment = false;
     bool mUnescapedBackslash = false;
+    std::size_t mEndMarker = kNone;
 };
 
 void MetaBlockReader::splitToken(std::string_view& item, std::optional<std::string_view>& sub) const
@@ -177,6 +180,7 @@ bool MetaBlockReader::run()
         if (c == '*' && i + 1 < mText.size() && mText[i + 1] == '/') {
             if (!hasHeader)
                 return false;
+            mEndMarker = i;
             break;
         }
         if (mMode == Mode::Favourite) {
@@ -263,12 +267,33 @@ bool parseMetaBlock(std::string_view text, Delegate& delegate)
     return reader.run();
 }
 
+namespace {
+
+// Hears nothing; only the walk's end matters.
+class SilentDelegate : public Delegate {
+public:
+    void handleFavourite(int) override {}
+    void handleKey(std::string_view) override {}
+    void handleCategory(std::string_view, std::string_view, std::optional<std::string_view>) override {}
+    void handleValue(std::string_view, std::string_view, std::string_view, std::optional<std::string_view>, int) override
+    {
+    }
+    bool handleEnd() override { return true; }
+    bool usesValueCategories() override { return false; }
+    bool requiresMetaHeader() override { return true; }
+    void handleCategoriesHidden(bool) override {}
+};
+
+} // namespace
+
 std::size_t getMetaBlockEnd(std::string_view text)
 {
-    if (text.size() < 2)
-        return 0;
-    const std::size_t end = text.find("*/");
-    if (end == std::string_view::npos)
+    // The end as the reader finds it: only behind a header, and never inside a comment line.
+    SilentDelegate delegate;
+    MetaBlockReader reader(text, delegate);
+    reader.run();
+    const std::size_t end = reader.endMarker();
+    if (end == kNone)
         return 0;
     return end + 3 < text.size() ? end + 3 : text.size();
 }

@@ -143,6 +143,16 @@ public:
     void removeDelegate(DatabaseUpdatesDelegate* delegate);
     /** Tells every delegate (of a copy of the list) that the database closes. [main] */
     void notifyDatabaseClosing();
+    /** Tell every delegate; while a state report runs only the asking one. [main] */
+    void notifyPresetsChanged(DatabaseUpdatesDelegate* asking);
+    void notifyPresetListChanged(DatabaseUpdatesDelegate* asking);
+    void notifyContentInstalled(DatabaseUpdatesDelegate* asking);
+    /** Tell every delegate. [main] */
+    void notifyPresetFoldersChanged(bool rebuilt);
+    void notifyPresetTagChanged();
+    void notifySearchListChanged();
+    void notifySearchItemChanged();
+    void notifyPresetMetaDataChanged(KT_PresetMetaDataType type);
 
     // Paths and lookups. Roots are matched by path elements.
     /** The database path of a file-system path; empty when no root holds it. [main] */
@@ -228,6 +238,7 @@ public:
     void removeFolder(const std::string& folder);
     /** Walks the roots into a new folder tree and stores it as the folder cache. [main] */
     bool rebuildFolderCache();
+    bool refreshFolders();
     /** Whether the tree of the last walk has a folder of that file-system path. [main] */
     bool containsFolder(const std::string& path);
     bool hasCachedFolderTree() const;

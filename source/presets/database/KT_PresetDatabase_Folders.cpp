@@ -143,8 +143,10 @@ void Database::Impl::removeFolder(const std::string& folder)
             rolledBack = true;
         }
     }
-    if (!rolledBack && !mEventBatchOpen)
+    if (!rolledBack && !mEventBatchOpen) {
         reloadFolderTrees();
+        updateObserver();
+    }
 }
 
 void Database::Impl::reloadFolderTrees()
@@ -187,6 +189,7 @@ bool Database::Impl::rebuildFolderCache()
         DirCache::restore(mCachedTree, mDatabase);
         mCachedTreeValid = true;
     }
+    updateObserver();
     incrementChangeCounter();
     return true;
 }
@@ -227,6 +230,7 @@ void Database::moveFolder(const std::string& oldFolder, const std::string& newFo
 }
 void Database::removeFolder(const std::string& folder) { mImpl->removeFolder(folder); }
 bool Database::rebuildFolderCache() { return mImpl->rebuildFolderCache(); }
+bool Database::refreshFolders() { return mImpl->rebuildFolderCache(); }
 bool Database::containsFolder(const std::string& path) { return mImpl->containsFolder(path); }
 bool Database::hasCachedFolderTree() const { return mImpl->mCachedTreeValid; }
 const DirCache& Database::getCachedFolderTree() const { return mImpl->mCachedTree; }

@@ -4,6 +4,7 @@
 
 #include "KT_DirCache.h"
 #include "KT_FileLock.h"
+#include "KT_FilesystemObserver.h"
 #include "KT_PresetMetaData.h"
 #include "KT_PresetQueries.h"
 #include "KT_PresetDatabase.h"
@@ -39,7 +40,7 @@ struct PresetScanItem {
 /** Joins database paths: no doubled separator, none added before a part that starts with "/". */
 std::string joinDBPath(const std::string& base, const std::string& part);
 
-class Database::Impl : public KT_TimerClient {
+class Database::Impl : public KT_TimerClient, public KT_FilesystemObserver::Listener {
 public:
     Impl(Database* owner, const std::string& path);
     ~Impl() override;
@@ -62,6 +63,18 @@ public:
     void incrementChangeCounter();
     bool checkForExternalChanges();
     bool tryLock();
+
+    // File-system events: the preset lists' handling of them comes with the preset lists; until then the
+    // database hears them and changes nothing.
+    void itemCreated(const boost::filesystem::path&, int) override {}
+    void itemRemoved(const boost::filesystem::path&, int) override {}
+    void itemModified(const boost::filesystem::path&, int) override {}
+    void itemRenamed(const boost::filesystem::path&, const boost::filesystem::path&, int) override {}
+    void itemMoved(const boost::filesystem::path&, const boost::filesystem::path&, int) override {}
+    void eventsBegin() override {}
+    void eventsEnd(bool) override {}
+    /** Lets the observer follow the folders again (links made or removed since). */
+    void updateObserver();
 
     void addFolderMapping(const std::string& dbRoot, const std::string& fsRoot);
     void addDelegate(DatabaseUpdatesDelegate* delegate);
@@ -135,6 +148,8 @@ public:
     void rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
                            const std::function<void(int, int)>& progress);
     void notifyPresets(DatabaseUpdatesDelegate* asking);
+    /** Every delegate, or only the asking one while a state report runs. */
+    std::vector<DatabaseUpdatesDelegate*> notificationTargets(DatabaseUpdatesDelegate* asking) const;
 
     // The favourites exchange file.
     std::optional<std::string> writeFavouritesFile(const std::string& path, const std::string& manufacturer,
@@ -176,6 +191,7 @@ public:
     // Counted up by the scan worker too.
     std::atomic<int64_t> mLastSeenChangeCount { 0 };
     std::thread mScanThread;
+    std::unique_ptr<KT_FilesystemObserver::FSEventObserver> mObserver;
     DirCache mCachedTree = DirCache::makeRoot();
     bool mCachedTreeValid = false;
     DirCache mScannedTree = DirCache::makeRoot();

@@ -69,7 +69,25 @@ Database::Impl::Impl(Database* owner, const std::string& path)
         KT_Sqlite::setJournalMode(mDatabase, KT_Sqlite::kJournalWAL);
 }
 
-Database::Impl::~Impl() { stopScan(); }
+Database::Impl::~Impl()
+{
+    if (mObserver) {
+        mObserver->removeListener(this);
+        mObserver.reset();
+    }
+    stopScan();
+}
+
+void Database::Impl::updateObserver()
+{
+    if (!mObserver)
+        return;
+    try {
+        mObserver->update();
+    } catch (const std::exception& e) {
+        debugPrint("ERROR: presets filesystem observer: %s", e.what());
+    }
+}
 
 double Database::Impl::secondsSinceOpening() const
 {
@@ -287,6 +305,22 @@ void Database::Impl::notifyStateChanged()
         mLastReportedState = state;
         for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
             delegate->handleDatabaseStateChanged(mOwner, state, false);
+        if (state == 6 && !mObserver) {
+            mObserver = KT_FilesystemObserver::FSEventObserver::create(false, 1.0);
+            if (!mObserver) {
+                debugPrint("ERROR: Can't create presets filesystem observer.");
+            } else {
+                std::vector<boost::filesystem::path> roots;
+                for (const auto& pair : mRoots)
+                    roots.emplace_back(pair.second);
+                try {
+                    mObserver->observe(roots);
+                } catch (const std::exception& e) {
+                    debugPrint("ERROR: presets filesystem observer: %s", e.what());
+                }
+                mObserver->addListener(this);
+            }
+        }
     }
     mNotifying = false;
 }
@@ -460,8 +494,10 @@ bool Database::Impl::checkForExternalChanges()
     if (count == mLastSeenChangeCount)
         return false;
     mLastSeenChangeCount = count;
-    if (!mEventBatchOpen)
+    if (!mEventBatchOpen) {
         reloadFolderTrees();
+        updateObserver();
+    }
     return true;
 }
 
@@ -582,5 +618,46 @@ void Database::rescanPresetFiles(const std::vector<std::string>& changed, const 
 bool Database::deletePreset(int64_t presetID, bool keepFavourites) { return mImpl->deletePreset(presetID, keepFavourites); }
 void Database::renamePreset(int64_t presetID, const std::string& name) { mImpl->renamePreset(presetID, name); }
 void Database::setPresetPath(int64_t presetID, const std::string& dbFolder) { mImpl->setPresetPath(presetID, dbFolder); }
+
+void Database::notifyPresetsChanged(DatabaseUpdatesDelegate* asking)
+{
+    for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
+        delegate->handlePresetsChanged(this);
+}
+void Database::notifyPresetListChanged(DatabaseUpdatesDelegate* asking)
+{
+    for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
+        delegate->handlePresetListChanged(this);
+}
+void Database::notifyContentInstalled(DatabaseUpdatesDelegate* asking)
+{
+    for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
+        delegate->handleContentInstalled(this);
+}
+void Database::notifyPresetFoldersChanged(bool rebuilt)
+{
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+        delegate->handlePresetFoldersChanged(this, rebuilt);
+}
+void Database::notifyPresetTagChanged()
+{
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+        delegate->handlePresetTagChanged(this);
+}
+void Database::notifySearchListChanged()
+{
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+        delegate->handleSearchListChanged(this);
+}
+void Database::notifySearchItemChanged()
+{
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+        delegate->handleSearchItemChanged(this);
+}
+void Database::notifyPresetMetaDataChanged(KT_PresetMetaDataType type)
+{
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+        delegate->handlePresetMetaDataChanged(this, type);
+}
 
 } // namespace KT_Presets

@@ -481,16 +481,17 @@ std::optional<int64_t> Database::Impl::addPresetFile(const std::string& folder, 
     return scanPresetFile(file, findDBRootForDBPath(dbFolder), findFSRootForDBPath(dbFolder), 0, false, true);
 }
 
-void Database::Impl::notifyPresets(DatabaseUpdatesDelegate* asking)
+std::vector<DatabaseUpdatesDelegate*> Database::Impl::notificationTargets(DatabaseUpdatesDelegate* asking) const
 {
     // While a state report runs, only the delegate that asked hears of it.
-    std::vector<DatabaseUpdatesDelegate*> targets;
-    if (mNotifying) {
-        if (asking)
-            targets.push_back(asking);
-    } else {
-        targets = mDelegates;
-    }
+    if (mNotifying)
+        return asking ? std::vector<DatabaseUpdatesDelegate*> { asking } : std::vector<DatabaseUpdatesDelegate*> {};
+    return mDelegates;
+}
+
+void Database::Impl::notifyPresets(DatabaseUpdatesDelegate* asking)
+{
+    const std::vector<DatabaseUpdatesDelegate*> targets = notificationTargets(asking);
     for (DatabaseUpdatesDelegate* delegate : targets)
         delegate->handlePresetsChanged(mOwner);
     for (DatabaseUpdatesDelegate* delegate : targets)

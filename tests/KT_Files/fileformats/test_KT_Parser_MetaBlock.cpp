@@ -171,6 +171,9 @@ TEST(KT_Parser_MetaBlock, BlockEnd)
     EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\n*/"), 10u);
     EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\nno end"), 0u);
     EXPECT_EQ(KT_Parser::getMetaBlockEnd("*"), 0u);
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("#pgm=x\n/* a */\n"), 0u) << "no header, no block";
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@meta\n// not here */\nAuthor:\n'x'\n*/\nbody"), 38u)
+        << "a marker in a comment line is no end";
 }
 
 } // namespace

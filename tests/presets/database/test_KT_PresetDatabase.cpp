@@ -339,3 +339,46 @@ TEST(KT_DirCache, RowsAreWrittenDepthFirstAndReadBack)
 }
 
 } // namespace
+
+namespace {
+
+// Asks for a presets report from inside its own state handler.
+class AskingDelegate : public RecordingDelegate {
+public:
+    void handleDatabaseStateChanged(Database* db, int state, bool flag) override
+    {
+        RecordingDelegate::handleDatabaseStateChanged(db, state, flag);
+        if (state == 6)
+            db->notifyPresetsChanged(this);
+    }
+    void handlePresetsChanged(Database*) override { ++presets; }
+    int presets = 0;
+};
+
+class CountingDelegate : public RecordingDelegate {
+public:
+    void handlePresetsChanged(Database*) override { ++presets; }
+    int presets = 0;
+};
+
+TEST_F(PresetDatabase, AReportAskedForDuringAStateReportReachesOnlyTheAsker)
+{
+    auto db = make();
+    open(*db);
+    waitIdle(*db);
+    AskingDelegate asking;
+    CountingDelegate other;
+    db->addDelegate(&asking);
+    db->addDelegate(&other);
+    EXPECT_EQ(db->impl().mObserver, nullptr);
+    asking.timer.tick();
+    EXPECT_EQ(asking.presets, 1);
+    EXPECT_EQ(other.presets, 0);
+    EXPECT_NE(db->impl().mObserver, nullptr) << "the first report of 6 starts following the folders";
+    db->notifyPresetsChanged(&asking);
+    EXPECT_EQ(other.presets, 1) << "outside a state report every delegate hears it";
+    db->removeDelegate(&other);
+    db->removeDelegate(&asking);
+}
+
+} // namespace

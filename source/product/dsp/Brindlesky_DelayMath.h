@@ -196,11 +196,50 @@ inline float prewarp(float fc, float rate)
     return std::tan(3.14159265f * fc / rate);
 }
 
-/** The prewarped gains of four cutoffs, lane by lane as the scalar form. [any] */
+typedef double Brindlesky_Vec4d __attribute__((vector_size(32)));
+
+/** tan(x) of four floats with |x| < 1.5, in double precision and rounded once, so each lane is the float nearest
+    to the tangent (as std::tan gives it, at most one unit in the last place apart). Up to pi / 4 sin / cos of
+    their series, beyond it cos / sin of the distance to pi / 2. [any] */
+inline KT_Vec4 tanBelowHalfPi(KT_Vec4 x)
+{
+    const Brindlesky_Vec4d v = __builtin_convertvector(x, Brindlesky_Vec4d);
+    const Brindlesky_Vec4d a = v < 0.0 ? -v : v;
+    const auto far = a > 0.78539816339744831;
+    const Brindlesky_Vec4d r = far ? 1.5707963267948966 - a : a;
+    const Brindlesky_Vec4d r2 = r * r;
+    // Series to the 13th and 14th power: the next terms are below 3e-14 of the result for r <= pi / 4.
+    const Brindlesky_Vec4d sine = r
+        * (1.0
+           + r2
+               * (-1.0 / 6.0
+                  + r2
+                      * (1.0 / 120.0
+                         + r2
+                             * (-1.0 / 5040.0
+                                + r2 * (1.0 / 362880.0 + r2 * (-1.0 / 39916800.0 + r2 * (1.0 / 6227020800.0)))))));
+    const Brindlesky_Vec4d cosine = 1.0
+        + r2
+            * (-0.5
+               + r2
+                   * (1.0 / 24.0
+                      + r2
+                          * (-1.0 / 720.0
+                             + r2 * (1.0 / 40320.0 + r2 * (-1.0 / 3628800.0 + r2 * (1.0 / 479001600.0 + r2 * (-1.0 / 87178291200.0)))))));
+    const Brindlesky_Vec4d t = far ? cosine / sine : sine / cosine;
+    return __builtin_convertvector(v < 0.0 ? -t : t, KT_Vec4);
+}
+
+/** The prewarped gains of four cutoffs, lane by lane tan(pi fc / rate) as the scalar form (to one unit in the
+    last place); arguments from pi / 2 on (which no cutoff below half the rate gives) or not a number take
+    std::tan. [any] */
 inline KT_Vec4 prewarp(KT_Vec4 fc, float rate)
 {
     const KT_Vec4 x = 3.14159265f * fc / rate;
-    return KT_Vec4 { std::tan(x[0]), std::tan(x[1]), std::tan(x[2]), std::tan(x[3]) };
+    const KT_Vec4 a = vabs(x);
+    if (!(a[0] < 1.5f && a[1] < 1.5f && a[2] < 1.5f && a[3] < 1.5f))
+        return KT_Vec4 { std::tan(x[0]), std::tan(x[1]), std::tan(x[2]), std::tan(x[3]) };
+    return tanBelowHalfPi(x);
 }
 
 } // namespace Brindlesky_DelayMath

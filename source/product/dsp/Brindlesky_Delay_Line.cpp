@@ -106,7 +106,7 @@ struct ClockCoefficients {
     M::SVFCoefficients lineShelf, lineLowPass, feedbackHighPass;
 };
 
-ClockCoefficients clockFilters(const ClockFilters& f, float clock, float cL, float cR, int n, float rate,
+[[gnu::always_inline]] inline ClockCoefficients clockFilters(const ClockFilters& f, float clock, float cL, float cR, int n, float rate,
                                float brightness)
 {
     const float rhoL = clock / cL;
@@ -128,7 +128,7 @@ ClockCoefficients clockFilters(const ClockFilters& f, float clock, float cL, flo
     const float cutR = lowPassOf(rhoR, kR);
     const KT_Vec4 g = M::prewarp(
         KT_Vec4 { cutL, cutR, std::min(f.shelfFreq * rhoL, limit), std::min(f.shelfFreq * rhoR, limit) }, rate);
-    const float highPass = M::prewarp(std::min(hp, limit), rate);
+    const float highPass = M::prewarp(KT_vec4(std::min(hp, limit)), rate)[0];
 
     ClockCoefficients c;
     c.lineLowPass.set(lanes(g[0], g[1]), lanes(kL, kR));

@@ -72,3 +72,24 @@ TEST(Brindlesky_DelayMath, StateVariableFilterPassesAndBlocksAsItsKind)
     }
     EXPECT_LT(peak, 0.02f);
 }
+
+TEST(Brindlesky_DelayMath, VectorPrewarpGivesTheTangentToOneUnitInTheLastPlace)
+{
+    // Cutoffs from 1 Hz to just below half the rate, where the tangent grows steep, at two rates.
+    for (const float rate : { 44100.0f, 96000.0f }) {
+        for (float fc = 1.0f; fc < 0.4999f * rate; fc *= 1.0137f) {
+            const KT_Vec4 cutoffs = KT_vec4(fc, 0.5f * fc, 0.4999f * rate - fc, -fc);
+            const KT_Vec4 g = M::prewarp(cutoffs, rate);
+            for (int i = 0; i < 4; ++i) {
+                const float expected = M::prewarp(cutoffs[i], rate);
+                EXPECT_LE(std::fabs(g[i] - expected), std::fabs(std::nextafter(expected, 0.0f) - expected))
+                    << fc << " lane " << i;
+            }
+        }
+    }
+    // Outside the range no cutoff below half the rate reaches, and for a NaN, the library's tangent.
+    const KT_Vec4 odd = M::prewarp(KT_vec4(0.6f * 48000.0f, NAN, 100.0f, 0.0f), 48000.0f);
+    EXPECT_EQ(odd[0], M::prewarp(0.6f * 48000.0f, 48000.0f));
+    EXPECT_TRUE(std::isnan(odd[1]));
+    EXPECT_EQ(odd[3], 0.0f);
+}

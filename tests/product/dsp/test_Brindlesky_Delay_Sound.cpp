@@ -127,6 +127,18 @@ const Case kCases[] = {
           p.TapL = 55.0f;
       },
       true, -1 },
+    { "shortest line, fast clock: the ticks of a block reach the line's end",
+      [](Delay::Values& p) {
+          p.TimeB = 20; // ".001s"
+          p.DlyRate = 60.0f;
+          p.Colour = 2.0f;
+          p.Sat = 70.0f;
+          p.Regen = 70.0f;
+          p.LFOTrg = 0;
+          p.LFODpt = 50.0f;
+          p.Mix = 100.0f;
+      },
+      true, -1 },
 };
 
 /** Renders one case with HQ off or on; answers every kKeepEvery-th output frame (left, right). */

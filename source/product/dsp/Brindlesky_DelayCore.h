@@ -18,7 +18,6 @@
 #include "KT_Vec4.h"
 
 #include <cstdint>
-#include <span>
 
 /** One channel's stage line: tick-interpolation history, stage ring, phases and display history. */
 struct Brindlesky_StageLine {
@@ -88,12 +87,7 @@ struct Brindlesky_ColourBlock {
 struct Brindlesky_CoreRamps {
     Brindlesky_Ramp regen, clock, lfoDepth, lfoDyn, tapL, tapR, bright, duckThreshold;
     Brindlesky_Ramp drive, shelfGain, sat1, sat2, compThreshold, expThreshold, knee, compAmount;
-
-    static constexpr int kCount = 16;
-    /** All ramps in a row, to advance them together. [audio] */
-    std::span<Brindlesky_Ramp, kCount> all() { return std::span<Brindlesky_Ramp, kCount>(&regen, kCount); }
 };
-static_assert(sizeof(Brindlesky_CoreRamps) == Brindlesky_CoreRamps::kCount * sizeof(Brindlesky_Ramp));
 
 /** Everything the core keeps between blocks for one voice. */
 struct Brindlesky_CoreState {

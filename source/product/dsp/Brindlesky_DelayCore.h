@@ -121,6 +121,18 @@ struct Brindlesky_CoreState {
     double freezeCoefficient;
 
     uint32_t noise[2]; // per-voice generator (step word, output word)
+
+    /** What the colour and detector values were last prepared from; most blocks repeat it. */
+    struct PreparedFrom {
+        Brindlesky_Color colour;
+        float amount;
+        float rate;
+        float nominalTime;
+        int32_t floor;
+        int32_t duck;
+    };
+    PreparedFrom preparedFrom;
+    bool prepared; // preparedFrom holds the values of the last preparation
 };
 
 /** Per-block inputs of the core. */

@@ -170,8 +170,16 @@ void Brindlesky_Delay::prepareBlock(Voice& v, const Values& p, KT_ProcessInfo* i
     const float a = std::clamp(std::sqrt(v.saturation), 0.0f, 1.0f);
     plan.amount = std::isfinite(a) ? a : 0.0f;
 
-    Brindlesky_DelayCore::prepareColour(v.core, plan.colour, plan.amount, R, plan.nominal, p.Floor);
-    Brindlesky_DelayCore::prepareDetectors(v.core, plan.colour, plan.amount, R, p.Duck);
+    // The colour and detector values follow only the blended colour, the saturation, the rates, the nominal
+    // time, Floor and Duck; a block that repeats them all keeps the values of the last one.
+    const Brindlesky_CoreState::PreparedFrom from { plan.colour, plan.amount, R, plan.nominal, p.Floor, p.Duck };
+    static_assert(sizeof from == sizeof(Brindlesky_Color) + 5 * 4, "compared as bytes: no padding");
+    if (!v.core.prepared || std::memcmp(&from, &v.core.preparedFrom, sizeof from) != 0) {
+        Brindlesky_DelayCore::prepareColour(v.core, plan.colour, plan.amount, R, plan.nominal, p.Floor);
+        Brindlesky_DelayCore::prepareDetectors(v.core, plan.colour, plan.amount, R, p.Duck);
+        v.core.preparedFrom = from;
+        v.core.prepared = true;
+    }
 
     // Ramps: the first block after construction and an empty block jump to their targets.
     const bool jump = v.firstBlock || samples == 0;

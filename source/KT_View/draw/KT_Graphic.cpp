@@ -167,49 +167,7 @@ void KT_Graphic::writeSetup(std::FILE* file)
     std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='scalable' id='0' value='%s'", name,
         isScalable() ? "yes" : "no");
 
-    KT_View_Property records[32];
-    const int count = getProperties(records, 32);
-    for (int i = 0; i < count; ++i) {
-        const KT_View_Property& r = records[i];
-        debugPrint("%d %s Property %s", i, name, r.name);
-        if (!r.value)
-            continue;
-        switch (r.kind) {
-        case KT_View_Property::kFloat: {
-            const float v = *static_cast<const float*>(r.value);
-            if (v != r.defaultValue)
-                std::fprintf(file,
-                    r.step >= 0.01f ? "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'"
-                                    : "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.5f'",
-                    name, r.name, static_cast<double>(v));
-            break;
-        }
-        case KT_View_Property::kInt: {
-            const int32_t v = *static_cast<const int32_t*>(r.value);
-            if (v == static_cast<int32_t>(r.defaultValue))
-                break;
-            if (r.itemNames && v >= 0 && v < KT_View_Property::countItems(r.itemNames))
-                std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%s'", name, r.name,
-                    r.itemNames[v]);
-            else
-                std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%d'", name, r.name, v);
-            break;
-        }
-        case KT_View_Property::kText:
-            std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%s'", name, r.name,
-                static_cast<const char*>(r.value));
-            break;
-        case KT_View_Property::kBool: {
-            const bool v = *static_cast<const bool*>(r.value);
-            if (v != (r.defaultValue == 1))
-                std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%s'", name, r.name,
-                    v ? "YES" : "NO");
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    KT_View_Property::outputProperties(file, this, "GR_PROPERTY", "graphic", name, 0);
 }
 
 void KT_Graphic::setProperty(const char* name, int, const char* value)
@@ -227,42 +185,7 @@ void KT_Graphic::setProperty(const char* name, int, const char* value)
         setScalable(std::strcmp(value, "yes") == 0);
     }
 
-    KT_View_Property records[32];
-    const int count = getProperties(records, 32);
-    for (int i = 0; i < count; ++i) {
-        KT_View_Property& r = records[i];
-        if (std::strncmp(r.name, name, sizeof r.name) != 0 || !r.value)
-            continue;
-        switch (r.kind) {
-        case KT_View_Property::kFloat:
-            if (readFloat(value, number))
-                *static_cast<float*>(r.value) = number;
-            break;
-        case KT_View_Property::kInt:
-            if (r.itemNames) {
-                int32_t index = KT_View_Property::findEnumIndex(r.itemNames, value);
-                if (static_cast<float>(index) < r.minimum || static_cast<float>(index) > r.maximum)
-                    index = static_cast<int32_t>(r.defaultValue);
-                *static_cast<int32_t*>(r.value) = index;
-            } else {
-                char* end = nullptr;
-                const long v = std::strtol(value, &end, 10);
-                if (end != value)
-                    *static_cast<int32_t*>(r.value) = static_cast<int32_t>(v);
-            }
-            break;
-        case KT_View_Property::kText:
-            if (r.capacity > 0)
-                std::snprintf(static_cast<char*>(r.value), static_cast<size_t>(r.capacity), "%s", value);
-            break;
-        case KT_View_Property::kBool:
-            *static_cast<bool*>(r.value) = std::strcmp(value, "YES") == 0;
-            break;
-        default:
-            break;
-        }
-        return;
-    }
+    KT_View_Property::setFromString(this, name, value);
 }
 
 float KT_Graphic::getOwnAdjustment(int index) const

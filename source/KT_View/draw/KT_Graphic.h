@@ -16,7 +16,7 @@
 
 class KT_Context;
 
-class KT_Graphic : public KT_GuiObject, public iView_PropertyInterface {
+class KT_Graphic : public KT_GuiObject {
 public:
     static constexpr int32_t kFlagGraphic = 0x1000; // message class of the view's graphics
     static constexpr int32_t kFlagControl = 0x800;  // message class of controls

@@ -23,4 +23,7 @@ public:
     virtual bool isGuiEditorSetup() { return false; }
     /** The object host graphics send their changed-messages through; null when none. [main] */
     virtual KT_ObjectHost* getObjectHost() { return nullptr; }
+    /** The id counter's value, counted up after reading; every GUI object takes its id from it. 0 here.
+        [main] */
+    virtual int nextId() { return 0; }
 };

@@ -1,5 +1,6 @@
 #pragma once
-// A rectangle in GUI or device units: origin top left, y grows downwards.
+// A rectangle in GUI or device units: origin top left, y grows downwards. A
+// plain value; no operation checks that the size is non-negative.
 
 #include "KT_Vec.h"
 
@@ -34,4 +35,19 @@ struct KT_Rect {
         x = nx;
         y = ny;
     }
+
+    /** Logs "<label>: x y w h". [any] */
+    void print(const char* label) const;
+    /** Corner form {left, top, right, bottom} of r. [any] */
+    static KT_Rect toCorners(const KT_Rect& r);
+    /** The rectangle of a corner form {left, top, right, bottom}. [any] */
+    static KT_Rect fromCorners(const KT_Rect& corners);
+    /** The smallest rectangle on whole units that covers r. [any] */
+    static KT_Rect snapOutward(const KT_Rect& r);
+    /** Moves the origin against the reference: horizontal part code / 6, vertical part code % 6; 1 just
+        before, 2 start flush, 3 centred, 4 end flush, 5 just after; 0 and other values leave that axis.
+        The size never changes. [any] */
+    void align(const KT_Rect& reference, int code);
+    /** Grows to the smallest rectangle holding both (an empty other counts as a point). [any] */
+    void unite(const KT_Rect& other);
 };

@@ -4,9 +4,14 @@
 // one value of the object, says what kind it is and where it lives.
 
 #include <cstdint>
+#include <cstdio>
+
+class iView_PropertyInterface;
 
 struct KT_View_Property {
     enum Kind : int32_t { kFloat = 0, kInt = 1, kText = 2, kBool = 3 };
+    /** Records a property table has room for; no object reports more. */
+    static constexpr int kTableSize = 100;
     using ItemName = char[32];
 
     int32_t kind = kFloat;
@@ -19,8 +24,19 @@ struct KT_View_Property {
     float maximum = 0;
     float defaultValue = 0;
     float step = 0;
-    /** Bytes of a text property's buffer, terminator included. */
+    /** Bytes of a text property's buffer, terminator included; 0 takes no text. */
     int32_t capacity = 0;
+
+    /** Writes the object's properties as setup lines "\n<keyword> <ownerAttribute>='<ownerName>' name='..'
+        id='<id>' value='..'": numbers and booleans only when they differ from the default, texts always;
+        floats with two decimals from step 0.01 up, else five. Logs each record it looks at. [main] */
+    static void outputProperties(std::FILE* file, iView_PropertyInterface* object, const char* keyword,
+        const char* ownerAttribute, const char* ownerName, int id);
+    /** Sets the object's property of that name from its text form: floats and plain ints scanned (a text
+        that does not parse changes nothing), enumerated ints by name or number (outside min..max: the
+        default), texts copied and cut to the capacity, booleans true for exactly "YES". An unknown name
+        changes nothing. [main] */
+    static void setFromString(iView_PropertyInterface* object, const char* name, const char* text);
 
     /** The index of the first item name equal to text (case counts); else text read as a whole base-10
         number (empty: 0); else -1. [any] */

@@ -273,7 +273,9 @@ TEST(KT_Colour, EditFlagsReachChildrenAndLaterSiblings)
         EXPECT_TRUE(c->isEditable());
         EXPECT_FALSE(c->isMutable());
     }
+    // Without the sibling switch the bits still reach the whole subtree, but not the later sibling.
     child->setEditFlags(false, false, false);
     EXPECT_TRUE(child->isMutable());
-    EXPECT_FALSE(grandChild->isMutable());
+    EXPECT_TRUE(grandChild->isMutable());
+    EXPECT_FALSE(sibling->isMutable());
 }

@@ -1,3 +1,4 @@
+#include "KT_IViewServices.h"
 #include "KT_RecordingContext.h"
 
 #include "../../KinetoneFrame/runtime/LogCapture.h"
@@ -61,7 +62,10 @@ TEST(KT_Context, ColourSelection)
     expectColour(c.getCurrentColour(), 0, 0, 0, 0.5f);
 
     // a named colour is kept by pointer, a temporary one is copied
-    KT_Colour named(reinterpret_cast<KT_IViewServices*>(&c), "named", 0x00FF00FF);
+    struct NoServices : KT_IViewServices {
+        KT_Colour* findColour(const char*) override { return nullptr; }
+    } services;
+    KT_Colour named(&services, "named", 0x00FF00FF);
     c.setColour(&named);
     EXPECT_EQ(c.getCurrentColour(), &named);
     KT_Colour temp;

@@ -1,0 +1,66 @@
+#include "KT_HeadlessTestProduct.h"
+
+#include "KT_AudioObject.h"
+#include "KT_parameter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class TestModule : public KT_AudioObject {
+public:
+    explicit TestModule(KT_AudioMan* owner)
+        : KT_AudioObject(owner, "Test: Test Module")
+    {
+        constexpr uint32_t kAutomatable = KT_parameter::kAutomatable;
+        auto add = [&](const char* name, int type, float min, float max, float def, uint32_t flags) {
+            mParams.emplace_back(name, name, type, 0, min, max, def);
+            mParams.back().flags = flags;
+        };
+        add("Int", KT_parameter::kKindInteger, 0, 100, 50, kAutomatable);
+        add("Float", KT_parameter::kKindContinuous, -10, 10, 0, kAutomatable);
+        add("Axis", KT_parameter::kKindContinuous2, 0, 1, 0.5f, 0);
+        add("Meter", KT_parameter::kKindMeter, 0, 1, 0, 0);
+        add("Text", KT_parameter::kTypeTextBlock, 0, 32, 0, 0);
+        add("Ref", KT_parameter::kKindReference, -1, 100, -1, 0);
+        add("Record", KT_parameter::kTypeHiddenBlock, 0, 16, 0, 0);
+        add("Level", KT_parameter::kKindContinuous, 0, 1, 0.5f, kAutomatable);
+        add("Preset", KT_parameter::kKindInteger, 0, 3, 0, 0x40000000u);
+        configure(0, int(mParams.size()), 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * KT_HeadlessTestProduct::kCount; }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override
+    {
+        if (i == KT_HeadlessTestProduct::kText)
+            return mText;
+        if (i == KT_HeadlessTestProduct::kRecord)
+            return mRecord;
+        return paramValues && i >= 0 && i < KT_HeadlessTestProduct::kCount ? paramValues + 4 * i : nullptr;
+    }
+
+private:
+    std::vector<KT_parameter> mParams;
+    char mText[33] {};
+    uint8_t mRecord[16] {};
+};
+
+} // namespace
+
+KT_HeadlessTestProduct::KT_HeadlessTestProduct()
+    : KT_AudioMan(nullptr, 2, 0)
+{
+    std::snprintf(description.main, sizeof description.main, "Brindlesky");
+    std::snprintf(description.manufacturer, sizeof description.manufacturer, "y-zo");
+}
+
+void KT_HeadlessTestProduct::createModules()
+{
+    addModule(new TestModule(this));
+}

@@ -1,0 +1,380 @@
+#pragma once
+// The base of every control of the editor: a named GUI object in the view
+// manager's control tree with absolute bounds, a layer mask, a z-order, named
+// colour and graphic slots, parameter ports, listener slots and an edit state
+// for the in-place UI editor. Subclasses hand their class descriptor to
+// initSlots and override what they need. Main thread only.
+
+#include "KT_GuiObject.h"
+#include "KT_Rect.h"
+#include "KT_Vec.h"
+#include "KT_ViewControlPort.h"
+#include "KT_View_IPreferenceListener.h"
+
+#include <cstdint>
+#include <vector>
+
+class KT_Colour;
+class KT_Context;
+class KT_Graphic;
+class KT_MenuTable;
+class KT_ViewMan;
+class KT_ViewControl;
+class View_AbstractButtonActionProvider;
+
+/** The type's creator: (view manager, bounds) to a new control. */
+using KT_ControlCreator = KT_ViewControl* (*)(KT_ViewMan* viewMan, const KT_Rect* bounds);
+
+/** What a control class hands to initSlots. */
+struct KT_ControlClassDescriptor {
+    int32_t extraFlags = 0;
+    int32_t numPorts = 0;
+    const KT_PortDescriptor* portDescriptors = nullptr;
+    int32_t numListeners = 0;
+    const KT_PortDescriptor* listenerDescriptors = nullptr;
+    int32_t numColours = 0;
+    const char (*colourNames)[32] = nullptr;
+    int32_t numGraphics = 0;
+    const char (*graphicNames)[32] = nullptr;
+    bool timerClient = false;
+};
+
+class KT_ViewControl : public KT_GuiObject, public KT_View_IPreferenceListener {
+public:
+    // Flags word.
+    static constexpr int32_t kFlagControl = 0x800;
+    static constexpr int32_t kFlagTimerClient = 0x80000;
+    static constexpr int32_t kFlagDisplayChain = 0x800000;
+    // Edit-state bits.
+    static constexpr int32_t kEditDragMove = 0x1;
+    static constexpr int32_t kEditDragLeft = 0x2;
+    static constexpr int32_t kEditDragTop = 0x4;
+    static constexpr int32_t kEditDragRight = 0x8;
+    static constexpr int32_t kEditDragBottom = 0x10;
+    static constexpr int32_t kEditDragBits = 0x1f;
+    static constexpr int32_t kEditMode = 0x10000;
+    static constexpr int32_t kEditNotMovable = 0x20000;
+    static constexpr int32_t kEditNotSelectable = 0x40000;
+    static constexpr int32_t kEditNotResizable = 0x80000;
+    static constexpr int32_t kEditSelected = 0x100000;
+    static constexpr int32_t kEditInsideSelected = 0x200000;
+    static constexpr int32_t kEditClickThrough = 0x800000;
+    static constexpr int32_t kEditDisposed = 0x1000000;
+    static constexpr int32_t kEditExcluded = 0x2000000;
+    // Modifier bits as the view manager passes them.
+    static constexpr int kModShift = 1;
+    static constexpr int kModControl = 2;
+    static constexpr int kModOption = 4;
+    static constexpr int kModCommand = 8;
+    // Messages the base answers or sends.
+    static constexpr int kMessageCollectSelection = 35;
+    static constexpr int kMessageAnnounceDisposal = 38;
+    static constexpr int kMessageGoingAway = 39;
+    static constexpr int kMessagePrototypeBounds = 43;
+    static constexpr int kMessagePrototypeGraphic = 44;
+    static constexpr int kMessagePrototypeColour = 45;
+    static constexpr int kMessagePortValue = 54;
+    static constexpr int kMessageGraphicChanged = 55;
+    static constexpr int kMessageColourChanged = 57;
+    static constexpr int kMessageRenameEnded = 68;
+    static constexpr int kMessagePortOffset = 69;
+    static constexpr int kMessagePreferencesChanged = 75;
+    static constexpr int kMessageBoundsAgain = 76;
+    static constexpr int kMessageReveal = 101;
+    static constexpr int kMessageColourEdited = 109;
+
+    /** A control of the view manager with the given bounds (null: empty), invisible, in edit mode, named
+        "Control <id>". [main] */
+    KT_ViewControl(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    /** Unbinds every port; a control marked for disposal also leaves the timer and display chains and
+        announces itself gone (message 39); it leaves the selection chain; the subtree and the following
+        siblings go with it. [main] */
+    ~KT_ViewControl() override;
+    KT_ViewControl(const KT_ViewControl&) = delete;
+    KT_ViewControl& operator=(const KT_ViewControl&) = delete;
+
+    /** The messages of the control base (selection, disposal, prototypes, ports, slots, renaming,
+        preferences, revealing), then the GUI object's handling. [main] */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
+
+    // Type and ports -------------------------------------------------------------------------------
+    /** The type word under which the control-type registry creates the control. [any] */
+    virtual const char* getTypeName() const = 0;
+    /** Binds the port to the parameter (kind checked, connected at the view interface, current value
+        pushed in), or unbinds it for null; a refused binding changes nothing. [main] */
+    virtual void connectParameterPort(int port, KT_parameter* parameter);
+    /** Rebinds bound ports to the same-named parameter of another module, for the subtree and, with the
+        flag, the following siblings. [main] */
+    virtual void reassignPorts(int moduleIndex, bool withSiblings);
+    virtual int getNumPorts() const { return mNumPorts; }
+    /** Descriptor of port i; i must be below getNumPorts. [any] */
+    virtual const KT_PortDescriptor* getPortDescriptor(int i) const { return mPorts[i].descriptor; }
+    /** The port whose descriptor name equals the text; null when none. [main] */
+    virtual KT_ViewControlPort* findPort(const char* name);
+    /** Port i; null when out of range. [main] */
+    virtual KT_ViewControlPort* getPort(int i);
+    /** Asks the parent to reveal this control; nothing without a parent. [main] */
+    virtual void requestReveal();
+    virtual void addPortListener(int port, bool add);
+    /** Pointer to the engine's current value of the port's parameter (the view interface's, overwritten by
+        its next call); null out of range or unbound. [main] */
+    virtual const void* getPortValue(int port);
+    /** The port's cached value while bound to a numeric kind (0, 1, 2, 5); else null. [main] */
+    virtual void* getPortValueCache(int port);
+    /** Value names of a port for keyboard stepping; null here. [main] */
+    virtual KT_MenuTable* getValueNames(int port);
+    /** Parameter value to control: caches numeric kinds, tells listeners (message 54), invalidates. [main] */
+    virtual void setParameterValue(int port, const void* value);
+    /** Control value to parameter: shows it, converts it (curve, rounding) and sends it. [main] */
+    virtual void ParameterValueSet(int port, const void* value);
+    /** Sends a port value through the view interface, then shows the hint; nothing when unbound. [main] */
+    virtual void sendParameterValue(int port, const void* value);
+    /** Fills and commits the value hint (display record 0) for a port value. [main] */
+    virtual void showValueHint(int port, const void* value);
+    /** The curve mapping of a value in the parameter's range (direction 1: the inverse curve), whole
+        numbers for integer kinds, two decimals; unchanged when unbound. [main] */
+    virtual float toParameterValue(int port, float value, int direction);
+    /** The control's button-action provider; null here. [main] */
+    virtual View_AbstractButtonActionProvider* getButtonActionProvider() { return nullptr; }
+    /** The port's cached value as a float (a meter refreshes it first); 0 and a log line out of range. */
+    virtual float getValue(int port);
+    virtual float getMinValue(int port);
+    virtual float getMaxValue(int port);
+    /** The bound parameter; null when unbound, a log line when out of range. [main] */
+    virtual KT_parameter* getParamInfo(int port);
+    virtual int getNumListeners() const { return mNumListeners; }
+    virtual const KT_PortDescriptor* getListenerDescriptor(int i) const { return &mListenerDescriptors[i]; }
+    /** Links a listener slot to a provider port (null frees it), counting on both providers. [main] */
+    virtual void setListener(int slot, KT_ViewControlPort* provider);
+    /** A provider port changed; empty here. [main] */
+    virtual void listenerValueChanged(int slot, const void* value);
+    /** Index of the listener slot of that name; -1 when none. [main] */
+    virtual int findListener(const char* name);
+
+    // Colour and graphic slots -------------------------------------------------------------------
+    virtual void setGraphic(KT_Graphic* graphic, int index);
+    /** Sets colour slot index; out of range logs and changes nothing; a selected control passes the change
+        by slot name to every selected control. [main] */
+    virtual void setColour(KT_Colour* colour, int index);
+    virtual void setGraphicForSlotName(KT_Graphic* graphic, const char* name);
+    virtual void setColourForSlotName(KT_Colour* colour, const char* name);
+    virtual const char* getGraphicSlotName(int i) const;
+    virtual int getNumGraphicSlots() const { return mNumGraphics; }
+    virtual KT_Graphic* getGraphic(int i) const;
+    virtual const char* getColourSlotName(int i) const;
+    virtual KT_Colour* getColour(int i) const;
+    virtual int getNumColourSlots() const { return mNumColours; }
+    /** Takes colours and graphics by slot name and equal properties from another control. [main] */
+    virtual void copyStyleFrom(KT_ViewControl* other);
+
+    // Input ----------------------------------------------------------------------------------------
+    virtual bool acceptsDoubleClick() { return true; }
+    virtual void doubleClick(vec2 point, int modifiers);
+    /** Whether the control takes the click; false here. [main] */
+    virtual bool mouseDown(vec2 point, int modifiers);
+    virtual void mouseDrag(vec2 point, int modifiers);
+    virtual void mouseUp(vec2 point, int modifiers);
+    virtual void mouseCancel();
+    /** Passes the wheel to the parent. [main] */
+    virtual void mouseWheel(float amount, int modifiers);
+    /** Opens a wheel gesture: touches the bound parameters and records their values. [main] */
+    virtual void beginWheelGesture();
+    /** Ends the wheel gesture: releases the parameters and commits the undo group. [main] */
+    virtual void endWheelGesture();
+    virtual bool acceptsMouseWheel() { return mWheelEnabled; }
+    virtual bool mouseEnter(vec2 point);
+    virtual void mouseMoved(vec2 point);
+    virtual void mouseExit();
+    /** Keyboard editing of the focused port: typing numbers or value names, steps, reset, copy and paste;
+        whether the key was used. [main] */
+    virtual bool handleKeyEvent(int code, int modifiers);
+    /** One tick of the timer chain; empty here. [main] */
+    virtual void timer();
+    virtual bool isTimerClient() const { return (flags & kFlagTimerClient) != 0; }
+    /** Mouse-down from the view manager: in edit mode starts a move or resize, else opens gestures and
+        undo records around mouseDown; whether the control takes the interaction. [main] */
+    virtual bool dispatchMouseDown(vec2 point, int modifiers);
+    virtual void dispatchMouseDrag(vec2 point, int modifiers);
+    virtual void dispatchMouseUp(vec2 point, int modifiers);
+    virtual void dispatchDoubleClick(vec2 point, int modifiers);
+    /** handleKeyEvent when enabled, else false. [main] */
+    virtual bool dispatchKeyEvent(int code, int modifiers);
+
+    // Drawing hooks --------------------------------------------------------------------------------
+    virtual const KT_Rect* getPaintBounds() { return &mBounds; }
+    virtual void draw(KT_Context* context);
+    virtual void drawOnTop(KT_Context* context);
+    virtual bool coversRect(const KT_Rect& rect);
+    /** Schedules the control's area for repainting while it is visible. [main] */
+    virtual void invalidate();
+    virtual bool hasFocusHighlight() const { return mFocusHighlight; }
+    virtual bool hasRoundFocus() const { return false; }
+    /** Whether the keyboard may focus the control: port 0 bound to an editable number. [main] */
+    virtual bool acceptsKeyFocus();
+    /** Shows the value hint of port 0's engine value. [main] */
+    virtual void showFocusValue();
+    /** When true at registration the view manager hands every key to this control first. [main] */
+    virtual bool capturesKeyboard() { return false; }
+    virtual KT_Context* getOffScreenContext() { return nullptr; }
+
+    // Tree, visibility and geometry ---------------------------------------------------------------
+    /** Shows or hides the control on the layers it shares with the mask (children follow), the following
+        siblings too with the flag; then invalidates. [main] */
+    virtual void setVisible(bool visible, int layers, bool withSiblings);
+    /** The visible flag; for interaction also false while excluded (edit-state bit 25). [main] */
+    virtual bool isVisible(bool forInteraction) const;
+    virtual void revealChild(KT_ViewControl* child);
+    /** When not visible, asks the parent to reveal it (message 101). [main] */
+    virtual void reveal();
+    /** Moves the control and its subtree (following siblings, selected controls on request). [main] */
+    virtual void moveBy(bool withSiblings, bool withSelected, float dx, float dy);
+    /** Moves the origin onto the point. [main] */
+    virtual void moveByVector(vec2 point, bool withSelected);
+    /** Moves the edges outward by the amounts (no size below 6), the selected controls too on request. */
+    virtual void changeBounds(bool withSelected, float left, float top, float right, float bottom);
+    /** Scales sizes and child offsets. [main] */
+    virtual void scaleBy(bool withSiblings, bool withSelected, float sx, float sy);
+    /** After every change of position or size; empty here. [main] */
+    virtual void boundsChanged();
+    /** Sends a message from every selected control, from this one on, to the target. [main] */
+    virtual void selectionMessage(KT_Object* target, int message, int value, void* data);
+    virtual void zOrderListChanged(KT_ViewControl** list);
+    virtual void preferencesRefreshed();
+    /** The control a click at the point reaches (best: the best earlier sibling so far). [main] */
+    virtual KT_ViewControl* findControlAt(vec2 point, bool relative, KT_ViewControl* best);
+    virtual KT_ViewControl* findPreviousSiblingAt(vec2 point);
+    /** The first control overlapping the rectangle, deepest first. [main] */
+    virtual KT_ViewControl* intersects(const KT_Rect& rect, bool relative);
+    /** Adds a child on the given layers (offsetByParent: its bounds were relative to this control). */
+    virtual void addControl(KT_ViewControl* child, int layers, bool offsetByParent);
+    /** Shows the text on the control's attached label; nothing without one. [main] */
+    virtual void setLabelText(const char* text);
+    virtual void setLayerMask(int mask) { mLayerMask = mask; }
+    virtual int getLayerMask() const { return mLayerMask; }
+    virtual bool isContainer() const { return mIsContainer; }
+    virtual int getNumLayers() const { return mNumLayers; }
+    virtual int getCurrentLayer() const { return mCurrentLayer; }
+    virtual void selectLayer(int layer);
+    virtual const char* getLayerName(int layer);
+    virtual void selectNextLayer();
+    virtual int getZOrder() const { return mZOrder; }
+    virtual void setZOrder(int z) { mZOrder = z; }
+    /** Adds the origin to the position, the subtree becoming absolute. [main] */
+    virtual void translate(vec2 origin);
+    /** Aligns the control against the rectangle (code: horizontal x 6 + vertical). [main] */
+    virtual void moveTo(const KT_Rect& rect, int alignment, bool withSelected);
+    /** The bounds (hit tests, invalidation and layout read these). [any] */
+    virtual const KT_Rect* getPosition() const { return &mBounds; }
+    /** Copies the bounds; floating controls may answer a larger area. [main] */
+    virtual void getBounds(KT_Rect& out) const { out = mBounds; }
+    virtual float getRelativeX() const;
+    virtual float getRelativeY() const;
+    /** The bounds, united with rect and the following siblings when accumulating; in edit mode with the
+        children. [main] */
+    virtual void getExtent(KT_Rect& rect, bool accumulate);
+
+    // Edit state -----------------------------------------------------------------------------------
+    /** Enters or leaves edit mode here, in the subtree and on the following siblings. [main] */
+    virtual void setEditMode(bool on);
+    virtual void setEditState(int state) { mEditState = state; }
+    virtual int getEditState() const { return mEditState; }
+    virtual void printSelection();
+    virtual KT_ViewControl* getNextSelected() const { return mNextSelected; }
+    virtual bool isSelected() const { return (mEditState & kEditSelected) != 0; }
+    /** In edit mode: the bounds hint (display record 1). [main] */
+    virtual void showBoundsHint();
+    /** Records edit undo steps (0 resize, 1 move, 4 delete) for this control, its descendants or
+        following siblings on request, and every selected control after it. [main] */
+    virtual void addEditUndo(const char* name, int type, bool withChildren, bool withSiblings);
+    /** Records the deletion; the control leaves the tree when the step is committed. [main] */
+    virtual void deleteWithUndo();
+    /** Sets or clears the disposal mark of the subtree (and the following siblings on request). [main] */
+    virtual void setDisposeFlag(bool on, bool withSiblings);
+    virtual void setPrototype(KT_ViewControl* prototype) { mPrototype = prototype; }
+    virtual KT_ViewControl* getPrototype() const { return mPrototype; }
+    virtual void propertyChanged();
+    virtual int getLastModifiers() const { return mLastModifiers; }
+    virtual bool acceptsMidiLearnClick() { return false; }
+    void getPreferences(std::vector<KT_PreferenceDeclaration>& declarations) override;
+    void notifyPreferenceChanged(const char* name, const char* value) override;
+    bool isListeningTo(const char* name) override;
+    virtual bool isEnabled() const { return mEnabled; }
+    virtual void setEnabled(bool enabled);
+
+    // Non-virtual ---------------------------------------------------------------------------------
+    /** Records a "Change Parameter" step for the port; false when the port's parameter takes none. */
+    bool addParameterUndo(int port);
+    /** The edit-mode handle at the point: 0 top-left ... 7 left middle, -1 in the body or outside. [any] */
+    static int handleAt(const KT_Rect& bounds, vec2 point);
+    /** The drag bits of handle 0 to 7. [any] */
+    static int handleDragBits(int handle);
+    KT_ViewMan* getViewManager() const { return mView; }
+    void setNextSelected(KT_ViewControl* next) { mNextSelected = next; }
+    KT_ViewControl* parentControl() const;
+    KT_ViewControl* nextControl() const;
+    KT_ViewControl* firstChildControl() const;
+    bool isEditModeOn() const { return (mEditState & kEditMode) != 0; }
+    bool isDisposed() const { return (mEditState & kEditDisposed) != 0; }
+    bool isMouseDown() const { return mMouseIsDown; }
+    bool isWheelGestureOpen() const { return mWheelGestureOpen; }
+    KT_ControlCreator getCreator() const { return mCreator; }
+    void setWheelEnabled(bool enabled) { mWheelEnabled = enabled; }
+    void setKeyFocusPort(int port) { mKeyFocusPort = static_cast<uint8_t>(port); }
+    /** Clears the keyboard typing shared by all controls. [main] */
+    static void resetTyping();
+    /** Records the control whose name the in-place editor is about to change, with its name now; message
+        68 then checks the new name. [main] */
+    static void beginRenaming(KT_ViewControl* control);
+
+protected:
+    /** Takes the class descriptor: flags, colour and graphic slots filled with the "default<slot>" objects,
+        unbound ports, free listener slots. [main] */
+    void initSlots(const KT_ControlClassDescriptor& descriptor);
+    /** Edit-mode drag: moves or resizes the selected controls. */
+    void editDrag(vec2 point);
+    /** The keyboard editing of integer and float parameters without value names. */
+    bool handleNumberKey(int code, int modifiers, KT_parameter* parameter);
+    bool handleNamedValueKey(int code, int modifiers, KT_parameter* parameter, KT_MenuTable* names);
+    bool handleReferenceKey(int code, int modifiers, KT_parameter* parameter);
+    /** Applies a keyboard value through ParameterValueSet, recording the run's undo step first. */
+    void applyKeyValue(KT_parameter* parameter, float value);
+    void setGestures(bool begin, bool automatableOnly);
+
+    KT_ViewMan* mView = nullptr;
+    int mInvalidateCount = 0;
+    KT_Rect mBounds;
+    int mLayerMask = -1;
+    uint8_t mNumLayers = 0;
+    uint8_t mCurrentLayer = 0;
+    uint8_t mKeyFocusPort = 0;
+    bool mFocusHighlight = false;
+    bool mMouseIsDown = false;
+    bool mWheelGestureOpen = false;
+    bool mInDoubleClick = false;
+    bool mWheelEnabled = false;
+    bool mVisible = false;
+    bool mInTimer = false;
+    bool mIsContainer = false;
+    KT_ViewControl* mTimerNext = nullptr;
+    KT_ViewControl* mDisplayNext = nullptr;
+    vec2 mMouseDownPoint;
+    int mLastModifiers = 0;
+    int mZOrder = 0;
+    const char (*mGraphicSlotNames)[32] = nullptr;
+    KT_Graphic** mGraphics = nullptr;
+    const char (*mColourSlotNames)[32] = nullptr;
+    KT_Colour** mColours = nullptr;
+    KT_ViewControlPort* mPorts = nullptr;
+    KT_ViewControlPort** mListeners = nullptr;
+    const KT_PortDescriptor* mListenerDescriptors = nullptr;
+    uint8_t mNumGraphics = 0;
+    uint8_t mNumColours = 0;
+    uint8_t mNumPorts = 0;
+    uint8_t mNumListeners = 0;
+    KT_ViewControl* mNextSelected = nullptr;
+    int mEditState = kEditMode;
+    KT_Rect mDragStartBounds;
+    KT_ControlCreator mCreator = nullptr;
+    KT_ViewControl* mPrototype = nullptr;
+    bool mEnabled = true;
+};

@@ -1,0 +1,368 @@
+#include "KT_ViewMan.h"
+
+#include "KT_Clipboard.h"
+#include "KT_Colour.h"
+#include "KT_Graphic.h"
+#include "KT_Log.h"
+#include "KT_UndoObject.h"
+#include "KT_ViewControl.h"
+#include "KT_View_Interface.h"
+#include "KT_parameter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kMaxOnTop = 128;
+
+void copyText(char (&cell)[32], const char* text)
+{
+    std::snprintf(cell, sizeof cell, "%s", text ? text : "");
+}
+
+} // namespace
+
+void KT_DisplayRecord::setName(const char* text)
+{
+    copyText(name, text);
+}
+
+void KT_DisplayRecord::setValue(const char* text)
+{
+    copyText(value, text);
+    extra[0] = 0;
+}
+
+KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
+    : mViewInterface(viewInterface)
+{
+    flags |= kFlagViewManager;
+    if (mViewInterface)
+        mViewInterface->buildConnections(this);
+}
+
+KT_ViewMan::~KT_ViewMan()
+{
+    mBeingDeleted = true;
+    if (mViewInterface)
+        mViewInterface->viewManClosing();
+    flushUndo();
+    delete mRoot;
+    mRoot = nullptr;
+    delete mGraphics;
+}
+
+KT_Colour* KT_ViewMan::findColour(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (auto& colour : mColours)
+        if (std::strcmp(colour->getName(), name) == 0)
+            return colour.get();
+    return nullptr;
+}
+
+void KT_ViewMan::addColour(KT_Colour* colour)
+{
+    mColours.emplace_back(colour);
+}
+
+KT_Graphic* KT_ViewMan::findGraphicInTheme(const char* name)
+{
+    if (!mGraphics || !name)
+        return nullptr;
+    if (KT_Graphic* found = mGraphics->findGraphic(name, mTheme))
+        return found;
+    return mGraphics->findGraphic(name, 0);
+}
+
+void KT_ViewMan::addGraphic(KT_Graphic* graphic)
+{
+    if (!mGraphics)
+        mGraphics = graphic;
+    else
+        mGraphics->addSibling(graphic);
+}
+
+void KT_ViewMan::addControl(KT_ViewControl* control, KT_ViewControl* parent)
+{
+    if (!control)
+        return;
+    control->setHost(getObjectHost());
+    if (!parent) {
+        if (!mRoot)
+            mRoot = control;
+        else
+            mRoot->addSibling(control);
+    }
+    if (control->capturesKeyboard())
+        mKeyCapture = control;
+}
+
+void KT_ViewMan::invalidateRect(const KT_Rect&)
+{
+    ++mInvalidateCount;
+}
+
+void KT_ViewMan::setOnTopControl(KT_ViewControl* control, bool add)
+{
+    mOnTop.erase(std::remove(mOnTop.begin(), mOnTop.end(), control), mOnTop.end());
+    if (!add || !control || mOnTop.size() >= kMaxOnTop)
+        return;
+    auto at = std::find_if(mOnTop.begin(), mOnTop.end(),
+        [&](KT_ViewControl* c) { return c->getZOrder() > control->getZOrder(); });
+    mOnTop.insert(at, control);
+}
+
+int KT_ViewMan::zOrderIndex(const KT_ViewControl* control) const
+{
+    auto at = std::find(mOnTop.begin(), mOnTop.end(), control);
+    return at == mOnTop.end() ? -1 : static_cast<int>(at - mOnTop.begin());
+}
+
+KT_DisplayRecord* KT_ViewMan::getDisplayRecord(int index)
+{
+    return index >= 0 && index < 2 ? &mDisplayRecords[index] : nullptr;
+}
+
+void KT_ViewMan::commitDisplayRecord(int index, int state)
+{
+    KT_DisplayRecord* record = getDisplayRecord(index);
+    if (!record)
+        return;
+    record->state = state;
+    if (mDisplayHead)
+        mDisplayHead->receiveMessage(this, 61, index, record);
+}
+
+void KT_ViewMan::setEditMode(bool on)
+{
+    mEditMode = on;
+    if (mRoot)
+        if (KT_ViewControl* first = mRoot->firstChildControl())
+            first->setEditMode(on);
+}
+
+bool KT_ViewMan::canEditSelection() const
+{
+    if (!mPropagation || mUndoing)
+        return false;
+    return !(mEditSelection && mEditSelection->getNextSelected());
+}
+
+void KT_ViewMan::snapToGrid(vec2 point, vec2& offset) const
+{
+    offset = { 0, 0 };
+    if (mGrid <= 0)
+        return;
+    offset.x = std::round(point.x / mGrid) * mGrid - point.x;
+    offset.y = std::round(point.y / mGrid) * mGrid - point.y;
+}
+
+void KT_ViewMan::setSelectedControl(KT_ViewControl* control, bool)
+{
+    if (moveGestureOpen || parameterGesturePending)
+        commitUndo();
+    mSelectedControl = control;
+}
+
+bool KT_ViewMan::isKeyControlEnabled()
+{
+    const char* value = getPreference("AllViews", "KeyControl", 0);
+    return value && std::strcmp(value, "YES") == 0;
+}
+
+void KT_ViewMan::addUndo(KT_UndoObject* record)
+{
+    if (!record)
+        return;
+    if (mOpenUndo)
+        mOpenUndo->add(record);
+    else
+        mOpenUndo = record;
+    record->prepareAll(true);
+}
+
+void KT_ViewMan::commitUndo()
+{
+    moveGestureOpen = false;
+    parameterGesturePending = false;
+    if (!mOpenUndo)
+        return;
+    KT_UndoObject* group = mOpenUndo;
+    mOpenUndo = nullptr;
+    if (!group->finishAll(true)) {
+        delete group;
+        return;
+    }
+    // A new step discards every undone step after the last done one.
+    if (mHistory) {
+        if (KT_UndoObject* undone = mHistory->firstUndone()) {
+            if (undone == mHistory) {
+                mHistory = nullptr;
+            } else {
+                undone->prev->next = nullptr;
+                undone->prev = nullptr;
+            }
+            delete undone;
+        }
+    }
+    if (mHistory)
+        mHistory->addSibling(group);
+    else
+        mHistory = group;
+    while (getUndoHistorySize() > kMaxUndoGroups) {
+        KT_UndoObject* oldest = mHistory;
+        mHistory = static_cast<KT_UndoObject*>(oldest->next);
+        oldest->remove();
+        delete oldest;
+    }
+    updateUndoButtons();
+}
+
+int KT_ViewMan::getUndoHistorySize() const
+{
+    int count = 0;
+    for (const KT_Tree* node = mHistory; node; node = node->next)
+        ++count;
+    return count;
+}
+
+void KT_ViewMan::undo()
+{
+    if (mOpenUndo)
+        commitUndo();
+    if (KT_UndoObject* group = mHistory ? mHistory->lastDone() : nullptr) {
+        mUndoing = true;
+        group->undoAll(true);
+        mUndoing = false;
+    }
+    updateUndoButtons();
+}
+
+void KT_ViewMan::redo()
+{
+    if (mOpenUndo)
+        commitUndo();
+    if (KT_UndoObject* group = mHistory ? mHistory->firstUndone() : nullptr) {
+        mUndoing = true;
+        group->redoAll(true);
+        mUndoing = false;
+    }
+    updateUndoButtons();
+}
+
+void KT_ViewMan::flushUndo()
+{
+    debugPrint("flushing Undo History");
+    delete mOpenUndo;
+    mOpenUndo = nullptr;
+    delete mHistory;
+    mHistory = nullptr;
+    updateUndoButtons();
+}
+
+void KT_ViewMan::updateUndoButtons()
+{
+}
+
+void KT_ViewMan::update()
+{
+    if (!mViewInterface)
+        return;
+    if (mViewInterface->isConnected()) {
+        if (mReconnectRequested) {
+            mReconnectRequested = false;
+            mViewInterface->connectAll();
+        }
+        if (const KT_parameter* p = mViewInterface->findParameter("PCore", "updCplx")) {
+            const void* value = mViewInterface->getParameterValue(p->ParamID);
+            int32_t changed = 0;
+            if (value)
+                std::memcpy(&changed, value, sizeof changed);
+            if (changed > 0 && changed < mViewInterface->getNumParameters())
+                mViewInterface->extern_setParameter(changed, mViewInterface->getParameterValue(changed), false);
+        }
+    }
+    mViewInterface->idleTick();
+}
+
+void KT_ViewMan::selectPage(const char* name)
+{
+    const std::string page = name ? name : "";
+    if (page == mCurrentPage) {
+        sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 1, const_cast<char*>(mCurrentPage.c_str()));
+        return;
+    }
+    if (!mCurrentPage.empty())
+        sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 0, const_cast<char*>(mCurrentPage.c_str()));
+    mCurrentPage = page;
+    sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 1, const_cast<char*>(mCurrentPage.c_str()));
+}
+
+void KT_ViewMan::setGraphicsLEDLevel(float level)
+{
+    mLedLevel = level;
+    if (mGraphics)
+        mGraphics->setLEDLevel(level);
+}
+
+void KT_ViewMan::scheduleModulatorActivityUpdate(bool force)
+{
+    mModulatorUpdatePending = true;
+    mModulatorUpdateForced = force || mModulatorUpdateForced;
+}
+
+std::shared_ptr<KT::Copy::Session> KT_ViewMan::createCopySession()
+{
+    if (auto open = mCopySession.lock())
+        return open;
+    auto session = std::make_shared<KT::Copy::Session>();
+    mCopySession = session;
+    return session;
+}
+
+std::shared_ptr<KT::Paste::Session> KT_ViewMan::createPasteSession()
+{
+    if (auto open = mPasteSession.lock())
+        return open;
+    auto session = std::make_shared<KT::Paste::Session>();
+    mPasteSession = session;
+    return session;
+}
+
+const char* KT_ViewMan::getPreference(const char* section, const char* name, int id)
+{
+    auto at = mPreferences.find({ section ? section : "", name ? name : "", id });
+    return at == mPreferences.end() ? nullptr : at->second.value.c_str();
+}
+
+void KT_ViewMan::setPreference(const char* section, const char* name, const char* value, int id, int kind, bool)
+{
+    Preference& p = mPreferences[{ section ? section : "", name ? name : "", id }];
+    p.value = value ? value : "";
+    p.kind = kind;
+}
+
+int KT_ViewMan::getPreferenceInt(const char* type, const char* property, int id, int fallback, int kind)
+{
+    if (const char* value = getPreference(type, property, id))
+        return std::atoi(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", fallback);
+    setPreference(type, property, text, id, kind, false);
+    return fallback;
+}
+
+float KT_ViewMan::getPreferenceFloat(const char* type, const char* property, int id, float fallback, int kind)
+{
+    if (const char* value = getPreference(type, property, id))
+        return std::strtof(value, nullptr);
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(fallback));
+    setPreference(type, property, text, id, kind, false);
+    return fallback;
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The view manager as the control base sees it: object ids, the control tree's
+// root, colours and graphics, invalidation, the display records, the UI
+// editor's selection and switches, the undo history, page selection, the copy
+// and paste sessions and the instance's preferences. This is the narrow first
+// form of the editor's view manager; its window, painting and menus come later.
+// Main thread only.
+
+#include "KT_DisplayRecord.h"
+#include "KT_IViewServices.h"
+#include "KT_Object.h"
+#include "KT_Rect.h"
+#include "KT_Vec.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class KT_Graphic;
+class KT_UndoObject;
+class KT_ViewControl;
+class KT_View_Interface;
+namespace KT::Copy {
+class Session;
+}
+namespace KT::Paste {
+class Session;
+}
+
+class KT_ViewMan : public KT_Object, public KT_IViewServices {
+public:
+    static constexpr int kMessageTouchSelect = 79;
+    static constexpr int kMaxUndoGroups = 30;
+
+    /** A view manager over the view interface (may be null in tests of controls alone); the interface
+        builds its connections here. [main] */
+    explicit KT_ViewMan(KT_View_Interface* viewInterface);
+    /** Marks itself being deleted, tells the view interface, flushes the undo history and destroys the
+        control tree. [main] */
+    ~KT_ViewMan() override;
+    KT_ViewMan(const KT_ViewMan&) = delete;
+    KT_ViewMan& operator=(const KT_ViewMan&) = delete;
+
+    // Objects and resources
+    int nextId() override { return static_cast<int>(mNextIdCounter++); }
+    KT_Colour* findColour(const char* name) override;
+    /** Adds a colour (owned) to the view's colours. [main] */
+    void addColour(KT_Colour* colour);
+    /** The graphic of that name in the current theme, else in theme 0; null when neither has it. */
+    virtual KT_Graphic* findGraphicInTheme(const char* name);
+    /** Adds a graphic (owned) to the graphics list. [main] */
+    void addGraphic(KT_Graphic* graphic);
+    bool areGraphicsEnabled() const { return mGraphicsEnabled; }
+    KT_View_Interface* getViewInterface() const { return mViewInterface; }
+    bool isBeingDeleted() const { return mBeingDeleted; }
+
+    // Control tree
+    KT_ViewControl* getRootControl() const { return mRoot; }
+    /** Registers the control (host for broadcasts); without a parent it becomes the root or joins the
+        root's siblings. [main] */
+    virtual void addControl(KT_ViewControl* control, KT_ViewControl* parent);
+    KT_ViewControl* getKeyCaptureControl() const { return mKeyCapture; }
+    /** Schedules the rectangle for repainting. [main] */
+    virtual void invalidateRect(const KT_Rect& rect);
+    int getInvalidateCount() const { return mInvalidateCount; }
+    /** Enters or removes a floating control in the z-ordered list. [main] */
+    void setOnTopControl(KT_ViewControl* control, bool add);
+    /** The place of the control in the z-ordered list, -1 when not there. [main] */
+    int zOrderIndex(const KT_ViewControl* control) const;
+
+    // Display records
+    KT_DisplayRecord* getDisplayRecord(int index);
+    /** Stores the state; the display chain's head hears of it (message 61). [main] */
+    void commitDisplayRecord(int index, int state);
+    void setDisplayChainHead(KT_ViewControl* head) { mDisplayHead = head; }
+    bool isValueHintSuppressed() const { return mValueHintSuppressed; }
+    void setValueHintSuppressed(bool on) { mValueHintSuppressed = on; }
+
+    // UI editor
+    bool isEditMode() const { return mEditMode; }
+    /** Switches edit mode; the root's first child follows. [main] */
+    void setEditMode(bool on);
+    KT_ViewControl* getEditSelection() const { return mEditSelection; }
+    void setEditSelection(KT_ViewControl* control) { mEditSelection = control; }
+    /** Whether edits of colours, graphics and bounds go to the controls that follow the edited one: the
+        propagation switch is on and at most one control is selected; off while undoing. [main] */
+    bool canEditSelection() const;
+    void setPropagation(bool on) { mPropagation = on; }
+    bool isResizeAllowed() const { return mResizeAllowed; }
+    void setResizeAllowed(bool on) { mResizeAllowed = on; }
+    /** What to add to the point to put it on the grid (none while the grid is 0). [main] */
+    void snapToGrid(vec2 point, vec2& offset) const;
+    void setGrid(float grid) { mGrid = grid; }
+    KT_ViewControl* getSelectedControl() const { return mSelectedControl; }
+    void setSelectedControl(KT_ViewControl* control, bool byMouse);
+    vec2 getLastMousePosition() const { return mLastMouse; }
+    /** Whether the preference ("AllViews", "KeyControl", 0) holds exactly "YES". [main] */
+    bool isKeyControlEnabled();
+
+    // Undo history
+    /** Adds the record (owned) to the open group, or opens a group with it; the record captures its
+        state before the change. [main] */
+    void addUndo(KT_UndoObject* record);
+    /** Closes the open group: kept in the history when it changed something (undone groups after the
+        last done one go, at most 30 groups stay), else destroyed. Clears both gesture flags. [main] */
+    void commitUndo();
+    void undo();
+    void redo();
+    /** Destroys the open group and the history. [main] */
+    void flushUndo();
+    bool hasUndoGroupOpen() const { return mOpenUndo != nullptr; }
+    /** Number of groups in the history, done or undone. [main] */
+    int getUndoHistorySize() const;
+    const KT_UndoObject* getUndoHistory() const { return mHistory; }
+    virtual void updateUndoButtons();
+    /** Set once a run of key edits has recorded its step; commitUndo clears it. */
+    bool moveGestureOpen = false;
+    /** Set once a wheel movement has recorded its step; commitUndo clears it. */
+    bool parameterGesturePending = false;
+
+    // Engine road
+    /** Every control is connected anew at the next tick. [main] */
+    void requestReconnect() { mReconnectRequested = true; }
+    bool isReconnectRequested() const { return mReconnectRequested; }
+    /** The editor tick: a requested reconnect, the "updCplx" check, then the interface's idle tick. */
+    virtual void update();
+    /** Makes the name the touch selection, announcing it to the controls (message 79). [main] */
+    void selectPage(const char* name);
+    const std::string& getCurrentPageName() const { return mCurrentPage; }
+    /** Passes the "LED" parameter value on to the graphics. [main] */
+    void setGraphicsLEDLevel(float level);
+    float getLEDLevel() const { return mLedLevel; }
+    void scheduleModulatorActivityUpdate(bool force);
+    bool isModulatorUpdatePending() const { return mModulatorUpdatePending; }
+
+    // Clipboard
+    /** The open copy session, or a new one; its items reach the clipboard when the last handle goes. */
+    std::shared_ptr<KT::Copy::Session> createCopySession();
+    std::shared_ptr<KT::Paste::Session> createPasteSession();
+
+    // Preferences
+    /** The stored value text; null when none. [main] */
+    const char* getPreference(const char* section, const char* name, int id);
+    /** Stores a value text under (section, name, id) with its kind; save writes the preferences file
+        (never in this form). [main] */
+    void setPreference(const char* section, const char* name, const char* value, int id, int kind, bool save);
+    int getPreferenceInt(const char* type, const char* property, int id, int fallback, int kind);
+    float getPreferenceFloat(const char* type, const char* property, int id, float fallback, int kind);
+
+protected:
+    KT_View_Interface* mViewInterface = nullptr;
+    bool mBeingDeleted = false;
+    unsigned mNextIdCounter = 0;
+    KT_ViewControl* mRoot = nullptr;
+    KT_ViewControl* mKeyCapture = nullptr;
+    KT_ViewControl* mSelectedControl = nullptr;
+    KT_ViewControl* mEditSelection = nullptr;
+    KT_ViewControl* mDisplayHead = nullptr;
+    std::vector<KT_ViewControl*> mOnTop;
+    std::vector<std::unique_ptr<KT_Colour>> mColours;
+    KT_Graphic* mGraphics = nullptr;
+    int mTheme = 0;
+    bool mGraphicsEnabled = true;
+    int mInvalidateCount = 0;
+    KT_DisplayRecord mDisplayRecords[2];
+    bool mValueHintSuppressed = false;
+    bool mEditMode = false;
+    bool mPropagation = false;
+    bool mUndoing = false;
+    bool mResizeAllowed = true;
+    float mGrid = 0;
+    vec2 mLastMouse;
+    KT_UndoObject* mOpenUndo = nullptr;
+    KT_UndoObject* mHistory = nullptr;
+    bool mReconnectRequested = false;
+    std::string mCurrentPage;
+    float mLedLevel = 0;
+    bool mModulatorUpdatePending = false;
+    bool mModulatorUpdateForced = false;
+    std::weak_ptr<KT::Copy::Session> mCopySession;
+    std::weak_ptr<KT::Paste::Session> mPasteSession;
+    struct Preference {
+        std::string value;
+        int kind = 0;
+    };
+    std::map<std::tuple<std::string, std::string, int>, Preference> mPreferences;
+};

@@ -1,0 +1,105 @@
+#pragma once
+// A headless editor over the test engine, and a small control with a value port
+// (integers, floats, references), a second port for floats, two colour slots, a
+// graphic slot and a listener slot.
+
+#include "KT_HeadlessTestProduct.h"
+#include "KT_Headless_ViewMan.h"
+#include "KT_Headless_View_Interface.h"
+#include "KT_ViewControl.h"
+#include "KT_parameter.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class TestControl : public KT_ViewControl {
+public:
+    static constexpr int32_t kValueKinds[] = { 0, 1, 5, 4 };
+    static constexpr int32_t kFloatKinds[] = { 1, 2 };
+    static constexpr KT_PortDescriptor kPorts[] = {
+        { 0, "Value", 4, kValueKinds },
+        { 1, "Other", 2, kFloatKinds },
+    };
+    static constexpr KT_PortDescriptor kListenerSlots[] = { { 0, "Follow", 2, kFloatKinds } };
+    static constexpr char kColours[][32] = { "Back", "Fore" };
+    static constexpr char kGraphics[][32] = { "Face" };
+
+    TestControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
+        : KT_ViewControl(viewMan, &bounds)
+    {
+        setDefaultName("Test");
+        KT_ControlClassDescriptor d;
+        d.numPorts = 2;
+        d.portDescriptors = kPorts;
+        d.numListeners = 1;
+        d.listenerDescriptors = kListenerSlots;
+        d.numColours = 2;
+        d.colourNames = kColours;
+        d.numGraphics = 1;
+        d.graphicNames = kGraphics;
+        initSlots(d);
+    }
+    const char* getTypeName() const override { return "Test"; }
+    bool mouseDown(vec2, int) override
+    {
+        start = getValue(0);
+        return acceptClick;
+    }
+    // One unit per pixel upwards.
+    void mouseDrag(vec2 point, int) override
+    {
+        const float v = start + (mMouseDownPoint.y - point.y);
+        ParameterValueSet(0, &v);
+    }
+    void listenerValueChanged(int slot, const void* value) override
+    {
+        heard.push_back({ slot, *static_cast<const float*>(value) });
+    }
+    KT_MenuTable* getValueNames(int) override { return valueNames; }
+
+    float start = 0;
+    bool acceptClick = true;
+    std::vector<std::pair<int, float>> heard;
+    KT_MenuTable* valueNames = nullptr;
+};
+
+class ViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<KT_HeadlessTestProduct>();
+        engine->engage();
+        viewInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
+        viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    }
+    void TearDown() override
+    {
+        viewMan.reset();
+        viewInterface.reset();
+        engine->disengage();
+    }
+
+    /** A visible control out of edit mode, added to the parent (or as a root control). */
+    TestControl* make(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
+    {
+        auto* control = new TestControl(viewMan.get(), bounds);
+        if (parent)
+            parent->addControl(control, -1, false);
+        else
+            viewMan->addControl(control, nullptr);
+        control->setVisible(true, -1, false);
+        control->setEditState(0);
+        return control;
+    }
+    KT_parameter* param(const char* name) { return viewInterface->findParameter("Test", name); }
+    float engineValue(const char* name) { return engine->getParameterValue(param(name)->ParamID, false); }
+
+    TempHome home;
+    std::unique_ptr<KT_HeadlessTestProduct> engine;
+    std::unique_ptr<KT_Headless_View_Interface> viewInterface;
+    std::unique_ptr<KT_Headless_ViewMan> viewMan;
+};

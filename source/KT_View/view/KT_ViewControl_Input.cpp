@@ -97,22 +97,15 @@ int KT_ViewControl::handleAt(const KT_Rect& b, vec2 p)
     const bool bottom = in(p.y, b.y + b.h - s, b.y + b.h);
     const bool midX = in(p.x, b.x + b.w / 2 - c, b.x + b.w / 2 - c + s);
     const bool midY = in(p.y, b.y + b.h / 2 - c, b.y + b.h / 2 - c + s);
-    if (midX && bottom)
-        return 5;
-    if (right && midY)
-        return 3;
-    if (left && midY)
-        return 7;
-    if (midX && top)
-        return 1;
-    if (left && top)
-        return 0;
-    if (right && top)
-        return 2;
-    if (left && bottom)
-        return 6;
-    if (right && bottom)
-        return 4;
+    // Tested in this order: bottom centre, right middle, left middle, top centre, then the corners.
+    const struct {
+        int handle;
+        bool hit;
+    } order[] = { { 5, midX && bottom }, { 3, right && midY }, { 7, left && midY }, { 1, midX && top },
+        { 0, left && top }, { 2, right && top }, { 6, left && bottom }, { 4, right && bottom } };
+    for (const auto& o : order)
+        if (o.hit)
+            return o.handle;
     return -1;
 }
 
@@ -235,15 +228,7 @@ void KT_ViewControl::editDrag(vec2 point)
         const vec2 p = snap(corner);
         target->changeBounds(withSelected, 0, 0, 0, p.y - (mBounds.y + mBounds.h));
     }
-    if (KT_DisplayRecord* hint = mView ? mView->getDisplayRecord(1) : nullptr) {
-        char text[64];
-        std::snprintf(text, sizeof text, "x/y %.0f/%.0f w/h %.0fx%.0f", double(mBounds.x), double(mBounds.y),
-            double(mBounds.w), double(mBounds.h));
-        hint->source = this;
-        hint->setName("Bounds");
-        hint->setValue(text);
-        mView->commitDisplayRecord(1, true);
-    }
+    commitBoundsHint(true);
 }
 
 void KT_ViewControl::dispatchMouseDrag(vec2 point, int modifiers)
@@ -344,17 +329,22 @@ void KT_ViewControl::showFocusValue()
 
 void KT_ViewControl::showBoundsHint()
 {
-    if (!isEditModeOn() || !mView)
+    if (isEditModeOn())
+        commitBoundsHint(false);
+}
+
+void KT_ViewControl::commitBoundsHint(bool state)
+{
+    KT_DisplayRecord* hint = mView ? mView->getDisplayRecord(1) : nullptr;
+    if (!hint)
         return;
-    if (KT_DisplayRecord* hint = mView->getDisplayRecord(1)) {
-        char text[64];
-        std::snprintf(text, sizeof text, "x/y %.0f/%.0f w/h %.0fx%.0f", double(mBounds.x), double(mBounds.y),
-            double(mBounds.w), double(mBounds.h));
-        hint->source = this;
-        hint->setName("Bounds");
-        hint->setValue(text);
-        mView->commitDisplayRecord(1, false);
-    }
+    char text[64];
+    std::snprintf(text, sizeof text, "x/y %.0f/%.0f w/h %.0fx%.0f", double(mBounds.x), double(mBounds.y),
+        double(mBounds.w), double(mBounds.h));
+    hint->source = this;
+    hint->setName("Bounds");
+    hint->setValue(text);
+    mView->commitDisplayRecord(1, state);
 }
 
 void KT_ViewControl::applyKeyValue(KT_parameter* p, float value)

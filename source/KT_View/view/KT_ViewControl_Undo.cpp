@@ -221,7 +221,11 @@ bool KT_ViewControl_DeleteUndo::finish()
 
 void KT_ViewControl_DeleteUndo::undo()
 {
-    if (mPrevious) {
+    // The recorded sibling may have left the tree since (deleted by a later step that stays done); linking
+    // after it would hang this control on a detached node, so it then comes back as the parent's first.
+    const bool previousInPlace = mPrevious && mPrevious->parent == mParent && !mPrevious->isDisposed()
+        && (mParent || mPrevious->prev || mPrevious->next);
+    if (previousInPlace) {
         mControl->insertAfter(mPrevious);
     } else if (mParent) {
         if (mParent->firstChild) {

@@ -330,6 +330,8 @@ protected:
     /** Takes the class descriptor: flags, colour and graphic slots filled with the "default<slot>" objects,
         unbound ports, free listener slots. [main] */
     void initSlots(const KT_ControlClassDescriptor& descriptor);
+    /** Whether the port index is in range; else logs the message (port, name) with a backtrace. */
+    bool portInRange(int port, const char* message);
     /** Fills display record 1 with the bounds and commits it with the state. */
     void commitBoundsHint(bool state);
     /** Edit-mode drag: moves or resizes the selected controls. */

@@ -234,13 +234,19 @@ float KT_ViewControl::toParameterValue(int port, float value, int direction)
     return std::signbit(r) ? -magnitude : magnitude;
 }
 
+bool KT_ViewControl::portInRange(int port, const char* message)
+{
+    if (port >= 0 && port < mNumPorts)
+        return true;
+    debugPrint(message, port, getName());
+    KT_STD::printBacktrace();
+    return false;
+}
+
 float KT_ViewControl::getValue(int port)
 {
-    if (port < 0 || port >= mNumPorts) {
-        debugPrint("KT_ViewControl::getValue( %d ) exceeds port in %s", port, getName());
-        KT_STD::printBacktrace();
+    if (!portInRange(port, "KT_ViewControl::getValue( %d ) exceeds port in %s"))
         return 0;
-    }
     KT_ViewControlPort& record = mPorts[port];
     if (record.parameter && record.parameter->kind() == KT_parameter::kKindMeter)
         if (const void* value = getPortValue(port))
@@ -250,31 +256,22 @@ float KT_ViewControl::getValue(int port)
 
 float KT_ViewControl::getMinValue(int port)
 {
-    if (port < 0 || port >= mNumPorts) {
-        debugPrint("KT_ViewControl::getMinValue( %d ) exceeds port in %s", port, getName());
-        KT_STD::printBacktrace();
+    if (!portInRange(port, "KT_ViewControl::getMinValue( %d ) exceeds port in %s"))
         return 0;
-    }
     return mPorts[port].parameter ? mPorts[port].parameter->min : 0.0f;
 }
 
 float KT_ViewControl::getMaxValue(int port)
 {
-    if (port < 0 || port >= mNumPorts) {
-        debugPrint("KT_ViewControl::getMaxValue( %d ) exceeds port in %s", port, getName());
-        KT_STD::printBacktrace();
+    if (!portInRange(port, "KT_ViewControl::getMaxValue( %d ) exceeds port in %s"))
         return 0;
-    }
     return mPorts[port].parameter ? mPorts[port].parameter->max : 1.0f;
 }
 
 KT_parameter* KT_ViewControl::getParamInfo(int port)
 {
-    if (port < 0 || port >= mNumPorts) {
-        debugPrint("KT_ViewControl::getParamInfo( %d ) exceeds port in %s", port, getName());
-        KT_STD::printBacktrace();
+    if (!portInRange(port, "KT_ViewControl::getParamInfo( %d ) exceeds port in %s"))
         return nullptr;
-    }
     return mPorts[port].parameter;
 }
 

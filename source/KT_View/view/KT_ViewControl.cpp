@@ -231,15 +231,9 @@ void KT_ViewControl::receiveMessage(KT_Object* sender, int message, int value, v
             }
         }
         break;
-    case kMessagePreferencesChanged: {
-        std::vector<KT_PreferenceDeclaration> declarations;
-        getPreferences(declarations);
-        for (const KT_PreferenceDeclaration& d : declarations)
-            if (const char* v = mView ? mView->getPreference(d.section, d.name, d.id) : nullptr)
-                notifyPreferenceChanged(d.name, v);
-        preferencesRefreshed();
+    case kMessagePreferencesChanged:
+        refreshPreferences();
         break;
-    }
     case kMessageBoundsAgain:
         boundsChanged();
         break;

@@ -298,6 +298,12 @@ public:
     void getPreferences(std::vector<KT_PreferenceDeclaration>& declarations) override;
     void notifyPreferenceChanged(const char* name, const char* value) override;
     bool isListeningTo(const char* name) override;
+    /** Stores the defaults of the declared preferences that have no value yet (kind 0 per control, 1
+        otherwise), lists each declaration once in registered, hands the choices to the view manager and
+        listens where the control asks to; then the subtree, the following siblings with the flag. [main] */
+    virtual void registerPreferences(bool withSiblings, std::vector<KT_PreferenceDeclaration>& registered);
+    /** Stops listening to the declared preferences, logging each; the subtree and siblings likewise. */
+    virtual void unregisterPreferences(bool withSiblings);
     virtual bool isEnabled() const { return mEnabled; }
     virtual void setEnabled(bool enabled);
 
@@ -330,6 +336,8 @@ protected:
     /** Takes the class descriptor: flags, colour and graphic slots filled with the "default<slot>" objects,
         unbound ports, free listener slots. [main] */
     void initSlots(const KT_ControlClassDescriptor& descriptor);
+    /** Message 75: hands every declared preference that has a value to the control, then refreshes it. */
+    void refreshPreferences();
     /** Whether the port index is in range; else logs the message (port, name) with a backtrace. */
     bool portInRange(int port, const char* message);
     /** Fills display record 1 with the bounds and commits it with the state. */

@@ -334,17 +334,75 @@ std::shared_ptr<KT::Paste::Session> KT_ViewMan::createPasteSession()
     return session;
 }
 
+KT_ViewMan::PreferenceKey KT_ViewMan::keyOf(const char* section, const char* name, int id)
+{
+    return { section ? section : "", name ? name : "", id };
+}
+
 const char* KT_ViewMan::getPreference(const char* section, const char* name, int id)
 {
-    auto at = mPreferences.find({ section ? section : "", name ? name : "", id });
+    auto at = mPreferences.find(keyOf(section, name, id));
     return at == mPreferences.end() ? nullptr : at->second.value.c_str();
 }
 
 void KT_ViewMan::setPreference(const char* section, const char* name, const char* value, int id, int kind, bool)
 {
-    Preference& p = mPreferences[{ section ? section : "", name ? name : "", id }];
-    p.value = value ? value : "";
+    Preference& p = mPreferences[keyOf(section, name, id)];
+    const std::string text = value ? value : "";
+    const bool changed = p.value != text;
+    p.value = text;
     p.kind = kind;
+    if (!changed)
+        return;
+    // A copy: a listener may unregister itself while it hears of the change.
+    const std::vector<KT_View_IPreferenceListener*> listeners = p.listeners;
+    for (KT_View_IPreferenceListener* listener : listeners)
+        listener->notifyPreferenceChanged(name, text.c_str());
+}
+
+void KT_ViewMan::setPreferenceGUIInfo(const char* section, const char* name, int id, const KT_PreferenceDeclaration& d)
+{
+    auto at = mPreferences.find(keyOf(section, name, id));
+    if (at == mPreferences.end()) {
+        debugPrint("KT_ViewMan::setPreferenceGUIInfo -> no such prederence found: %s %s %d", section, name, id);
+        return;
+    }
+    at->second.options.clear();
+    for (int i = 0; d.options && i < d.numOptions; ++i)
+        at->second.options.emplace_back(d.options[i], strnlen(d.options[i], 32));
+}
+
+void KT_ViewMan::registerListenerToPreference(const char* section, const char* name, int id,
+    KT_View_IPreferenceListener* listener)
+{
+    auto at = mPreferences.find(keyOf(section, name, id));
+    if (at == mPreferences.end() || !listener)
+        return;
+    auto& listeners = at->second.listeners;
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void KT_ViewMan::unregisterListenerToPreference(const char* section, const char* name, int id,
+    KT_View_IPreferenceListener* listener)
+{
+    auto at = mPreferences.find(keyOf(section, name, id));
+    if (at == mPreferences.end())
+        return;
+    auto& listeners = at->second.listeners;
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+int KT_ViewMan::getPreferenceKind(const char* section, const char* name, int id) const
+{
+    auto at = mPreferences.find(keyOf(section, name, id));
+    return at == mPreferences.end() ? -1 : at->second.kind;
+}
+
+std::vector<std::string> KT_ViewMan::getPreferenceOptions(const char* section, const char* name, int id) const
+{
+    auto at = mPreferences.find(keyOf(section, name, id));
+    return at == mPreferences.end() ? std::vector<std::string> {} : at->second.options;
 }
 
 int KT_ViewMan::getPreferenceInt(const char* type, const char* property, int id, int fallback, int kind)

@@ -11,6 +11,7 @@
 #include "KT_Object.h"
 #include "KT_Rect.h"
 #include "KT_Vec.h"
+#include "KT_View_IPreferenceListener.h"
 
 #include <map>
 #include <memory>
@@ -143,9 +144,19 @@ public:
     // Preferences
     /** The stored value text; null when none. [main] */
     const char* getPreference(const char* section, const char* name, int id);
-    /** Stores a value text under (section, name, id) with its kind; save writes the preferences file
-        (never in this form). [main] */
+    /** Stores a value text under (section, name, id) with its kind and tells the preference's listeners of
+        a changed value; save writes the preferences file (never in this form). [main] */
     void setPreference(const char* section, const char* name, const char* value, int id, int kind, bool save);
+    /** Copies the declaration's choices into the stored preference; logs a preference that does not
+        exist. [main] */
+    void setPreferenceGUIInfo(const char* section, const char* name, int id, const KT_PreferenceDeclaration& d);
+    void registerListenerToPreference(const char* section, const char* name, int id,
+        KT_View_IPreferenceListener* listener);
+    void unregisterListenerToPreference(const char* section, const char* name, int id,
+        KT_View_IPreferenceListener* listener);
+    /** The stored kind, -1 when there is no such preference. [main] */
+    int getPreferenceKind(const char* section, const char* name, int id) const;
+    std::vector<std::string> getPreferenceOptions(const char* section, const char* name, int id) const;
     int getPreferenceInt(const char* type, const char* property, int id, int fallback, int kind);
     float getPreferenceFloat(const char* type, const char* property, int id, float fallback, int kind);
 
@@ -184,6 +195,10 @@ protected:
     struct Preference {
         std::string value;
         int kind = 0;
+        std::vector<std::string> options;
+        std::vector<KT_View_IPreferenceListener*> listeners;
     };
-    std::map<std::tuple<std::string, std::string, int>, Preference> mPreferences;
+    using PreferenceKey = std::tuple<std::string, std::string, int>;
+    static PreferenceKey keyOf(const char* section, const char* name, int id);
+    std::map<PreferenceKey, Preference> mPreferences;
 };

@@ -434,6 +434,13 @@ void KT_View_Interface::extern_setParameter(int id, const void* value, bool isAu
         debugPrint("KT_View_Interface::extern_setParameter with inParamInfo NULL %d", resolved);
         return;
     }
+    // A number is copied first: the caller's pointer may be the pointer form's member, which the page
+    // check below overwrites.
+    float number = 0;
+    if (p->kind() != KT_parameter::kKindData) {
+        std::memcpy(&number, value, sizeof number);
+        value = &number;
+    }
     if (affectsModulationDisplay(p))
         mViewMan->scheduleModulatorActivityUpdate(false);
     touchSelectPage(resolved, static_cast<const float*>(value));

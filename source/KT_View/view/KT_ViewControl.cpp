@@ -176,6 +176,33 @@ void KT_ViewControl::receiveMessage(KT_Object* sender, int message, int value, v
         if (senderControl && senderControl == mPrototype)
             setColour(static_cast<KT_Colour*>(data), value);
         break;
+    case kMessageLayerMenu:
+    case kMessageContainerMenu:
+        if (isContainer() && !isDisposed() && mView && (message == kMessageContainerMenu || getNumLayers() >= 2))
+            mView->addMenuItem(value, 16, getName(), nullptr, data == this ? 0x60000 : 0, this);
+        break;
+    case kMessageTypeMenu:
+        if (auto* request = static_cast<const KT_TypeMenuRequest*>(data); request && mView && !isDisposed()
+            && std::strncmp(getTypeName(), request->typeName, sizeof request->typeName) == 0)
+            mView->addMenuItem(value, request->command, getName(), nullptr, request->current == this ? 0x60000 : 0,
+                this);
+        break;
+    case kMessageColourMenu:
+        if (auto* request = static_cast<const KT_ColourMenuRequest*>(data); request && mView) {
+            auto* colour = dynamic_cast<KT_Colour*>(sender);
+            const int slot = request->slot;
+            if (!colour || slot < 0 || slot >= mNumColours)
+                break;
+            const bool isDefault = std::strncmp(colour->getName(), "default", 7) == 0;
+            const int submenu = request->menu + (!colour->isMutable() ? 1 : isDefault ? 2 : 0);
+            mView->addMenuItem(submenu, (slot << 16) | 18, colour->getName(), nullptr,
+                0x20000 | (mColours[slot] == colour ? 0x40000 : 0), colour);
+        }
+        break;
+    case kMessageProviderMenu:
+        if (senderControl && data && mName[0] == '_' && !isDisposed())
+            offerPortsToListener(senderControl, value, *static_cast<const int32_t*>(data));
+        break;
     case kMessagePortValue:
         for (int i = 0; senderControl && i < mNumListeners; ++i)
             if (mListeners[i] && mListeners[i]->owner == senderControl && mListeners[i]->descriptor
@@ -671,6 +698,35 @@ KT_ViewControl* KT_ViewControl::intersects(const KT_Rect& rect, bool relative)
     if (KT_ViewControl* sibling = nextControl())
         return sibling->intersects(rect, relative);
     return nullptr;
+}
+
+void KT_ViewControl::offerPortsToListener(KT_ViewControl* listener, int slot, int menu)
+{
+    if (!mView || slot < 0 || slot >= listener->getNumListeners())
+        return;
+    const KT_PortDescriptor* wanted = listener->getListenerDescriptor(slot);
+    debugPrint("potential PortProvider: %s", getName());
+    int submenu = -1;
+    for (int i = 0; i < mNumPorts; ++i) {
+        debugPrint("testing for Port %d", i);
+        const KT_PortDescriptor* offered = mPorts[i].descriptor;
+        bool fits = false;
+        for (int a = 0; !fits && a < wanted->numKinds; ++a) {
+            debugPrint("testing for ListenerParamType %d, being %d", a, wanted->kinds[a]);
+            for (int b = 0; !fits && b < offered->numKinds; ++b) {
+                debugPrint("testing for ProviderParamType %d which is %d", b, offered->kinds[b]);
+                fits = offered->kinds[b] == wanted->kinds[a];
+            }
+        }
+        if (!fits) {
+            debugPrint("fail");
+            continue;
+        }
+        debugPrint("found...");
+        if (submenu < 0)
+            submenu = mView->addSubMenu(menu, getName(), 0, false);
+        mView->addMenuItem(submenu, (slot << 16) | 24, offered->name, nullptr, 0, &mPorts[i]);
+    }
 }
 
 void KT_ViewControl::printSelection()

@@ -25,6 +25,20 @@ class View_AbstractButtonActionProvider;
 /** The type's creator: (view manager, bounds) to a new control. */
 using KT_ControlCreator = KT_ViewControl* (*)(KT_ViewMan* viewMan, const KT_Rect* bounds);
 
+/** Message 50's request: the controls of a type offer themselves to a menu. */
+struct KT_TypeMenuRequest {
+    char typeName[32];
+    KT_ViewControl* current;
+    int32_t command;
+};
+
+/** Message 52's request: a colour offers itself for a colour slot's menu. */
+struct KT_ColourMenuRequest {
+    int32_t menu;
+    int32_t unused;
+    int32_t slot;
+};
+
 /** What a control class hands to initSlots. */
 struct KT_ControlClassDescriptor {
     int32_t extraFlags = 0;
@@ -73,6 +87,11 @@ public:
     static constexpr int kMessagePrototypeBounds = 43;
     static constexpr int kMessagePrototypeGraphic = 44;
     static constexpr int kMessagePrototypeColour = 45;
+    static constexpr int kMessageLayerMenu = 48;
+    static constexpr int kMessageTypeMenu = 50;
+    static constexpr int kMessageContainerMenu = 51;
+    static constexpr int kMessageColourMenu = 52;
+    static constexpr int kMessageProviderMenu = 53;
     static constexpr int kMessagePortValue = 54;
     static constexpr int kMessageGraphicChanged = 55;
     static constexpr int kMessageColourChanged = 57;
@@ -336,6 +355,8 @@ protected:
     /** Takes the class descriptor: flags, colour and graphic slots filled with the "default<slot>" objects,
         unbound ports, free listener slots. [main] */
     void initSlots(const KT_ControlClassDescriptor& descriptor);
+    /** Message 53: offers this control's ports that fit the sender's listener slot as menu items. */
+    void offerPortsToListener(KT_ViewControl* listener, int slot, int menu);
     /** Message 75: hands every declared preference that has a value to the control, then refreshes it. */
     void refreshPreferences();
     /** Whether the port index is in range; else logs the message (port, name) with a backtrace. */

@@ -316,6 +316,40 @@ void KT_ViewMan::scheduleModulatorActivityUpdate(bool force)
     mModulatorUpdateForced = force || mModulatorUpdateForced;
 }
 
+void KT_ViewMan::beginMenu(KT_ViewControl* control, vec2, int menuNumber)
+{
+    mMenuControl = control;
+    mMenuNumber = menuNumber;
+    mMenuItems.clear();
+    mSubMenus.clear();
+}
+
+int KT_ViewMan::addMenuItem(int menu, int id, const char* text, void* icon, int flags, void* data)
+{
+    if ((flags & kFlagSeparator) && !mMenuItems.empty() && (mMenuItems.back().flags & kFlagSeparator)
+        && mMenuItems.back().menu == menu)
+        return static_cast<int>(mMenuItems.size()) - 1;
+    MenuItem item { menu, id, std::string(text ? text : "").substr(0, 63), icon, flags, data };
+    if (static_cast<int>(mMenuItems.size()) >= kMaxMenuItems) {
+        std::printf("WARNING: more than max MenuItems! (%d)\n", kMaxMenuItems);
+        mMenuItems.back() = item;
+        return kMaxMenuItems - 1;
+    }
+    mMenuItems.push_back(item);
+    return static_cast<int>(mMenuItems.size()) - 1;
+}
+
+int KT_ViewMan::addSubMenu(int parent, const char* title, int64_t userValue, bool)
+{
+    if (static_cast<int>(mSubMenus.size()) >= kMaxSubMenus) {
+        std::printf("WARNING: more than max SubMenus!\n");
+        return static_cast<int>(mSubMenus.size());
+    }
+    mSubMenus.push_back({ parent, title ? title : "", userValue });
+    addMenuItem(parent, 0, title, nullptr, 0x10000, nullptr);
+    return static_cast<int>(mSubMenus.size());
+}
+
 std::shared_ptr<KT::Copy::Session> KT_ViewMan::createCopySession()
 {
     if (auto open = mCopySession.lock())

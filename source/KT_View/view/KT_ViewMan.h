@@ -13,6 +13,7 @@
 #include "KT_Vec.h"
 #include "KT_View_IPreferenceListener.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,6 +137,33 @@ public:
     void scheduleModulatorActivityUpdate(bool force);
     bool isModulatorUpdatePending() const { return mModulatorUpdatePending; }
 
+    // Menus
+    struct MenuItem {
+        int menu = 0;
+        int id = 0;
+        std::string text;
+        void* icon = nullptr;
+        int flags = 0;
+        void* data = nullptr;
+    };
+    struct SubMenu {
+        int parent = 0;
+        std::string title;
+        int64_t userValue = 0;
+    };
+    static constexpr int kMaxMenuItems = 16383;
+    static constexpr int kMaxSubMenus = 255;
+    static constexpr int kFlagSeparator = 0x80000;
+    /** Starts a flat menu for the control; its top level is menu 0. [main] */
+    void beginMenu(KT_ViewControl* control, vec2 point, int menuNumber);
+    /** Appends an item to menu (0 or a submenu number); a separator right after a separator is dropped;
+        texts keep 63 characters; the entry number. [main] */
+    int addMenuItem(int menu, int id, const char* text, void* icon, int flags, void* data);
+    /** A new submenu of the parent menu; its number (1 up). [main] */
+    int addSubMenu(int parent, const char* title, int64_t userValue, bool copy);
+    const std::vector<MenuItem>& getMenuItems() const { return mMenuItems; }
+    const std::vector<SubMenu>& getSubMenus() const { return mSubMenus; }
+
     // Clipboard
     /** The open copy session, or a new one; its items reach the clipboard when the last handle goes. */
     std::shared_ptr<KT::Copy::Session> createCopySession();
@@ -190,6 +218,10 @@ protected:
     float mLedLevel = 0;
     bool mModulatorUpdatePending = false;
     bool mModulatorUpdateForced = false;
+    KT_ViewControl* mMenuControl = nullptr;
+    int mMenuNumber = 0;
+    std::vector<MenuItem> mMenuItems;
+    std::vector<SubMenu> mSubMenus;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;
     struct Preference {

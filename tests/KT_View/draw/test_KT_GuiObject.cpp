@@ -198,3 +198,21 @@ TEST(KT_View_Property, FindEnumIndex)
     EXPECT_EQ(KT_View_Property::findEnumIndex(names, ""), 0);
     EXPECT_EQ(KT_View_Property::findEnumIndex(names, "42"), 42);
 }
+
+TEST(KT_GuiObject, DumpListsTheSubtreeAndTheFollowingSiblings)
+{
+    KT_GuiObject root;
+    root.setName("root");
+    auto* child = new KT_GuiObject();
+    auto* sibling = new KT_GuiObject();
+    child->setName("child");
+    sibling->setName("sibling");
+    root.add(child);
+    child->addSibling(sibling);
+    testing::internal::CaptureStderr();
+    child->dump();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("child @ "), std::string::npos);
+    EXPECT_NE(log.find("sibling @ "), std::string::npos);
+    EXPECT_EQ(log.find("root @ "), std::string::npos);
+}

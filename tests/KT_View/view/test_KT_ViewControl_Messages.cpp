@@ -80,3 +80,48 @@ TEST_F(Messages, AReconnectDeliversThePageItselfNotThePagesSwitch)
     EXPECT_FLOAT_EQ(control->getValue(0), 3);
     EXPECT_EQ(viewMan->getCurrentPageName(), "#page3");
 }
+
+TEST_F(Messages, OnlyUnderscoreNamedControlsOfferTheirFittingPorts)
+{
+    TestControl* listener = make({ 0, 0, 20, 20 });
+    TestControl* provider = make({ 30, 0, 20, 20 });
+    TestControl* plain = make({ 60, 0, 20, 20 });
+    provider->setName("_scope");
+    plain->setName("scope");
+    viewMan->beginMenu(listener, { 0, 0 }, 0);
+    int32_t menu = 0;
+    listener->sendMessage(KT_ViewControl::kFlagControl, KT_ViewControl::kMessageProviderMenu, 0, &menu);
+    const auto& items = viewMan->getMenuItems();
+    // One submenu named after the provider, holding both of its ports (each accepts a float kind).
+    ASSERT_EQ(viewMan->getSubMenus().size(), 1u);
+    EXPECT_EQ(viewMan->getSubMenus()[0].title, "_scope");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].text, "Value");
+    EXPECT_EQ(items[1].id, 24);
+    EXPECT_EQ(items[1].data, provider->getPort(0));
+    EXPECT_EQ(items[2].text, "Other");
+    (void)plain;
+}
+
+TEST_F(Messages, ColoursOfferThemselvesToTheirSubmenuByKind)
+{
+    TestControl* control = make({ 0, 0, 20, 20 });
+    auto* standard = new KT_Colour(viewMan.get(), "Standard", 0x000000FF);
+    standard->setEditFlags(true, true, false);
+    auto* mine = new KT_Colour(viewMan.get(), "Mine", 0x111111FF);
+    auto* preset = new KT_Colour(viewMan.get(), "defaultBack", 0x222222FF);
+    for (KT_Colour* c : { standard, mine, preset })
+        viewMan->addColour(c);
+    control->setColour(mine, 1);
+    viewMan->beginMenu(control, { 0, 0 }, 0);
+    KT_ColourMenuRequest request { 10, 0, 1 };
+    for (KT_Colour* c : { standard, mine, preset })
+        control->receiveMessage(c, KT_ViewControl::kMessageColourMenu, 0, &request);
+    const auto& items = viewMan->getMenuItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].menu, 11);
+    EXPECT_EQ(items[1].menu, 10);
+    EXPECT_EQ(items[1].flags, 0x60000);
+    EXPECT_EQ(items[2].menu, 12);
+    EXPECT_EQ(items[2].id, (1 << 16) | 18);
+}

@@ -117,3 +117,22 @@ TEST_F(ViewInterface, TheTickReconnectsAndChecksChangedDataBlocks)
     EXPECT_FLOAT_EQ(control->getValue(0), 4);
     EXPECT_FALSE(viewMan->isReconnectRequested());
 }
+
+TEST_F(ViewInterface, CountsAndTextsOfTheTestModule)
+{
+    std::vector<int> perModule;
+    const int total = viewInterface->countParametersByKind(perModule, { 1 });
+    const KT_ModuleInfo* test = viewInterface->findModuleInfo("Test");
+    ASSERT_NE(test, nullptr);
+    ASSERT_LT(size_t(test->moduleIndex), perModule.size());
+    EXPECT_EQ(perModule[size_t(test->moduleIndex)], 2); // Float and Level
+    EXPECT_GE(total, 2);
+
+    viewInterface->setStringParameterById(param("Text")->ParamID, "words");
+    EXPECT_EQ(viewInterface->getParameterValueString(param("Text")->ParamID, 0).getValue(), "words");
+    EXPECT_EQ(viewInterface->getValueString(param("Text")->ParamID, nullptr, 0).getValue(), "");
+
+    LogCapture log;
+    viewInterface->checkAutomatableParameters();
+    EXPECT_NE(log.take().find("WARNING: Automatable Parameter w/o UI Control: Test:Level"), std::string::npos);
+}

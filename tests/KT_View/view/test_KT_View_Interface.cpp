@@ -136,3 +136,22 @@ TEST_F(ViewInterface, CountsAndTextsOfTheTestModule)
     viewInterface->checkAutomatableParameters();
     EXPECT_NE(log.take().find("WARNING: Automatable Parameter w/o UI Control: Test:Level"), std::string::npos);
 }
+
+TEST_F(ViewInterface, WithoutAPagesSwitchEveryPageIsSelected)
+{
+    class NoPagesSwitch : public KT_Headless_View_Interface {
+    public:
+        using KT_Headless_View_Interface::KT_Headless_View_Interface;
+        KT_parameter* findParameter(const char* module, const char* name) override
+        {
+            return std::string(name) == "PagesOn" ? nullptr : KT_Headless_View_Interface::findParameter(module, name);
+        }
+    };
+    NoPagesSwitch vi(engine.get());
+    KT_Headless_ViewMan vm(&vi);
+    const KT_parameter* pagesOn = viewInterface->findParameter("PCore", "PagesOn");
+    engine->setParameterValue(pagesOn->ParamID, false, 0);
+    const float five = 5;
+    vi.extern_setParameter(vi.findParameter("PCore", "PAGE")->ParamID, &five, false);
+    EXPECT_EQ(vm.getCurrentPageName(), "#page5");
+}

@@ -2,6 +2,7 @@
 
 #include "KT_AudioMan.h"
 #include "KT_ModuleInfo.h"
+#include "KT_ProcessDescription.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
 
@@ -82,6 +83,12 @@ void KT_Headless_View_Interface::setParameterGesture(int id, bool begin)
     const KT_parameter* p = mEngine ? mEngine->getParamInfo(id, false) : nullptr;
     if (p && (p->flags & KT_parameter::kAutomatable))
         gestures.push_back({ id, begin });
+}
+
+void KT_Headless_View_Interface::getProcessDescription(KT_ProcessDescription& out)
+{
+    if (mEngine)
+        out = *mEngine->getPluginConfig();
 }
 
 void KT_Headless_View_Interface::resizeHostView(float width, float height)

@@ -37,6 +37,8 @@ public:
     KT_ValueToString::Result getEngineAlternativeValueString(int index, const KT_ValueToString::Value* value,
         int alternative, int flags) override;
     void setParameterGesture(int id, bool begin) override;
+    /** Copies the engine's description. [main] */
+    void getProcessDescription(KT_ProcessDescription& out) override;
     void resizeHostView(float width, float height) override;
     void* getNativeView() override { return nullptr; }
     void nativePresetChanged(int preset) override;

@@ -2,6 +2,7 @@
 #include "KT_Headless_ViewMan.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ModuleInfo.h"
+#include "KT_ProcessDescription.h"
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
@@ -42,6 +43,10 @@ TEST(KT_Headless_View_Interface, SendsNumbersAndBlocksToTheEngineAndRecordsTheHo
         const float twoSix = 2.6f;
         vi.view_setParameter(integer->ParamID, &twoSix);
         EXPECT_EQ(vi.getParameterValueString(integer->ParamID, 0).getValue(), "3");
+
+        KT_ProcessDescription description {};
+        vi.getProcessDescription(description);
+        EXPECT_STREQ(description.manufacturer, "y-zo");
 
         vi.resizeHostView(300, 200);
         vi.nativePresetChanged(4);

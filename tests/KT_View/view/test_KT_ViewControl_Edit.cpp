@@ -232,3 +232,12 @@ TEST_F(Edit, TheHistoryKeepsThirtyGroupsAndANewStepDropsTheUndoneOnes)
     viewMan->commitUndo();
     EXPECT_EQ(viewMan->getUndoHistorySize(), 29);
 }
+
+TEST_F(Edit, ANanBoxCountsAsAChange)
+{
+    TestControl* control = make({ 10, 20, 30, 40 });
+    control->addEditUndo("move", 1, false, false);
+    control->moveBy(false, false, std::nanf(""), 0);
+    viewMan->commitUndo();
+    EXPECT_EQ(viewMan->getUndoHistorySize(), 1);
+}

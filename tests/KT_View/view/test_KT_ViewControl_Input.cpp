@@ -179,3 +179,21 @@ TEST(KT_ViewControl, HandlesAreTestedCentresFirst)
     EXPECT_EQ(KT_ViewControl::handleAt({ 0, 0, 12, 12 }, { 1, 1 }), 0);
     EXPECT_EQ(KT_ViewControl::handleAt({ 0, 0, 12, 12 }, { 4, 4 }), 7);
 }
+
+TEST_F(Input, AWheelOnANoUndoParameterTouchesItButRecordsNothing)
+{
+    TestControl* control = make({ 0, 0, 40, 40 });
+    KT_parameter* level = param("Level");
+    const uint32_t savedFlags = level->flags;
+    level->flags |= 0x20000000u;
+    control->connectParameterPort(1, level);
+    control->setWheelEnabled(true);
+    control->beginWheelGesture();
+    const float v = 0.9f;
+    control->ParameterValueSet(1, &v);
+    control->endWheelGesture();
+    level->flags = savedFlags;
+    EXPECT_EQ(viewInterface->gestures.size(), 2u);
+    EXPECT_EQ(viewMan->getUndoHistorySize(), 0);
+    EXPECT_FLOAT_EQ(engineValue("Level"), 0.9f);
+}

@@ -2,12 +2,14 @@
 // frame over a full curve. Evaluation must allocate nothing; operator new is
 // counted to show it.
 #include "KT_UnorderedSpline.h"
+#include "KT_UnorderedSpline_Morphing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace {
@@ -99,8 +101,42 @@ void BM_Curve_FindCrossingsOneUnit(benchmark::State& state)
     state.counters["crossings"] = double(crossings);
 }
 
+// Preparing and morphing two full curves with one logic (0 point-by-point, 1 ClosestX, 2 ClosestXY); both
+// must allocate nothing once the morph data exists.
+void BM_Curve_PrepareAndMorph256(benchmark::State& state)
+{
+    UnoSpline::Array source, target;
+    for (int i = 0; i < UnoSpline::Array::kCapacity; ++i) {
+        UnoSpline::Point p;
+        p.x = float(i) / 255.0f;
+        p.y = 0.5f + 0.4f * std::sin(float(i) * 0.1f);
+        source.insertPoint(p, -1);
+        p.y = 0.5f + 0.4f * std::cos(float(i) * 0.13f);
+        target.insertPoint(p, -1);
+    }
+    auto data = std::make_unique<UnoSpline::UNO_MorphLogic::morphData>();
+    UnoSpline::PointByPoint_Morph pointByPoint;
+    UnoSpline::ClosestX_Morph closestX;
+    UnoSpline::ClosestXY_Morph closestXY;
+    UnoSpline::UNO_MorphLogic* logics[] = { &pointByPoint, &closestX, &closestXY };
+    UnoSpline::UNO_MorphLogic* logic = logics[state.range(0)];
+    logic->setMorphData(data.get());
+    auto result = std::make_unique<UnoSpline::Array>();
+    long news = 0;
+    for (auto _ : state) {
+        const long before = sNewCalls.load();
+        data->setCurves(source, target);
+        logic->prepare();
+        logic->morphAt(*result, 0.4f);
+        benchmark::DoNotOptimize(result->numPoints);
+        news += sNewCalls.load() - before;
+    }
+    state.counters["new_calls"] = double(news);
+}
+
 } // namespace
 
+BENCHMARK(BM_Curve_PrepareAndMorph256)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Curve_EvaluateFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Curve_SimplifySelected64)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Curve_FindCrossingsOneUnit)->Unit(benchmark::kMillisecond);

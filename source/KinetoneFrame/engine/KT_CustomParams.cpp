@@ -12,6 +12,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -137,7 +138,8 @@ void CustomParamTable::applyText(KT_IParameterProvider* provider, const char* te
         if (!parseLine(buffer, line))
             continue;
         const int index = line.published;
-        if (index != previous + 1)
+        // Compared one wider: the file's indices may sit at the end of the int range.
+        if (int64_t(index) != int64_t(previous) + 1)
             debugPrint("WARNING(CustomParamTable::createCrossReference): Out Of order: Param %d after %d", index,
                        previous);
         previous = index;

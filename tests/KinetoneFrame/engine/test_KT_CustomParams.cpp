@@ -131,6 +131,9 @@ TEST_F(PublishedParameters, FileLinesAndWhatTheyLog)
         // Indices outside the table, unknown names, a module name over seven characters, missing quotes.
         { "6:Delay:P1 \"n\"\n-1:Delay:P1 \"n\"\n0:Nothing:P1 \"n\"\n0:Delay:Q \"n\"\n0:DelayLine:P1 \"n\"\n0:Delay:P1\n",
           { 0, 1, 2, 3, 4, 5 }, nullptr, "Long P0" },
+        // Indices at the ends of the int range, one after the other: only logged as out of order.
+        { "2147483647:Delay:P1 \"n\"\n2147483647:Delay:P2 \"n\"\n-2147483648:Delay:P3 \"n\"\n", { 0, 1, 2, 3, 4, 5 },
+          "Out Of order: Param 2147483647 after 2147483647", "Long P0" },
         // A blank-free long short name ends at its blank before the quote; a line over 63 characters is cut.
         { "1:Delay:P1 \"A published name that the line reader cuts off before its end\"\n", { 0, 1, 2, 3, 4, 5 },
           nullptr, "Long P0" },

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <time.h>
@@ -43,9 +45,23 @@ template <class T> void erase(std::vector<T*>& v, const T* p)
     v.erase(std::remove(v.begin(), v.end(), p), v.end());
 }
 
+uint64_t thisThread() noexcept
+{
+    thread_local const uint64_t tid = uint64_t(syscall(SYS_gettid));
+    return tid;
+}
+
 bool isMainThread()
 {
-    return pid_t(syscall(SYS_gettid)) == getpid();
+    return pid_t(thisThread()) == getpid();
+}
+
+void drain(int fd) noexcept
+{
+    if (fd < 0)
+        return;
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t r = read(fd, &count, sizeof count);
 }
 
 } // namespace
@@ -65,15 +81,30 @@ RunLoopTimer::~RunLoopTimer()
 void RunLoopTimer::invalidate() noexcept
 {
     mValid = false;
-    if (mLoop) {
-        erase(mLoop->mTimers, this);
-        mLoop = nullptr;
-        mModes = 0;
+    if (RunLoop* loop = mLoop.load())
+        loop->detachTimer(*this);
+}
+
+double RunLoopTimer::nextFire() const noexcept
+{
+    if (RunLoop* loop = mLoop.load()) {
+        std::lock_guard<std::mutex> lock(loop->mListLock);
+        return mNextFire;
     }
+    return mNextFire;
 }
 
 void RunLoopTimer::setNextFire(double when) noexcept
 {
+    if (RunLoop* loop = mLoop.load()) {
+        {
+            std::lock_guard<std::mutex> lock(loop->mListLock);
+            mNextFire = when;
+            loop->rearmLocked();
+        }
+        loop->wakeUp();
+        return;
+    }
     mNextFire = when;
 }
 
@@ -86,8 +117,8 @@ RunLoopSource::RunLoopSource(int fd, Callback callback, void* context, short eve
 
 RunLoopSource::~RunLoopSource()
 {
-    if (mLoop)
-        erase(mLoop->mSources, this);
+    if (RunLoop* loop = mLoop.load())
+        loop->detachSource(*this);
 }
 
 // ---------------------------------------------------------------- loop
@@ -117,190 +148,381 @@ double RunLoop::now() noexcept
 
 RunLoop::RunLoop()
     : mTimerFd(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK))
+    , mWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , mEpollFd(epoll_create1(EPOLL_CLOEXEC))
 {
+    for (int fd : {mTimerFd, mWakeFd}) {
+        if (fd < 0 || mEpollFd < 0)
+            continue;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        epoll_ctl(mEpollFd, EPOLL_CTL_ADD, fd, &ev);
+    }
 }
 
 RunLoop::~RunLoop()
 {
-    for (RunLoopTimer* t : mTimers) {
-        t->mLoop = nullptr;
-        t->mModes = 0;
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        for (RunLoopTimer* t : mTimers) {
+            t->mLoop = nullptr;
+            t->mModes = 0;
+        }
+        for (RunLoopSource* s : mSources) {
+            s->mLoop = nullptr;
+            s->mModes = 0;
+        }
     }
-    for (RunLoopSource* s : mSources) {
-        s->mLoop = nullptr;
-        s->mModes = 0;
-    }
-    if (mTimerFd >= 0)
-        close(mTimerFd);
+    for (int fd : {mEpollFd, mTimerFd, mWakeFd})
+        if (fd >= 0)
+            close(fd);
+}
+
+void RunLoop::wakeUp() noexcept
+{
+    if (mWakeFd < 0)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t r = write(mWakeFd, &one, sizeof one);
 }
 
 bool RunLoop::addTimer(RunLoopTimer& timer, RunLoopMode mode)
 {
-    if (!timer.mValid || (timer.mLoop && timer.mLoop != this))
-        return false;
-    if (!timer.mLoop) {
-        mTimers.push_back(&timer);
-        timer.mLoop = this;
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        RunLoop* owner = timer.mLoop.load();
+        if (!timer.mValid || (owner && owner != this))
+            return false;
+        if (!owner) {
+            mTimers.push_back(&timer);
+            timer.mLoop = this;
+        }
+        timer.mModes |= bitOf(mode);
+        rearmLocked();
     }
-    timer.mModes |= bitOf(mode);
+    wakeUp();
     return true;
 }
 
 void RunLoop::removeTimer(RunLoopTimer& timer, RunLoopMode mode) noexcept
 {
-    if (timer.mLoop != this)
+    std::lock_guard<std::recursive_mutex> pass(mPassLock);
+    std::lock_guard<std::mutex> lock(mListLock);
+    if (timer.mLoop.load() != this)
         return;
     timer.mModes &= ~bitOf(mode);
     if (!timer.mModes) {
         erase(mTimers, &timer);
         timer.mLoop = nullptr;
     }
+    rearmLocked();
+}
+
+void RunLoop::detachTimer(RunLoopTimer& timer) noexcept
+{
+    std::lock_guard<std::recursive_mutex> pass(mPassLock);
+    std::lock_guard<std::mutex> lock(mListLock);
+    if (timer.mLoop.load() != this)
+        return;
+    erase(mTimers, &timer);
+    timer.mLoop = nullptr;
+    timer.mModes = 0;
+    rearmLocked();
 }
 
 bool RunLoop::containsTimer(const RunLoopTimer& timer, RunLoopMode mode) const noexcept
 {
-    return timer.mLoop == this && (timer.mModes & bitOf(mode));
+    std::lock_guard<std::mutex> lock(mListLock);
+    return timer.mLoop.load() == this && (timer.mModes & bitOf(mode));
 }
 
 bool RunLoop::addSource(RunLoopSource& source, RunLoopMode mode)
 {
-    if (source.mLoop && source.mLoop != this)
-        return false;
-    if (!source.mLoop) {
-        mSources.push_back(&source);
-        source.mLoop = this;
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        RunLoop* owner = source.mLoop.load();
+        if (owner && owner != this)
+            return false;
+        if (!owner) {
+            watchFdLocked(source.mFd);
+            mSources.push_back(&source);
+            source.mLoop = this;
+        }
+        source.mModes |= bitOf(mode);
     }
-    source.mModes |= bitOf(mode);
+    wakeUp();
     return true;
 }
 
 void RunLoop::removeSource(RunLoopSource& source, RunLoopMode mode) noexcept
 {
-    if (source.mLoop != this)
+    std::lock_guard<std::recursive_mutex> pass(mPassLock);
+    std::lock_guard<std::mutex> lock(mListLock);
+    if (source.mLoop.load() != this)
         return;
     source.mModes &= ~bitOf(mode);
     if (!source.mModes) {
         erase(mSources, &source);
         source.mLoop = nullptr;
+        unwatchFdLocked(source.mFd);
     }
+}
+
+void RunLoop::detachSource(RunLoopSource& source) noexcept
+{
+    std::lock_guard<std::recursive_mutex> pass(mPassLock);
+    std::lock_guard<std::mutex> lock(mListLock);
+    if (source.mLoop.load() != this)
+        return;
+    erase(mSources, &source);
+    source.mLoop = nullptr;
+    source.mModes = 0;
+    unwatchFdLocked(source.mFd);
+}
+
+void RunLoop::watchFdLocked(int fd) noexcept
+{
+    if (mEpollFd < 0 || fd < 0)
+        return;
+    for (const RunLoopSource* s : mSources)
+        if (s->mFd == fd)
+            return; // already in the set for another source
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLPRI;
+    ev.data.fd = fd;
+    epoll_ctl(mEpollFd, EPOLL_CTL_ADD, fd, &ev);
+}
+
+void RunLoop::unwatchFdLocked(int fd) noexcept
+{
+    if (mEpollFd < 0 || fd < 0)
+        return;
+    for (const RunLoopSource* s : mSources)
+        if (s->mFd == fd)
+            return; // still watched for another source
+    epoll_ctl(mEpollFd, EPOLL_CTL_DEL, fd, nullptr); // a descriptor closed meanwhile has left the set already
+}
+
+bool RunLoop::claimDriver() noexcept
+{
+    uint64_t none = 0;
+    return mDriver.compare_exchange_strong(none, thisThread()) || none == thisThread();
+}
+
+void RunLoop::releaseDriver() noexcept
+{
+    uint64_t me = thisThread();
+    mDriver.compare_exchange_strong(me, 0);
+}
+
+bool RunLoop::isDriver() const noexcept
+{
+    return mDriver.load() == thisThread();
 }
 
 double RunLoop::secondsToNextTimer(RunLoopMode mode) const noexcept
 {
     double next = -1;
-    for (const RunLoopTimer* t : mTimers)
-        if (activeIn(t->mModes, mode) && (next < 0 || t->mNextFire < next))
-            next = t->mNextFire;
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        for (const RunLoopTimer* t : mTimers)
+            if (activeIn(t->mModes, mode) && (next < 0 || t->mNextFire < next))
+                next = t->mNextFire;
+    }
     return next < 0 ? -1 : std::max(0.0, next - now());
 }
 
 std::vector<int> RunLoop::sourceDescriptors(RunLoopMode mode) const
 {
     std::vector<int> fds;
+    std::lock_guard<std::mutex> lock(mListLock);
     for (const RunLoopSource* s : mSources)
         if (activeIn(s->mModes, mode))
             fds.push_back(s->mFd);
     return fds;
 }
 
-void RunLoop::armTimerFd(double when) noexcept
+void RunLoop::rearmLocked() noexcept
 {
+    // The descriptor follows the default mode: the one drivers that sleep on it run.
     if (mTimerFd < 0)
         return;
+    double next = -1;
+    for (const RunLoopTimer* t : mTimers)
+        if (activeIn(t->mModes, RunLoopMode::Default) && (next < 0 || t->mNextFire < next))
+            next = t->mNextFire;
     itimerspec spec{};
-    const double whole = std::floor(std::max(when, 0.0));
-    spec.it_value.tv_sec = time_t(whole);
-    spec.it_value.tv_nsec = long((std::max(when, 0.0) - whole) * 1e9);
-    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-        spec.it_value.tv_nsec = 1; // zero would disarm
+    if (next >= 0) {
+        const double whole = std::floor(next);
+        spec.it_value.tv_sec = time_t(whole);
+        spec.it_value.tv_nsec = long((next - whole) * 1e9);
+        if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1; // zero would disarm; an overdue time fires at once
+    }
     timerfd_settime(mTimerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
-int RunLoop::pump(double deadline, RunLoopMode mode, bool wait)
+void RunLoop::drainWakeUps() noexcept
 {
+    drain(mWakeFd);
+    drain(mTimerFd);
+}
+
+int RunLoop::runPass(RunLoopMode mode)
+{
+    std::lock_guard<std::recursive_mutex> pass(mPassLock);
+    drainWakeUps();
     int handled = 0;
 
     // Timers due now, earliest first; each fires at most once per pass, so a
     // callback slower than its interval cannot starve the loop.
     const double t = now();
     std::vector<RunLoopTimer*> due;
-    for (RunLoopTimer* tm : mTimers)
-        if (activeIn(tm->mModes, mode) && tm->mNextFire <= t)
-            due.push_back(tm);
-    std::stable_sort(due.begin(), due.end(), [](auto* a, auto* b) { return a->mNextFire < b->mNextFire; });
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        for (RunLoopTimer* tm : mTimers)
+            if (activeIn(tm->mModes, mode) && tm->mNextFire <= t)
+                due.push_back(tm);
+        std::stable_sort(due.begin(), due.end(), [](auto* a, auto* b) { return a->mNextFire < b->mNextFire; });
+    }
     for (RunLoopTimer* tm : due) {
-        // An earlier callback may have removed or destroyed this one.
-        if (!holds(mTimers, tm) || !activeIn(tm->mModes, mode) || tm->mNextFire > t)
-            continue;
-        if (tm->mInterval > 0) {
-            double next = tm->mNextFire + tm->mInterval;
-            if (next <= t) // skip the fires missed while the loop was not pumped
-                next += std::ceil((t - next) / tm->mInterval + 1e-9) * tm->mInterval;
-            tm->mNextFire = next;
-        } else {
-            tm->invalidate(); // one-shot timers end after their fire
+        RunLoopTimer::Callback cb = nullptr;
+        void* ctx = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mListLock);
+            // An earlier callback may have removed or destroyed this one.
+            if (!holds(mTimers, tm) || !activeIn(tm->mModes, mode) || tm->mNextFire > t)
+                continue;
+            if (tm->mInterval > 0) {
+                double next = tm->mNextFire + tm->mInterval;
+                if (next <= t) // skip the fires missed while the loop was not pumped
+                    next += std::ceil((t - next) / tm->mInterval + 1e-9) * tm->mInterval;
+                tm->mNextFire = next;
+            } else { // one-shot timers end after their fire
+                tm->mValid = false;
+                erase(mTimers, tm);
+                tm->mLoop = nullptr;
+                tm->mModes = 0;
+            }
+            cb = tm->mCallback;
+            ctx = tm->mContext;
         }
-        const RunLoopTimer::Callback cb = tm->mCallback;
-        void* ctx = tm->mContext;
         if (cb)
             cb(*tm, ctx);
         ++handled;
     }
 
-    // Sleep until a source is ready, the next timer is due or the deadline.
+    // Sources ready now.
     std::vector<RunLoopSource*> active;
     std::vector<pollfd> fds;
-    fds.push_back({mTimerFd, POLLIN, 0});
-    for (RunLoopSource* s : mSources)
-        if (activeIn(s->mModes, mode)) {
-            active.push_back(s);
-            fds.push_back({s->mFd, s->mEvents, 0});
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        for (RunLoopSource* s : mSources)
+            if (activeIn(s->mModes, mode)) {
+                active.push_back(s);
+                fds.push_back({s->mFd, s->mEvents, 0});
+            }
+    }
+    if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!fds[i].revents)
+                continue;
+            RunLoopSource* s = active[i];
+            RunLoopSource::Callback cb = nullptr;
+            void* ctx = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mListLock);
+                if (!holds(mSources, s) || !activeIn(s->mModes, mode))
+                    continue;
+                cb = s->mCallback;
+                ctx = s->mContext;
+            }
+            if (cb)
+                cb(*s, fds[i].fd, fds[i].revents, ctx);
+            ++handled;
         }
-    int timeoutMs = 0;
-    if (wait && mTimerFd >= 0) {
-        double wake = deadline;
-        for (const RunLoopTimer* tm : mTimers)
-            if (activeIn(tm->mModes, mode))
-                wake = std::min(wake, tm->mNextFire);
-        armTimerFd(wake);
-        timeoutMs = -1;
     }
-    const int n = poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0)
-        return handled; // timeout, or EINTR: the caller's loop comes back
-    if (fds[0].revents) {
-        uint64_t expirations = 0;
-        [[maybe_unused]] ssize_t r = read(mTimerFd, &expirations, sizeof expirations);
-    }
-    for (size_t i = 1; i < fds.size(); ++i) {
-        if (!fds[i].revents)
-            continue;
-        RunLoopSource* s = active[i - 1];
-        if (!holds(mSources, s) || !activeIn(s->mModes, mode))
-            continue;
-        if (s->mCallback)
-            s->mCallback(*s, s->mFd, fds[i].revents, s->mContext);
-        ++handled;
-    }
+
+    std::lock_guard<std::mutex> lock(mListLock);
+    rearmLocked();
     return handled;
 }
 
+void RunLoop::sleepUntil(double deadline, RunLoopMode mode)
+{
+    // Sleeps without the pass lock, so other threads may remove items meanwhile.
+    double wake = deadline;
+    std::vector<pollfd> fds;
+    fds.push_back({mWakeFd, POLLIN, 0});
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        for (const RunLoopTimer* tm : mTimers)
+            if (activeIn(tm->mModes, mode))
+                wake = std::min(wake, tm->mNextFire);
+        for (const RunLoopSource* s : mSources)
+            if (activeIn(s->mModes, mode))
+                fds.push_back({s->mFd, s->mEvents, 0});
+    }
+    const double seconds = wake - now();
+    if (seconds <= 0)
+        return;
+    const int timeoutMs = int(std::min(std::ceil(seconds * 1000.0), 3600000.0));
+    poll(fds.data(), fds.size(), timeoutMs); // EINTR and timeouts alike bring the caller round
+}
+
+namespace {
+
+// The driver role for one call: the caller's own, or taken for the call when nobody drives the loop.
+class DriverTurn {
+public:
+    DriverTurn(RunLoop& loop) : mLoop(loop)
+    {
+        if (loop.isDriver())
+            mOk = true;
+        else
+            mOk = mReleases = loop.claimDriver();
+    }
+    ~DriverTurn()
+    {
+        if (mReleases)
+            mLoop.releaseDriver();
+    }
+    explicit operator bool() const { return mOk; }
+
+private:
+    RunLoop& mLoop;
+    bool mOk = false;
+    bool mReleases = false;
+};
+
+} // namespace
+
 int RunLoop::runFor(double seconds, RunLoopMode mode)
 {
+    DriverTurn turn(*this);
+    if (!turn)
+        return 0;
     const double deadline = now() + std::max(seconds, 0.0);
     int handled = 0;
-    do
-        handled += pump(deadline, mode, true);
-    while (now() < deadline);
+    for (;;) {
+        handled += runPass(mode);
+        if (now() >= deadline)
+            break;
+        sleepUntil(deadline, mode);
+    }
     return handled;
 }
 
 int RunLoop::runUntilIdle(RunLoopMode mode)
 {
+    DriverTurn turn(*this);
+    if (!turn)
+        return 0;
     int handled = 0;
     // Bounded: a source that never drains its descriptor must not hang the caller.
     for (int pass = 0; pass < 64; ++pass) {
-        const int n = pump(0, mode, false);
+        const int n = runPass(mode);
         handled += n;
         if (!n)
             break;

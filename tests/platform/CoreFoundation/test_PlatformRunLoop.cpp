@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -159,4 +163,218 @@ TEST(PlatformRunLoop, NextTimerTellsHostsWhenToPump)
     loop.addTimer(timer, RunLoopMode::Common);
     EXPECT_GT(loop.secondsToNextTimer(), 9);
     EXPECT_LE(loop.secondsToNextTimer(), 10);
+}
+
+// ---------------------------------------------------------------- threads
+
+namespace {
+
+// Waits for a condition with a generous bound; true when it came.
+template <class F> bool eventually(F condition, double seconds = 20.0)
+{
+    const double deadline = RunLoop::now() + seconds;
+    while (!condition()) {
+        if (RunLoop::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool readable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, timeoutMs) == 1;
+}
+
+// A thread that drives a loop of its own, sleeping on the loop's descriptor as a host loop would.
+class Driver {
+public:
+    Driver()
+        : mThread([this] {
+            mLoop = &RunLoop::current();
+            mLoop->claimDriver();
+            mReady = true;
+            while (!mStop) {
+                readable(mLoop->descriptor(), 20);
+                mLoop->runUntilIdle();
+            }
+            mLoop->releaseDriver();
+        })
+    {
+        eventually([this] { return mReady.load(); });
+    }
+    ~Driver()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    RunLoop& loop() { return *mLoop; }
+
+private:
+    std::atomic<bool> mReady{false}, mStop{false};
+    RunLoop* mLoop = nullptr;
+    std::thread mThread;
+};
+
+void countAtomic(RunLoopTimer&, void* context)
+{
+    ++*static_cast<std::atomic<int>*>(context);
+}
+
+} // namespace
+
+TEST(PlatformRunLoopThreads, TimersAddedFromAnotherThreadRunOnTheDriver)
+{
+    Driver driver;
+    struct Seen {
+        std::atomic<int> fires{0};
+        std::atomic<bool> onDriver{true};
+        RunLoop* loop = nullptr;
+    } seen;
+    seen.loop = &driver.loop();
+    RunLoopTimer timer(RunLoop::now(), 0.01,
+                       [](RunLoopTimer&, void* ctx) {
+                           auto* s = static_cast<Seen*>(ctx);
+                           if (!s->loop->isDriver())
+                               s->onDriver = false;
+                           ++s->fires;
+                       },
+                       &seen);
+    ASSERT_TRUE(driver.loop().addTimer(timer, RunLoopMode::Common));
+    EXPECT_TRUE(eventually([&] { return seen.fires.load() >= 3; }));
+    EXPECT_TRUE(seen.onDriver);
+    driver.loop().removeTimer(timer, RunLoopMode::Common);
+    const int after = seen.fires;
+    EXPECT_FALSE(driver.loop().containsTimer(timer, RunLoopMode::Common));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // only shows that nothing more fires
+    EXPECT_EQ(seen.fires, after) << "no fire once removeTimer has returned";
+}
+
+TEST(PlatformRunLoopThreads, RemovalWaitsOutACallbackInFlight)
+{
+    Driver driver;
+    struct Slow {
+        std::atomic<bool> inside{false}, release{false}, finished{false};
+    } slow;
+    RunLoopTimer timer(RunLoop::now(), 0.01,
+                       [](RunLoopTimer&, void* ctx) {
+                           auto* s = static_cast<Slow*>(ctx);
+                           s->inside = true;
+                           while (!s->release)
+                               std::this_thread::yield();
+                           s->finished = true;
+                       },
+                       &slow);
+    driver.loop().addTimer(timer, RunLoopMode::Default);
+    ASSERT_TRUE(eventually([&] { return slow.inside.load(); }));
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        driver.loop().removeTimer(timer, RunLoopMode::Default);
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the remover is blocked meanwhile
+    EXPECT_FALSE(removed);
+    slow.release = true;
+    remover.join();
+    EXPECT_TRUE(slow.finished) << "removeTimer returned while the callback was still running";
+}
+
+TEST(PlatformRunLoopThreads, OnlyTheDriverPumps)
+{
+    RunLoop& loop = RunLoop::main();
+    std::atomic<int> fires{0};
+    RunLoopTimer timer(RunLoop::now() - 1, 0.5, countAtomic, &fires);
+    loop.addTimer(timer, RunLoopMode::Default);
+
+    std::atomic<bool> claimed{false}, handBack{false};
+    std::thread other([&] {
+        claimed = loop.claimDriver();
+        eventually([&] { return handBack.load(); });
+        loop.releaseDriver();
+    });
+    ASSERT_TRUE(eventually([&] { return claimed.load(); }));
+    EXPECT_FALSE(loop.isDriver());
+    EXPECT_FALSE(loop.claimDriver()) << "the role is held by the other thread";
+    EXPECT_EQ(loop.runUntilIdle(), 0);
+    EXPECT_EQ(loop.runFor(0.01), 0);
+    EXPECT_EQ(fires, 0);
+    handBack = true;
+    other.join();
+
+    // Handed back: this thread may claim it, or pump without claiming.
+    EXPECT_EQ(loop.runUntilIdle(), 1);
+    EXPECT_EQ(fires, 1);
+    ASSERT_TRUE(loop.claimDriver());
+    EXPECT_TRUE(loop.isDriver());
+    EXPECT_TRUE(loop.claimDriver()) << "claiming again is harmless";
+    loop.releaseDriver();
+    EXPECT_FALSE(loop.isDriver());
+}
+
+TEST(PlatformRunLoopThreads, DescriptorTellsAHostLoopWhenToRun)
+{
+    RunLoop& loop = RunLoop::main();
+    const int fd = loop.descriptor();
+    ASSERT_GE(fd, 0);
+    loop.runUntilIdle();
+    EXPECT_FALSE(readable(fd, 0)) << "nothing due, nothing changed";
+
+    // A timer coming due makes it readable; the pass that runs it quiets it again.
+    std::atomic<int> fires{0};
+    RunLoopTimer timer(RunLoop::now() + 0.02, 10.0, countAtomic, &fires);
+    loop.addTimer(timer, RunLoopMode::Common);
+    EXPECT_TRUE(readable(fd, 0)) << "an added timer wakes the driver";
+    loop.runUntilIdle();
+    EXPECT_EQ(fires, 0);
+    EXPECT_FALSE(readable(fd, 0));
+    EXPECT_TRUE(readable(fd, 20000));
+    loop.runUntilIdle();
+    EXPECT_EQ(fires, 1);
+    EXPECT_FALSE(readable(fd, 0)) << "the next fire is ten seconds away";
+
+    // A ready source makes it readable too.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int calls = 0;
+    RunLoopSource source(fds[0],
+                         [](RunLoopSource&, int f, short, void* ctx) {
+                             char byte;
+                             [[maybe_unused]] auto r = read(f, &byte, 1);
+                             ++*static_cast<int*>(ctx);
+                         },
+                         &calls);
+    loop.addSource(source, RunLoopMode::Default);
+    loop.runUntilIdle();
+    EXPECT_FALSE(readable(fd, 0));
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    EXPECT_TRUE(readable(fd, 20000));
+    loop.runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(readable(fd, 0));
+    loop.removeSource(source, RunLoopMode::Default);
+    ASSERT_EQ(write(fds[1], "y", 1), 1);
+    EXPECT_FALSE(readable(fd, 0)) << "a removed source leaves the set";
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(PlatformRunLoopThreads, ManyThreadsAddAndRemoveWhileTheDriverRuns)
+{
+    Driver driver;
+    std::atomic<int> fires{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                auto timer = std::make_unique<RunLoopTimer>(RunLoop::now(), 0.001, countAtomic, &fires);
+                driver.loop().addTimer(*timer, i % 2 ? RunLoopMode::Common : RunLoopMode::Default);
+                if (i % 3 == 0)
+                    std::this_thread::yield();
+                timer.reset(); // the destructor removes it, waiting out a pass that may be running it
+            }
+        });
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_LT(driver.loop().secondsToNextTimer(), 0) << "no timer left behind";
 }

@@ -4,14 +4,17 @@
 // property query.
 #include "KT_VST3_Processor.h"
 
-#include "IPlugView.h"
+#include "KT_ModuleLock.h"
+
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
 #include "KT_ParaMan.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessInfo.h"
+#include "PlatformRunLoop.h"
 #include "KT_StateEnvelope.h"
+#include "KT_VST3_HostRunLoop.h"
 #include "KT_VST3ClassID.h"
 #include "NKSMetadata.h"
 #include "AudioPrefEnum.h"
@@ -61,10 +64,13 @@ KT_VST3_Processor::KT_VST3_Processor(uint32 pluginCode)
 
 KT_VST3_Processor::~KT_VST3_Processor()
 {
-    debugPrint("KT_VST3_Processor::~KT_VST3_Processor");
-    destroyEngine();
-    mComponentHandler = nullptr;
-    mNKSHost = nullptr;
+    {
+        const KT_ModuleLock lock;
+        debugPrint("KT_VST3_Processor::~KT_VST3_Processor");
+        shutDown();
+        mComponentHandler = nullptr;
+        mNKSHost = nullptr;
+    } // a stop of the private thread is joined here, with the lock let go
 }
 
 FUID KT_VST3_Processor::makeClassUID(uint32 pluginCode)
@@ -107,6 +113,7 @@ int64_t KT_VST3_Processor::sClockNow()
 
 tresult KT_VST3_Processor::initialize(FUnknown* context)
 {
+    const KT_ModuleLock lock;
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk)
         return result;
@@ -121,6 +128,8 @@ tresult KT_VST3_Processor::initialize(FUnknown* context)
     }
     declareBuses();
     askForNKSHost();
+    if (mComponentHandler)
+        chooseTimerOwner(true);
     return kResultOk;
 }
 
@@ -146,6 +155,8 @@ void KT_VST3_Processor::createEngine()
     mAudioMan = createAudioMan(mPluginCode);
     mAudioMan->setHostName(processName());
     mAudioMan->setPluginAPI("VST3");
+    // The engine timer goes where the timer work runs, whichever thread initialises.
+    mAudioMan->setTimerRunLoop(&KT_TimerWork::loop());
     mAudioMan->engage();
     if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
         paraMan->setParameterChangeListener(this);
@@ -193,11 +204,48 @@ void KT_VST3_Processor::destroyEngine()
     mAudioMan = nullptr;
 }
 
+void KT_VST3_Processor::shutDown()
+{
+    destroyEngine();
+    // Unregistered through the kept reference while the host context is still ours.
+    mTimerWork.stop();
+    mHostRunLoop = nullptr;
+}
+
 tresult KT_VST3_Processor::terminate()
 {
-    debugPrint("KT_VST3_Processor::terminate");
-    destroyEngine();
-    return AudioEffect::terminate();
+    tresult result = kResultOk;
+    {
+        const KT_ModuleLock lock;
+        debugPrint("KT_VST3_Processor::terminate");
+        shutDown();
+        result = AudioEffect::terminate();
+    } // a stop of the private thread is joined here, with the lock let go
+    return result;
+}
+
+void KT_VST3_Processor::chooseTimerOwner(bool settle)
+{
+    if (!mAudioMan || mTimerWork.owner() == KT_TimerWork::Owner::HostLoop)
+        return;
+    IPtr<Linux::IRunLoop> runLoop;
+    if (mComponentHandler) {
+        FUnknownPtr<Linux::IRunLoop> offered(mComponentHandler.get());
+        runLoop = offered;
+    }
+    if (!runLoop) {
+        FUnknownPtr<Linux::IRunLoop> offered(getHostContext());
+        runLoop = offered;
+    }
+    if (runLoop) {
+        auto hostLoop = owned(new KT_VST3_HostRunLoop(runLoop));
+        if (mTimerWork.useHostLoop(hostLoop.get()) == KT_TimerWork::Owner::HostLoop) {
+            mHostRunLoop = hostLoop;
+            return;
+        }
+    }
+    if (settle)
+        mTimerWork.usePrivateThread();
 }
 
 // ---- buses and set-up ----
@@ -205,6 +253,7 @@ tresult KT_VST3_Processor::terminate()
 tresult KT_VST3_Processor::setBusArrangements(
     SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts)
 {
+    const KT_ModuleLock lock;
     if (!mAudioMan) {
         debugPrint("AudioMan == NULL in KT_VST3_Processor::setBusArrangements");
         return kResultFalse;
@@ -244,6 +293,7 @@ tresult KT_VST3_Processor::setBusArrangements(
 
 uint32 KT_VST3_Processor::getLatencySamples()
 {
+    const KT_ModuleLock lock;
     if (!mAudioMan)
         return 0;
     const uint32 latency = mAudioMan->getPluginConfig()->latencySamples;
@@ -256,8 +306,10 @@ uint32 KT_VST3_Processor::getLatencySamples()
 
 tresult KT_VST3_Processor::setupProcessing(ProcessSetup& setup)
 {
+    const KT_ModuleLock lock;
     if (setup.symbolicSampleSize != kSample32)
         return kResultFalse;
+    chooseTimerOwner(true);
     mProcessMode = setup.processMode;
     if (mAudioMan) {
         mAudioMan->setRenderMode(setup.processMode != kRealtime ? 1 : 0);
@@ -278,13 +330,25 @@ tresult KT_VST3_Processor::setupProcessing(ProcessSetup& setup)
 
 tresult KT_VST3_Processor::setComponentHandler(IComponentHandler* handler)
 {
+    const KT_ModuleLock lock;
     if (mComponentHandler.get() != handler)
         mComponentHandler = handler;
+    if (handler)
+        chooseTimerOwner(true);
     return kResultOk;
+}
+
+tresult KT_VST3_Processor::setActive(TBool state)
+{
+    const KT_ModuleLock lock;
+    if (state)
+        chooseTimerOwner(true);
+    return AudioEffect::setActive(state);
 }
 
 tresult KT_VST3_Processor::connect(IConnectionPoint* other)
 {
+    const KT_ModuleLock lock;
     // A host that connects both faces of a single component must not see the second one refused.
     if (other && other == getPeer())
         return kResultOk;
@@ -293,6 +357,7 @@ tresult KT_VST3_Processor::connect(IConnectionPoint* other)
 
 tresult KT_VST3_Processor::disconnect(IConnectionPoint* other)
 {
+    const KT_ModuleLock lock;
     if (other && !getPeer())
         return kResultOk;
     return AudioEffect::disconnect(other);
@@ -300,6 +365,7 @@ tresult KT_VST3_Processor::disconnect(IConnectionPoint* other)
 
 IPlugView* KT_VST3_Processor::createView(FIDString)
 {
+    const KT_ModuleLock lock;
     return nullptr;
 }
 
@@ -390,6 +456,7 @@ void KT_VST3_Processor::onHostCallback(int32_t code, int32_t value)
 
 int64 KT_VST3_Processor::query(uint32 selector, uint64 size, void* data)
 {
+    const KT_ModuleLock lock;
     const uint32 tag = selector & 0xFFFF0000u;
     const uint32 property = selector & 0xFFFFu;
     if (tag == nks::kTagRead) {

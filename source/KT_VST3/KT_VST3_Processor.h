@@ -21,6 +21,7 @@
 #include "IEditController.h"
 #include "IUnitInfo.h"
 #include "KT_ParameterChangeListener.h"
+#include "KT_TimerWork.h"
 #include "NKS.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@
 #include <vector>
 
 class KT_AudioMan;
+class KT_VST3_HostRunLoop;
 struct KT_parameter;
 
 namespace nks::metadata::v1 {
@@ -100,8 +102,11 @@ public:
         Steinberg::Vst::SpeakerArrangement* outputs, int32 numOuts) override;
     /** The engine's latency. [main] */
     uint32 getLatencySamples() override;
-    /** Sample rate and render mode to the engine, then a reset; 64-bit samples are refused. [main] */
+    /** Sample rate and render mode to the engine, then a reset; 64-bit samples are refused. Settles who runs
+        the timer work when the component handler has not. [main] */
     tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    /** The base's activation; settles who runs the timer work when the component handler has not. [main] */
+    tresult setActive(Steinberg::TBool state) override;
     /** One host block: parameter changes, events, transport, render, meter changes out. [audio]
         Always kResultOk. */
     tresult process(Steinberg::Vst::ProcessData& data) override;
@@ -130,7 +135,8 @@ public:
     /** Sets a value from the host (program, controller or engine parameter). [main]
         kInvalidArgument for an unknown engine identifier. */
     tresult setParamNormalized(ParamID id, ParamValue value) override;
-    /** Keeps a reference to the host's handler (null allowed). [main] */
+    /** Keeps a reference to the host's handler (null allowed); a handler offering the host's run loop gets
+        the timer work, else the host context's loop or the module's private thread. [main] */
     tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     /** The editor is not built yet: no view for any name. [main] */
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
@@ -198,6 +204,8 @@ public:
     uint32 getPendingRestartFlags() const { return mPendingRestartFlags.load(); }
     /** The time the engine was made, in wall-clock seconds. [any] */
     int64_t getCreationTime() const { return mCreationTime; }
+    /** Who runs the timer work (engine ticks, restart flags): the host's loop or the private thread. [main] */
+    KT_TimerWork::Owner getTimerOwner() const { return mTimerWork.owner(); }
     /** The metadata record built by the last writeMetadata, or null. [main] */
     const nks::metadata::v1::Metadata* getLastMetadata() const { return mMetadata.get(); }
 
@@ -222,6 +230,11 @@ private:
     void readHostName(Steinberg::FUnknown* context);
     void declareBuses();
     void askForNKSHost();
+    /** Gives the timer work to the host's run loop (the handler's, else the context's); without one, and
+        when settle is set, to the private thread. */
+    void chooseTimerOwner(bool settle);
+    /** Stops the timer work and deletes the engine. [under the module lock] */
+    void shutDown();
     void raiseRestartFlags(uint32 flags) { mPendingRestartFlags.fetch_or(flags); }
     bool isInitialRestore() const;
     static int64_t sClockNow();
@@ -271,4 +284,6 @@ private:
     std::unique_ptr<nks::metadata::v1::Metadata> mMetadata;
     std::vector<uint8_t> mLastLoadedState; // the bytes setState loaded last
     std::vector<char> mStateAfterLoad;     // the engine's state right after that load
+    KT_TimerWork mTimerWork;
+    Steinberg::IPtr<KT_VST3_HostRunLoop> mHostRunLoop;
 };

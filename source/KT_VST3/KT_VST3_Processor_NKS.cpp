@@ -4,6 +4,8 @@
 // nks::metadata::serialize; layout in its README).
 #include "KT_VST3_Processor.h"
 
+#include "KT_ModuleLock.h"
+
 #include "IBStream.h"
 #include "KT_AudioMan.h"
 #include "KT_ControllerLayoutPage.h"
@@ -48,6 +50,7 @@ std::string shortValueName(const char* text)
 
 tresult KT_VST3_Processor::writeMetadata(IBStream* stream)
 {
+    const KT_ModuleLock lock;
     if (!stream || !mAudioMan)
         return kResultFalse;
     auto metadata = std::make_unique<Metadata>();

@@ -4,6 +4,8 @@
 // and the path by which a change made inside the engine reaches the host.
 #include "KT_VST3_Processor.h"
 
+#include "KT_ModuleLock.h"
+
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_ModuleInfo.h"
@@ -52,12 +54,14 @@ const KT_parameter* KT_VST3_Processor::engineRecord(ParamID id) const
 
 int32 KT_VST3_Processor::getParameterCount()
 {
+    const KT_ModuleLock lock;
     const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
     return n + kNumControllerParams + (mHostIsCubase ? 0 : 1);
 }
 
 tresult KT_VST3_Processor::getParameterInfo(int32 index, ParameterInfo& info)
 {
+    const KT_ModuleLock lock;
     const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
     if (index < 0)
         return kInvalidArgument;
@@ -112,6 +116,7 @@ tresult KT_VST3_Processor::getParameterInfo(int32 index, ParameterInfo& info)
 
 ParamValue KT_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue v)
 {
+    const KT_ModuleLock lock;
     if (isProgramId(id))
         return std::min(v * 127.0, 127.0);
     if (isControllerId(id))
@@ -123,6 +128,7 @@ ParamValue KT_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue v)
 
 ParamValue KT_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue p)
 {
+    const KT_ModuleLock lock;
     if (isProgramId(id) || isControllerId(id))
         return p / 127.0;
     if (const KT_parameter* q = engineRecord(id))
@@ -132,6 +138,7 @@ ParamValue KT_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue p)
 
 ParamValue KT_VST3_Processor::getParamNormalized(ParamID id)
 {
+    const KT_ModuleLock lock;
     if (isProgramId(id))
         return mCurrentProgram / 127.0;
     if (isControllerId(id))
@@ -143,6 +150,7 @@ ParamValue KT_VST3_Processor::getParamNormalized(ParamID id)
 
 tresult KT_VST3_Processor::getParamStringByValue(ParamID id, ParamValue v, String128 string)
 {
+    const KT_ModuleLock lock;
     if (!string)
         return kInvalidArgument;
     char text[128];
@@ -178,6 +186,7 @@ tresult KT_VST3_Processor::getParamStringByValue(ParamID id, ParamValue v, Strin
 
 tresult KT_VST3_Processor::getParamValueByString(ParamID id, TChar* string, ParamValue& v)
 {
+    const KT_ModuleLock lock;
     if (!string)
         return kInvalidArgument;
     if (isProgramId(id) || isControllerId(id)) {
@@ -200,6 +209,7 @@ tresult KT_VST3_Processor::getParamValueByString(ParamID id, TChar* string, Para
 
 tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue v)
 {
+    const KT_ModuleLock lock;
     if (!mAudioMan)
         return kResultFalse;
     if (isProgramId(id)) {

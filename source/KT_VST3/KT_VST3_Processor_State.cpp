@@ -4,6 +4,8 @@
 // in twice, and the second, unchanged load is skipped.
 #include "KT_VST3_Processor.h"
 
+#include "KT_ModuleLock.h"
+
 #include "IBStream.h"
 #include "IMessage.h"
 #include "KT_AudioMan.h"
@@ -47,6 +49,7 @@ bool KT_VST3_Processor::isInitialRestore() const
 
 tresult KT_VST3_Processor::getState(IBStream* state)
 {
+    const KT_ModuleLock lock;
     if (!state || !mAudioMan)
         return kInvalidArgument;
     try {
@@ -62,6 +65,7 @@ tresult KT_VST3_Processor::getState(IBStream* state)
 
 tresult KT_VST3_Processor::setState(IBStream* state)
 {
+    const KT_ModuleLock lock;
     debugPrint("setState called on processor");
     if (!state || !mAudioMan)
         return kInvalidArgument;

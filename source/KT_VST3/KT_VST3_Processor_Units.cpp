@@ -3,6 +3,8 @@
 // parameters.
 #include "KT_VST3_Processor.h"
 
+#include "KT_ModuleLock.h"
+
 #include "KT_AudioMan.h"
 #include "KT_InstanceRecs.h"
 #include "KT_ModuleInfo.h"
@@ -15,11 +17,13 @@ using namespace Steinberg::Vst;
 
 int32 KT_VST3_Processor::getUnitCount()
 {
+    const KT_ModuleLock lock;
     return (mAudioMan ? mAudioMan->getNumModules() : 0) + 1;
 }
 
 tresult KT_VST3_Processor::getUnitInfo(int32 unitIndex, UnitInfo& info)
 {
+    const KT_ModuleLock lock;
     if (unitIndex == 0) {
         info.id = kRootUnitId;
         info.parentUnitId = kNoParentUnitId;
@@ -41,11 +45,13 @@ tresult KT_VST3_Processor::getUnitInfo(int32 unitIndex, UnitInfo& info)
 
 int32 KT_VST3_Processor::getProgramListCount()
 {
+    const KT_ModuleLock lock;
     return mHostIsCubase ? 0 : 1;
 }
 
 tresult KT_VST3_Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
+    const KT_ModuleLock lock;
     if (mHostIsCubase)
         return kNotImplemented;
     if (listIndex != 0)
@@ -58,6 +64,7 @@ tresult KT_VST3_Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& 
 
 tresult KT_VST3_Processor::getProgramName(ProgramListID, int32 programIndex, String128 name)
 {
+    const KT_ModuleLock lock;
     if (mHostIsCubase)
         return kNotImplemented;
     if (!name)
@@ -80,17 +87,20 @@ tresult KT_VST3_Processor::getProgramName(ProgramListID, int32 programIndex, Str
 
 tresult KT_VST3_Processor::selectUnit(UnitID unitId)
 {
+    const KT_ModuleLock lock;
     return unitId == kRootUnitId ? kResultOk : kInvalidArgument;
 }
 
 tresult KT_VST3_Processor::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID& unitId)
 {
+    const KT_ModuleLock lock;
     unitId = kRootUnitId;
     return kResultOk;
 }
 
 tresult KT_VST3_Processor::getMidiControllerAssignment(int32, int16 channel, CtrlNumber midiControllerNumber, ParamID& id)
 {
+    const KT_ModuleLock lock;
     id = kControllerIdBase + ParamID(midiControllerNumber) * 16 + ParamID(channel);
     return kResultOk;
 }

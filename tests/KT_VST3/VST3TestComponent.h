@@ -2,6 +2,7 @@
 // A component over a small product on the real engine whose MIDI, program and
 // settings calls are recorded, and a fixture that initialises it as a host
 // does (named host application, component handler).
+#include "KT_TimerWork.h"
 #include "KT_VST3_Processor.h"
 
 #include "../KinetoneFrame/engine/SmallProduct.h"
@@ -65,6 +66,9 @@ public:
     int* saves = &ownSaves;
     int ownSaves = 0;
 };
+
+// These tests tick the engine themselves: no private thread runs the timer work beside them.
+inline const bool gNoPrivateThread = (KT_TimerWork::setPrivateThreadEnabled(false), true);
 
 class TestComponent : public KT_VST3_Processor {
 public:

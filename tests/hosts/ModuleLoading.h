@@ -7,8 +7,8 @@ namespace kt_test {
 
 inline int moduleLoadFlags()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return RTLD_LOCAL | RTLD_LAZY; // the sanitizer runtime refuses RTLD_DEEPBIND
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return RTLD_LOCAL | RTLD_LAZY; // the sanitizer runtimes refuse RTLD_DEEPBIND
 #else
     return RTLD_LOCAL | RTLD_LAZY | RTLD_DEEPBIND;
 #endif

@@ -10,13 +10,19 @@
 #include "IEvents.h"
 #include "IMessage.h"
 #include "IParameterChanges.h"
+#include "IPlugView.h"
 #include "ProcessContext.h"
 #include "VST3Strings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vst3_host {
@@ -24,9 +30,153 @@ namespace vst3_host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+/** A host's Linux run loop as it lends it to a plug-in: it records the plug-in's timers and descriptor handlers
+    and calls them from run (the test's thread stands for the host's UI thread). */
+class HostRunLoop : public FObject, public Linux::IRunLoop {
+public:
+    tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (!handler || fd < 0)
+            return kInvalidArgument;
+        std::lock_guard<std::mutex> lock(mMutex);
+        handler->addRef();
+        mHandlers.push_back({handler, fd});
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto it = mHandlers.begin(); it != mHandlers.end(); ++it)
+            if (it->handler == handler) {
+                it->handler->release();
+                mHandlers.erase(it);
+                return kResultOk;
+            }
+        return kInvalidArgument;
+    }
+    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        if (!handler || milliseconds == 0)
+            return kInvalidArgument;
+        std::lock_guard<std::mutex> lock(mMutex);
+        handler->addRef();
+        mTimers.push_back({handler, milliseconds, now() + double(milliseconds) / 1000.0});
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto it = mTimers.begin(); it != mTimers.end(); ++it)
+            if (it->handler == handler) {
+                it->handler->release();
+                mTimers.erase(it);
+                return kResultOk;
+            }
+        return kInvalidArgument;
+    }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        return queryAs<Linux::IRunLoop>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
+    }
+    VST3_REFCOUNT_METHODS(FObject)
+
+    /** Runs the loop on the calling thread until done() or the time is up: sleeps on the descriptors until the
+        next timer, then calls the ready handlers and the due timers. True when done() came. */
+    template <class Done> bool runUntil(Done done, double seconds)
+    {
+        const double deadline = now() + seconds;
+        while (!done()) {
+            if (now() > deadline)
+                return false;
+            std::vector<pollfd> fds;
+            double wake = std::min(deadline, now() + 0.1);
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                for (const auto& h : mHandlers)
+                    fds.push_back({h.fd, POLLIN, 0});
+                for (const auto& t : mTimers)
+                    wake = std::min(wake, t.due);
+            }
+            poll(fds.data(), fds.size(), std::max(0, int((wake - now()) * 1000.0)));
+            // Handlers are collected under the lock and called without it: they may unregister.
+            std::vector<std::pair<IPtr<Linux::IEventHandler>, Linux::FileDescriptor>> ready;
+            std::vector<IPtr<Linux::ITimerHandler>> due;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                for (const pollfd& p : fds)
+                    if (p.revents)
+                        for (const auto& h : mHandlers)
+                            if (h.fd == p.fd)
+                                ready.emplace_back(h.handler, h.fd);
+                const double t = now();
+                for (auto& timer : mTimers)
+                    if (timer.due <= t) {
+                        timer.due = t + double(timer.ms) / 1000.0;
+                        due.emplace_back(timer.handler);
+                    }
+            }
+            sInside = true;
+            for (auto& [handler, fd] : ready)
+                handler->onFDIsSet(fd);
+            for (auto& handler : due)
+                handler->onTimer();
+            sInside = false;
+        }
+        return true;
+    }
+
+    /** Whether the calling thread is inside one of this loop's handler calls. */
+    static bool insideCallback() { return sInside; }
+    size_t eventHandlerCount() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mHandlers.size();
+    }
+    size_t timerCount() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mTimers.size();
+    }
+    Linux::TimerInterval timerInterval(size_t i) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return i < mTimers.size() ? mTimers[i].ms : 0;
+    }
+
+private:
+    static double now()
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    struct Handler {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+    struct Timer {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval ms;
+        double due;
+    };
+    mutable std::mutex mMutex;
+    std::vector<Handler> mHandlers;
+    std::vector<Timer> mTimers;
+    static inline thread_local bool sInside = false;
+};
+
+/** The name of the calling thread as the kernel keeps it. */
+inline std::string currentThreadName()
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
 class HostApplication : public FObject, public IHostApplication {
 public:
-    explicit HostApplication(std::string name) : mName(std::move(name)) {}
+    explicit HostApplication(std::string name, IPtr<HostRunLoop> runLoop = {})
+        : mName(std::move(name)), mRunLoop(std::move(runLoop))
+    {
+    }
     tresult getName(String128 name) override
     {
         str8ToStr16(name, mName.c_str(), 128);
@@ -39,12 +189,15 @@ public:
     }
     tresult queryInterface(const TUID iid, void** obj) override
     {
+        if (mRunLoop && mRunLoop->queryInterface(iid, obj) == kResultOk)
+            return kResultOk;
         return queryAs<IHostApplication>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
     }
     VST3_REFCOUNT_METHODS(FObject)
 
 private:
     std::string mName;
+    IPtr<HostRunLoop> mRunLoop;
 };
 
 /** The host's side of a connection: Ardour hands one proxy to the component face and to the controller face. */
@@ -60,9 +213,11 @@ public:
     VST3_REFCOUNT_METHODS(FObject)
 };
 
-/** Records every call the plug-in makes, as "begin 5", "perform 5 0.25", "end 5", "restart 8". */
+/** Records every call the plug-in makes, as "begin 5", "perform 5 0.25", "end 5", "restart 8", with the name of
+    the calling thread and whether it came from inside a host run loop callback; may offer a run loop. */
 class ComponentHandler : public FObject, public IComponentHandler {
 public:
+    explicit ComponentHandler(IPtr<HostRunLoop> runLoop = {}) : mRunLoop(std::move(runLoop)) {}
     tresult beginEdit(ParamID id) override { return log("begin " + std::to_string(id)); }
     tresult performEdit(ParamID id, ParamValue v) override
     {
@@ -72,17 +227,48 @@ public:
     tresult restartComponent(int32 flags) override { return log("restart " + std::to_string(flags)); }
     tresult queryInterface(const TUID iid, void** obj) override
     {
+        if (mRunLoop && mRunLoop->queryInterface(iid, obj) == kResultOk)
+            return kResultOk;
         return queryAs<IComponentHandler>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
     }
     VST3_REFCOUNT_METHODS(FObject)
-    std::vector<std::string> calls;
+
+    struct Call {
+        std::string text;
+        std::string thread;
+        bool insideHostLoop;
+    };
+    /** The calls so far (calls may arrive on another thread). */
+    std::vector<Call> recorded() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mRecorded;
+    }
+    /** The first recorded restart whose flags include these, if any. */
+    bool findRestart(int32 flags, Call* found = nullptr) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (const Call& c : mRecorded)
+            if (c.text.rfind("restart ", 0) == 0 && (std::stoi(c.text.substr(8)) & flags) == flags) {
+                if (found)
+                    *found = c;
+                return true;
+            }
+        return false;
+    }
+    std::vector<std::string> calls; // as recorded, for single-threaded tests
 
 private:
     tresult log(std::string call)
     {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mRecorded.push_back({call, currentThreadName(), HostRunLoop::insideCallback()});
         calls.push_back(std::move(call));
         return kResultOk;
     }
+    IPtr<HostRunLoop> mRunLoop;
+    mutable std::mutex mMutex;
+    std::vector<Call> mRecorded;
 };
 
 /** The stream a host hands setState: exactly the saved bytes, positions relative to their start, seeking

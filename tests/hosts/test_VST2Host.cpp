@@ -4,6 +4,8 @@
 // open, sample rate, block size, resume, processing with transport and MIDI,
 // parameters, programs, chunks, suspend and close, checking every answer.
 #include "ModuleLoading.h"
+#include "QualitySwitch.h"
+#include "ThreadCensus.h"
 #include "VST2Records.h"
 
 #include <gtest/gtest.h>
@@ -12,27 +14,48 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The plug-in calls back from the host's threads and from its own message thread: every record is taken under
+// the host's lock.
 struct HostState {
     VstIntPtr versionAnswer = kVstVersion;
     VstTimeInfo time {};
     std::map<VstInt32, int> calls;
     std::vector<AEffect*> effectsSeen;
+    std::vector<std::string> ioChangedThreads; // the thread that announced each I/O change
 };
 HostState gHost;
+std::mutex gHostMutex;
+
+int callsOf(VstInt32 opcode)
+{
+    std::lock_guard<std::mutex> lock(gHostMutex);
+    return gHost.calls[opcode];
+}
+
+HostState hostSnapshot()
+{
+    std::lock_guard<std::mutex> lock(gHostMutex);
+    return gHost;
+}
 
 VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
 {
+    std::lock_guard<std::mutex> lock(gHostMutex);
     ++gHost.calls[opcode];
     gHost.effectsSeen.push_back(effect);
     switch (opcode) {
@@ -48,7 +71,12 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, vo
         return reinterpret_cast<VstIntPtr>(&gHost.time);
     case audioMasterGetCurrentProcessLevel:
         return kVstProcessLevelRealtime;
-    case audioMasterIOChanged:
+    case audioMasterIOChanged: {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        gHost.ioChangedThreads.push_back(name);
+        return 1;
+    }
     case audioMasterUpdateDisplay:
         return 1;
     case audioMasterCanDo:
@@ -131,8 +159,9 @@ TEST_F(VST2Host, ModuleSitsWhereVST2HostsLookWithEveryEntryName)
         EXPECT_EQ(call(effect, effClose), 1);
     }
     // The version query comes before the record exists.
-    ASSERT_FALSE(gHost.effectsSeen.empty());
-    EXPECT_EQ(gHost.effectsSeen.front(), nullptr);
+    const HostState seen = hostSnapshot();
+    ASSERT_FALSE(seen.effectsSeen.empty());
+    EXPECT_EQ(seen.effectsSeen.front(), nullptr);
     EXPECT_NE(dlsym(handle, "_ZN11KT_VST_base21processReplacing16742EPPfS1_i"), nullptr);
 }
 
@@ -172,7 +201,7 @@ TEST_F(VST2Host, ScanAnswersMatchTheProduct)
     EXPECT_EQ(call(effect, effGetOutputProperties, 1, 0, &pin), 1);
     EXPECT_STREQ(pin.label, "Brindlesky-Out2");
     EXPECT_EQ(call(effect, effGetOutputProperties, 2, 0, &pin), 0);
-    EXPECT_EQ(gHost.calls[audioMasterGetProductString], 1);
+    EXPECT_EQ(callsOf(audioMasterGetProductString), 1);
     EXPECT_EQ(call(effect, effClose), 1);
 }
 
@@ -243,8 +272,8 @@ TEST_F(VST2Host, OneInstanceLivesThroughASession)
         ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i])) << i;
         ASSERT_LT(std::fabs(outL[i]), 10.0f) << i;
     }
-    EXPECT_GE(gHost.calls[audioMasterGetTime], 16);
-    EXPECT_GE(gHost.calls[audioMasterGetCurrentProcessLevel], 1);
+    EXPECT_GE(callsOf(audioMasterGetTime), 16);
+    EXPECT_GE(callsOf(audioMasterGetCurrentProcessLevel), 1);
 
     // Chunks: the host saves the bank (project) and one program, then restores them.
     effect->setParameter(effect, 0, 1.0f);
@@ -297,4 +326,48 @@ TEST_F(VST2Host, TwoInstancesAreIndependent)
     EXPECT_FLOAT_EQ(second->getParameter(second, 0), 0.0f);
     EXPECT_EQ(call(first, effClose), 1);
     EXPECT_EQ(call(second, effClose), 1);
+}
+
+// ---------------------------------------------------------------- the engine's timer work without an editor
+
+TEST_F(VST2Host, LatencyChangeReachesTheHostFromThePrivateThread)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(kt_test::eventually([] { return kt_test::threadsNamed(kt_test::kMessageThreadName) == 1; }));
+    const int quality = kt_test::qualityEngineIndex(handle, effect);
+    ASSERT_GE(quality, 0);
+    effect->setParameter(effect, 10000 + quality, 1.0f);
+    ASSERT_TRUE(kt_test::eventually([] { return callsOf(audioMasterIOChanged) > 0; }))
+        << "the latency change reaches a host that pumps no loop and opens no editor";
+    const HostState seen = hostSnapshot();
+    EXPECT_EQ(seen.ioChangedThreads.front(), kt_test::kMessageThreadName);
+    EXPECT_GT(effect->initialDelay, 0) << "the new latency is in the record before the host is told";
+    EXPECT_EQ(call(effect, effClose), 1);
+    EXPECT_EQ(kt_test::threadsNamed(kt_test::kMessageThreadName), 0) << "joined when the last instance closes";
+    EXPECT_EQ(dlclose(handle), 0);
+    handle = nullptr;
+    EXPECT_EQ(kt_test::threadsNamed(kt_test::kMessageThreadName), 0);
+}
+
+TEST_F(VST2Host, InstancesOpenedAndClosedOnTwoThreadsLeaveNoThreadBehind)
+{
+    std::atomic<int> opened { 0 };
+    auto churn = [&] {
+        for (int round = 0; round < 8; ++round) {
+            AEffect* effect = entry(hostCallback);
+            if (!effect)
+                continue;
+            ++opened;
+            call(effect, effOpen);
+            call(effect, effMainsChanged, 0, 1);
+            call(effect, effMainsChanged, 0, 0);
+            call(effect, effClose);
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(opened, 16);
+    EXPECT_EQ(kt_test::threadsNamed(kt_test::kMessageThreadName), 0);
 }

@@ -6,6 +6,7 @@
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
+#include "KT_ModuleLock.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
@@ -108,6 +109,8 @@ void KT_VST_base::start(int32_t id)
         engine->setHostName(processName().c_str());
     }
     engine->setPluginAPI("VST2");
+    // A VST 2 host lends no loop while no editor is open: the module's private thread runs the engine timer.
+    engine->setTimerRunLoop(&KT_TimerWork::loop());
     engine->engage();
 
     KT_ProcessDescription* description = engine->getPluginConfig();
@@ -154,25 +157,45 @@ void KT_VST_base::start(int32_t id)
     keysParameterId = engine->getParameterID("VCC", "KeyP");
     if (keysParameterId <= 0)
         keysParameterId = engine->getParameterID("MIDI", "KeyP");
+    timerWork.usePrivateThread();
 }
 
 KT_VST_base::~KT_VST_base()
 {
-    try {
-        debugPrint("KT_VST_base::~KT_VST_base ()");
-        setEditor(nullptr);
-        if (engine) {
-            if (engine->getNumInstances() == 1)
-                engine->saveMidiSettings();
-            engine->disengage();
-            engine.reset();
+    {
+        const KT_ModuleLock lock;
+        try {
+            debugPrint("KT_VST_base::~KT_VST_base ()");
+            setEditor(nullptr);
+            if (engine) {
+                if (engine->getNumInstances() == 1)
+                    engine->saveMidiSettings();
+                engine->disengage();
+                engine.reset();
+            }
+        } catch (...) {
+            debugPrint("KT_VST_base::~KT_VST_base: the engine failed while closing");
         }
-    } catch (...) {
-        debugPrint("KT_VST_base::~KT_VST_base: the engine failed while closing");
+        deallocateArrangement(&plugInput);
+        deallocateArrangement(&plugOutput);
+        timerWork.stop();
+        debugPrint("done KT_VST_base::~KT_VST_base () %s", "Brindlesky");
+    } // a stop of the private thread is joined here, with the lock let go
+}
+
+VstIntPtr KT_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    switch (opcode) {
+    case effProcessEvents:
+    case effStartProcess:
+    case effStopProcess:
+        // Hosts send these from their audio thread too; they only queue events and set flags.
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    default: {
+        const KT_ModuleLock lock;
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }
-    deallocateArrangement(&plugInput);
-    deallocateArrangement(&plugOutput);
-    debugPrint("done KT_VST_base::~KT_VST_base () %s", "Brindlesky");
+    }
 }
 
 void KT_VST_base::hostCallbackEntry(int32_t code, int32_t value, void* user)

@@ -9,6 +9,7 @@
 // program chunk.
 
 #include "AudioEffectX.h"
+#include "KT_TimerWork.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,9 +38,13 @@ public:
         arrangements negotiated, suspended, host callback registered. [main] Throws when the engine cannot
         be built (the entry turns that into a null answer). */
     explicit KT_VST_base(audioMasterCallback audioMaster);
-    /** The last instance saves the MIDI settings; disengages and deletes the engine, frees the arrangements.
-        [main] Never throws. */
+    /** The last instance saves the MIDI settings; disengages and deletes the engine, frees the arrangements;
+        the last instance of the module also stops the private message thread. [main] Never throws. */
     ~KT_VST_base() override;
+
+    /** Every opcode but the processing ones (events, start and stop of processing) runs under the module
+        lock, apart from the engine's timer work. [main] */
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     // Lifecycle. [main] ------------------------------------------------------------------------------------
     void suspend() override;
@@ -100,6 +105,8 @@ public:
     static void hostCallbackEntry(int32_t code, int32_t value, void* user);
 
     KT_AudioMan* getEngine() { return engine.get(); }
+    /** Who runs the engine's timer work: the module's private thread. [main] */
+    KT_TimerWork::Owner getTimerOwner() const { return timerWork.owner(); }
     const char* getCurrentProgramName() const { return programName; }
     bool isSurroundAware() const { return surroundAware; }
 
@@ -135,4 +142,5 @@ protected:
     std::unique_ptr<KT_AudioMan> engine;
     int32_t keysParameterId = 0;
     uint8_t lastKeyBits[16] {};
+    KT_TimerWork timerWork;
 };

@@ -3,6 +3,7 @@
 #include "KT_VST_edit.h"
 
 #include "KT_Log.h"
+#include "KT_ModuleLock.h"
 
 #include <exception>
 
@@ -23,6 +24,8 @@ AEffect* KT_VST_pluginMain(audioMasterCallback audioMaster) noexcept
     try {
         if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
             return nullptr;
+        // Construction engages the engine, whose timer the private thread may already be running.
+        const KT_ModuleLock lock;
         AudioEffect* effect = createEffectInstance(audioMaster);
         return effect ? effect->getAeffect() : nullptr;
     } catch (const std::exception& e) {

@@ -53,6 +53,7 @@ struct KT_ModuleInfo;
 struct KT_ProcessInfo;
 struct KT_parameter;
 namespace platform {
+class RunLoop;
 class RunLoopTimer;
 }
 
@@ -125,9 +126,12 @@ public:
 
     // Lifecycle and host link ---------------------------------------------------------------------------
 
-    /** Marks the engine closing, removes the engine timer and clears the host callback; idempotent.
-        [the engaging thread] */
+    /** Marks the engine closing, removes the engine timer (waiting out a timer pass in flight on the thread
+        that drives its loop) and clears the host callback; idempotent. [main] */
     virtual void disengage();
+    /** The run loop engage puts the engine timer on; null (the default) is the engaging thread's own loop.
+        [main, before engage] */
+    void setTimerRunLoop(platform::RunLoop* loop) { timerLoop = loop; }
     /** Stores the wrapper's callback and its user pointer (null clears). [main] */
     virtual void setHostCallback(KT_HostCallback callback, void* user);
     /** Stores the idle callback called at the end of every timer tick. [main] */
@@ -698,6 +702,7 @@ protected:
     int engineState = kStateConstructed;
     bool closing = false;
     platform::RunLoopTimer* engineTimer = nullptr;
+    platform::RunLoop* timerLoop = nullptr;
     uint64_t lastTickNs = 0;
     int tickCountdown = 0;
     int reportMask = kReportEveryTick;

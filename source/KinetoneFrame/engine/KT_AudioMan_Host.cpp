@@ -1,5 +1,6 @@
 // The engine's link back to its wrapper: host and idle callbacks, the engine
-// timer on the engaging thread's run loop and latency reporting.
+// timer (on the engaging thread's run loop, or the one the wrapper names) and
+// latency reporting.
 #include "KT_AudioMan.h"
 
 #include "KT_AudioObject.h"
@@ -28,9 +29,10 @@ void KT_AudioMan::startEngineTimer()
 {
     if (engineTimer || closing)
         return;
-    engineTimer = new platform::RunLoopTimer(platform::RunLoop::now(), kTimerInterval, engineTimerCallback, this);
-    platform::RunLoop::current().addTimer(*engineTimer, platform::RunLoopMode::Common);
     lastTickNs = platform::absoluteTime();
+    engineTimer = new platform::RunLoopTimer(platform::RunLoop::now(), kTimerInterval, engineTimerCallback, this);
+    platform::RunLoop& loop = timerLoop ? *timerLoop : platform::RunLoop::current();
+    loop.addTimer(*engineTimer, platform::RunLoopMode::Common);
 }
 
 void KT_AudioMan::disengage()
@@ -39,7 +41,8 @@ void KT_AudioMan::disengage()
         return;
     closing = true;
     if (engineTimer) {
-        platform::RunLoop::current().removeTimer(*engineTimer, platform::RunLoopMode::Common);
+        // The timer leaves whichever loop it is on; that waits out a pass in flight on the loop's driver,
+        // so no tick starts or runs on this engine once it returns.
         delete engineTimer;
         engineTimer = nullptr;
     }

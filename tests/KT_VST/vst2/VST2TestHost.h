@@ -4,6 +4,7 @@
 // every opcode the effect sends, and builds effects in a temporary home with
 // a steady test clock.
 #include "Brindlesky_AudioMan.h"
+#include "KT_TimerWork.h"
 #include "KT_VST_edit.h"
 
 #include "LogCapture.h"
@@ -38,6 +39,9 @@ struct FakeHost {
 };
 
 inline FakeHost gHost;
+
+// These tests tick the engine themselves: no private thread runs the timer work beside them.
+inline const bool gNoPrivateThread = (KT_TimerWork::setPrivateThreadEnabled(false), true);
 inline double gClockSeconds = 1000.0;
 
 inline double testClock() { return gClockSeconds; }

@@ -1,0 +1,192 @@
+#include "KT_MessageThread.h"
+
+#include "KT_Log.h"
+#include "KT_ModuleLock.h"
+#include "PlatformRunLoop.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// One thread's controls: a later thread gets its own, so a thread that is still ending never reads a
+// newer thread's stop flag.
+struct Control {
+    std::atomic<bool> stop{false};
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Control()
+    {
+        if (wakeFd >= 0)
+            close(wakeFd);
+    }
+    void wake() const
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t r = write(wakeFd, &one, sizeof one);
+    }
+};
+
+struct State {
+    // Start and stop; never held while taking the module lock, and the thread itself never takes it.
+    std::mutex mutex;
+    int users = 0;
+    std::thread thread;
+    std::shared_ptr<Control> control;
+    std::atomic<bool> stopPending{false};
+    std::atomic<bool> paused{false};
+
+    ~State()
+    {
+        // Only a host that unloads the module with instances still open gets here with a thread running:
+        // ending the process for it would be worse than letting the thread go.
+        if (thread.joinable())
+            thread.detach();
+    }
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Set on every message thread, also one that is ending while a newer one starts.
+thread_local bool tOnMessageThread = false;
+
+void drain(int fd)
+{
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t r = read(fd, &count, sizeof count);
+}
+
+void run(std::shared_ptr<Control> control)
+{
+    pthread_setname_np(pthread_self(), KT_MessageThread::kName);
+    platform::RunLoop& loop = platform::RunLoop::main();
+    State& s = state();
+    tOnMessageThread = true;
+    bool driving = false;
+    while (!control->stop.load()) {
+        if (s.paused.load()) {
+            if (driving) {
+                loop.releaseDriver();
+                driving = false;
+            }
+        } else if (!driving) {
+            driving = loop.claimDriver();
+        }
+        // While another thread drives the loop, only look again now and then.
+        pollfd fds[2] = {{control->wakeFd, POLLIN, 0}, {loop.descriptor(), POLLIN, 0}};
+        poll(fds, driving ? 2 : 1, driving ? -1 : 50);
+        if (fds[0].revents)
+            drain(control->wakeFd);
+        if (control->stop.load() || !driving || s.paused.load())
+            continue;
+        KT_ModuleLock lock; // each pass holds it; the sleep above does not
+        loop.runUntilIdle();
+    }
+    if (driving)
+        loop.releaseDriver();
+}
+
+} // namespace
+
+void KT_MessageThread::retain()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.users++ > 0)
+        return;
+    s.stopPending = false;
+    if (s.thread.joinable())
+        return; // a stop was still waiting for the module lock: the thread carries on
+    s.control = std::make_shared<Control>();
+    s.thread = std::thread(run, s.control);
+}
+
+void KT_MessageThread::release()
+{
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.users == 0 || --s.users > 0)
+            return;
+        s.stopPending = true;
+    }
+    if (isMessageThread())
+        stopFromItself();
+    else if (!KT_ModuleLock::heldHere())
+        finishPendingStop();
+}
+
+void KT_MessageThread::stopFromItself()
+{
+    // The last instance went away inside a call the thread made to the host: it cannot wait for itself.
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    // An older thread that is still ending leaves the stop to the next host thread that lets go of the lock.
+    if (!s.stopPending.load() || s.users > 0 || !s.thread.joinable()
+        || s.thread.get_id() != std::this_thread::get_id())
+        return;
+    s.stopPending = false;
+    debugPrint("KT_MessageThread: stopped from its own thread; it ends after this pass");
+    s.control->stop = true;
+    s.thread.detach();
+    s.control.reset();
+}
+
+void KT_MessageThread::finishPendingStop()
+{
+    State& s = state();
+    if (!s.stopPending.load() || tOnMessageThread)
+        return;
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.stopPending.load() || s.users > 0 || !s.thread.joinable())
+            return;
+        s.stopPending = false;
+        s.control->stop = true;
+        s.control->wake();
+        ending = std::move(s.thread);
+        s.control.reset();
+    }
+    // Joined without the start mutex: the ending thread may wait for the module lock, held by a host thread
+    // that is starting a new thread meanwhile.
+    ending.join();
+}
+
+bool KT_MessageThread::isRunning()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.thread.joinable();
+}
+
+bool KT_MessageThread::isMessageThread()
+{
+    return tOnMessageThread;
+}
+
+int KT_MessageThread::users()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.users;
+}
+
+void KT_MessageThread::setPaused(bool paused)
+{
+    State& s = state();
+    s.paused = paused;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.control)
+        s.control->wake();
+    platform::RunLoop::main().wakeUp();
+}

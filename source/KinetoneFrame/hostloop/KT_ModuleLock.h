@@ -1,0 +1,20 @@
+#pragma once
+// The plug-in module's one recursive lock. Every pass of the timer work holds
+// it (it is the main run loop's pass lock), and so do the VST wrappers'
+// non-audio entry points, so the host's calls and the engine's timer work never
+// touch an instance's state at once. The audio thread never takes it; the
+// private message thread sleeps without it.
+
+class KT_ModuleLock {
+public:
+    /** Takes the lock (recursively). [any but the audio thread] */
+    KT_ModuleLock();
+    /** Lets go; when this thread's outermost hold ends, a stop of the message thread that waited for it is
+        carried out. [the taking thread] */
+    ~KT_ModuleLock();
+    KT_ModuleLock(const KT_ModuleLock&) = delete;
+    KT_ModuleLock& operator=(const KT_ModuleLock&) = delete;
+
+    /** Whether the calling thread holds the lock through a KT_ModuleLock. [any] */
+    static bool heldHere() noexcept;
+};

@@ -1,0 +1,181 @@
+#include "KT_MessageThread.h"
+#include "KT_ModuleLock.h"
+#include "KT_TimerWork.h"
+#include "PlatformRunLoop.h"
+
+#include "../../hosts/ThreadCensus.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+using kt_test::eventually;
+using kt_test::threadsNamed;
+using platform::RunLoop;
+using platform::RunLoopMode;
+using platform::RunLoopTimer;
+
+namespace {
+
+std::string threadName()
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+// What a timer on the main loop saw when it fired.
+struct Seen {
+    std::atomic<int> fires{0};
+    std::atomic<bool> onMessageThread{true};
+    std::atomic<bool> underLock{true};
+};
+
+void record(RunLoopTimer&, void* context)
+{
+    auto* seen = static_cast<Seen*>(context);
+    if (!KT_MessageThread::isMessageThread() || threadName() != KT_MessageThread::kName)
+        seen->onMessageThread = false;
+    if (!KT_ModuleLock::heldHere())
+        seen->underLock = false;
+    ++seen->fires;
+}
+
+} // namespace
+
+TEST(KT_MessageThread, NameFitsTheKernelLimit)
+{
+    EXPECT_LE(std::string(KT_MessageThread::kName).size(), 15u);
+}
+
+TEST(KT_MessageThread, RunsTheMainLoopUnderTheModuleLockWhileAnInstanceNeedsIt)
+{
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+    KT_MessageThread::retain();
+    KT_MessageThread::retain();
+    EXPECT_TRUE(KT_MessageThread::isRunning());
+    EXPECT_EQ(KT_MessageThread::users(), 2);
+    EXPECT_TRUE(eventually([] { return threadsNamed(KT_MessageThread::kName) == 1; }));
+
+    Seen seen;
+    {
+        // Added from this thread while the message thread drives the loop.
+        RunLoopTimer timer(RunLoop::now(), 0.01, record, &seen);
+        KT_TimerWork::loop().addTimer(timer, RunLoopMode::Common);
+        EXPECT_TRUE(eventually([&] { return seen.fires.load() >= 3; }));
+        EXPECT_EQ(RunLoop::main().runUntilIdle(), 0) << "another thread drives the main loop";
+    } // removed: waits out a pass in flight
+    EXPECT_TRUE(seen.onMessageThread);
+    EXPECT_TRUE(seen.underLock) << "each pass holds the module lock";
+
+    KT_MessageThread::release();
+    EXPECT_TRUE(KT_MessageThread::isRunning()) << "one instance still needs it";
+    KT_MessageThread::release();
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+    EXPECT_EQ(threadsNamed(KT_MessageThread::kName), 0) << "joined before release returned";
+    KT_MessageThread::release(); // one too many is ignored
+    EXPECT_EQ(KT_MessageThread::users(), 0);
+}
+
+TEST(KT_MessageThread, TheLastReleaseUnderTheLockJoinsWhenTheLockIsLetGo)
+{
+    KT_MessageThread::retain();
+    Seen seen;
+    RunLoopTimer timer(RunLoop::now(), 0.005, record, &seen);
+    KT_TimerWork::loop().addTimer(timer, RunLoopMode::Default);
+    ASSERT_TRUE(eventually([&] { return seen.fires.load() >= 1; }));
+    {
+        const KT_ModuleLock outer;
+        {
+            const KT_ModuleLock inner; // recursive
+            KT_MessageThread::release();
+        }
+        // Joining here would wait for a pass that waits for this lock.
+        EXPECT_TRUE(KT_MessageThread::isRunning());
+    }
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+    EXPECT_EQ(threadsNamed(KT_MessageThread::kName), 0);
+
+    // A retain before the lock is let go keeps the thread.
+    KT_MessageThread::retain();
+    {
+        const KT_ModuleLock lock;
+        KT_MessageThread::release();
+        KT_MessageThread::retain();
+    }
+    EXPECT_TRUE(KT_MessageThread::isRunning());
+    KT_MessageThread::release();
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+}
+
+TEST(KT_MessageThread, ReleasedFromItsOwnThreadItEndsWithoutJoiningItself)
+{
+    KT_MessageThread::retain();
+    std::atomic<bool> released{false};
+    RunLoopTimer timer(RunLoop::now(), 0,
+                       [](RunLoopTimer&, void* ctx) {
+                           KT_MessageThread::release();
+                           static_cast<std::atomic<bool>*>(ctx)->store(true);
+                       },
+                       &released);
+    KT_TimerWork::loop().addTimer(timer, RunLoopMode::Default);
+    ASSERT_TRUE(eventually([&] { return released.load(); }));
+    EXPECT_TRUE(eventually([] { return threadsNamed(KT_MessageThread::kName) == 0; }));
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+    // A later instance starts a new one.
+    KT_MessageThread::retain();
+    EXPECT_TRUE(eventually([] { return threadsNamed(KT_MessageThread::kName) == 1; }));
+    KT_MessageThread::release();
+    EXPECT_EQ(threadsNamed(KT_MessageThread::kName), 0);
+}
+
+TEST(KT_MessageThread, RetainsAndReleasesFromSeveralThreadsLeaveNoThread)
+{
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < 3; ++h)
+        hosts.emplace_back([h] {
+            for (int i = 0; i < 30; ++i) {
+                KT_MessageThread::retain();
+                if ((i + h) % 4 == 0) {
+                    const KT_ModuleLock lock;
+                    KT_MessageThread::release();
+                } else {
+                    KT_MessageThread::release();
+                }
+            }
+        });
+    for (std::thread& t : hosts)
+        t.join();
+    EXPECT_EQ(KT_MessageThread::users(), 0);
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+    EXPECT_EQ(threadsNamed(KT_MessageThread::kName), 0);
+}
+
+TEST(KT_MessageThread, PausedItLetsAnotherThreadDriveTheLoop)
+{
+    KT_MessageThread::retain();
+    Seen seen;
+    RunLoopTimer timer(RunLoop::now(), 0.005, record, &seen);
+    KT_TimerWork::loop().addTimer(timer, RunLoopMode::Default);
+    ASSERT_TRUE(eventually([&] { return seen.fires.load() >= 1; }));
+
+    KT_MessageThread::setPaused(true);
+    ASSERT_TRUE(eventually([] { return RunLoop::main().claimDriver(); })) << "the thread hands the role over";
+    const int before = seen.fires;
+    seen.onMessageThread = true;
+    EXPECT_TRUE(eventually([&] { return RunLoop::main().runFor(0.01) > 0; }));
+    EXPECT_GT(seen.fires.load(), before);
+    EXPECT_FALSE(seen.onMessageThread) << "fired on this thread meanwhile";
+    RunLoop::main().releaseDriver();
+
+    KT_MessageThread::setPaused(false);
+    seen.onMessageThread = true;
+    const int handedBack = seen.fires;
+    EXPECT_TRUE(eventually([&] { return seen.fires.load() > handedBack + 2; }));
+    KT_MessageThread::release();
+    EXPECT_EQ(threadsNamed(KT_MessageThread::kName), 0);
+}

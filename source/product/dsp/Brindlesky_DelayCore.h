@@ -19,6 +19,14 @@
 
 #include <cstdint>
 
+// The hot loops are built twice, for x86-64-v3 and the baseline, picked when the module loads. Under
+// ThreadSanitizer the picking code would run before the sanitizer's runtime, so those builds keep one.
+#if defined(__SANITIZE_THREAD__)
+#define BRINDLESKY_CPU_CLONES
+#else
+#define BRINDLESKY_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+
 /** One channel's stage line: tick-interpolation history, stage ring, phases and display history. */
 struct Brindlesky_StageLine {
     static constexpr int32_t kHistorySize = 8;

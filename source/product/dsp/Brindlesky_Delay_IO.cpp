@@ -149,7 +149,7 @@ void Brindlesky_Delay::prepareIOBlock(Voice& v, const Values& p, const Brindlesk
 }
 
 // The base-rate stages are built twice too, for any x86-64 processor and for those with AVX2 and FMA.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void Brindlesky_Delay::inputStage(Brindlesky_DelayIO& io, const Values& p, float* inL, float* inR,
+BRINDLESKY_CPU_CLONES void Brindlesky_Delay::inputStage(Brindlesky_DelayIO& io, const Values& p, float* inL, float* inR,
                                   float* conditionedL, float* conditionedR, int count, float driveGain,
                                   float clipThreshold)
 {
@@ -211,7 +211,7 @@ void Brindlesky_Delay::downsample(Brindlesky_DelayIO& io, int n, IOBuffers& buff
     }
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void Brindlesky_Delay::outputStage(Voice& v, const Values& p, const float* wetL, const float* wetR,
+BRINDLESKY_CPU_CLONES void Brindlesky_Delay::outputStage(Voice& v, const Values& p, const float* wetL, const float* wetR,
                                    const float* dryL, const float* dryR, float* outL, float* outR, int count)
 {
     Brindlesky_DelayIO& io = v.io;

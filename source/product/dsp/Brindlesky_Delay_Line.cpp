@@ -607,7 +607,7 @@ struct AudioChunk {
 namespace Brindlesky_DelayCore {
 
 // Built twice, for any x86-64 processor and for those with AVX2 and FMA; the loader picks one.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoothing, float* pairs,
+BRINDLESKY_CPU_CLONES void run(Brindlesky_CoreState& s, Brindlesky_StageLine* lines, KT_Vec4& tapSmoothing, float* pairs,
          const Brindlesky_CoreBlock& b, Brindlesky_CoreMeters& meters)
 {
     const Brindlesky_ColourBlock& cb = s.colour;

@@ -35,7 +35,7 @@ std::string makeGraphic()
 int main(int argc, char** argv)
 {
     const char* out = argc > 1 ? argv[1] : "kt_draw_platform_sample.png";
-    KT_Font font(argc > 2 ? argv[2] : "", "sample font");
+    KT_Font font("sample font", argc > 2 ? argv[2] : "");
     const std::string graphicPath = argc > 3 ? argv[3] : makeGraphic();
 
     KT_CG_Context c(480, 240);

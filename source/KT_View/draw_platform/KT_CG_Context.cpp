@@ -558,7 +558,7 @@ std::shared_ptr<cg::TextFont> KT_CG_Context::createCTFont()
             font = cg::TextFont::create(*static_cast<cg::FontRef*>(mFont->platformFont), size);
         if (font)
             return font;
-        debugPrint("failed to create CT front '%s'", mFont->fontName.c_str());
+        debugPrint("failed to create CT front '%s'", mFont->getName());
     }
     std::shared_ptr<cg::TextFont> fallback = cg::TextFont::createWithName("LucidaGrande", size);
     if (!fallback)

@@ -1,5 +1,6 @@
 #include "KT_Headless_ViewMan.h"
 
+#include "KT_Log.h"
 #include "KT_ViewControl.h"
 
 KT_Headless_ViewMan::KT_Headless_ViewMan(KT_View_Interface* viewInterface)
@@ -16,4 +17,18 @@ KT_Headless_ViewMan::~KT_Headless_ViewMan()
     delete mRoot;
     mRoot = nullptr;
     setHost(nullptr);
+}
+
+int KT_Headless_ViewMan::popUpMenu()
+{
+    ++mPopUpCount;
+    KT_ViewControl* control = mMenuControl;
+    const int entry = mMenuChooser ? mMenuChooser(mMenuItems) : -1;
+    const bool chosen = entry >= 0 && entry < static_cast<int>(mMenuItems.size());
+    // A copy: the handler may build another menu.
+    const MenuItem item = chosen ? mMenuItems[static_cast<size_t>(entry)] : MenuItem {};
+    if (!performMenu(control, mMenuNumber, chosen ? entry + 1 : 0, chosen ? &item : nullptr) && chosen)
+        debugPrint("Control doesn't want to handle Menu :-(");
+    mMenuControl = nullptr;
+    return 0;
 }

@@ -5,6 +5,9 @@
 #include "KT_ObjectHost.h"
 #include "KT_ViewMan.h"
 
+#include <functional>
+#include <vector>
+
 class KT_Headless_ViewMan : public KT_ViewMan {
 public:
     /** Over the view interface (not owned); registers itself with its object host. [main] */
@@ -12,6 +15,17 @@ public:
     ~KT_Headless_ViewMan() override;
     KT_ObjectHost* getObjectHost() override { return &mObjectHost; }
 
+    /** Picks an entry of the menu being popped up: its entry number, or -1 for none. */
+    using MenuChooser = std::function<int(const std::vector<MenuItem>& items)>;
+    /** Answers every menu that pops up from now on (empty: nothing is chosen). [main] */
+    void setMenuChooser(MenuChooser chooser) { mMenuChooser = std::move(chooser); }
+    /** Asks the chooser and hands its choice to performMenu, logging a choice nobody handled. [main] */
+    int popUpMenu() override;
+    /** How many menus popped up so far. */
+    int getPopUpCount() const { return mPopUpCount; }
+
 private:
     KT_ObjectHost mObjectHost { 64 };
+    MenuChooser mMenuChooser;
+    int mPopUpCount = 0;
 };

@@ -429,7 +429,7 @@ void KT_ViewControl::setLabelText(const char*) {}
 void KT_ViewControl::selectLayer(int) {}
 const char* KT_ViewControl::getLayerName(int) { return nullptr; }
 void KT_ViewControl::selectNextLayer() {}
-void KT_ViewControl::propertyChanged() {}
+void KT_ViewControl::propertyChanged(const char*) {}
 void KT_ViewControl::getPreferences(std::vector<KT_PreferenceDeclaration>&) {}
 void KT_ViewControl::notifyPreferenceChanged(const char*, const char*) {}
 bool KT_ViewControl::isListeningTo(const char*) { return false; }

@@ -12,6 +12,7 @@
 #include "KT_View_IPreferenceListener.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class KT_Colour;
@@ -21,6 +22,7 @@ class KT_MenuTable;
 class KT_ViewMan;
 class KT_ViewControl;
 class View_AbstractButtonActionProvider;
+struct KT_MenuItem;
 
 /** The type's creator: (view manager, bounds) to a new control. */
 using KT_ControlCreator = KT_ViewControl* (*)(KT_ViewMan* viewMan, const KT_Rect* bounds);
@@ -101,6 +103,8 @@ public:
     static constexpr int kMessageBoundsAgain = 76;
     static constexpr int kMessageReveal = 101;
     static constexpr int kMessageColourEdited = 109;
+    /** The menu tag of the UI editor's menu. */
+    static constexpr int kEditMenuTag = 2147483647;
 
     /** A control of the view manager with the given bounds (null: empty), invisible, in edit mode, named
         "Control <id>". [main] */
@@ -311,7 +315,8 @@ public:
     virtual void setDisposeFlag(bool on, bool withSiblings);
     virtual void setPrototype(KT_ViewControl* prototype) { mPrototype = prototype; }
     virtual KT_ViewControl* getPrototype() const { return mPrototype; }
-    virtual void propertyChanged();
+    /** Called by setProperty after a property record was applied; empty here. [main] */
+    virtual void propertyChanged(const char* name);
     virtual int getLastModifiers() const { return mLastModifiers; }
     virtual bool acceptsMidiLearnClick() { return false; }
     void getPreferences(std::vector<KT_PreferenceDeclaration>& declarations) override;
@@ -325,6 +330,24 @@ public:
     virtual void unregisterPreferences(bool withSiblings);
     virtual bool isEnabled() const { return mEnabled; }
     virtual void setEnabled(bool enabled);
+
+    // Setup script and menus ------------------------------------------------------------------------
+    /** The prototype record, the listener records and the property table's records (numbers and booleans
+        only when not default, texts always); nothing without a file. [main] */
+    virtual void outputProperties(std::FILE* file);
+    /** outputProperties here and over the subtree of a mutable control, then over the following
+        siblings. [main] */
+    virtual void outputPropertiesTree(std::FILE* file);
+    /** Applies one PROPERTY record: a colour or graphic slot, the table's entries of that name, or (in edit
+        mode) the prototype; then propertyChanged. [main] */
+    virtual void setProperty(const char* name, int id, const char* value);
+    /** Copies the subclass's settings into its clone; nothing here. [main] */
+    virtual void copySettingsTo(KT_ViewControl* target);
+    /** The UI editor's menu; no base items yet. With ownMenu the menu is opened with the control's name and
+        popped up, and its result returned; else true. [main] */
+    virtual bool performEditMenu(vec2 point, bool ownMenu);
+    /** A chosen entry of a menu the control opened (index 0: none chosen); whether it was used. [main] */
+    virtual bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item);
 
     // Non-virtual ---------------------------------------------------------------------------------
     /** Records a "Change Parameter" step for the port; false when the port's parameter takes none. */

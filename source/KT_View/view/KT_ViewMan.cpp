@@ -316,9 +316,10 @@ void KT_ViewMan::scheduleModulatorActivityUpdate(bool force)
     mModulatorUpdateForced = force || mModulatorUpdateForced;
 }
 
-void KT_ViewMan::beginMenu(KT_ViewControl* control, vec2, int menuNumber)
+void KT_ViewMan::beginMenu(KT_ViewControl* control, vec2 point, int menuNumber)
 {
     mMenuControl = control;
+    mMenuPoint = point;
     mMenuNumber = menuNumber;
     mMenuItems.clear();
     mSubMenus.clear();
@@ -348,6 +349,33 @@ int KT_ViewMan::addSubMenu(int parent, const char* title, int64_t userValue, boo
     mSubMenus.push_back({ parent, title ? title : "", userValue });
     addMenuItem(parent, 0, title, nullptr, 0x10000, nullptr);
     return static_cast<int>(mSubMenus.size());
+}
+
+int KT_ViewMan::popUpMenu()
+{
+    // No window to show the menu in: nothing is chosen.
+    mMenuControl = nullptr;
+    return 0;
+}
+
+bool KT_ViewMan::performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item)
+{
+    if (!control)
+        return false;
+    if (item && (item->flags & kFlagAllSelected) && control->isSelected()) {
+        bool handled = false;
+        for (KT_ViewControl* c = mEditSelection; c; c = c->getNextSelected())
+            handled = c->handleMenuItem(mMenuPoint, menuNumber, chosenIndex, item) || handled;
+        return handled;
+    }
+    return control->handleMenuItem(mMenuPoint, menuNumber, chosenIndex, item);
+}
+
+const std::string& KT_ViewMan::getPath(int kind) const
+{
+    static const std::string none;
+    const auto it = mPaths.find(kind);
+    return it == mPaths.end() ? none : it->second;
 }
 
 std::shared_ptr<KT::Copy::Session> KT_ViewMan::createCopySession()

@@ -21,6 +21,16 @@
 #include <vector>
 
 class KT_Graphic;
+
+/** One entry of the view manager's flat menu table. */
+struct KT_MenuItem {
+    int menu = 0;
+    int id = 0;
+    std::string text;
+    void* icon = nullptr;
+    int flags = 0;
+    void* data = nullptr;
+};
 class KT_UndoObject;
 class KT_ViewControl;
 class KT_View_Interface;
@@ -138,14 +148,7 @@ public:
     bool isModulatorUpdatePending() const { return mModulatorUpdatePending; }
 
     // Menus
-    struct MenuItem {
-        int menu = 0;
-        int id = 0;
-        std::string text;
-        void* icon = nullptr;
-        int flags = 0;
-        void* data = nullptr;
-    };
+    using MenuItem = KT_MenuItem;
     struct SubMenu {
         int parent = 0;
         std::string title;
@@ -153,7 +156,13 @@ public:
     };
     static constexpr int kMaxMenuItems = 16383;
     static constexpr int kMaxSubMenus = 255;
+    static constexpr int kFlagSubMenu = 0x10000;
+    static constexpr int kFlagCheckable = 0x20000;
+    static constexpr int kFlagChecked = 0x40000;
     static constexpr int kFlagSeparator = 0x80000;
+    static constexpr int kFlagCopyText = 0x100000;
+    static constexpr int kFlagAllSelected = 0x200000;
+    static constexpr int kFlagDisabled = 0x400000;
     /** Starts a flat menu for the control; its top level is menu 0. [main] */
     void beginMenu(KT_ViewControl* control, vec2 point, int menuNumber);
     /** Appends an item to menu (0 or a submenu number); a separator right after a separator is dropped;
@@ -162,6 +171,17 @@ public:
     /** A new submenu of the parent menu; its number (1 up). [main] */
     int addSubMenu(int parent, const char* title, int64_t userValue, bool copy);
     const std::vector<MenuItem>& getMenuItems() const { return mMenuItems; }
+    /** Shows the menu built since beginMenu and hands the choice to performMenu (logging a choice nobody
+        handled); the menu ends. Without a window nothing is chosen. 0. [main] */
+    virtual int popUpMenu();
+    /** The chosen entry (index: entry number + 1; 0 none) to the control, or to every selected control when
+        the entry applies to all of them and the control is selected; whether any handled it. [main] */
+    bool performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item);
+
+    // Resource folders
+    /** The resource folder of the kind (3 scripts, 4 images, 5 fonts); empty when none is set. [main] */
+    const std::string& getPath(int kind) const;
+    void setPath(int kind, const std::string& path) { mPaths[kind] = path; }
     const std::vector<SubMenu>& getSubMenus() const { return mSubMenus; }
 
     // Clipboard
@@ -222,6 +242,8 @@ protected:
     int mMenuNumber = 0;
     std::vector<MenuItem> mMenuItems;
     std::vector<SubMenu> mSubMenus;
+    vec2 mMenuPoint;
+    std::map<int, std::string> mPaths;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;
     struct Preference {

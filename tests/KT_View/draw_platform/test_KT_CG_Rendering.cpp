@@ -40,7 +40,7 @@ Ink inkOf(KT_CG_Context& context)
 TEST(KT_CG_Rendering, TextLandsWhereTheAlignmentPutsIt)
 {
     TempHome home;
-    KT_Font font(dataFile("DejaVuSans.ttf"), "DejaVu Sans");
+    KT_Font font("DejaVu Sans", dataFile("DejaVuSans.ttf"));
     KT_CG_Context measure(10, 10);
     measure.setFont(&font);
     measure.setFontSize(20);
@@ -73,7 +73,7 @@ TEST(KT_CG_Rendering, TextLandsWhereTheAlignmentPutsIt)
 TEST(KT_CG_Rendering, UnreadableFontFallsBackToTheDefaultFace)
 {
     TempHome home;
-    KT_Font font("/nonexistent/None.ttf", "None");
+    KT_Font font("None", "/nonexistent/None.ttf");
     KT_CG_Context context(200, 40);
     LogCapture log;
     context.setFont(&font);

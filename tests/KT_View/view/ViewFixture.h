@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TestControl : public KT_ViewControl {
@@ -66,6 +69,19 @@ public:
     std::vector<std::pair<int, float>> heard;
     KT_MenuTable* valueNames = nullptr;
 };
+
+/** What the writer puts into a file. */
+inline std::string written(const std::function<void(std::FILE*)>& write)
+{
+    std::FILE* file = std::tmpfile();
+    write(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
 
 class ViewFixture : public ::testing::Test {
 protected:

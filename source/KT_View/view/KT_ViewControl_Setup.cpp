@@ -1,0 +1,129 @@
+// The control's side of the setup script: the property records it writes and
+// the PROPERTY records it applies; and the base of the control's menus.
+
+#include "KT_Colour.h"
+#include "KT_Graphic.h"
+#include "KT_Log.h"
+#include "KT_ViewControl.h"
+#include "KT_ViewMan.h"
+
+#include <cstring>
+#include <memory>
+
+void KT_ViewControl::outputProperties(std::FILE* file)
+{
+    if (!file)
+        return;
+    if (mPrototype)
+        std::fprintf(file, "\nPROPERTY control='%s' name='prototype' id='0' value='%s'", getName(),
+            mPrototype->getName());
+    for (int i = 0; i < mNumListeners; ++i) {
+        const KT_ViewControlPort* provider = mListeners[i];
+        if (!provider || !provider->owner || !provider->descriptor)
+            continue;
+        std::fprintf(file, "\nLISTENER control='%s' port='%s' listento='%s' extport='%s'", getName(),
+            mListenerDescriptors[i].name, provider->owner->getName(), provider->descriptor->name);
+    }
+    KT_View_Property::outputProperties(file, this, "PROPERTY", "control", getName(), 0);
+}
+
+void KT_ViewControl::outputPropertiesTree(std::FILE* file)
+{
+    // A control that may not change is left out with its subtree, not with its siblings.
+    for (KT_ViewControl* c = this; c; c = c->nextControl()) {
+        if (!c->isMutable())
+            continue;
+        c->outputProperties(file);
+        if (KT_ViewControl* child = c->firstChildControl())
+            child->outputPropertiesTree(file);
+    }
+}
+
+void KT_ViewControl::setProperty(const char* name, int id, const char* value)
+{
+    if (!name)
+        return;
+    if (std::strcmp(name, "colours") == 0) {
+        // The slot index comes from the file: one past the slots is ignored, never written.
+        if (id < 0 || id >= mNumColours)
+            return;
+        setColour(value && std::strcmp(value, "none") != 0 && mView ? mView->findColour(value) : nullptr, id);
+        return;
+    }
+    if (std::strcmp(name, "graphics") == 0) {
+        if (id < 0 || id >= mNumGraphics)
+            return;
+        KT_Graphic* graphic
+            = value && std::strcmp(value, "none") != 0 && mView ? mView->findGraphicInTheme(value) : nullptr;
+        if (graphic)
+            graphic->markUsed(this);
+        setGraphic(graphic, id);
+        return;
+    }
+    const std::unique_ptr<KT_View_Property[]> records(new KT_View_Property[KT_View_Property::kTableSize]);
+    const int count = getProperties(records.get(), KT_View_Property::kTableSize);
+    const char* text = value ? value : "";
+    for (int i = 0; i < count; ++i) {
+        KT_View_Property& r = records[i];
+        if (std::strcmp(r.name, name) != 0 || !r.value)
+            continue;
+        switch (r.kind) {
+        case KT_View_Property::kFloat:
+            std::sscanf(text, "%f", static_cast<float*>(r.value));
+            continue;
+        case KT_View_Property::kInt: {
+            auto* target = static_cast<int32_t*>(r.value);
+            if (r.itemNames) {
+                const int32_t index = KT_View_Property::findEnumIndex(r.itemNames, text);
+                *target = index < r.minimum || index > r.maximum ? static_cast<int32_t>(r.defaultValue) : index;
+            } else {
+                std::sscanf(text, "%d", target);
+            }
+            propertyChanged(name);
+            return;
+        }
+        case KT_View_Property::kText:
+            if (r.capacity > 0) {
+                std::strncpy(static_cast<char*>(r.value), text, static_cast<size_t>(r.capacity) - 1);
+                static_cast<char*>(r.value)[r.capacity - 1] = 0;
+            }
+            continue;
+        case KT_View_Property::kBool:
+            *static_cast<bool*>(r.value) = std::strcmp(text, "YES") == 0;
+            propertyChanged(name);
+            return;
+        default: continue;
+        }
+    }
+    if (isEditModeOn() && std::strcmp(name, "prototype") == 0) {
+        const size_t length = value ? std::strlen(value) : 0;
+        if (length >= 3) {
+            KT_GuiObject* found = mView && mView->getRootControl()
+                ? KT_GuiObject::findByName(mView->getRootControl(), value)
+                : nullptr;
+            if (auto* prototype = dynamic_cast<KT_ViewControl*>(found)) {
+                setPrototype(prototype);
+                return;
+            }
+        } else {
+            debugPrint("ERROR: Control '%s' Property '%s' has of size %d", getName(), name, static_cast<int>(length));
+        }
+    }
+    propertyChanged(name);
+}
+
+void KT_ViewControl::copySettingsTo(KT_ViewControl*) {}
+
+bool KT_ViewControl::performEditMenu(vec2 point, bool ownMenu)
+{
+    if (!ownMenu || !mView)
+        return true;
+    mView->beginMenu(this, point, kEditMenuTag);
+    mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
+    return mView->popUpMenu() != 0;
+}
+
+bool KT_ViewControl::handleMenuItem(vec2, int, int chosenIndex, const KT_MenuItem*)
+{
+    return chosenIndex == 0;
+}

@@ -332,6 +332,15 @@ public:
     virtual void setEnabled(bool enabled);
 
     // Setup script and menus ------------------------------------------------------------------------
+    /** The CONTROL record, the colour and graphic slot records and the PARAMETER records of the bound
+        ports; a control without a type name only notes itself on standard output. [main] */
+    virtual void outputSetup(std::FILE* file);
+    /** outputSetup here and over the subtree of a mutable control, then over the following siblings. */
+    virtual void outputSetupTree(std::FILE* file);
+    /** Applies one PARAMETER record: binds the named port to the module's parameter with the named value
+        converter (none for null); a wrong port or missing parameter is logged and changes nothing. [main] */
+    virtual void connectParameter(const char* port, const char* module, const char* parameter,
+        const char* valueString);
     /** The prototype record, the listener records and the property table's records (numbers and booleans
         only when not default, texts always); nothing without a file. [main] */
     virtual void outputProperties(std::FILE* file);

@@ -5,10 +5,87 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
+#include "KT_ValueToString.h"
 #include "KT_ViewMan.h"
+#include "KT_View_Interface.h"
+#include "KT_ModuleInfo.h"
+#include "KT_parameter.h"
 
 #include <cstring>
 #include <memory>
+
+void KT_ViewControl::outputSetup(std::FILE* file)
+{
+    if (isDisposed())
+        std::printf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
+    const char* type = getTypeName();
+    if (!type || !*type) {
+        std::printf("\n# unspecified control %s", getName());
+        return;
+    }
+    if (!file)
+        return;
+    std::fprintf(file, "\n\nCONTROL type='%s' name='%s'", type, getName());
+    std::fprintf(file, " bounds='%.2f %.2f %.2f %.2f'", static_cast<double>(getRelativeX()),
+        static_cast<double>(getRelativeY()), static_cast<double>(mBounds.w), static_cast<double>(mBounds.h));
+    if (const KT_ViewControl* parent = parentControl())
+        std::fprintf(file, " parent='%s'", parent->getName());
+    std::fprintf(file, " layerMask='%x'", static_cast<unsigned>(mLayerMask));
+    for (int i = 0; i < mNumColours; ++i)
+        std::fprintf(file, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", getName(), i,
+            mColours[i] ? mColours[i]->getName() : "none");
+    for (int i = 0; i < mNumGraphics; ++i)
+        std::fprintf(file, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", getName(), i,
+            mGraphics[i] ? mGraphics[i]->getName() : "none");
+    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+    for (int i = 0; i < mNumPorts && vi; ++i) {
+        const KT_ViewControlPort& port = mPorts[i];
+        if (!port.parameter)
+            continue;
+        // The base parameter, not the one an offset switch reaches.
+        const KT_parameter* base = vi->getParamInfo(port.parameter->ParamID - port.offset, false);
+        if (!base)
+            continue;
+        const KT_ModuleInfo* module = vi->getModuleInfo(base->moduleIndex);
+        std::fprintf(file, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", getName(),
+            port.descriptor->name, module ? module->shortNames : "", base->shortName);
+        if (port.converter)
+            std::fprintf(file, " valuestring='%s'", port.converter->getName().c_str());
+    }
+}
+
+void KT_ViewControl::outputSetupTree(std::FILE* file)
+{
+    for (KT_ViewControl* c = this; c; c = c->nextControl()) {
+        if (!c->isMutable())
+            continue;
+        c->outputSetup(file);
+        if (KT_ViewControl* child = c->firstChildControl())
+            child->outputSetupTree(file);
+    }
+}
+
+void KT_ViewControl::connectParameter(const char* port, const char* module, const char* parameter,
+    const char* valueString)
+{
+    int index = -1;
+    for (int i = 0; i < mNumPorts && index < 0; ++i)
+        if (port && std::strcmp(mPorts[i].descriptor->name, port) == 0)
+            index = i;
+    if (index < 0) {
+        debugPrint("KT_ViewControl::connectParameter wrong port!\n");
+        return;
+    }
+    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+    KT_parameter* target = vi && module && parameter ? vi->findParameter(module, parameter) : nullptr;
+    if (!target) {
+        debugPrint("KT_ViewControl::connectParameter no target -> '%s' '%s'!!!\n", module ? module : "",
+            parameter ? parameter : "");
+        return;
+    }
+    mPorts[index].converter = valueString && mView ? mView->findValueToStringObject(valueString) : nullptr;
+    connectParameterPort(index, target);
+}
 
 void KT_ViewControl::outputProperties(std::FILE* file)
 {

@@ -1,5 +1,7 @@
 #include "KT_ViewMan.h"
 
+#include "KT_ValueToString.h"
+
 #include "KT_Clipboard.h"
 #include "KT_Colour.h"
 #include "KT_Graphic.h"
@@ -369,6 +371,22 @@ bool KT_ViewMan::performMenu(KT_ViewControl* control, int menuNumber, int chosen
         return handled;
     }
     return control->handleMenuItem(mMenuPoint, menuNumber, chosenIndex, item);
+}
+
+const KT_ValueToString::Converter* KT_ViewMan::findValueToStringObject(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const KT_ValueToString::Converter* c : mConverters)
+        if (c->getName() == name)
+            return c;
+    return nullptr;
+}
+
+void KT_ViewMan::addValueToStringObject(const KT_ValueToString::Converter* converter)
+{
+    if (converter)
+        mConverters.push_back(converter);
 }
 
 const std::string& KT_ViewMan::getPath(int kind) const

@@ -34,6 +34,9 @@ struct KT_MenuItem {
 class KT_UndoObject;
 class KT_ViewControl;
 class KT_View_Interface;
+namespace KT_ValueToString {
+class Converter;
+}
 namespace KT::Copy {
 class Session;
 }
@@ -178,6 +181,12 @@ public:
         the entry applies to all of them and the control is selected; whether any handled it. [main] */
     bool performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item);
 
+    // Value converters
+    /** The registered converter of that name; null when none. [main] */
+    const KT_ValueToString::Converter* findValueToStringObject(const char* name) const;
+    /** Adds a converter (not owned) to those the setup script names. [main] */
+    void addValueToStringObject(const KT_ValueToString::Converter* converter);
+
     // Resource folders
     /** The resource folder of the kind (3 scripts, 4 images, 5 fonts); empty when none is set. [main] */
     const std::string& getPath(int kind) const;
@@ -244,6 +253,7 @@ protected:
     std::vector<SubMenu> mSubMenus;
     vec2 mMenuPoint;
     std::map<int, std::string> mPaths;
+    std::vector<const KT_ValueToString::Converter*> mConverters;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;
     struct Preference {

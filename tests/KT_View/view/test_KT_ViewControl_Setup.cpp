@@ -1,4 +1,5 @@
 #include "KT_Colour.h"
+#include "KT_ValueToString.h"
 
 #include "ViewFixture.h"
 
@@ -151,6 +152,80 @@ TEST_F(Setup, APrototypeRecordAppliesOnlyInEditMode)
     LogCapture log;
     c->setProperty("prototype", 0, "So");
     EXPECT_NE(log.take().find("ERROR: Control 'Knob' Property 'prototype' has of size 2"), std::string::npos);
+}
+
+TEST_F(Setup, ASmallTreeWritesItsControlSlotAndParameterRecordsAndReadsThemBack)
+{
+    auto* red = new KT_Colour(viewMan.get(), "red", 0xFF0000FF);
+    viewMan->addColour(red);
+    const KT_ValueToString::Converter percent("Percent");
+    viewMan->addValueToStringObject(&percent);
+
+    PropertyControl* panel = add("Panel");
+    panel->moveBy(false, false, 100, 50);
+    PropertyControl* knob = add("Knob", panel);
+    knob->moveBy(false, false, 110, 62);
+    knob->setLayerMask(0x1A);
+    knob->setColour(red, 1);
+    knob->connectParameter("Value", "Test", "Int", "Percent");
+    knob->connectParameter("Other", "Test", "Float", nullptr);
+    ASSERT_EQ(knob->getParamInfo(0), param("Int"));
+
+    const std::string text = written([&](std::FILE* f) { knob->outputSetup(f); });
+    EXPECT_EQ(text,
+        "\n\nCONTROL type='Test' name='Knob' bounds='10.00 12.00 20.00 20.00' parent='Panel' layerMask='1a'"
+        "\nPROPERTY control='Knob' name='colours' id='0' value='none'"
+        "\nPROPERTY control='Knob' name='colours' id='1' value='red'"
+        "\nPROPERTY control='Knob' name='graphics' id='0' value='none'"
+        "\nPARAMETER control='Knob' port='Value' module='Test' parameter='Int' valuestring='Percent'"
+        "\nPARAMETER control='Knob' port='Other' module='Test' parameter='Float'");
+
+    // The records applied to a fresh control restore its slots and bindings.
+    PropertyControl* copy = add("Copy", panel);
+    copy->setProperty("colours", 1, "red");
+    copy->connectParameter("Value", "Test", "Int", "Percent");
+    copy->connectParameter("Other", "Test", "Float", nullptr);
+    EXPECT_EQ(copy->getColour(1), red);
+    EXPECT_EQ(copy->getParamInfo(0), param("Int"));
+    EXPECT_EQ(copy->getPort(0)->converter, &percent);
+    EXPECT_EQ(copy->getParamInfo(1), param("Float"));
+    EXPECT_EQ(copy->getPort(1)->converter, nullptr);
+}
+
+TEST_F(Setup, ParameterRecordsThatMissChangeNothing)
+{
+    PropertyControl* knob = add("Knob");
+    knob->connectParameter("Value", "Test", "Int", nullptr);
+    const struct {
+        const char* port;
+        const char* parameter;
+        const char* log;
+    } cases[] = {
+        { "value", "Float", "KT_ViewControl::connectParameter wrong port!" },
+        { "Value", "Nope", "KT_ViewControl::connectParameter no target -> 'Test' 'Nope'!!!" },
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        knob->connectParameter(c.port, "Test", c.parameter, nullptr);
+        EXPECT_NE(log.take().find(c.log), std::string::npos) << c.log;
+        EXPECT_EQ(knob->getParamInfo(0), param("Int"));
+    }
+}
+
+TEST_F(Setup, AControlWithoutATypeOnlyNotesItselfOnStandardOutput)
+{
+    class Untyped : public PropertyControl {
+    public:
+        using PropertyControl::PropertyControl;
+        const char* getTypeName() const override { return ""; }
+    };
+    auto* c = new Untyped(viewMan.get(), KT_Rect { 0, 0, 5, 5 });
+    c->setName("Ghost");
+    viewMan->addControl(c, nullptr);
+    testing::internal::CaptureStdout();
+    const std::string text = written([&](std::FILE* f) { c->outputSetupTree(f); });
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("\n# unspecified control Ghost"), std::string::npos);
+    EXPECT_EQ(text, "");
 }
 
 } // namespace

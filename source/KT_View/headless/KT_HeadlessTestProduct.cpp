@@ -28,6 +28,7 @@ public:
         add("Record", KT_parameter::kTypeHiddenBlock, 0, 16, 0, 0);
         add("Level", KT_parameter::kKindContinuous, 0, 1, 0.5f, kAutomatable);
         add("Preset", KT_parameter::kKindInteger, 0, 3, 0, 0x40000000u);
+        add("LongTxt", KT_parameter::kTypeTextBlock, 0, 64, 0, 0);
         configure(0, int(mParams.size()), 0, 0, 0);
     }
     int getParamStructSize() override { return 16; }
@@ -40,6 +41,8 @@ public:
     {
         if (i == KT_HeadlessTestProduct::kText)
             return mText;
+        if (i == KT_HeadlessTestProduct::kLongText)
+            return mLongText;
         if (i == KT_HeadlessTestProduct::kRecord)
             return mRecord;
         return paramValues && i >= 0 && i < KT_HeadlessTestProduct::kCount ? paramValues + 4 * i : nullptr;
@@ -48,6 +51,7 @@ public:
 private:
     std::vector<KT_parameter> mParams;
     char mText[33] {};
+    char mLongText[65] {};
     uint8_t mRecord[16] {};
 };
 

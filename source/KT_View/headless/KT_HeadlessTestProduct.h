@@ -9,7 +9,7 @@
 class KT_HeadlessTestProduct : public KT_AudioMan {
 public:
     // Parameter indices within the module "Test".
-    enum : int { kInt = 0, kFloat, kAxis, kMeter, kText, kReference, kRecord, kLevel, kPreset, kCount };
+    enum : int { kInt = 0, kFloat, kAxis, kMeter, kText, kReference, kRecord, kLevel, kPreset, kLongText, kCount };
 
     KT_HeadlessTestProduct();
     void createModules() override;

@@ -425,7 +425,6 @@ bool KT_ViewControl::coversRect(const KT_Rect&) { return false; }
 void KT_ViewControl::boundsChanged() {}
 void KT_ViewControl::zOrderListChanged(KT_ViewControl**) {}
 void KT_ViewControl::preferencesRefreshed() {}
-void KT_ViewControl::setLabelText(const char*) {}
 void KT_ViewControl::selectLayer(int) {}
 const char* KT_ViewControl::getLayerName(int) { return nullptr; }
 void KT_ViewControl::selectNextLayer() {}

@@ -272,6 +272,12 @@ public:
     virtual void addControl(KT_ViewControl* child, int layers, bool offsetByParent);
     /** Shows the text on the control's attached label; nothing without one. [main] */
     virtual void setLabelText(const char* text);
+    /** Creates the attached label: the control's name, a child placed by code >> 8 (horizontal x 6 +
+        vertical, as moveTo), in edit mode and visible; nothing when the view manager makes no label. */
+    virtual void createLabel(int code);
+    /** The attached label's text (a non-container whose first child is a label), or a label's own text;
+        null otherwise. [main] */
+    virtual const char* getLabel();
     virtual void setLayerMask(int mask) { mLayerMask = mask; }
     virtual int getLayerMask() const { return mLayerMask; }
     virtual bool isContainer() const { return mIsContainer; }

@@ -1,4 +1,5 @@
 #include "KT_ViewMan.h"
+#include "KT_View_Label.h"
 
 #include "KT_ValueToString.h"
 
@@ -387,6 +388,14 @@ void KT_ViewMan::addValueToStringObject(const KT_ValueToString::Converter* conve
 {
     if (converter)
         mConverters.push_back(converter);
+}
+
+KT_ViewControl* KT_ViewMan::createControl(const char* type, const KT_Rect* bounds)
+{
+    if (!type || std::strcmp(type, KT_View_Label::kTypeName) != 0)
+        return nullptr;
+    const KT_Rect fallback { 0, 0, KT_View_Label::kDefaultWidth, KT_View_Label::kDefaultHeight };
+    return KT_View_Label::create(this, bounds ? bounds : &fallback);
 }
 
 const std::string& KT_ViewMan::getPath(int kind) const

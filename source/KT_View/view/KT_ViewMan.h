@@ -73,6 +73,9 @@ public:
 
     // Control tree
     KT_ViewControl* getRootControl() const { return mRoot; }
+    /** A new control of the registered type (null when the type is unknown); not yet in the tree. Only
+        "Label" is known to this form. [main] */
+    virtual KT_ViewControl* createControl(const char* type, const KT_Rect* bounds);
     /** Registers the control (host for broadcasts); without a parent it becomes the root or joins the
         root's siblings. [main] */
     virtual void addControl(KT_ViewControl* control, KT_ViewControl* parent);

@@ -1,0 +1,371 @@
+#include "KT_View_Label.h"
+
+#include "KT_Context.h"
+#include "KT_Log.h"
+#include "KT_ViewMan.h"
+#include "KT_parameter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kTextKinds[] = { KT_parameter::kTypeTextBlock };
+constexpr int32_t kMenuKinds[] = { 0x804 };
+constexpr KT_PortDescriptor kPorts[] = {
+    { 0, "Text", 1, kTextKinds },
+    { 1, "Menu", 1, kMenuKinds },
+};
+constexpr char kColourNames[][32] = { "LabelBackground", "Text" };
+constexpr char kGraphicNames[][32] = { "LabelBackground" };
+constexpr KT_View_Property::ItemName kTruncationNames[] = { "none", "left", "" };
+
+enum MenuEntry { kParentClickThrough = 1, kMetaDisplay, kAlignLeft, kAlignCenter, kAlignRight, kHasShadow };
+
+constexpr int menuId(int entry) { return (entry << 16) | KT_View_Label::kCommand; }
+
+void copyText(char* to, const char* from)
+{
+    std::strncpy(to, from ? from : "", KT_View_Label::kTextSize - 1);
+    to[KT_View_Label::kTextSize - 1] = 0;
+}
+
+bool isYes(const char* value) { return value && std::strcmp(value, "yes") == 0; }
+
+/** The pieces between runs of line breaks; a leading run gives an empty first piece, a trailing one
+    nothing. */
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t run = text.find_first_of("\r\n", start);
+        if (run == std::string::npos) {
+            if (start < text.size())
+                pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, run - start));
+        start = text.find_first_not_of("\r\n", run);
+        if (start == std::string::npos)
+            break;
+    }
+    return pieces;
+}
+
+} // namespace
+
+KT_View_Label::KT_View_Label(KT_ViewMan* viewMan, const KT_Rect* bounds)
+    : KT_FontControl(viewMan, bounds)
+{
+    mCreator = &KT_View_Label::create;
+    setDefaultName(kTypeName);
+    copyText(mText, getName());
+    KT_ControlClassDescriptor d;
+    d.numPorts = 2;
+    d.portDescriptors = kPorts;
+    d.numColours = 2;
+    d.colourNames = kColourNames;
+    d.numGraphics = 1;
+    d.graphicNames = kGraphicNames;
+    initSlots(d);
+    if (viewMan && !viewMan->findColour("defaultText"))
+        mColours[1] = viewMan->findColour("black");
+}
+
+KT_View_Label::~KT_View_Label() { delete[] mLongText; }
+
+KT_ViewControl* KT_View_Label::create(KT_ViewMan* viewMan, const KT_Rect* bounds)
+{
+    return new KT_View_Label(viewMan, bounds);
+}
+
+int KT_View_Label::getProperties(KT_View_Property* records, int capacity)
+{
+    KT_View_Property own[4];
+    auto fill = [&](int i, const char* name, int32_t kind, void* value, float max, float def) {
+        std::strncpy(own[i].name, name, sizeof(own[i].name) - 1);
+        own[i].kind = kind;
+        own[i].value = value;
+        own[i].maximum = max;
+        own[i].defaultValue = def;
+        own[i].step = 1;
+    };
+    fill(0, "clickThrough", KT_View_Property::kBool, &mClickThrough, 1, 0);
+    fill(1, "text truncation", KT_View_Property::kInt, &mTruncation, 1, 0);
+    own[1].itemNames = kTruncationNames;
+    fill(2, "user edit", KT_View_Property::kBool, &mUserEdit, 1, 1);
+    fill(3, "edit dialog name", KT_View_Property::kText, mEditDialogName, 64, 64);
+    own[3].capacity = sizeof(mEditDialogName);
+    const int first = KT_FontControl::getProperties(records, capacity);
+    return appendProperties(records, capacity, first, own, 4);
+}
+
+void KT_View_Label::clearLayout()
+{
+    mTruncatedText.clear();
+    mLines.clear();
+}
+
+void KT_View_Label::setText(const char* text)
+{
+    clearLayout();
+    copyText(mText, text);
+    invalidate();
+}
+
+void KT_View_Label::setMultiLineText(const std::string& text)
+{
+    clearLayout();
+    mMultiLineText = text;
+    invalidate();
+}
+
+void KT_View_Label::layoutLines(KT_Context* context)
+{
+    if (!multiLine || !mLines.empty() || !context)
+        return;
+    const std::string source = mMultiLineText.empty() ? std::string(mText) : mMultiLineText;
+    context->setFontSize(mFontSize);
+    const float width = mBounds.w;
+    for (const std::string& piece : splitLines(source)) {
+        if (context->getTextWidth(piece) < width) {
+            mLines.push_back(piece);
+            continue;
+        }
+        struct Break {
+            size_t at;
+            bool keep;
+        };
+        std::vector<Break> breaks;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            if (std::strchr(",-.:;", piece[i]))
+                breaks.push_back({ i, true });
+            else if (piece[i] == ' ')
+                breaks.push_back({ i, false });
+        }
+        if (breaks.empty() || breaks.back().at != piece.size() - 1)
+            breaks.push_back({ piece.size(), false });
+        size_t start = 0;
+        size_t previous = 0;
+        std::string line;
+        auto upTo = [&](const Break& b) {
+            const size_t end = b.keep ? b.at + 1 : b.at;
+            return end > start ? piece.substr(start, end - start) : std::string();
+        };
+        for (const Break& b : breaks) {
+            if (context->getTextWidth(upTo(b)) > width && !line.empty()) {
+                mLines.push_back(line);
+                start = previous + 1;
+            }
+            line = upTo(b);
+            previous = b.at;
+        }
+        mLines.push_back(line);
+    }
+}
+
+void KT_View_Label::connectParameterPort(int port, KT_parameter* parameter)
+{
+    if (port == 0 && parameter) {
+        const int size = static_cast<int>(parameter->max);
+        if (size > mTextCapacity && size > kShortTextLimit) {
+            delete[] mLongText;
+            mLongText = new char[static_cast<size_t>(size)]();
+        }
+        mTextCapacity = std::max(size, 0);
+    }
+    KT_FontControl::connectParameterPort(port, parameter);
+}
+
+void KT_View_Label::setParameterValue(int port, const void* value)
+{
+    KT_FontControl::setParameterValue(port, value);
+    if (port != 0 || !value || value == mText || value == mLongText)
+        return;
+    const auto* text = static_cast<const char*>(value);
+    if (!isLongText()) {
+        const size_t n = std::min(static_cast<size_t>(mTextCapacity), sizeof(mText) - 1);
+        std::memcpy(mText, text, n);
+        mText[n] = 0;
+        clearLayout();
+    } else if (mLongText) {
+        const size_t capacity = static_cast<size_t>(mTextCapacity);
+        std::memset(mLongText, 0, capacity);
+        std::strncpy(mLongText, text, capacity - 1);
+    }
+}
+
+bool KT_View_Label::mouseDown(vec2 point, int modifiers)
+{
+    if (KT_ViewControl* parent = parentControl())
+        mPassToParent = parent->mouseDown(point, modifiers);
+    return mPassToParent;
+}
+
+void KT_View_Label::mouseDrag(vec2 point, int modifiers)
+{
+    if (KT_ViewControl* parent = parentControl(); parent && mPassToParent)
+        parent->mouseDrag(point, modifiers);
+}
+
+void KT_View_Label::mouseUp(vec2 point, int modifiers)
+{
+    if (KT_ViewControl* parent = parentControl(); parent && mPassToParent) {
+        parent->mouseUp(point, modifiers);
+        mPassToParent = false;
+    }
+}
+
+bool KT_View_Label::handleKeyEvent(int code, int)
+{
+    if (!isEditModeOn())
+        return false;
+    if (code == '+')
+        setFontSize(mFontSize + 1);
+    else if (code == '-') {
+        if (mFontSize > 3)
+            setFontSize(mFontSize - 1);
+    } else
+        return false;
+    invalidate();
+    return true;
+}
+
+KT_ViewControl* KT_View_Label::findControlAt(vec2 point, bool relative, KT_ViewControl* best)
+{
+    KT_ViewControl* found = KT_FontControl::findControlAt(point, relative, best);
+    if (found == this && mClickThrough && !isEditModeOn())
+        return nullptr;
+    return found;
+}
+
+void KT_View_Label::outputSetup(std::FILE* file)
+{
+    KT_FontControl::outputSetup(file);
+    if (!file || !getTypeName())
+        return;
+    if (!mPorts[0].parameter)
+        std::fprintf(file, "\nPROPERTY control='%s' name='labeltext' id='%d' value='%s'", getName(), 0, mText);
+    const struct {
+        bool on;
+        const char* name;
+    } flagsToWrite[] = { { mParentLabel, "parentLabel" }, { mMetaDisplay, "metaDisplay" },
+        { mHasShadow, "hasShadow" }, { mClickThrough, "clickThrough" }, { mFitTextToRect, "fitTextToRect" } };
+    for (const auto& f : flagsToWrite)
+        if (f.on)
+            std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='yes'", getName(), f.name);
+}
+
+void KT_View_Label::setProperty(const char* name, int id, const char* value)
+{
+    KT_FontControl::setProperty(name, id, value);
+    if (!name)
+        return;
+    const char* text = value ? value : "";
+    if (std::strcmp(name, "labeltext") == 0) {
+        if (!mTextLocked)
+            copyText(mText, text);
+    } else if (std::strcmp(name, "labelTextAlignment") == 0)
+        std::sscanf(text, "%d", &mFontAlignment);
+    else if (std::strcmp(name, "labelTextVAlignment") == 0)
+        std::sscanf(text, "%d", &mFontVAlignment);
+    else if (std::strcmp(name, "displayTextSize") == 0)
+        std::sscanf(text, "%f", &mFontSize);
+    else if (std::strcmp(name, "displayTextVOffset") == 0)
+        std::sscanf(text, "%f", &mFontVOffset);
+    else if (!isYes(value))
+        return;
+    else if (std::strcmp(name, "fitTextToRect") == 0)
+        mFitTextToRect = true;
+    else if (std::strcmp(name, "parentLabel") == 0)
+        mParentLabel = true;
+    else if (std::strcmp(name, "metaDisplay") == 0)
+        mMetaDisplay = true;
+    else if (std::strcmp(name, "hasShadow") == 0)
+        mHasShadow = true;
+    else if (std::strcmp(name, "clickThrough") == 0)
+        mClickThrough = true;
+}
+
+bool KT_View_Label::performEditMenu(vec2 point, bool ownMenu)
+{
+    if (!mView)
+        return true;
+    if (ownMenu) {
+        mView->beginMenu(this, point, kEditMenuTag);
+        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
+    }
+    KT_FontControl::performEditMenu(point, false);
+    auto tick = [](bool on) { return KT_ViewMan::kFlagCheckable | (on ? KT_ViewMan::kFlagChecked : 0); };
+    mView->addMenuItem(0, menuId(kParentClickThrough), "parentClickThrough", nullptr, tick(mPassToParent), nullptr);
+    mView->addMenuItem(0, menuId(kMetaDisplay), "metaDisplay", nullptr, tick(mMetaDisplay), nullptr);
+    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    mView->addMenuItem(0, menuId(kAlignLeft), "align left", nullptr, tick(mFontAlignment == 0), nullptr);
+    mView->addMenuItem(0, menuId(kAlignCenter), "align center", nullptr, tick(mFontAlignment == 1), nullptr);
+    mView->addMenuItem(0, menuId(kAlignRight), "align right", nullptr, tick(mFontAlignment == 2), nullptr);
+    mView->addMenuItem(0, menuId(kHasShadow), "hasShadow", nullptr, tick(mHasShadow), nullptr);
+    if (ownMenu)
+        return mView->popUpMenu() != 0;
+    return true;
+}
+
+bool KT_View_Label::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
+{
+    if (item && chosenIndex != 0 && (item->id & 0xffff) == kCommand) {
+        switch (item->id >> 16) {
+        case kParentClickThrough: mPassToParent = !mPassToParent; break;
+        case kMetaDisplay: mMetaDisplay = !mMetaDisplay; break;
+        case kAlignLeft: setFontAlignment(0); break;
+        case kAlignCenter: setFontAlignment(1); break;
+        case kAlignRight: setFontAlignment(2); break;
+        case kHasShadow: mHasShadow = !mHasShadow; break;
+        default: return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
+        }
+        invalidate();
+        return true;
+    }
+    return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
+}
+
+// The attached-label operations every control has.
+
+void KT_ViewControl::createLabel(int code)
+{
+    KT_ViewControl* created = mView ? mView->createControl(KT_View_Label::kTypeName, nullptr) : nullptr;
+    auto* label = dynamic_cast<KT_View_Label*>(created);
+    if (!label) {
+        delete created;
+        return;
+    }
+    label->setText(getName());
+    label->setParentLabel(true);
+    addControl(label, -1, true);
+    label->moveTo(mBounds, code >> 8, false);
+    label->setEditMode(true);
+    label->setVisible(true, -1, false);
+    label->invalidate();
+}
+
+void KT_ViewControl::setLabelText(const char* text)
+{
+    if (isContainer())
+        return;
+    KT_ViewControl* child = firstChildControl();
+    if (!child || child->getTypeName() != KT_View_Label::kTypeName)
+        return;
+    auto* label = static_cast<KT_View_Label*>(child);
+    label->setText(text);
+}
+
+const char* KT_ViewControl::getLabel()
+{
+    if (!isContainer()) {
+        KT_ViewControl* child = firstChildControl();
+        if (child && child->getTypeName() == KT_View_Label::kTypeName)
+            return static_cast<KT_View_Label*>(child)->getText();
+    }
+    if (getTypeName() == KT_View_Label::kTypeName)
+        return static_cast<KT_View_Label*>(this)->getText();
+    return nullptr;
+}

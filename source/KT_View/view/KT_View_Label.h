@@ -1,0 +1,90 @@
+#pragma once
+// The editor's text control: a skin's caption, the attached name label of a
+// control, the text line of a text parameter, and the multi-line panels of
+// the preset views. Main thread only.
+
+#include "KT_FontControl.h"
+#include "KT_Layout_ResizePolicy.h"
+
+#include <string>
+#include <vector>
+
+class KT_View_Label : public KT_FontControl, public KT_Layout::ResizeSetable {
+public:
+    static constexpr int kTextSize = 255;
+    static constexpr int kShortTextLimit = 32;
+    static constexpr int kDefaultWidth = 64;
+    static constexpr int kDefaultHeight = 12;
+    static constexpr int kCommand = 5;
+    static constexpr const char* kTypeName = "Label";
+
+    /** A label named and showing "Label <id>". [main] */
+    KT_View_Label(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    ~KT_View_Label() override;
+    /** The registry's creator. [main] */
+    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect* bounds);
+
+    const char* getTypeName() const override { return kTypeName; }
+    /** The font control's records, clickThrough, text truncation, user edit, edit dialog name, then the
+        resize records. [main] */
+    int getProperties(KT_View_Property* records, int capacity) override;
+    /** A text parameter on port 0 sizes the text: above 32 bytes the label keeps a long-text buffer. */
+    void connectParameterPort(int port, KT_parameter* parameter) override;
+    /** Port 0's text becomes the label's text (long or short). [main] */
+    void setParameterValue(int port, const void* value) override;
+    bool mouseDown(vec2 point, int modifiers) override;
+    void mouseDrag(vec2 point, int modifiers) override;
+    void mouseUp(vec2 point, int modifiers) override;
+    /** In edit mode '+' and '-' change the font size. [main] */
+    bool handleKeyEvent(int code, int modifiers) override;
+    /** A click-through label is not hit outside edit mode. [main] */
+    KT_ViewControl* findControlAt(vec2 point, bool relative, KT_ViewControl* best) override;
+    /** The base lines, the text of an unbound label and the set flags. [main] */
+    void outputSetup(std::FILE* file) override;
+    void setProperty(const char* name, int id, const char* value) override;
+    bool performEditMenu(vec2 point, bool ownMenu) override;
+    bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item) override;
+
+    virtual bool isParentLabel() const { return mParentLabel; }
+    virtual void setParentLabel(bool on) { mParentLabel = on; }
+    virtual void setTextLocked(bool on) { mTextLocked = on; }
+    virtual const char* getText() const { return mText; }
+
+    /** Keeps at most 254 characters; the truncation cache and lines are rebuilt. [main] */
+    void setText(const char* text);
+    void setMultiLineText(const std::string& text);
+    /** In multi-line mode with no lines yet: splits the text at line breaks and wraps each piece to the
+        width, measured in the context. [main] */
+    void layoutLines(KT_Context* context);
+    const std::vector<std::string>& getLines() const { return mLines; }
+    const char* getLongText() const { return mLongText; }
+    int getTextCapacity() const { return mTextCapacity; }
+    bool isLongText() const { return mTextCapacity > kShortTextLimit; }
+    bool isClickThrough() const { return mClickThrough; }
+
+    bool multiLine = false;
+    float lineHeight = 0;
+
+protected:
+    void clearLayout();
+
+    char mText[kTextSize] = {};
+    std::string mMultiLineText;
+    std::string mTruncatedText;
+    std::vector<std::string> mLines;
+    bool mUserEdit = true;
+    bool mParentLabel = false;
+    bool mTextLocked = false;
+    bool mPassToParent = false;
+    bool mMetaDisplay = false;
+    bool mHasShadow = false;
+    int mTextCapacity = 0;
+    char* mLongText = nullptr;
+    float mMeasuredHeight = 0;
+    bool mClickThrough = false;
+    bool mFitTextToRect = false;
+    int32_t mTruncation = 0;
+    char mEditDialogName[64] = {};
+
+    friend class KT_ViewControl;
+};

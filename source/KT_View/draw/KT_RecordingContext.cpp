@@ -1,5 +1,7 @@
 #include "KT_RecordingContext.h"
 
+#include "KT_Font.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -159,4 +161,16 @@ void KT_RecordingContext::compositeBitmap(KT_Context* target, const KT_Rect* r, 
 {
     record("compositeBitmap %s %d", target ? target->getContextName() : "null", blendMode);
     KT_Context::compositeBitmap(target, r, blendMode);
+}
+
+void KT_RecordingContext::setFont(KT_Font* font)
+{
+    record("setFont %s", font ? font->getName() : "none");
+    KT_Context::setFont(font);
+}
+
+void KT_RecordingContext::setFontSize(float size)
+{
+    record("setFontSize %g", d(size));
+    KT_Context::setFontSize(size);
 }

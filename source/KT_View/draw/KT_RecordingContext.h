@@ -19,6 +19,9 @@ public:
     void setScale(float scale, float deviceWidth, float deviceHeight) override;
     void setBlendMode(int mode) override;
     void setColourRGBA(float r, float g, float b, float a) override;
+    /** Recorded as "setFont <name>" or "setFont none". */
+    void setFont(KT_Font* font) override;
+    void setFontSize(float size) override;
     void strokePath(const vec2* points, int count, bool closed, float width) override;
     void strokePath(std::vector<vec2>& path, bool closed, float width) override;
     void fillPath(const vec2* points, int count, KT_FillPattern* pattern) override;

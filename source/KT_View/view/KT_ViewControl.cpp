@@ -51,10 +51,14 @@ KT_ViewControl::~KT_ViewControl()
         if (flags & kFlagTimerClient) {
             flags &= ~kFlagTimerClient;
             std::printf("%s ViewMan->updateTimerChain();\n", getName());
+            if (mView)
+                mView->requestTimerChainRebuild();
         }
         if (flags & kFlagDisplayChain) {
             flags &= ~kFlagDisplayChain;
             std::printf("%s ViewMan->updateDisplayChain();\n", getName());
+            if (mView)
+                mView->requestDisplayChainRebuild();
         }
         sendMessage(0, kMessageGoingAway, 0, nullptr);
     }
@@ -438,9 +442,14 @@ void KT_ViewControl::invalidate()
 {
     if (!mVisible || !mView)
         return;
-    if (!isEditModeOn())
+    KT_Rect area;
+    getClippedBounds(area);
+    if (!isEditModeOn()) {
+        if (area.w <= 0 || area.h <= 0)
+            return;
         ++mInvalidateCount;
-    mView->invalidateRect(mBounds);
+    }
+    mView->invalidateRect(area);
 }
 
 void KT_ViewControl::setEnabled(bool enabled)

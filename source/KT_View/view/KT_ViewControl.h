@@ -23,6 +23,7 @@ class KT_ViewMan;
 class KT_ViewControl;
 class View_AbstractButtonActionProvider;
 struct KT_MenuItem;
+struct KT_parameter;
 
 /** The type's creator: (view manager, bounds) to a new control. */
 using KT_ControlCreator = KT_ViewControl* (*)(KT_ViewMan* viewMan, const KT_Rect* bounds);
@@ -222,6 +223,45 @@ public:
     virtual void dispatchDoubleClick(vec2 point, int modifiers);
     /** handleKeyEvent when enabled, else false. [main] */
     virtual bool dispatchKeyEvent(int code, int modifiers);
+
+    // Painting and chains -------------------------------------------------------------------------
+    /** Paints the control (when visible and meeting the clip), its overlay, its children and its
+        post-overlay; children of a non-container are painted even when it misses the clip; then the
+        following siblings on request. [main] */
+    virtual void paintTree(KT_Context* context, const KT_Rect& clip, bool drawSelf, bool drawOverlays,
+        bool withSiblings);
+    /** draw on the control and its subtree (following siblings on request), without tests. [main] */
+    virtual void drawTree(KT_Context* context, bool withSiblings);
+    /** The keyboard-focus mark outside edit mode; the edit frame, handles and class names in it. [main] */
+    virtual void drawOverlay(KT_Context* context);
+    /** The lock indicator when visible. [main] */
+    virtual void drawPostOverlay(KT_Context* context);
+    /** A circle (round focus) or rectangle 1 inside the bounds, filled first on request; null colours
+        keep the context's colour. [main] */
+    virtual void drawKeyFocus(KT_Context* context, bool fill, KT_Colour* strokeColour, KT_Colour* fillColour);
+    /** For the first locked bound parameter: the "Lock" graphic fitted to the rectangle, or the text
+        "locked"; nothing for containers. [main] */
+    virtual void drawLockIndicator(KT_Context* context, const KT_Rect& rect);
+    /** The bound parameters that MIDI may be assigned to, in port order. [main] */
+    virtual void getAssignableParameters(std::vector<KT_parameter*>& list);
+    /** The paint area for redraws: the extent in edit mode, else the paint bounds within a container
+        parent. [main] */
+    virtual void getClippedBounds(KT_Rect& out);
+    /** Visible controls up to the z-order that are what a click at their centre reaches. [main] */
+    virtual void collectVisibleControls(std::vector<KT_ViewControl*>& list, int maxZOrder);
+    /** Joins or leaves the timer chain; the view manager rebuilds it before its next tick. [main] */
+    virtual void setTimerClient(bool on);
+    void stopTimer() { setTimerClient(false); }
+    /** Appends every timer client not in edit mode, depth first over the subtree and following siblings,
+        at the chain's tail. [main] */
+    void collectTimerClients(KT_ViewControl**& tail);
+    /** Appends every display, depth first, at the chain's tail. [main] */
+    void collectDisplayControls(KT_ViewControl**& tail);
+    /** Ticks this control and the chain behind it; a control met twice logs "circular timer!". [main] */
+    void runTimerChain();
+    KT_ViewControl* getTimerNext() const { return mTimerNext; }
+    void setTimerNext(KT_ViewControl* next) { mTimerNext = next; }
+    KT_ViewControl* getDisplayNext() const { return mDisplayNext; }
 
     // Drawing hooks --------------------------------------------------------------------------------
     virtual const KT_Rect* getPaintBounds() { return &mBounds; }

@@ -354,6 +354,34 @@ int KT_ViewMan::addSubMenu(int parent, const char* title, int64_t userValue, boo
     return static_cast<int>(mSubMenus.size());
 }
 
+void KT_ViewMan::rebuildTimerChain()
+{
+    mTimerRebuildRequested = false;
+    mTimerHead = nullptr;
+    KT_ViewControl** tail = &mTimerHead;
+    if (mRoot)
+        mRoot->collectTimerClients(tail);
+}
+
+void KT_ViewMan::rebuildDisplayChain()
+{
+    mDisplayRebuildRequested = false;
+    mDisplayHead = nullptr;
+    KT_ViewControl** tail = &mDisplayHead;
+    if (mRoot)
+        mRoot->collectDisplayControls(tail);
+}
+
+void KT_ViewMan::runTimers()
+{
+    if (mTimerRebuildRequested)
+        rebuildTimerChain();
+    if (mDisplayRebuildRequested)
+        rebuildDisplayChain();
+    if (mTimerHead)
+        mTimerHead->runTimerChain();
+}
+
 int KT_ViewMan::popUpMenu()
 {
     // No window to show the menu in: nothing is chosen.

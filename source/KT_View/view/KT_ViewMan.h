@@ -88,6 +88,21 @@ public:
     /** The place of the control in the z-ordered list, -1 when not there. [main] */
     int zOrderIndex(const KT_ViewControl* control) const;
 
+    // Timer and display chains
+    /** The timer chain is built anew before the next tick. [main] */
+    void requestTimerChainRebuild() { mTimerRebuildRequested = true; }
+    bool isTimerChainRebuildRequested() const { return mTimerRebuildRequested; }
+    /** The display chain is built anew before the next tick (a display left). [main] */
+    void requestDisplayChainRebuild() { mDisplayRebuildRequested = true; }
+    /** Links the timer clients not in edit mode in tree order. [main] */
+    void rebuildTimerChain();
+    /** Links the displays in tree order; the chain ends at its last member. [main] */
+    void rebuildDisplayChain();
+    /** Rebuilds the chains asked for, then ticks the timer chain. [main] */
+    void runTimers();
+    KT_ViewControl* getTimerChainHead() const { return mTimerHead; }
+    KT_ViewControl* getDisplayChainHead() const { return mDisplayHead; }
+
     // Display records
     KT_DisplayRecord* getDisplayRecord(int index);
     /** Stores the state; the display chain's head hears of it (message 61). [main] */
@@ -229,6 +244,9 @@ protected:
     KT_ViewControl* mSelectedControl = nullptr;
     KT_ViewControl* mEditSelection = nullptr;
     KT_ViewControl* mDisplayHead = nullptr;
+    KT_ViewControl* mTimerHead = nullptr;
+    bool mTimerRebuildRequested = false;
+    bool mDisplayRebuildRequested = false;
     std::vector<KT_ViewControl*> mOnTop;
     std::vector<std::unique_ptr<KT_Colour>> mColours;
     KT_Graphic* mGraphics = nullptr;

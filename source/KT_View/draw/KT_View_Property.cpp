@@ -19,6 +19,21 @@ int32_t KT_View_Property::findEnumIndex(const ItemName* itemNames, const char* t
     return *end == 0 ? static_cast<int32_t>(number) : -1;
 }
 
+KT_View_Property KT_View_Property::make(const char* name, Kind kind, void* value, float minimum, float maximum,
+    float defaultValue, const ItemName* itemNames)
+{
+    KT_View_Property r;
+    r.kind = kind;
+    std::strncpy(r.name, name ? name : "", sizeof(r.name) - 1);
+    r.value = value;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.defaultValue = defaultValue;
+    r.step = 1;
+    r.itemNames = itemNames;
+    return r;
+}
+
 int32_t KT_View_Property::countItems(const ItemName* itemNames)
 {
     int32_t count = 0;

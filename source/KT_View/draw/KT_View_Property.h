@@ -27,6 +27,10 @@ struct KT_View_Property {
     /** Bytes of a text property's buffer, terminator included; 0 takes no text. */
     int32_t capacity = 0;
 
+    /** A record of that name, kind, value, range, default and step 1 (item names: enumerated int). [any] */
+    static KT_View_Property make(const char* name, Kind kind, void* value, float minimum, float maximum,
+        float defaultValue, const ItemName* itemNames = nullptr);
+
     /** Writes the object's properties as setup lines "\n<keyword> <ownerAttribute>='<ownerName>' name='..'
         id='<id>' value='..'": numbers and booleans only when they differ from the default, texts always;
         floats with two decimals from step 0.01 up, else five. Logs each record it looks at. [main] */

@@ -100,23 +100,11 @@ int KT_FontControl::getProperties(KT_View_Property* records, int capacity)
 {
     if (!records || capacity < 4)
         return 0;
-    auto fill = [&](int i, const char* name, int32_t kind, void* value, float min, float max, float def,
-                    const KT_View_Property::ItemName* items) {
-        KT_View_Property& r = records[i];
-        r = KT_View_Property {};
-        r.kind = kind;
-        std::strncpy(r.name, name, sizeof(r.name) - 1);
-        r.value = value;
-        r.minimum = min;
-        r.maximum = max;
-        r.defaultValue = def;
-        r.step = 1;
-        r.itemNames = items;
-    };
-    fill(0, "FontSize", KT_View_Property::kFloat, &mFontSize, 7, 100, 9, nullptr);
-    fill(1, "FontVOffset", KT_View_Property::kFloat, &mFontVOffset, -20, 20, -2, nullptr);
-    fill(2, "FontAlignment", KT_View_Property::kInt, &mFontAlignment, 0, 2, 1, kHorizontalNames);
-    fill(3, "FontVAlignment", KT_View_Property::kInt, &mFontVAlignment, 0, 2, 1, kVerticalNames);
+    using P = KT_View_Property;
+    records[0] = P::make("FontSize", P::kFloat, &mFontSize, 7, 100, 9);
+    records[1] = P::make("FontVOffset", P::kFloat, &mFontVOffset, -20, 20, -2);
+    records[2] = P::make("FontAlignment", P::kInt, &mFontAlignment, 0, 2, 1, kHorizontalNames);
+    records[3] = P::make("FontVAlignment", P::kInt, &mFontVAlignment, 0, 2, 1, kVerticalNames);
     return 4;
 }
 

@@ -82,20 +82,13 @@ KT_ViewControl* KT_View_Label::create(KT_ViewMan* viewMan, const KT_Rect* bounds
 
 int KT_View_Label::getProperties(KT_View_Property* records, int capacity)
 {
-    KT_View_Property own[4];
-    auto fill = [&](int i, const char* name, int32_t kind, void* value, float max, float def) {
-        std::strncpy(own[i].name, name, sizeof(own[i].name) - 1);
-        own[i].kind = kind;
-        own[i].value = value;
-        own[i].maximum = max;
-        own[i].defaultValue = def;
-        own[i].step = 1;
+    using P = KT_View_Property;
+    KT_View_Property own[4] = {
+        P::make("clickThrough", P::kBool, &mClickThrough, 0, 1, 0),
+        P::make("text truncation", P::kInt, &mTruncation, 0, 1, 0, kTruncationNames),
+        P::make("user edit", P::kBool, &mUserEdit, 0, 1, 1),
+        P::make("edit dialog name", P::kText, mEditDialogName, 0, 64, 64),
     };
-    fill(0, "clickThrough", KT_View_Property::kBool, &mClickThrough, 1, 0);
-    fill(1, "text truncation", KT_View_Property::kInt, &mTruncation, 1, 0);
-    own[1].itemNames = kTruncationNames;
-    fill(2, "user edit", KT_View_Property::kBool, &mUserEdit, 1, 1);
-    fill(3, "edit dialog name", KT_View_Property::kText, mEditDialogName, 64, 64);
     own[3].capacity = sizeof(mEditDialogName);
     const int first = KT_FontControl::getProperties(records, capacity);
     return appendProperties(records, capacity, first, own, 4);

@@ -1,11 +1,14 @@
 #include "KT_View_Label.h"
 
+#include "KT_Colour.h"
 #include "KT_Context.h"
+#include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -178,7 +181,8 @@ void KT_View_Label::setParameterValue(int port, const void* value)
         return;
     const auto* text = static_cast<const char*>(value);
     if (!isLongText()) {
-        const size_t n = std::min(static_cast<size_t>(mTextCapacity), sizeof(mText) - 1);
+        // Up to the text's end: the value need not fill the whole capacity.
+        const size_t n = strnlen(text, std::min(static_cast<size_t>(mTextCapacity), sizeof(mText) - 1));
         std::memcpy(mText, text, n);
         mText[n] = 0;
         clearLayout();
@@ -187,6 +191,60 @@ void KT_View_Label::setParameterValue(int port, const void* value)
         std::memset(mLongText, 0, capacity);
         std::strncpy(mLongText, text, capacity - 1);
     }
+}
+
+void KT_View_Label::draw(KT_Context* context)
+{
+    if (!context)
+        return;
+    context->setFont(mFont);
+    context->setFontSize(mFontSize);
+    if (mGraphics[0])
+        mGraphics[0]->draw(context, mBounds, 1.0f);
+    if (mColours[0]) {
+        context->setColour(mColours[0]);
+        context->fillRect(mBounds);
+    }
+    if (mColours[1])
+        context->setColour(mColours[1]);
+    else
+        context->setColourRGBA8(0xff);
+    const KT_Rect clip { mBounds.x, mBounds.y, mBounds.w, 1.5f * mBounds.h };
+    KT_Rect rect { mBounds.x, mBounds.y + mFontVOffset, mBounds.w, mBounds.h };
+    if (multiLine) {
+        layoutLines(context);
+        rect.h = lineHeight;
+        context->saveState();
+        context->setClipRect(clip);
+        for (const std::string& line : mLines) {
+            context->drawText(line.c_str(), &rect, mFontAlignment, mFontVAlignment);
+            rect.y += lineHeight;
+        }
+        context->restoreState();
+        return;
+    }
+    const float limit = 0.9f * mBounds.w * context->getScale();
+    if (mTruncation == 1 && mTruncatedText.empty())
+        mTruncatedText = context->truncateText(mText, limit);
+    std::string shown = (mTruncatedText.empty() ? std::string(mText) : mTruncatedText).substr(0, 255);
+    if (mPorts[0].parameter && context->getTextWidth(mText) > limit && shown.size() >= 3) {
+        shown.replace(shown.size() - 3, 3, "...");
+        while (shown.size() > 3 && context->getTextWidth(shown) > limit)
+            shown.erase(shown.size() - 4, 1);
+    }
+    const float blockLine = std::floor(1.5f * mFontSize);
+    context->saveState();
+    context->setClipRect(clip);
+    if (isLongText() && mLongText) {
+        mMeasuredHeight = context->drawTextWrapped(mLongText, &rect, mFontAlignment, blockLine) + 10;
+        if (mMeasuredHeight != mBounds.h)
+            setTimerClient(true);
+    } else if (mFitTextToRect) {
+        mMeasuredHeight = context->drawTextWrapped(shown.c_str(), &rect, mFontAlignment, blockLine) + 10;
+    } else {
+        context->drawText(shown.c_str(), &rect, mFontAlignment, mFontVAlignment);
+    }
+    context->restoreState();
 }
 
 bool KT_View_Label::mouseDown(vec2 point, int modifiers)

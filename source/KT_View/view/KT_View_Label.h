@@ -32,6 +32,9 @@ public:
     void connectParameterPort(int port, KT_parameter* parameter) override;
     /** Port 0's text becomes the label's text (long or short). [main] */
     void setParameterValue(int port, const void* value) override;
+    /** Background graphic and colour, then the text: lines in multi-line mode, the long text as a block,
+        else one line (left-truncated or, for a bound text too wide, cut with "..." at the end). [main] */
+    void draw(KT_Context* context) override;
     bool mouseDown(vec2 point, int modifiers) override;
     void mouseDrag(vec2 point, int modifiers) override;
     void mouseUp(vec2 point, int modifiers) override;

@@ -243,4 +243,40 @@ TEST_F(Labels, EditMenuFlagsAndAlignment)
     EXPECT_TRUE(right->flags & KT_ViewMan::kFlagChecked);
 }
 
+TEST_F(Labels, DrawingTruncatesAndCachesTheText)
+{
+    MeasuringContext context;
+    auto drawnText = [&](KT_View_Label* l) {
+        context.clearCalls();
+        l->draw(&context);
+        for (const std::string& line : context.calls())
+            if (line.rfind("drawText '", 0) == 0)
+                return line.substr(10, line.find('\'', 10) - 10);
+        return std::string("(none)");
+    };
+    KT_View_Label* plain = label({ 0, 0, 40, 12 });
+    plain->setText("short");
+    EXPECT_EQ(drawnText(plain), "short");
+    EXPECT_EQ(context.calls()[0], "setFont none");
+    EXPECT_EQ(context.calls()[1], "setFontSize 9");
+
+    // A bound text too wide for 0.9 x 40 = 36 units (6 characters) ends in dots.
+    KT_View_Label* bound = label({ 0, 0, 40, 12 });
+    bound->connectParameterPort(0, param("Text"));
+    bound->setParameterValue(0, "abcdefghij");
+    EXPECT_EQ(drawnText(bound), "abc...");
+
+    // Left truncation is cached until the text changes, even across a resize.
+    KT_View_Label* left = label({ 0, 0, 40, 12 });
+    left->setProperty("text truncation", 0, "left");
+    left->setText("abcdefghij");
+    const std::string first = drawnText(left);
+    EXPECT_EQ(first.rfind("...", 0), 0u);
+    EXPECT_EQ(first.substr(first.size() - 2), "ij");
+    left->changeBounds(false, 0, 0, 200, 0);
+    EXPECT_EQ(drawnText(left), first);
+    left->setText("abcdefghij");
+    EXPECT_EQ(drawnText(left), "abcdefghij");
+}
+
 } // namespace

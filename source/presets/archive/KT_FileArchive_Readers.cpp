@@ -1,0 +1,263 @@
+#include "KT_FileArchive.h"
+#include "KT_FileArchive_Zip.h"
+#include "KT_FileMessages.h"
+#include "KT_FileView.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace fs = boost::filesystem;
+
+namespace KT_FileArchive {
+
+const Entry* Reader::findEntry(const fs::path& name) const
+{
+    for (const Entry& entry : entries)
+        if (fs::path(entry.name) == name)
+            return &entry;
+    return nullptr;
+}
+
+bool Reader::extract(const fs::path& name, const fs::path& destination)
+{
+    boost::system::error_code ec;
+    if (fs::symlink_status(destination, ec).type() != fs::file_not_found && !ec) {
+        lastError = fmt::format("Destination file '{}' already exists.", destination);
+        return false;
+    }
+    const fs::path parent = destination.parent_path();
+    if (!parent.empty() && !fs::exists(parent, ec)) {
+        lastError = fmt::format("Destination parent directory '{}' does not exist.", parent);
+        return false;
+    }
+    std::optional<KT_FileView::Buffer> file = getFile(name);
+    if (!file) {
+        lastError = fmt::format("Could not read file '{}' from archive.", name);
+        return false;
+    }
+    if (!writeNewFile(destination, file->data(), file->size(), lastError)) {
+        KT_STD::logMessage("ERROR: Could not open file for writing at '{}' - {}", destination, lastError);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- folder reader
+
+bool DIR::Reader::load(const fs::path& folder, RootPathType rootType, Filter filter)
+{
+    path = folder;
+    if (rootType == Parent) {
+        root = folder.parent_path();
+        Entry self;
+        self.name = folder.lexically_relative(root).generic_string();
+        self.kind = Entry::Kind::Folder;
+        entries.push_back(self);
+    } else {
+        root = folder;
+    }
+    boost::system::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec), end;
+    if (ec)
+        it = end;
+    for (; it != end; it.increment(ec)) {
+        if (ec)
+            throw fs::filesystem_error("walking the archive folder failed", folder, ec);
+        const fs::path found = it->path();
+        if (filter && filter(found))
+            continue;
+        Entry entry;
+        entry.name = fs::relative(found, root).generic_string();
+        const fs::file_status own = it->symlink_status();
+        if (own.type() == fs::symlink_file) {
+            // Nothing a link points at is ever installed or packed.
+            KT_STD::logMessage("Warning: archive folder entry '{}' is a link, left out.", found);
+            continue;
+        }
+        if (own.type() == fs::directory_file) {
+            entry.kind = Entry::Kind::Folder;
+            entries.push_back(entry);
+        } else if (own.type() == fs::regular_file) {
+            entry.size = fs::file_size(found);
+            KT_FileView::FileMap map(found);
+            entry.crc = KT_FileView::crc32(map);
+            entry.compressedSize = entry.size;
+            entry.hasCrc = true;
+            entries.push_back(entry);
+        }
+    }
+    loadConfig();
+    return true;
+}
+
+std::optional<KT_FileView::Buffer> DIR::Reader::getFile(const fs::path& name)
+{
+    const fs::path file = root / name;
+    boost::system::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || status.type() != fs::regular_file)
+        return std::nullopt;
+    if (fs::file_size(file, ec) == 0 && !ec)
+        return KT_FileView::Buffer();
+    KT_FileView::FileMap map(file);
+    if (map.size() == 0)
+        return std::nullopt;
+    return std::optional<KT_FileView::Buffer>(std::move(map));
+}
+
+bool DIR::Reader::extract(const fs::path& name, const fs::path& destination)
+{
+    const fs::path source = root / name;
+    std::optional<KT_FileView::Buffer> file = getFile(name);
+    std::string error;
+    if (!file)
+        error = std::strerror(ENOENT);
+    else if (writeNewFile(destination, file->data(), file->size(), error))
+        return true;
+    KT_STD::logMessage("ERROR: Could not copy file {} to {} - {}", source, destination, error);
+    lastError = error;
+    return false;
+}
+
+// ---------------------------------------------------------------- zip reader
+
+namespace ZIP {
+
+Handle* openArchive(const fs::path& path, int flags)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    if (!source) {
+        KT_STD::logMessage("ERROR: Could not open archive-file {} - {}", path, zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, flags, &error);
+    if (!archive) {
+        zip_source_free(source);
+        KT_STD::logMessage("ERROR: Could not open archive {} - {}", path, zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_error_fini(&error);
+    return reinterpret_cast<Handle*>(archive);
+}
+
+zip_t* zipOf(Handle* handle)
+{
+    return reinterpret_cast<zip_t*>(handle);
+}
+
+bool closeArchive(Handle*& handle, const fs::path& path)
+{
+    if (zip_close(zipOf(handle)) != 0) {
+        KT_STD::logMessage("ERROR: Can't close zip archive `{}'", path);
+        return false;
+    }
+    handle = nullptr;
+    return true;
+}
+
+Reader::Reader() = default;
+
+Reader::~Reader()
+{
+    if (mArchive && !closeArchive(mArchive, path))
+        zip_discard(zipOf(mArchive));
+}
+
+bool Reader::load(const fs::path& archivePath, RootPathType, Filter filter)
+{
+    mArchive = openArchive(archivePath, 0);
+    if (!mArchive)
+        return false;
+    path = archivePath;
+    zip_t* archive = zipOf(mArchive);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            continue;
+        const std::string stored(stat.name);
+        if (filter && filter(fs::path(stored)))
+            continue;
+        Entry entry;
+        entry.name = stored;
+        std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
+        entry.size = stat.size;
+        entry.compressedSize = stat.comp_size;
+        entry.crc = stat.crc;
+        entry.hasCrc = true;
+        const bool endsWithSlash = !entry.name.empty() && entry.name.back() == '/';
+        if (entry.size == 0 && endsWithSlash)
+            entry.name.pop_back();
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+            entry.kind = Entry::Kind::Link;
+        else if (entry.size == 0 && endsWithSlash)
+            entry.kind = Entry::Kind::Folder;
+        entries.push_back(entry);
+        mIndices.push_back(i);
+    }
+    loadConfig();
+    return true;
+}
+
+bool Reader::close()
+{
+    if (!mArchive)
+        return false;
+    if (!closeArchive(mArchive, path))
+        return false;
+    path.clear();
+    return true;
+}
+
+std::optional<KT_FileView::Buffer> Reader::getFile(const fs::path& name)
+{
+    size_t index = 0;
+    while (index < entries.size() && fs::path(entries[index].name) != name)
+        ++index;
+    if (index == entries.size() || !mArchive)
+        return std::nullopt;
+    const Entry& entry = entries[index];
+    if (entry.size > kMaxEntrySize) {
+        KT_STD::logMessage("ERROR: file {} in zip archive `{}' is {} bytes, more than the {} bytes allowed.", name, path,
+                           entry.size, kMaxEntrySize);
+        return std::nullopt;
+    }
+    zip_file_t* file = zip_fopen_index(zipOf(mArchive), zip_uint64_t(mIndices[index]), 0);
+    if (!file) {
+        KT_STD::logMessage("ERROR: Can't open file {} in zip archive `{}'", name, path);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(entry.size);
+    zip_int64_t count = entry.size ? zip_fread(file, bytes.data(), entry.size) : 0;
+    if (count == zip_int64_t(entry.size)) {
+        // Reading past the recorded size finds an entry that holds more than it says, and lets libzip check the CRC.
+        uint8_t extra = 0;
+        const zip_int64_t more = zip_fread(file, &extra, 1);
+        if (more != 0)
+            count = more < 0 ? -1 : count + more;
+    }
+    if (count != zip_int64_t(entry.size)) {
+        KT_STD::logMessage("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
+                           name, path, count, entry.size);
+        zip_fclose(file);
+        return std::nullopt;
+    }
+    if (const int error = zip_fclose(file); error != 0) {
+        zip_error_t text;
+        zip_error_init_with_code(&text, error);
+        KT_STD::logMessage("ERROR: while closing file {} in zip archive `{}': {}.", name, path, zip_error_strerror(&text));
+        zip_error_fini(&text);
+    }
+    return std::optional<KT_FileView::Buffer>(KT_FileView::Buffered(std::move(bytes)));
+}
+
+} // namespace ZIP
+} // namespace KT_FileArchive

@@ -3,6 +3,7 @@
 // zip files built on the spot, both well-formed (through libzip) and crafted
 // byte by byte (stored entries whose recorded sizes and CRCs say what the test
 // wants).
+#include "../../KinetoneFrame/runtime/LogCapture.h"
 #include "../../support/TestHome.h"
 #include "KT_FileArchive.h"
 
@@ -20,24 +21,7 @@ namespace archive_test {
 
 namespace stdfs = std::filesystem;
 
-/** Captures what the log writes to standard error between construction and take(). */
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStderr(); }
-    ~LogCapture()
-    {
-        if (!mTaken)
-            testing::internal::GetCapturedStderr();
-    }
-    std::string take()
-    {
-        mTaken = true;
-        return testing::internal::GetCapturedStderr();
-    }
-
-private:
-    bool mTaken = false;
-};
+using ::LogCapture;
 
 struct ZipItem {
     std::string name;

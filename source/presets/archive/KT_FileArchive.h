@@ -188,6 +188,8 @@ std::optional<boost::filesystem::path> safeDestination(const boost::filesystem::
 /** Creates a new file (never replacing or following a link) and writes the bytes. [any]
     False with error set on failure; a partly written file is removed. */
 bool writeNewFile(const boost::filesystem::path& destination, const char* data, uint64_t size, std::string& error);
+/** Whether a component of the '/'-separated name begins with '.'. [any] */
+bool hasHiddenComponent(const std::string& name);
 /** A title as one file-name component: separators and control characters become '_', leading dots go. [any] None when nothing is left. */
 std::optional<std::string> titleAsFileName(const std::string& title);
 

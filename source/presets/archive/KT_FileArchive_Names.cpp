@@ -107,6 +107,19 @@ bool writeNewFile(const fs::path& destination, const char* data, uint64_t size, 
     return true;
 }
 
+bool hasHiddenComponent(const std::string& name)
+{
+    for (size_t start = 0; start < name.size();) {
+        if (name[start] == '.')
+            return true;
+        const size_t slash = name.find('/', start);
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return false;
+}
+
 std::optional<std::string> titleAsFileName(const std::string& title)
 {
     std::string name;

@@ -56,6 +56,29 @@ void fixParentPermissions(const fs::path& path)
         KT_FilesystemSupport::fixPermissions(parent);
 }
 
+// Deletes the existing file, or moves it into the backup folder at its archive path. Empty, or why it failed.
+std::string setAside(const fs::path& dest, int overwriteMode, const std::optional<fs::path>& backupFolder,
+                     const std::string& sourceName, bool full)
+{
+    if (overwriteMode == Delete) {
+        if (full)
+            KT_STD::logMessage("deleting file {}.", dest);
+        fs::path doomed = dest;
+        doomed += "_delete";
+        boost::system::error_code ec;
+        if (!KT_FilesystemSupport::move(dest, doomed) || !fs::remove(doomed, ec) || ec)
+            return fmt::format("Could not delete the old file '{}'.", dest);
+        return {};
+    }
+    const fs::path backup = *backupFolder / sourceName;
+    if (full)
+        KT_STD::logMessage("moving old file {} to {}.", dest, backup);
+    std::string error = createFolders(backup.parent_path());
+    if (error.empty() && !KT_FilesystemSupport::move(dest, backup))
+        error = "the file could not be moved";
+    return error.empty() ? error : fmt::format("Could not move the old file '{}' to '{}': {}", dest, backup, error);
+}
+
 } // namespace
 
 bool isIgnoredEntry(const std::string& name)
@@ -168,40 +191,20 @@ void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& back
                         KT_STD::logMessage("skipping file {}.", item.sourceName);
                     write = false;
                     break;
-                case Delete: {
-                    if (full)
-                        KT_STD::logMessage("deleting file {}.", dest);
-                    fs::path doomed = dest;
-                    doomed += "_delete";
-                    boost::system::error_code ec;
-                    if (!KT_FilesystemSupport::move(dest, doomed) || !fs::remove(doomed, ec) || ec) {
-                        const std::string text = fmt::format("Could not delete the old file '{}'.", dest);
-                        context.countError(text);
-                        KT_STD::logMessage("Error: {}", text);
+                case Delete:
+                case Replace: {
+                    if (overwriteMode == Replace && !backupFolder)
+                        break; // the extraction below fails on the existing file and is counted
+                    if (const std::string error = setAside(dest, overwriteMode, backupFolder, item.sourceName, full);
+                        !error.empty()) {
+                        context.countError(error);
+                        KT_STD::logMessage("Error: {}", error);
                         write = false;
                     } else if (isPreset) {
                         context.replacedPresetFiles.push_back(dest.string());
                     }
                     break;
                 }
-                case Replace:
-                    if (backupFolder) {
-                        const fs::path backup = *backupFolder / item.sourceName;
-                        if (full)
-                            KT_STD::logMessage("moving old file {} to {}.", dest, backup);
-                        std::string error = createFolders(backup.parent_path());
-                        if (error.empty() && !KT_FilesystemSupport::move(dest, backup))
-                            error = "the file could not be moved";
-                        if (!error.empty()) {
-                            const std::string text = fmt::format("Could not move the old file '{}' to '{}': {}", dest, backup, error);
-                            context.countError(text);
-                            KT_STD::logMessage("Error: {}", text);
-                            write = false;
-                        } else if (isPreset) {
-                            context.replacedPresetFiles.push_back(dest.string());
-                        }
-                    }
-                    break;
                 default:
                     context.countError("ERROR: overwrite mode invalid.");
                     KT_STD::logMessage("ERROR: overwrite mode invalid.");

@@ -19,6 +19,7 @@
 #include "KT_AAX_Describe.h"
 #include "KT_BinaryChunk.h"
 #include "KT_CLAP_Entry.h"
+#include "KT_FileArchive.h"
 #include "KT_MIDIAssign.h"
 #include "KT_ParaMan.h"
 #include "KT_StateEnvelope.h"
@@ -333,6 +334,39 @@ void pngSeed()
 
 } // namespace
 
+// A sound set written by the project's own zip writer, its manifest and an install record.
+void soundSetSeeds()
+{
+    const std::string manifest = R"({"type":"yzo-soundset","manufacturer":"y-zo","main_product":"Brindlesky",)"
+                                 R"("sub_product":["Brindlesky"],"min_product_version":"1.2.3","title":"Seed Set",)"
+                                 R"("author":"Someone","revision":3,"install_nks_content":"1"})";
+    seed("fuzz_sound_set_json", manifest);
+    seed("fuzz_sound_set_json", R"({"type":"yzo-locale","language":"de","revision":1})");
+    seed("fuzz_sound_set_json", "{\n    \"LastInstallDateFinished\": 160,\n    \"LastInstallDateStarted\": 100,\n"
+                                "    \"title\": \"Seed Set\"\n}");
+    const fs::path file = fs::path(kt_fuzz::home()) / "seed.yzo-soundset";
+    const std::string preset = "a preset's text", empty;
+    auto writer = KT_FileArchive::createWriter(KT_FileArchive::SoundSet);
+    if (!writer || !writer->create(file))
+        return;
+    writer->addBuffer("config.json", manifest.data(), manifest.size(), false);
+    writer->addDirectory("Presets");
+    writer->addDirectory("Presets/Brindlesky");
+    writer->addBuffer("Presets/Brindlesky/a.z2i", preset.data(), preset.size(), false);
+    writer->addBuffer("Presets/Brindlesky/empty.z2i", empty.data(), empty.size(), false);
+    writer->addBuffer("NKS Previews/Brindlesky/a.nksf.ogg", preset.data(), preset.size(), false);
+    if (!writer->close())
+        return;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        std::string bytes;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(f);
+        seed("fuzz_sound_set", bytes);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -351,6 +385,7 @@ int main(int argc, char** argv)
     assignmentSeeds(engine);
     pngSeed();
     tagSeeds();
+    soundSetSeeds();
     for (const auto& [target, count] : gCount)
         std::printf("%s: %d seeds\n", target.c_str(), count);
     return 0;

@@ -1,0 +1,43 @@
+// Sound-set archives: the input as a zip file, listed, every entry read (a file handed out must match its
+// recorded CRC) and unpacked into a fresh folder, outside which nothing may appear.
+#include "FuzzHome.h"
+
+#include "KT_FileArchive.h"
+#include "KT_FileArchive_Unpack.h"
+#include "KT_FileView.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fs = boost::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const fs::path root = fs::path(kt_fuzz::home()) / "soundset";
+    boost::system::error_code ec;
+    fs::remove_all(root, ec);
+    fs::create_directories(root / "out");
+    const fs::path file = root / "in.yzo-soundset";
+    if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    {
+        KT_FileArchive::ZIP::Reader reader;
+        if (reader.load(file)) {
+            for (const KT_FileArchive::Entry& entry : reader.getEntries()) {
+                std::optional<KT_FileView::Buffer> bytes = reader.getFile(entry.name);
+                if (bytes && entry.kind == KT_FileArchive::Entry::Kind::File && KT_FileView::crc32(*bytes) != entry.crc)
+                    std::abort();
+            }
+        }
+    }
+    KT_FileArchive::unpackSynced(file, root / "out" / "set", false);
+    for (fs::directory_iterator it(root / "out", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != "set")
+            std::abort();
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != "out" && it->path().filename() != "in.yzo-soundset")
+            std::abort();
+    return 0;
+}

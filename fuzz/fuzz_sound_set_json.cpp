@@ -1,0 +1,41 @@
+// The JSON files of sound sets: the input as an archive's manifest "config.json", read into a folder
+// reader's values, and as an install record, whose dates are read as the install job reads them.
+#include "FuzzHome.h"
+
+#include "KT_FileArchive.h"
+#include "KT_InstallRecord.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace {
+void writeFile(const fs::path& path, const uint8_t* data, size_t size)
+{
+    fs::create_directories(path.parent_path());
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const fs::path set = fs::path(kt_fuzz::home()) / "set";
+    writeFile(set / "config.json", data, size);
+    KT_FileArchive::DIR::Reader reader;
+    reader.load(set);
+    reader.getTitle();
+    static const auto record = KT_FileArchive::installRecordPath("y-zo", "Fuzz", "Record");
+    if (record) {
+        writeFile(*record, data, size);
+        try {
+            KT_FileArchive::installDates(KT_FileArchive::readInstallRecord("y-zo", "Fuzz", "Record"));
+        } catch (const nlohmann::json::exception&) {
+            // a damaged record: the install job takes it as none
+        }
+    }
+    return 0;
+}

@@ -67,14 +67,14 @@ bool DIR::Reader::load(const fs::path& folder, RootPathType rootType, Filter fil
         const fs::path found = it->path();
         if (filter && filter(found))
             continue;
-        Entry entry;
-        entry.name = fs::relative(found, root).generic_string();
         const fs::file_status own = it->symlink_status();
         if (own.type() == fs::symlink_file) {
             // Nothing a link points at is ever installed or packed.
             KT_STD::logMessage("Warning: archive folder entry '{}' is a link, left out.", found);
             continue;
         }
+        Entry entry;
+        entry.name = fs::relative(found, root).generic_string();
         if (own.type() == fs::directory_file) {
             entry.kind = Entry::Kind::Folder;
             entries.push_back(entry);
@@ -170,6 +170,8 @@ Reader::~Reader()
 
 bool Reader::load(const fs::path& archivePath, RootPathType, Filter filter)
 {
+    if (mArchive && !close())
+        return false;
     mArchive = openArchive(archivePath, 0);
     if (!mArchive)
         return false;

@@ -123,6 +123,11 @@ TEST_F(Readers, CloseKeepsTheListingAndClearsThePath)
     EXPECT_TRUE(zip->getPath().empty());
     EXPECT_EQ(namesOf(*zip), std::vector<std::string> {"a"});
     EXPECT_FALSE(zip->close());
+    // A second load appends to the listing and leaves no archive of the first open.
+    EXPECT_TRUE(zip->load((dir / "c.zip").string()));
+    EXPECT_TRUE(zip->load((dir / "c.zip").string()));
+    EXPECT_EQ(namesOf(*zip), (std::vector<std::string> {"a", "a", "a"}));
+    EXPECT_TRUE(zip->getFile("a"));
 }
 
 TEST_F(Readers, ZipLoadFailsForMissingOrDamagedFilesWithTheirMessages)

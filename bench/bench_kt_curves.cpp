@@ -4,33 +4,12 @@
 #include "KT_UnorderedSpline.h"
 #include "KT_UnorderedSpline_Morphing.h"
 
+#include "AudioBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-namespace {
-std::atomic<long> sNewCalls { 0 };
-} // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    sNewCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -50,12 +29,12 @@ void BM_Curve_EvaluateFrame(benchmark::State& state)
     curve.sanitize();
     long news = 0;
     for (auto _ : state) {
-        const long before = sNewCalls.load();
+        const long before = newCallCount();
         float sum = 0;
         for (int i = 0; i < kFrameSamples; ++i)
             sum += curve.evaluate(true, float(i) / float(kFrameSamples));
         benchmark::DoNotOptimize(sum);
-        news += sNewCalls.load() - before;
+        news += newCallCount() - before;
     }
     state.counters["samples_per_s"] = benchmark::Counter(double(kFrameSamples) * double(state.iterations()),
                                                          benchmark::Counter::kIsRate);
@@ -124,12 +103,12 @@ void BM_Curve_PrepareAndMorph256(benchmark::State& state)
     auto result = std::make_unique<UnoSpline::Array>();
     long news = 0;
     for (auto _ : state) {
-        const long before = sNewCalls.load();
+        const long before = newCallCount();
         data->setCurves(source, target);
         logic->prepare();
         logic->morphAt(*result, 0.4f);
         benchmark::DoNotOptimize(result->numPoints);
-        news += sNewCalls.load() - before;
+        news += newCallCount() - before;
     }
     state.counters["new_calls"] = double(news);
 }

@@ -37,7 +37,11 @@ int presetFormatFromPath(std::string_view path)
     std::string_view ext = extensionOf(path);
     if (ext.empty())
         ext = path;
-    const std::string dotted = !ext.empty() && ext.front() == '.' ? std::string(ext) : "." + std::string(ext);
+    // Built by appending: GCC 12's -Wrestrict misfires on "." + std::string in optimised builds.
+    std::string dotted;
+    if (ext.empty() || ext.front() != '.')
+        dotted.push_back('.');
+    dotted.append(ext);
     for (int code : { 1, 3, 4, 5, 7 }) {
         if (dotted == kExtensions[static_cast<std::size_t>(code)])
             return code;

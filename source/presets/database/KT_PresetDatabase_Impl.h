@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <mutex>
 #include <string>
@@ -121,6 +122,8 @@ public:
     bool addTag(int64_t presetID, int64_t tagID);
     bool removeTag(int64_t presetID, int64_t tagID);
     bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
+    /** One bound change of the tag map (the values go to the placeholders in order); counts as a change. */
+    bool runTagMapChange(const char* sql, std::initializer_list<int64_t> values);
     int64_t countCategoryTags(int64_t presetID);
     std::unique_ptr<MetaData> getMetaData(int64_t presetID);
     void updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue);

@@ -289,42 +289,28 @@ bool Database::Impl::addTag(int64_t presetID, int64_t tagID)
     }
     if (hasTag(presetID, tagID))
         return true;
-    try {
-        KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
-        insert.bind(1, presetID);
-        insert.bind(2, tagID);
-        const int rc = insert.step();
-        incrementChangeCounter();
-        return rc == KT_Sqlite::kDone;
-    } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
-        return false;
-    }
+    return runTagMapChange("INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);", { presetID, tagID });
 }
 
 bool Database::Impl::removeTag(int64_t presetID, int64_t tagID)
 {
-    try {
-        KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;");
-        remove.bind(1, presetID);
-        remove.bind(2, tagID);
-        const int rc = remove.step();
-        incrementChangeCounter();
-        return rc == KT_Sqlite::kDone;
-    } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
-        return false;
-    }
+    return runTagMapChange("DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;", { presetID, tagID });
 }
 
 bool Database::Impl::removeTagsInRange(int64_t presetID, int64_t first, int64_t last)
 {
+    return runTagMapChange("DELETE FROM main.tagMap WHERE presetID=? AND tagID>=? AND tagID<=?;",
+                           { presetID, first, last });
+}
+
+bool Database::Impl::runTagMapChange(const char* sql, std::initializer_list<int64_t> values)
+{
     try {
-        KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID>=? AND tagID<=?;");
-        remove.bind(1, presetID);
-        remove.bind(2, first);
-        remove.bind(3, last);
-        const int rc = remove.step();
+        KT_Sqlite::Statement change(mDatabase, sql);
+        int index = 1;
+        for (int64_t value : values)
+            change.bind(index++, value);
+        const int rc = change.step();
         incrementChangeCounter();
         return rc == KT_Sqlite::kDone;
     } catch (const std::runtime_error& e) {

@@ -20,6 +20,16 @@ void saveNode(const DirCache& node, KT_Sqlite::Statement& insert, int64_t level)
         saveNode(child, insert, level + 1);
 }
 
+// "%.2f:%s in %.4f sec.": seconds since the profile base, what was done, seconds it took.
+void logTiming(const ProfileBase& profile, const char* what, std::chrono::steady_clock::time_point start)
+{
+    if (!profile)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    debugPrint("%.2f:%s in %.4f sec.", std::chrono::duration<double>(now - *profile).count(), what,
+               std::chrono::duration<double>(now - start).count());
+}
+
 bool samePath(const std::string& a, const std::string& b)
 {
     return std::filesystem::path(a) == std::filesystem::path(b);
@@ -27,8 +37,9 @@ bool samePath(const std::string& a, const std::string& b)
 
 } // namespace
 
-void DirCache::save(const DirCache& root, const KT_Sqlite::Database& database)
+void DirCache::save(const DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile)
 {
+    const auto start = std::chrono::steady_clock::now();
     // One transaction: another process never reads half a tree, and a failure leaves the old rows.
     KT_Sqlite::Transaction transaction(database);
     if (KT_Sqlite::tableExists(database, "dirCache", "table"))
@@ -38,11 +49,13 @@ void DirCache::save(const DirCache& root, const KT_Sqlite::Database& database)
                            "CREATE TABLE main.dirCache(level INTEGER NOT NULL,fsPath TEXT NOT NULL,dbPath TEXT NOT NULL);");
     KT_Sqlite::Statement insert(database, "INSERT INTO main.dirCache (level, fsPath, dbPath) VALUES(?, ?, ?);");
     saveNode(root, insert, 0);
+    logTiming(profile, "update directory cache", start);
     transaction.commit();
 }
 
-bool DirCache::restore(DirCache& root, const KT_Sqlite::Database& database)
+bool DirCache::restore(DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile)
 {
+    const auto start = std::chrono::steady_clock::now();
     clear(root);
     try {
         KT_Sqlite::Statement rows(database, "SELECT level, fsPath, dbPath FROM main.dirCache");
@@ -73,6 +86,7 @@ bool DirCache::restore(DirCache& root, const KT_Sqlite::Database& database)
         debugPrint("sqlite error:%s\n", e.what());
         return false;
     }
+    logTiming(profile, "restore directory cache", start);
     return true;
 }
 

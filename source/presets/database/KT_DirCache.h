@@ -3,6 +3,8 @@
 // walk, stored in the table main.dirCache (one row per node, depth first) so
 // every process that opens the database shows the same folders.
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@ class Database;
 }
 
 namespace KT_Presets {
+
+/** When given, a save or restore logs how long it took, stamped with the seconds since this moment. */
+using ProfileBase = std::optional<std::chrono::steady_clock::time_point>;
 
 struct DirCache {
     std::string fsPath;
@@ -24,10 +29,10 @@ struct DirCache {
 
     /** Replaces the table's rows with the tree under root, in one transaction that is rolled back on failure.
         [any] SQLite failures throw. */
-    static void save(const DirCache& root, const KT_Sqlite::Database& database);
+    static void save(const DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile = {});
     /** Rebuilds root's children from the table's rows. [any] False after an SQLite error ("sqlite error:%s"
         logged); the nodes read until then stay. */
-    static bool restore(DirCache& root, const KT_Sqlite::Database& database);
+    static bool restore(DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile = {});
     /** Removes every child (recursively); the node's own texts stay. */
     static void clear(DirCache& node) { node.children.clear(); }
     /** Whether the node or one below it has the canonical path (compared as paths). */

@@ -20,6 +20,18 @@ void bindAll(KT_Sqlite::Statement& statement, const std::vector<std::string>& bi
 
 } // namespace
 
+std::unique_ptr<PresetRecord> readPresetRecord(const KT_Sqlite::Statement& row, const Database::Impl& impl)
+{
+    auto record = std::make_unique<PresetRecord>();
+    record->presetID = row.isNull(0) ? 0 : row.getInt64(0);
+    record->name = row.getString(1);
+    record->dbPath = row.getString(2);
+    record->extension = presetFormatExtension(row.isNull(3) ? 0 : row.getInt(3));
+    record->favourite = row.isNull(4) ? -1 : row.getInt(4);
+    record->fsPath = impl.dbPathToFSPath(record->dbPath);
+    return record;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Queries
 
@@ -30,16 +42,8 @@ std::vector<std::unique_ptr<PresetRecord>> Database::Impl::queryPresetsWithBindi
     KT_Sqlite::Statement statement(mDatabase, sql);
     bindAll(statement, bindings);
     std::vector<std::unique_ptr<PresetRecord>> records;
-    while (statement.step() == KT_Sqlite::kRow) {
-        auto record = std::make_unique<PresetRecord>();
-        record->presetID = statement.isNull(0) ? 0 : statement.getInt64(0);
-        record->name = statement.getString(1);
-        record->dbPath = statement.getString(2);
-        record->extension = presetFormatExtension(statement.isNull(3) ? 0 : statement.getInt(3));
-        record->favourite = statement.isNull(4) ? -1 : statement.getInt(4);
-        record->fsPath = dbPathToFSPath(record->dbPath);
-        records.push_back(std::move(record));
-    }
+    while (statement.step() == KT_Sqlite::kRow)
+        records.push_back(readPresetRecord(statement, *this));
     if (order) {
         std::sort(records.begin(), records.end(),
                   [&](const auto& a, const auto& b) { return order(*a, *b); });
@@ -73,13 +77,13 @@ std::vector<std::string> Database::Impl::queryStringsWithBindings(const std::str
 
 std::unique_ptr<PresetRecord> Database::Impl::getPreset(int64_t presetID)
 {
-    auto records = queryPresetsWithBindings("SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
-                                            "JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE "
-                                            "p.presetID=" + std::to_string(presetID) + ";",
-                                            {}, {});
-    if (records.empty())
-        return nullptr;
-    return std::move(records.front());
+    auto select = mSelectPreset.get();
+    select.bind(presetID);
+    std::unique_ptr<PresetRecord> record;
+    if (select->step() == KT_Sqlite::kRow)
+        record = readPresetRecord(select.statement(), *this);
+    select.release();
+    return record;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

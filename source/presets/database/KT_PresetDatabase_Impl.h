@@ -38,6 +38,9 @@ struct PresetScanItem {
     std::vector<int64_t> tagIDs;
 };
 
+/** Reads one row of the record columns (presetID, name, path, format, mark) into a record. */
+std::unique_ptr<PresetRecord> readPresetRecord(const KT_Sqlite::Statement& row, const Database::Impl& impl);
+
 /** Joins database paths: no doubled separator, none added before a part that starts with "/". */
 std::string joinDBPath(const std::string& base, const std::string& part);
 
@@ -104,6 +107,9 @@ public:
     std::string dbPathToFSPath(const std::string& path) const;
     std::string findFSRootForDBPath(const std::string& dbPath) const;
     std::string findDBRootForDBPath(const std::string& dbPath) const;
+    /** The main database file's stem without its last eight characters (a "_Presets" suffix): the product
+        hint for telling file types apart. Empty for an in-memory database or a shorter stem. */
+    std::string productNameFromDatabaseFile() const;
 
     // Lookups.
     std::vector<int64_t> findPresetIDs(const std::string& name, const std::string& fileOrExtension);
@@ -178,6 +184,8 @@ public:
 
     /** Seconds since the opening (or the start of the current scan). */
     double secondsSinceOpening() const;
+    /** The opening time when profiling, for the folder cache's timing lines. */
+    ProfileBase profileBase(bool profile) const;
     void reportStage(ScanStage stage);
 
     Database* mOwner;
@@ -191,6 +199,12 @@ public:
     bool mNotifying = false;
     std::atomic<int64_t> mNextPresetID { 0 };
     std::vector<DatabaseUpdatesDelegate*> mDelegates;
+    // The frequent statements, prepared on first use: a preset row's insert, a preset record with its mark,
+    // a preset's meta-data columns, a preset's tag IDs.
+    KT_Sqlite::CachedStatement mInsertPreset;
+    KT_Sqlite::CachedStatement mSelectPreset;
+    KT_Sqlite::CachedStatement mSelectMetaData;
+    KT_Sqlite::CachedStatement mSelectTagIDs;
     // Counted up by the scan worker too.
     std::atomic<int64_t> mLastSeenChangeCount { 0 };
     std::thread mScanThread;

@@ -16,6 +16,13 @@ int64_t nowSeconds()
         .count();
 }
 
+constexpr const char* kInsertPreset = "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, use, "
+                                      "bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);";
+constexpr const char* kSelectPreset = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN "
+                                      "tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE p.presetID=?;";
+constexpr const char* kSelectMetaData = "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
+constexpr const char* kSelectTagIDs = "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;";
+
 constexpr const char* kCreateScanTables
     = "CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format INT NOT NULL,"
       "path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT);"
@@ -62,6 +69,10 @@ Database::Impl::Impl(Database* owner, const std::string& path)
     , mLock(path + ".lock")
     // An in-memory database has no file to share: no lock file in the current folder, and this process holds it.
     , mInMemory(path.empty() || path == ":memory:")
+    , mInsertPreset(mDatabase, kInsertPreset)
+    , mSelectPreset(mDatabase, kSelectPreset)
+    , mSelectMetaData(mDatabase, kSelectMetaData)
+    , mSelectTagIDs(mDatabase, kSelectTagIDs)
 {
     KT_Sqlite::setForeignKeys(mDatabase, false);
     KT_Sqlite::setSynchronous(mDatabase, 3);
@@ -92,6 +103,11 @@ void Database::Impl::updateObserver()
 double Database::Impl::secondsSinceOpening() const
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - mTimeBase).count();
+}
+
+ProfileBase Database::Impl::profileBase(bool profile) const
+{
+    return profile ? ProfileBase(mTimeBase) : ProfileBase();
 }
 
 void Database::Impl::reportStage(ScanStage stage)
@@ -176,7 +192,7 @@ void Database::Impl::checkIndexes()
     }
 }
 
-bool Database::Impl::restoreFolderCache(bool)
+bool Database::Impl::restoreFolderCache(bool profile)
 {
     std::lock_guard<std::mutex> guard(mMutex);
     try {
@@ -193,7 +209,7 @@ bool Database::Impl::restoreFolderCache(bool)
         return false;
     }
     mCachedTreeValid = false;
-    const bool restored = DirCache::restore(mCachedTree, mDatabase);
+    const bool restored = DirCache::restore(mCachedTree, mDatabase, profileBase(profile));
     mCachedTreeValid = true;
     return restored;
 }
@@ -236,7 +252,7 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
     if (origin == 2) {
         checkIndexes();
         if (mCachedTree.children.empty())
-            restoreFolderCache(profile);
+            restoreFolderCache(true);
     } else {
         createScanTables();
         newTables = true;

@@ -106,6 +106,12 @@ std::string Database::Impl::findDBRootForDBPath(const std::string& dbPath) const
     return pair ? pair->first : dbPath;
 }
 
+std::string Database::Impl::productNameFromDatabaseFile() const
+{
+    const std::string stem = fs::path(KT_Sqlite::databaseFileName(mDatabase, "main")).stem().string();
+    return stem.size() > 8 ? stem.substr(0, stem.size() - 8) : std::string();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Lookups
 
@@ -337,18 +343,20 @@ std::unique_ptr<MetaData> Database::Impl::getMetaData(int64_t presetID)
 {
     auto meta = std::make_unique<MetaData>();
     meta->presetID = presetID;
-    KT_Sqlite::Statement columns(mDatabase, "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;");
-    columns.bind(1, presetID);
-    if (columns.step() == KT_Sqlite::kRow) {
-        meta->author = columns.getString(0);
-        meta->description = columns.getString(1);
-        meta->usage = columns.getString(2);
-        meta->bank = columns.getString(3);
+    {
+        auto columns = mSelectMetaData.get();
+        columns.bind(presetID);
+        if (columns->step() == KT_Sqlite::kRow) {
+            meta->author = columns->getString(0);
+            meta->description = columns->getString(1);
+            meta->usage = columns->getString(2);
+            meta->bank = columns->getString(3);
+        }
     }
-    KT_Sqlite::Statement tags(mDatabase, "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;");
-    tags.bind(1, presetID);
-    while (tags.step() == KT_Sqlite::kRow) {
-        const int64_t tagID = tags.isNull(0) ? 0 : tags.getInt64(0);
+    auto tags = mSelectTagIDs.get();
+    tags.bind(presetID);
+    while (tags->step() == KT_Sqlite::kRow) {
+        const int64_t tagID = tags->isNull(0) ? 0 : tags->getInt64(0);
         const KT_Tags::TagGroup* group = mTags.findGroupForTag(tagID);
         // Tags of no category and the favourite marks are not meta data.
         if (!group || group->tagGroupID == 0)
@@ -566,18 +574,17 @@ int64_t Database::Impl::savePreset(const std::string& name, int format, const st
         mNextPresetID = KT_Sqlite::queryInt64(mDatabase, "SELECT MAX(presetID) FROM main.presets;") + 1;
         id = mNextPresetID;
     }
-    KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, "
-                                           "use, bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);");
-    insert.bind(1, id);
-    insert.bind(2, name);
-    insert.bind(3, format);
-    insert.bind(4, dbFolder);
-    insert.bind(5, modified);
-    insert.bind(6, author);
-    insert.bind(7, description);
-    insert.bind(8, usage);
-    insert.bind(9, bank);
-    const int rc = insert.step();
+    auto insert = mInsertPreset.get();
+    insert.bind(id);
+    insert.bind(name);
+    insert.bind(format);
+    insert.bind(dbFolder);
+    insert.bind(modified);
+    insert.bind(author);
+    insert.bind(description);
+    insert.bind(usage);
+    insert.bind(bank);
+    const int rc = insert->step();
     if (rc != KT_Sqlite::kDone) {
         debugPrint("preset %s @ %s format: %d could not be saved with error code: %d\n", name.c_str(), dbFolder.c_str(),
                    format, rc);

@@ -36,8 +36,6 @@ struct Statistics {
     int samples = 0;
 } sStatistics;
 
-constexpr const char* kInsertPreset = "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, use, "
-                                      "bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?, ?);";
 
 } // namespace
 
@@ -79,7 +77,7 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
         }
     }
     mScannedTreeValid = true;
-    DirCache::save(mScannedTree, mDatabase);
+    DirCache::save(mScannedTree, mDatabase, profileBase(profile));
     reportStage(ScanStage::walked);
     if (mState != 5)
         mState = 3;
@@ -289,22 +287,21 @@ bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool prof
         }
         auto start = Clock::now();
         {
-            KT_Sqlite::Statement insert(mDatabase, kInsertPreset);
             int64_t id = first;
             for (const PresetScanItem& item : items) {
                 if (item.format == 0)
                     continue;
-                insert.bind(1, id++);
-                insert.bind(2, fs::path(item.fsPath).stem().string());
-                insert.bind(3, item.format);
-                insert.bind(4, item.dbFolder);
-                insert.bind(5, item.modified);
-                insert.bind(6, item.author);
-                insert.bind(7, item.description);
-                insert.bind(8, item.usage);
-                insert.bind(9, item.bank);
-                insert.step();
-                insert.reset();
+                auto insert = mInsertPreset.get();
+                insert.bind(id++);
+                insert.bind(fs::path(item.fsPath).stem().string());
+                insert.bind(item.format);
+                insert.bind(item.dbFolder);
+                insert.bind(item.modified);
+                insert.bind(item.author);
+                insert.bind(item.description);
+                insert.bind(item.usage);
+                insert.bind(item.bank);
+                insert->step();
             }
         }
         if (profile)

@@ -155,6 +155,12 @@ void Statement::reset()
         sqlite3_reset(mStatement);
 }
 
+void Statement::clearBindings()
+{
+    if (mStatement)
+        sqlite3_clear_bindings(mStatement);
+}
+
 int Statement::columnCount() const { return sqlite3_column_count(mStatement); }
 
 bool Statement::isNull(int column) const { return sqlite3_column_type(mStatement, column) == SQLITE_NULL; }
@@ -180,6 +186,53 @@ std::optional<std::string> Statement::getOptionalString(int column) const
         return std::nullopt;
     return getString(column);
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Cached statements
+
+CachedStatement::CachedStatement(const Database& database, const char* sql)
+    : mDatabase(database)
+    , mSql(sql)
+{
+}
+
+CachedStatement::~CachedStatement() = default;
+
+CachedStatement::Use CachedStatement::get() { return Use(*this); }
+
+bool CachedStatement::isPrepared() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mStatement != nullptr;
+}
+
+CachedStatement::Use::Use(CachedStatement& owner)
+    : mOwner(owner)
+    , mLock(owner.mMutex)
+{
+    if (!mOwner.mStatement) {
+        mOwner.mStatement = std::make_unique<Statement>(mOwner.mDatabase, mOwner.mSql);
+    } else {
+        mOwner.mStatement->reset();
+        mOwner.mStatement->clearBindings();
+    }
+    mOwner.mIndex = 1;
+}
+
+CachedStatement::Use::~Use()
+{
+    // A query left between rows would hold its read transaction open and hide other processes' commits.
+    if (mOwner.mStatement)
+        mOwner.mStatement->reset();
+}
+
+void CachedStatement::Use::bind(std::string_view text) { mOwner.mStatement->bind(mOwner.mIndex++, text); }
+
+void CachedStatement::Use::bind(int64_t value) { mOwner.mStatement->bind(mOwner.mIndex++, value); }
+
+void CachedStatement::Use::bindNull() { mOwner.mStatement->bindNull(mOwner.mIndex++); }
+
+void CachedStatement::Use::release() { mOwner.mStatement.reset(); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Small operations

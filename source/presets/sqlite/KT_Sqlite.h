@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -127,6 +128,8 @@ public:
     void stepDone();
     /** Makes the statement ready to step again, bindings kept. [any] */
     void reset();
+    /** Sets every parameter back to NULL. [any] */
+    void clearBindings();
 
     /** The number of columns a row has. */
     int columnCount() const;
@@ -143,6 +146,58 @@ public:
 private:
     std::shared_ptr<sqlite3> mConnection;
     sqlite3_stmt* mStatement = nullptr;
+};
+
+/** A statement prepared on first use and reused afterwards, for statements run often (one row insert per
+    scanned preset). The SQL text must live as long as the process. One user at a time: get() hands out a Use
+    that holds the statement's lock, binds at a running index from 1 and resets the statement when it goes, so
+    no half-read query keeps a read transaction open on the shared connection. */
+class CachedStatement {
+public:
+    class Use {
+    public:
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+        /** Binds at the running index and counts it up. [any] Throws on failure. */
+        void bind(std::string_view text);
+        void bind(const std::string& text) { bind(std::string_view(text)); }
+        void bind(const char* text) { bind(std::string_view(text)); }
+        void bind(int64_t value);
+        void bind(int value) { bind(static_cast<int64_t>(value)); }
+        void bindNull();
+        /** The index the next bind uses. */
+        int index() const noexcept { return mOwner.mIndex; }
+        Statement& statement() noexcept { return *mOwner.mStatement; }
+        Statement* operator->() noexcept { return mOwner.mStatement.get(); }
+        /** Finalizes the held statement after use; the next get() prepares it again. [any] */
+        void release();
+
+    private:
+        friend class CachedStatement;
+        explicit Use(CachedStatement& owner);
+        CachedStatement& mOwner;
+        std::unique_lock<std::mutex> mLock;
+    };
+
+    CachedStatement(const Database& database, const char* sql);
+    ~CachedStatement();
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+
+    /** Prepares the statement when none is held (a failure throws, and the next get tries again), else resets it
+        and clears its bindings; the running index becomes 1. Waits while another thread uses it. [any] */
+    Use get();
+    /** Whether a prepared statement is held. */
+    bool isPrepared() const;
+
+private:
+    std::unique_ptr<Statement> mStatement;
+    Database mDatabase;
+    int mIndex = 1;
+    const char* mSql;
+    mutable std::mutex mMutex;
 };
 
 /** SQLite's file name of the schema ("main", an attached alias); empty for an in-memory or unknown schema. [any] */

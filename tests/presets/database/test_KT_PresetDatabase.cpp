@@ -338,6 +338,37 @@ TEST(KT_DirCache, RowsAreWrittenDepthFirstAndReadBack)
     EXPECT_EQ(DirCache::findChildByDBPath(back, "a"), &back.children[0]);
 }
 
+TEST(KT_DirCache, ProfiledWritesAndRestoresLogTheirTimes)
+{
+    TempHome home;
+    KT_Sqlite::Database db(home.path() + "/d.db");
+    using KT_Presets::DirCache;
+    DirCache root = DirCache::makeRoot();
+    root.children.push_back({ "/r", "/User", "", {} });
+    {
+        LogCapture log;
+        DirCache::save(root, db);
+        DirCache::restore(root, db);
+        EXPECT_EQ(log.take().find("directory cache in"), std::string::npos) << "no timing lines unless profiling";
+    }
+    LogCapture log;
+    const auto base = std::chrono::steady_clock::now() - std::chrono::seconds(3);
+    DirCache::save(root, db, base);
+    ASSERT_TRUE(DirCache::restore(root, db, base));
+    const std::string text = log.take();
+    // Stamped with the seconds since the base, then the seconds the step took.
+    EXPECT_NE(text.find("3.00:update directory cache in 0.0"), std::string::npos) << text;
+    EXPECT_NE(text.find(":restore directory cache in 0.0"), std::string::npos) << text;
+}
+
+TEST_F(PresetDatabase, TheProductHintIsTheDatabaseFileStemWithoutItsSuffix)
+{
+    EXPECT_EQ(make()->impl().productNameFromDatabaseFile(), "Brindlesky");
+    EXPECT_EQ(Database(":memory:").impl().productNameFromDatabaseFile(), "");
+    EXPECT_EQ(Database(home.path() + "/Presets.db").impl().productNameFromDatabaseFile(), "")
+        << "a stem of eight characters or fewer leaves no name";
+}
+
 } // namespace
 
 namespace {

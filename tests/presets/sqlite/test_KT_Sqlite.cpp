@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <typeinfo>
 
 namespace {
@@ -226,6 +227,96 @@ TEST_F(SqliteTest, StatementsKeepTheConnectionOpen)
     }
     ASSERT_EQ(statement->step(), KT_Sqlite::kRow);
     EXPECT_EQ(statement->getInt(0), 9);
+}
+
+TEST_F(SqliteTest, CachedStatementsArePreparedOnceAndStartEachUseClean)
+{
+    Database db(path("s.db"));
+    KT_Sqlite::execute(db, "CREATE TABLE t(a TEXT, b INT);");
+    static const char* const kInsert = "INSERT INTO t(a, b) VALUES(?, ?);";
+    KT_Sqlite::CachedStatement insert(db, kInsert);
+    EXPECT_FALSE(insert.isPrepared()) << "nothing is prepared before the first use";
+    sqlite3_stmt* first = nullptr;
+    {
+        auto use = insert.get();
+        first = use.statement().handle();
+        EXPECT_EQ(use.index(), 1);
+        use.bind("x");
+        use.bind(7);
+        EXPECT_EQ(use.index(), 3);
+        use->stepDone();
+    }
+    {
+        // The second use gets the same statement, its index back at 1 and the old bindings gone.
+        auto use = insert.get();
+        EXPECT_EQ(use.statement().handle(), first);
+        EXPECT_EQ(use.index(), 1);
+        use.bind("y");
+        use->stepDone();
+    }
+    KT_Sqlite::Statement rows(db, "SELECT a, b FROM t ORDER BY rowid;");
+    ASSERT_EQ(rows.step(), KT_Sqlite::kRow);
+    EXPECT_EQ(rows.getString(0) + "|" + std::to_string(rows.getInt(1)), "x|7");
+    ASSERT_EQ(rows.step(), KT_Sqlite::kRow);
+    EXPECT_EQ(rows.getString(0), "y");
+    EXPECT_TRUE(rows.isNull(1)) << "a binding of the use before must not carry over";
+
+    // Released after a use, the statement is prepared again by the next one.
+    insert.get().release();
+    EXPECT_FALSE(insert.isPrepared());
+    insert.get();
+    EXPECT_TRUE(insert.isPrepared());
+}
+
+TEST_F(SqliteTest, ACachedStatementThatFailsToPrepareTriesAgain)
+{
+    Database db(path("f.db"));
+    static const char* const kSelect = "SELECT v FROM later;";
+    KT_Sqlite::CachedStatement select(db, kSelect);
+    EXPECT_THROW(select.get(), KT_Sqlite::exceptions::error);
+    KT_Sqlite::execute(db, "CREATE TABLE later(v INT); INSERT INTO later VALUES(5);");
+    auto use = select.get();
+    ASSERT_EQ(use->step(), KT_Sqlite::kRow);
+    EXPECT_EQ(use->getInt(0), 5);
+}
+
+TEST_F(SqliteTest, ACachedQueryLeftBetweenRowsDoesNotHideOtherWriters)
+{
+    Database reader(path("w.db"));
+    KT_Sqlite::setJournalMode(reader, KT_Sqlite::kJournalWAL);
+    KT_Sqlite::execute(reader, "CREATE TABLE t(v INT); INSERT INTO t VALUES(1), (2);");
+    static const char* const kSelect = "SELECT v FROM t;";
+    KT_Sqlite::CachedStatement select(reader, kSelect);
+    {
+        auto use = select.get();
+        ASSERT_EQ(use->step(), KT_Sqlite::kRow); // one row of two read, then the use ends
+    }
+    Database writer(path("w.db"));
+    KT_Sqlite::execute(writer, "INSERT INTO t VALUES(3);");
+    EXPECT_EQ(count(reader, "SELECT count(*) FROM t;"), 3) << "an open read would still see the old snapshot";
+}
+
+TEST_F(SqliteTest, ACachedStatementServesOneThreadAtATime)
+{
+    Database db(path("m.db"));
+    KT_Sqlite::setSynchronous(db, 0); // six hundred commits without waiting for the disk
+    KT_Sqlite::execute(db, "CREATE TABLE t(thread INT, n INT);");
+    static const char* const kInsert = "INSERT INTO t(thread, n) VALUES(?, ?);";
+    KT_Sqlite::CachedStatement insert(db, kInsert);
+    const auto run = [&](int thread) {
+        for (int n = 0; n < 300; ++n) {
+            auto use = insert.get();
+            use.bind(thread);
+            use.bind(n);
+            use->stepDone();
+        }
+    };
+    std::thread a(run, 1);
+    std::thread b(run, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(count(db, "SELECT count(*) FROM t;"), 600);
+    EXPECT_EQ(count(db, "SELECT count(DISTINCT n) FROM t WHERE thread=2;"), 300);
 }
 
 } // namespace

@@ -29,6 +29,9 @@ public:
         add("Level", KT_parameter::kKindContinuous, 0, 1, 0.5f, kAutomatable);
         add("Preset", KT_parameter::kKindInteger, 0, 3, 0, 0x40000000u);
         add("LongTxt", KT_parameter::kTypeTextBlock, 0, 64, 0, 0);
+        add("Source", KT_parameter::kKindInteger, 0, 29, 0, KT_parameter::kModSource);
+        add("Depth", KT_parameter::kKindContinuous, 0, 1, 0, 0);
+        add("Width", KT_parameter::kKindContinuous, 0, 1, 0, 0);
         configure(0, int(mParams.size()), 0, 0, 0);
     }
     int getParamStructSize() override { return 16; }

@@ -6,6 +6,8 @@
 #include "KT_ViewMan.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class KT_Headless_ViewMan : public KT_ViewMan {
@@ -21,6 +23,13 @@ public:
     void setMenuChooser(MenuChooser chooser) { mMenuChooser = std::move(chooser); }
     /** Asks the chooser and hands its choice to performMenu, logging a choice nobody handled. [main] */
     int popUpMenu() override;
+    /** Records the InterCom messages addressed to the view manager. [main] */
+    void receiveCom(const char* subject, const char* text) override
+    {
+        receivedComs.emplace_back(subject ? subject : "", text ? text : "");
+    }
+    std::vector<std::pair<std::string, std::string>> receivedComs;
+
     /** How many menus popped up so far. */
     int getPopUpCount() const { return mPopUpCount; }
 

@@ -35,6 +35,16 @@ void KT_Headless_View_Interface::buildConnections(KT_ViewMan* viewMan)
             && p->publishedIndex >= 0 && p->publishedIndex < mNumAutomatable)
             mAutomationTable[p->publishedIndex] = id;
     }
+    // The modulation source names come from the integer source selector with the widest range.
+    const KT_parameter* selector = nullptr;
+    for (int id = 0; id < n; ++id) {
+        const KT_parameter* p = mEngine->getParamInfo(id, false);
+        if (p && p->kind() == KT_parameter::kKindInteger && (p->flags & KT_parameter::kModSource) && p->max > p->min
+            && (!selector || p->max - p->min > selector->max - selector->min))
+            selector = p;
+    }
+    if (selector)
+        createModulatorList(selector);
 }
 
 void KT_Headless_View_Interface::view_setParameter(int id, const void* value)
@@ -101,17 +111,6 @@ void KT_Headless_View_Interface::nativePresetChanged(int preset)
     presetChanges.push_back(preset);
     if (mViewMan)
         mViewMan->requestReconnect();
-}
-
-std::vector<uint8_t> KT_Headless_View_Interface::getStateInfo(const char*)
-{
-    if (!mEngine)
-        return {};
-    int length = 0;
-    const char* text = mEngine->getStateInfo(length, false, nullptr);
-    if (!text || length <= 0)
-        return {};
-    return std::vector<uint8_t>(text, text + length);
 }
 
 void KT_Headless_View_Interface::setStateInfo(const void* data, int size, const char*)

@@ -42,7 +42,6 @@ public:
     void resizeHostView(float width, float height) override;
     void* getNativeView() override { return nullptr; }
     void nativePresetChanged(int preset) override;
-    std::vector<uint8_t> getStateInfo(const char* moduleName) override;
     void setStateInfo(const void* data, int size, const char* moduleName) override;
     std::vector<uint8_t> getNativePatch(const char* name) override;
 

@@ -396,6 +396,9 @@ public:
     /** Applies one PROPERTY record: a colour or graphic slot, the table's entries of that name, or (in edit
         mode) the prototype; then propertyChanged. [main] */
     virtual void setProperty(const char* name, int id, const char* value);
+    /** Locks or unlocks every lockable parameter bound to the control through the view interface (an
+        unbound port or one that cannot lock is logged and skipped), then invalidates. [main] */
+    virtual void toggleLock(bool lock);
     /** Copies the subclass's settings into its clone; nothing here. [main] */
     virtual void copySettingsTo(KT_ViewControl* target);
     /** The UI editor's menu; no base items yet. With ownMenu the menu is opened with the control's name and

@@ -204,3 +204,24 @@ bool KT_ViewControl::handleMenuItem(vec2, int, int chosenIndex, const KT_MenuIte
 {
     return chosenIndex == 0;
 }
+
+void KT_ViewControl::toggleLock(bool lock)
+{
+    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+    for (int port = 0; port < getNumPorts(); ++port) {
+        KT_parameter* p = mPorts[port].parameter;
+        if (!p) {
+            debugPrint("Port %d empty", port);
+            continue;
+        }
+        if (p->kind() == KT_parameter::kKindMeter
+            || (p->flags & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu | KT_parameter::kKeptByPresets))) {
+            debugPrint("CAN NOT LOCK %s", p->longName);
+            continue;
+        }
+        debugPrint("LOCKING %s", p->longName);
+        if (vi)
+            vi->lockParameter(p, lock);
+    }
+    invalidate();
+}

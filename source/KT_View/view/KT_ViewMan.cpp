@@ -281,6 +281,7 @@ void KT_ViewMan::update()
             mReconnectRequested = false;
             mViewInterface->connectAll();
         }
+        mViewInterface->pollInterComMessages();
         if (const KT_parameter* p = mViewInterface->findParameter("PCore", "updCplx")) {
             const void* value = mViewInterface->getParameterValue(p->ParamID);
             int32_t changed = 0;
@@ -317,6 +318,46 @@ void KT_ViewMan::scheduleModulatorActivityUpdate(bool force)
 {
     mModulatorUpdatePending = true;
     mModulatorUpdateForced = force || mModulatorUpdateForced;
+}
+
+void KT_ViewMan::receiveCom(const char*, const char*)
+{
+}
+
+namespace {
+
+void sendMidiCommand(KT_View_Interface* vi, int parameterId, int command)
+{
+    const KT_parameter* p = vi ? vi->findParameter("PCore", "MidiC") : nullptr;
+    if (!p)
+        return;
+    const int32_t words[2] = { parameterId, command };
+    vi->view_setParameter(p->ParamID, words);
+}
+
+} // namespace
+
+void KT_ViewMan::midiLearn(int parameterId)
+{
+    sendMidiCommand(mViewInterface, parameterId, 1);
+    mMidiLearnTargets.assign(1, parameterId);
+}
+
+void KT_ViewMan::midiUnlearn(int parameterId)
+{
+    sendMidiCommand(mViewInterface, parameterId, 0);
+    mMidiLearnTargets.erase(std::remove(mMidiLearnTargets.begin(), mMidiLearnTargets.end(), parameterId),
+        mMidiLearnTargets.end());
+}
+
+bool KT_ViewMan::isMidiLearnTarget(int parameterId) const
+{
+    return std::find(mMidiLearnTargets.begin(), mMidiLearnTargets.end(), parameterId) != mMidiLearnTargets.end();
+}
+
+void KT_ViewMan::handleMidiLearnChange(const int64_t*, int)
+{
+    mMidiLearnTargets.clear();
 }
 
 void KT_ViewMan::beginMenu(KT_ViewControl* control, vec2 point, int menuNumber)

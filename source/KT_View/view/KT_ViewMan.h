@@ -157,7 +157,8 @@ public:
     /** Every control is connected anew at the next tick. [main] */
     void requestReconnect() { mReconnectRequested = true; }
     bool isReconnectRequested() const { return mReconnectRequested; }
-    /** The editor tick: a requested reconnect, the "updCplx" check, then the interface's idle tick. */
+    /** The editor tick: a requested reconnect, the InterCom poll, the "updCplx" check, then the interface's
+        idle tick. */
     virtual void update();
     /** Makes the name the touch selection, announcing it to the controls (message 79). [main] */
     void selectPage(const char* name);
@@ -166,6 +167,17 @@ public:
     void setGraphicsLEDLevel(float level);
     float getLEDLevel() const { return mLedLevel; }
     void scheduleModulatorActivityUpdate(bool force);
+    /** The text-command handler of InterCom messages addressed to "ViewMan"; nothing here. [main] */
+    virtual void receiveCom(const char* subject, const char* text);
+    /** Starts or ends MIDI learn for the parameter: "PCore" "MidiC" gets (id, 1) or (id, 0). [main] */
+    virtual void midiLearn(int parameterId);
+    virtual void midiUnlearn(int parameterId);
+    /** Whether the parameter is among the current MIDI-learn targets. [main] */
+    virtual bool isMidiLearnTarget(int parameterId) const;
+    /** The host changed its MIDI-learn controller: the learn state is reset. [main] */
+    virtual void handleMidiLearnChange(const int64_t context[2], int controller);
+    /** Shows a changed preset name; nothing without a window. [main] */
+    virtual void handlePresetNameChanged() {}
     bool isModulatorUpdatePending() const { return mModulatorUpdatePending; }
 
     // Menus
@@ -268,6 +280,7 @@ protected:
     float mLedLevel = 0;
     bool mModulatorUpdatePending = false;
     bool mModulatorUpdateForced = false;
+    std::vector<int> mMidiLearnTargets;
     KT_ViewControl* mMenuControl = nullptr;
     int mMenuNumber = 0;
     std::vector<MenuItem> mMenuItems;

@@ -3,10 +3,12 @@
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
+#include "KT_ModMatrix.h"
 #include "KT_ModuleInfo.h"
 #include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
+#include "ModulePresetList.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,6 +63,8 @@ KT_View_Interface::~KT_View_Interface()
     trackedRelease(mFirstParameter);
     trackedRelease(mModules);
     trackedRelease(mAutomationTable);
+    freeValueNameList(mModSourceNames);
+    releaseModulePresetLists();
 }
 
 void KT_View_Interface::allocateModuleTable(int count)
@@ -565,11 +569,6 @@ void KT_View_Interface::selectPage(int page)
         return;
     const float value = static_cast<float>(page);
     view_setParameter(mPageId, &value);
-}
-
-std::vector<uint8_t> KT_View_Interface::getStateInfo(const char*)
-{
-    return {};
 }
 
 void KT_View_Interface::moduleSelected(const char* name, int64_t value)

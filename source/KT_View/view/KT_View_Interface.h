@@ -9,12 +9,15 @@
 #include "KT_IParameterProvider.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class KT_AudioMan;
+class KT_ModMatrix;
 class KT_ViewControl;
+class ModulePresetList;
 class KT_ViewMan;
 struct KT_ModuleInfo;
 struct KT_PortDescriptor;
@@ -108,7 +111,8 @@ public:
     /** Shows the page through the "PAGE" parameter. [main] */
     virtual void selectPage(int page);
     virtual void nativePresetChanged(int preset) = 0;
-    /** The engine state text of the module list; empty here. [main] */
+    /** The engine's state; for a per-module preset list with the module selected through "SelMod" while
+        it is read. Empty without an engine. [main] */
     virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
     virtual void setStateInfo(const void* data, int size, const char* moduleName) = 0;
     virtual const std::string& getPatchExtension() const { return mPatchExtension; }
@@ -120,6 +124,75 @@ public:
     /** End of every editor tick; nothing here. [main] */
     virtual void idleTick();
     virtual void externSetPresetName(const char* name);
+
+    // InterCom messages (KT_View_Interface_Messages.cpp) -------------------------------------------
+    /** Sends "\@addressee\#subject\+text" through "iCom" "iMSG", cut to the parameter's size; a subject or
+        addressee above 32 characters refuses the message with a log line (the subject is checked first). */
+    virtual void sendInterComMessage(const char* addressee, const char* subject, const char* text);
+    /** Delivers every queued engine message under the process-wide message lock: class names by broadcast
+        (message 8), "ViewMan" to the view manager alone, other names to the control of that name. [main] */
+    virtual void pollInterComMessages();
+    /** The subject and text of the message being delivered; null between deliveries. [main] */
+    const char* getMessageSubject() const { return mMessageSubject; }
+    const char* getMessageText() const { return mMessageText; }
+
+    // Meta (XY-pad) targets -------------------------------------------------------------------------
+    /** Restarts the meta-name iterator; the number of pad-axis parameters. [main] */
+    virtual int resetMetaIterator();
+    virtual int getNumMetaTargets() { return mMetaTargetSlots; }
+    /** The long name of the next pad-axis parameter after the iterator (wrapping once), which the iterator
+        moves to; "NoMeta" when there is none. [main] */
+    virtual const char* getNextMetaName();
+    /** The target id held by slot (both 0-based) of the axis; -1 when there is no such slot. [main] */
+    virtual int getMetaTarget(int axis, int slot);
+    /** Assigns the target to the slot (-1: the lowest free one, or unassigns it from the slot that holds
+        it), shows the hint and resets the slot's two ranges; a full axis changes nothing. [main] */
+    virtual void assignMetaTarget(int axis, int target, int slot);
+    /** Sets or clears the parameter's lock flag and tells the engine ("PCore,GC1"); nothing when the flag
+        already says so. [main] */
+    virtual void lockParameter(KT_parameter* parameter, bool lock);
+
+    // Modulation sources ----------------------------------------------------------------------------
+    using NameCell = char[32];
+    /** One 32-byte value text per whole step from minimum to maximum, then an empty cell; tracked, the
+        caller frees it with freeValueNameList. [main] */
+    virtual NameCell* createValueNameList(const KT_parameter* parameter);
+    static void freeValueNameList(NameCell* list);
+    /** Makes the source selector's value names the modulation source list (a second call replaces it with a
+        warning). [main] */
+    virtual void createModulatorList(const KT_parameter* parameter);
+    const NameCell* getModSourceNames() const { return mModSourceNames; }
+    int getModSourceCount() const { return mModSourceCount; }
+    /** The record's index when given and below the source count, else the name's position; -1. [main] */
+    virtual int findModSourceIndex(const char* name, const int* sourceRecord);
+    /** Applies the "ModU1" and "ModU2" usage words to the sources (only changed bits unless all): module
+        flags and message 36 per source, then message 204. [main] */
+    virtual void updateModulationSourceUsage(bool all);
+    /** The modulation-matrix description, made on first use and kept. [main] */
+    virtual KT_ModMatrix* getModulationMatrix();
+
+    // Module preset lists, presets, state (KT_View_Interface_Presets.cpp) ------------------------
+    /** Has the preset manager make a list for this interface's view manager and keeps it. [main] */
+    virtual void createModulePresetList(const char* moduleName, const char* shortName, int type, int flags);
+    /** The kept list of exactly that module name; null for an empty name or none. [main] */
+    virtual ModulePresetList* getModulePresetList(const char* moduleName);
+    /** Deletes every kept list, last first. [main] */
+    virtual void releaseModulePresetLists();
+    /** Refreshes from the database every kept list whose preset module short name equals the name. */
+    virtual void refreshModulePresetLists(const char* name);
+    /** The kept "Tuning" list's module name, else a new tuning list bound to the parameter; "not
+        applicable" when none can be made. [main] */
+    virtual std::string attachTuningPresetList(KT_parameter* parameter);
+    /** When the "Presets" list shows "..." (no preset of its own), hands the stored preset name to the list
+        to apply. [main] */
+    virtual void presentPresetChanged();
+    /** Hands the MIDI-learn context and the controller to the view manager. [main] */
+    virtual void midiLearnChanged(int controller);
+    /** The rack-device XML patch of the tremolo table; empty (logged) when a row's parameter is missing. */
+    virtual std::vector<uint8_t> exportJukeboxPatch();
+    /** The "PCore" "PFile" text, at most size - 1 characters, without its extension unless kept; the
+        buffer is unchanged without that parameter. [main] */
+    static void getPresetnameFromState(KT_ViewMan* viewMan, char* buffer, int size, bool keepExtension);
 
     // Non-virtual -----------------------------------------------------------------------------------
     /** The (control, port descriptor) pairs connected to the parameter, in slot order. [main] */
@@ -169,6 +242,14 @@ protected:
     int mNumAutomatable = 0;
     int* mAutomationTable = nullptr;
     int mLedId = -1;
+    // InterCom delivery, meta iterator, modulation sources, preset lists.
+    const char* mMessageSubject = nullptr;
+    const char* mMessageText = nullptr;
+    int mMetaIterator = -1;
+    NameCell* mModSourceNames = nullptr;
+    int mModSourceCount = 0;
+    std::unique_ptr<KT_ModMatrix> mModMatrix;
+    std::vector<ModulePresetList*> mPresetLists;
     int mPageId = -1;
     int mPagesOnId = -1;
 };

@@ -125,7 +125,7 @@ TEST_F(ViewInterface, CountsAndTextsOfTheTestModule)
     const KT_ModuleInfo* test = viewInterface->findModuleInfo("Test");
     ASSERT_NE(test, nullptr);
     ASSERT_LT(size_t(test->moduleIndex), perModule.size());
-    EXPECT_EQ(perModule[size_t(test->moduleIndex)], 2); // Float and Level
+    EXPECT_EQ(perModule[size_t(test->moduleIndex)], 4); // Float, Level, Depth and Width
     EXPECT_GE(total, 2);
 
     viewInterface->setStringParameterById(param("Text")->ParamID, "words");

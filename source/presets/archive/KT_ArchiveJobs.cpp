@@ -105,6 +105,24 @@ std::string showMessageBox(KT_ViewMan* viewMan, const std::string& message, cons
     return messageBox()(viewMan, message, informative, buttons, style);
 }
 
+namespace {
+TranslateFunction& translator()
+{
+    static TranslateFunction function;
+    return function;
+}
+} // namespace
+
+void setTranslateFunction(TranslateFunction function)
+{
+    translator() = std::move(function);
+}
+
+std::string translate(KT_ViewMan* viewMan, const std::string& text)
+{
+    return translator() ? translator()(viewMan, text) : text;
+}
+
 JobEnd::~JobEnd()
 {
     if (mProgress)

@@ -100,6 +100,13 @@ void setMessageBoxFunction(MessageBoxFunction function);
 std::string showMessageBox(KT_ViewMan* viewMan, const std::string& message, const std::string& informative,
                            const std::vector<std::string>& buttons, int style);
 
+/** Translates a text through the editor's locale. */
+using TranslateFunction = std::function<std::string(KT_ViewMan* viewMan, const std::string& text)>;
+/** Sets how the jobs' questions translate their texts before filling them in (the editor's locale). [main] */
+void setTranslateFunction(TranslateFunction function);
+/** The text translated; unchanged without a translate function. [main] */
+std::string translate(KT_ViewMan* viewMan, const std::string& text);
+
 /** Whatever way a job body returns, marks its progress finished and its context Finished. */
 class JobEnd {
 public:

@@ -21,4 +21,14 @@ public:
     virtual void setTotal(int steps) = 0;
 };
 
+/** A sink that shows nothing, for jobs started without one. */
+class NullProgress : public Progress {
+public:
+    void addMessage(const std::string&) override {}
+    void setProgress(float) override {}
+    void setFinished() override {}
+    void setCurrent(int) override {}
+    void setTotal(int) override {}
+};
+
 } // namespace KT_DisplayInfo

@@ -325,15 +325,6 @@ std::pair<uint64_t, uint64_t> previousWindow(const ProductInfo& product, const s
     }
 }
 
-class NullProgress : public KT_DisplayInfo::Progress {
-public:
-    void addMessage(const std::string&) override {}
-    void setProgress(float) override {}
-    void setFinished() override {}
-    void setCurrent(int) override {}
-    void setTotal(int) override {}
-};
-
 template <class T> T manifestValue(const Reader& reader, const char* key)
 {
     const T* value = reader.userValue<T>(key);
@@ -420,7 +411,7 @@ bool installJob(std::vector<std::unique_ptr<Reader>> readers, Verbose verbose, s
     KT_STD::setThreadName("com.y-zo.install-soundarchive");
     JobEnd end(progress.get(), *context);
     try {
-        NullProgress none;
+        KT_DisplayInfo::NullProgress none;
         return installBody(readers, verbose, progress ? *progress : none, *context, completion);
     } catch (const std::exception& e) {
         KT_STD::logMessage("ERROR: install failed - {}", e.what());

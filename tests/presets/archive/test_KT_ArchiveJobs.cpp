@@ -9,18 +9,6 @@ using KT_FileArchive::ThreadContext;
 
 namespace {
 
-// Runs the GUI side the way the editor's timer does, until the context is done or the bound passes.
-bool tickUntilDone(ThreadContext& context, std::chrono::seconds bound = std::chrono::seconds(30))
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < until) {
-        if (context.tick(nullptr))
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
-}
-
 TEST(ArchiveJobContext, AWorkersQuestionIsAnsweredOnATickAndTheWorkerGoesOn)
 {
     auto context = std::make_shared<KT_FileArchive::PackThreadContext>();

@@ -81,6 +81,15 @@ inline bool tickUntilDone(KT_FileArchive::ThreadContext& context, std::chrono::s
     return false;
 }
 
+/** Waits until the worker has handed over a question, or the bound passes. True when it has. */
+inline bool waitForQuestion(const KT_FileArchive::ThreadContext& context, std::chrono::seconds bound = std::chrono::seconds(60))
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (context.state.load() != KT_FileArchive::ThreadContext::Question && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    return context.state.load() == KT_FileArchive::ThreadContext::Question;
+}
+
 /** Answers every message box with the scripted answers in turn (the last one repeated) and records the questions. */
 class ScriptedMessageBox {
 public:

@@ -38,10 +38,7 @@ TEST(ArchiveJobContext, CancellingReleasesAWaitingQuestionUnanswered)
         answer = context->runOnGuiAndWait([&](KT_ViewMan*) { ran = true; }) ? 1 : 0;
         KT_FileArchive::JobEnd end(nullptr, *context);
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (context->state.load() != ThreadContext::Question && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    ASSERT_EQ(context->state.load(), ThreadContext::Question);
+    ASSERT_TRUE(waitForQuestion(*context));
     context->cancel();
     EXPECT_TRUE(tickUntilDone(*context));
     EXPECT_EQ(answer.load(), 0);

@@ -281,10 +281,7 @@ TEST_F(Install, ACancelledQuestionStopsTheJob)
     auto ctx = context(KT_FileArchive::Ask);
     ctx->thread = std::make_unique<std::thread>(
         KT_FileArchive::startInstallThread({a.string()}, KT_FileArchive::Quiet, progress, ctx, {}));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ctx->state.load() != KT_FileArchive::ThreadContext::Question && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    ASSERT_EQ(ctx->state.load(), KT_FileArchive::ThreadContext::Question);
+    ASSERT_TRUE(waitForQuestion(*ctx));
     ctx->cancel();
     ctx->thread->join();
     EXPECT_EQ(ctx->state.load(), KT_FileArchive::ThreadContext::Finished);

@@ -2,6 +2,7 @@
 // frame over a full curve. Evaluation must allocate nothing; operator new is
 // counted to show it.
 #include "KT_UnorderedSpline.h"
+#include "KT_UnorderedSpline_Fitting.h"
 #include "KT_UnorderedSpline_Morphing.h"
 
 #include "AudioBenchSupport.h"
@@ -80,6 +81,27 @@ void BM_Curve_FindCrossingsOneUnit(benchmark::State& state)
     state.counters["crossings"] = double(crossings);
 }
 
+// The wave import's fit of one cycle: 2,048 samples, greedy approximation with up to 50 points, 1,000 handle
+// passes per segment over at most 1,000 samples, error bound 0.000243.
+void BM_Curve_FitCycle2048(benchmark::State& state)
+{
+    std::vector<vec2> cycle;
+    for (int i = 0; i < 2048; ++i) {
+        const float x = float(i) / 2047.0f;
+        cycle.push_back({ x, 0.5f + 0.3f * std::sin(6.2831853f * x) + 0.1f * std::sin(3 * 6.2831853f * x) });
+    }
+    int points = 0;
+    for (auto _ : state) {
+        auto fitter = std::make_unique<UnoSpline::CurveFitter>();
+        fitter->maxIterations = 1000;
+        fitter->subsetSize = 1000;
+        UnoSpline::simplifyPath(fitter->samples, cycle);
+        fitter->approximate(50, false, 0.000243f);
+        points = fitter->curve.numPoints;
+    }
+    state.counters["points"] = double(points);
+}
+
 // Preparing and morphing two full curves with one logic (0 point-by-point, 1 ClosestX, 2 ClosestXY); both
 // must allocate nothing once the morph data exists.
 void BM_Curve_PrepareAndMorph256(benchmark::State& state)
@@ -118,4 +140,5 @@ void BM_Curve_PrepareAndMorph256(benchmark::State& state)
 BENCHMARK(BM_Curve_PrepareAndMorph256)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Curve_EvaluateFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Curve_SimplifySelected64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Curve_FitCycle2048)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Curve_FindCrossingsOneUnit)->Unit(benchmark::kMillisecond);

@@ -45,6 +45,26 @@ void segmentControlPoints(const Point& a, const Point& b, vec2* out)
     out[3] = { b.x, b.y };
 }
 
+void makeHandlesAbsolute(Array& a)
+{
+    for (int i = 0; i + 1 < a.numPoints; ++i) {
+        vec2 c[4];
+        segmentControlPoints(a.Points[i], a.Points[i + 1], c);
+        a.Points[i].OV = c[1];
+        a.Points[i + 1].IV = c[2];
+    }
+}
+
+void makeHandlesRelative(Array& a)
+{
+    for (int i = 0; i + 1 < a.numPoints; ++i) {
+        vec2 c[4] = { a.Points[i].position(), a.Points[i].OV, a.Points[i + 1].IV, a.Points[i + 1].position() };
+        BezierSegment::normalizeHandles(c, false);
+        a.Points[i].OV = c[1];
+        a.Points[i + 1].IV = c[2];
+    }
+}
+
 bool Array::acceptsBlock(const void* data, size_t bytes)
 {
     if (!data || bytes < sizeof(uint32_t)) {

@@ -71,6 +71,12 @@ struct Point {
 /** Absolute control points of the segment from a to b (a's OV and b's IV scaled by the segment's box). */
 void segmentControlPoints(const Point& a, const Point& b, vec2* out4);
 
+struct Array;
+/** Rewrites every segment's two handles (OV of point i, IV of point i + 1) as absolute positions. [any] */
+void makeHandlesAbsolute(Array& curve);
+/** Turns absolute handles back into fractions of each segment's box, 0.5 on an axis where the box is flat. */
+void makeHandlesRelative(Array& curve);
+
 struct Array {
     static constexpr uint32_t kTag = 0x553a3a41; // 'U::A'
     static constexpr int kCapacity = 256;

@@ -9,16 +9,6 @@ namespace UnoSpline {
 
 namespace {
 
-void makeHandlesAbsolute(Array& a)
-{
-    for (int i = 0; i + 1 < a.numPoints; ++i) {
-        vec2 c[4];
-        segmentControlPoints(a.Points[i], a.Points[i + 1], c);
-        a.Points[i].OV = c[1];
-        a.Points[i + 1].IV = c[2];
-    }
-}
-
 void addTo(UNO_MorphLogic::morphData& d, int s, int t)
 {
     if (d.numInterConnects < UNO_MorphLogic::kMaxMatches)

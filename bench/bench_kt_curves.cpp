@@ -102,28 +102,39 @@ void BM_Curve_FitCycle2048(benchmark::State& state)
     state.counters["points"] = double(points);
 }
 
-// Preparing and morphing two full curves with one logic (0 point-by-point, 1 ClosestX, 2 ClosestXY); both
-// must allocate nothing once the morph data exists.
+// Preparing and morphing two full curves with one logic (0 crossfade, 1 point-by-point, 2 ClosestX, 3 ClosestXY,
+// 4 peaks and valleys); all but peaks and valleys (two extremum lists per preparation) must allocate nothing
+// once the morph data exists. Peaks and valleys gets a target with its extrema where the source has them: two
+// full curves paired any other way need more than 256 matches.
 void BM_Curve_PrepareAndMorph256(benchmark::State& state)
 {
+    const int which = int(state.range(0));
+    // The crossfade splits each curve at the other's inner points: two curves of 129 points over [0, 1], the
+    // target's inner x shifted, become two of 256.
+    const int count = which == 0 ? 129 : UnoSpline::Array::kCapacity;
     UnoSpline::Array source, target;
-    for (int i = 0; i < UnoSpline::Array::kCapacity; ++i) {
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i) / float(count - 1);
         UnoSpline::Point p;
-        p.x = float(i) / 255.0f;
+        p.x = x;
         p.y = 0.5f + 0.4f * std::sin(float(i) * 0.1f);
         source.insertPoint(p, -1);
-        p.y = 0.5f + 0.4f * std::cos(float(i) * 0.13f);
+        p.x = which == 0 && i > 0 && i < count - 1 ? x + 0.5f / float(count - 1) : x;
+        p.y = which == 4 ? 0.5f + 0.2f * std::sin(float(i) * 0.1f) : 0.5f + 0.4f * std::cos(float(i) * 0.13f);
         target.insertPoint(p, -1);
     }
     auto data = std::make_unique<UnoSpline::UNO_MorphLogic::morphData>();
+    UnoSpline::Crossfade_Morph crossfade;
     UnoSpline::PointByPoint_Morph pointByPoint;
     UnoSpline::ClosestX_Morph closestX;
     UnoSpline::ClosestXY_Morph closestXY;
-    UnoSpline::UNO_MorphLogic* logics[] = { &pointByPoint, &closestX, &closestXY };
-    UnoSpline::UNO_MorphLogic* logic = logics[state.range(0)];
+    UnoSpline::PeaksAndValleys_Morph peaksAndValleys;
+    UnoSpline::UNO_MorphLogic* logics[] = { &crossfade, &pointByPoint, &closestX, &closestXY, &peaksAndValleys };
+    UnoSpline::UNO_MorphLogic* logic = logics[which];
     logic->setMorphData(data.get());
     auto result = std::make_unique<UnoSpline::Array>();
     long news = 0;
+    int matches = 0;
     for (auto _ : state) {
         const long before = newCallCount();
         data->setCurves(source, target);
@@ -131,13 +142,16 @@ void BM_Curve_PrepareAndMorph256(benchmark::State& state)
         logic->morphAt(*result, 0.4f);
         benchmark::DoNotOptimize(result->numPoints);
         news += newCallCount() - before;
+        matches = data->numInterConnects;
     }
-    state.counters["new_calls"] = double(news);
+    state.counters["new_calls_per_iteration"] = double(news) / double(state.iterations());
+    state.counters["matches"] = double(matches);
+    state.counters["points"] = double(result->numPoints);
 }
 
 } // namespace
 
-BENCHMARK(BM_Curve_PrepareAndMorph256)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Curve_PrepareAndMorph256)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Curve_EvaluateFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Curve_SimplifySelected64)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Curve_FitCycle2048)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -15,6 +15,32 @@ void addTo(UNO_MorphLogic::morphData& d, int s, int t)
         d.matches[d.numInterConnects++] = { s, t, 0, 0 };
 }
 
+// Pulls an absolute handle that reaches past the x of the segment's other end back along its own direction to
+// that x.
+void pullBack(vec2& handle, const vec2& from, float limitX)
+{
+    const float denominator = handle.x - from.x;
+    if (std::fabs(denominator) < 1e-7f)
+        return;
+    const float fraction = (limitX - from.x) / denominator;
+    if (fraction >= 0 && fraction <= 1)
+        handle = from + (handle - from) * fraction;
+}
+
+void keepHandlesInsideSegments(Array& a)
+{
+    for (int i = 0; i + 1 < a.numPoints; ++i) {
+        Point& left = a.Points[i];
+        Point& right = a.Points[i + 1];
+        if (left.x > right.x)
+            debugPrint("order issue");
+        if (left.OV.x > right.x)
+            pullBack(left.OV, left.position(), right.x);
+        if (right.IV.x < left.x)
+            pullBack(right.IV, right.position(), left.x);
+    }
+}
+
 float largestX(const Array& a)
 {
     float largest = a.Points[0].x;
@@ -118,8 +144,9 @@ void UNO_MorphLogic::morph(Array& result, float q)
         result = *getTarget();
         return;
     }
-    const Array& source = *getSource();
-    const Array& target = *getTarget();
+    const bool absolute = mAbsoluteHandles;
+    const Array& source = absolute ? mData->absoluteSource : *getSource();
+    const Array& target = absolute ? mData->absoluteTarget : *getTarget();
     const int count = std::clamp(mData->numInterConnects, 0, kMaxMatches);
     for (int m = 0; m < count; ++m) {
         const Match& match = mData->matches[m];
@@ -128,21 +155,26 @@ void UNO_MorphLogic::morph(Array& result, float q)
             continue;
         Point s = source.Points[match.sourceIndex];
         Point t = target.Points[match.targetIndex];
-        // A point matched several times hands the handles facing its other matches to its partner's.
+        // A point matched several times hands the handles facing its other matches to its partner's, or, with
+        // absolute handles, draws them in onto itself.
         if (match.sourceRole == 1 || match.sourceRole == 2)
-            s.OV = t.OV;
+            s.OV = absolute ? s.position() : t.OV;
         if (match.sourceRole == 2 || match.sourceRole == 3)
-            s.IV = t.IV;
+            s.IV = absolute ? s.position() : t.IV;
         if (match.targetRole == 1 || match.targetRole == 2)
-            t.OV = s.OV;
+            t.OV = absolute ? t.position() : s.OV;
         if (match.targetRole == 2 || match.targetRole == 3)
-            t.IV = s.IV;
+            t.IV = absolute ? t.position() : s.IV;
         Point p = s;
         p.x = s.x + q * (t.x - s.x);
         p.y = s.y + q * (t.y - s.y);
         p.IV = s.IV + (t.IV - s.IV) * q;
         p.OV = s.OV + (t.OV - s.OV) * q;
         result.insertPoint(p, -1); // a point beyond 256 is dropped
+    }
+    if (absolute) {
+        keepHandlesInsideSegments(result);
+        makeHandlesRelative(result);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "KT_UnorderedSpline.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace UnoSpline {
 
@@ -68,9 +69,14 @@ public:
     /** Sets the roles of count matches; inconsistencies are logged ("createMatches error 1" to 4). */
     static void createMatches(Match* matches, int count);
 
+    /** With on, morph blends absolute handle positions from the morph data's absolute copies: a handle that
+        the roles substitute collapses onto its own point, and handles reaching past their segment's other end
+        are pulled back to its x before the result returns to relative handles. Off in a fresh logic. */
+    void setAbsoluteHandles(bool on) { mAbsoluteHandles = on; }
+
 protected:
     morphData* mData = nullptr;
-    bool mAbsoluteHandles = false; // no caller uses absolute handles; the blend is always relative
+    bool mAbsoluteHandles = false;
 };
 
 class PointByPoint_Morph : public UNO_MorphLogic {
@@ -86,6 +92,39 @@ public:
 class ClosestXY_Morph : public UNO_MorphLogic {
 public:
     void prepare() override;
+};
+
+/** Splits source and target at each other's points (x scaled by their widths) so both have the same points, and
+    blends them point by point, handle directions and lengths in polar form. */
+class Crossfade_Morph : public UNO_MorphLogic {
+public:
+    void prepare() override;
+    /** The split source blended towards the split target; unlike the other logics, position 0 and 1 give the
+        split curves, not copies of the originals. */
+    void morph(Array& result, float position) override;
+};
+
+/** Pairs the peaks and valleys of both curves (the richer curve's least prominent extrema removed first) and
+    fills the index runs between the pairs with matches for the generic blend. */
+class PeaksAndValleys_Morph : public UNO_MorphLogic {
+public:
+    struct Extremum {
+        int32_t first; // index where the extremum is reached
+        int32_t last;  // last index of its plateau
+        float value;
+        bool peak;
+    };
+
+    /** Builds the matches. From 200 matches on each further one is logged; a 257th fails the framework's
+        assertion, which throws its text (const char*) with the matches so far kept: callers catch it. */
+    void prepare() override;
+
+    /** The extremum list of a curve: a cyclic scan of its y values; a curve without extrema gets a peak at its
+        first and a valley at its last point. [any] */
+    static void findExtrema(const Array& curve, std::vector<Extremum>& list);
+    /** Removes the least prominent peak or valley (an inner one merges its neighbours); false when the list has
+        none to remove. [any] */
+    static bool reduceExtrema(std::vector<Extremum>& list);
 };
 
 } // namespace UnoSpline

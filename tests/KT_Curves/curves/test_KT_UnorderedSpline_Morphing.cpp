@@ -10,11 +10,13 @@ using namespace UnoSpline;
 
 namespace {
 
+// The logics whose ends are copies of the curves (all but the crossfade).
 struct Logics {
     PointByPoint_Morph pointByPoint;
     ClosestX_Morph closestX;
     ClosestXY_Morph closestXY;
-    UNO_MorphLogic* all[3] = { &pointByPoint, &closestX, &closestXY };
+    PeaksAndValleys_Morph peaksAndValleys;
+    UNO_MorphLogic* all[4] = { &pointByPoint, &closestX, &closestXY, &peaksAndValleys };
 };
 
 std::vector<std::pair<int, int>> pairs(const UNO_MorphLogic::morphData& d)
@@ -176,6 +178,9 @@ TEST(MorphFuzz, RandomCurvesThroughEveryLogic)
 {
     std::mt19937 random(103);
     Logics logics;
+    Crossfade_Morph crossfade;
+    UNO_MorphLogic* five[5] = { &crossfade, &logics.pointByPoint, &logics.closestX, &logics.closestXY,
+                                &logics.peaksAndValleys };
     auto data = std::make_unique<UNO_MorphLogic::morphData>();
     LogCapture log;
     for (int round = 0; round < 200; ++round) {
@@ -195,16 +200,25 @@ TEST(MorphFuzz, RandomCurvesThroughEveryLogic)
             return a;
         };
         const Array source = curve(), target = curve();
-        UNO_MorphLogic* logic = logics.all[random() % 3];
+        UNO_MorphLogic* logic = five[random() % 5];
+        logic->setAbsoluteHandles(random() % 3 == 0);
         data->setCurves(source, target);
         logic->setMorphData(data.get());
-        logic->prepare();
+        try {
+            logic->prepare();
+        } catch (const char*) {
+            // a preparation past 256 matches: the matches so far stay
+        }
         ASSERT_GE(data->numInterConnects, 0);
         ASSERT_LE(data->numInterConnects, UNO_MorphLogic::kMaxMatches);
         Array result;
         logic->morphAt(result, float(random() % 11) / 10.0f);
         ASSERT_GE(result.numPoints, 0);
         ASSERT_LE(result.numPoints, Array::kCapacity);
+        for (const Array* a : { &data->SourceMatched, &data->TargetMatched, &data->processedSource }) {
+            ASSERT_GE(a->numPoints, 0);
+            ASSERT_LE(a->numPoints, Array::kCapacity);
+        }
     }
     log.take();
 }

@@ -13,12 +13,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class KT_Colour;
 class KT_Context;
 class KT_Graphic;
 class KT_MenuTable;
+class KT_View_Pane;
+namespace KT_Menu {
+class Menu;
+}
 class KT_ViewMan;
 class KT_ViewControl;
 class View_AbstractButtonActionProvider;
@@ -404,8 +411,51 @@ public:
     /** The UI editor's menu; no base items yet. With ownMenu the menu is opened with the control's name and
         popped up, and its result returned; else true. [main] */
     virtual bool performEditMenu(vec2 point, bool ownMenu);
-    /** A chosen entry of a menu the control opened (index 0: none chosen); whether it was used. [main] */
+    /** A chosen entry of a menu the control opened (index 0: none chosen): the context commands (menu 0)
+        and the UI editor's commands (kEditMenuTag); whether it was used. [main] */
     virtual bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item);
+    /** The lock, MIDI-learn and wheel items of the first 20 ports' parameters into a flat menu. [main] */
+    virtual void addMIDIandLockMenu(int menu);
+    /** The same items as actions of a menu model. [main] */
+    virtual void addMIDIandLockMenuToMenu(KT_Menu::Menu* menu);
+    /** Whether a dragged modulation source (kind 0) fits a port's parameter. [main] */
+    virtual bool acceptsModSource(int kind, const char* name, const int* sourceRecord);
+    /** Whether a dragged meta source (kind 1) fits a port's parameter. [main] */
+    virtual bool acceptsMetaSource(int kind, const char* name, const int* sourceRecord);
+    /** Sets the first port parameter that takes the modulation source to its index. [main] */
+    virtual void assignModSource(int kind, const char* name, const int* sourceRecord);
+    /** The port parameter a meta source would drive; null when none. [main] */
+    virtual KT_parameter* findMetaTargetParameter(int kind, const char* name, const int* sourceRecord);
+    /** setColour, and the view manager remembers the colour as the edited one. [main] */
+    virtual void setEditedColour(KT_Colour* colour, int index);
+
+    // Menu building blocks -------------------------------------------------------------------------
+    /** Lock item, then (unless the editor has a "MidiLearnPane" or nothing is learnable) the MIDI-learn
+        items and the wheel item, into flat menu `menu`. [main] */
+    static void addMIDIandLockMenuItems(int menu, KT_ViewMan* viewMan, KT_parameter** list, int count);
+    /** The same decisions as actions of a menu model; the lock actions call the control's toggleLock. */
+    static void addMIDIandLockMenu(KT_Menu::Menu* menu, KT_ViewMan* viewMan, KT_ViewControl* control,
+        KT_parameter** list, int count);
+    /** "MidiLearn" and "MidiUnLearn" items (or submenus for several parameters), no separators. [main] */
+    static void addMIDILearnMenuItems(int menu, KT_ViewMan* viewMan, KT_parameter** list, int count);
+    /** The MIDI-learn items of getAssignableParameters. [main] */
+    void addAssignableMIDILearnMenu(int menu);
+    /** An "assign to" submenu of the meta sources for every meta-assignable port. [main] */
+    void addMetaAssignMenu(int menu);
+    void addMetaAssignMenu(KT_Menu::Menu* menu);
+    /** "Attach Pane": the host's other panes with two layers or more; a choice stores the pane. [main] */
+    void addAttachPaneMenu(KT_Menu::Menu* menu, KT_View_Pane** target);
+    /** "Value To String": the registered converters for port 0 (generic when it has none). [main] */
+    void addValueToStringEditMenu(KT_Menu::Menu* menu);
+    /** A submenu of the converters for one port: "None" (noneId), then each converter (command 16). */
+    void addValueToStringMenu(int port, const char* title, int noneId);
+    /** "none", then the editable graphics grouped by path (path 0 left out), sorted. [main] */
+    void addGraphicsMenu(KT_Menu::Menu* menu, const std::function<void(KT_Graphic*)>& callback,
+        KT_Graphic* current, bool enabled);
+    /** The view manager's translation of the text. [main] */
+    std::string translate(const char* text);
+    static int getEditMenuSetting() { return sEditMenuSetting; }
+    static void setEditMenuSetting(int setting) { sEditMenuSetting = setting; }
 
     // Non-virtual ---------------------------------------------------------------------------------
     /** Records a "Change Parameter" step for the port; false when the port's parameter takes none. */
@@ -453,6 +503,22 @@ protected:
     /** Applies a keyboard value through ParameterValueSet, recording the run's undo step first. */
     void applyKeyValue(KT_parameter* parameter, float value);
     void setGestures(bool begin, bool automatableOnly);
+    /** The parameters of the first 20 ports, null for unbound ones. */
+    std::vector<KT_parameter*> collectMenuParameters();
+    /** Command 29: the meta assignment of a port's parameter to a source; false (logged) for a bad port. */
+    bool assignMetaFromMenu(int port, int source);
+    /** The UI editor's commands of handleMenuItem. */
+    bool handleEditCommand(int command, int value, const KT_MenuItem* item);
+    /** The meta sources (name, whether one of its slots targets the port's parameter) of one port. */
+    struct MetaChoices {
+        int port;
+        std::vector<std::pair<std::string, bool>> sources;
+    };
+    /** The meta choices of every meta-assignable port; none without meta sources. */
+    std::vector<MetaChoices> collectMetaChoices();
+    /** Whether any port's parameter takes source index of the family (flag 0x10 modulation, 0x8 meta). */
+    bool anyPortTakes(uint32_t familyFlag, int index);
+    static inline int sEditMenuSetting = 0;
 
     KT_ViewMan* mView = nullptr;
     int mInvalidateCount = 0;

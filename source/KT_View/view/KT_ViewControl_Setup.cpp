@@ -200,11 +200,6 @@ bool KT_ViewControl::performEditMenu(vec2 point, bool ownMenu)
     return mView->popUpMenu() != 0;
 }
 
-bool KT_ViewControl::handleMenuItem(vec2, int, int chosenIndex, const KT_MenuItem*)
-{
-    return chosenIndex == 0;
-}
-
 void KT_ViewControl::toggleLock(bool lock)
 {
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
@@ -215,7 +210,8 @@ void KT_ViewControl::toggleLock(bool lock)
             continue;
         }
         if (p->kind() == KT_parameter::kKindMeter
-            || (p->flags & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu | KT_parameter::kKeptByPresets))) {
+            || (p->flags
+                & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu | KT_parameter::kKeptByPresets))) {
             debugPrint("CAN NOT LOCK %s", p->longName);
             continue;
         }

@@ -82,6 +82,11 @@ KT_Graphic* KT_ViewMan::findGraphicInTheme(const char* name)
     return mGraphics->findGraphic(name, 0);
 }
 
+const char* KT_ViewMan::getPathName(int index) const
+{
+    return index >= 0 && index < getNumPaths() ? mGraphicsPaths[size_t(index)].c_str() : "";
+}
+
 void KT_ViewMan::addGraphic(KT_Graphic* graphic)
 {
     if (!mGraphics)

@@ -67,6 +67,19 @@ public:
     virtual KT_Graphic* findGraphicInTheme(const char* name);
     /** Adds a graphic (owned) to the graphics list. [main] */
     void addGraphic(KT_Graphic* graphic);
+    /** The first graphic of the list (the others follow as its siblings); null when none. [main] */
+    KT_Graphic* getGraphics() const { return mGraphics; }
+    /** The graphics paths by index (0 the skin's own folder). [main] */
+    int getNumPaths() const { return static_cast<int>(mGraphicsPaths.size()); }
+    const char* getPathName(int index) const;
+    void setGraphicsPaths(std::vector<std::string> names) { mGraphicsPaths = std::move(names); }
+    /** What the UI editor chose last: graphic, colour and the template control. [main] */
+    void setLastGraphic(KT_Graphic* graphic) { mLastGraphic = graphic; }
+    KT_Graphic* getLastGraphic() const { return mLastGraphic; }
+    void setEditedColour(KT_Colour* colour) { mEditedColour = colour; }
+    KT_Colour* getEditedColour() const { return mEditedColour; }
+    void setTemplateControl(KT_ViewControl* control) { mTemplate = control; }
+    KT_ViewControl* getTemplateControl() const { return mTemplate; }
     bool areGraphicsEnabled() const { return mGraphicsEnabled; }
     KT_View_Interface* getViewInterface() const { return mViewInterface; }
     bool isBeingDeleted() const { return mBeingDeleted; }
@@ -211,11 +224,16 @@ public:
         the entry applies to all of them and the control is selected; whether any handled it. [main] */
     bool performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item);
 
+    /** The text in the current locale; the text itself here. [main] */
+    virtual std::string translate(const char* text) { return text ? text : ""; }
+
     // Value converters
     /** The registered converter of that name; null when none. [main] */
     const KT_ValueToString::Converter* findValueToStringObject(const char* name) const;
     /** Adds a converter (not owned) to those the setup script names. [main] */
     void addValueToStringObject(const KT_ValueToString::Converter* converter);
+    /** The registered converters in registration order. [main] */
+    const std::vector<const KT_ValueToString::Converter*>& getValueToStringObjects() const { return mConverters; }
 
     // Resource folders
     /** The resource folder of the kind (3 scripts, 4 images, 5 fonts); empty when none is set. [main] */
@@ -263,6 +281,10 @@ protected:
     std::vector<std::unique_ptr<KT_Colour>> mColours;
     KT_Graphic* mGraphics = nullptr;
     int mTheme = 0;
+    std::vector<std::string> mGraphicsPaths;
+    KT_Graphic* mLastGraphic = nullptr;
+    KT_Colour* mEditedColour = nullptr;
+    KT_ViewControl* mTemplate = nullptr;
     bool mGraphicsEnabled = true;
     int mInvalidateCount = 0;
     KT_DisplayRecord mDisplayRecords[2];

@@ -36,6 +36,9 @@ TEST(KT_WavFile, DecodesPcmAndFloatFormats)
         { "pcm24.wav",
           WavBuilder().add("fmt ", WavBuilder::fmt(1, 1, 44100, 3, 24)).add("data", WavBuilder::le(0x7FFFFF, 3) + WavBuilder::le(0x800000, 3)).bytes(),
           1, float(8388607 / 16777215.5), float(-8388608 / 16777215.5) },
+        { "pcm32.wav",
+          WavBuilder().add("fmt ", WavBuilder::fmt(1, 1, 44100, 4, 32)).add("data", WavBuilder::le(0x7FFFFFFF, 4) + WavBuilder::le(0x80000000u, 4)).bytes(),
+          1, float(2147483647 / 4294967295.5), float(-2147483648.0 / 4294967295.5) },
         { "float.wav", WavBuilder().add("fmt ", WavBuilder::fmt(3, 1, 44100, 4, 32)).add("data", WavBuilder::le(0x3F400000, 4) + WavBuilder::le(0xBF800000, 4)).bytes(), 1,
           0.75f, -1.0f },
         { "double.wav",
@@ -59,7 +62,7 @@ TEST(KT_WavFile, DecodesPcmAndFloatFormats)
     const std::string text = log.take();
     EXPECT_NE(text.find("SampleFormat: SubFormat"), std::string::npos);
     EXPECT_NE(text.find("ALERT! Malformed Wavefile dataBlockSize 6 != waveHeader.dataBlockSize 8"), std::string::npos);
-    EXPECT_NE(text.find("UGH PCM32") == std::string::npos, false);
+    EXPECT_NE(text.find("UGH PCM32..."), std::string::npos);
 }
 
 TEST(KT_WavFile, InfoChunkTextIsCutTo255)
@@ -73,7 +76,7 @@ TEST(KT_WavFile, InfoChunkTextIsCutTo255)
     ASSERT_TRUE(readWavFile(wav, dir.file("info.wav").c_str()));
     EXPECT_EQ(std::string(wav.info), std::string(255, 'T'));
     // A short chunk reads as zero-padded.
-    dir.write("short.wav", WavBuilder().add("qzWT", WavBuilder::le(0, 16) + "hi").add("fmt ", WavBuilder::fmt(1, 1, 44100, 2, 16)).add("data", pcm16({ 1 })).bytes());
+    dir.write("short.wav", WavBuilder().add("qzWT", std::string(16, char(0)) + "hi").add("fmt ", WavBuilder::fmt(1, 1, 44100, 2, 16)).add("data", pcm16({ 1 })).bytes());
     ASSERT_TRUE(readWavFile(wav, dir.file("short.wav").c_str()));
     EXPECT_EQ(std::string(wav.info), "hi");
 }

@@ -1,0 +1,174 @@
+// Draws editor controls off-screen into a PNG file, so that a person can look at
+// what the controls draw: a headless editor on the product engine places the
+// controls of a skin fragment (CONTROL and PROPERTY lines as the setup script
+// writes them), with the fonts of a Fonts folder, and paints the tree through
+// the off-screen platform context.
+//
+//   kt_snapshot [--skin fragment.txt] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
+//
+// Without --skin a built-in fragment shows a panel with two labels in two fonts.
+// --edit puts the editor in edit mode and selects the named control (the
+// built-in fragment selects its panel), which draws the edit frame and handles.
+// The fonts default to the system's DejaVu folder.
+
+#include "Brindlesky_AudioMan.h"
+#include "KT_CG_Context.h"
+#include "KT_FontControl.h"
+#include "KT_FourCC.h"
+#include "KT_Headless_ViewMan.h"
+#include "KT_Headless_View_Interface.h"
+#include "KT_ScriptLine.h"
+#include "KT_ViewControl.h"
+#include "KtPngWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const kBuiltInSkin = R"(
+CONTROL type='Label' name='Panel' bounds='10.00 10.00 220.00 80.00' layerMask='ffffffff'
+PROPERTY control='Panel' name='labeltext' id='0' value=''
+CONTROL type='Label' name='Sans' bounds='10.00 12.00 200.00 22.00' parent='Panel' layerMask='ffffffff'
+PROPERTY control='Sans' name='font' id='0' value='DejaVuSans'
+PROPERTY control='Sans' name='labeltext' id='0' value='Feedback 42 %'
+PROPERTY control='Sans' name='FontSize' id='0' value='14'
+CONTROL type='Label' name='Mono' bounds='10.00 44.00 200.00 22.00' parent='Panel' layerMask='ffffffff'
+PROPERTY control='Mono' name='font' id='0' value='DejaVuSansMono'
+PROPERTY control='Mono' name='labeltext' id='0' value='Time 1/8 dotted'
+PROPERTY control='Mono' name='FontSize' id='0' value='14'
+)";
+
+// The token after the attribute's name, or null.
+const char* attribute(const KT_ScriptLine& line, const char* name)
+{
+    for (int i = 1; i + 1 < line.tokenCount; ++i)
+        if (std::strcmp(line.token(i), name) == 0)
+            return line.token(i + 1);
+    return nullptr;
+}
+
+KT_ViewControl* findControl(KT_ViewMan& viewMan, const char* name)
+{
+    KT_ViewControl* root = viewMan.getRootControl();
+    return root && name ? dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(root, name)) : nullptr;
+}
+
+// Places the controls of the fragment; unknown types and controls are reported and skipped.
+void placeControls(KT_ViewMan& viewMan, const std::string& skin)
+{
+    KT_ScriptLine line;
+    for (int at = 0; at < int(skin.size());) {
+        at = readScriptLine(at, skin.c_str(), int(skin.size()), line);
+        const std::string keyword = line.keyword();
+        if (keyword == "CONTROL") {
+            const char* type = attribute(line, "type");
+            const char* bounds = attribute(line, "bounds");
+            KT_Rect r;
+            if (bounds)
+                std::sscanf(bounds, "%f %f %f %f", &r.x, &r.y, &r.w, &r.h);
+            KT_ViewControl* control = viewMan.createControl(type, &r);
+            if (!control) {
+                std::fprintf(stderr, "kt_snapshot: no control type '%s'\n", type ? type : "");
+                continue;
+            }
+            if (const char* name = attribute(line, "name"))
+                control->setName(name);
+            if (KT_ViewControl* parent = findControl(viewMan, attribute(line, "parent")))
+                parent->addControl(control, -1, true);
+            else
+                viewMan.addControl(control, nullptr);
+            if (const char* mask = attribute(line, "layerMask"))
+                control->setLayerMask(static_cast<int>(std::strtoul(mask, nullptr, 16)));
+            control->setVisible(true, -1, false);
+            control->setEditState(0);
+        } else if (keyword == "PROPERTY") {
+            KT_ViewControl* control = findControl(viewMan, attribute(line, "control"));
+            int count = 0;
+            const char* idText = getScriptAttribute(line, kScriptAttributeId, &count);
+            const int id = idText && count > 0 ? line.ids[0] : 0;
+            const char* name = getScriptAttribute(line, kScriptAttributeName, &count);
+            const char* value = getScriptAttribute(line, kScriptAttributeValue, &count);
+            if (control && name)
+                control->setProperty(name, id, value ? value : "");
+            else
+                std::fprintf(stderr, "kt_snapshot: PROPERTY for a missing control '%s'\n",
+                    attribute(line, "control") ? attribute(line, "control") : "");
+        }
+    }
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt] [--fonts folder] [--out file.png] [--size WxH] "
+                         "[--edit name]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit;
+    int width = 240, height = 100;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const char* value = argv[++i];
+        if (arg == "--skin")
+            skinPath = value;
+        else if (arg == "--fonts")
+            fonts = value;
+        else if (arg == "--out")
+            out = value;
+        else if (arg == "--edit")
+            edit = value;
+        else if (arg == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+            continue;
+        else
+            return usage();
+    }
+    std::string skin = kBuiltInSkin;
+    if (!skinPath.empty()) {
+        std::ifstream file(skinPath);
+        if (!file) {
+            std::fprintf(stderr, "kt_snapshot: cannot read %s\n", skinPath.c_str());
+            return 1;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        skin = text.str();
+    } else if (edit.empty()) {
+        edit = "Panel";
+    }
+
+    Brindlesky_registerDefinitions();
+    Brindlesky_AudioMan engine(fourCC("yVrn"));
+    engine.engage();
+    bool written = false;
+    {
+        KT_Headless_View_Interface viewInterface(&engine);
+        KT_Headless_ViewMan viewMan(&viewInterface);
+        viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+        placeControls(viewMan, skin);
+        if (KT_ViewControl* selected = findControl(viewMan, edit.c_str())) {
+            viewMan.setEditMode(true);
+            selected->setEditMode(true);
+            selected->setEditState(selected->getEditState() | KT_ViewControl::kEditSelected);
+        }
+        KT_CG_Context context(width, height);
+        context.setColourRGBA(1, 1, 1, 1);
+        context.fillRect({ 0, 0, float(width), float(height) });
+        if (KT_ViewControl* root = viewMan.getRootControl())
+            root->paintTree(&context, { 0, 0, float(width), float(height) }, true, true, true);
+        written = writePng(out.c_str(), context);
+    }
+    engine.disengage();
+    if (written)
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+    return written ? 0 : 1;
+}

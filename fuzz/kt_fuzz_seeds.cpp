@@ -29,6 +29,8 @@
 
 #include <png.h>
 
+#include "KT_UnorderedSpline.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -334,6 +336,31 @@ void pngSeed()
 
 } // namespace
 
+// SVG: a curve as the curve tools write it, and a small skin image with a gradient and transforms.
+void svgSeeds()
+{
+    UnoSpline::Array curve;
+    for (vec2 p : { vec2(0, 0), vec2(0.3f, 0.8f), vec2(0.6f, 0.2f), vec2(1, 1) }) {
+        UnoSpline::Point point;
+        point.x = p.x;
+        point.y = p.y;
+        curve.insertPoint(point, -1);
+    }
+    curve.Points[1].OV = { 0.1f, 0.9f };
+    curve.Points[1].flags |= UnoSpline::PointFlag_Selected;
+    curve.Points[2].flags |= UnoSpline::PointFlag_Selected;
+    seed("fuzz_svg", UnoSpline::toSvg(curve, false, true, 100, 0));
+    seed("fuzz_svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20' viewBox='0 0 20 10'>"
+                     "<defs><linearGradient id='g'><stop offset='0' stop-color='#f00'/>"
+                     "<stop offset='1' style='stop-color:blue;stop-opacity:.5'/></linearGradient></defs>"
+                     "<g id='morph-knob' transform='rotate(10 5 5)' style='fill:url(#g)'>"
+                     "<path d='M1 1 h8 v8 z m2 0 q1 1 2 0 t2 0 a2 1 30 1 0 3 3'/>"
+                     "<circle cx='5' cy='5' r='3'/><ellipse cx='5' cy='5' rx='2' ry='1'/></g>"
+                     "<rect x='12' width='6' height='4' rx='1' stroke='rgb(0,128,255)' opacity='0.5'/>"
+                     "<polyline points='12,6 14,8 16,6'/><polygon points='12,9 18,9 15,7'/>"
+                     "<line x1='0' y1='10' x2='20' y2='0' display='none'/></svg>");
+}
+
 // A sound set written by the project's own zip writer, its manifest and an install record.
 void soundSetSeeds()
 {
@@ -386,6 +413,7 @@ int main(int argc, char** argv)
     pngSeed();
     tagSeeds();
     soundSetSeeds();
+    svgSeeds();
     for (const auto& [target, count] : gCount)
         std::printf("%s: %d seeds\n", target.c_str(), count);
     return 0;

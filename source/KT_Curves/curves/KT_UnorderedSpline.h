@@ -248,6 +248,21 @@ float nearestPointOnSegment(const vec2* segment, const vec2& point, float* dista
 void collectVerticalExtents(const Array* first, const Array* last, std::vector<float>& bottoms,
                             std::vector<float>& tops);
 
+/** The curve as a small SVG document of size x size units (the curve's 0..1 square inside margin, y flipped):
+    group "Curve" with the unselected segments, "Segments" with the selected ones, with withPoints circles for
+    the points ("Points", "Selected"); compact leaves out a group the other makes whole. Sets the segment
+    flags (0x40) from the point selection on the way. [main] */
+std::string toSvg(Array& curve, bool compact, bool withPoints, float size, float margin);
+/** Appends the path data ("M", "L", "C" with five decimals) of the selected or unselected segments. [any] */
+void writeSvgPathData(std::string& out, const Array& curve, bool selected, float scale, float margin);
+/** Appends one circle element per selected or unselected point, filled with the colour text. [any] */
+void writeSvgPointCircles(std::string& out, const Array& curve, bool selected, const char* fill, float scale,
+                          float margin);
+/** Inserts the points of one SVG path (1 + 3k points in document units) in x order, handles made relative;
+    segments touching a break marker are skipped with a log line; points beyond the capacity are dropped.
+    [main] */
+void appendSvgPath(Array& curve, const vec2* points, int count);
+
 /** Reads one curve-text value: hexadecimal digits of the float's bit pattern, a leading minus standing for
     the two's complement. [any] False (out untouched) for anything else or a pattern beyond 32 bits. */
 bool readCurveValue(const char* begin, const char* end, float& out);

@@ -6,6 +6,7 @@
 #include "KT_MemoryRecord.h"
 #include "KT_Printf.h"
 #include "KT_UnorderedSpline.h"
+#include "KT_UnorderedSpline_Fitting.h"
 #include "KT_WavLoaderPrivate.h"
 #include "qz_CLP.h"
 
@@ -231,6 +232,7 @@ void KT_WavLoader::buildParsers(qz_CLP::parserSet& set)
     }
     {
         qz_CLP::argumentParser* p = set.addCommand("Curve", C::Curve);
+        mCurveParser = p;
         p->addInt("ID", &mCurveId, false);
         p->addFloat("MorphPosition", &mMorphPosition, false);
         p->addList("MorphType", kMorphTypeList, countOf(kMorphTypeList), &mMorphType, false);
@@ -339,7 +341,7 @@ int KT_WavLoader::runCommand(int code, int line)
     case C::Envelope: return 0;
     case C::Move: moveFrames(); return 0;
     case C::Normalize: normalizeFrames(); return 0;
-    case C::Curve: curveCommand(*mParsers); return 0;
+    case C::Curve: curveCommand(); return 0;
     case C::PX: addPoint(); return 0;
     case C::FitCurve: fitCurve(); return 0;
     case C::Wave:
@@ -455,7 +457,7 @@ void KT_WavLoader::normalizeFrames()
     }
 }
 
-void KT_WavLoader::curveCommand(qz_CLP::parserSet& set)
+void KT_WavLoader::curveCommand()
 {
     UnoSpline::Array* curve = nullptr;
     for (auto& c : curves) {
@@ -472,7 +474,8 @@ void KT_WavLoader::curveCommand(qz_CLP::parserSet& set)
     if (mCurveId >= 0 && mCurveId <= 99)
         morphPositions[mCurveId] = mMorphPosition;
     curve->morphLogic = mMorphType;
-    (void)set;
+    if (mCurveParser)
+        mCurveParser->printHelp();
 }
 
 void KT_WavLoader::addPoint()
@@ -549,6 +552,19 @@ void KT_WavLoader::fitCurve()
         curve->curveID = mCurveId;
     }
     *curve = UnoSpline::Array();
+    // The last 8 samples stay out: the fit runs over x = 0 .. 1 in 2,039 steps.
+    constexpr int kFitSamples = 2040;
+    const float* frame = table(sourceTable) + size_t(startFrame) * kFrameSize;
+    std::vector<vec2> points(kFitSamples);
+    for (int i = 0; i < kFitSamples; ++i)
+        points[size_t(i)] = { float(i) / float(kFitSamples - 1), frame[i] };
+    auto fitter = std::make_unique<UnoSpline::CurveFitter>();
+    UnoSpline::simplifyPath(fitter->samples, points);
+    fitter->maxIterations = mMaxRounds;
+    fitter->subsetSize = mSimplifyTo;
+    fitter->approximate(mMaxPoints, false, mMaxError);
+    // The fitted record replaces the curve whole, header included.
+    *curve = fitter->curve;
     debugPrint("------------------------\nCurveFit\n");
-    debugPrint("FitCurve: no curve fitter in this build");
+    debugPrint("%s", curve->curveToText(false, mCurveId).c_str());
 }

@@ -16,6 +16,7 @@ namespace UnoSpline {
 struct Array;
 }
 namespace qz_CLP {
+class argumentParser;
 class parserSet;
 }
 struct KT_WaveImport;
@@ -132,7 +133,7 @@ private:
     void info(int line);
     void moveFrames();
     void normalizeFrames();
-    void curveCommand(qz_CLP::parserSet& set);
+    void curveCommand();
     void addPoint();
     void fitCurve();
     int generateFrames(int mode);
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<KT_FFT> mFft;
     std::unique_ptr<Scratch> mScratch;
     std::unique_ptr<qz_CLP::parserSet> mParsers;
+    qz_CLP::argumentParser* mCurveParser = nullptr; // its help follows every Curve line
 
     // Run-local settings of the current line.
     const char* mInfoText = nullptr;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -180,6 +181,35 @@ TEST(KT_WavLoader, ProgressRunsThroughTheLines)
     float progress = -1;
     ASSERT_EQ(loader.run(1, N, "Info='a'\nInfo='b'", &progress), 0);
     EXPECT_FLOAT_EQ(progress, 0.8f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KT_WavLoader, FitCurveReplacesTheCurveWithAFit)
+{
+    LogCapture log;
+    ScriptRun r = runScript("Curve ID=1\nPX XY='0/0'\nWave Value='0.5 + 0.4*sin(2*pi*phase)' Target=Aux1\n"
+                            "FitCurve ID=1 Source=Aux1 MaxPoints=8 MaxError=0.0001\nCurve ID=1\nFitCurve ID=5 Frame=0",
+                            1);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.loader->curves.size(), 3u); // the fit cleared ID 1, so the next Curve ID=1 made a new curve
+    const UnoSpline::Array& fitted = *r.loader->curves[0];
+    EXPECT_EQ(fitted.curveID, 0);
+    EXPECT_GE(fitted.numPoints, 2);
+    EXPECT_LE(fitted.numPoints, 8);
+    for (float x : { 0.0f, 0.1f, 0.25f, 0.6f, 0.9f })
+        EXPECT_NEAR(fitted.evaluate(true, x), 0.5 + 0.4 * std::sin(2 * M_PI * x * 2039 / 2048), 0.02) << x;
+    EXPECT_EQ(r.loader->curves[1]->curveID, 1);
+    EXPECT_EQ(r.loader->curves[1]->numPoints, 0);
+    // A silent main table fits a flat line.
+    const UnoSpline::Array& flat = *r.loader->curves[2];
+    EXPECT_EQ(flat.curveID, 0);
+    EXPECT_NEAR(flat.evaluate(true, 0.5f), 0.0f, 1e-6);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("CurveFit"), std::string::npos);
+    EXPECT_NE(text.find("Curve ID = 5"), std::string::npos);
 }
 
 } // namespace

@@ -108,6 +108,23 @@ TEST(WaveImport, ScriptsNestAtMostSixDeep)
     EXPECT_EQ(deep.run(1, N, "Import Value='deep.qzm'", nullptr), 13);
 }
 
+TEST(WaveImport, NonFiniteSamplesAreCarriedWithoutHarm)
+{
+    TempFolder dir;
+    LogCapture quiet;
+    std::string data;
+    for (int i = 0; i < 2048; ++i)
+        data += WavBuilder::le(i % 3 == 0 ? 0x7FC00000u : i % 3 == 1 ? 0x7F800000u : 0x3F000000u, 4);
+    dir.write("odd.wav", WavBuilder().add("fmt ", WavBuilder::fmt(3, 1, 44100, 4, 32)).add("fact", WavBuilder::le(2048, 4)).add("data", data).bytes());
+    ScriptRun r = runFile(dir, "s.qzm",
+                          "Import Value='odd.wav' Start=0 End=0\nFitCurve ID=1 MaxPoints=6\nNormalize Start=0 End=0\n"
+                          "Interpolate Start=0 End=2 Type=Morph1\nScriptify Frame=0\nWave Start=3 End=3 Value='main_fi(0, index)'");
+    // The formula meets the NaN of frame 0 and ends the run; everything before it ran without harm.
+    EXPECT_EQ(r.result, 1);
+    EXPECT_NE(r.message().find("Parse error"), std::string::npos) << r.message();
+    ASSERT_EQ(r.loader->curves.size(), 1u);
+}
+
 TEST(WaveExport, WritesTheTableBesideTheScript)
 {
     TempFolder dir;

@@ -66,7 +66,9 @@ TEST(WavetableScriptFuzz, HostileShapes)
         manyLines += "PX XY='" + std::to_string(i) + "/1'\n";
     const std::string scripts[] = { nested, tooNested, longLine, "Curve ID=1\n" + manyLines, manyLines,
                                     std::string(5000, '\n') + "Bogus", std::string("Wave\0Value='1'", 14),
-                                    "Curve ID=-5\nCurve ID=100000 MorphPosition=1e30\n" };
+                                    "Curve ID=-5\nCurve ID=100000 MorphPosition=1e30\n",
+                                    "Wave Value='rand'\nFitCurve MaxPoints=-5 SimplifyTo=-1 MaxRounds=0 MaxError=-1\n"
+                                    "FitCurve MaxPoints=100000 SimplifyTo=1 MaxRounds=3\nFitCurve MaxPoints=0 MaxError=1e30" };
     for (const std::string& script : scripts) {
         KT_WavLoader loader;
         const int result = loader.run(1, KT_WavLoader::kFrameSize, script.c_str(), nullptr);

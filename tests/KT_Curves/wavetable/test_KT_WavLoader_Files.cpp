@@ -125,6 +125,26 @@ TEST(WaveImport, NonFiniteSamplesAreCarriedWithoutHarm)
     ASSERT_EQ(r.loader->curves.size(), 1u);
 }
 
+TEST(ScriptFiles, OversizedFilesAndPathsAreRefused)
+{
+    TempFolder dir;
+    LogCapture quiet;
+    KT_WavLoader loader;
+    std::filesystem::resize_file((dir.write("big.qzm", "Info='x'"), dir.file("big.qzm")), 16 * 1024 * 1024);
+    EXPECT_FALSE(loader.loadScriptFile(1, N, dir.file("big.qzm").c_str(), nullptr));
+    EXPECT_EQ(loader.mainTable, nullptr);
+    dir.write("fits.qzm", "Info='fits'" + std::string(16 * 1024 * 1024 - 12, '\n'));
+    EXPECT_TRUE(loader.loadScriptFile(1, N, dir.file("fits.qzm").c_str(), nullptr));
+    EXPECT_STREQ(loader.message, "fits");
+    const std::string longPath = dir.path() + "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/"
+        + std::string(200, 'c') + ".qzm";
+    dir.write(longPath.substr(dir.path().size() + 1), "Info='long'");
+    KT_WavLoader other;
+    EXPECT_FALSE(other.loadScriptFile(1, N, longPath.c_str(), nullptr));
+    EXPECT_FALSE(other.loadScriptFile(1, N, dir.file("missing.qzm").c_str(), nullptr));
+    EXPECT_FALSE(other.loadScriptFile(1, N, nullptr, nullptr));
+}
+
 TEST(WaveExport, WritesTheTableBesideTheScript)
 {
     TempFolder dir;

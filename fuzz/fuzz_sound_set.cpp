@@ -1,9 +1,11 @@
 // Sound-set archives: the input as a zip file, listed, every entry read (a file handed out must match its
-// recorded CRC) and unpacked into a fresh folder, outside which nothing may appear.
+// recorded CRC), verified (one result, the job finished), packed into a new archive and unpacked into fresh
+// folders by the synchronous unpack and the unpack job, outside which nothing may appear.
 #include "FuzzHome.h"
 
 #include "KT_FileArchive.h"
 #include "KT_FileArchive_Unpack.h"
+#include "KT_FileArchive_Verify.h"
 #include "KT_FileView.h"
 
 #include <cstdio>
@@ -32,9 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    {
+        auto verify = std::make_shared<KT_FileArchive::VerifyThreadContext>();
+        verify->services.openReport = [](const std::string&) { return true; };
+        KT_FileArchive::verifyJob({file}, KT_FileArchive::Quiet, nullptr, verify);
+        if (verify->results.size() != 1 || verify->state.load() != KT_FileArchive::ThreadContext::Finished)
+            std::abort();
+        auto pack = std::make_shared<KT_FileArchive::PackThreadContext>();
+        pack->overwriteMode = KT_FileArchive::Skip;
+        KT_FileArchive::packJob(KT_FileArchive::Zip, {{file, root / "out"}}, KT_FileArchive::Quiet, nullptr, pack);
+        KT_FileArchive::unpackJob({{file, root / "out" / "job"}}, KT_FileArchive::Quiet, nullptr, pack);
+        if (pack->state.load() != KT_FileArchive::ThreadContext::Finished)
+            std::abort();
+    }
     KT_FileArchive::unpackSynced(file, root / "out" / "set", false);
     for (fs::directory_iterator it(root / "out", ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename() != "set")
+        if (it->path().filename() != "set" && it->path().filename() != "job" && it->path().filename() != "in.zip")
             std::abort();
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().filename() != "out" && it->path().filename() != "in.yzo-soundset")

@@ -1,8 +1,10 @@
 // The JSON files of sound sets: the input as an archive's manifest "config.json", read into a folder
-// reader's values, and as an install record, whose dates are read as the install job reads them.
+// reader's values and checked as the verify job checks it, and as an install record, whose dates are read
+// as the install job reads them.
 #include "FuzzHome.h"
 
 #include "KT_FileArchive.h"
+#include "KT_FileArchive_Verify.h"
 #include "KT_InstallRecord.h"
 
 #include <cstdio>
@@ -28,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KT_FileArchive::DIR::Reader reader;
     reader.load(set);
     reader.getTitle();
+    KT_FileArchive::VerifyResult result;
+    KT_FileArchive::verifyConfig(reader, result);
     static const auto record = KT_FileArchive::installRecordPath("y-zo", "Fuzz", "Record");
     if (record) {
         writeFile(*record, data, size);

@@ -124,6 +124,11 @@ bool DIR::Reader::extract(const fs::path& name, const fs::path& destination)
 
 namespace ZIP {
 
+namespace {
+// How much of an entry is decompressed in one step.
+constexpr uint64_t kReadChunk = uint64_t(1) << 20;
+} // namespace
+
 Handle* openArchive(const fs::path& path, int flags)
 {
     zip_error_t error;
@@ -237,15 +242,30 @@ std::optional<KT_FileView::Buffer> Reader::getFile(const fs::path& name)
         KT_STD::logMessage("ERROR: Can't open file {} in zip archive `{}'", name, path);
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(entry.size);
-    zip_int64_t count = entry.size ? zip_fread(file, bytes.data(), entry.size) : 0;
-    if (count == zip_int64_t(entry.size)) {
-        // Reading past the recorded size finds an entry that holds more than it says, and lets libzip check the CRC.
-        uint8_t extra = 0;
-        const zip_int64_t more = zip_fread(file, &extra, 1);
-        if (more != 0)
-            count = more < 0 ? -1 : count + more;
+    // The buffer grows with what the entry really holds, so an archive that records a size far above its data costs
+    // no more than that data. Reading one byte past the recorded size finds an entry that holds more than it says,
+    // and lets libzip check the CRC.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(std::min<uint64_t>(entry.size, kReadChunk)));
+    zip_int64_t count = 0;
+    for (;;) {
+        const uint64_t want = std::min<uint64_t>(entry.size + 1 - uint64_t(count), kReadChunk);
+        const size_t at = bytes.size();
+        bytes.resize(at + size_t(want));
+        const zip_int64_t n = zip_fread(file, bytes.data() + at, want);
+        bytes.resize(at + size_t(std::max<zip_int64_t>(n, 0)));
+        if (n <= 0) {
+            if (n < 0)
+                count = -1;
+            break;
+        }
+        count += n;
+        if (uint64_t(count) > entry.size)
+            break;
     }
+    // libzip checks no CRC for an entry without bytes: an empty file must record the empty CRC, 0.
+    if (entry.size == 0 && entry.crc != 0)
+        count = -1;
     if (count != zip_int64_t(entry.size)) {
         KT_STD::logMessage("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
                            name, path, count, entry.size);

@@ -78,7 +78,9 @@ TEST_F(Damaged, EntriesWhoseRecordedSizeOrCrcLieGiveNoFile)
     } cases[] = {
         {{"short", "0123456789", 4u, std::nullopt}, "Decompressed lenght is"},
         {{"long", "0123", 4096u, std::nullopt}, "Decompressed lenght is"},
+        {{"far too long", "0123", 1000000000u, std::nullopt}, "but expected 1000000000."},
         {{"crc", "0123", std::nullopt, 0x1234u}, "ERROR: while loading file crc"},
+        {{"empty", "", std::nullopt, 0x40u}, "ERROR: while loading file empty"},
         {{"huge", "0123", 0xFFFFFFF0u, std::nullopt}, "bytes, more than the 1073741824 bytes allowed"},
     };
     for (const Case& c : cases) {

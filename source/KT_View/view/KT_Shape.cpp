@@ -111,6 +111,21 @@ void KT_Shape::getColourName(int i, char* buffer, int size)
         std::snprintf(buffer, size_t(size), "Colour %d", i);
 }
 
+KT_View_Property KT_Shape::floatProperty(const char* name, float* value, float minimum, float maximum,
+    float defaultValue, float step)
+{
+    KT_View_Property r = KT_View_Property::make(name, KT_View_Property::kFloat, value, minimum, maximum, defaultValue);
+    r.step = step;
+    return r;
+}
+
+int KT_Shape::copyProperties(KT_View_Property* records, int capacity, const KT_View_Property* table, int count)
+{
+    const int n = records ? std::clamp(std::min(count, capacity), 0, count) : 0;
+    std::copy(table, table + n, records);
+    return n;
+}
+
 int KT_Shape::getNumParameters()
 {
     return cacheFor(this).count;
@@ -169,6 +184,25 @@ int KT_Shape::buildPath(vec2*, const KT_Rect&, int, float, float)
     return 0;
 }
 
+void KT_Shape::writeValueLines(std::FILE* file, std::initializer_list<NamedValue> values)
+{
+    for (const NamedValue& v : values)
+        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", getName(), v.name, double(*v.value));
+}
+
+void KT_Shape::readValueLine(const char* name, const char* text, std::initializer_list<NamedValue> values)
+{
+    if (!name || !text)
+        return;
+    for (const NamedValue& v : values)
+        if (std::strcmp(name, v.name) == 0) {
+            char* end = nullptr;
+            const float number = std::strtof(text, &end);
+            if (end != text)
+                *v.value = number;
+        }
+}
+
 KT_ViewMan* KT_Shape::editorViewMan() const
 {
     return dynamic_cast<KT_ViewMan*>(mViewMan);
@@ -193,7 +227,7 @@ KT_ShapeColours::~KT_ShapeColours()
 {
     for (int i = 0; i < mCopyCount; ++i)
         delete mCopies[i];
-    if (mOpacity < 1 && mContext)
+    if (mOpacity > 0 && mOpacity < 1 && mContext)
         mContext->setColour(nullptr);
 }
 

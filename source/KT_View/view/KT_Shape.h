@@ -9,6 +9,7 @@
 #include "KT_Vec.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class KT_Colour;
 class KT_ViewMan;
@@ -67,7 +68,22 @@ public:
     static void setDiagnostics(bool on);
     static bool diagnostics();
 
+    /** A float property record with its range, default and step. [any] */
+    static KT_View_Property floatProperty(const char* name, float* value, float minimum, float maximum,
+        float defaultValue, float step);
+    /** Copies at most capacity records of the table; answers how many. [any] */
+    static int copyProperties(KT_View_Property* records, int capacity, const KT_View_Property* table, int count);
+
 protected:
+    /** A parameter a shape writes and reads by name on its own setup lines. */
+    struct NamedValue {
+        const char* name;
+        float* value;
+    };
+    /** One line "name='<name>' id='0' value='<value with two decimals>'" per value. [main] */
+    void writeValueLines(std::FILE* file, std::initializer_list<NamedValue> values);
+    /** The value of that name reads the text as a float, not limited (not a number: unchanged). [main] */
+    static void readValueLine(const char* name, const char* text, std::initializer_list<NamedValue> values);
     /** The view manager as the editor's, when it is one. [main] */
     KT_ViewMan* editorViewMan() const;
     /** Shows "<name>: <value>" in display record 1 with this shape as source, commits it (state 0) and

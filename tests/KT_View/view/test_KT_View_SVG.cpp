@@ -4,8 +4,11 @@
 #include "ShapeFixture.h"
 #include "ViewFixture.h"
 
+#include "KT_SoftwareContext.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -161,6 +164,23 @@ TEST(SvgGraphic, ColourSlotsRecolourEvenWithoutDocumentPaint)
     CapturingContext again;
     g.draw(&again, KT_Rect { 0, 0, 100, 100 }, nullptr, nullptr, 0, 0, 1);
     EXPECT_FLOAT_EQ(again.paths[0].colour[3], 1);
+}
+
+TEST(SvgGraphic, PaintsDocumentAndSlotColoursIntoABitmap)
+{
+    KT_View_SVG g(doc("<rect id='back' width='100' height='100' fill='#ff0000'/>"
+                      "<circle id='dot' cx='50' cy='50' r='20' fill='blue'/>"));
+    KT_Colour green(nullptr, "green", 0x00ff00ff);
+    g.setColour(3, &green); // the dot's fill
+    KT_SoftwareContext context(100, 100);
+    g.draw(&context, KT_Rect { 0, 0, 100, 100 }, nullptr, nullptr, 0, 0, 1);
+    auto pixel = [&](int x, int y) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(context.getBitmap() + y * context.getRowLength() + x);
+        return std::array<int, 4> { bytes[0], bytes[1], bytes[2], bytes[3] };
+    };
+    EXPECT_EQ(pixel(5, 5), (std::array<int, 4> { 255, 0, 0, 255 }));
+    EXPECT_EQ(pixel(50, 50), (std::array<int, 4> { 0, 255, 0, 255 }));
+    EXPECT_EQ(pixel(95, 50), (std::array<int, 4> { 255, 0, 0, 255 }));
 }
 
 TEST_F(SvgGraphicTest, ParametersAdjustedReadAndWritten)

@@ -6,17 +6,12 @@
 KT_Headless_ViewMan::KT_Headless_ViewMan(KT_View_Interface* viewInterface)
     : KT_ViewMan(viewInterface)
 {
-    setHost(&mObjectHost);
 }
 
 KT_Headless_ViewMan::~KT_Headless_ViewMan()
 {
-    // The controls leave before the object host they are registered with goes.
-    mBeingDeleted = true;
-    flushUndo();
-    delete mRoot;
-    mRoot = nullptr;
-    setHost(nullptr);
+    // The tree goes while this view's own overrides still answer the controls.
+    beforeDelete();
 }
 
 int KT_Headless_ViewMan::popUpMenu()

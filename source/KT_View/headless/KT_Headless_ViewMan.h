@@ -1,8 +1,7 @@
 #pragma once
-// A view manager without a window: the object host its controls broadcast
-// through, for tests and tools.
+// A view manager without a window, for tests and tools: menus are answered by a
+// scripted chooser.
 
-#include "KT_ObjectHost.h"
 #include "KT_ViewMan.h"
 
 #include <functional>
@@ -12,10 +11,9 @@
 
 class KT_Headless_ViewMan : public KT_ViewMan {
 public:
-    /** Over the view interface (not owned); registers itself with its object host. [main] */
+    /** Over the view interface (not owned). [main] */
     explicit KT_Headless_ViewMan(KT_View_Interface* viewInterface);
     ~KT_Headless_ViewMan() override;
-    KT_ObjectHost* getObjectHost() override { return &mObjectHost; }
 
     /** Picks an entry of the menu being popped up: its entry number, or -1 for none. */
     using MenuChooser = std::function<int(const std::vector<MenuItem>& items)>;
@@ -34,7 +32,6 @@ public:
     int getPopUpCount() const { return mPopUpCount; }
 
 private:
-    KT_ObjectHost mObjectHost { 64 };
     MenuChooser mMenuChooser;
     int mPopUpCount = 0;
 };

@@ -276,6 +276,10 @@ void KT_ViewControl::receiveMessage(KT_Object* sender, int message, int value, v
     case kMessageColourEdited:
         setColour(static_cast<KT_Colour*>(data), value);
         break;
+    case kMessageMemoryStatistic:
+        if (data && mView)
+            *static_cast<int*>(data) += mView->getControlTypeInstanceSize(mCreator);
+        break;
     default:
         break;
     }

@@ -5,6 +5,7 @@
 // for the in-place UI editor. Subclasses hand their class descriptor to
 // initSlots and override what they need. Main thread only.
 
+#include "KT_ControlsRegistrar.h"
 #include "KT_GuiObject.h"
 #include "KT_Rect.h"
 #include "KT_Vec.h"
@@ -32,8 +33,9 @@ class View_AbstractButtonActionProvider;
 struct KT_MenuItem;
 struct KT_parameter;
 
-/** The type's creator: (view manager, bounds) to a new control. */
-using KT_ControlCreator = KT_ViewControl* (*)(KT_ViewMan* viewMan, const KT_Rect* bounds);
+/** The type's creator as the control-type registry keeps it: (view manager, four floats x, y, width,
+    height) to a new control, not yet in any tree. */
+using KT_ControlCreator = KT_ControlTypeCreator;
 
 /** Message 50's request: the controls of a type offer themselves to a menu. */
 struct KT_TypeMenuRequest {
@@ -110,6 +112,7 @@ public:
     static constexpr int kMessagePreferencesChanged = 75;
     static constexpr int kMessageBoundsAgain = 76;
     static constexpr int kMessageReveal = 101;
+    static constexpr int kMessageMemoryStatistic = 104;
     static constexpr int kMessageColourEdited = 109;
     /** The menu tag of the UI editor's menu. */
     static constexpr int kEditMenuTag = 2147483647;
@@ -328,6 +331,9 @@ public:
     virtual void setLayerMask(int mask) { mLayerMask = mask; }
     virtual int getLayerMask() const { return mLayerMask; }
     virtual bool isContainer() const { return mIsContainer; }
+    /** Whether the setup reader resolves names inside this control first (layout containers, racks, the
+        root view). [main] */
+    virtual bool isNamingScope() const { return false; }
     virtual int getNumLayers() const { return mNumLayers; }
     virtual int getCurrentLayer() const { return mCurrentLayer; }
     virtual void selectLayer(int layer);

@@ -7,6 +7,10 @@
 #include "KT_Colour.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_ObjectHost.h"
+#include "KT_Preferences.h"
+#include "KT_PreferencesView.h"
+#include "KT_Cursor.h"
 #include "KT_UndoObject.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
@@ -39,56 +43,307 @@ void KT_DisplayRecord::setValue(const char* text)
     extra[0] = 0;
 }
 
-KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
-    : mViewInterface(viewInterface)
+namespace {
+constexpr const char* kGraphicCategories[KT_ViewMan::kNumPaths] = { "no path", "Shapes", "Controls", "Panes",
+    "Animations", "Icons", "Stickers", "Other", "Stacks", "Cursors" };
+
+// Process-wide bookkeeping of the views; main thread only. The two flags only feed warnings.
+KT_ViewInstanceRecord* sInstanceRecords = nullptr;
+int sLiveViewManagers = 0;
+bool sConstructing = false;
+bool sDestroying = false;
+char sAuthor[127] = {};
+
+int readIntParameter(KT_View_Interface* vi, const KT_parameter* p)
 {
-    flags |= kFlagViewManager;
+    const void* value = vi->getParameterValue(p->ParamID);
+    if (!value)
+        return 0;
+    if ((p->type & 0xff) == 1) {
+        float f = 0;
+        std::memcpy(&f, value, sizeof f);
+        return static_cast<int>(f);
+    }
+    int32_t i = 0;
+    std::memcpy(&i, value, sizeof i);
+    return i;
+}
+} // namespace
+
+// The view as a receiver of a preferences file. A member rather than a base: the receiver's getPreference
+// answers a record where the view's answers a text.
+class KT_ViewMan::PreferencesBridge : public KT_IPreferencesStorage {
+public:
+    explicit PreferencesBridge(KT_ViewMan& owner)
+        : mOwner(owner)
+    {
+    }
+    virtual ~PreferencesBridge() = default;
+    void setPreference(const char* type, const char* key, const char* value, int id, int kind, bool store) override
+    {
+        mOwner.setPreference(type, key, value, id, kind, store);
+    }
+    PrefRec* getPreference(const char* type, const char* key, int id) override
+    {
+        const char* value = mOwner.getPreference(type, key, id);
+        if (!value)
+            return nullptr;
+        std::memset(&mRecord, 0, sizeof mRecord);
+        std::snprintf(mRecord.type, sizeof mRecord.type, "%s", type ? type : "");
+        std::snprintf(mRecord.key, sizeof mRecord.key, "%s", key ? key : "");
+        std::snprintf(mRecord.value, sizeof mRecord.value, "%s", value);
+        mRecord.id = id;
+        mRecord.kind = mOwner.getPreferenceKind(type, key, id);
+        return &mRecord;
+    }
+    void setAuthor(const char* text) override { KT_ViewMan::setAuthor(text); }
+
+private:
+    KT_ViewMan& mOwner;
+    PrefRec mRecord {};
+};
+
+KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface, int64_t hostArg, void* hostData)
+    : mViewInterface(viewInterface)
+    , mHostArg(hostArg)
+    , mHostData(hostData)
+    , mPreferencesBridge(std::make_unique<PreferencesBridge>(*this))
+    , mGraphicsPaths(std::begin(kGraphicCategories), std::end(kGraphicCategories))
+{
+    if (sConstructing)
+        debugPrint("ALERT: MultiThreaded UI constrcution");
+    sConstructing = true;
+    if (sDestroying)
+        debugPrint("ALERT: MultiThreaded UI deconstrcution/constrcution");
+    ++sLiveViewManagers;
+    flags = kFlagViewManager;
+    mObjectHost = new KT_ObjectHost(10000);
+    mObjectHost->setHostName("ViewHost");
+    setHost(mObjectHost);
+    mRegistrar = getControlsRegistrar();
     if (mViewInterface)
         mViewInterface->buildConnections(this);
+    mModulatorUpdatePending = true;
+    if (mViewInterface) {
+        // The engine counts the editors opened on it.
+        if (const KT_parameter* p = mViewInterface->findParameter("PCore", "UI_op")) {
+            mUiOpenCount = readIntParameter(mViewInterface, p);
+            const int32_t opened = mUiOpenCount + 1;
+            const float openedFloat = static_cast<float>(opened);
+            mViewInterface->view_setParameter(p->ParamID,
+                (p->type & 0xff) == 1 ? static_cast<const void*>(&openedFloat) : static_cast<const void*>(&opened));
+        }
+        const KT_parameter* refresh = mViewInterface->findParameter("PCore", "updCplx");
+        mRefreshParameterId = refresh ? refresh->ParamID : 0;
+    }
+    debugPrint("create viewMan 0x%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
+    sConstructing = false;
+    mInputBlocked = false;
+    debugPrint(mViewInterface && mViewInterface->getAudioMan() ? "Running View with AudioMan access."
+                                                               : "Running View w/o AudioMan.");
 }
 
 KT_ViewMan::~KT_ViewMan()
 {
+    if (sDestroying)
+        debugPrint("ALERT: MultiThreaded UI deconstruction");
+    if (mInUpdate)
+        debugPrint("ALERT: UI deconstruction druing timer");
+    sDestroying = true;
+    if (sConstructing)
+        debugPrint("ALERT: MultiThreaded UI constrcution/deconstruction");
+    // An owner that deleted the view without beforeDelete still gets a complete tear-down.
+    tearDown();
+    sDestroying = false;
+}
+
+void KT_ViewMan::beforeDelete()
+{
+    tearDown();
+}
+
+void KT_ViewMan::tearDown()
+{
+    if (mTornDown)
+        return;
+    mTornDown = true;
+    debugPrint("KT_ViewMan::beforeDelete()");
     mBeingDeleted = true;
+    if (mRoot)
+        mRoot->unregisterPreferences(true);
+    releaseInstanceRecord();
     if (mViewInterface)
         mViewInterface->viewManClosing();
     flushUndo();
+    mCurrentCursor = nullptr;
+    mCursors.clear();
     delete mRoot;
     mRoot = nullptr;
+    mEditRootView = nullptr;
+    mErrorPane = nullptr;
     delete mGraphics;
+    mGraphics = nullptr;
+    delete mColoursHead;
+    mColoursHead = nullptr;
+    mOnTop.clear();
+    --sLiveViewManagers;
+    setHost(nullptr);
+    delete mObjectHost;
+    mObjectHost = nullptr;
+    if (sLiveViewManagers == 0) {
+        destroyControlsRegistrar();
+        while (KT_ViewInstanceRecord* record = sInstanceRecords) {
+            sInstanceRecords = record->next;
+            debugPrint("~KT_ViewInstanceRecord for %s", record->name);
+            delete record->preferences;
+            delete record;
+        }
+    }
+    mRegistrar = nullptr;
+}
+
+int KT_ViewMan::getNumInstances()
+{
+    return sLiveViewManagers;
+}
+
+KT_ViewInstanceRecord* KT_ViewMan::getPreferencesRecord()
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s", mPluginInfo.sub);
+    KT_ViewInstanceRecord** tail = &sInstanceRecords;
+    for (KT_ViewInstanceRecord* r = sInstanceRecords; r; r = r->next) {
+        if (std::strcmp(r->name, name) == 0)
+            return r;
+        tail = &r->next;
+    }
+    auto* record = new KT_ViewInstanceRecord;
+    std::memcpy(record->name, name, sizeof name);
+    record->preferences = new KT_PreferencesView(name);
+    *tail = record;
+    return record;
+}
+
+const KT_ViewInstanceRecord* KT_ViewMan::findInstanceRecord() const
+{
+    for (const KT_ViewInstanceRecord* r = sInstanceRecords; r; r = r->next)
+        if (std::strncmp(r->name, mPluginInfo.sub, sizeof r->name - 1) == 0)
+            return r;
+    return nullptr;
+}
+
+int KT_ViewMan::getNumViewsOfPlugin()
+{
+    const KT_ViewInstanceRecord* record = findInstanceRecord();
+    return record ? record->count : 0;
+}
+
+void KT_ViewMan::holdInstanceRecord()
+{
+    if (mHoldsInstanceCount)
+        return;
+    KT_ViewInstanceRecord* record = getPreferencesRecord();
+    ++record->count;
+    mHoldsInstanceCount = true;
+    debugPrint("numInstances %d", record->count);
+}
+
+void KT_ViewMan::releaseInstanceRecord()
+{
+    auto* record = const_cast<KT_ViewInstanceRecord*>(findInstanceRecord());
+    if (!record) {
+        debugPrint("NO RECORD");
+        return;
+    }
+    // A view gives back only the count it holds: a detach followed by the close must not count twice.
+    if (!mHoldsInstanceCount)
+        return;
+    mHoldsInstanceCount = false;
+    if (--record->count == 0)
+        record->preferences->writePreferences();
+    else
+        debugPrint("Records Still existing: %d", record->count);
+}
+
+KT_PreferencesView* KT_ViewMan::getPreferencesView()
+{
+    return getPreferencesRecord()->preferences;
+}
+
+KT_IPreferencesStorage* KT_ViewMan::getPreferencesStorage()
+{
+    return mPreferencesBridge.get();
+}
+
+const char* KT_ViewMan::getAuthor()
+{
+    return sAuthor;
+}
+
+void KT_ViewMan::setAuthor(const char* text)
+{
+    std::snprintf(sAuthor, sizeof sAuthor, "%s", text ? text : "");
+}
+
+void KT_ViewMan::windowDetached()
+{
+    if (mRoot)
+        mRoot->sendMessage(KT_ViewControl::kFlagControl, kMessageWindowDetached, 0, nullptr);
+    const bool held = mHoldsInstanceCount;
+    releaseInstanceRecord();
+    mRetakeOnAttach = mRetakeOnAttach || held;
+    if (mViewInterface)
+        mViewInterface->viewManClosing();
+}
+
+void KT_ViewMan::windowAttached()
+{
+    if (mRoot)
+        mRoot->sendMessage(KT_ViewControl::kFlagControl, kMessageWindowAttached, 0, nullptr);
+    // Back in a window: the view counts again (windowDetached gave its count back).
+    if (mRetakeOnAttach) {
+        mRetakeOnAttach = false;
+        holdInstanceRecord();
+    }
 }
 
 KT_Colour* KT_ViewMan::findColour(const char* name)
 {
     if (!name)
+        return mColoursHead;
+    if (!mColoursHead)
         return nullptr;
-    for (auto& colour : mColours)
-        if (std::strcmp(colour->getName(), name) == 0)
-            return colour.get();
-    return nullptr;
+    return static_cast<KT_Colour*>(KT_GuiObject::findByName(mColoursHead, name));
 }
 
 void KT_ViewMan::addColour(KT_Colour* colour)
 {
-    mColours.emplace_back(colour);
+    if (!colour)
+        return;
+    colour->setHost(mObjectHost);
+    if (mColoursHead)
+        mColoursHead->addSibling(colour);
+    else
+        mColoursHead = colour;
+}
+
+KT_Graphic* KT_ViewMan::findGraphic(const char* name, int theme)
+{
+    return mGraphics && name ? mGraphics->findGraphic(name, theme) : nullptr;
 }
 
 KT_Graphic* KT_ViewMan::findGraphicInTheme(const char* name)
 {
-    if (!mGraphics || !name)
-        return nullptr;
-    if (KT_Graphic* found = mGraphics->findGraphic(name, mTheme))
+    if (KT_Graphic* found = findGraphic(name, mThemeIndex))
         return found;
-    return mGraphics->findGraphic(name, 0);
-}
-
-const char* KT_ViewMan::getPathName(int index) const
-{
-    return index >= 0 && index < getNumPaths() ? mGraphicsPaths[size_t(index)].c_str() : "";
+    return findGraphic(name, 0);
 }
 
 void KT_ViewMan::addGraphic(KT_Graphic* graphic)
 {
+    if (!graphic)
+        return;
+    graphic->setHost(mObjectHost);
     if (!mGraphics)
         mGraphics = graphic;
     else
@@ -99,7 +354,7 @@ void KT_ViewMan::addControl(KT_ViewControl* control, KT_ViewControl* parent)
 {
     if (!control)
         return;
-    control->setHost(getObjectHost());
+    control->setHost(mObjectHost);
     if (!parent) {
         if (!mRoot)
             mRoot = control;
@@ -108,6 +363,10 @@ void KT_ViewMan::addControl(KT_ViewControl* control, KT_ViewControl* parent)
     }
     if (control->capturesKeyboard())
         mKeyCapture = control;
+    if (control->getFlags() & KT_ViewControl::kFlagTimerClient)
+        rebuildTimerChain();
+    if (control->getFlags() & KT_ViewControl::kFlagDisplayChain)
+        rebuildDisplayChain();
 }
 
 void KT_ViewMan::invalidateRect(const KT_Rect&)
@@ -455,7 +714,15 @@ const KT_ValueToString::Converter* KT_ViewMan::findValueToStringObject(const cha
     for (const KT_ValueToString::Converter* c : mConverters)
         if (c->getName() == name)
             return c;
-    return nullptr;
+    return mRegistrar ? mRegistrar->findValueToStringObject(name) : nullptr;
+}
+
+void KT_ViewMan::registerValueToStringObject(KT_ValueToString::Converter* converter)
+{
+    if (mRegistrar)
+        mRegistrar->registerValueToStringObject(converter);
+    else
+        delete converter;
 }
 
 void KT_ViewMan::addValueToStringObject(const KT_ValueToString::Converter* converter)
@@ -464,20 +731,7 @@ void KT_ViewMan::addValueToStringObject(const KT_ValueToString::Converter* conve
         mConverters.push_back(converter);
 }
 
-KT_ViewControl* KT_ViewMan::createControl(const char* type, const KT_Rect* bounds)
-{
-    if (!type || std::strcmp(type, KT_View_Label::kTypeName) != 0)
-        return nullptr;
-    const KT_Rect fallback { 0, 0, KT_View_Label::kDefaultWidth, KT_View_Label::kDefaultHeight };
-    return KT_View_Label::create(this, bounds ? bounds : &fallback);
-}
 
-const std::string& KT_ViewMan::getPath(int kind) const
-{
-    static const std::string none;
-    const auto it = mPaths.find(kind);
-    return it == mPaths.end() ? none : it->second;
-}
 
 std::shared_ptr<KT::Copy::Session> KT_ViewMan::createCopySession()
 {
@@ -497,51 +751,51 @@ std::shared_ptr<KT::Paste::Session> KT_ViewMan::createPasteSession()
     return session;
 }
 
-KT_ViewMan::PreferenceKey KT_ViewMan::keyOf(const char* section, const char* name, int id)
-{
-    return { section ? section : "", name ? name : "", id };
-}
-
 const char* KT_ViewMan::getPreference(const char* section, const char* name, int id)
 {
-    auto at = mPreferences.find(keyOf(section, name, id));
-    return at == mPreferences.end() ? nullptr : at->second.value.c_str();
+    const KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
+    return p ? p->value.c_str() : nullptr;
 }
 
-void KT_ViewMan::setPreference(const char* section, const char* name, const char* value, int id, int kind, bool)
+void KT_ViewMan::setPreference(const char* section, const char* name, const char* value, int id, int kind, bool save)
 {
-    Preference& p = mPreferences[keyOf(section, name, id)];
-    const std::string text = value ? value : "";
-    const bool changed = p.value != text;
-    p.value = text;
-    p.kind = kind;
-    if (!changed)
-        return;
-    // A copy: a listener may unregister itself while it hears of the change.
-    const std::vector<KT_View_IPreferenceListener*> listeners = p.listeners;
-    for (KT_View_IPreferenceListener* listener : listeners)
-        listener->notifyPreferenceChanged(name, text.c_str());
+    getPreferencesView()->setPreference(section, name, value, id, kind, true, save);
+}
+
+void KT_ViewMan::setPreferenceSilently(const char* section, const char* name, const char* value, int id, int kind,
+    bool save)
+{
+    getPreferencesView()->setPreference(section, name, value, id, kind, false, save);
+}
+
+const char* KT_ViewMan::getPreferenceOrDefault(const char* section, const char* name, int id, const char* fallback,
+    int kind)
+{
+    if (const char* value = getPreference(section, name, id))
+        return value;
+    setPreference(section, name, fallback, id, kind, true);
+    return getPreference(section, name, id);
 }
 
 void KT_ViewMan::setPreferenceGUIInfo(const char* section, const char* name, int id, const KT_PreferenceDeclaration& d)
 {
-    auto at = mPreferences.find(keyOf(section, name, id));
-    if (at == mPreferences.end()) {
+    KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
+    if (!p) {
         debugPrint("KT_ViewMan::setPreferenceGUIInfo -> no such prederence found: %s %s %d", section, name, id);
         return;
     }
-    at->second.options.clear();
+    p->options.clear();
     for (int i = 0; d.options && i < d.numOptions; ++i)
-        at->second.options.emplace_back(d.options[i], strnlen(d.options[i], 32));
+        p->options.emplace_back(d.options[i], strnlen(d.options[i], 32));
 }
 
 void KT_ViewMan::registerListenerToPreference(const char* section, const char* name, int id,
     KT_View_IPreferenceListener* listener)
 {
-    auto at = mPreferences.find(keyOf(section, name, id));
-    if (at == mPreferences.end() || !listener)
+    KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
+    if (!p || !listener)
         return;
-    auto& listeners = at->second.listeners;
+    auto& listeners = p->listeners;
     if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back(listener);
 }
@@ -549,23 +803,25 @@ void KT_ViewMan::registerListenerToPreference(const char* section, const char* n
 void KT_ViewMan::unregisterListenerToPreference(const char* section, const char* name, int id,
     KT_View_IPreferenceListener* listener)
 {
-    auto at = mPreferences.find(keyOf(section, name, id));
-    if (at == mPreferences.end())
+    KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
+    if (!p)
         return;
-    auto& listeners = at->second.listeners;
+    auto& listeners = p->listeners;
     listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
 int KT_ViewMan::getPreferenceKind(const char* section, const char* name, int id) const
 {
-    auto at = mPreferences.find(keyOf(section, name, id));
-    return at == mPreferences.end() ? -1 : at->second.kind;
+    const KT_ViewInstanceRecord* record = findInstanceRecord();
+    const KT_PreferencesView::Preference* p = record ? record->preferences->find(section, name, id) : nullptr;
+    return p ? p->kind : -1;
 }
 
 std::vector<std::string> KT_ViewMan::getPreferenceOptions(const char* section, const char* name, int id) const
 {
-    auto at = mPreferences.find(keyOf(section, name, id));
-    return at == mPreferences.end() ? std::vector<std::string> {} : at->second.options;
+    const KT_ViewInstanceRecord* record = findInstanceRecord();
+    const KT_PreferencesView::Preference* p = record ? record->preferences->find(section, name, id) : nullptr;
+    return p ? p->options : std::vector<std::string> {};
 }
 
 int KT_ViewMan::getPreferenceInt(const char* type, const char* property, int id, int fallback, int kind)
@@ -574,7 +830,7 @@ int KT_ViewMan::getPreferenceInt(const char* type, const char* property, int id,
         return std::atoi(value);
     char text[32];
     std::snprintf(text, sizeof text, "%d", fallback);
-    setPreference(type, property, text, id, kind, false);
+    setPreference(type, property, text, id, kind, true);
     return fallback;
 }
 
@@ -584,6 +840,6 @@ float KT_ViewMan::getPreferenceFloat(const char* type, const char* property, int
         return std::strtof(value, nullptr);
     char text[32];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(fallback));
-    setPreference(type, property, text, id, kind, false);
+    setPreference(type, property, text, id, kind, true);
     return fallback;
 }

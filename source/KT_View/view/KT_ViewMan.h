@@ -1,10 +1,12 @@
 #pragma once
-// The view manager as the control base sees it: object ids, the control tree's
-// root, colours and graphics, invalidation, the display records, the UI
-// editor's selection and switches, the undo history, page selection, the copy
-// and paste sessions and the instance's preferences. This is the narrow first
-// form of the editor's view manager; its window, painting and menus come later.
-// Main thread only.
+// The GUI manager of one open editor: it owns the control tree, the colours,
+// graphics and cursors the controls draw with, the object host every GUI object
+// of the view registers with, the undo history and the menu table; it creates
+// controls by type name through the process-wide control-type registry, reads
+// setup scripts and writes them back. All views of one plug-in share an
+// instance record with their preference store; the last view of the process
+// frees the records and the registry. The window, the painting and the GUI tick
+// come from platform subclasses. Main thread only.
 
 #include "KT_DisplayRecord.h"
 #include "KT_IViewServices.h"
@@ -13,14 +15,26 @@
 #include "KT_Vec.h"
 #include "KT_View_IPreferenceListener.h"
 
+#include "KT_ControlsRegistrar.h"
+#include "KT_ProcessDescription.h"
+
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+class KT_Cursor;
 class KT_Graphic;
+class KT_IPreferencesStorage;
+class KT_ObjectHost;
+class KT_PreferencesView;
+class KT_View_ControlsRegistrar;
+struct KT_ControlTypeRecord;
+struct KT_SetupLine;
 
 /** One entry of the view manager's flat menu table. */
 struct KT_MenuItem {
@@ -44,35 +58,105 @@ namespace KT::Paste {
 class Session;
 }
 
-class KT_ViewMan : public KT_Object, public KT_IViewServices {
+/** One plug-in's share of the process: the views of it that are open and their preference store. */
+struct KT_ViewInstanceRecord {
+    char name[32] = {};
+    int count = 0;
+    KT_ViewInstanceRecord* next = nullptr;
+    KT_PreferencesView* preferences = nullptr;
+};
+
+/** A setup script the view can switch to: a plain script of the Scripts folder or a theme's script. */
+struct KT_ScriptRecord {
+    std::filesystem::path file;
+    std::string name;
+    int themeIndex = 0;
+    bool hasEditorSetup = false;
+};
+
+class KT_ViewMan : public KT_Object, public KT_IViewServices, public KT_View_IPreferenceListener {
 public:
     static constexpr int kMessageTouchSelect = 79;
     static constexpr int kMaxUndoGroups = 30;
+    static constexpr int kMessageScriptLine = 190;
+    static constexpr int kMessageWindowDetached = 200;
+    static constexpr int kMessageWindowAttached = 201;
+    static constexpr int kNumPaths = 10;
+    // Path slots.
+    static constexpr int kPathScripts = 3;
+    static constexpr int kPathImages = 4;
+    static constexpr int kPathFonts = 5;
+    static constexpr int kPathSetup = 6;
+    static constexpr int kPathEditorSetup = 7;
+    static constexpr int kPathPreferencesMenu = 8;
+    static constexpr int kPathInject = 9;
 
-    /** A view manager over the view interface (may be null in tests of controls alone); the interface
-        builds its connections here. [main] */
-    explicit KT_ViewMan(KT_View_Interface* viewInterface);
-    /** Marks itself being deleted, tells the view interface, flushes the undo history and destroys the
-        control tree. [main] */
+    /** A view manager over the view interface (may be null in tests of controls alone), with the host's
+        two values kept for the platform subclass: takes the control-type registry, builds the interface's
+        connections and counts the editor open at the engine ("PCore"/"UI_op"). [main] */
+    explicit KT_ViewMan(KT_View_Interface* viewInterface, int64_t hostArg = 0, void* hostData = nullptr);
+    /** Runs the tear-down of beforeDelete when the owner did not; logs overlapping construction and
+        destruction and destruction during a tick. [main] */
     ~KT_ViewMan() override;
     KT_ViewMan(const KT_ViewMan&) = delete;
     KT_ViewMan& operator=(const KT_ViewMan&) = delete;
 
+    const char* getName() const override { return "ViewMan"; }
+    KT_ObjectHost* getObjectHost() override { return mObjectHost; }
+    /** Tear-down before deletion: unregisters preferences, releases the instance record (the last view of
+        the plug-in writes its preferences), tells the view interface, deletes the tree, graphics and
+        colours; the last view manager of the process frees the registry and the instance records. [main] */
+    virtual void beforeDelete();
+    /** The host view left its window: controls hear message 200; the view's instance count is given back
+        (once) and the view interface is told that the view closes. [main] */
+    void windowDetached();
+    /** The host view entered a window: controls hear message 201; a count given back by windowDetached is
+        taken again. [main] */
+    void windowAttached();
+    /** Copies the engine's description of the plug-in. [main] */
+    void setPluginInfo(const KT_ProcessDescription& info) { mPluginInfo = info; }
+    const KT_ProcessDescription& getPluginInfo() const { return mPluginInfo; }
+    int64_t getHostArg() const { return mHostArg; }
+    void* getHostData() const { return mHostData; }
+    void setUserFlag(bool on) { mUserFlag = on; }
+    bool getUserFlag() const { return mUserFlag; }
+    void setInputBlocked(bool on) { mInputBlocked = on; }
+    bool isInputBlocked() const { return mInputBlocked; }
+
+    // Instances
+    /** Live view managers in the process. [main] */
+    static int getNumInstances();
+    /** Open views of this plug-in (its instance record's count; 0 without a record). [main] */
+    int getNumViewsOfPlugin();
+    /** Counts the view in its plug-in's instance record (once; beforeDelete gives the count back). [main] */
+    void holdInstanceRecord();
+    /** This plug-in's instance record, made on first use. [main] */
+    KT_ViewInstanceRecord* getPreferencesRecord();
+    /** The preference store of this plug-in's instance record. [main] */
+    KT_PreferencesView* getPreferencesView();
+    /** The view as a receiver of a preferences file (setPreference, getPreference, setAuthor). [main] */
+    KT_IPreferencesStorage* getPreferencesStorage();
+    /** The author text shared by every view of the process (126 characters at most). [main] */
+    static const char* getAuthor();
+    static void setAuthor(const char* text);
+    void getPreferences(std::vector<KT_PreferenceDeclaration>&) override { }
+    void notifyPreferenceChanged(const char*, const char*) override { }
+    bool isListeningTo(const char*) override { return false; }
+
     // Objects and resources
     int nextId() override { return static_cast<int>(mNextIdCounter++); }
+    /** The first colour of exactly that name among the colour list and its elements; the list's head for a
+        null name. [main] */
     KT_Colour* findColour(const char* name) override;
-    /** Adds a colour (owned) to the view's colours. [main] */
+    /** Registers the colour (owned) with the object host and appends it to the colour list. [main] */
     void addColour(KT_Colour* colour);
     /** The graphic of that name in the current theme, else in theme 0; null when neither has it. */
     virtual KT_Graphic* findGraphicInTheme(const char* name);
-    /** Adds a graphic (owned) to the graphics list. [main] */
-    void addGraphic(KT_Graphic* graphic);
-    /** The first graphic of the list (the others follow as its siblings); null when none. [main] */
+    /** The graphic of that name in the theme; null without graphics. [main] */
+    virtual KT_Graphic* findGraphic(const char* name, int theme);
     KT_Graphic* getGraphics() const { return mGraphics; }
-    /** The graphics paths by index (0 the skin's own folder). [main] */
-    int getNumPaths() const { return static_cast<int>(mGraphicsPaths.size()); }
-    const char* getPathName(int index) const;
-    void setGraphicsPaths(std::vector<std::string> names) { mGraphicsPaths = std::move(names); }
+    /** Registers the graphic (owned) with the object host and appends it to the graphics list. [main] */
+    void addGraphic(KT_Graphic* graphic);
     /** What the UI editor chose last: graphic, colour and the template control. [main] */
     void setLastGraphic(KT_Graphic* graphic) { mLastGraphic = graphic; }
     KT_Graphic* getLastGraphic() const { return mLastGraphic; }
@@ -80,18 +164,43 @@ public:
     KT_Colour* getEditedColour() const { return mEditedColour; }
     void setTemplateControl(KT_ViewControl* control) { mTemplate = control; }
     KT_ViewControl* getTemplateControl() const { return mTemplate; }
+    /** Registers a cursor under its name; a name already registered keeps its first cursor. Whether it
+        was added. [main] */
+    bool addCursor(KT_Cursor&& cursor);
+    /** The cursor of that name; null with "ERROR(getCursor(<name>): cursor not found." when none. [main] */
+    KT_Cursor* getCursor(const char* name);
+    KT_Cursor* getDefaultCursor();
+    /** Makes the cursor the current one (null for the default cursor); the previous current one. [main] */
+    virtual KT_Cursor* setCursor(KT_Cursor* cursor);
+    KT_Cursor* setCursorByName(const char* name) { return setCursor(getCursor(name)); }
+    KT_Cursor* getCurrentCursor() const { return mCurrentCursor; }
+    std::vector<std::string> getCursorNames() const;
     bool areGraphicsEnabled() const { return mGraphicsEnabled; }
     KT_View_Interface* getViewInterface() const { return mViewInterface; }
     bool isBeingDeleted() const { return mBeingDeleted; }
 
+    // Control types
+    /** The registry's first control-type record (walk on through next). [main] */
+    KT_ControlTypeRecord* getControlTypeList() const;
+    /** The instance size of the first record with the creator; 0 when none. [main] */
+    int getControlTypeInstanceSize(KT_ControlTypeCreator creator) const;
+    /** The built-in colours of this view, the built-in control types (once per registry), the value
+        converters and the system cursors. [main] */
+    virtual void registerBuiltinControls();
+
     // Control tree
     KT_ViewControl* getRootControl() const { return mRoot; }
-    /** A new control of the registered type (null when the type is unknown); not yet in the tree. Only
-        "Label" is known to this form. [main] */
+    /** The root view "root" that holds the loaded skin; null before clearSetup made it. [main] */
+    KT_ViewControl* getEditRoot() const { return mEditRootView; }
+    /** A new control of the registered type with the bounds, or at (0, 0) with the type's default size;
+        not yet in the tree. Null (the registry logs it) when the type is unknown. [main] */
     virtual KT_ViewControl* createControl(const char* type, const KT_Rect* bounds);
-    /** Registers the control (host for broadcasts); without a parent it becomes the root or joins the
-        root's siblings. [main] */
+    /** Registers the control with the object host; without a parent it becomes the root or the root's last
+        sibling (with a parent the caller links it). A timer or display client rebuilds its chain. [main] */
     virtual void addControl(KT_ViewControl* control, KT_ViewControl* parent);
+    /** The pane "ModalMessageBlockerPane" over the root's first child, made hidden on first use; null
+        while the root has no child. [main] */
+    KT_ViewControl* getModalMessageBlocker();
     KT_ViewControl* getKeyCaptureControl() const { return mKeyCapture; }
     /** Schedules the rectangle for repainting. [main] */
     virtual void invalidateRect(const KT_Rect& rect);
@@ -142,6 +251,7 @@ public:
     KT_ViewControl* getSelectedControl() const { return mSelectedControl; }
     void setSelectedControl(KT_ViewControl* control, bool byMouse);
     vec2 getLastMousePosition() const { return mLastMouse; }
+    vec2 getLastMousePoint() const { return mLastMouse; }
     /** Whether the preference ("AllViews", "KeyControl", 0) holds exactly "YES". [main] */
     bool isKeyControlEnabled();
 
@@ -230,16 +340,48 @@ public:
     // Value converters
     /** The registered converter of that name; null when none. [main] */
     const KT_ValueToString::Converter* findValueToStringObject(const char* name) const;
-    /** Adds a converter (not owned) to those the setup script names. [main] */
+    /** Adds a converter (not owned) to those the setup script names, before the registry's. [main] */
     void addValueToStringObject(const KT_ValueToString::Converter* converter);
-    /** The registered converters in registration order. [main] */
-    const std::vector<const KT_ValueToString::Converter*>& getValueToStringObjects() const { return mConverters; }
+    /** The converters the setup script can name: those added here, then the registry's, in registration
+        order, one per name. [main] */
+    std::vector<const KT_ValueToString::Converter*> getValueToStringObjects() const;
+    /** Hands the converter (owned) to the registry, which keeps the first of each name. [main] */
+    void registerValueToStringObject(KT_ValueToString::Converter* converter);
 
-    // Resource folders
-    /** The resource folder of the kind (3 scripts, 4 images, 5 fonts); empty when none is set. [main] */
-    const std::string& getPath(int kind) const;
-    void setPath(int kind, const std::string& path) { mPaths[kind] = path; }
+    // Paths and files
+    /** The path of slot 0 to 9 (3 scripts, 4 images, 5 fonts, 6 the main setup); empty when none. [main] */
+    const std::string& getPath(int index) const;
+    /** Sets slot 0 to 9; other indices are refused with a log line. [main] */
+    void setPath(int index, const std::string& path);
+    void clearPath(int index) { setPath(index, std::string()); }
+    /** Base joined with the folder name, made when missing; stored in the slot, which is cleared (with a
+        log line) when the folder cannot be made. [main] */
+    void createFolder(const std::string& base, const char* name, int index);
+    /** Opens the slot's file ("wb+" for writing, else "rb"); null with a log line when the slot is empty,
+        null when it cannot be opened. [main] */
+    std::FILE* openFile(int index, bool write);
     const std::vector<SubMenu>& getSubMenus() const { return mSubMenus; }
+    /** The graphic categories ("no path", "Shapes", ... "Cursors" unless set otherwise): their number, the
+        index of a name (0 when none), the name ("no path" outside the table). [main] */
+    int getNumPaths() const { return static_cast<int>(mGraphicsPaths.size()); }
+    int findPath(const char* name) const;
+    const char* getPathName(int index) const;
+    void setGraphicsPaths(std::vector<std::string> names) { mGraphicsPaths = std::move(names); }
+    /** Submenus of the categories 1 to 9 under the menu and one item per editable graphic, by name. [main] */
+    void addGraphicsMenu(int menu, int itemValue);
+
+    // Scripts and themes
+    /** Appends a record unless one with an equal file exists. [main] */
+    void addScript(const std::filesystem::path& file, const std::string& name, int themeIndex, bool hasEditorSetup);
+    const KT_ScriptRecord* getScript(int index) const;
+    const KT_ScriptRecord* findScript(const char* name) const;
+    int getNumScripts() const { return static_cast<int>(mScripts.size()); }
+    /** The next tick applies the theme at that list position; the tree stops listening to preferences. */
+    void selectTheme(int index);
+    int getPendingThemeIndex() const { return mPendingThemeIndex; }
+    int getThemeIndex() const { return mThemeIndex; }
+    void setThemeIndex(int index) { mThemeIndex = index; }
+
 
     // Clipboard
     /** The open copy session, or a new one; its items reach the clipboard when the last handle goes. */
@@ -249,9 +391,15 @@ public:
     // Preferences
     /** The stored value text; null when none. [main] */
     const char* getPreference(const char* section, const char* name, int id);
-    /** Stores a value text under (section, name, id) with its kind and tells the preference's listeners of
-        a changed value; save writes the preferences file (never in this form). [main] */
+    /** Stores a value text under (section, name, id) with its kind in the plug-in's preference store and
+        tells the preference's listeners of a changed value; save writes the preferences file. [main] */
     void setPreference(const char* section, const char* name, const char* value, int id, int kind, bool save);
+    /** As setPreference without telling the listeners. [main] */
+    void setPreferenceSilently(const char* section, const char* name, const char* value, int id, int kind,
+        bool save);
+    /** The stored text, or the default stored (saved) and returned. [main] */
+    const char* getPreferenceOrDefault(const char* section, const char* name, int id, const char* fallback,
+        int kind);
     /** Copies the declaration's choices into the stored preference; logs a preference that does not
         exist. [main] */
     void setPreferenceGUIInfo(const char* section, const char* name, int id, const KT_PreferenceDeclaration& d);
@@ -266,7 +414,42 @@ public:
     float getPreferenceFloat(const char* type, const char* property, int id, float fallback, int kind);
 
 protected:
+    /** Gives the view's count back to its instance record; the last view of the plug-in writes the
+        preferences. */
+    void releaseInstanceRecord();
+    /** The tear-down of beforeDelete, once. */
+    void tearDown();
+    /** This plug-in's instance record, null when none exists. */
+    const KT_ViewInstanceRecord* findInstanceRecord() const;
+    class PreferencesBridge;
+
     KT_View_Interface* mViewInterface = nullptr;
+    int64_t mHostArg = 0;
+    void* mHostData = nullptr;
+    KT_ObjectHost* mObjectHost = nullptr;
+    KT_View_ControlsRegistrar* mRegistrar = nullptr;
+    std::unique_ptr<PreferencesBridge> mPreferencesBridge;
+    KT_ProcessDescription mPluginInfo;
+    bool mTornDown = false;
+    bool mInUpdate = false;
+    bool mHoldsInstanceCount = false;
+    bool mRetakeOnAttach = false;
+    bool mUserFlag = false;
+    bool mInputBlocked = false;
+    bool mEditorMode = false;
+    int mUiOpenCount = 0;
+    int mRefreshParameterId = 0;
+    int mObjectInstance = 0;
+    std::map<std::string, KT_Cursor> mCursors;
+    KT_Cursor* mCurrentCursor = nullptr;
+    KT_Colour* mColoursHead = nullptr;
+    KT_ViewControl* mEditRootView = nullptr;
+    KT_ViewControl* mErrorPane = nullptr;
+    std::string mPathSlots[kNumPaths];
+    std::vector<KT_ScriptRecord> mScripts;
+    int mPendingThemeIndex = -1;
+    std::string mSetupPath;
+    std::string mSetupName;
     bool mBeingDeleted = false;
     unsigned mNextIdCounter = 0;
     KT_ViewControl* mRoot = nullptr;
@@ -278,9 +461,8 @@ protected:
     bool mTimerRebuildRequested = false;
     bool mDisplayRebuildRequested = false;
     std::vector<KT_ViewControl*> mOnTop;
-    std::vector<std::unique_ptr<KT_Colour>> mColours;
     KT_Graphic* mGraphics = nullptr;
-    int mTheme = 0;
+    int mThemeIndex = 0;
     std::vector<std::string> mGraphicsPaths;
     KT_Graphic* mLastGraphic = nullptr;
     KT_Colour* mEditedColour = nullptr;
@@ -308,17 +490,7 @@ protected:
     std::vector<MenuItem> mMenuItems;
     std::vector<SubMenu> mSubMenus;
     vec2 mMenuPoint;
-    std::map<int, std::string> mPaths;
     std::vector<const KT_ValueToString::Converter*> mConverters;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;
-    struct Preference {
-        std::string value;
-        int kind = 0;
-        std::vector<std::string> options;
-        std::vector<KT_View_IPreferenceListener*> listeners;
-    };
-    using PreferenceKey = std::tuple<std::string, std::string, int>;
-    static PreferenceKey keyOf(const char* section, const char* name, int id);
-    std::map<PreferenceKey, Preference> mPreferences;
 };

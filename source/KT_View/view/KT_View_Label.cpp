@@ -78,9 +78,10 @@ KT_View_Label::KT_View_Label(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 KT_View_Label::~KT_View_Label() { delete[] mLongText; }
 
-KT_ViewControl* KT_View_Label::create(KT_ViewMan* viewMan, const KT_Rect* bounds)
+KT_GuiObject* KT_View_Label::create(void* viewMan, const float* bounds)
 {
-    return new KT_View_Label(viewMan, bounds);
+    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
+    return new KT_View_Label(static_cast<KT_ViewMan*>(viewMan), &rect);
 }
 
 int KT_View_Label::getProperties(KT_View_Property* records, int capacity)

@@ -22,7 +22,7 @@ public:
     KT_View_Label(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~KT_View_Label() override;
     /** The registry's creator. [main] */
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    static KT_GuiObject* create(void* viewMan, const float* bounds);
 
     const char* getTypeName() const override { return kTypeName; }
     /** The font control's records, clickThrough, text truncation, user edit, edit dialog name, then the

@@ -1,23 +1,43 @@
 #pragma once
-// The least form of the pane control as the control base sees it: a container
-// with a number of layers, which the "Attach Pane" menu offers. The panes and
-// racks build on this shape. Main thread only.
+// The container that holds a skin's controls, in its least form: the four
+// colour slots, a number of named layers (the "Attach Pane" menu offers panes
+// with several) and the hideOnInit switch a setup sets. Its drawing, layer
+// switching and menus come with the pane control itself. Main thread only.
 
 #include "KT_ViewControl.h"
+
+#include <string>
 
 class KT_View_Pane : public KT_ViewControl {
 public:
     static constexpr const char* kTypeName = "Pane";
+    static constexpr int kMaxLayers = 32;
+    static constexpr int kDefaultSize = 200;
 
-    /** An empty container of the view manager with the given bounds. [main] */
-    KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect* bounds)
-        : KT_ViewControl(viewMan, bounds)
-    {
-        setDefaultName(kTypeName);
-        mIsContainer = true;
-        mNumLayers = 1;
-    }
+    /** A pane with the bounds, named "Pane <id>". [main] */
+    KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    /** The registry's creator. [main] */
+    static KT_GuiObject* create(void* viewMan, const float* bounds);
+
     const char* getTypeName() const override { return kTypeName; }
-    /** Sets the number of layers (at least 1). [main] */
-    void setNumLayers(int count) { mNumLayers = static_cast<uint8_t>(count < 1 ? 1 : count > 255 ? 255 : count); }
+    /** Sets the number of layers (1 to 32). [main] */
+    void setNumLayers(int count) { mNumLayers = static_cast<uint8_t>(count < 1 ? 1 : count > kMaxLayers ? kMaxLayers : count); }
+    /** "layer" names layer id; "hideOnInit" takes "YES" or "NO"; the rest as the base. [main] */
+    void setProperty(const char* name, int id, const char* value) override;
+    /** The colour slots as the base writes them, then the layer names. [main] */
+    void outputSetup(std::FILE* file) override;
+    const char* getLayerName(int layer) override;
+    bool isHiddenOnInit() const { return mHideOnInit; }
+
+private:
+    std::string mLayerNames[kMaxLayers];
+    bool mHideOnInit = false;
+};
+
+/** The control named "root" that holds a loaded skin; the reader resolves names in it first. */
+class KT_RootView : public KT_ViewControl {
+public:
+    KT_RootView(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    const char* getTypeName() const override { return "RootView"; }
+    bool isNamingScope() const override { return true; }
 };

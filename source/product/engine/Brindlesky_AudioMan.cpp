@@ -26,21 +26,11 @@ namespace {
 constexpr int32_t kProductCode = fourCC("yVrn");
 constexpr uint32_t kVersion = 0x10002;
 
-// The sticker control is built by the editor; until the editor's control exists the registered type
-// creates nothing, so a skin that names it simply shows no sticker.
-KT_GuiObject* createSticker(void*)
-{
-    return nullptr;
-}
-
+// The sticker control is built by the editor, which binds its creator to this record; until then the
+// type creates nothing, so a skin that names it simply shows no sticker.
 void registerProductControls(KT_View_ControlsRegistrar* registrar)
 {
-    KT_ControlTypeRecord sticker;
-    sticker.name = "Sticker";
-    sticker.defaultWidth = 64;
-    sticker.defaultHeight = 12;
-    sticker.create = createSticker;
-    registrar->registerControlType(sticker, 0, 1);
+    registrar->registerControlType(KT_ControlTypeRecord::make("Sticker", 64, 12, 0, nullptr), 0, 1);
 }
 
 void fillDefinitions()

@@ -270,18 +270,21 @@ TEST_F(Product, ControllerPagesAndStickerControlType)
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(pages[i].getName(), std::string(names[i]));
 
+    destroyControlsRegistrar(); // a fresh registry, filled by the hook the engine set
     KT_View_ControlsRegistrar* registrar = getControlsRegistrar();
-    const KT_View_ControlsRegistrar::Entry* sticker = registrar->findControlType("Sticker");
+    const KT_ControlTypeRecord* sticker = registrar->getFirstControlType();
     ASSERT_NE(sticker, nullptr);
+    EXPECT_STREQ(sticker->name, "Sticker");
     EXPECT_EQ(sticker->defaultWidth, 64);
     EXPECT_EQ(sticker->defaultHeight, 12);
-    EXPECT_EQ(sticker->flag, 1);
+    EXPECT_EQ(sticker->menuGroup, 1);
+    EXPECT_EQ(sticker->creator, nullptr);
     LogCapture log;
-    KT_ControlTypeRecord again;
-    again.name = "Sticker";
-    registrar->registerControlType(again, 0, 1);
+    registrar->registerControlType(KT_ControlTypeRecord::make("Sticker", 1, 1, 0, nullptr), 0, 1);
     EXPECT_EQ(registrar->getNumControlTypes(), 1);
+    EXPECT_EQ(registrar->findControlTypeInfo("Sticker")->defaultWidth, 64);
     EXPECT_NE(log.take().find("control type already registered"), std::string::npos);
+    destroyControlsRegistrar();
 }
 
 TEST(ProductForeignCode, StaysABareEngine)

@@ -1,0 +1,485 @@
+// The view manager's object, registries and lookups: the control-type registry
+// and its built-in tables, the instance records shared by the views of one
+// plug-in, paths, graphic categories, scripts, cursors and the modal blocker.
+
+#include "KT_BuiltinControls.h"
+#include "KT_Colour.h"
+#include "KT_ControlsRegistrar.h"
+#include "KT_Cursor.h"
+#include "KT_Graphic.h"
+#include "KT_ObjectHost.h"
+#include "KT_Preferences.h"
+#include "KT_PreferencesView.h"
+#include "KT_ValueToString.h"
+#include "KT_View_Label.h"
+#include "KT_View_Pane.h"
+
+#include "ViewFixture.h"
+
+#include <cstring>
+
+namespace {
+
+// A graphic that draws nothing.
+class Picture : public KT_Graphic {
+public:
+    Picture(KT_ViewMan* viewMan, int theme, const char* name = "Picture")
+        : KT_Graphic(viewMan, theme)
+    {
+        setName(name);
+    }
+    void drawFrame(KT_Context*, const KT_Rect&, int, int, float, float, float) override { }
+    void draw(KT_Context*, const KT_Rect&, float) override { }
+};
+
+void registerSticker(KT_View_ControlsRegistrar* registrar)
+{
+    registrar->registerControlType(KT_ControlTypeRecord::make("Sticker", 64, 12, 0, nullptr), 0, 1);
+}
+
+/** What the log wrote while the work ran. */
+std::string logged(const std::function<void()>& work)
+{
+    LogCapture log;
+    work();
+    return log.take();
+}
+
+int countOf(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+/** An editor of a plug-in named by its sub name, as a host would open one. */
+std::unique_ptr<KT_Headless_ViewMan> openView(KT_View_Interface* vi, const char* sub = "Brindle")
+{
+    auto view = std::make_unique<KT_Headless_ViewMan>(vi);
+    KT_ProcessDescription info;
+    std::snprintf(info.sub, sizeof info.sub, "%s", sub);
+    view->setPluginInfo(info);
+    view->holdInstanceRecord();
+    return view;
+}
+
+} // namespace
+
+class ViewManager : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        viewMan->registerBuiltinControls();
+    }
+    void TearDown() override
+    {
+        ViewFixture::TearDown();
+        setControlsRegistrarCreateHook(nullptr);
+    }
+};
+
+TEST_F(ViewManager, TheProductTypeComesFirstThenTheBuiltinTableInOrder)
+{
+    // A fresh registry, made with the product hook set, as when the engine exists before the first editor.
+    viewMan.reset();
+    setControlsRegistrarCreateHook(registerSticker);
+    viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    viewMan->registerBuiltinControls();
+
+    const KT_ControlTypeRecord* r = viewMan->getControlTypeList();
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->name, "Sticker");
+    EXPECT_EQ(r->menuGroup, 1);
+    int i = 0;
+    for (r = r->next; r; r = r->next, ++i) {
+        ASSERT_LT(i, KT_BuiltinControls::kNumRows) << r->name;
+        const KT_BuiltinControls::Row& row = KT_BuiltinControls::kRows[i];
+        EXPECT_STREQ(r->name, row.name);
+        EXPECT_EQ(r->defaultWidth, row.width) << row.name;
+        EXPECT_EQ(r->labelFlags, row.labelFlags) << row.name;
+        EXPECT_EQ(r->menuGroup, row.menuGroup) << row.name;
+        EXPECT_NE(r->creator, nullptr) << row.name;
+        EXPECT_GT(r->instanceSize, 0) << row.name;
+    }
+    EXPECT_EQ(i, 87);
+    EXPECT_STREQ(KT_BuiltinControls::kRows[86].name, "FilePad");
+    // The product's record creates nothing until a view layer binds its creator.
+    EXPECT_EQ(viewMan->createControl("Sticker", nullptr), nullptr);
+}
+
+TEST_F(ViewManager, CreatesControlsByTypeNameWithDefaultOrGivenBounds)
+{
+    struct Case {
+        const char* type;
+        float w, h;
+    };
+    for (const Case& c : { Case { "Knob", 48, 48 }, Case { "Keyboard", 720, 108 }, Case { "Label", 64, 12 },
+             Case { "Pane", 200, 200 } }) {
+        std::unique_ptr<KT_ViewControl> control(viewMan->createControl(c.type, nullptr));
+        ASSERT_NE(control, nullptr) << c.type;
+        const KT_Rect* b = control->getPosition();
+        EXPECT_EQ(b->x, 0) << c.type;
+        EXPECT_EQ(b->y, 0) << c.type;
+        EXPECT_EQ(b->w, c.w) << c.type;
+        EXPECT_EQ(b->h, c.h) << c.type;
+        EXPECT_STREQ(control->getTypeName(), c.type);
+    }
+    const KT_Rect bounds { 10, 20, 30, 40 };
+    std::unique_ptr<KT_ViewControl> label(viewMan->createControl("Label", &bounds));
+    ASSERT_NE(dynamic_cast<KT_View_Label*>(label.get()), nullptr);
+    EXPECT_EQ(label->getPosition()->x, 10);
+    EXPECT_EQ(label->getPosition()->h, 40);
+    EXPECT_NE(dynamic_cast<KT_View_Pane*>(std::unique_ptr<KT_ViewControl>(viewMan->createControl("RoundedPane", nullptr)).get()), nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(viewMan->createControl("knob", nullptr), nullptr);
+    EXPECT_NE(log.take().find("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: knob"), std::string::npos);
+}
+
+TEST_F(ViewManager, InstanceSizesByCreatorAndTheMemoryStatistic)
+{
+    KT_ViewControl* pane = viewMan->createControl("Pane", nullptr);
+    viewMan->addControl(pane, nullptr);
+    KT_ViewControl* knob = viewMan->createControl("Knob", nullptr);
+    pane->addControl(knob, -1, false);
+    pane->addControl(viewMan->createControl("Label", nullptr), -1, false);
+    EXPECT_EQ(viewMan->getControlTypeInstanceSize(pane->getCreator()), int(sizeof(KT_View_Pane)));
+    EXPECT_EQ(viewMan->getControlTypeInstanceSize(&KT_View_Label::create), int(sizeof(KT_View_Label)));
+    EXPECT_EQ(viewMan->getControlTypeInstanceSize(nullptr), 0);
+    const int knobSize = viewMan->getControlTypeInstanceSize(knob->getCreator());
+    EXPECT_GT(knobSize, 0);
+    // Every control adds its type's size; the sender counts too when it is a control of the tree.
+    int total = 0;
+    viewMan->sendMessage(KT_ViewControl::kFlagControl, KT_ViewControl::kMessageMemoryStatistic, 0, &total);
+    EXPECT_EQ(total, int(sizeof(KT_View_Pane)) + knobSize + int(sizeof(KT_View_Label)));
+}
+
+TEST_F(ViewManager, ASecondEditorLeavesTheRegistryAndTheLastOneFreesIt)
+{
+    KT_ControlTypeRecord* first = viewMan->getControlTypeList();
+    const int count = getControlsRegistrar()->getNumControlTypes();
+    {
+        LogCapture log;
+        auto second = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+        second->registerBuiltinControls();
+        EXPECT_EQ(second->getControlTypeList(), first);
+        EXPECT_EQ(getControlsRegistrar()->getNumControlTypes(), count);
+        const std::string text = log.take();
+        EXPECT_EQ(countOf(text, "control type already registered"), 87);
+        EXPECT_EQ(countOf(text, "ValueToStringObject already registered"), 13);
+        // Colours belong to each view.
+        EXPECT_NE(second->findColour("black"), viewMan->findColour("black"));
+        EXPECT_EQ(KT_ViewMan::getNumInstances(), 2);
+    }
+    const int made = getControlsRegistrarCount();
+    viewMan.reset();
+    EXPECT_EQ(KT_ViewMan::getNumInstances(), 0);
+    LogCapture log;
+    setControlsRegistrarCreateHook(registerSticker);
+    viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    EXPECT_EQ(getControlsRegistrarCount(), made + 1);
+    EXPECT_NE(log.take().find("KT_View_ControlsRegistrar instanceCounter: " + std::to_string(made + 1)),
+        std::string::npos);
+    EXPECT_STREQ(viewMan->getControlTypeList()->name, "Sticker");
+}
+
+TEST_F(ViewManager, BoundCreatorsHoldForRebuiltRegistriesAndExtraTypesFollowTheTable)
+{
+    static int made = 0;
+    struct Knob : TestControl {
+        using TestControl::TestControl;
+        const char* getTypeName() const override { return "Knob"; }
+    };
+    auto create = [](void* vm, const float* b) -> KT_GuiObject* {
+        ++made;
+        return new Knob(static_cast<KT_ViewMan*>(vm), KT_Rect { b[0], b[1], b[2], b[3] });
+    };
+    KT_BuiltinControls::bind("Knob", create, int(sizeof(Knob)));
+    KT_BuiltinControls::bind("StateButton", create, int(sizeof(Knob)), 26, 12, 0x1700, 1);
+    viewMan.reset(); // the next view builds a new registry
+    viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    viewMan->registerBuiltinControls();
+    std::unique_ptr<KT_ViewControl> knob(viewMan->createControl("Knob", nullptr));
+    EXPECT_NE(dynamic_cast<Knob*>(knob.get()), nullptr);
+    EXPECT_EQ(knob->getPosition()->w, 48); // the table's size, not the binding's
+    const KT_ControlTypeRecord* r = viewMan->getControlTypeList();
+    int index = 0;
+    while (r->next) {
+        r = r->next;
+        ++index;
+    }
+    EXPECT_STREQ(r->name, "StateButton");
+    EXPECT_EQ(index, 87);
+    std::unique_ptr<KT_ViewControl> button(viewMan->createControl("StateButton", nullptr));
+    EXPECT_EQ(made, 2);
+    // Put the placeholder back for the other tests.
+    KT_BuiltinControls::bind("Knob", nullptr, 0);
+}
+
+TEST_F(ViewManager, BuiltinColoursConvertersAndCursors)
+{
+    struct Case {
+        const char* name;
+        std::array<float, 4> rgba;
+        bool mutableColour;
+    };
+    for (const Case& c : { Case { "trans black", { 0, 0, 0, 128 / 255.0f }, false },
+             Case { "CC select", { 0, 1, 0, 1 }, true }, Case { "greyC0", { 192 / 255.0f, 192 / 255.0f, 192 / 255.0f, 1 }, false },
+             Case { "WireC2", { 128 / 255.0f, 128 / 255.0f, 1, 1 }, true } }) {
+        KT_Colour* colour = viewMan->findColour(c.name);
+        ASSERT_NE(colour, nullptr) << c.name;
+        const auto rgba = colour->getRGBA();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(rgba[size_t(i)], c.rgba[size_t(i)], 1e-6) << c.name;
+        EXPECT_EQ(colour->isMutable(), c.mutableColour) << c.name;
+        EXPECT_TRUE(colour->isEditable()) << c.name;
+    }
+    EXPECT_STREQ(viewMan->findColour(nullptr)->getName(), "black");
+    EXPECT_EQ(viewMan->findColour("Black"), nullptr);
+
+    for (const char* name : { "generic", "ratio", "msec", "dbval", "onoff", "bipolarUnipolar" })
+        EXPECT_NE(viewMan->findValueToStringObject(name), nullptr) << name;
+    // A duplicate is refused and freed (LeakSanitizer watches this).
+    auto* again = new KT_ValueToString::BooleanConverter("onoff", "no", "yes");
+    viewMan->registerValueToStringObject(again);
+    EXPECT_NE(viewMan->findValueToStringObject("onoff"), again);
+
+    const std::vector<std::string> names = viewMan->getCursorNames();
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    KT_Cursor* arrow = viewMan->getDefaultCursor();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->isDefault());
+    EXPECT_TRUE(arrow->isSystemCursor());
+    EXPECT_EQ(viewMan->setCursor(viewMan->getCursor("System.Crosshair")), nullptr);
+    EXPECT_EQ(viewMan->setCursor(arrow)->getName(), "System.Crosshair");
+    EXPECT_EQ(viewMan->getCurrentCursor(), nullptr); // the default shows as none
+    LogCapture log;
+    EXPECT_EQ(viewMan->getCursor("Hand"), nullptr);
+    EXPECT_NE(log.take().find("ERROR(getCursor(Hand): cursor not found."), std::string::npos);
+}
+
+TEST(Cursors, SystemAndCustomCursors)
+{
+    Picture picture(nullptr, 0, "HandPic");
+    EXPECT_FALSE(KT_Cursor::createSystemCursor(12).isSystemCursor() == false);
+    EXPECT_EQ(KT_Cursor::createSystemCursor(12).getName(), "System.");
+    EXPECT_EQ(KT_Cursor::createSystemCursor(1).getName(), "System.DragMove");
+    EXPECT_FALSE(KT_Cursor(std::string("System.Arrow2"), &picture, { 0, 0 }, { 0, 0 }, false).isDefault());
+    EXPECT_FALSE(KT_Cursor().isDefault());
+
+    KT_Cursor system = KT_Cursor::createSystemCursor(0);
+    system.setHotspot({ 5, 5 });
+    system.setGraphic(&picture);
+    EXPECT_EQ(system.getGraphic(), nullptr);
+    EXPECT_TRUE(system.isSystemCursor());
+    EXPECT_EQ(written([&](std::FILE* f) { system.outputSetup(f); }), "");
+
+    KT_Cursor hand(std::string("Hand"), &picture, { 3, 4 }, { 0, 0 }, false);
+    EXPECT_FALSE(hand.isSystemCursor());
+    EXPECT_EQ(written([&](std::FILE* f) { hand.outputSetup(f); }),
+        "CURSOR name='Hand' graphic='HandPic' hotspot='3.00, 4.00'\n");
+    hand.setSize({ 16, 16 }, true);
+    EXPECT_EQ(hand.getSize().x, 16);
+    hand.setHotspot({ 1, 2 });
+    EXPECT_EQ(written([&](std::FILE* f) { hand.outputSetup(f); }),
+        "CURSOR name='Hand' graphic='HandPic' hotspot='1.00, 2.00' size='16.00, 16.00'\n");
+
+    LogCapture log;
+    KT_Cursor none(std::string("None"), nullptr, { 0, 0 }, { 0, 0 }, false);
+    EXPECT_NE(log.take().find("ERROR(Cursor::Impl): Could not create Cursor without graphic."), std::string::npos);
+    EXPECT_EQ(written([&](std::FILE* f) { none.outputSetup(f); }), "");
+}
+
+TEST_F(ViewManager, CursorsAreRegisteredOncePerName)
+{
+    auto* a = new Picture(viewMan.get(), 0);
+    viewMan->addGraphic(a);
+    EXPECT_TRUE(viewMan->addCursor(KT_Cursor(std::string("Hand"), a, { 1, 1 }, { 0, 0 }, false)));
+    EXPECT_FALSE(viewMan->addCursor(KT_Cursor(std::string("Hand"), a, { 9, 9 }, { 0, 0 }, false)));
+    EXPECT_EQ(viewMan->getCursor("Hand")->getHotspot().x, 1);
+}
+
+TEST_F(ViewManager, PathsCategoriesAndFiles)
+{
+    EXPECT_EQ(viewMan->getNumPaths(), 10);
+    EXPECT_STREQ(viewMan->getPathName(9), "Cursors");
+    EXPECT_STREQ(viewMan->getPathName(10), "no path");
+    EXPECT_STREQ(viewMan->getPathName(-1), "no path");
+    EXPECT_EQ(viewMan->findPath("Stickers"), 6);
+    EXPECT_EQ(viewMan->findPath("stickers"), 0);
+
+    viewMan->setPath(10, "/tmp");
+    EXPECT_EQ(viewMan->getPath(10), "");
+    EXPECT_NE(logged([&] { EXPECT_EQ(viewMan->openFile(6, false), nullptr); })
+                  .find("ERROR(KT_ViewMan::openFile): path(6) not defined."),
+        std::string::npos);
+
+    const std::string base = std::getenv("HOME");
+    EXPECT_NE(logged([&] { viewMan->createFolder(base, "Scripts", 3); }).find("created Scripts folder at"),
+        std::string::npos);
+    EXPECT_EQ(viewMan->getPath(3), base + "/Scripts");
+    EXPECT_TRUE(std::filesystem::is_directory(base + "/Scripts"));
+    EXPECT_EQ(logged([&] { viewMan->createFolder(base, "Scripts", 3); }).find("created"), std::string::npos);
+    EXPECT_NE(logged([&] { viewMan->createFolder(base + "/missing/deeper", "Scripts", 3); })
+                  .find("ERROR: could not create Scripts folder at"),
+        std::string::npos);
+    EXPECT_EQ(viewMan->getPath(3), "");
+
+    viewMan->setPath(6, base + "/Skin.txt");
+    std::FILE* out = viewMan->openFile(6, true);
+    ASSERT_NE(out, nullptr);
+    std::fputs("x", out);
+    std::fclose(out);
+    std::FILE* in = viewMan->openFile(6, false);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(std::fgetc(in), 'x');
+    std::fclose(in);
+}
+
+TEST_F(ViewManager, GraphicsAreFoundInTheCurrentThemeThenThemeZero)
+{
+    auto add = [&](const char* name, int theme) {
+        auto* g = new Picture(viewMan.get(), theme, name);
+        viewMan->addGraphic(g);
+        return g;
+    };
+    KT_Graphic* base = add("Face", 0);
+    KT_Graphic* themed = add("Face", 2);
+    KT_Graphic* only = add("Back", 0);
+    viewMan->setThemeIndex(2);
+    EXPECT_EQ(viewMan->findGraphicInTheme("Face"), themed);
+    EXPECT_EQ(viewMan->findGraphicInTheme("Back"), only);
+    viewMan->setThemeIndex(0);
+    EXPECT_EQ(viewMan->findGraphicInTheme("Face"), base);
+    EXPECT_EQ(viewMan->findGraphicInTheme("None"), nullptr);
+
+    // The graphics menu: category submenus, graphics sorted by name without regard to case.
+    only->setPathIndex(3);
+    add("apple", 0);
+    viewMan->beginMenu(nullptr, { 0, 0 }, 1);
+    viewMan->addGraphicsMenu(0, 7);
+    std::vector<std::string> texts;
+    for (const auto& item : viewMan->getMenuItems())
+        texts.push_back(item.text);
+    ASSERT_GE(texts.size(), 13u);
+    EXPECT_EQ(texts[0], "Shapes");
+    EXPECT_EQ(texts[8], "Cursors");
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 9, texts.end()),
+        (std::vector<std::string> { "apple", "Back", "Face", "Face" }));
+    EXPECT_EQ(viewMan->getMenuItems()[10].menu, 3); // "Back" in "Panes"
+}
+
+TEST_F(ViewManager, ScriptsAndThemes)
+{
+    viewMan->addScript("Skin.txt", "Skin", 0, false);
+    viewMan->addScript("Skin.txt", "Other", 0, false);
+    viewMan->addScript("/themes/Dark/Scripts/Brindle.txt", "Dark", 1, true);
+    EXPECT_EQ(viewMan->getNumScripts(), 2);
+    EXPECT_EQ(viewMan->getScript(2), nullptr);
+    EXPECT_EQ(viewMan->getScript(-1), nullptr);
+    EXPECT_EQ(viewMan->findScript("Dark")->themeIndex, 1);
+    EXPECT_EQ(viewMan->findScript("Other"), nullptr);
+    viewMan->selectTheme(1);
+    EXPECT_EQ(viewMan->getPendingThemeIndex(), 1);
+}
+
+TEST_F(ViewManager, TheModalMessageBlockerIsMadeOnce)
+{
+    auto* root = new KT_View_Pane(viewMan.get(), nullptr);
+    viewMan->addControl(root, nullptr);
+    EXPECT_EQ(viewMan->getModalMessageBlocker(), nullptr);
+    const KT_Rect skin { 0, 0, 300, 200 };
+    root->addControl(new KT_View_Pane(viewMan.get(), &skin), -1, false);
+    KT_ViewControl* blocker = viewMan->getModalMessageBlocker();
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_EQ(viewMan->getModalMessageBlocker(), blocker);
+    EXPECT_STREQ(blocker->getName(), "ModalMessageBlockerPane");
+    EXPECT_EQ(blocker->parentControl(), root);
+    EXPECT_FALSE(blocker->isVisible(false));
+    EXPECT_EQ(blocker->getZOrder(), 40);
+    EXPECT_EQ(blocker->getColour(0), viewMan->findColour("trans black"));
+    EXPECT_EQ(blocker->getPosition()->w, 300);
+    EXPECT_TRUE(static_cast<KT_View_Pane*>(blocker)->isHiddenOnInit());
+}
+
+TEST_F(ViewManager, NamesIdsAndTheObjectHost)
+{
+    auto fresh = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    EXPECT_STREQ(fresh->getName(), "ViewMan");
+    EXPECT_EQ(fresh->nextId(), 0);
+    EXPECT_EQ(fresh->nextId(), 1);
+    EXPECT_EQ(fresh->nextId(), 2);
+    EXPECT_STREQ(fresh->getObjectHost()->getHostName(), "ViewHost");
+    EXPECT_EQ(fresh->getObjectHost()->getCapacity(), 10000);
+    EXPECT_EQ(fresh->flags, KT_Object::kFlagViewManager);
+}
+
+class ViewInstances : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        viewMan.reset(); // the views of these tests are opened by hand
+    }
+};
+
+TEST_F(ViewInstances, TwoViewsOfOnePluginShareARecordAndTheLastOneWritesThePreferences)
+{
+    auto a = openView(viewInterface.get());
+    auto b = openView(viewInterface.get());
+    EXPECT_EQ(a->getPreferencesRecord(), b->getPreferencesRecord());
+    EXPECT_EQ(a->getNumViewsOfPlugin(), 2);
+    auto other = openView(viewInterface.get(), "Other");
+    EXPECT_NE(other->getPreferencesRecord(), a->getPreferencesRecord());
+    EXPECT_EQ(KT_ViewMan::getNumInstances(), 3);
+
+    a->setPreference("AllViews", "Colour", "Dark", 0, 1, false);
+    EXPECT_STREQ(b->getPreference("AllViews", "Colour", 0), "Dark");
+    KT_PreferencesView* store = a->getPreferencesView();
+    const int writes = store->getFileWrites();
+
+    const std::string closing = logged([&] {
+        a->windowDetached(); // the host view left its window, then the editor closes
+        a->beforeDelete();
+        a.reset();
+    });
+    EXPECT_NE(closing.find("Records Still existing: 1"), std::string::npos);
+    EXPECT_EQ(store->getFileWrites(), writes);
+    EXPECT_EQ(b->getNumViewsOfPlugin(), 1);
+    b.reset();
+    EXPECT_EQ(store->getFileWrites(), writes + 1); // once, when the last view of the plug-in went
+    EXPECT_NE(logged([&] { other.reset(); }).find("~KT_ViewInstanceRecord for Brindle"), std::string::npos);
+    EXPECT_EQ(KT_ViewMan::getNumInstances(), 0);
+}
+
+TEST_F(ViewInstances, AViewBackInAWindowCountsAgain)
+{
+    auto a = openView(viewInterface.get());
+    auto b = openView(viewInterface.get());
+    a->windowDetached();
+    a->windowDetached();
+    EXPECT_EQ(b->getNumViewsOfPlugin(), 1);
+    a->windowAttached();
+    a->windowAttached();
+    EXPECT_EQ(b->getNumViewsOfPlugin(), 2);
+    a.reset();
+    EXPECT_EQ(b->getNumViewsOfPlugin(), 1);
+}
+
+TEST_F(ViewInstances, TheViewAsAPreferencesFileReceiver)
+{
+    auto a = openView(viewInterface.get());
+    KT_IPreferencesStorage* storage = a->getPreferencesStorage();
+    storage->setPreference("AudioPrefs", "Oversample", "2", 0, 3, false);
+    const PrefRec* record = storage->getPreference("AudioPrefs", "Oversample", 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->value, "2");
+    EXPECT_EQ(record->kind, 3);
+    EXPECT_EQ(storage->getPreference("AudioPrefs", "Missing", 0), nullptr);
+    storage->setAuthor("someone");
+    EXPECT_STREQ(KT_ViewMan::getAuthor(), "someone");
+    KT_ViewMan::setAuthor("");
+}

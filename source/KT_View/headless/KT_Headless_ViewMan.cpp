@@ -1,11 +1,14 @@
 #include "KT_Headless_ViewMan.h"
 
+#include "KT_BuiltinControls.h"
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
 
 KT_Headless_ViewMan::KT_Headless_ViewMan(KT_View_Interface* viewInterface)
     : KT_ViewMan(viewInterface)
 {
+    // No initialisation runs here, but tools and tests create controls by type name.
+    KT_BuiltinControls::ensureRegistered(mRegistrar);
 }
 
 KT_Headless_ViewMan::~KT_Headless_ViewMan()

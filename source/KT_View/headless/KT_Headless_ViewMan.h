@@ -11,7 +11,7 @@
 
 class KT_Headless_ViewMan : public KT_ViewMan {
 public:
-    /** Over the view interface (not owned). [main] */
+    /** Over the view interface (not owned); the registry holds the built-in control types. [main] */
     explicit KT_Headless_ViewMan(KT_View_Interface* viewInterface);
     ~KT_Headless_ViewMan() override;
 

@@ -235,4 +235,10 @@ void registerAll(KT_View_ControlsRegistrar* registrar)
     }
 }
 
+void ensureRegistered(KT_View_ControlsRegistrar* registrar)
+{
+    if (registrar && !findSilently(registrar, kRows[0].name))
+        registerAll(registrar);
+}
+
 } // namespace KT_BuiltinControls

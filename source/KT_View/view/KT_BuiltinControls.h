@@ -33,4 +33,8 @@ void bind(const char* typeName, KT_ControlTypeCreator creator, int instanceSize,
     of the registry the creator bound to its name. A registry that holds them keeps its records. [main] */
 void registerAll(KT_View_ControlsRegistrar* registrar);
 
+/** registerAll, silently, when the registry does not hold the rows yet: for views that create controls
+    without the editor's initialisation (tools, tests). [main] */
+void ensureRegistered(KT_View_ControlsRegistrar* registrar);
+
 } // namespace KT_BuiltinControls

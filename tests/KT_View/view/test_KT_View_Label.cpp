@@ -186,7 +186,6 @@ TEST_F(Labels, ThePressGoesToTheParentWhileItTakesIt)
 
 TEST_F(Labels, AttachedLabels)
 {
-    viewMan->registerBuiltinControls(); // the label type comes from the registry
     TestControl* knob = make({ 100, 100, 40, 40 });
     knob->setName("Cutoff");
     knob->createLabel(0x1700); // centred below

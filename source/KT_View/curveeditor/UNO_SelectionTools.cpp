@@ -9,6 +9,19 @@
 using namespace UnoSpline;
 using namespace UNO_EditSupport;
 
+namespace {
+
+// The selection tools show their rectangle only while it has an area.
+bool rectWhenNotEmpty(const KT_Rect& rect, KT_Rect& out)
+{
+    if (!(rect.w > 0 && rect.h > 0))
+        return false;
+    out = rect;
+    return true;
+}
+
+} // namespace
+
 // --- UNO_Point_Tool ---
 
 const char* UNO_Point_Tool::getHint(int hitCode, std::string& cursorName)
@@ -133,17 +146,13 @@ bool UNO_SelectionRectangle::mouseDrag(vec2 p)
 
 bool UNO_SelectionRectangle::mouseUp(vec2)
 {
-    rect.w = 0;
-    rect.h = 0;
+    rect.w = rect.h = 0;
     return true;
 }
 
 bool UNO_SelectionRectangle::getSelectionRect(KT_Rect& out)
 {
-    if (!(rect.w > 0 && rect.h > 0))
-        return false;
-    out = rect;
-    return true;
+    return rectWhenNotEmpty(rect, out);
 }
 
 // --- UNO_P2PSelector ---
@@ -195,15 +204,11 @@ bool UNO_P2PSelector::mouseDrag(vec2 p)
 
 bool UNO_P2PSelector::mouseUp(vec2)
 {
-    rect.w = 0;
-    rect.h = 0;
+    rect.w = rect.h = 0;
     return true;
 }
 
 bool UNO_P2PSelector::getSelectionRect(KT_Rect& out)
 {
-    if (!(rect.w > 0 && rect.h > 0))
-        return false;
-    out = rect;
-    return true;
+    return rectWhenNotEmpty(rect, out);
 }

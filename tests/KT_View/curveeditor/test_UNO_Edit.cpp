@@ -1,5 +1,6 @@
 #include "CurveFixture.h"
 #include "GestureDriver.h"
+#include "HintCheck.h"
 #include "UNO_Edit.h"
 #include "UNO_SelectionTools.h"
 
@@ -138,11 +139,8 @@ TEST(EditTool, DefaultsAndUnservedHitCodes)
     } unserved[] = { { &shared.pointTool, HitCode_Segment }, { &shared.selectionRectangle, HitCode_Point },
                      { &shared.p2pSelector, HitCode_Region }, { &shared.regionTool, HitCode_Background } };
     shared.regionTool.setRegionCode(10);
-    for (const auto& c : unserved) {
-        cursor = "x";
-        EXPECT_EQ(c.tool->getHint(c.code, cursor), nullptr);
-        EXPECT_EQ(cursor, "System.Arrow");
-    }
+    for (const auto& c : unserved)
+        expectHint(*c.tool, c.code, "System.Arrow", nullptr);
 }
 
 TEST(EditTool, ToolSetEntriesFollowTheirOwnOrder)

@@ -1,5 +1,6 @@
 #include "CurveFixture.h"
 #include "GestureDriver.h"
+#include "HintCheck.h"
 #include "LogCapture.h"
 #include "UNO_SelectionTools.h"
 
@@ -204,9 +205,7 @@ TEST(RegionTool, CursorsAndHintsByDraggedEdge)
                   { 9, "UnoSplineWave.MoveRegionRight", "Click & drag: Move Loop End." } };
     for (const auto& c : cases) {
         ASSERT_TRUE(tool.setRegionCode(c.code));
-        std::string cursor;
-        EXPECT_STREQ(tool.getHint(HitCode_Region, cursor), c.hint);
-        EXPECT_EQ(cursor, c.cursor);
+        expectHint(tool, HitCode_Region, c.cursor, c.hint);
     }
     EXPECT_FALSE(tool.setRegionCode(5));
 }
@@ -216,12 +215,7 @@ TEST(SharedTools, CursorsAndHints)
     UNO_SharedTools t;
     t.selectionRectangle.horizontal = 0;
     UNO_SelectionRectangle band;
-    const struct {
-        Abstract_UNO_Edit* tool;
-        int code;
-        const char* cursor;
-        const char* hint;
-    } cases[] = {
+    expectHints({
         { &t.pointTool, HitCode_Point, "UnoSplineWave.Arrow", "Click & drag: Move points (multiple if selected)." },
         { &t.selectionRectangle, HitCode_Background, "UnoSplineWave.ArrowSelect",
           "Click & drag: Select points in rectangle. With Shift: Add more points. Click only: Deselect all." },
@@ -229,12 +223,7 @@ TEST(SharedTools, CursorsAndHints)
           "Click & drag: Select points horizontally. With Shift: Add more points. Click only: Deselect all." },
         { &t.p2pSelector, HitCode_Background, "System.PointingHand",
           "Click & drag: Select from point to point. With Shift: Add more points. Click only: Deselect all." },
-    };
-    for (const auto& c : cases) {
-        std::string cursor;
-        EXPECT_STREQ(c.tool->getHint(c.code, cursor), c.hint);
-        EXPECT_EQ(cursor, c.cursor);
-    }
+    });
     // Capabilities the controller relies on.
     EXPECT_TRUE(t.pointTool.snapsOnDrag());
     EXPECT_FALSE(t.selectionRectangle.honoursAxisLock());

@@ -13,7 +13,8 @@
 // currentColor. Not covered: text, images, use, clip paths, masks, markers,
 // patterns, filters, style sheets, gradient geometry (only the stops are kept).
 // The contents of defs, symbol, clipPath, mask, pattern and marker, and of
-// unknown elements, are not drawn.
+// unknown elements, are not drawn; a nested svg element is read as a group
+// (its own size, position and viewBox are not applied).
 //
 // The reader works on the caller's bytes as given (no terminator needed, never
 // read past length), loads no external entity or DTD (internal entities within

@@ -24,6 +24,7 @@
 #include "KT_ParaMan.h"
 #include "KT_StateEnvelope.h"
 #include "KT_VST_edit.h"
+#include "NKS_File.h"
 #include "KT_parameter.h"
 #include "KinetoneAU.h"
 
@@ -69,14 +70,6 @@ std::string le32(uint32_t v)
     return std::string(bytes, 4);
 }
 
-std::string riffChunk(const char* id, const std::string& body)
-{
-    std::string out = std::string(id, 4) + le32(uint32_t(body.size())) + body;
-    if (body.size() % 2)
-        out += '\0';
-    return out;
-}
-
 std::string xmlOf(CFPropertyListRef tree)
 {
     CFDataRef data = CFPropertyListCreateData(nullptr, tree, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
@@ -101,6 +94,54 @@ std::vector<std::string> engineStates(Brindlesky_AudioMan& engine)
     return states;
 }
 
+// An NKS file as the project writes it, with a page of controls and the state.
+std::string nksFileOf(const std::string& state)
+{
+    NKS_Data data;
+    data.setSoundInfoString(&SoundInfoChunkProperty::kName, "Seed");
+    data.setSoundInfoString(&SoundInfoChunkProperty::kVendor, "y-zo");
+    data.setSoundInfoString(&SoundInfoChunkProperty::kDeviceType, "FX");
+    data.setSoundInfoString(&SoundInfoChunkProperty::kComment, "A comment\n\nand its usage");
+    data.addBankChainEntry("Brindlesky");
+    data.addBankChainEntry("Factory");
+    data.addTypeWithSubType("Delay", "Tape");
+    data.addType("Synth Misc");
+    data.addMode("Warm");
+    data.controllerAssignments.addPage();
+    data.controllerAssignments.getSlot(0, 0).setStringValue(&ParameterAssignmetChunkProperty::kSection, "Delay");
+    data.controllerAssignments.getSlot(0, 0).setIntValue(&ParameterAssignmetChunkProperty::kId, 3);
+    data.controllerAssignments.getSlot(0, 0).setBoolValue(&ParameterAssignmetChunkProperty::kVflag, false);
+    data.pluginInfo.setIntValue(&PluginInfoChunkProperty::kVSTMagic, int32_t(fourCC("yVrn")));
+    data.setPluginState(state.data(), state.size());
+    const fs::path path = fs::path(kt_fuzz::home()) / "seed.nksf";
+    NKS_RiffFile riff = NKS_File::createRiff();
+    NKS_File::createMissingChunks(riff.get());
+    NKS_File(riff.get(), &data).write(path.string());
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void nksSeeds(Brindlesky_AudioMan& engine)
+{
+    const std::string file = nksFileOf(stateOf(engine, nullptr));
+    seed("fuzz_nks_file", std::string(1, '\0') + file);
+    seed("fuzz_nks_file", std::string(1, '\0') + nksFileOf("short state"));
+    // The maps alone, cut from the file behind their chunk headers and version words.
+    for (const auto& [selector, id] : { std::pair<char, const char*> { '\1', "NISI" }, { '\2', "NICA" }, { '\3', "PLID" } }) {
+        const size_t at = file.find(id);
+        if (at == std::string::npos || at + 12 > file.size())
+            continue;
+        const uint32_t length = uint32_t(uint8_t(file[at + 4])) | uint32_t(uint8_t(file[at + 5])) << 8;
+        seed("fuzz_nks_file", std::string(1, selector) + file.substr(at + 12, length - 4));
+    }
+}
+
 void presetSeeds(Brindlesky_AudioMan& engine)
 {
     for (const std::string& state : engineStates(engine)) {
@@ -111,9 +152,7 @@ void presetSeeds(Brindlesky_AudioMan& engine)
         seed("fuzz_vst3_state", state);
         seed("fuzz_load_preset", std::string(1, '\0') + state);                           // .z2i
         seed("fuzz_load_preset", std::string(1, '\1') + std::string(60, '\0') + state);   // .fxp
-        const std::string nks = "NIKS" + riffChunk("NISI", "meta") + riffChunk("NICA", "ctl")
-                                + riffChunk("PLID", "id!") + riffChunk("PCHK", le32(1) + state);
-        seed("fuzz_load_preset", std::string(1, '\2') + "RIFF" + le32(uint32_t(nks.size())) + nks); // .nksf
+        seed("fuzz_load_preset", std::string(1, '\2') + nksFileOf(state)); // .nksf
         CFMutableDictionaryRef preset = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                                   &kCFTypeDictionaryValueCallBacks);
         CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(state.data()), CFIndex(state.size()));
@@ -414,6 +453,7 @@ int main(int argc, char** argv)
     tagSeeds();
     soundSetSeeds();
     svgSeeds();
+    nksSeeds(engine);
     for (const auto& [target, count] : gCount)
         std::printf("%s: %d seeds\n", target.c_str(), count);
     return 0;

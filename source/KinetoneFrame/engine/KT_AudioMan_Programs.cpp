@@ -127,9 +127,12 @@ bool KT_AudioMan::loadPreset(const std::string& path)
             bytes += kFxpHeader;
             size -= kFxpHeader;
         } else if (nks) {
+            // The file's own plug-in id is not compared: a state is loaded whatever product wrote it.
             NKS_Data data;
-            NKS_File(data, bytes, size).read();
-            extracted = std::move(data.pluginState);
+            data.pluginInfo.setIntValue(&PluginInfoChunkProperty::kVSTMagic, int32_t(getPluginID()));
+            const NKS_RiffFile riff = NKS_File::openRiff(path);
+            NKS_File(riff.get(), &data).read();
+            extracted.assign(data.pluginState.get(), data.pluginState.get() + data.pluginStateLength);
         } else if (aupreset) {
             extracted = propertyListState(bytes, size);
         }

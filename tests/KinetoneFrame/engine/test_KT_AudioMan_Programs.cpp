@@ -54,7 +54,11 @@ std::string chunk(const char* id, const std::string& body)
 
 std::string nksFile(const std::string& state, bool withPluginChunk = true)
 {
-    std::string body = "NIKS" + chunk("NISI", "meta") + chunk("NICA", "ctl") + chunk("PLID", "id!");
+    // The three maps behind their version words: sound information, one controller page, no plug-in id.
+    std::string body = "NIKS"
+                       + chunk("NISI", le32(1) + "\x84\xa4name\xa1n\xa6vendor\xa1v\xaa" "deviceType\xa2" "FX\xa9"
+                                                 "bankchain\x91\xa1" "b")
+                       + chunk("NICA", le32(1) + "\x81\xa3ni8\x91\x91\x81\xa4name\xa1x") + chunk("PLID", le32(1) + "\x80");
     if (withPluginChunk)
         body += chunk("PCHK", le32(1) + state);
     return "RIFF" + le32(uint32_t(body.size())) + body;
@@ -157,7 +161,7 @@ TEST_F(Presets, FilesThatCannotBeLoadedAreRefusedAndChangeNothing)
         { "short.fxp", std::string(59, 'h'), "too short" },
         { "header.fxp", std::string(60, 'h'), "too short" },
         { "empty.z2i", "", "empty or unreadable" },
-        { "riff.nksf", "RIFF" + le32(4) + "WAVE", "Not an NKS file" },
+        { "riff.nksf", "RIFF" + le32(4) + "WAVE", "Not a NKS file" },
         { "nochunk.nksf", nksFile(state, false), "Broken NKS file (missing PCHK chunk)" },
         { "cut.nksf", nksFile(state).substr(0, 40) + std::string(8, '\x7f'), "Broken NKS file" },
         { "binary.aupreset", "bplist00" + state, "binary property lists are not supported" },

@@ -73,6 +73,17 @@ std::vector<std::string> textList(const msgpack::object& value)
     return value.as<std::vector<std::string>>(); // str or bin elements, else the library's type error
 }
 
+// A non-empty list of texts under its key.
+void packTextList(std::stringstream& stream, const char* key, const std::vector<std::string>& list)
+{
+    if (list.empty())
+        return;
+    MsgPackWrite::string(stream, key);
+    MsgPackWrite::arrayHeader(stream, uint32_t(list.size()));
+    for (const std::string& entry : list)
+        MsgPackWrite::string(stream, entry);
+}
+
 } // namespace
 
 // ---- 'NISI'
@@ -89,12 +100,7 @@ size_t SoundInfoChunk::pack(std::stringstream& stream)
     const uint32_t lists = uint32_t(!bankChain.empty()) + uint32_t(!types.empty()) + uint32_t(!modes.empty());
     MsgPackWrite::mapHeader(stream, uint32_t(values.size()) + lists);
     packValues(stream);
-    if (!bankChain.empty()) {
-        MsgPackWrite::string(stream, "bankchain");
-        MsgPackWrite::arrayHeader(stream, uint32_t(bankChain.size()));
-        for (const std::string& entry : bankChain)
-            MsgPackWrite::string(stream, entry);
-    }
+    packTextList(stream, "bankchain", bankChain);
     if (!types.empty()) {
         MsgPackWrite::string(stream, "types");
         MsgPackWrite::arrayHeader(stream, uint32_t(types.size()));
@@ -104,12 +110,7 @@ size_t SoundInfoChunk::pack(std::stringstream& stream)
                 MsgPackWrite::string(stream, part);
         }
     }
-    if (!modes.empty()) {
-        MsgPackWrite::string(stream, "modes");
-        MsgPackWrite::arrayHeader(stream, uint32_t(modes.size()));
-        for (const std::string& mode : modes)
-            MsgPackWrite::string(stream, mode);
-    }
+    packTextList(stream, "modes", modes);
     return MsgPackWrite::grownBy(stream, before);
 }
 

@@ -47,16 +47,6 @@ bool readSlot(ParameterAssignmetChunk& slot, const std::string& bytes)
     return slot.unpack(bytes.data(), 0, bytes.size());
 }
 
-template <typename Exception>
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 } // namespace
 

@@ -75,16 +75,6 @@ std::string stateOf(const NKS_Data& data)
     return std::string(reinterpret_cast<const char*>(data.pluginState.get()), size_t(data.pluginStateLength));
 }
 
-template <typename Exception>
-std::string messageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 } // namespace
 

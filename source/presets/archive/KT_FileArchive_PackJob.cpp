@@ -187,7 +187,8 @@ bool packFromPaths(Type type, const std::vector<fs::path>& sources, const std::o
         }
         for (const fs::path& given : sources) {
             const fs::path source = withoutTrailingSlash(given);
-            pairs.emplace_back(source, destination ? withoutTrailingSlash(*destination) : source.parent_path());
+            const fs::path beside = source.has_parent_path() ? source.parent_path() : fs::path(".");
+            pairs.emplace_back(source, destination ? withoutTrailingSlash(*destination) : beside);
         }
     } catch (const std::exception& e) {
         KT_STD::logMessage("ERROR: pack failed - {}", e.what());

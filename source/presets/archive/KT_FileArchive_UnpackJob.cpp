@@ -111,7 +111,6 @@ bool unpackPair(const PathPair& pair, Verbose verbose, KT_DisplayInfo::Progress&
 
 } // namespace
 
-
 std::thread startUnpackThread(const std::vector<fs::path>& archives, const std::optional<fs::path>& destination,
                               Verbose verbose, std::shared_ptr<KT_DisplayInfo::Progress> progress,
                               std::shared_ptr<PackThreadContext> context)

@@ -65,6 +65,16 @@ TEST_F(PackJob, AFolderOrAnArchiveIsPackedBesideItWithoutHiddenEntries)
     makePads(sounds / "Pads");
     EXPECT_TRUE(pack({(sounds / "Pads").string() + "/"}));
     EXPECT_EQ(entriesOf(sounds / "Pads.yzo-soundset"), kPadsEntries);
+    // A relative source is packed beside it in the working folder.
+    stdfs::remove(sounds / "Pads.yzo-soundset");
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(sounds);
+    EXPECT_TRUE(pack({"Pads"}));
+    stdfs::current_path(before);
+    EXPECT_EQ(entriesOf(sounds / "Pads.yzo-soundset"), kPadsEntries);
+    progress = std::make_shared<RecordingProgress>();
+    stdfs::remove(sounds / "Pads.yzo-soundset");
+    EXPECT_TRUE(pack({(sounds / "Pads").string() + "/"}));
     EXPECT_EQ(progress->messages(),
               (std::vector<std::string> {"preparing packing 'Pads'", "packing 'Pads'", "soundset 'Pads' packed"}));
     EXPECT_EQ(progress->finished(), 1);
@@ -77,6 +87,16 @@ TEST_F(PackJob, AFolderOrAnArchiveIsPackedBesideItWithoutHiddenEntries)
             {{"config.json", "{}"}, {".previews/", "", true}, {".previews/a.ogg", "x"}, {"Presets/", "", true}});
     EXPECT_TRUE(pack({(home.root() / "Zips" / "Keys.zip").string()}));
     EXPECT_EQ(entriesOf(home.root() / "Zips" / "Keys.yzo-soundset"), (std::vector<std::string> {"Presets/", "config.json"}));
+}
+
+TEST_F(PackJob, LinksInsideASoundSetFolderPullNothingIntoTheArchive)
+{
+    makePads(sounds / "Pads");
+    TestHome::writeFile(home.root() / "private" / "secret.txt", "private");
+    stdfs::create_symlink(home.root() / "private" / "secret.txt", sounds / "Pads" / "Presets" / "S" / "B" / "link.z2i");
+    stdfs::create_directory_symlink(home.root() / "private", sounds / "Pads" / "Presets" / "S" / "Private");
+    EXPECT_TRUE(pack({(sounds / "Pads").string()}));
+    EXPECT_EQ(entriesOf(sounds / "Pads.yzo-soundset"), kPadsEntries);
 }
 
 TEST_F(PackJob, TheWriterIsFlushedAfterEveryHundredFiles)

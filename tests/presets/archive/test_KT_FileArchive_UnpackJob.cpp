@@ -139,6 +139,17 @@ TEST_F(UnpackJob, SkipAnsweredOnceLeavesEveryExistingTarget)
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "soundset 'B' unpacked"), 1);
 }
 
+TEST_F(UnpackJob, StopLeavesAnExistingTargetWithoutAQuestion)
+{
+    const stdfs::path a = makeSet("A.zip");
+    TestHome::writeFile(sets / "A" / "old", "old a");
+    ScriptedMessageBox box({"Replace"});
+    EXPECT_FALSE(unpack({a}, std::nullopt, KT_FileArchive::Stop));
+    EXPECT_TRUE(box.asked().empty());
+    EXPECT_EQ(treeOf(sets / "A"), std::vector<std::string> {"old"});
+    EXPECT_FALSE(stdfs::exists(trash));
+}
+
 TEST_F(UnpackJob, CraftedEntriesWriteNothingOutsideTheTarget)
 {
     const stdfs::path evil = sets / "evil.zip";

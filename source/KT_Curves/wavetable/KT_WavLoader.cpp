@@ -457,13 +457,14 @@ void KT_WavLoader::normalizeFrames()
     }
 }
 
-void KT_WavLoader::curveCommand()
+UnoSpline::Array* KT_WavLoader::curveWithId(bool last)
 {
     UnoSpline::Array* curve = nullptr;
     for (auto& c : curves) {
         if (c->curveID == mCurveId) {
             curve = c.get();
-            break;
+            if (!last)
+                break;
         }
     }
     if (!curve) {
@@ -471,6 +472,12 @@ void KT_WavLoader::curveCommand()
         curve = curves.back().get();
         curve->curveID = mCurveId;
     }
+    return curve;
+}
+
+void KT_WavLoader::curveCommand()
+{
+    UnoSpline::Array* curve = curveWithId(false);
     if (mCurveId >= 0 && mCurveId <= 99)
         morphPositions[mCurveId] = mMorphPosition;
     curve->morphLogic = mMorphType;
@@ -541,16 +548,7 @@ bool KT_WavLoader::loadScriptFile(int capacity, int samplesPerFrame, const char*
 
 void KT_WavLoader::fitCurve()
 {
-    UnoSpline::Array* curve = nullptr;
-    for (auto& c : curves) {
-        if (c->curveID == mCurveId)
-            curve = c.get();
-    }
-    if (!curve) {
-        curves.push_back(std::make_unique<UnoSpline::Array>());
-        curve = curves.back().get();
-        curve->curveID = mCurveId;
-    }
+    UnoSpline::Array* curve = curveWithId(true);
     *curve = UnoSpline::Array();
     // The last 8 samples stay out: the fit runs over x = 0 .. 1 in 2,039 steps.
     constexpr int kFitSamples = 2040;

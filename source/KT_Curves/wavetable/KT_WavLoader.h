@@ -133,6 +133,8 @@ private:
     void info(int line);
     void moveFrames();
     void normalizeFrames();
+    /** The first (or last) curve with the run's curve ID; a new one with that ID appended when none has it. */
+    UnoSpline::Array* curveWithId(bool last);
     void curveCommand();
     void addPoint();
     void fitCurve();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -181,6 +182,37 @@ TEST(SvgGraphic, PaintsDocumentAndSlotColoursIntoABitmap)
     EXPECT_EQ(pixel(5, 5), (std::array<int, 4> { 255, 0, 0, 255 }));
     EXPECT_EQ(pixel(50, 50), (std::array<int, 4> { 0, 255, 0, 255 }));
     EXPECT_EQ(pixel(95, 50), (std::array<int, 4> { 255, 0, 0, 255 }));
+}
+
+TEST(SvgGraphic, DamagedDocumentsDrawOrChangeNothing)
+{
+    const std::string good = doc(std::string(kMorphWave)
+        + "<g id='morph-b' fill='red'><path d='M0 0 C1 1 2 2 3 3 Z'/><path d='M0 0 L5 5 L6 6 L7 7 Z'/></g>"
+          "<rect id='r' width='10' height='5' rx='2' fill='blue' display='none'/>",
+        "width='50' height='30' viewBox='0 0 25 15'");
+    KT_View_SVG g(good);
+    std::mt19937 random(99);
+    for (int round = 0; round < 400; ++round) {
+        std::string damaged = good;
+        for (int i = 0; i < 3; ++i)
+            damaged[random() % damaged.size()] = char(random() & 0xff);
+        const size_t before = g.getRecords().size();
+        const float width = g.getWidth();
+        LogCapture log;
+        if (!g.loadFromText(damaged)) {
+            EXPECT_EQ(g.getRecords().size(), before);
+            EXPECT_EQ(g.getWidth(), width);
+        }
+        for (const KT_View_SVG::ShapeRecord& r : g.getRecords()) {
+            if (!r.isMorph)
+                continue;
+            for (const KT_View_SVG::PathRecord& p : r.paths)
+                ASSERT_LE(r.morphPointCount, int(p.points.size()));
+        }
+        CapturingContext context;
+        for (float value : { 0.0f, 0.3f, 0.5f, 1.0f })
+            g.draw(&context, KT_Rect { 0, 0, 60, 40 }, nullptr, nullptr, value, 0, 0.5f);
+    }
 }
 
 TEST_F(SvgGraphicTest, ParametersAdjustedReadAndWritten)

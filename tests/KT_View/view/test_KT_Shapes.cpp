@@ -432,3 +432,34 @@ TEST(CellShape, GenerationsAndRestart)
     cells.radius2 = NAN;
     cells.step();
 }
+
+namespace {
+
+class ListeningControl : public TestControl {
+public:
+    using TestControl::TestControl;
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+    {
+        if (message == KT_Graphic::kMessageGraphicChanged)
+            changed.push_back(data);
+        TestControl::receiveMessage(sender, message, value, data);
+    }
+    std::vector<void*> changed;
+};
+
+} // namespace
+
+TEST_F(ShapeTest, AnEditedSlotColourAnnouncesTheShape)
+{
+    auto* control = new ListeningControl(viewMan.get(), { 0, 0, 10, 10 });
+    viewMan->addControl(control, nullptr);
+    KT_Colour* used = colour("used", 0xff0000ff);
+    KT_Colour* other = colour("other", 0x00ff00ff);
+    KT_RoundRect rect(viewMan.get(), 0);
+    rect.setColour(1, used);
+    rect.receiveMessage(nullptr, KT_Shape::kMessageColourChanged, 0, other);
+    EXPECT_TRUE(control->changed.empty());
+    rect.receiveMessage(nullptr, KT_Shape::kMessageColourChanged, 0, used);
+    ASSERT_EQ(control->changed.size(), 1u);
+    EXPECT_EQ(control->changed[0], &rect);
+}

@@ -463,3 +463,30 @@ TEST_F(ShapeTest, AnEditedSlotColourAnnouncesTheShape)
     ASSERT_EQ(control->changed.size(), 1u);
     EXPECT_EQ(control->changed[0], &rect);
 }
+
+TEST_F(ShapeTest, CaptionedRectangleBandBodyAndSplitBorder)
+{
+    KT_CaptionRect panel(viewMan.get(), 0);
+    panel.setColour(0, colour("body", 0x404040ff));
+    panel.setColour(1, colour("band", 0xff8000ff));
+    CapturingContext context;
+    panel.draw(&context, KT_Rect { 0, 0, 100, 100 }, nullptr, nullptr, 0, 0, 0); // opacity is not read
+    ASSERT_EQ(context.polygons.size(), 2u); // the band first, then the body
+    const std::vector<vec2>& band = context.polygons[0];
+    ASSERT_EQ(band.size(), 2u * 8 + 2);
+    expectNear(band[0], 1.25f, 10);                 // D = 8.75 below the inset top
+    expectNear(band.back(), 1.25f, 1.25f + 12);     // the caption line, 12 below the inset top
+    expectNear(context.polygons[1][0], 1.25f, 13.25f);
+    EXPECT_TRUE(context.strokes.empty()); // no border colour: no border, even with slot 3 set
+    panel.setColour(3, colour("lower", 0x000000ff));
+    CapturingContext lowerOnly;
+    panel.draw(&lowerOnly, KT_Rect { 0, 0, 100, 100 }, nullptr, nullptr, 0, 0, 1);
+    EXPECT_TRUE(lowerOnly.strokes.empty());
+    panel.setColour(2, colour("upper", 0xffffffff));
+    CapturingContext split;
+    panel.draw(&split, KT_Rect { 0, 0, 100, 100 }, nullptr, nullptr, 0, 0, 1);
+    ASSERT_EQ(split.strokes.size(), 2u);
+    EXPECT_EQ(split.strokes[0].size(), 2u * 8 + 1);
+    EXPECT_EQ(split.strokes[0].back(), split.strokes[1].front()); // split in the top-right corner
+    EXPECT_EQ(split.strokes[1].back(), split.strokes[0].front()); // and in the bottom-left one
+}

@@ -91,23 +91,34 @@ bool UNO_Region_Tool::mouseDrag(vec2 p)
         return false;
     Array& a = *curve;
     setDraggingBits();
-    const float x = p.x;
+    drag(p.x);
+    // The drags scale x about 0 and within the working range, as on an envelope that starts at 0 and is
+    // edited whole; on any other curve the points could cross, so the record is put back in x order.
+    a.sortPoints(1);
+    return true;
+}
+
+void UNO_Region_Tool::drag(float x)
+{
+    Array& a = *curve;
     if (dragEnd && !dragStart && movePoints && loopEndPoint >= 0) {
         dragLoopEnd(x - a.loopEnd);
         debugPrint("width: %f", double(xSpan(a)));
-        return true;
+        return;
     }
     if (dragStart && dragEnd) {
         moveRegion(x - startX);
-        return true;
+        return;
     }
     if (dragStart && !dragEnd && movePoints && loopStartPoint >= 0) {
         dragLoopStart(x - a.loopStart);
-        return true;
+        return;
     }
-    // The loop values alone move; a position beyond the curve takes the last point along.
+    // The loop values alone move; a position beyond the curve takes the last point along. Measured against
+    // the largest x (not the span from the first point) so that a curve that does not start at 0 never gets
+    // its last point pulled back among the others.
     const float v = std::max(0.0f, x);
-    if (v > xSpan(a) && a.numPoints > 0)
+    if (a.numPoints > 0 && v > a.Points[0].x + xSpan(a))
         a.Points[a.numPoints - 1].x = v;
     if (dragStart) {
         a.setLoopStart(v);
@@ -119,7 +130,6 @@ bool UNO_Region_Tool::mouseDrag(vec2 p)
         if (v < a.loopStart)
             a.setLoopStart(v);
     }
-    return true;
 }
 
 bool UNO_Region_Tool::mouseUp(vec2)

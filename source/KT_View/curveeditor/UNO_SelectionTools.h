@@ -89,6 +89,7 @@ public:
 
 private:
     void setDraggingBits();
+    void drag(float x);
     void moveRegion(float d);
     void dragLoopStart(float d);
     void dragLoopEnd(float d);

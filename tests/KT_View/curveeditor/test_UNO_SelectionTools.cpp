@@ -409,3 +409,38 @@ TEST(RegionTool, WithoutLoopPointsAndMovingPointsNothingHappens)
     EXPECT_EQ(positions(a), positions(before));
     EXPECT_FLOAT_EQ(a.loopStart, 0.2f);
 }
+
+TEST(RegionTool, ACurveNotStartingAtZeroKeepsItsOrder)
+{
+    // The loop value follows the mouse past the curve's span from its first point (0.6) but not past its
+    // largest x: the last point stays where it is.
+    Array a = makeCurve({ { 0.3f, 0.5f }, { 0.6f, 0.2f }, { 0.9f, 0.7f } });
+    UNO_Region_Tool tool;
+    tool.setRegionCode(9);
+    GestureDriver d(a);
+    LogCapture log;
+    d.gesture(tool, view(a, 0.5f, 0.5f), view(a, 0.8f, 0.5f), 2);
+    EXPECT_EQ(positions(a), (std::vector<vec2> { { 0.3f, 0.5f }, { 0.6f, 0.2f }, { 0.9f, 0.7f } }));
+    EXPECT_NEAR(a.loopEnd, 0.8f, 1e-5);
+
+    // Beyond the largest x the last point goes along.
+    tool.curve = &a;
+    tool.mouseDown({ 0.9f, 0.5f });
+    tool.mouseDrag({ 1.5f, 0.5f });
+    EXPECT_FLOAT_EQ(a.Points[2].x, 1.5f);
+
+    // Loop-start drags scale about 0; points outside the working range could be crossed, and the record is
+    // put back in x order.
+    Array b = makeCurve({ { 0.3f, 0.2f }, { 0.4f, 0.1f }, { 0.55f, 0.8f }, { 0.6f, 0.6f }, { 0.9f, 0.6f } });
+    b.Points[2].flags |= PointFlag_LoopStart;
+    b.Points[3].flags |= PointFlag_LoopEnd;
+    b.loopStart = 0.55f;
+    b.loopEnd = 0.6f;
+    b.selectionFirst = 1;
+    tool.setRegionCode(8);
+    GestureDriver e(b);
+    e.gesture(tool, view(b, 0.55f, 0.5f), view(b, 0.3f, 0.5f), 1);
+    log.take();
+    for (int i = 1; i < b.numPoints; ++i)
+        EXPECT_LE(b.Points[i - 1].x, b.Points[i].x) << i;
+}

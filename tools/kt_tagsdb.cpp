@@ -55,13 +55,39 @@ void print(const KT_Tags::Description& d)
             std::printf("\n");
         }
     }
-    if (const auto* mapping = dynamic_cast<const NKS_DefaultMapping*>(d.getNKSMapping())) {
-        std::printf("NKS mapping rows:\n");
-        for (const auto& row : mapping->registrations()) {
-            std::printf("    %s", row.operation.c_str());
-            for (const std::string& argument : row.arguments)
-                std::printf(" '%s'", argument.c_str());
-            std::printf("\n");
+    if (const NKS_Mapping* mapping = d.getNKSMapping()) {
+        const auto types = [](const std::vector<NKS_Type>& list) {
+            std::string out;
+            for (const NKS_Type& type : list)
+                out += " '" + type.first + (type.second.empty() ? "" : "/" + type.second) + "'";
+            return out;
+        };
+        const auto modes = [](const std::vector<std::string>& list) {
+            std::string out;
+            for (const std::string& mode : list)
+                out += " '" + mode + "'";
+            return out;
+        };
+        std::printf("NKS mapping:\n    predefined types%s modes%s\n", types(mapping->getPreDefinedTypes()).c_str(),
+                    modes(mapping->getPreDefinedModes()).c_str());
+        for (const auto& group : d.groups) {
+            for (const KT_Tags::Tag& tag : group->tags) {
+                const NKS_CategoryPair pair(group->name, tag.name);
+                const std::string poly = types(mapping->getTypes(pair, {}, {}, d));
+                const std::string mono = types(mapping->getTypes(pair, { "Mono" }, {}, d));
+                std::string line = types(mapping->getTypes(pair, {}, {}, d)).empty() ? "" : " types" + poly;
+                if (mono != poly)
+                    line += " (with the Mono feature" + mono + ")";
+                const std::string pairModes = modes(mapping->getCategoryModes(pair, {}, {}, d));
+                if (!pairModes.empty())
+                    line += " modes" + pairModes;
+                const std::string tagModes = modes(mapping->getFeatureModes(tag.name, {}, {}, d))
+                                             + modes(mapping->getCharacterModes(tag.name, {}, {}, d));
+                if (!tagModes.empty())
+                    line += " tag modes" + tagModes;
+                if (!line.empty())
+                    std::printf("    %s:%s%s\n", group->name.c_str(), tag.name.c_str(), line.c_str());
+            }
         }
     } else {
         std::printf("no NKS mapping\n");

@@ -67,6 +67,12 @@ inline constexpr int kPageChanged = 0;
 inline constexpr int kParameterChanged = 1;
 inline constexpr int kAllParametersChanged = 2;
 inline constexpr int kLatencyChanged = 3;
+/** An NKS light value (0..100) for all keys. */
+inline constexpr int kNksLightValue = 4;
+/** The NKS controller assignments changed (or an NKS host check). */
+inline constexpr int kNksAssignmentsChanged = 5;
+/** The key-state parameter holds new bits. */
+inline constexpr int kKeyStatesChanged = 7;
 inline constexpr int kMidiAssignChanged = 8;
 inline constexpr int kTimerTick = 11;
 inline constexpr int kTitlesChanged = 12;

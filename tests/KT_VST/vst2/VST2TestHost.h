@@ -3,7 +3,9 @@
 // product string, time and process-level queries from its fields, counts
 // every opcode the effect sends, and builds effects in a temporary home with
 // a steady test clock.
+#include "AudioPrefEnum.h"
 #include "Brindlesky_AudioMan.h"
+#include "KT_ControllerLayoutPage.h"
 #include "KT_TimerWork.h"
 #include "KT_VST_edit.h"
 
@@ -27,6 +29,15 @@ struct FakeHost {
     VstInt32 processLevel = kVstProcessLevelRealtime;
     std::map<VstInt32, int> calls; // host opcode -> count
     std::vector<VstInt32> order;
+    /** Whether the host answers the NKS can-do query "NIMKPIVendorSpecificCallbacks" with yes. */
+    bool nksCallbacks = false;
+    struct VendorCall {
+        VstInt32 index;
+        VstIntPtr value;
+        const void* pointer;
+        std::vector<uint8_t> bytes; // the value's count of bytes at the pointer
+    };
+    std::vector<VendorCall> vendorCalls;
 
     void reset()
     {
@@ -46,7 +57,7 @@ inline double gClockSeconds = 1000.0;
 
 inline double testClock() { return gClockSeconds; }
 
-inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float)
 {
     ++gHost.calls[opcode];
     gHost.order.push_back(opcode);
@@ -65,6 +76,15 @@ inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, vo
     case audioMasterIOChanged:
     case audioMasterUpdateDisplay:
         return 1;
+    case audioMasterCanDo:
+        return gHost.nksCallbacks && ptr && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+    case audioMasterVendorSpecific: {
+        const auto* bytes = static_cast<const uint8_t*>(ptr);
+        gHost.vendorCalls.push_back({ index, value, ptr,
+                                      bytes && value > 0 ? std::vector<uint8_t>(bytes, bytes + value)
+                                                         : std::vector<uint8_t>() });
+        return 0;
+    }
     default:
         return 0;
     }
@@ -102,6 +122,42 @@ public:
     {
         stateLoads.push_back({ length, initialRestore });
         Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
+    }
+    /** The key-state parameter the next engines report (0: none) and its 16 bytes. */
+    static inline int keysParameterId = 0;
+    static inline uint8_t keyBits[16] {};
+    /** The "NKS Auto Map" preference the engines answer: -1 the product's own, 0 off, 1 on. */
+    static inline int nksAutoMap = -1;
+    /** Whether the next layouts hold a page of nine parameters. */
+    static inline bool crowdedLayout = false;
+
+    int getParameterID(const char* moduleName, const char* parameterName) override
+    {
+        if (keysParameterId > 0 && std::strcmp(moduleName, "VCC") == 0 && std::strcmp(parameterName, "KeyP") == 0)
+            return keysParameterId;
+        return Brindlesky_AudioMan::getParameterID(moduleName, parameterName);
+    }
+    const void* getParameterValueComplex(int index) override
+    {
+        if (keysParameterId > 0 && index == keysParameterId)
+            return keyBits;
+        return Brindlesky_AudioMan::getParameterValueComplex(index);
+    }
+    AudioPrefEnum* getPreference(const char* name) override
+    {
+        if (nksAutoMap >= 0 && std::strcmp(name, NKS_AutoMap::kKey) == 0)
+            return nksAutoMap ? static_cast<AudioPrefEnum*>(&NKS_AutoMap::yes()) : &NKS_AutoMap::no();
+        return Brindlesky_AudioMan::getPreference(name);
+    }
+    void createControllerLayout(int apiCode, int maxPerPage, std::vector<KT_ControllerLayoutPage>& pages) override
+    {
+        Brindlesky_AudioMan::createControllerLayout(apiCode, maxPerPage, pages);
+        if (!crowdedLayout || pages.empty())
+            return;
+        KT_ControllerLayoutPageSection all("All");
+        for (int i = 0; i < 9; ++i)
+            all.addParameter(KT_ControllerLayoutParameter("p", nullptr));
+        pages.front().addSection(all);
     }
     bool setMidiProgram(int program, char* name) override
     {

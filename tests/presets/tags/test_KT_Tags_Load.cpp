@@ -4,7 +4,8 @@
 namespace {
 
 using Rows = std::vector<std::string>;
-using Registration = NKS_DefaultMapping::Registration;
+using Types = std::vector<NKS_Type>;
+using Modes = std::vector<std::string>;
 
 class TagsLoading : public kt_test::TagsFixture {
 protected:
@@ -77,18 +78,17 @@ TEST_F(TagsLoading, CategoriesTagsAndTheMappingRowsInOrder)
     EXPECT_EQ(d.groups[2]->tags[2].altNames, std::vector<std::string>({ "Deep" }));
     EXPECT_EQ(d.nksKind, 0);
     EXPECT_EQ(d.nksVersion, 1);
-    const auto* recorded = dynamic_cast<const NKS_DefaultMapping*>(d.getNKSMapping());
-    ASSERT_NE(recorded, nullptr);
-    const std::vector<Registration> expected = {
-        { "addPreDefinedType", { "Bass", "" } },
-        { "addPreDefinedMode", { "Huge" } },
-        { "addType", { "0", "Bass", "Synth Bass", "Bass", "Synth" } },
-        { "addType", { "1", "Basses", "Deep", "Bass", "Line" } },
-        { "addFeatureMode", { "Arp", "Arpeggiated", "Features" } },
-        { "addCharacterMode", { "Warm", "Analog", "Character" } },
-        { "addCategoryMode", { "Lead", "Mono", "Lead" } },
-    };
-    EXPECT_EQ(recorded->registrations(), expected);
+    const NKS_Mapping* nks = d.getNKSMapping();
+    ASSERT_NE(nks, nullptr);
+    EXPECT_EQ(nks->getPreDefinedTypes(), (Types { { "Bass", "" } }));
+    EXPECT_EQ(nks->getPreDefinedModes(), Modes { "Huge" });
+    EXPECT_EQ(nks->getTypes({ "Bass", "Synth Bass" }, {}, {}, d), (Types { { "Bass", "Synth" } }));
+    // The mono row was written with alternative names; it applies to presets with the "Mono" feature.
+    EXPECT_EQ(nks->getTypes({ "Bass", "Sub Bass" }, { "Mono" }, {}, d), (Types { { "Bass", "Line" } }));
+    EXPECT_TRUE(nks->getTypes({ "Bass", "Sub Bass" }, {}, {}, d).empty());
+    EXPECT_EQ(nks->getFeatureModes("Arp", {}, {}, d), Modes { "Arpeggiated" });
+    EXPECT_EQ(nks->getCharacterModes("Warm", {}, {}, d), Modes { "Analog" });
+    EXPECT_EQ(nks->getCategoryModes({ "Lead", "Mono" }, {}, {}, d), Modes { "Lead" });
 }
 
 TEST_F(TagsLoading, FeaturesAreLabelledApplicationInAnEffect)
@@ -146,11 +146,10 @@ TEST_F(TagsLoading, OlderFilesLoadWithLoggedFallbacks)
     EXPECT_EQ(mood.minTagID, 20001);
     EXPECT_EQ(mood.maxTagID, 20005);
     EXPECT_TRUE(mood.tags[1].altNames.empty()) << "an empty alt text has no pieces";
-    const auto* recorded = dynamic_cast<const NKS_DefaultMapping*>(d.getNKSMapping());
-    ASSERT_NE(recorded, nullptr);
-    EXPECT_EQ(recorded->registrations(),
-              std::vector<Registration>({ { "addPreDefinedMode", { "Dry" } },
-                                          { "addType", { "0", "Mood", "Late", "Bass", "" } } }));
+    const NKS_Mapping* mapping = d.getNKSMapping();
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(mapping->getPreDefinedModes(), Modes { "Dry" });
+    EXPECT_EQ(mapping->getTypes({ "Mood", "Late" }, {}, {}, d), (Types { { "Bass", "" } })) << "no map type: 0";
 }
 
 TEST_F(TagsLoading, AMissingMappingTableEndsTheMappingButNotTheLoad)
@@ -169,9 +168,9 @@ TEST_F(TagsLoading, AMissingMappingTableEndsTheMappingButNotTheLoad)
     // An empty settings table leaves the settings as constructed.
     EXPECT_TRUE(d.displaysGroups);
     EXPECT_EQ(d.nksKind, 1);
-    const auto* recorded = dynamic_cast<const NKS_DefaultMapping*>(d.getNKSMapping());
-    ASSERT_NE(recorded, nullptr);
-    EXPECT_EQ(recorded->registrations(), std::vector<Registration>({ { "addPreDefinedType", { "Bass", "" } } }));
+    const NKS_Mapping* mapping = d.getNKSMapping();
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(mapping->getPreDefinedTypes(), (Types { { "Bass", "" } }));
 }
 
 TEST_F(TagsLoading, AMissingTagsTableIsThrownWithTheCategoriesKept)

@@ -1,0 +1,218 @@
+#include "NKS_PresetConverter.h"
+
+#include "KT_Log.h"
+#include "KT_Tags.h"
+#include "KT_Text.h"
+#include "NKS_Chunks.h"
+#include "NKS_Vocabulary.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+namespace NKS_PresetConverter {
+
+std::string getMetaValue(const char* key, const char* text)
+{
+    if (!key || !text)
+        return {};
+    int marker = KT_STD::findString("@meta", text);
+    if (marker < 0)
+        marker = KT_STD::findString("@Meta", text);
+    if (marker < 0)
+        return {};
+    const int found = KT_STD::findString(key, text + marker);
+    if (found < 0)
+        return {};
+    const char* at = text + marker + found + std::strlen(key);
+    while (*at != '\0' && (uint8_t(*at) < 33 || uint8_t(*at) >= 128))
+        ++at;
+    if (*at != '\'')
+        return {};
+    const char* begin = ++at;
+    for (; *at != '\0'; ++at)
+        if (*at == '\'' && at[-1] != '\\')
+            return std::string(begin, at);
+    return {};
+}
+
+void unescapeText(std::string& text)
+{
+    replaceAll(text, "\\r", "\r");
+    replaceAll(text, "\\n", "\n");
+    replaceAll(text, "\\t", "\t");
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            if (++i < text.size())
+                out += text[i];
+            continue;
+        }
+        out += text[i];
+    }
+    text = std::move(out);
+}
+
+std::vector<NKS_CategoryPair> parseCategories(const std::string& value, int kind, const std::string& presetName)
+{
+    std::vector<NKS_CategoryPair> pairs;
+    for (const std::string& piece : KT_STD::trimAll(KT_STD::split(value, ',', '\\', true), true, false)) {
+        const std::vector<std::string> parts = KT_STD::trimAll(KT_STD::split(piece, ':', '\\', true), true, false);
+        if (parts.empty())
+            continue;
+        if (kind == 0) {
+            pairs.emplace_back(parts[0], parts.size() > 1 ? parts[1] : std::string());
+        } else if (kind == 1) {
+            if (parts.size() == 2 && parts[0] != parts[1])
+                pairs.emplace_back(parts[0], parts[1]);
+            else
+                debugPrint("%s", fmt::format("Warning: NKSFX Export for preset '{}' skips unallowed Category Tag '{}' "
+                                             "without Sub-Tag.",
+                                             presetName, parts[0])
+                                     .c_str());
+        }
+    }
+    return pairs;
+}
+
+namespace {
+
+// A lone CR becomes LF; CR LF and LF CR stay as they are, and CR CR becomes LF LF.
+std::string normaliseLineEnds(const std::string& text)
+{
+    std::string out = text;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            continue;
+        const bool beforeLineFeed = i + 1 < text.size() && text[i + 1] == '\n';
+        const bool afterLineFeed = i > 0 && text[i - 1] == '\n';
+        if (!beforeLineFeed && !afterLineFeed)
+            out[i] = '\n';
+    }
+    return out;
+}
+
+std::vector<std::string> listOf(const std::string& value)
+{
+    if (value.empty())
+        return {};
+    return KT_STD::trimAll(KT_STD::split(value, ',', '\\', true), true, true);
+}
+
+template <typename T>
+void sortUnique(std::vector<T>& list)
+{
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+bool usable(const NKS_BaseSoundInfo& info)
+{
+    return !info.name.empty() && !info.vendor.empty() && (info.deviceType == "INST" || info.deviceType == "FX")
+           && !info.bankChain.empty() && info.bankChain.size() <= 3 && !info.bankChain.front().empty();
+}
+
+} // namespace
+
+bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping* mapping, const char* text,
+                     size_t length, const KT_Tags::Description& description)
+{
+    if (!data) {
+        debugPrint("NKS_PresetConverter error, NKS_DATA pointer is NULL)");
+        return false;
+    }
+    const char* meta = text ? text : "";
+    std::vector<NKS_Type> types;
+    std::vector<std::string> modes;
+    if (mapping) {
+        types = mapping->getPreDefinedTypes();
+        modes = mapping->getPreDefinedModes();
+    }
+
+    const std::string bank = getMetaValue("Bank:", meta);
+    if (!bank.empty())
+        info.bankChain.push_back(bank);
+    const std::string author = getMetaValue("Author:", meta);
+    std::string comment = getMetaValue("Description:", meta);
+    debugPrint("description %s", comment.c_str());
+    unescapeText(comment);
+    std::string usage = getMetaValue("Usage:", meta);
+    debugPrint("usage %s", usage.c_str());
+    unescapeText(usage);
+    if (!comment.empty())
+        comment += "\n\n";
+    comment = normaliseLineEnds(comment + usage);
+
+    std::vector<NKS_CategoryPair> pairs;
+    const std::string categories = getMetaValue("Categories:", meta);
+    if (!categories.empty())
+        pairs = parseCategories(categories, description.nksKind, info.name);
+    else
+        debugPrint("ALERT! NKS Preset Without Categories");
+    const std::vector<std::string> features = listOf(getMetaValue("Features:", meta));
+    const std::vector<std::string> characters = listOf(getMetaValue("Character:", meta));
+
+    const int kind = description.nksKind;
+    const int version = description.nksVersion;
+    if (mapping) {
+        for (const NKS_CategoryPair& pair : pairs) {
+            const std::vector<NKS_Type> found = mapping->getTypes(pair, features, characters, description);
+            types.insert(types.end(), found.begin(), found.end());
+        }
+        sortUnique(types);
+        std::erase_if(types, [&](const NKS_Type& t) { return !isValidNKSType(t.first, t.second, kind, version); });
+        const auto append = [&modes](const std::vector<std::string>& found) {
+            modes.insert(modes.end(), found.begin(), found.end());
+        };
+        for (const std::string& feature : features)
+            append(mapping->getFeatureModes(feature, pairs, characters, description));
+        for (const NKS_CategoryPair& pair : pairs)
+            append(mapping->getCategoryModes(pair, features, characters, description));
+        for (const std::string& character : characters)
+            append(mapping->getCharacterModes(character, pairs, characters, description));
+        sortUnique(modes);
+        std::erase_if(modes, [&](const std::string& mode) { return !isValidNKSMode(mode, kind, version); });
+    }
+    if (types.empty())
+        types.emplace_back("Synth Misc", "");
+
+    if (!usable(info))
+        return false;
+
+    data->setSoundInfoString(&SoundInfoChunkProperty::kName, info.name);
+    data->setSoundInfoString(&SoundInfoChunkProperty::kVendor, info.vendor);
+    data->setSoundInfoString(&SoundInfoChunkProperty::kDeviceType, info.deviceType);
+    for (const std::string& entry : info.bankChain) {
+        if (entry.empty())
+            break;
+        data->addBankChainEntry(entry);
+    }
+    if (!author.empty())
+        data->setSoundInfoString(&SoundInfoChunkProperty::kAuthor, author);
+    if (!comment.empty())
+        data->setSoundInfoString(&SoundInfoChunkProperty::kComment, comment);
+    for (const NKS_Type& type : types) {
+        if (type.second.empty())
+            data->addType(type.first);
+        else
+            data->addTypeWithSubType(type.first, type.second);
+    }
+    for (const std::string& mode : modes)
+        data->addMode(mode);
+    if (std::strstr(meta, "AT = "))
+        data->addMode("Poly Aftertouch");
+    data->setPluginState(text, text ? length : 0);
+    return true;
+}
+
+} // namespace NKS_PresetConverter

@@ -1,21 +1,15 @@
 #include "UNO_Edit.h"
 
+#include "KT_Cursor.h"
 #include "KT_UnorderedSpline.h"
 
 #include <algorithm>
 
 using namespace UnoSpline;
 
-const std::string& defaultCursorName()
-{
-    // The view's cursor class answers the same name; tools ask here so that they need no view.
-    static const std::string name = "System.Arrow";
-    return name;
-}
-
 const char* Abstract_UNO_Edit::getHint(int, std::string& cursorName)
 {
-    cursorName = defaultCursorName();
+    cursorName = KT_Cursor::defaultName();
     return nullptr;
 }
 

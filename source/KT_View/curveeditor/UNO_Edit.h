@@ -39,15 +39,12 @@ enum HitCode : int {
     HitCode_Region = 5,
 };
 
-/** The name of the default cursor, which tools answer for hit codes they do not serve. [main] */
-const std::string& defaultCursorName();
-
 class Abstract_UNO_Edit {
 public:
     virtual ~Abstract_UNO_Edit() = default;
 
     /** The cursor name and hint for one hit code; a code the tool does not serve gives the default cursor
-        and null. [main] */
+        (KT_Cursor::defaultName) and null. [main] */
     virtual const char* getHint(int hitCode, std::string& cursorName);
     /** Whether the controller applies its axis lock to drag and mouse-up positions. */
     virtual bool honoursAxisLock() { return true; }

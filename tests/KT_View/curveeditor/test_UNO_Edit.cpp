@@ -124,7 +124,6 @@ TEST(EditTool, DefaultsAndUnservedHitCodes)
     std::string cursor = "x";
     EXPECT_EQ(tool.getHint(HitCode_Point, cursor), nullptr);
     EXPECT_EQ(cursor, "System.Arrow");
-    EXPECT_EQ(defaultCursorName(), "System.Arrow");
     EXPECT_TRUE(tool.honoursAxisLock());
     EXPECT_TRUE(tool.isEnabled({ 0, 0 }));
     EXPECT_FALSE(tool.snapsOnDown());

@@ -36,6 +36,8 @@ enum KT_PresetMetaDataType : int {
 namespace KT_Presets {
 
 class Database;
+class SavedSearches;
+class SearchHistory;
 struct MetaData;
 struct PresetRecord;
 struct DirCache;
@@ -143,6 +145,12 @@ public:
     void removeDelegate(DatabaseUpdatesDelegate* delegate);
     /** Tells every delegate (of a copy of the list) that the database closes. [main] */
     void notifyDatabaseClosing();
+    /** The stored searches, made by the first open (null before). [main] */
+    std::shared_ptr<SavedSearches> getSavedSearches() const;
+    std::shared_ptr<SearchHistory> getSearchHistory() const;
+    /** Reloads both search lists from their tables, then tells every delegate. [main] */
+    void reloadSearchLists();
+
     /** Tell every delegate; while a state report runs only the asking one. [main] */
     void notifyPresetsChanged(DatabaseUpdatesDelegate* asking);
     void notifyPresetListChanged(DatabaseUpdatesDelegate* asking);

@@ -59,6 +59,8 @@ public:
     int getScanState() const;
     bool isTagsDatabaseInSync() const;
     void notifyStateChanged();
+    /** Reloads the search lists (when made) and tells every delegate that they changed. */
+    void reloadSearchLists();
     bool tick() override;
     bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
     void stopScan();
@@ -199,6 +201,8 @@ public:
     bool mNotifying = false;
     std::atomic<int64_t> mNextPresetID { 0 };
     std::vector<DatabaseUpdatesDelegate*> mDelegates;
+    std::shared_ptr<SearchHistory> mSearchHistory;
+    std::shared_ptr<SavedSearches> mSavedSearches;
     // The frequent statements, prepared on first use: a preset row's insert, a preset record with its mark,
     // a preset's meta-data columns, a preset's tag IDs.
     KT_Sqlite::CachedStatement mInsertPreset;

@@ -1,6 +1,7 @@
 #include "KT_Log.h"
 #include "KT_PresetDatabase_Impl.h"
 #include "KT_PrintToFileOrLog.h"
+#include "KT_SearchList.h"
 #include "KT_ThreadName.h"
 
 #include <algorithm>
@@ -238,9 +239,7 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
                           bool scanOnStartup, bool slowScan)
 {
     if (mState != 0) {
-        // The search lists reload here once they exist.
-        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
-            delegate->handleSearchListChanged(mOwner);
+        reloadSearchLists();
         return false;
     }
     mTimeBase = std::chrono::steady_clock::now();
@@ -264,6 +263,11 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
     KT_Tags::Description fresh;
     mTags.moveFrom(fresh);
     KT_Tags::loadDatabase(mTags, mDatabase);
+
+    if (!mSearchHistory) {
+        mSearchHistory = std::make_shared<SearchHistory>(mOwner, 10);
+        mSavedSearches = std::make_shared<SavedSearches>(mOwner);
+    }
 
     if (!tryLock()) {
         const int flag = getScanState();
@@ -299,6 +303,16 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
     notifyStateChanged();
     startWorker(origin, profile, slowScan, false);
     return true;
+}
+
+void Database::Impl::reloadSearchLists()
+{
+    if (mSavedSearches)
+        mSavedSearches->load();
+    if (mSearchHistory)
+        mSearchHistory->load();
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+        delegate->handleSearchListChanged(mOwner);
 }
 
 bool Database::Impl::tryLock()
@@ -566,6 +580,9 @@ void Database::clearUpdateFailed() { mImpl->mUpdateFailed = false; }
 void Database::incrementChangeCounter() { mImpl->incrementChangeCounter(); }
 bool Database::checkForExternalChanges() { return mImpl->checkForExternalChanges(); }
 void Database::addDelegate(DatabaseUpdatesDelegate* delegate) { mImpl->addDelegate(delegate); }
+std::shared_ptr<SavedSearches> Database::getSavedSearches() const { return mImpl->mSavedSearches; }
+std::shared_ptr<SearchHistory> Database::getSearchHistory() const { return mImpl->mSearchHistory; }
+void Database::reloadSearchLists() { mImpl->reloadSearchLists(); }
 void Database::removeDelegate(DatabaseUpdatesDelegate* delegate) { mImpl->removeDelegate(delegate); }
 void Database::notifyDatabaseClosing() { mImpl->notifyDatabaseClosing(); }
 void Database::setScanStageHook(void (*hook)(ScanStage, void*), void* context)

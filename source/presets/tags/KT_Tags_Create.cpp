@@ -266,7 +266,7 @@ bool build(const std::string& path, const std::string& definitionPath, const std
             parseNKSMapping(mappingPath, database);
         const std::filesystem::path mapping(mappingPath);
         KT_Presets::createPredefinedSearches(
-            database, (mapping.parent_path() / (mapping.stem().string() + "_PredefinedSearches.json")).string());
+            database, (mapping.parent_path() / (mapping.stem().string() + KT_Presets::kPredefinedSearchesSuffix)).string());
     }
     transaction.commit();
     return true;

@@ -63,10 +63,11 @@ TEST_F(PresetDatabase, ACompleteFileOpensReadyAndLaterDelegatesCatchUp)
     db->removeDelegate(&late);
     db->removeDelegate(&early);
 
-    // A second call only reloads the search lists.
+    // A second call only reloads the search lists: each list's load tells the delegates, then the reload does.
     db->addDelegate(&early);
+    const int before = early.searchListChanges;
     EXPECT_FALSE(open(*db));
-    EXPECT_EQ(early.searchListChanges, 1);
+    EXPECT_EQ(early.searchListChanges - before, 3);
     db->removeDelegate(&early);
 }
 

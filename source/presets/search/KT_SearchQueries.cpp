@@ -1,0 +1,485 @@
+#include "KT_SearchQueries.h"
+
+#include "KT_SearchItem.h"
+#include "KT_Tags.h"
+#include "KT_Unicode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace KT_Presets {
+
+namespace {
+
+struct ColumnSetEntry {
+    const char* word;
+    int set;
+};
+
+constexpr ColumnSetEntry kSearchColumnSets[] = {
+    { "*", kSearchAllColumns },  { "any", kSearchAllColumns },   { "all", kSearchAllColumns },
+    { "name", kSearchName },     { "author", kSearchAuthor },    { "bank", kSearchBank },
+    { "desc", kSearchDescription }, { "description", kSearchDescription }, { "use", kSearchUsage },
+    { "usage", kSearchUsage },
+};
+
+constexpr const char* kSearchKeywords[] = { "NOT", "AND", "OR", "(", ")" };
+
+constexpr const char* kAllColumns[] = { "name", "author", "desc", "use", "bank" };
+
+const char* columnOf(int set)
+{
+    switch (set) {
+    case kSearchName: return "name";
+    case kSearchAuthor: return "author";
+    case kSearchBank: return "bank";
+    case kSearchDescription: return "desc";
+    case kSearchUsage: return "use";
+    default: return nullptr;
+    }
+}
+
+bool isKeyword(const std::string& token)
+{
+    for (const char* keyword : kSearchKeywords) {
+        if (token == keyword)
+            return true;
+    }
+    return false;
+}
+
+std::string lowerASCII(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// A quoted term without its quotes; an unterminated quote loses only its opening one.
+std::string unquoted(const std::string& text)
+{
+    if (text.empty() || text.front() != '"')
+        return text;
+    std::string inner = text.substr(1);
+    if (!inner.empty() && inner.back() == '"')
+        inner.pop_back();
+    return inner;
+}
+
+void append(BoundQuery& to, const BoundQuery& part)
+{
+    to.sql += part.sql;
+    to.bindings.insert(to.bindings.end(), part.bindings.begin(), part.bindings.end());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The condition's pieces, repaired before they are written
+
+enum class Kind { term, negation, junction, open, close };
+
+struct Piece {
+    Kind kind;
+    std::string keyword;
+    BoundQuery clause;
+};
+
+bool isOperand(Kind kind) { return kind == Kind::term || kind == Kind::close; }
+
+std::vector<Piece> piecesOf(const std::vector<std::string>& tokens)
+{
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& token = tokens[i];
+        if (isKeyword(token)) {
+            const Kind kind = token == "NOT" ? Kind::negation
+                : token == "("               ? Kind::open
+                : token == ")"               ? Kind::close
+                                             : Kind::junction;
+            pieces.push_back({ kind, token, {} });
+            continue;
+        }
+        const char end = token.empty() ? '\0' : token.back();
+        if (end == ':' || end == '=') {
+            // A field prefix takes the next token as its value; a prefix at the end writes nothing.
+            if (i + 1 >= tokens.size())
+                break;
+            const std::string& value = tokens[++i];
+            const std::string field = lowerASCII(token.substr(0, token.size() - 1));
+            const int set = searchColumnSet(field);
+            const bool pattern = end == '=';
+            const std::string text = set != 0 ? value : token + value;
+            const int columns = set != 0 ? set : kSearchAllColumns;
+            pieces.push_back({ Kind::term, {},
+                               pattern ? buildPatternClause(columns, text) : buildContainsClause(columns, text) });
+            continue;
+        }
+        pieces.push_back({ Kind::term, {}, buildContainsClause(kSearchAllColumns, token) });
+    }
+    return pieces;
+}
+
+// Brackets that close nothing or are never closed.
+void dropUnmatchedBrackets(std::vector<Piece>& pieces)
+{
+    std::vector<std::size_t> open;
+    std::vector<bool> drop(pieces.size(), false);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].kind == Kind::open) {
+            open.push_back(i);
+        } else if (pieces[i].kind == Kind::close) {
+            if (open.empty())
+                drop[i] = true;
+            else
+                open.pop_back();
+        }
+    }
+    for (std::size_t i : open)
+        drop[i] = true;
+    std::vector<Piece> kept;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!drop[i])
+            kept.push_back(std::move(pieces[i]));
+    }
+    pieces = std::move(kept);
+}
+
+// Drops, one at a time, whatever cannot stand where it stands, until every piece can.
+void repair(std::vector<Piece>& pieces)
+{
+    dropUnmatchedBrackets(pieces);
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (std::size_t i = 0; i < pieces.size() && !changed; ++i) {
+            const bool hasPrevious = i > 0;
+            const bool hasNext = i + 1 < pieces.size();
+            const Kind previous = hasPrevious ? pieces[i - 1].kind : Kind::open;
+            const Kind next = hasNext ? pieces[i + 1].kind : Kind::close;
+            switch (pieces[i].kind) {
+            case Kind::junction:
+                if (!hasPrevious || !hasNext || !isOperand(previous) || next == Kind::close || next == Kind::junction) {
+                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+                    changed = true;
+                }
+                break;
+            case Kind::negation:
+                if (!hasNext || next == Kind::close || next == Kind::junction) {
+                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i));
+                    changed = true;
+                }
+                break;
+            case Kind::open:
+                if (hasNext && next == Kind::close) {
+                    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                                 pieces.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+                    changed = true;
+                }
+                break;
+            default: break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statements
+
+std::string exclusions(const SearchItem& item, bool showJunk, bool counting)
+{
+    std::string inner;
+    if (item.tagsExcluded.empty())
+        inner = "tm.tagID=0";
+    else
+        inner = std::string("tm.tagID IN (") + (showJunk ? "" : "0,") + joinTagIDs(item.tagsExcluded) + ")";
+    if (counting)
+        return " p.presetID NOT IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE " + inner + ")";
+    return " p.presetID NOT IN (SELECT tm.presetID FROM main.tagMap tm WHERE " + inner + " GROUP BY tm.presetID)";
+}
+
+BoundQuery buildQuery(const char* head, const char* end, bool counting, const SearchItem& item,
+                      const KT_Tags::Description& tags, int64_t rootTagID, bool rootTagGiven,
+                      const std::optional<std::string>& folderPath, bool showJunk)
+{
+    BoundQuery query { head, {} };
+    bool joined = false;
+    if (folderPath) {
+        query.sql += " ";
+        append(query, folderPathCondition(*folderPath, "path"));
+        joined = true;
+    }
+    query.sql += buildTagClause(item, tags, rootTagID, rootTagGiven, joined);
+    if (!item.tagsExcluded.empty() || !showJunk) {
+        if (joined)
+            query.sql += " AND";
+        query.sql += exclusions(item, showJunk, counting);
+        joined = true;
+    }
+    if (!item.searchString.empty()) {
+        const BoundQuery condition = buildSearchCondition(tokenizeSearchText(item.searchString));
+        if (!condition.sql.empty()) {
+            if (joined)
+                query.sql += " AND";
+            query.sql += " p.presetID IN (SELECT presetID FROM main.presets WHERE ";
+            append(query, condition);
+            query.sql += " )";
+            joined = true;
+        }
+    }
+    // Callers always give a folder; without any condition the statement still has to be one.
+    if (!joined)
+        query.sql += " 1";
+    query.sql += end;
+    return query;
+}
+
+} // namespace
+
+int searchColumnSet(const std::string& fieldWord)
+{
+    for (const ColumnSetEntry& entry : kSearchColumnSets) {
+        if (fieldWord == entry.word)
+            return entry.set;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tokens and condition
+
+std::vector<std::string> tokenizeSearchText(const std::string& text)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    bool inQuotes = false;
+    bool inWord = false;
+    bool prefixPending = false;
+    int depth = 0;
+    const auto emit = [&] {
+        tokens.push_back(std::move(token));
+        token.clear();
+    };
+    for (char c : text) {
+        if (c == ' ') {
+            if (inQuotes) {
+                token += c;
+            } else if (inWord) {
+                emit();
+                inWord = false;
+            } else if (prefixPending) {
+                // A prefix followed by white space is no prefix.
+                if (!tokens.empty())
+                    tokens.pop_back();
+                prefixPending = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            if (!inQuotes) {
+                if (inWord)
+                    emit();
+                token = "\"";
+                inQuotes = true;
+                inWord = true;
+            } else {
+                token += c;
+                emit();
+                inQuotes = false;
+                inWord = false;
+            }
+            continue;
+        }
+        if (!inQuotes && (c == '(' || c == ')')) {
+            if (inWord)
+                emit();
+            else if (prefixPending)
+                return {};
+            token = std::string(1, c);
+            emit();
+            depth += c == '(' ? 1 : -1;
+            inWord = false;
+            continue;
+        }
+        if (!inQuotes && (c == ':' || c == '=')) {
+            token += c;
+            if (prefixPending)
+                return {};
+            emit();
+            prefixPending = true;
+            inWord = false;
+            continue;
+        }
+        token += c;
+        inWord = true;
+        prefixPending = false;
+    }
+    if (inWord && !token.empty())
+        emit();
+    if (prefixPending && !tokens.empty())
+        tokens.pop_back();
+    if (depth != 0)
+        return {};
+    return tokens;
+}
+
+BoundQuery buildSearchCondition(const std::vector<std::string>& tokens)
+{
+    std::vector<Piece> pieces = piecesOf(tokens);
+    repair(pieces);
+    BoundQuery condition;
+    bool previousIsOperand = false;
+    for (const Piece& piece : pieces) {
+        const bool startsOperand = piece.kind == Kind::term || piece.kind == Kind::open || piece.kind == Kind::negation;
+        if (startsOperand && previousIsOperand)
+            condition.sql += " AND ";
+        if (piece.kind == Kind::term)
+            append(condition, piece.clause);
+        else
+            condition.sql += " " + piece.keyword + " ";
+        previousIsOperand = isOperand(piece.kind);
+    }
+    return condition;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Term clauses
+
+std::string escapeLikeText(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+BoundQuery buildSearchTermClause(int columnSet, const std::string& pattern)
+{
+    if (const char* column = columnOf(columnSet))
+        return { std::string(column) + " LIKE ? ESCAPE '\\'", { pattern } };
+    BoundQuery clause { "(", {} };
+    for (const char* column : kAllColumns) {
+        if (clause.sql.size() > 1)
+            clause.sql += " OR ";
+        clause.sql += std::string(column) + " LIKE ? ESCAPE '\\'";
+        clause.bindings.push_back(pattern);
+    }
+    clause.sql += ")";
+    return clause;
+}
+
+BoundQuery buildNormalizedClause(int columnSet, const std::string& pattern)
+{
+    const std::string nfc = KT_STD::toNFC(pattern.c_str());
+    const std::string nfd = KT_STD::toNFD(pattern.c_str());
+    if (nfc == nfd)
+        return buildSearchTermClause(columnSet, pattern);
+    if (const char* column = columnOf(columnSet)) {
+        const std::string one = std::string(column) + " LIKE ? ESCAPE '\\'";
+        return { "(" + one + " OR " + one + ")", { nfc, nfd } };
+    }
+    BoundQuery clause { "(", {} };
+    for (const char* column : kAllColumns) {
+        if (clause.sql.size() > 1)
+            clause.sql += " OR ";
+        clause.sql += std::string(column) + " LIKE ? ESCAPE '\\' OR " + column + " LIKE ?";
+        // The second author operand has always been followed by two spaces.
+        clause.sql += std::strcmp(column, "author") == 0 ? "  ESCAPE '\\'" : " ESCAPE '\\'";
+        clause.bindings.push_back(nfc);
+        clause.bindings.push_back(nfd);
+    }
+    clause.sql += ")";
+    return clause;
+}
+
+BoundQuery buildContainsClause(int columnSet, const std::string& text)
+{
+    return buildNormalizedClause(columnSet, "%" + escapeLikeText(unquoted(text)) + "%");
+}
+
+BoundQuery buildPatternClause(int columnSet, const std::string& text)
+{
+    std::string pattern = escapeLikeText(unquoted(text));
+    for (char& c : pattern) {
+        if (c == '*')
+            c = '%';
+        else if (c == '?')
+            c = '_';
+    }
+    return buildNormalizedClause(columnSet, pattern);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tags and statements
+
+std::string buildTagClause(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                           bool rootTagGiven, bool& joined)
+{
+    if (!rootTagGiven && item.tagsIncluded.empty() && item.allInGroup.empty())
+        return {};
+    // Without a favourites category no tag counts as a favourite mark.
+    const KT_Tags::TagGroup* favourites = tags.findGroupByName(KT_Tags::kFavourites, std::strcmp);
+    const KT_Tags::TagGroup* features = tags.findGroupByName(KT_Tags::kFeatures, std::strcmp);
+    const int64_t featureStart = features ? features->minTagID : 0;
+    std::vector<int64_t> favouriteList, anyList, allList;
+    for (int64_t tagID : item.tagsIncluded) {
+        if (favourites && tagID <= favourites->maxTagID)
+            favouriteList.push_back(tagID);
+        else if (tagID < featureStart)
+            anyList.push_back(tagID);
+        else if (std::find(allList.begin(), allList.end(), tagID) == allList.end())
+            allList.push_back(tagID); // HAVING COUNT needs each ID once
+    }
+    for (int64_t groupID : item.allInGroup) {
+        const KT_Tags::TagGroup* group = tags.findGroup(groupID);
+        if (!group || group->minTagID > group->maxTagID)
+            continue;
+        // The category's own IDs (its range without gaps), ascending.
+        std::vector<int64_t> ids;
+        for (const KT_Tags::Tag& tag : group->tags)
+            ids.push_back(tag.tagID);
+        std::sort(ids.begin(), ids.end());
+        anyList.insert(anyList.end(), ids.begin(), ids.end());
+    }
+    std::string clause;
+    const auto add = [&](const std::string& condition) {
+        if (joined)
+            clause += " AND";
+        clause += condition;
+        joined = true;
+    };
+    if (!favouriteList.empty())
+        add(" p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE tm.tagID IN ("
+            + joinTagIDs(favouriteList) + "))");
+    if (!anyList.empty())
+        add(" p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE tm.tagID IN (" + joinTagIDs(anyList)
+            + "))");
+    if (!allList.empty())
+        add(" p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID IN (" + joinTagIDs(allList)
+            + ") GROUP BY tm.presetID HAVING COUNT(tm.presetID)=" + std::to_string(allList.size()) + ")");
+    if (rootTagGiven)
+        add(" p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID=" + std::to_string(rootTagID) + ")");
+    return clause;
+}
+
+BoundQuery buildCountQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                           bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk)
+{
+    return buildQuery("SELECT COUNT(p.presetID) FROM main.presets p WHERE", ";", true, item, tags, rootTagID,
+                      rootTagGiven, folderPath, showJunk);
+}
+
+BoundQuery buildListQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk)
+{
+    return buildQuery("SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN "
+                      "main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE",
+                      " ORDER BY p.name COLLATE NOCASE;", false, item, tags, rootTagID, rootTagGiven, folderPath,
+                      showJunk);
+}
+
+} // namespace KT_Presets

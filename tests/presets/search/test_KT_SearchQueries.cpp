@@ -1,0 +1,335 @@
+#include "KT_SearchQueries.h"
+#include "SearchFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace kt_test;
+using KT_Presets::BoundQuery;
+using KT_Presets::SearchItem;
+using Texts = std::vector<std::string>;
+
+const std::string kAll = "(name LIKE ? ESCAPE '\\' OR author LIKE ? ESCAPE '\\' OR desc LIKE ? ESCAPE '\\' OR use LIKE ? "
+                         "ESCAPE '\\' OR bank LIKE ? ESCAPE '\\')";
+const std::string kCountHead = "SELECT COUNT(p.presetID) FROM main.presets p WHERE";
+const std::string kListHead = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN "
+                              "main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE";
+const std::string kFolder = " (path GLOB ? OR path = ?)";
+
+Texts five(const std::string& pattern) { return Texts(5, pattern); }
+
+BoundQuery condition(const std::string& text)
+{
+    return KT_Presets::buildSearchCondition(KT_Presets::tokenizeSearchText(text));
+}
+
+TEST(KT_SearchQueries_Tokens, WordsQuotesKeywordsAndFieldPrefixes)
+{
+    struct Case {
+        const char* text;
+        Texts tokens;
+    };
+    const Case cases[] = {
+        { "piano name:\"soft pad\" OR author=jo*", { "piano", "name:", "\"soft pad\"", "OR", "author=", "jo*" } },
+        { "name: soft", { "soft" } }, // a prefix followed by a space is dropped
+        { "soft name:", { "soft" } }, // and one at the end
+        { "name:(soft)", {} },        // a prefix before a bracket
+        { "((a)", {} },               // unbalanced
+        { ")(", { ")", "(" } },       // balanced by count
+        { "name::x", {} },
+        { "name:=x", {} },
+        { "a(b)", { "a", "(", "b", ")" } },
+        { "\"AND\" and", { "\"AND\"", "and" } },
+        { "foo:bar", { "foo:", "bar" } },
+        { "x\"y z\"", { "x", "\"y z\"" } },
+        { "", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KT_Presets::tokenizeSearchText(c.text), c.tokens) << c.text;
+}
+
+TEST(KT_SearchQueries_Terms, TheFreeTextIsBoundAndEscapedNeverWritten)
+{
+    struct Case {
+        const char* text;
+        std::string sql;
+        Texts bindings;
+    };
+    const Case cases[] = {
+        { "name: soft", kAll, five("%soft%") },
+        { "foo:bar", kAll, five("%foo:bar%") }, // an unknown field word is searched as text, colon and all
+        { "Name:x", "name LIKE ? ESCAPE '\\'", { "%x%" } },
+        { "and", kAll, five("%and%") },
+        { "\"AND\"", kAll, five("%AND%") },
+        { "name=pad*", "name LIKE ? ESCAPE '\\'", { "pad%" } },
+        { "name:pad*", "name LIKE ? ESCAPE '\\'", { "%pad*%" } },
+        { "name=pad", "name LIKE ? ESCAPE '\\'", { "pad" } },
+        { "bank=a?c", "bank LIKE ? ESCAPE '\\'", { "a_c" } },
+        { "desc:x", "desc LIKE ? ESCAPE '\\'", { "%x%" } },
+        { "usage:x", "use LIKE ? ESCAPE '\\'", { "%x%" } },
+        { "author:\"jo o\"", "author LIKE ? ESCAPE '\\'", { "%jo o%" } },
+        { "\"open", kAll, five("%open%") }, // an unclosed quote loses only itself
+        { "a%b_c\\d'e", kAll, five("%a\\%b\\_c\\\\d'e%") },
+        { "name:\xC3\xA9", "(name LIKE ? ESCAPE '\\' OR name LIKE ? ESCAPE '\\')", { "%\xC3\xA9%", "%e\xCC\x81%" } },
+    };
+    for (const Case& c : cases) {
+        const BoundQuery built = condition(c.text);
+        EXPECT_EQ(built.sql, c.sql) << c.text;
+        EXPECT_EQ(built.bindings, c.bindings) << c.text;
+    }
+
+    // Every column in both forms, the second author operand with its two spaces.
+    const BoundQuery both = condition("\xC3\xA9");
+    EXPECT_EQ(both.sql, "(name LIKE ? ESCAPE '\\' OR name LIKE ? ESCAPE '\\' OR author LIKE ? ESCAPE '\\' OR author LIKE "
+                        "?  ESCAPE '\\' OR desc LIKE ? ESCAPE '\\' OR desc LIKE ? ESCAPE '\\' OR use LIKE ? ESCAPE '\\' OR "
+                        "use LIKE ? ESCAPE '\\' OR bank LIKE ? ESCAPE '\\' OR bank LIKE ? ESCAPE '\\')");
+    ASSERT_EQ(both.bindings.size(), 10u);
+    EXPECT_EQ(both.bindings[0], "%\xC3\xA9%");
+    EXPECT_EQ(both.bindings[1], "%e\xCC\x81%");
+    EXPECT_EQ(KT_Presets::escapeLikeText("'%_\\x"), "'\\%\\_\\\\x") << "a bound quote needs no doubling";
+}
+
+TEST(KT_SearchQueries_Condition, KeywordsJoinTermsAndBrokenSequencesAreRepaired)
+{
+    struct Case {
+        const char* text;
+        const char* shape; // each term's clause written as t
+    };
+    const Case cases[] = {
+        // Valid expressions as they stand.
+        { "a b", "t AND t" },
+        { "a AND b", "t AND t" },
+        { "a OR b", "t OR t" },
+        { "NOT a", " NOT t" },
+        { "a NOT b", "t AND  NOT t" },
+        { "a OR NOT b", "t OR  NOT t" },
+        { "NOT NOT a", " NOT  NOT t" },
+        { "(a OR b) AND c", " ( t OR t )  AND t" },
+        { "(a) NOT b", " ( t )  AND  NOT t" },
+        // Repaired.
+        { "a (b)", "t AND  ( t ) " },
+        { "(a) b", " ( t )  AND t" },
+        { "AND a", "t" },
+        { "a OR", "t" },
+        { "a AND OR b", "t OR t" },
+        { "( AND a )", " ( t ) " },
+        { "a ()", "t" },
+        { "a ( NOT )", "t" },
+        { "a NOT", "t" },
+        { ")(", "" },
+        { "a ) ( b", "t AND t" },
+        { "OR AND NOT", "" },
+    };
+    for (const Case& c : cases) {
+        BoundQuery built = condition(c.text);
+        std::string shape = built.sql;
+        for (std::size_t at; (at = shape.find(kAll)) != std::string::npos;)
+            shape.replace(at, kAll.size(), "t");
+        EXPECT_EQ(shape, c.shape) << c.text;
+    }
+}
+
+TEST_F(SearchVocabulary, CountAndListStatementsCarryFolderTagsExclusionsAndText)
+{
+    // Junk shown, no tags, no text: only the folder.
+    const SearchItem plain = read("");
+    BoundQuery count = KT_Presets::buildCountQuery(plain, tags, 0, false, std::string("/User"), true);
+    EXPECT_EQ(count.sql, kCountHead + kFolder + ";");
+    EXPECT_EQ(count.bindings, Texts({ "/User/*", "/User" }));
+    BoundQuery list = KT_Presets::buildListQuery(plain, tags, 0, false, std::string("/User"), true);
+    EXPECT_EQ(list.sql, kListHead + kFolder + " ORDER BY p.name COLLATE NOCASE;");
+
+    // The worked example: text, a whole category, junk hidden.
+    const SearchItem example = read("piano name:\"soft pad\" OR author=jo* #Keys:any");
+    ASSERT_EQ(example.allInGroup, IDs({ group::keys }));
+    count = KT_Presets::buildCountQuery(example, tags, 0, false, std::string("/"), false);
+    EXPECT_EQ(count.sql, kCountHead
+                  + " path GLOB '/*' AND p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE "
+                    "tm.tagID IN (40000,40001,40002,40003)) AND p.presetID NOT IN (SELECT DISTINCT(tm.presetID) FROM "
+                    "main.tagMap tm WHERE tm.tagID=0) AND p.presetID IN (SELECT presetID FROM main.presets WHERE "
+                  + kAll + " AND name LIKE ? ESCAPE '\\' OR author LIKE ? ESCAPE '\\' );");
+    Texts bindings = five("%piano%");
+    bindings.push_back("%soft pad%");
+    bindings.push_back("jo%");
+    EXPECT_EQ(count.bindings, bindings);
+    list = KT_Presets::buildListQuery(example, tags, 0, false, std::string("/"), false);
+    EXPECT_NE(list.sql.find("NOT IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID=0 GROUP BY tm.presetID)"),
+              std::string::npos);
+    EXPECT_EQ(list.bindings, bindings);
+}
+
+TEST_F(SearchVocabulary, TagListsAndExclusions)
+{
+    struct Case {
+        IDs included;
+        IDs whole;
+        IDs excluded;
+        bool showJunk;
+        std::optional<int64_t> rootTag;
+        std::string clause; // what follows the folder condition in the count statement
+    };
+    const std::string any = " AND p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE tm.tagID IN (";
+    const std::string all = " AND p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID IN (";
+    const std::string notIn = " AND p.presetID NOT IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE ";
+    const Case cases[] = {
+        { {}, {}, {}, true, {}, "" },
+        { {}, {}, {}, false, {}, notIn + "tm.tagID=0)" },
+        { {}, {}, { 10012, 20001 }, false, {}, notIn + "tm.tagID IN (0,10012,20001))" },
+        { {}, {}, { 10012, 20001 }, true, {}, notIn + "tm.tagID IN (10012,20001))" },
+        // Two ordinary tags widen: one list either satisfies.
+        { { tag::synthBass, tag::piano }, {}, {}, true, {}, any + "20001,40001))" },
+        // Feature tags narrow: all of them, each counted once.
+        { { tag::arp, tag::gate, tag::mono }, {}, {}, true, {}, all + "50000,50001,50002) GROUP BY tm.presetID HAVING COUNT(tm.presetID)=3)" },
+        { { tag::arp, tag::gate, tag::arp }, {}, {}, true, {}, all + "50000,50001) GROUP BY tm.presetID HAVING COUNT(tm.presetID)=2)" },
+        // Favourite marks, then ordinary tags with whole categories, then features.
+        { { tag::arp, tag::favourite1, tag::bass }, { group::keys }, {}, true, {},
+          any + "1))" + any + "20000,40000,40001,40002,40003))" + all + "50000) GROUP BY tm.presetID HAVING COUNT(tm.presetID)=1)" },
+        // A category without tags adds nothing.
+        { {}, { group::categories, 77 }, {}, true, {}, "" },
+        // The root folder's tag is a condition of its own.
+        { {}, {}, {}, true, tag::favourite1, " AND p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID=1)" },
+    };
+    for (const Case& c : cases) {
+        SearchItem item = read("", c.included, c.whole);
+        item.tagsExcluded = c.excluded;
+        const BoundQuery count = KT_Presets::buildCountQuery(item, tags, c.rootTag.value_or(0), c.rootTag.has_value(),
+                                                             std::string("/User"), c.showJunk);
+        EXPECT_EQ(count.sql, kCountHead + kFolder + c.clause + ";") << testing::PrintToString(c.included);
+    }
+
+    // Without a favourites category no tag is a favourite mark.
+    KT_Tags::Description noFavourites;
+    addGroup(noFavourites, 1, "Categories", 0, std::nullopt, { "A" });
+    addGroup(noFavourites, 5, "Features", 0, std::nullopt, { "F" });
+    const SearchItem item = read("", { 10000, 1 });
+    EXPECT_EQ(KT_Presets::buildCountQuery(item, noFavourites, 0, false, std::string("/"), true).sql,
+              kCountHead + " path GLOB '/*'" + any + "10000,1));");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The statements on real rows
+
+class SearchRows : public SearchDatabase {
+protected:
+    void SetUp() override
+    {
+        SearchDatabase::SetUp();
+        struct Row {
+            int id;
+            const char* name;
+            const char* path;
+            const char* author;
+        };
+        const Row presets[] = {
+            { 0, "Soft Pad", "/User/Pads", "Jo" },   { 1, "Pad Deluxe", "/User/Pads", "Anna" },
+            { 2, "Bass 100%", "/User/Bass", "Jo" },  { 3, "a_b", "/User", "" },
+            { 4, "Caf\xC3\xA9", "/User", "" },        { 5, "Cafe\xCC\x81", "/User", "" },
+            { 6, "O'Brien", "/Local", "" },          { 7, "padjunk", "/User", "" },
+            { 8, "Pads [old]", "/User/Pads [old]", "" }, { 9, "PAD", "/User", "" },
+            { 10, "back\\slash", "/User", "" },      { 11, "Pad Keys", "/User/Keys", "" },
+        };
+        KT_Sqlite::Statement insert(db->getSqliteDatabase(), "INSERT INTO main.presets(presetID, name, format, path, "
+                                                             "last, author, desc, use, bank) VALUES(?,?,1,?,0,?,'','','');");
+        for (const Row& row : presets) {
+            insert.bind(1, row.id);
+            insert.bind(2, row.name);
+            insert.bind(3, row.path);
+            insert.bind(4, row.author);
+            insert.stepDone();
+            insert.reset();
+        }
+        tagRow(7, 0);
+        tagRow(11, tagID("Keys:Piano"));
+        tagRow(0, tagID("Keys:Organ"));
+        tagRow(0, tagID("Arp"));
+        tagRow(0, tagID("Gate"));
+        tagRow(1, tagID("Gate"));
+        tagRow(9, 1);
+    }
+    int64_t tagID(const char* path)
+    {
+        const IDs ids = db->getTagsDescription().findTagsByPath(path, std::strcmp);
+        EXPECT_EQ(ids.size(), 1u) << path;
+        return ids.empty() ? -1 : ids.front();
+    }
+    void tagRow(int64_t preset, int64_t tag)
+    {
+        KT_Sqlite::execute(db->getSqliteDatabase(), "INSERT INTO main.tagMap VALUES(" + std::to_string(preset) + ","
+                                                        + std::to_string(tag) + ");");
+    }
+    /** The IDs the list statement gives in its order; the count statement must agree. */
+    IDs run(const std::string& line, const std::string& folder = "/User", bool showJunk = false,
+            std::optional<int64_t> rootTag = {})
+    {
+        SearchItem item;
+        item.setFromUserInput(line, {}, {}, db->getTagsDescription());
+        const auto& tags = db->getTagsDescription();
+        const BoundQuery list = KT_Presets::buildListQuery(item, tags, rootTag.value_or(0), rootTag.has_value(), folder, showJunk);
+        const BoundQuery count = KT_Presets::buildCountQuery(item, tags, rootTag.value_or(0), rootTag.has_value(), folder, showJunk);
+        IDs ids;
+        for (const auto& record : db->queryPresetsWithBindings(list.sql, list.bindings))
+            ids.push_back(record->presetID);
+        EXPECT_EQ(db->queryCountWithBindings(count.sql, count.bindings), static_cast<int64_t>(ids.size())) << line;
+        return ids;
+    }
+};
+
+TEST_F(SearchRows, TheStatementsFindTheirPresets)
+{
+    struct Case {
+        const char* line;
+        IDs ids;
+    };
+    const Case cases[] = {
+        { "pad", { 9, 1, 11, 8, 0 } }, // by name without case; junk hidden
+        { "name=pad*", { 9, 1, 11, 8 } },
+        { "name:pad*", {} },
+        { "name=pad", { 9 } },
+        { "100%", { 2 } },
+        { "%", { 2 } },
+        { "_", { 3 } },
+        { "\\", { 10 } },
+        { "caf\xC3\xA9", { 5, 4 } }, // either normal form
+        { "author:jo", { 2, 0 } },
+        { "author=jo OR author=anna", { 2, 1, 0 } },
+        { "pad NOT name=pad*", { 0 } },
+        { "#Keys:any", { 11, 0 } },
+        { "pad #Keys:Piano", { 11 } },
+        { "#Arp #Gate", { 0 } }, // features: all of them
+        { "#Gate", { 1, 0 } },
+        { "((a)", { 3, 10, 2, 5, 4, 9, 1, 11, 8, 0 } }, // no text condition: everything in the folder
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.line), c.ids) << c.line;
+    EXPECT_EQ(run("'"), IDs()) << "O'Brien lies outside /User";
+    EXPECT_EQ(run("'", "/"), IDs({ 6 }));
+    EXPECT_EQ(run("pad", "/User/Pads [old]"), IDs({ 8 })) << "a folder with brackets is matched literally";
+    EXPECT_EQ(run("padj", "/User", true), IDs({ 7 })) << "junk shown";
+    EXPECT_EQ(run("pad", "/User", false, 1), IDs({ 9 })) << "the root folder's tag";
+}
+
+TEST_F(SearchRows, SearchTextCannotChangeWhatTheStatementDoes)
+{
+    const Rows before = table("SELECT type, name FROM sqlite_master ORDER BY name;");
+    const IDs everything = run("", "/");
+    struct Case {
+        const char* line;
+        bool findsNothing; // else the brackets do not balance, so there is no text condition at all
+    };
+    const Case cases[] = {
+        { "x'); DROP TABLE presets; --", false },
+        { "\"x'); DROP TABLE presets; --\"", true },
+        { "name=x'; DELETE FROM presets; --", true },
+        { "\"; DROP TABLE tagMap; --\"", true },
+        { "author:' OR 1=1 --", true },
+        { "x') OR ('1'='1", true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.line, "/"), c.findsNothing ? IDs() : everything) << c.line;
+    EXPECT_EQ(table("SELECT type, name FROM sqlite_master ORDER BY name;"), before);
+    EXPECT_EQ(table("SELECT COUNT(*) FROM main.presets;"), Rows({ "12" }));
+    EXPECT_EQ(table("SELECT COUNT(*) FROM main.tagMap;"), Rows({ "7" }));
+}
+
+} // namespace

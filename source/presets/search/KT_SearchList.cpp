@@ -98,6 +98,7 @@ void SearchList::load()
                                                                       + getTableName() + " ORDER BY " + getOrderBy()
                                                                       + ";");
         mItems.clear();
+        mUnreadIDs.clear();
         Item newest;
         while (rows.step() == KT_Sqlite::kRow) {
             Item item;
@@ -105,9 +106,10 @@ void SearchList::load()
                 item = readItem(rows);
             } catch (const std::logic_error& e) {
                 // A damaged tag list loses its own row only; the searches after it stay listed.
-                debugPrint("ERROR: skipping stored search %lld of %s, its tag list can't be read: %s",
-                           static_cast<long long>(rows.isNull(0) ? 0 : rows.getInt64(0)), getTableName().c_str(),
-                           e.what());
+                const int64_t id = rows.isNull(0) ? 0 : rows.getInt64(0);
+                printToFileOrLog(nullptr, "ERROR: skipping stored search {} of {}, its tag list can't be read: {}", id,
+                                 getTableName(), e.what());
+                mUnreadIDs.push_back(id);
                 continue;
             }
             if (!newest || item->created > newest->created)
@@ -136,8 +138,7 @@ SearchList::Item SearchList::addSearch(const std::string& text, const std::vecto
 
 int64_t SearchList::nextFreeID() const
 {
-    std::vector<int64_t> used;
-    used.reserve(mItems.size());
+    std::vector<int64_t> used = mUnreadIDs;
     for (const Item& item : mItems)
         used.push_back(item->ID);
     std::sort(used.begin(), used.end());
@@ -237,6 +238,7 @@ void SearchList::clear()
     try {
         KT_Sqlite::execute(mDatabase->getSqliteDatabase(), "DELETE FROM " + getTableName() + ";");
         mItems.clear();
+        mUnreadIDs.clear();
         mDatabase->notifySearchListChanged();
     } catch (const std::exception& e) {
         printToFileOrLog(stderr, "sqlite error:{}", e.what());

@@ -54,7 +54,7 @@ public:
     Item addSearch(const std::string& text, const std::vector<int64_t>& included,
                    const std::vector<int64_t>& wholeCategories, const std::optional<std::string>& searchPath = {},
                    const std::optional<std::string>& name = {});
-    /** The lowest ID from 0 that no item has. */
+    /** The lowest ID from 0 that no item has (nor a stored row that could not be read). */
     int64_t nextFreeID() const;
     /** Stores the item and appends it; then the limit, the empty items, the order, the delegates and the change
         counter. [main] False when the step failed (logged); preparing and binding failures are thrown. */
@@ -88,6 +88,8 @@ public:
 protected:
     std::vector<Item> mItems;
     Database* mDatabase;
+    // IDs of rows the last load skipped: their rows still hold them.
+    std::vector<int64_t> mUnreadIDs;
     std::function<int64_t()> mClock;
 };
 

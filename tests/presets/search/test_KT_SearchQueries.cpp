@@ -2,6 +2,7 @@
 #include "SearchFixture.h"
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -330,6 +331,49 @@ TEST_F(SearchRows, SearchTextCannotChangeWhatTheStatementDoes)
     EXPECT_EQ(table("SELECT type, name FROM sqlite_master ORDER BY name;"), before);
     EXPECT_EQ(table("SELECT COUNT(*) FROM main.presets;"), Rows({ "12" }));
     EXPECT_EQ(table("SELECT COUNT(*) FROM main.tagMap;"), Rows({ "7" }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchRows, DamagedSearchLinesAlwaysGiveStatementsThatRun)
+{
+    const char* const pieces[] = { "NOT", "AND", "OR", "(", ")", "\"", "name:", "author=", "x:", "=", ":", "#", "#Keys:any",
+                                   "#Character:Warm", "#a=b=c", "pad", "*", "?", "%", "_", "\\", "'", "\xC3\xA9", "e\xCC\x81",
+                                   "\xff", " ", "  ", "\t", "and", "))", "((", "#Gate", "#Arp", "G#7" };
+    std::mt19937 random(42);
+    const auto& tags = db->getTagsDescription();
+    for (int round = 0; round < 400; ++round) {
+        std::string line;
+        const int count = 1 + static_cast<int>(random() % 9);
+        for (int i = 0; i < count; ++i) {
+            line += pieces[random() % std::size(pieces)];
+            if (random() % 2)
+                line += ' ';
+        }
+        SearchItem item;
+        item.setFromUserInput(line, {}, {}, tags);
+        item.tagsExcluded = { static_cast<int64_t>(random() % 3) };
+        const bool root = random() % 2;
+        for (bool counting : { true, false }) {
+            const BoundQuery query = counting ? KT_Presets::buildCountQuery(item, tags, 1, root, std::string("/"), random() % 2)
+                                              : KT_Presets::buildListQuery(item, tags, 1, root, std::string("/"), random() % 2);
+            try {
+                if (counting)
+                    db->queryCountWithBindings(query.sql, query.bindings);
+                else
+                    db->queryPresetsWithBindings(query.sql, query.bindings);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "'" << line << "' gave " << query.sql << ": " << e.what();
+            }
+        }
+        // The field text reads back into the same tags.
+        SearchItem again;
+        again.setFromUserInput(item.toSearchText(tags, 1), {}, {}, tags);
+        EXPECT_EQ(again.tagsIncluded, item.tagsIncluded) << line;
+    }
+    EXPECT_EQ(table("SELECT COUNT(*) FROM main.presets;"), Rows({ "12" }));
 }
 
 } // namespace

@@ -7,12 +7,6 @@ namespace {
 constexpr const char* kRecordColumns = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p ";
 constexpr const char* kJunkClause = "p.presetID NOT IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=0)";
 
-void append(BoundQuery& to, const BoundQuery& part)
-{
-    to.sql += part.sql;
-    to.bindings.insert(to.bindings.end(), part.bindings.begin(), part.bindings.end());
-}
-
 BoundQuery withTag(const char* start, int64_t tagID, bool showJunk, const std::optional<std::string>& folder)
 {
     BoundQuery query { start, {} };
@@ -52,6 +46,12 @@ BoundQuery presets(const char* start, const BoundQuery& condition, bool showJunk
 }
 
 } // namespace
+
+void append(BoundQuery& to, const BoundQuery& part)
+{
+    to.sql += part.sql;
+    to.bindings.insert(to.bindings.end(), part.bindings.begin(), part.bindings.end());
+}
 
 std::string escapeGlobPattern(const std::string& text)
 {

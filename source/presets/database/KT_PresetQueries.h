@@ -18,6 +18,9 @@ struct BoundQuery {
     std::vector<std::string> bindings;
 };
 
+/** Appends the part's text and its bindings. [any] */
+void append(BoundQuery& to, const BoundQuery& part);
+
 /** One preset as the browser lists it. */
 struct PresetRecord {
     int64_t presetID = 0;

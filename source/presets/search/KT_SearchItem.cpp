@@ -25,15 +25,6 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string lowerASCII(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 std::vector<std::string> tokenize(std::string_view text, const std::regex& expression)
 {
     std::vector<std::string> pieces;
@@ -134,6 +125,15 @@ void appendTagText(std::string& text, const std::string& part)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Texts and lists
+
+std::string lowerASCII(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
 
 std::vector<std::string> tokenizeByRegex(std::string_view text, const std::string& expression)
 {

@@ -66,6 +66,9 @@ void addIncludedTag(SearchItem& item, int64_t tagID, const KT_Tags::Description&
     last match; the empty text gives none. [any] Throws std::regex_error for a bad expression. */
 std::vector<std::string> tokenizeByRegex(std::string_view text, const std::string& expression);
 
+/** The text with A to Z made lower case (keys and field words are compared so). [any] */
+std::string lowerASCII(std::string text);
+
 /** The IDs in decimal with the separator between them. [any] */
 std::string joinTagIDs(const std::vector<int64_t>& tagIDs, const std::string& separator = ",");
 

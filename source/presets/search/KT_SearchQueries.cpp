@@ -48,15 +48,6 @@ bool isKeyword(const std::string& token)
     return false;
 }
 
-std::string lowerASCII(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // A quoted term without its quotes; an unterminated quote loses only its opening one.
 std::string unquoted(const std::string& text)
 {
@@ -66,12 +57,6 @@ std::string unquoted(const std::string& text)
     if (!inner.empty() && inner.back() == '"')
         inner.pop_back();
     return inner;
-}
-
-void append(BoundQuery& to, const BoundQuery& part)
-{
-    to.sql += part.sql;
-    to.bindings.insert(to.bindings.end(), part.bindings.begin(), part.bindings.end());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 // The preset database on a generated library of 5000 presets (author, bank
-// and tags each): a full scan, a rescan of 100 files, folder queries.
+// and tags each): a full scan, a rescan of 100 files, folder queries, the
+// count and list statements of typical searches.
 
 #include "KT_PresetDatabase.h"
 #include "KT_PresetDatabase_Impl.h"
 #include "KT_PresetQueries.h"
+#include "KT_SearchItem.h"
+#include "KT_SearchQueries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,5 +111,33 @@ void BM_FolderQueries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FolderQueries)->Unit(benchmark::kMicrosecond);
+
+// Searches of the browser: the count and the list statement of a typical search line.
+const char* const kSearches[] = {
+    "preset 12",                                         // free text over every column
+    "author=\"Author 1*\" OR bank:\"Bank 3\"",           // fields, a pattern and a contains term
+    "#Bass:Synth #Arp #Gate",                            // a tag and two features (all of them)
+    "#Lead:any #Bass:*",                                 // whole categories
+    "pre NOT name=*9 #Bass:any",                         // text, a negated pattern and a whole category
+};
+
+void BM_Search(benchmark::State& state)
+{
+    const Library& lib = library();
+    static const auto db = lib.open("search.presetsdb");
+    KT_Presets::SearchItem item;
+    item.setFromUserInput(kSearches[state.range(0)], {}, {}, db->getTagsDescription());
+    const auto& tags = db->getTagsDescription();
+    const KT_Presets::BoundQuery count = KT_Presets::buildCountQuery(item, tags, 0, false, std::string("/User"), false);
+    const KT_Presets::BoundQuery list = KT_Presets::buildListQuery(item, tags, 0, false, std::string("/User"), false);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(db->queryCountWithBindings(count.sql, count.bindings));
+        rows = db->queryPresetsWithBindings(list.sql, list.bindings).size();
+    }
+    state.SetLabel(kSearches[state.range(0)]);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_Search)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace

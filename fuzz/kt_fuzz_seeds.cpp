@@ -345,6 +345,10 @@ void tagSeeds()
                                 "CategoryMode, 'Lead', 'Mono', 'Lead'\nType, 'Bass', ''\nMode, 'Huge'\n";
     seed("fuzz_tags", definitions + "\f" + mapping);
     seed("fuzz_tags", definitions);
+    // A search line, then after a form feed a predefined-searches file.
+    seed("fuzz_preset_search", "piano name:\"soft pad\" OR author=jo* #Keys:any #Character:Warm\f{\"predefinedSearches\": "
+                               "[{\"id\": \"keys\", \"name\": \"All Keys\", \"search\": \"#Keys:any\"}]}");
+    seed("fuzz_preset_search", "(a OR NOT b) name=x*y? '%_\\ \xC3\xA9");
 }
 
 void pngSeed()

@@ -8,6 +8,7 @@
 #include "KT_SearchQueries.h"
 #include "KT_Sqlite.h"
 #include "KT_Tags.h"
+#include "../tests/presets/search/SearchVocabulary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,34 +17,11 @@
 
 namespace {
 
-void addGroup(KT_Tags::Description& d, int64_t id, const char* name, int mode, bool sub,
-              std::initializer_list<const char*> tags)
-{
-    auto g = std::make_unique<KT_Tags::TagGroup>();
-    g->tagGroupID = id;
-    g->name = g->label = name;
-    g->mode = mode;
-    g->hasParent = sub;
-    g->parentID = sub ? 1 : 0;
-    int64_t next = id == 0 ? 0 : id * 10000;
-    for (const char* t : tags) {
-        g->tags.push_back({ next, t, {} });
-        g->minTagID = std::min(g->minTagID, next);
-        g->maxTagID = std::max(g->maxTagID, next);
-        ++next;
-    }
-    d.groups.push_back(std::move(g));
-}
-
 const KT_Tags::Description& vocabulary()
 {
     static const KT_Tags::Description* const d = [] {
         auto* made = new KT_Tags::Description;
-        addGroup(*made, 0, "Favourites", 2, false, { "Junk", "Favourite 1" });
-        addGroup(*made, 1, "Categories", 0, false, {});
-        addGroup(*made, 2, "Keys", 0, true, { "Keys", "Piano", "Mono" });
-        addGroup(*made, 3, "Features", 0, false, { "Arp", "Mono" });
-        addGroup(*made, 4, "Character", 1, false, { "Warm", "Cold" });
+        kt_test::fillVocabulary(*made);
         return made;
     }();
     return *d;

@@ -1,5 +1,6 @@
 #include "KT_BuiltinControls.h"
 
+#include "KT_Layout.h"
 #include "KT_Rect.h"
 #include "KT_ViewMan.h"
 #include "KT_ViewControl.h"
@@ -160,6 +161,9 @@ std::vector<Binding>& bindings()
         { "Pane", &KT_View_Pane::create, int(sizeof(KT_View_Pane)), 200, 200, 0, 0 },
         { "CollPane", &KT_View_Pane::create, int(sizeof(KT_View_Pane)), 200, 200, 0, 5 },
         { "RoundedPane", &KT_View_Pane::create, int(sizeof(KT_View_Pane)), 200, 200, 0, 5 },
+        { "Layout-LineFlow", &KT_Layout::create<KT_Layout::LineFlow>, int(sizeof(KT_Layout::LineFlow)), 100, 100, 0, 4 },
+        { "Layout-Spacer", &KT_Layout::create<KT_Layout::Spacer>, int(sizeof(KT_Layout::Spacer)), 10, 10, 0, 4 },
+        { "Layout-Stack", &KT_Layout::create<KT_Layout::Stack>, int(sizeof(KT_Layout::Stack)), 100, 100, 0, 4 },
     };
     return list;
 }

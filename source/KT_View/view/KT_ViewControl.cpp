@@ -551,6 +551,18 @@ void KT_ViewControl::moveBy(bool withSiblings, bool withSelected, float dx, floa
     }
 }
 
+void KT_ViewControl::setSize(float width, float height)
+{
+    if (mBounds.w == width && mBounds.h == height)
+        return;
+    if (mVisible && mView && mBounds.w > 0 && mBounds.h > 0)
+        mView->invalidateRect(mBounds);
+    mBounds.w = width;
+    mBounds.h = height;
+    boundsChanged();
+    invalidate();
+}
+
 void KT_ViewControl::moveByVector(vec2 point, bool withSelected)
 {
     moveBy(false, withSelected, point.x - mBounds.x, point.y - mBounds.y);

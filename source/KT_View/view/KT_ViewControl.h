@@ -303,6 +303,8 @@ public:
     virtual void moveBy(bool withSiblings, bool withSelected, float dx, float dy);
     /** Moves the origin onto the point. [main] */
     virtual void moveByVector(vec2 point, bool withSelected);
+    /** Gives the control a new size, its position kept (layouts size their children). [main] */
+    void setSize(float width, float height);
     /** Moves the edges outward by the amounts (no size below 6), the selected controls too on request. */
     virtual void changeBounds(bool withSelected, float left, float top, float right, float bottom);
     /** Scales sizes and child offsets. [main] */

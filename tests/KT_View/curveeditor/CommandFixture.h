@@ -1,0 +1,52 @@
+#pragma once
+// An edit controller over one curve shown in a display, its tools registered,
+// and the process clipboard emptied around each test.
+
+#include "CurveFixture.h"
+#include "KT_Clipboard.h"
+#include "UNO_CurveControllers.h"
+#include "UNO_Function_Tool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class CommandFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KT_Clipboard::processClipboard().clear();
+        display.rect = KT_Rect(0, 0, 200, 100);
+        display.curve = &curve;
+        controller.currentDisplay = &display;
+        controller.setupToolChains();
+    }
+    void TearDown() override { KT_Clipboard::processClipboard().clear(); }
+
+    /** Runs the command as the context menu does, for a click on the segment starting at segmentStart
+        (-1: no segment under the click). */
+    bool run(int code, int segmentStart = -1)
+    {
+        controller.contextParams = MouseParameters();
+        if (segmentStart >= 0) {
+            controller.contextParams.segmentStart = segmentStart;
+            controller.contextParams.segmentEnd = segmentStart + 1;
+        }
+        return controller.handleToolCode(code, true);
+    }
+
+    /** The clipboard's text entry (type 23). */
+    static std::string clipboardText() { return KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText); }
+
+    static void putOnClipboard(const std::string& text, int type)
+    {
+        KT_Clipboard::Item item;
+        item.addString(text, type);
+        KT_Clipboard::processClipboard().clear();
+        KT_Clipboard::processClipboard().addItem(item);
+    }
+
+    UnoSpline::Array curve;
+    CurveDisplay display;
+    UNO_Curve_EditController controller { nullptr };
+};

@@ -349,4 +349,116 @@ void setLoopToSelection(Array* curve)
     curve->setLoopEndPoint(last);
 }
 
+namespace {
+
+/** A copy of the edited curve whose selection is stretched onto the other curve's x extent, its segment flags
+    fresh. */
+std::unique_ptr<Array> stretchedCopy(const Array& edited, const Array& other)
+{
+    auto copy = std::make_unique<Array>(edited);
+    copy->matchXRange(other);
+    UNO_EditSupport::refreshSegmentFlags(*copy);
+    return copy;
+}
+
+/** The y of the segment from a to b at x. */
+float segmentYAt(const Point& a, const Point& b, float x)
+{
+    vec2 c[4];
+    segmentControlPoints(a, b, c);
+    const float s[8] = { c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y };
+    const double t = solveBezierT(s, x, -1, 1e-10, nullptr, nullptr);
+    const double mt = 1 - t;
+    return float(mt * mt * mt * c[0].y + 3 * mt * mt * t * c[1].y + 3 * mt * t * t * c[2].y + t * t * t * c[3].y);
+}
+
+} // namespace
+
+void guidePointwise(Array* edited, Array* other, int op)
+{
+    if (!edited || !other)
+        return;
+    withSelectionOrAll(*edited, 2, [edited, other, op] {
+        const auto copy = stretchedCopy(*edited, *other);
+        const bool anySelected = countSelected(*copy) > 0;
+        for (int p = other->rangeBegin(); p < other->rangeEnd(); ++p) {
+            float& y = other->Points[p].y;
+            const float x = other->Points[p].x;
+            for (int k = 0; k + 1 < copy->numPoints; ++k) {
+                const Point& a = copy->Points[k];
+                const Point& b = copy->Points[k + 1];
+                if ((anySelected && !a.has(PointFlag_SegmentSelected)) || x < a.x || x > b.x)
+                    continue;
+                const float g = segmentYAt(a, b, x);
+                switch (op) {
+                case GuideOp_MaxTo: y = std::min(y, g); break;
+                case GuideOp_MinTo: y = std::max(y, g); break;
+                case GuideOp_ScaleBelow: y = y * g; break;
+                case GuideOp_ScaleAbove: y = 1 - (1 - y) * (1 - g); break;
+                default: break;
+                }
+                // A point on a knot shared by two covering segments is changed once: a second scaling would
+                // put it off the band.
+                break;
+            }
+        }
+    });
+}
+
+void guideCut(Array* edited, Array* other, int mode)
+{
+    if (!edited || !other)
+        return;
+    withSelectionOrAll(*edited, 2, [edited, other, mode] { other->maxMinWith(*edited, mode); });
+}
+
+void guidePrint(Array* edited, Array* other)
+{
+    if (!edited || !other)
+        return;
+    withSelectionOrAll(*edited, 2, [edited, other] {
+        const auto copy = stretchedCopy(*edited, *other);
+        const bool anySelected = countSelected(*copy) > 0;
+        auto run = std::make_unique<Array>();
+        auto flush = [&run, other] {
+            if (run->numPoints > 0)
+                other->replaceSection(*run, true);
+            run = std::make_unique<Array>();
+        };
+        for (int i = copy->rangeBegin(); i < copy->rangeEnd(); ++i) {
+            if (!anySelected || copy->Points[i].has(PointFlag_Selected))
+                run->insertPoint(copy->Points[i], -1);
+            else
+                flush();
+        }
+        flush();
+    });
+}
+
+void guideAddFitting(Array* edited, Array* other)
+{
+    if (!edited || !other || other->numPoints < 1)
+        return;
+    withSelectionOrAll(*edited, 2, [edited, other] {
+        float lo = other->Points[0].y;
+        float hi = lo;
+        for (int p = other->rangeBegin(); p < other->rangeEnd(); ++p) {
+            float value = 0;
+            if (edited->valueAtSelectedX(other->Points[p].x, &value))
+                other->Points[p].y += value - 0.5f;
+            lo = std::min(lo, other->Points[p].y);
+            hi = std::max(hi, other->Points[p].y);
+        }
+        if (hi <= 1 && lo >= 0)
+            return;
+        for (int p = other->rangeBegin(); p < other->rangeEnd(); ++p) {
+            float& y = other->Points[p].y;
+            if (hi - lo <= 1)
+                y = lo < 0 ? y - lo : y - (hi - 1);
+            else
+                y = (y - (hi + lo) / 2) / (hi - lo) + 0.5f;
+        }
+    });
+}
+
 } // namespace UNO_CurveCommands

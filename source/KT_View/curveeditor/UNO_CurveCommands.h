@@ -57,4 +57,22 @@ void setLoopPoint(const MouseParameters* hit, UnoSpline::Array* curve, bool star
 /** The loop from the first to the last selected point of the whole curve. */
 void setLoopToSelection(UnoSpline::Array* curve);
 
+// --- guide operations: the edited curve acts on the other one (null: nothing happens) ---
+enum GuideOp : int {
+    GuideOp_MaxTo,      // the other curve's points clamped below the edited curve
+    GuideOp_MinTo,      // ... above it
+    GuideOp_ScaleBelow, // 0..1 mapped into the band below the edited curve
+    GuideOp_ScaleAbove, // 0..1 mapped into the band above it
+};
+/** The point-wise operation on the other curve's points of its working range covered by a selected segment of
+    the edited curve stretched onto the other curve's x extent; y alone changes. */
+void guidePointwise(UnoSpline::Array* edited, UnoSpline::Array* other, int op);
+/** Cuts the other curve where it lies above (mode 0) or below (mode 1) the edited curve. */
+void guideCut(UnoSpline::Array* edited, UnoSpline::Array* other, int mode);
+/** Copies each selected run of the edited curve (stretched onto the other's x extent) into the other curve. */
+void guidePrint(UnoSpline::Array* edited, UnoSpline::Array* other);
+/** Adds the edited curve's deviation from 0.5 to the other curve, then shifts or scales the working range back
+    into 0..1. */
+void guideAddFitting(UnoSpline::Array* edited, UnoSpline::Array* other);
+
 } // namespace UNO_CurveCommands

@@ -138,6 +138,44 @@ void UNO_Curve_EditController::setupToolChains()
     add(ToolCode::LineUp, kWhole, Cmd::lineUp, 'l', 0);
     add(ToolCode::DistributeX, kWhole, Cmd::distributeX, 'x', 0);
     add(ToolCode::Simplify, kWhole, Cmd::simplify);
+    const int pointwise[][2] = { { ToolCode::MaxTo, Cmd::GuideOp_MaxTo }, { ToolCode::MinTo, Cmd::GuideOp_MinTo },
+                                 { ToolCode::ScaleBelow, Cmd::GuideOp_ScaleBelow },
+                                 { ToolCode::ScaleAbove, Cmd::GuideOp_ScaleAbove } };
+    for (const auto& [code, op] : pointwise)
+        add(code, kWhole, [this, op](Array* a) { Cmd::guidePointwise(a, otherCurve(), op); });
+    add(ToolCode::PrintTo, kWhole, [this](Array* a) { Cmd::guidePrint(a, otherCurve()); });
+    add(ToolCode::CutAbove, kWhole, [this](Array* a) { Cmd::guideCut(a, otherCurve(), 0); });
+    add(ToolCode::CutBelow, kWhole, [this](Array* a) { Cmd::guideCut(a, otherCurve(), 1); });
+    add(ToolCode::AddFitting, kWhole, [this](Array* a) { Cmd::guideAddFitting(a, otherCurve()); });
+}
+
+UnoSpline::Array* UNO_Curve_EditController::otherCurve()
+{
+    return editGuide ? UNO_Curve_BaseController::getCurrentCurve() : currentGuide();
+}
+
+const char* UNO_Curve_EditController::guideOperationText(int code) const
+{
+    struct Text {
+        int code;
+        const char* guideEdited;
+        const char* curveEdited;
+    };
+    static constexpr Text kTexts[] = {
+        { ToolCode::MaxTo, "Max Curve To Guide", "Max Guide To Curve" },
+        { ToolCode::MinTo, "Min Curve To Guide", "Min Guide To Curve" },
+        { ToolCode::ScaleBelow, "Scale Curve Below Guide", "Scale Guide Below Curve" },
+        { ToolCode::ScaleAbove, "Scale Curve Above Guide", "Scale Guide Above Curve" },
+        { ToolCode::CutAbove, "Cut Away Curve Above Guide", "Cut Away Guide Above Curve" },
+        { ToolCode::CutBelow, "Cut Away Curve Below Guide", "Cut Away Guide Below Curve" },
+        { ToolCode::PrintTo, "Print Guide To Curve", "Print Curve To Guide" },
+        { ToolCode::AddFitting, "Add Guide To Curve", "Add Curve To Guide" },
+    };
+    for (const Text& t : kTexts) {
+        if (t.code == code)
+            return editGuide ? t.guideEdited : t.curveEdited;
+    }
+    return nullptr;
 }
 
 bool UNO_Curve_EditController::handleKeyEvent(int key, int modifiers)

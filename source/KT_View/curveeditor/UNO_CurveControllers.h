@@ -62,6 +62,10 @@ public:
     bool handleKeyEvent(int key, int modifiers);
     /** The edited guide while guides are edited, else the current display's curve. */
     UnoSpline::Array* getCurrentCurve() override;
+    /** What the guide operations change: the main curve while the guide is edited, else the current guide. */
+    UnoSpline::Array* otherCurve();
+    /** The context-menu text of a guide operation (it names the curve that changes); null for other codes. */
+    const char* guideOperationText(int code) const;
     /** The shown guide at guideIndex (0..2); null when none. */
     UnoSpline::Array* currentGuide() const;
 

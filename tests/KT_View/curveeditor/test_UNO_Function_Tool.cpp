@@ -173,7 +173,11 @@ TEST_F(ControllerCommands, RegistersEveryCommandWithItsRunModeAndShortcut)
         { ToolCode::SetLoopStart, 0, 0, 0 },   { ToolCode::SetLoopEnd, 0, 0, 0 },
         { ToolCode::SetLoopToSelection, 2, 0, 0 }, { ToolCode::CleanUp, 0, 0, 0 },
         { ToolCode::LineUp, 0, 108, 0 },       { ToolCode::DistributeX, 0, 120, 0 },
-        { ToolCode::Simplify, 0, 0, 0 },
+        { ToolCode::Simplify, 0, 0, 0 },       { ToolCode::MaxTo, 0, 0, 0 },
+        { ToolCode::MinTo, 0, 0, 0 },          { ToolCode::ScaleBelow, 0, 0, 0 },
+        { ToolCode::ScaleAbove, 0, 0, 0 },     { ToolCode::PrintTo, 0, 0, 0 },
+        { ToolCode::CutAbove, 0, 0, 0 },       { ToolCode::CutBelow, 0, 0, 0 },
+        { ToolCode::AddFitting, 0, 0, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(ToolCode::name(row.code));

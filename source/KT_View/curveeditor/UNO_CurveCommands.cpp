@@ -7,6 +7,7 @@
 #include "KT_ViewMan.h"
 #include "UNO_CurvePaste.h"
 #include "UNO_CurveControllers.h"
+#include "UNO_CurveDisplay.h"
 #include "UNO_Grid.h"
 
 #include <algorithm>
@@ -459,6 +460,207 @@ void guideAddFitting(Array* edited, Array* other)
                 y = (y - (hi + lo) / 2) / (hi - lo) + 0.5f;
         }
     });
+}
+
+namespace {
+
+constexpr float kSineHandleIn = 0.36338025f;  // 1 - 2/pi
+constexpr float kSineHandleOut = 0.63661975f; // 2/pi
+
+float length(vec2 v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+/** The handles of an absolute segment as fractions of its box, limited to 0..1. */
+void relativeHandles(const vec2* absolute, vec2& c1, vec2& c2)
+{
+    vec2 s[4] = { absolute[0], absolute[1], absolute[2], absolute[3] };
+    BezierSegment::normalizeHandles(s, true);
+    c1 = s[1];
+    c2 = s[2];
+}
+
+vec2 lerp(vec2 a, vec2 b, float t)
+{
+    return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t };
+}
+
+/** Shapes the runs of points 0..m-1; answers the end of the first selected segment's run (-1: none). */
+int shapeRuns(Array& a, int m, float width)
+{
+    auto at = [&a, m](int k) -> Point& { return a.Points[((k % m) + m) % m]; };
+    int firstRunEnd = -1;
+    for (int i = 0; i < m - 1;) {
+        if (!a.Points[i].has(PointFlag_SegmentSelected)) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        if (a.Points[i + 1].y != a.Points[i].y) {
+            const float v = a.Points[i].y;
+            const float u = a.Points[i + 1].y;
+            const float w = at(i - 1).y;
+            const bool up = u > v;
+            const bool startTurn = ((v > w) != up) || v == w;
+            debugPrint("up %d downz1 %d steadyz1 %d", int(up), int(v > w), int(v == w));
+            bool endTurn = true;
+            for (;;) {
+                const Point& next = at(j + 1);
+                const bool onward = up ? next.y > a.Points[j].y : a.Points[j].y > next.y;
+                // A run ends at the last point at the latest: nothing past the count is read as part of it.
+                if (onward && next.has(PointFlag_Selected) && j + 1 < m) {
+                    ++j;
+                    debugPrint("checking %d/%d", j, m);
+                    continue;
+                }
+                endTurn = !onward;
+                if (!onward)
+                    debugPrint("dir != up: %d", next.getIndexUnsorted());
+                else
+                    debugPrint("not selected: %d", next.getIndexUnsorted());
+                break;
+            }
+            debugPrint("Smooth: %d %d", int(startTurn), int(endTurn));
+
+            const float xs = a.Points[i].x;
+            const float xe = a.Points[j].x;
+            vec2 after = at(j + 1).position();
+            vec2 before = at(i - 1).position();
+            for (int guard = 0; width > 0 && after.x < xe && guard < 4; ++guard)
+                after.x += width;
+            for (int guard = 0; width > 0 && before.x > xs && guard < 4; ++guard)
+                before.x -= width;
+            const vec2 p0 { xs, a.Points[i].y };
+            const vec2 p3 { xe, a.Points[j].y };
+            vec2 c1 { kSineHandleIn, 0 };
+            vec2 c2 { kSineHandleOut, 1 };
+            if (!startTurn) {
+                // The incoming segment's second control point, reflected through the run's start.
+                const vec2 q { before.x + a.Points[i].IV.x * (p0.x - before.x),
+                               before.y + a.Points[i].IV.y * (p0.y - before.y) };
+                const vec2 arch[4] = { p0, { 2 * p0.x - q.x, 2 * p0.y - q.y }, { xs + (xe - xs) * kSineHandleOut, p3.y },
+                                       p3 };
+                relativeHandles(arch, c1, c2);
+                if (const float l = length(c1); l > 1)
+                    c1 = { c1.x / l, c1.y / l };
+            }
+            if (!endTurn) {
+                const vec2 r { p3.x + a.Points[j].OV.x * (after.x - p3.x), p3.y + a.Points[j].OV.y * (after.y - p3.y) };
+                const vec2 arch[4] = { p0, { p0.x + c1.x * (p3.x - p0.x), p0.y + c1.y * (p3.y - p0.y) },
+                                       { 2 * p3.x - r.x, 2 * p3.y - r.y }, p3 };
+                vec2 keep;
+                relativeHandles(arch, keep, c2);
+                const vec2 d { 1 - c2.x, 1 - c2.y };
+                if (const float l = length(d); l > 1)
+                    c2 = { 1 - d.x / l, 1 - d.y / l };
+            }
+            const int k = j - i;
+            debugPrint("numSegments: %d", k);
+            if (k == 1) {
+                a.Points[i].OV = c1;
+                a.Points[j].IV = c2;
+            } else {
+                vec2 arch[4] = { p0, { p0.x + c1.x * (p3.x - p0.x), p0.y + c1.y * (p3.y - p0.y) },
+                                 { p0.x + c2.x * (p3.x - p0.x), p0.y + c2.y * (p3.y - p0.y) }, p3 };
+                for (int s = 1; s < k; ++s) {
+                    const float target = xs + float(s) * (xe - xs) / float(k);
+                    const float t = solveSegmentT(target, -1, arch, 0.001f, 20);
+                    const vec2 ab = lerp(arch[0], arch[1], t);
+                    const vec2 bc = lerp(arch[1], arch[2], t);
+                    const vec2 cd = lerp(arch[2], arch[3], t);
+                    const vec2 abc = lerp(ab, bc, t);
+                    const vec2 bcd = lerp(bc, cd, t);
+                    const vec2 split = lerp(abc, bcd, t);
+                    const vec2 left[4] = { arch[0], ab, abc, split };
+                    vec2 h1, h2;
+                    relativeHandles(left, h1, h2);
+                    a.Points[i + s - 1].OV = h1;
+                    a.Points[i + s].x = split.x;
+                    a.Points[i + s].y = split.y;
+                    a.Points[i + s].IV = h2;
+                    arch[0] = split;
+                    arch[1] = bcd;
+                    arch[2] = cd;
+                }
+                vec2 h1, h2;
+                relativeHandles(arch, h1, h2);
+                a.Points[j - 1].OV = h1;
+                a.Points[j].IV = h2;
+                a.Points[j].x = arch[3].x;
+                a.Points[j].y = arch[3].y;
+                debugPrint("current %d sinEnd %d", i, j);
+                debugPrint("current p %f/%f sinEnd p %f/%f", double(p0.x), double(p0.y), double(p3.x), double(p3.y));
+            }
+        }
+        if (firstRunEnd < 0)
+            firstRunEnd = j;
+        if (j >= m - 1)
+            break;
+        i = j;
+    }
+    return firstRunEnd;
+}
+
+void shapeSine(Array& a)
+{
+    UNO_EditSupport::refreshSegmentFlags(a);
+    const int n = a.numPoints;
+    if (n < 2)
+        return;
+    int selectedSegments = 0;
+    for (int i = 0; i < n; ++i)
+        selectedSegments += a.Points[i].has(PointFlag_SegmentSelected) ? 1 : 0;
+    const float x0 = a.Points[0].x;
+    const float d = UNO_EditSupport::xSpan(a);
+    const bool wrap = a.Points[0].y != 0 && a.Points[0].y == a.Points[n - 1].y && selectedSegments == n - 1
+                      && n < 128 && d > 0;
+    if (wrap) {
+        for (int k = 1; k < n; ++k) {
+            Point copy = a.Points[k];
+            copy.x += d;
+            a.insertPoint(copy, -1);
+        }
+        UNO_EditSupport::refreshSegmentFlags(a);
+    }
+    const int firstRunEnd = shapeRuns(a, a.numPoints, d);
+    if (!wrap || firstRunEnd < 0)
+        return;
+
+    // Cut one period out of the two: from the copy of the first run's end in the second period round to the
+    // first run's end in the first, shifted back by one period.
+    const float end = x0 + d;
+    const int ins = a.splitAt(end) ? 1 : 0;
+    int t = 0;
+    while (t < a.numPoints && a.Points[t].x < end)
+        ++t;
+    auto fresh = std::make_unique<Array>();
+    fresh->curveID = a.curveID;
+    const int last = std::min(firstRunEnd + n + ins - 1, a.numPoints - 1);
+    for (int k = t; k <= last; ++k) {
+        Point p = a.Points[k];
+        p.x -= d;
+        fresh->insertPoint(p, -1);
+    }
+    if (firstRunEnd <= t) {
+        for (int k = firstRunEnd; k <= t && k < a.numPoints; ++k)
+            fresh->insertPoint(a.Points[k], -1);
+    }
+    for (int k = 0; k < fresh->numPoints; ++k)
+        fresh->Points[k].flags &= uint16_t(~(PointFlag_First | PointFlag_Last | PointFlag_LoopStart | PointFlag_LoopEnd));
+    if (fresh->numPoints > 0) {
+        fresh->Points[0].flags |= PointFlag_First;
+        fresh->Points[fresh->numPoints - 1].flags |= PointFlag_Last;
+    }
+    a = *fresh;
+}
+
+} // namespace
+
+void sinOMatic(Array* curve)
+{
+    if (curve)
+        withSelectionOrAll(*curve, 2, [curve] { shapeSine(*curve); });
 }
 
 } // namespace UNO_CurveCommands

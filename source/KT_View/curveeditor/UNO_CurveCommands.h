@@ -57,6 +57,12 @@ void setLoopPoint(const MouseParameters* hit, UnoSpline::Array* curve, bool star
 /** The loop from the first to the last selected point of the whole curve. */
 void setLoopToSelection(UnoSpline::Array* curve);
 
+// --- sine shaping ---
+/** Every rising or falling run of selected points (or of the whole curve when fewer than two are selected)
+    becomes one half-sine arch with its points spread evenly in x; a closed wave is shaped over two periods so
+    that a run crossing the end is shaped with its neighbour, then cut back to one period. */
+void sinOMatic(UnoSpline::Array* curve);
+
 // --- guide operations: the edited curve acts on the other one (null: nothing happens) ---
 enum GuideOp : int {
     GuideOp_MaxTo,      // the other curve's points clamped below the edited curve

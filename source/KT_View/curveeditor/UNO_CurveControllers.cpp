@@ -126,6 +126,7 @@ void UNO_Curve_EditController::setupToolChains()
         Tool::Mod_Option);
     add(ToolCode::MoveSelectionR, kWhole, [this](Array* a) { Cmd::moveSelection(this, a, 1); }, 29,
         Tool::Mod_Option);
+    add(ToolCode::SinOMatic, kWhole, Cmd::sinOMatic);
     add(ToolCode::Beautify, kWhole, Cmd::beautify);
     add(ToolCode::Add1, kWhole, [](Array* a) { Cmd::addLength(a, 1); });
     add(ToolCode::Add4, kWhole, [](Array* a) { Cmd::addLength(a, 4); });

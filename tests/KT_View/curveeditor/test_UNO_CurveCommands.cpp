@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -271,4 +273,101 @@ TEST_F(EditCommands, SelectionCommands)
     EXPECT_EQ(selectedPoints(curve), (std::vector<int> { 0 }));
     EXPECT_TRUE(controller.handleKeyEvent(29, 1));
     EXPECT_EQ(selectedPoints(curve), (std::vector<int> { 0, 1 }));
+}
+
+// --- sine shaping ---
+
+TEST_F(EditCommands, SineShapingOfOneRisingSegment)
+{
+    curve = makeCurve({ { 0, 0 }, { 1, 1 } });
+    selectPoints(curve, { 0, 1 });
+    run(ToolCode::SinOMatic);
+    EXPECT_NEAR(curve.Points[0].OV.x, 0.36338025f, 1e-6);
+    EXPECT_NEAR(curve.Points[0].OV.y, 0, 1e-6);
+    EXPECT_NEAR(curve.Points[1].IV.x, 0.63661975f, 1e-6);
+    EXPECT_NEAR(curve.Points[1].IV.y, 1, 1e-6);
+    EXPECT_EQ(xsOf(curve), (std::vector<float> { 0, 1 }));
+}
+
+TEST_F(EditCommands, SineShapingSpreadsARunEvenlyOnTheArch)
+{
+    curve = makeCurve({ { 0, 0 }, { 0.1f, 0.2f }, { 0.3f, 0.3f }, { 0.8f, 0.9f }, { 1, 1 } });
+    run(ToolCode::SinOMatic); // nothing selected: the whole curve, nothing selected afterwards
+    const std::vector<float> x = xsOf(curve);
+    ASSERT_EQ(x.size(), 5u);
+    EXPECT_FLOAT_EQ(x[0], 0);
+    EXPECT_NEAR(x[1], 0.25f, 0.002f);
+    EXPECT_NEAR(x[2], 0.5f, 0.002f);
+    EXPECT_NEAR(x[3], 0.75f, 0.002f);
+    EXPECT_FLOAT_EQ(x[4], 1);
+    EXPECT_FLOAT_EQ(curve.Points[4].y, 1);
+    // The points lie on the half sine's arch: symmetric about the middle.
+    EXPECT_NEAR(curve.Points[2].y, 0.5f, 0.01f);
+    EXPECT_NEAR(curve.Points[1].y + curve.Points[3].y, 1, 0.01f);
+    EXPECT_TRUE(selectedPoints(curve).empty());
+    // The shape stays the arch: the curve is monotonic.
+    float previous = -1;
+    for (float at = 0; at <= 1; at += 0.01f) {
+        const float y = curve.evaluate(true, at);
+        EXPECT_GE(y, previous - 1e-5f) << at;
+        previous = y;
+    }
+}
+
+TEST_F(EditCommands, SineShapingOfAClosedWaveHoldsTheFirstRunsEndTwice)
+{
+    curve = makeCurve({ { 0, 0.5f }, { 0.1f, 0.7f }, { 0.2f, 0.9f }, { 0.3f, 0.7f }, { 0.4f, 0.5f }, { 0.5f, 0.3f },
+                        { 0.6f, 0.1f }, { 0.7f, 0.3f }, { 0.8f, 0.4f }, { 1, 0.5f } });
+    run(ToolCode::SinOMatic);
+    const std::vector<float> x = xsOf(curve);
+    EXPECT_FLOAT_EQ(x.front(), 0);
+    EXPECT_NEAR(x.back(), 1, 1e-6);
+    EXPECT_EQ(std::count_if(x.begin(), x.end(), [](float v) { return std::fabs(v - 0.2f) < 1e-5f; }), 2);
+    EXPECT_EQ(curve.selectionFirst, 0);
+    EXPECT_EQ(curve.selectionLast, -1);
+    // Ten points, the doubled end of the first run and the split at the period's end (the rising run across
+    // the end moved the point that stood there).
+    EXPECT_EQ(curve.numPoints, 12);
+    EXPECT_TRUE(std::is_sorted(x.begin(), x.end()));
+}
+
+TEST_F(EditCommands, SineShapingContinuesTheSlopeIntoAnUnselectedNeighbour)
+{
+    curve = makeCurve({ { 0, 0 }, { 0.5f, 0.5f }, { 1, 1 } });
+    selectPoints(curve, { 0, 1 });
+    run(ToolCode::SinOMatic);
+    // A turning point would get a flat in handle (1, 1); the straight rise into point 2 is continued instead.
+    EXPECT_NEAR(curve.Points[0].OV.y, 0, 1e-6);
+    EXPECT_LT(curve.Points[1].IV.y, 0.99f);
+    EXPECT_NEAR(curve.Points[1].IV.x, curve.Points[1].IV.y, 0.01f);
+}
+
+TEST_F(EditCommands, SineShapingLeavesAFlatCurve)
+{
+    curve = makeCurve({ { 0, 0 }, { 0.5f, 0 }, { 1, 0 } });
+    const Array before = curve;
+    run(ToolCode::SinOMatic);
+    EXPECT_EQ(std::memcmp(&curve, &before, sizeof(Array)), 0);
+}
+
+TEST_F(EditCommands, SineShapingNeverWritesPastTheCount)
+{
+    // Rising to the last point while point 0 is higher: the run must stop at the last point.
+    for (int n : { 2, 3, 7, 127, 128, 200 }) {
+        SCOPED_TRACE(n);
+        curve = Array();
+        curve.numPoints = n;
+        for (int i = 0; i < n; ++i) {
+            curve.Points[i] = makePoint(float(i) / float(n - 1), 0.2f + 0.6f * float(i % 3) / 2.0f);
+            curve.Points[i].setIndexUnsorted(i);
+        }
+        curve.Points[0].y = 0.9f;
+        curve.Points[n - 1].y = 0.9f;
+        Array guardCopy = curve;
+        run(ToolCode::SinOMatic);
+        EXPECT_GE(curve.numPoints, 2);
+        EXPECT_LE(curve.numPoints, n + 1);
+        for (int i = curve.numPoints; i < Array::kCapacity; ++i)
+            EXPECT_EQ(std::memcmp(&curve.Points[i], &guardCopy.Points[i], sizeof(Point)), 0) << i;
+    }
 }

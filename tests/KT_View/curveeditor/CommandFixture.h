@@ -10,6 +10,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+inline std::vector<float> ys(const UnoSpline::Array& a)
+{
+    std::vector<float> out;
+    for (int i = 0; i < a.numPoints; ++i)
+        out.push_back(a.Points[i].y);
+    return out;
+}
+
+inline std::vector<float> xsOf(const UnoSpline::Array& a)
+{
+    std::vector<float> out;
+    for (int i = 0; i < a.numPoints; ++i)
+        out.push_back(a.Points[i].x);
+    return out;
+}
 
 class CommandFixture : public ::testing::Test {
 protected:

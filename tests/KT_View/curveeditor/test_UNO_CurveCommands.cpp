@@ -15,22 +15,6 @@ using namespace UnoSpline;
 
 namespace {
 
-std::vector<float> ys(const Array& a)
-{
-    std::vector<float> out;
-    for (int i = 0; i < a.numPoints; ++i)
-        out.push_back(a.Points[i].y);
-    return out;
-}
-
-std::vector<float> xsOf(const Array& a)
-{
-    std::vector<float> out;
-    for (int i = 0; i < a.numPoints; ++i)
-        out.push_back(a.Points[i].x);
-    return out;
-}
-
 int countLines(const std::string& text, const std::string& start)
 {
     int n = 0;

@@ -8,18 +8,6 @@
 
 using namespace UnoSpline;
 
-namespace {
-
-std::vector<float> ys(const Array& a)
-{
-    std::vector<float> out;
-    for (int i = 0; i < a.numPoints; ++i)
-        out.push_back(a.Points[i].y);
-    return out;
-}
-
-} // namespace
-
 class GuideOperations : public CommandFixture {
 protected:
     void SetUp() override

@@ -19,6 +19,7 @@
 #include "KT_Headless_View_Interface.h"
 #include "KT_ScriptLine.h"
 #include "KT_ViewControl.h"
+#include "KT_View_ValueDisplay.h"
 #include "KtPngWriter.h"
 
 #include <cstdio>
@@ -40,6 +41,10 @@ CONTROL type='Label' name='Mono' bounds='10.00 44.00 200.00 22.00' parent='Panel
 PROPERTY control='Mono' name='font' id='0' value='DejaVuSansMono'
 PROPERTY control='Mono' name='labeltext' id='0' value='Time 1/8 dotted'
 PROPERTY control='Mono' name='FontSize' id='0' value='14'
+CONTROL type='ValueDisplay' name='Mix' bounds='150.00 70.00 70.00 16.00' layerMask='ffffffff'
+PROPERTY control='Mix' name='Decimal Places' id='0' value='2'
+PROPERTY control='Mix' name='font' id='0' value='DejaVuSans'
+PARAMETER control='Mix' port='meter / parameter' module='Delay' parameter='Mix'
 )";
 
 // The token after the attribute's name, or null.
@@ -85,6 +90,10 @@ void placeControls(KT_ViewMan& viewMan, const std::string& skin)
                 control->setLayerMask(static_cast<int>(std::strtoul(mask, nullptr, 16)));
             control->setVisible(true, -1, false);
             control->setEditState(0);
+        } else if (keyword == "PARAMETER") {
+            if (KT_ViewControl* control = findControl(viewMan, attribute(line, "control")))
+                control->connectParameter(attribute(line, "port"), attribute(line, "module"),
+                    attribute(line, "parameter"), attribute(line, "valueString"));
         } else if (keyword == "PROPERTY") {
             KT_ViewControl* control = findControl(viewMan, attribute(line, "control"));
             int count = 0;
@@ -146,6 +155,7 @@ int main(int argc, char** argv)
         edit = "Panel";
     }
 
+    KT_View_ValueDisplay::registerType();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();

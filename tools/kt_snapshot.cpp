@@ -13,20 +13,30 @@
 
 #include "Brindlesky_AudioMan.h"
 #include "KT_CG_Context.h"
+#include "KT_Colour.h"
 #include "KT_FontControl.h"
 #include "KT_FourCC.h"
 #include "KT_Headless_ViewMan.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ScriptLine.h"
 #include "KT_ViewControl.h"
+#include "KT_parameter.h"
+#include "KT_View_Knob.h"
+#include "KT_View_Slider.h"
 #include "KT_View_ValueDisplay.h"
+#include "KtControlSamples.h"
 #include "KtPngWriter.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,6 +55,19 @@ CONTROL type='ValueDisplay' name='Mix' bounds='150.00 70.00 70.00 16.00' layerMa
 PROPERTY control='Mix' name='Decimal Places' id='0' value='2'
 PROPERTY control='Mix' name='font' id='0' value='DejaVuSans'
 PARAMETER control='Mix' port='meter / parameter' module='Delay' parameter='Mix'
+CONTROL type='Knob' name='Rate' bounds='10.00 100.00 48.00 48.00' layerMask='ffffffff'
+PARAMETER control='Rate' port='Knob Value' module='LFO' parameter='Rate'
+CONTROL type='Knob' name='Stereo' bounds='66.00 100.00 48.00 48.00' layerMask='ffffffff'
+PARAMETER control='Stereo' port='Knob Value' module='LFO' parameter='Stereo'
+CONTROL type='Knob' name='Wave' bounds='122.00 100.00 48.00 48.00' layerMask='ffffffff'
+CONTROL type='Label' name='WaveName' bounds='0.00 50.00 48.00 14.00' parent='Wave' layerMask='ffffffff'
+PARAMETER control='Wave' port='Knob Value' module='LFO' parameter='FMod'
+PARAMETER control='Wave' port='Menu' module='LFO' parameter='Wave'
+CONTROL type='ValueDisplay' name='RateText' bounds='180.00 118.00 60.00 14.00' layerMask='ffffffff'
+PROPERTY control='RateText' name='Text Format' id='0' value='Generic'
+PARAMETER control='RateText' port='meter / parameter' module='LFO' parameter='Rate'
+CONTROL type='Slider' name='Fader' bounds='255.00 10.00 24.00 103.00' layerMask='ffffffff'
+PARAMETER control='Fader' port='Slider Value' module='Delay' parameter='Mix'
 )";
 
 // The token after the attribute's name, or null.
@@ -110,6 +133,36 @@ void placeControls(KT_ViewMan& viewMan, const std::string& skin)
     }
 }
 
+// Dresses knobs and sliders that have no images with the sample images (drawn into the folder).
+void dressControls(KT_ViewMan& viewMan, const std::string& folder)
+{
+    const KtControlSamples samples = makeControlSamples(viewMan, folder);
+    // The colours a skin would give the modulation display and the sliders' value bars.
+    if (!viewMan.findColour("ModMatrixBeamOver"))
+        viewMan.addColour(new KT_Colour(&viewMan, "ModMatrixBeamOver", 0xe07010ff));
+    auto* bar = new KT_Colour(&viewMan, "SampleSliderBar", 0x40a040ff);
+    viewMan.addColour(bar);
+    std::vector<KT_ViewControl*> pending { viewMan.getRootControl() };
+    while (!pending.empty()) {
+        KT_ViewControl* control = pending.back();
+        pending.pop_back();
+        if (!control)
+            continue;
+        pending.push_back(dynamic_cast<KT_ViewControl*>(control->next));
+        pending.push_back(control->firstChildControl());
+        if (std::strcmp(control->getTypeName(), "Knob") == 0 && !control->getGraphic(0)) {
+            control->setGraphic(samples.knobBackground, 0);
+            control->setGraphic(samples.knobCap, 1);
+            control->setGraphic(samples.knobPointer, 2);
+            control->setProperty("pointerSize", 0, "16");
+            control->setProperty("pointerRadius", 0, "75");
+        } else if (std::strcmp(control->getTypeName(), "Slider") == 0 && !control->getGraphic(2)) {
+            control->setGraphic(samples.sliderHandle, 2);
+            control->setColour(bar, 2);
+        }
+    }
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt] [--fonts folder] [--out file.png] [--size WxH] "
@@ -122,7 +175,7 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit;
-    int width = 240, height = 100;
+    int width = 290, height = 170;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -156,6 +209,8 @@ int main(int argc, char** argv)
     }
 
     KT_View_ValueDisplay::registerType();
+    KT_View_Knob::registerType();
+    KT_View_Slider::registerType();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();
@@ -165,6 +220,14 @@ int main(int argc, char** argv)
         KT_Headless_ViewMan viewMan(&viewInterface);
         viewMan.setPath(KT_FontControl::kPathFonts, fonts);
         placeControls(viewMan, skin);
+        const fs::path samples = fs::temp_directory_path() / ("kt_snapshot_samples_" + std::to_string(getpid()));
+        fs::create_directories(samples);
+        dressControls(viewMan, samples.string());
+        // The built-in knob "Stereo" shows a modulation as a matrix slot would announce it.
+        auto* stereo = dynamic_cast<KT_View_Knob*>(findControl(viewMan, "Stereo"));
+        if (stereo && stereo->getParamInfo(0))
+            stereo->receiveMessage(nullptr, KT_View_ModClient::kMessageModulation, stereo->getParamInfo(0)->ParamID,
+                viewInterface.findParameter("LFO", "Rate"));
         if (KT_ViewControl* selected = findControl(viewMan, edit.c_str())) {
             viewMan.setEditMode(true);
             selected->setEditMode(true);
@@ -176,6 +239,8 @@ int main(int argc, char** argv)
         if (KT_ViewControl* root = viewMan.getRootControl())
             root->paintTree(&context, { 0, 0, float(width), float(height) }, true, true, true);
         written = writePng(out.c_str(), context);
+        std::error_code ignored;
+        fs::remove_all(samples, ignored);
     }
     engine.disengage();
     if (written)

@@ -95,17 +95,6 @@ float KT_View_Knob::dragStepForWidth(float w)
     return 1;
 }
 
-void KT_View_Knob::receiveMessage(KT_Object* sender, int message, int value, void* data)
-{
-    if (message == kMessageLinkMenu) {
-        if (!(getEditState() & kEditDisposed) && mView)
-            mView->addMenuItem(value, (value << 16) + kCommandLink, getName(), nullptr,
-                data == static_cast<void*>(this) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, this);
-        return;
-    }
-    KT_View_ModClient::receiveMessage(sender, message, value, data);
-}
-
 int KT_View_Knob::getProperties(KT_View_Property* records, int capacity)
 {
     using P = KT_View_Property;

@@ -20,8 +20,6 @@ class Menu;
 class KT_View_Knob : public KT_View_ModClient {
 public:
     static constexpr const char* kTypeName = "Knob";
-    static constexpr int kMessageLinkMenu = 191;
-    static constexpr int kCommandLink = 16;
     static constexpr int kCommandOptions = 5;
     /** The "Value To String" items of the UI editor's menu (data: the converter; none for null). */
     static constexpr int kCommandConverter = 16;
@@ -35,8 +33,6 @@ public:
     static void registerType();
 
     const char* getTypeName() const override { return kTypeName; }
-    /** Message 191 lists the knob in a link menu; the rest goes to the modulation client. [main] */
-    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     /** The modulation client's four records, then the knob's twelve. [main] */
     int getProperties(KT_View_Property* records, int capacity) override;
     /** Port 0: range, default and drag step; port 1: the name list; then the base. [main] */

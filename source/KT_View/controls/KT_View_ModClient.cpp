@@ -18,6 +18,12 @@ KT_View_ModClient::KT_View_ModClient(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 void KT_View_ModClient::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
+    if (message == kMessageLinkMenu) {
+        if (!(getEditState() & kEditDisposed) && mView)
+            mView->addMenuItem(value, (value << 16) + kCommandLink, getName(), nullptr,
+                data == static_cast<void*>(this) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, this);
+        return;
+    }
     // (source index, null) is meant for the assigners only.
     if (message == kMessageModulation && !(value >= 0 && !data)) {
         KT_parameter* own = mPorts && getNumPorts() > 0 ? mPorts[0].parameter : nullptr;

@@ -12,10 +12,15 @@ public:
         parameter) announces a target, (source index, null) asks the assigner of that source. */
     static constexpr int kMessageModulation = 29;
     static constexpr int kMessageClass = 2048;
+    /** A linking control builds its edit menu: (submenu, its linked control) asks modulated controls to
+        offer themselves; the choice comes back with command 16. */
+    static constexpr int kMessageLinkMenu = 191;
+    static constexpr int kCommandLink = 16;
 
     KT_View_ModClient(KT_ViewMan* viewMan, const KT_Rect* bounds);
 
-    /** Message 29's announcement and clear forms, then the base. [main] */
+    /** Message 29's announcement and clear forms, then the base; message 191 lists the control in the
+        link menu (not when marked for disposal). [main] */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     /** "MatrixSpot X", "MatrixSpot Y", "MatrixSpot Radius", "MatrixSpot Active": 4. [main] */
     int getProperties(KT_View_Property* records, int capacity) override;

@@ -175,17 +175,6 @@ void KT_View_Slider::registerType()
     KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(KT_View_Slider)), 24, 103, 0x1700, 0);
 }
 
-void KT_View_Slider::receiveMessage(KT_Object* sender, int message, int value, void* data)
-{
-    if (message == kMessageLinkMenu) {
-        if (!(getEditState() & kEditDisposed) && mView)
-            mView->addMenuItem(value, (value << 16) + 16, getName(), nullptr,
-                data == static_cast<void*>(this) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, this);
-        return;
-    }
-    KT_View_ModClient::receiveMessage(sender, message, value, data);
-}
-
 int KT_View_Slider::getProperties(KT_View_Property* records, int capacity)
 {
     using P = KT_View_Property;

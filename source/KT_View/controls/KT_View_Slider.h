@@ -51,7 +51,6 @@ public:
     static constexpr int kCommandOptions = 5;
     /** The "Value To String" items; the "Attach Pane" items carry their own id. */
     static constexpr int kCommandConverter = 0x10;
-    static constexpr int kMessageLinkMenu = 191;
     enum IterativeMode { kIterativeOff = 0, kIterativeOnlyButtons = 1, kIterativeAll = 2 };
 
     KT_View_Slider(KT_ViewMan* viewMan, const KT_Rect* bounds);
@@ -60,7 +59,6 @@ public:
     static void registerType();
 
     const char* getTypeName() const override { return kTypeName; }
-    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     int getProperties(KT_View_Property* records, int capacity) override;
     void connectParameterPort(int port, KT_parameter* parameter) override;
     void setParameterValue(int port, const void* value) override;

@@ -330,6 +330,18 @@ void assignmentSeeds(Brindlesky_AudioMan& engine)
                              "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:YES'\n"
                              "V_PROPERTY name='Preference' id='7' value='MainView:Scale:100%'\n");
     seed("fuzz_setup_script", "KNOB name='Time' id='3 4' value='0.5'\nLABEL name=Mix x=10 y=20\n\nPANE name='Main'\n");
+    seed("fuzz_setup_reader",
+        "COLOUR name='back' rgba='202020ff'\nCOLOUR name='ramp' rgba='ff0000ff'\n"
+        "COL_ELEMENT name='ramp2' parent='ramp' rgba='0000ffff' location='0.500000'\n"
+        "GRAPHIC name='Stack' path='8' type='stack'\nGRAPHIC name='Dot' path='1' type='circ'\n"
+        "CURSOR name='Hand' graphic='Stack' hotspot='3.00, 4.00' size='16.00, 16.00'\n"
+        "/* controls */\nCONTROL type='Pane' name='Main' bounds='0.00 0.00 300.00 200.00' parent='root' layerMask='ffffffff'\n"
+        "PROPERTY control='Main' name='colours' id='0' value='back'\nPROPERTY control='Main' name='layer' id='1' value='Two'\n"
+        "CONTROL type='Rack' name='R' parent='Main'\nCONTROL type='Label' name='L' bounds='10.5 0 64 12' parent='R'\n"
+        "PROPERTY control='L' name='font' id='0' value='Sans'\nPARAMETER control='L' port='Value' module='Test' parameter='Float'\n"
+        "LISTENER control='L' port='x' listento='Main' extport='LayerMem'\n"
+        "DEFAULT type='AllViews' property='Skin' id='0' value='Dark'\nV_PROPERTY name='ObjectInstance' id='0' value='3'\n"
+        ".dot line\nINCLUDE filename='Other.txt'\nALTERNATIVE filename='Alt.txt' name='Alt'\nTHEME name='Alt'\n");
 }
 
 void tagSeeds()

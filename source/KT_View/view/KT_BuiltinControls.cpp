@@ -7,6 +7,7 @@
 #include "KT_View_Label.h"
 #include "KT_View_Pane.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -205,6 +206,12 @@ void bind(const char* typeName, KT_ControlTypeCreator creator, int instanceSize,
 {
     if (!typeName || !*typeName)
         return;
+    auto& list = bindings();
+    if (!creator) {
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Binding& b) { return b.name == typeName; }),
+            list.end());
+        return;
+    }
     Binding binding { typeName, creator, instanceSize, width, height, labelFlags, menuGroup };
     bool replaced = false;
     for (Binding& b : bindings()) {

@@ -171,6 +171,7 @@ void KT_ViewMan::tearDown()
     mBeingDeleted = true;
     if (mRoot)
         mRoot->unregisterPreferences(true);
+    forgetScriptReader();
     releaseInstanceRecord();
     if (mViewInterface)
         mViewInterface->viewManClosing();

@@ -113,6 +113,11 @@ public:
     /** The host view entered a window: controls hear message 201; a count given back by windowDetached is
         taken again. [main] */
     void windowAttached();
+    /** The least initialisation: counts the view in its instance record, fills the built-ins, makes the
+        root pane "editRootControl" over the rectangle, gives path slots 6, 8 and 9 their defaults, makes
+        the root view and loads the main setup (or the error screen), fitting the root to the skin; the
+        rectangle then holds the size the GUI needs. [main] */
+    virtual void initialize(KT_Rect& viewRect);
     /** Copies the engine's description of the plug-in. [main] */
     void setPluginInfo(const KT_ProcessDescription& info) { mPluginInfo = info; }
     const KT_ProcessDescription& getPluginInfo() const { return mPluginInfo; }
@@ -348,6 +353,12 @@ public:
     /** Hands the converter (owned) to the registry, which keeps the first of each name. [main] */
     void registerValueToStringObject(KT_ValueToString::Converter* converter);
 
+    /** Scans an image folder into the graphics of the theme; nothing here (the window layer reads images). */
+    virtual void loadImages(const std::string& folder, int themeIndex);
+    /** The GUI scale; 1 until the view settings set it. [main] */
+    float getGuiScale() const { return mGuiScale; }
+    bool isDrawingSwitchedOff() const { return mAbsolutelyNoDrawing; }
+
     // Paths and files
     /** The path of slot 0 to 9 (3 scripts, 4 images, 5 fonts, 6 the main setup); empty when none. [main] */
     const std::string& getPath(int index) const;
@@ -388,6 +399,56 @@ public:
     std::shared_ptr<KT::Copy::Session> createCopySession();
     std::shared_ptr<KT::Paste::Session> createPasteSession();
 
+    // Setup scripts
+    /** Reads a setup script of length bytes (a zero byte follows them); editable marks what it creates as
+        part of the setup being edited. Bad lines are skipped. [main] */
+    virtual void parseGuiScript(const char* text, int length, bool editable);
+    /** Sends a line starting with "." to every object (message 190). [main] */
+    void broadcastScriptLine(KT_SetupLine& line);
+    /** Reads a setup file (editable -1 with an empty path: the main setup, editable); with a placeholder
+        parent every "*placeholder*" of the text names that parent. A missing or empty file shows the error
+        screen. [main] */
+    virtual void loadSetup(const std::string& path, int editable, const char* placeholderParent);
+    /** loadSetup of the inject file (slot 9); false with a log line without one. [main] */
+    bool injectSetup(int editable, const char* placeholderParent);
+    /** Reads a script in memory, with the placeholder rule of loadSetup. [main] */
+    void loadSetupPlaceholder(const std::string& text, int editable, const char* placeholderParent);
+    /** Reads a script of the Scripts folder, or the default script for "default". [main] */
+    virtual void includeSetup(const char* fileName);
+    /** The script to show: GFile's entry, else the "DefaultSkin" preference's, else the default file;
+        its theme index. [main] */
+    int selectScriptFromPreference(std::string& path);
+    /** Lists the themes of the maker's themes folder. [main] */
+    void scanScripts();
+    /** Replaces the GUI by the script-list entry at the position; false when there is none. [main] */
+    virtual bool applyTheme(int index);
+    /** Writes the default file naming the current theme or the loaded script. [main] */
+    void makeDefaultTheme();
+    /** Removes the loaded skin and makes a new, empty root view. [main] */
+    virtual void clearSetup();
+    /** Writes the whole setup to the file it came from. [main] */
+    virtual void saveGuiScript();
+    /** Writes a pane's content as a template beside the setup file. [main] */
+    virtual void saveSetupAs(KT_ViewControl* pane);
+    /** One V_PROPERTY line: "ObjectInstance", "Author" or "Preference". [main] */
+    void setViewProperty(const char* name, int id, const char* value);
+    /** The error screen with the reason (null: "unspecified error"), centred on request. [main] */
+    virtual void loadFallbackSetup(const char* reason, bool centre);
+    /** One control per visible parameter of the module laid out in rows in the container. [main] */
+    void createParameterControls(KT_ViewControl* container, int moduleIndex);
+    const std::string& getSetupFileName() const { return mSetupName; }
+    const std::string& getSetupPath() const { return mSetupPath; }
+    void setSetupPath(const std::string& path) { mSetupPath = path; }
+    const KT_ScriptRecord* findScriptForPreference() const;
+    /** The name of the entry the default file designates; false when none. [main] */
+    bool readDefaultScriptName(std::string& name) const;
+    std::string getScriptNameForFile(const std::filesystem::path& file) const;
+    static std::string fileNamePart(const std::string& path);
+    KT_ViewControl* getErrorPane() const { return mErrorPane; }
+    int getObjectInstance() const { return mObjectInstance; }
+    bool isEditorMode() const { return mEditorMode; }
+    void setEditorMode(bool on) { mEditorMode = on; }
+
     // Preferences
     /** The stored value text; null when none. [main] */
     const char* getPreference(const char* section, const char* name, int id);
@@ -421,6 +482,35 @@ protected:
     void tearDown();
     /** This plug-in's instance record, null when none exists. */
     const KT_ViewInstanceRecord* findInstanceRecord() const;
+    /** The default path of a slot: the Scripts folder joined with the file, when the slot is empty. */
+    void setScriptPathDefault(int index, const char* fileName);
+    /** The default file's path: the Scripts folder joined with the sub name and "default.txt". */
+    std::string defaultFilePath() const;
+    /** Moves the root view's first child to the origin and sizes the root and root view to its extent. */
+    void fitToSkin(float originX, float originY, KT_Rect* viewRect);
+    /** Whether the include or alternative file name stays inside the Scripts folder. */
+    static bool isSafeScriptName(const char* fileName);
+    /** Points the reader's last control and current scope at the root control. */
+    void resetScriptReader();
+    /** Clears the reader's references (a view going away). */
+    static void forgetScriptReader();
+    /** A vector-shape graphic of the type for the theme (the shape factory's); null for other types. */
+    virtual KT_Graphic* createShapeGraphic(const char* type, int theme);
+    KT_ViewControl* findScriptTarget(const char* name, bool inScope);
+    void readControlLine(KT_SetupLine& line, bool editable);
+    void readPropertyLine(KT_SetupLine& line);
+    void readParameterLine(KT_SetupLine& line);
+    void readListenerLine(KT_SetupLine& line);
+    void readColourLine(KT_SetupLine& line, bool editable, bool element);
+    void readGraphicLine(KT_SetupLine& line, bool editable);
+    void readGraphicPropertyLine(KT_SetupLine& line);
+    void readCursorLine(KT_SetupLine& line);
+    void readDefaultLine(KT_SetupLine& line);
+    void readIncludeLine(KT_SetupLine& line);
+    void readAlternativeLine(KT_SetupLine& line);
+    void readThemeLine(KT_SetupLine& line);
+    /** The DEFAULT lines of the preference defaults a setup gave (kind 2), after their banner. */
+    void writePreferenceDefaults(std::FILE* file);
     class PreferencesBridge;
 
     KT_View_Interface* mViewInterface = nullptr;
@@ -436,6 +526,8 @@ protected:
     bool mRetakeOnAttach = false;
     bool mUserFlag = false;
     bool mInputBlocked = false;
+    bool mAbsolutelyNoDrawing = false;
+    float mGuiScale = 1;
     bool mEditorMode = false;
     int mUiOpenCount = 0;
     int mRefreshParameterId = 0;

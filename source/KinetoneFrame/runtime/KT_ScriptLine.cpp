@@ -1,5 +1,9 @@
 #include "KT_ScriptLine.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -139,6 +143,148 @@ const char* getScriptAttribute(KT_ScriptLine& line, int attribute, int* count)
         } else if (count) {
             *count = 1;
         }
+        return value;
+    }
+    return nullptr;
+}
+
+// Setup-script lines --------------------------------------------------------------------------------
+
+namespace {
+
+class SetupTokens {
+public:
+    explicit SetupTokens(KT_SetupLine& line)
+        : mLine(line)
+    {
+        std::memset(&mLine, 0, sizeof mLine);
+    }
+    ~SetupTokens() { mLine.text[mLength] = 0; }
+
+    bool empty() const { return mLength == 0; }
+    void store(char c)
+    {
+        if (!mFull && mLength < KT_SetupLine::kMaxText)
+            mLine.text[mLength++] = c;
+        mEnded = false;
+    }
+    void separate()
+    {
+        if (mEnded)
+            return;
+        mEnded = true;
+        if (mFull || mLength >= KT_SetupLine::kMaxText)
+            return;
+        if (mLine.tokenCount + 1 >= KT_SetupLine::kMaxTokens) {
+            // The record has no room for another token: the rest of the line is dropped.
+            mFull = true;
+            return;
+        }
+        mLine.text[mLength++] = 0;
+        mLine.tokenStart[++mLine.tokenCount] = mLength;
+    }
+
+private:
+    KT_SetupLine& mLine;
+    int mLength = 0;
+    bool mEnded = false;
+    bool mFull = false;
+};
+
+} // namespace
+
+int readSetupLine(int position, const char* text, int length, KT_SetupLine& line)
+{
+    SetupTokens tokens(line);
+    if (!text || position < 0)
+        return length;
+    bool quoted = false;
+    int p = position;
+    while (p < length) {
+        const char c = text[p];
+        const char next = p + 1 < length ? text[p + 1] : 0;
+        if (c == '/' && next == '*') {
+            // The search starts behind the star, so "/*/" does not close the comment while "/**/" does.
+            int q = p + 2;
+            while (q + 1 < length && !(text[q] == '*' && text[q + 1] == '/'))
+                ++q;
+            p = q + 1 < length ? q + 2 : length;
+            continue;
+        }
+        if (c == '/' && next == '/') {
+            while (p < length && !endsLine(text[p]))
+                ++p;
+            continue;
+        }
+        ++p;
+        if (endsLine(c))
+            return p;
+        if (c == ' ' || c == '\t' || c == '=') {
+            if (tokens.empty())
+                continue;
+            if (quoted)
+                tokens.store(' ');
+            else
+                tokens.separate();
+        } else if (c == '\'') {
+            quoted = !quoted;
+        } else {
+            tokens.store(c);
+        }
+    }
+    return p;
+}
+
+const char* getSetupAttribute(KT_SetupLine& line, const char* name, KT_SetupValue type, int* count)
+{
+    if (count)
+        *count = 0;
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < line.tokenCount; ++i) {
+        if (std::strcmp(line.token(i), name) != 0)
+            continue;
+        const char* value = line.token(i + 1);
+        if (type == KT_SetupValue::Text) {
+            if (count)
+                *count = 1;
+            return value;
+        }
+        std::snprintf(line.scratch, sizeof line.scratch, "%s", value);
+        int pieces = 0;
+        char* s = line.scratch;
+        while (*s && pieces < KT_SetupLine::kMaxNumbers) {
+            while (*s == ' ')
+                ++s;
+            if (!*s)
+                break;
+            char* end = s;
+            while (*end && *end != ' ')
+                ++end;
+            const bool last = !*end;
+            *end = 0;
+            switch (type) {
+            case KT_SetupValue::Integer: {
+                const long long n = std::strtoll(s, nullptr, 10);
+                line.integers[pieces] = static_cast<int32_t>(n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : n);
+                break;
+            }
+            case KT_SetupValue::Float:
+                line.floats[pieces] = std::strtof(s, nullptr);
+                break;
+            case KT_SetupValue::Hex: {
+                const unsigned long long n = std::strtoull(s, nullptr, 16);
+                line.hex[pieces] = static_cast<uint32_t>(n > UINT32_MAX ? UINT32_MAX : n);
+                break;
+            }
+            case KT_SetupValue::Text:
+                break;
+            }
+            ++pieces;
+            s = last ? end : end + 1;
+        }
+        if (count)
+            *count = pieces;
         return value;
     }
     return nullptr;

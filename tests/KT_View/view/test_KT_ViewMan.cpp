@@ -214,8 +214,17 @@ TEST_F(ViewManager, BoundCreatorsHoldForRebuiltRegistriesAndExtraTypesFollowTheT
     EXPECT_EQ(index, 87);
     std::unique_ptr<KT_ViewControl> button(viewMan->createControl("StateButton", nullptr));
     EXPECT_EQ(made, 2);
-    // Put the placeholder back for the other tests.
+    // Unbound, the row makes placeholders again (for the other tests too).
     KT_BuiltinControls::bind("Knob", nullptr, 0);
+    KT_BuiltinControls::bind("StateButton", nullptr, 0);
+    knob.reset();
+    button.reset();
+    viewMan.reset();
+    viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    std::unique_ptr<KT_ViewControl> placeholder(viewMan->createControl("Knob", nullptr));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(dynamic_cast<Knob*>(placeholder.get()), nullptr);
+    EXPECT_EQ(made, 2);
 }
 
 TEST_F(ViewManager, BuiltinColoursConvertersAndCursors)

@@ -113,6 +113,23 @@ TEST_F(Knobs, DragsMeasureFromTheMouseDown)
     EXPECT_FLOAT_EQ(drag(scaled, { 100 }), 6); // exactly 0.01 drags fine
 }
 
+TEST_F(Knobs, ASnapPointHoldsForThreeDragEvents)
+{
+    KT_View_Knob* k = knob(0, 100, 0); // 0.5 per pixel
+    k->setProperty("customSnap", 0, "12");
+    set(k, 20);
+    ASSERT_TRUE(k->mouseDown({ 24, 24 }, 0));
+    k->mouseDrag({ 24, 16 }, 0); // 24: a multiple of 12
+    EXPECT_FLOAT_EQ(k->getKnobValue(), 24);
+    for (float up : { 10, 12, 14 }) {
+        k->mouseDrag({ 24, 24 - up }, 0);
+        EXPECT_FLOAT_EQ(k->getKnobValue(), 24) << up;
+    }
+    k->mouseDrag({ 24, 24 - 18 }, 0);
+    EXPECT_FLOAT_EQ(k->getKnobValue(), 29);
+    k->mouseUp({}, 0);
+}
+
 TEST_F(Knobs, QuantizedDragsStepFromTheCurrentValueNeverBeyondTheTarget)
 {
     KT_View_Knob* k = knob(0, 100, 0); // 0.5 per pixel

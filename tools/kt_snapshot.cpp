@@ -4,9 +4,12 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
+//   kt_snapshot [--skin fragment.txt | --group stack] [--fonts folder] [--out file.png] [--size WxH]
+//               [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts.
+// --group stack draws a group that code builds instead: a fitting stack with a
+// header, labels, a separator and state buttons, one of them showing progress.
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // The fonts default to the system's DejaVu folder.
@@ -26,6 +29,7 @@
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
 #include "KtPngWriter.h"
+#include "KtSnapshotGroups.h"
 
 #include <cstdio>
 #include <cstring>
@@ -165,8 +169,8 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt] [--fonts folder] [--out file.png] [--size WxH] "
-                         "[--edit name]\n");
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack] [--fonts folder] [--out file.png] "
+                         "[--size WxH] [--edit name]\n");
     return 2;
 }
 
@@ -174,8 +178,9 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit;
+    std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit, group;
     int width = 290, height = 170;
+    bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -189,10 +194,17 @@ int main(int argc, char** argv)
             out = value;
         else if (arg == "--edit")
             edit = value;
+        else if (arg == "--group" && std::string(value) == "stack")
+            group = value;
         else if (arg == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
-            continue;
+            sizeGiven = true;
         else
             return usage();
+    }
+    if (!group.empty() && !sizeGiven) {
+        // the whole group
+        width = 240;
+        height = 140;
     }
     std::string skin = kBuiltInSkin;
     if (!skinPath.empty()) {
@@ -204,7 +216,7 @@ int main(int argc, char** argv)
         std::stringstream text;
         text << file.rdbuf();
         skin = text.str();
-    } else if (edit.empty()) {
+    } else if (edit.empty() && group.empty()) {
         edit = "Panel";
     }
 
@@ -219,15 +231,19 @@ int main(int argc, char** argv)
         KT_Headless_View_Interface viewInterface(&engine);
         KT_Headless_ViewMan viewMan(&viewInterface);
         viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-        placeControls(viewMan, skin);
-        const fs::path samples = fs::temp_directory_path() / ("kt_snapshot_samples_" + std::to_string(getpid()));
-        fs::create_directories(samples);
-        dressControls(viewMan, samples.string());
-        // The built-in knob "Stereo" shows a modulation as a matrix slot would announce it.
-        auto* stereo = dynamic_cast<KT_View_Knob*>(findControl(viewMan, "Stereo"));
-        if (stereo && stereo->getParamInfo(0))
-            stereo->receiveMessage(nullptr, KT_View_ModClient::kMessageModulation, stereo->getParamInfo(0)->ParamID,
-                viewInterface.findParameter("LFO", "Rate"));
+        if (group.empty()) {
+            placeControls(viewMan, skin);
+            const fs::path samples = fs::temp_directory_path() / ("kt_snapshot_samples_" + std::to_string(getpid()));
+            fs::create_directories(samples);
+            dressControls(viewMan, samples.string());
+            // The built-in knob "Stereo" shows a modulation as a matrix slot would announce it.
+            auto* stereo = dynamic_cast<KT_View_Knob*>(findControl(viewMan, "Stereo"));
+            if (stereo && stereo->getParamInfo(0))
+                stereo->receiveMessage(nullptr, KT_View_ModClient::kMessageModulation,
+                    stereo->getParamInfo(0)->ParamID, viewInterface.findParameter("LFO", "Rate"));
+        } else {
+            KtSnapshotGroups::buildStackedGroup(viewMan);
+        }
         if (KT_ViewControl* selected = findControl(viewMan, edit.c_str())) {
             viewMan.setEditMode(true);
             selected->setEditMode(true);

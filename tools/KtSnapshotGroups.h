@@ -1,0 +1,118 @@
+#pragma once
+// Groups of standard controls that code builds (the way the preset views build
+// theirs), for the snapshot tool and the golden image tests: both draw the same
+// tree, so the golden guards what the tool shows.
+
+#include "KT_Colour.h"
+#include "KT_Layout.h"
+#include "KT_StateButton.h"
+#include "KT_ViewDelegates.h"
+#include "KT_ViewMan.h"
+#include "KT_View_Header.h"
+#include "KT_View_Label.h"
+
+namespace KtSnapshotGroups {
+
+/** A progress that stays where it was set. */
+class FixedProgress : public KT_View_ProgressDelegate {
+public:
+    float getProgress(KT_ViewControl*) override { return value; }
+    float value = 0.4f;
+};
+
+inline FixedProgress& progress()
+{
+    static FixedProgress fixed;
+    return fixed;
+}
+
+inline KT_Colour* colour(KT_ViewMan& viewMan, const char* name, uint32_t rgba)
+{
+    auto* c = new KT_Colour(&viewMan, name, rgba);
+    viewMan.addColour(c);
+    return c;
+}
+
+/** Adds the control under the parent (or as a root control), visible and out of edit mode, as code that
+    builds groups leaves it. */
+template <class C>
+C* add(KT_ViewMan& viewMan, KT_ViewControl* parent, const KT_Rect& bounds)
+{
+    auto* c = new C(&viewMan, &bounds);
+    if (parent)
+        parent->addControl(c, -1, false);
+    else
+        viewMan.addControl(c, nullptr);
+    c->setVisible(true, -1, false);
+    c->setEditState(0);
+    return c;
+}
+
+inline KT_StateButton::Control* button(KT_ViewMan& viewMan, KT_ViewControl* parent, const char* text, int state)
+{
+    auto* b = add<KT_StateButton::Control>(viewMan, parent, { 0, 0, 60, 18 });
+    b->setProperty("font", 0, "DejaVuSans");
+    b->setFontSize(11);
+    b->setFontAlignment(1);
+    b->text = text;
+    b->marginX = 6;
+    b->setNumStates(2);
+    b->setStateColour(0, KT_StateButton::State::kBackground, colour(viewMan, "snapButtonOff", 0xd8dde3ff));
+    b->setStateColour(0, KT_StateButton::State::kFrame, colour(viewMan, "snapButtonFrame", 0x8a949eff));
+    b->setStateColour(0, KT_StateButton::State::kText, colour(viewMan, "snapButtonText", 0x26303aff));
+    b->setStateColour(1, KT_StateButton::State::kBackground, colour(viewMan, "snapButtonOn", 0x2f7dd1ff));
+    b->setStateColour(1, KT_StateButton::State::kFrame, colour(viewMan, "snapButtonOnFrame", 0x1d5a9cff));
+    b->setStateColour(1, KT_StateButton::State::kText, colour(viewMan, "snapButtonOnText", 0xffffffff));
+    b->setState(state);
+    return b;
+}
+
+/** A vertical stack fitting its content at (10, 10), 220 wide: a header with an underline, two labels, a
+    separator, a row of two state buttons (the first on) and a progress button at 40 % stretched across.
+    The fonts "DejaVuSans" and "DejaVuSansMono" come from the editor's Fonts folder. */
+inline KT_Layout::Stack* buildStackedGroup(KT_ViewMan& viewMan)
+{
+    auto* stack = add<KT_Layout::Stack>(viewMan, nullptr, { 10, 10, 220, 10 });
+    stack->setFitToContent(true);
+    stack->spacing.marginH = 6;
+    stack->spacing.marginV = 6;
+    stack->spacing.spacing = 4;
+    stack->spacing.crossAlign = 0;
+    stack->setColour(colour(viewMan, "snapPanel", 0xf2f4f7ff), 0);
+    stack->setColour(colour(viewMan, "snapPanelBorder", 0x9aa4afff), 1);
+
+    auto* header = add<KT_View_Header>(viewMan, stack, { 0, 0, 208, 16 });
+    header->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+    header->setProperty("font", 0, "DejaVuSans");
+    header->setFontSize(12);
+    header->truncation = 0;
+    header->setLabelText("Colour stages");
+    header->setColour(colour(viewMan, "snapHeaderLine", 0x2f7dd1ff), 5);
+
+    const char* lines[][2] = { { "Feedback 42 %", "DejaVuSans" }, { "Time 1/8 dotted", "DejaVuSansMono" } };
+    for (const auto& [text, font] : lines) {
+        auto* label = add<KT_View_Label>(viewMan, stack, { 0, 0, 160, 16 });
+        label->setProperty("font", 0, font);
+        label->setFontSize(12);
+        label->setFontAlignment(0);
+        label->setText(text);
+    }
+    auto* spacer = add<KT_Layout::Spacer>(viewMan, stack, { 0, 0, 208, 6 });
+    spacer->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+    spacer->setColour(colour(viewMan, "snapSeparator", 0x9aa4afff), 1);
+
+    auto* row = add<KT_Layout::Stack>(viewMan, stack, { 0, 0, 208, 18 });
+    row->orientation = KT_Layout::Stack::kHorizontal;
+    row->spacing.spacing = 6;
+    row->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+    button(viewMan, row, "Tape", 1)->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+    button(viewMan, row, "Spring", 0)->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+
+    auto* loading = button(viewMan, stack, "Loading stages", 0);
+    loading->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+    loading->setStateColour(0, KT_StateButton::State::kProgress, colour(viewMan, "snapProgress", 0x7fc27bff));
+    loading->progressDelegate = &progress();
+    return stack;
+}
+
+} // namespace KtSnapshotGroups

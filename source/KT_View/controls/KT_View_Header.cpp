@@ -7,7 +7,6 @@
 #include "KT_ViewDelegates.h"
 #include "KT_ViewMan.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,9 +20,6 @@ constexpr char kGraphicNames[][32] = { "Background", "Background disabled", "Tri
 constexpr KT_View_Property::ItemName kTruncationNames[] = { "none", "left", "" };
 constexpr KT_View_Property::ItemName kStyleNames[] = { "none", "undeline", "" };
 constexpr KT_View_Property::ItemName kTriangleNames[] = { "none", "left", "right", "" };
-
-enum MenuEntry { kAlignLeft = 3, kAlignCenter, kAlignRight };
-constexpr int menuId(int entry) { return (entry << 16) | KT_View_Header::kCommand; }
 
 } // namespace
 
@@ -237,17 +233,8 @@ bool KT_View_Header::mouseDown(vec2 point, int modifiers)
 
 bool KT_View_Header::handleKeyEvent(int code, int modifiers)
 {
-    if (isEditModeOn()) {
-        if (code == '+')
-            setFontSize(mFontSize + 1);
-        else if (code == '-') {
-            if (mFontSize > 3)
-                setFontSize(mFontSize - 1);
-        } else
-            return false;
-        invalidate();
-        return true;
-    }
+    if (isEditModeOn())
+        return handleFontSizeKey(code);
     if (keyDelegate)
         keyDelegate->keyDelegate_handleKeyEvent(this, code, modifiers);
     return false;
@@ -258,17 +245,10 @@ void KT_View_Header::setProperty(const char* name, int id, const char* value)
     KT_FontControl::setProperty(name, id, value);
     if (!name)
         return;
-    const char* text = value ? value : "";
     if (std::strcmp(name, "labeltext") == 0)
-        labelText = text;
-    else if (std::strcmp(name, "labelTextAlignment") == 0)
-        std::sscanf(text, "%d", &mFontAlignment);
-    else if (std::strcmp(name, "labelTextVAlignment") == 0)
-        std::sscanf(text, "%d", &mFontVAlignment);
-    else if (std::strcmp(name, "displayTextSize") == 0)
-        std::sscanf(text, "%f", &mFontSize);
-    else if (std::strcmp(name, "displayTextVOffset") == 0)
-        std::sscanf(text, "%f", &mFontVOffset);
+        labelText = value ? value : "";
+    else
+        applyFontTextRecord(name, value);
 }
 
 bool KT_View_Header::performEditMenu(vec2 point, bool ownMenu)
@@ -280,10 +260,7 @@ bool KT_View_Header::performEditMenu(vec2 point, bool ownMenu)
         mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
     }
     KT_FontControl::performEditMenu(point, false);
-    auto tick = [](bool on) { return KT_ViewMan::kFlagCheckable | (on ? KT_ViewMan::kFlagChecked : 0); };
-    mView->addMenuItem(0, menuId(kAlignLeft), "align left", nullptr, tick(mFontAlignment == 0), nullptr);
-    mView->addMenuItem(0, menuId(kAlignCenter), "align center", nullptr, tick(mFontAlignment == 1), nullptr);
-    mView->addMenuItem(0, menuId(kAlignRight), "align right", nullptr, tick(mFontAlignment == 2), nullptr);
+    addAlignmentMenuItems();
     if (ownMenu)
         return mView->popUpMenu() != 0;
     return true;
@@ -291,13 +268,7 @@ bool KT_View_Header::performEditMenu(vec2 point, bool ownMenu)
 
 bool KT_View_Header::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
 {
-    if (item && chosenIndex != 0) {
-        const int id = item->id;
-        if (id == menuId(kAlignLeft) || id == menuId(kAlignCenter) || id == menuId(kAlignRight)) {
-            setFontAlignment((id >> 16) - kAlignLeft);
-            invalidate();
-            return true;
-        }
-    }
+    if (chosenIndex != 0 && applyAlignmentMenuItem(item))
+        return true;
     return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
 }

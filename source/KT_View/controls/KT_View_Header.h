@@ -20,7 +20,6 @@ class KT_View_Header : public KT_FontControl,
                        public KT_UserDataMixIn {
 public:
     static constexpr const char* kTypeName = "Header";
-    static constexpr int kCommand = 5;
     static constexpr int kTriangleNone = 0;
     static constexpr int kTriangleLeft = 1;
     static constexpr int kTriangleRight = 2;

@@ -4,6 +4,7 @@
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
 
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -195,4 +196,63 @@ bool KT_FontControl::handleMenuItem(vec2 point, int menuTag, int chosenIndex, co
         return true;
     }
     return KT_ViewControl::handleMenuItem(point, menuTag, chosenIndex, item);
+}
+
+bool KT_FontControl::handleFontSizeKey(int code)
+{
+    if (!isEditModeOn())
+        return false;
+    if (code == '+')
+        setFontSize(mFontSize + 1);
+    else if (code == '-') {
+        if (mFontSize > 3)
+            setFontSize(mFontSize - 1);
+    } else
+        return false;
+    invalidate();
+    return true;
+}
+
+namespace {
+
+constexpr int kAlignLeftEntry = 3;
+constexpr const char* kAlignTexts[] = { "align left", "align center", "align right" };
+
+} // namespace
+
+void KT_FontControl::addAlignmentMenuItems()
+{
+    if (!mView)
+        return;
+    for (int a = 0; a < 3; ++a)
+        mView->addMenuItem(0, ((kAlignLeftEntry + a) << 16) | kAlignCommand, kAlignTexts[a], nullptr,
+            KT_ViewMan::kFlagCheckable | (mFontAlignment == a ? KT_ViewMan::kFlagChecked : 0), nullptr);
+}
+
+bool KT_FontControl::applyAlignmentMenuItem(const KT_MenuItem* item)
+{
+    if (!item || (item->id & 0xffff) != kAlignCommand)
+        return false;
+    const int alignment = (item->id >> 16) - kAlignLeftEntry;
+    if (alignment < 0 || alignment > 2)
+        return false;
+    setFontAlignment(alignment);
+    invalidate();
+    return true;
+}
+
+bool KT_FontControl::applyFontTextRecord(const char* name, const char* value)
+{
+    const char* text = value ? value : "";
+    if (std::strcmp(name, "labelTextAlignment") == 0)
+        std::sscanf(text, "%d", &mFontAlignment);
+    else if (std::strcmp(name, "labelTextVAlignment") == 0)
+        std::sscanf(text, "%d", &mFontVAlignment);
+    else if (std::strcmp(name, "displayTextSize") == 0)
+        std::sscanf(text, "%f", &mFontSize);
+    else if (std::strcmp(name, "displayTextVOffset") == 0)
+        std::sscanf(text, "%f", &mFontVOffset);
+    else
+        return false;
+    return true;
 }

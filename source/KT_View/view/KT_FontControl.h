@@ -60,6 +60,19 @@ public:
     static void scanFontFolder(const std::string& folder, int depth, int maxDepth);
 
 protected:
+    static constexpr int kAlignCommand = 5;
+    /** In edit mode '+' and '-' change the font size (not below 3) and redraw; whether the key was one of
+        them. [main] */
+    bool handleFontSizeKey(int code);
+    /** "align left", "align center" and "align right" (command 5, entries 3 to 5), the current alignment
+        ticked, into flat menu 0. [main] */
+    void addAlignmentMenuItems();
+    /** One of those entries sets its alignment and redraws; whether it was one. [main] */
+    bool applyAlignmentMenuItem(const KT_MenuItem* item);
+    /** The older text records "labelTextAlignment", "labelTextVAlignment", "displayTextSize" and
+        "displayTextVOffset" into the font fields; whether the name was one of them. [main] */
+    bool applyFontTextRecord(const char* name, const char* value);
+
     KT_Font* mFont = nullptr;
     int32_t mFontAlignment = 1;
     int32_t mFontVAlignment = 1;

@@ -269,20 +269,7 @@ void KT_View_Label::mouseUp(vec2 point, int modifiers)
     }
 }
 
-bool KT_View_Label::handleKeyEvent(int code, int)
-{
-    if (!isEditModeOn())
-        return false;
-    if (code == '+')
-        setFontSize(mFontSize + 1);
-    else if (code == '-') {
-        if (mFontSize > 3)
-            setFontSize(mFontSize - 1);
-    } else
-        return false;
-    invalidate();
-    return true;
-}
+bool KT_View_Label::handleKeyEvent(int code, int) { return handleFontSizeKey(code); }
 
 KT_ViewControl* KT_View_Label::findControlAt(vec2 point, bool relative, KT_ViewControl* best)
 {
@@ -353,9 +340,7 @@ bool KT_View_Label::performEditMenu(vec2 point, bool ownMenu)
     mView->addMenuItem(0, menuId(kParentClickThrough), "parentClickThrough", nullptr, tick(mPassToParent), nullptr);
     mView->addMenuItem(0, menuId(kMetaDisplay), "metaDisplay", nullptr, tick(mMetaDisplay), nullptr);
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
-    mView->addMenuItem(0, menuId(kAlignLeft), "align left", nullptr, tick(mFontAlignment == 0), nullptr);
-    mView->addMenuItem(0, menuId(kAlignCenter), "align center", nullptr, tick(mFontAlignment == 1), nullptr);
-    mView->addMenuItem(0, menuId(kAlignRight), "align right", nullptr, tick(mFontAlignment == 2), nullptr);
+    addAlignmentMenuItems();
     mView->addMenuItem(0, menuId(kHasShadow), "hasShadow", nullptr, tick(mHasShadow), nullptr);
     if (ownMenu)
         return mView->popUpMenu() != 0;

@@ -40,22 +40,17 @@ void fill(KT_Context* context, KT_Colour* colour, const KT_Rect& rect)
 Control::Control(KT_ViewMan* viewMan, const KT_Rect* bounds)
     : KT_FontControl(viewMan, bounds)
 {
-    mCreator = &Control::create;
+    mCreator = &KT_BuiltinControls::create<Control>;
     setDefaultName(kTypeName);
     initSlots(KT_ControlClassDescriptor {});
 }
 
 Control::~Control() = default;
 
-KT_GuiObject* Control::create(void* viewMan, const float* bounds)
-{
-    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
-    return new Control(static_cast<KT_ViewMan*>(viewMan), &rect);
-}
-
 void Control::registerType()
 {
-    KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(Control)), kDefaultWidth, kDefaultHeight, 0, 1);
+    KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<Control>, int(sizeof(Control)), kDefaultWidth,
+        kDefaultHeight, 0, 1);
 }
 
 void Control::receiveMessage(KT_Object* sender, int message, int value, void* data)

@@ -50,7 +50,6 @@ public:
     /** One empty state, state 0 current, no caption. [main] */
     Control(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~Control() override;
-    static KT_GuiObject* create(void* viewMan, const float* bounds);
     /** Binds the creator to the "StateButton" type of the registry. [main] */
     static void registerType();
 

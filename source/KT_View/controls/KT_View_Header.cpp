@@ -26,7 +26,7 @@ constexpr KT_View_Property::ItemName kTriangleNames[] = { "none", "left", "right
 KT_View_Header::KT_View_Header(KT_ViewMan* viewMan, const KT_Rect* bounds)
     : KT_FontControl(viewMan, bounds)
 {
-    mCreator = &KT_View_Header::create;
+    mCreator = &KT_BuiltinControls::create<KT_View_Header>;
     setDefaultName(kTypeName);
     KT_ControlClassDescriptor d;
     d.numColours = 6;
@@ -40,15 +40,10 @@ KT_View_Header::KT_View_Header(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 KT_View_Header::~KT_View_Header() = default;
 
-KT_GuiObject* KT_View_Header::create(void* viewMan, const float* bounds)
-{
-    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
-    return new KT_View_Header(static_cast<KT_ViewMan*>(viewMan), &rect);
-}
-
 void KT_View_Header::registerType()
 {
-    KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(KT_View_Header)), 64, 12, 0, 4);
+    KT_BuiltinControls::bind(
+        kTypeName, &KT_BuiltinControls::create<KT_View_Header>, int(sizeof(KT_View_Header)), 64, 12, 0, 4);
 }
 
 int KT_View_Header::getProperties(KT_View_Property* records, int capacity)
@@ -251,24 +246,9 @@ void KT_View_Header::setProperty(const char* name, int id, const char* value)
         applyFontTextRecord(name, value);
 }
 
-bool KT_View_Header::performEditMenu(vec2 point, bool ownMenu)
-{
-    if (!mView)
-        return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
-    KT_FontControl::performEditMenu(point, false);
-    addAlignmentMenuItems();
-    if (ownMenu)
-        return mView->popUpMenu() != 0;
-    return true;
-}
+bool KT_View_Header::performEditMenu(vec2 point, bool ownMenu) { return performAlignmentEditMenu(point, ownMenu); }
 
 bool KT_View_Header::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
 {
-    if (chosenIndex != 0 && applyAlignmentMenuItem(item))
-        return true;
-    return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
+    return handleAlignmentMenuItem(point, menuTag, chosenIndex, item);
 }

@@ -27,7 +27,6 @@ public:
     /** A header named "Header <id>", open, without triangle, truncating from the left. [main] */
     KT_View_Header(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~KT_View_Header() override;
-    static KT_GuiObject* create(void* viewMan, const float* bounds);
     /** Binds the creator to the "Header" type of the registry. [main] */
     static void registerType();
 

@@ -4,6 +4,9 @@
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
 
+#include <algorithm>
+#include <cstring>
+
 KT_Headless_ViewMan::KT_Headless_ViewMan(KT_View_Interface* viewInterface)
     : KT_ViewMan(viewInterface)
 {
@@ -29,4 +32,20 @@ int KT_Headless_ViewMan::popUpMenu()
         debugPrint("Control doesn't want to handle Menu :-(");
     mMenuControl = nullptr;
     return 0;
+}
+
+void KT_Headless_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data)
+{
+    if (!control || !textChooser)
+        return;
+    const std::optional<std::string> text = textChooser(control, buffer);
+    if (text && buffer && size > 0) {
+        size_t n = std::min(text->size(), size_t(size - 1));
+        // Whole characters only: never end inside a UTF-8 sequence.
+        while (n > 0 && n < text->size() && (static_cast<unsigned char>((*text)[n]) & 0xc0) == 0x80)
+            --n;
+        std::memcpy(buffer, text->data(), n);
+        buffer[n] = 0;
+    }
+    control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, text ? 0 : 1, data);
 }

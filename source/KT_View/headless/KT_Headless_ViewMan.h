@@ -5,6 +5,7 @@
 #include "KT_ViewMan.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,12 @@ public:
     void setMenuChooser(MenuChooser chooser) { mMenuChooser = std::move(chooser); }
     /** Asks the chooser and hands its choice to performMenu, logging a choice nobody handled. [main] */
     int popUpMenu() override;
+    /** Answers a text entry: the committed text, or nothing to cancel it. */
+    using TextChooser = std::function<std::optional<std::string>(KT_ViewControl* control, const char* buffer)>;
+    /** Answers every text entry from now on (empty: entries stay open, unanswered). */
+    TextChooser textChooser;
+    /** Asks the text chooser; a committed text is cut to whole UTF-8 characters below size bytes. [main] */
+    void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data) override;
     /** Records the InterCom messages addressed to the view manager. [main] */
     void receiveCom(const char* subject, const char* text) override
     {

@@ -7,8 +7,11 @@
 // the last editor closed. Main thread only.
 
 #include "KT_ControlsRegistrar.h"
+#include "KT_Rect.h"
 
 #include <cstdint>
+
+class KT_ViewMan;
 
 namespace KT_BuiltinControls {
 
@@ -23,6 +26,14 @@ struct Row {
 constexpr int kNumRows = 87;
 /** The rows in registration order. */
 extern const Row kRows[kNumRows];
+
+/** The registry's creator of a control class built from (view manager, bounds rectangle). */
+template <class C>
+KT_GuiObject* create(void* viewMan, const float* bounds)
+{
+    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
+    return new C(static_cast<KT_ViewMan*>(viewMan), &rect);
+}
 
 /** Binds a creator and its class's instance size to the type name: the built-in row of that name, or a
     type such as a product's that the registry already holds, or else a type appended after the rows with

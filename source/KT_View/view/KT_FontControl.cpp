@@ -256,3 +256,25 @@ bool KT_FontControl::applyFontTextRecord(const char* name, const char* value)
         return false;
     return true;
 }
+
+bool KT_FontControl::performAlignmentEditMenu(vec2 point, bool ownMenu)
+{
+    if (!mView)
+        return true;
+    if (ownMenu) {
+        mView->beginMenu(this, point, kEditMenuTag);
+        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
+    }
+    KT_FontControl::performEditMenu(point, false);
+    addAlignmentMenuItems();
+    if (ownMenu)
+        return mView->popUpMenu() != 0;
+    return true;
+}
+
+bool KT_FontControl::handleAlignmentMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
+{
+    if (chosenIndex != 0 && applyAlignmentMenuItem(item))
+        return true;
+    return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
+}

@@ -69,6 +69,11 @@ protected:
     void addAlignmentMenuItems();
     /** One of those entries sets its alignment and redraws; whether it was one. [main] */
     bool applyAlignmentMenuItem(const KT_MenuItem* item);
+    /** The edit menu of a text control without entries of its own: headed by the name when opened, the
+        font entries and the alignment items, popped up when opened. [main] */
+    bool performAlignmentEditMenu(vec2 point, bool ownMenu);
+    /** The alignment items, else the font control's handling. [main] */
+    bool handleAlignmentMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item);
     /** The older text records "labelTextAlignment", "labelTextVAlignment", "displayTextSize" and
         "displayTextVOffset" into the font fields; whether the name was one of them. [main] */
     bool applyFontTextRecord(const char* name, const char* value);

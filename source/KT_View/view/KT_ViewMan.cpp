@@ -443,6 +443,12 @@ bool KT_ViewMan::isKeyControlEnabled()
     return value && std::strcmp(value, "YES") == 0;
 }
 
+void KT_ViewMan::startTextInputInplace(KT_ViewControl* control, int, char*, void* data)
+{
+    if (control)
+        control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, 1, data);
+}
+
 void KT_ViewMan::addUndo(KT_UndoObject* record)
 {
     if (!record)

@@ -259,6 +259,11 @@ public:
     vec2 getLastMousePoint() const { return mLastMouse; }
     /** Whether the preference ("AllViews", "KeyControl", 0) holds exactly "YES". [main] */
     bool isKeyControlEnabled();
+    /** Opens a text entry over the control for the buffer of size bytes; when it ends the control receives
+        message 68 with value 0 (taken: the buffer holds the text, cut to whole characters below size
+        bytes) or 1 (cancelled: the buffer unchanged) and the data. Without a window the entry is cancelled
+        at once. [main] */
+    virtual void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data);
 
     // Undo history
     /** Adds the record (owned) to the open group, or opens a group with it; the record captures its

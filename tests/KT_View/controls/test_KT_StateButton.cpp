@@ -1,4 +1,5 @@
 #include "KT_Colour.h"
+#include "KT_BuiltinControls.h"
 #include "KT_ControlsRegistrar.h"
 #include "KT_RecordingContext.h"
 #include "KT_StateButton.h"
@@ -103,7 +104,7 @@ TEST_F(StateButtons, TheRegistryAppendsTheTypeAndANewButtonHasOneEmptyState)
     EXPECT_EQ(record->defaultWidth, 26);
     EXPECT_EQ(record->defaultHeight, 12);
     EXPECT_EQ(record->labelFlags, 0u);
-    EXPECT_EQ(record->creator, &Control::create);
+    EXPECT_EQ(record->creator, &KT_BuiltinControls::create<Control>);
 
     Control* b = button({ 0, 0, 26, 12 });
     EXPECT_EQ(b->getNumStates(), 1);

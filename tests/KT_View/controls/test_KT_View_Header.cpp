@@ -1,3 +1,4 @@
+#include "KT_BuiltinControls.h"
 #include "KT_ControlsRegistrar.h"
 #include "KT_Layout.h"
 #include "KT_RecordingContext.h"
@@ -47,7 +48,7 @@ TEST_F(Headers, TheRegistryCreatesHeadersThatTruncateFromTheLeft)
 {
     KT_ControlTypeRecord* record = getControlsRegistrar()->findControlTypeInfo("Header");
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->creator, &KT_View_Header::create);
+    EXPECT_EQ(record->creator, &KT_BuiltinControls::create<KT_View_Header>);
     EXPECT_EQ(record->defaultWidth, 64);
     auto* h = add<KT_View_Header>({ 0, 0, 64, 12 });
     EXPECT_EQ(h->truncation, 1);

@@ -10,6 +10,7 @@
 #include "KT_ViewMan.h"
 #include "KT_View_Header.h"
 #include "KT_View_Label.h"
+#include "KT_View_TextInput.h"
 
 namespace KtSnapshotGroups {
 
@@ -68,7 +69,8 @@ inline KT_StateButton::Control* button(KT_ViewMan& viewMan, KT_ViewControl* pare
 }
 
 /** A vertical stack fitting its content at (10, 10), 220 wide: a header with an underline, two labels, a
-    separator, a row of two state buttons (the first on) and a progress button at 40 % stretched across.
+    separator, a row of two state buttons (the first on), a progress button at 40 % and an empty text input
+    showing its hint, both stretched across.
     The fonts "DejaVuSans" and "DejaVuSansMono" come from the editor's Fonts folder. */
 inline KT_Layout::Stack* buildStackedGroup(KT_ViewMan& viewMan)
 {
@@ -112,6 +114,15 @@ inline KT_Layout::Stack* buildStackedGroup(KT_ViewMan& viewMan)
     loading->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
     loading->setStateColour(0, KT_StateButton::State::kProgress, colour(viewMan, "snapProgress", 0x7fc27bff));
     loading->progressDelegate = &progress();
+
+    auto* search = add<KT_View_TextInput>(viewMan, stack, { 0, 0, 208, 18 });
+    search->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+    search->setProperty("font", 0, "DejaVuSans");
+    search->setFontSize(11);
+    search->setFontAlignment(0);
+    search->setProperty("empty string replace", 0, "Search presets");
+    search->setColour(colour(viewMan, "snapFieldBack", 0xffffffff), 0);
+    search->setColour(colour(viewMan, "snapFieldHint", 0x8a949eff), 4);
     return stack;
 }
 

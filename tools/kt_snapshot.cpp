@@ -9,7 +9,8 @@
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts.
 // --group stack draws a group that code builds instead: a fitting stack with a
-// header, labels, a separator and state buttons, one of them showing progress.
+// header, labels, a separator, state buttons (one showing progress) and a text
+// input showing its hint.
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // The fonts default to the system's DejaVu folder.
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
     if (!group.empty() && !sizeGiven) {
         // the whole group
         width = 240;
-        height = 140;
+        height = 160;
     }
     std::string skin = kBuiltInSkin;
     if (!skinPath.empty()) {

@@ -37,14 +37,14 @@ protected:
 
 } // namespace
 
-TEST_F(StackedGroup, HeaderLabelsSeparatorButtonsAndProgressInAFittingStack)
+TEST_F(StackedGroup, HeaderLabelsSeparatorButtonsProgressAndHintInAFittingStack)
 {
     KT_Layout::Stack* stack = KtSnapshotGroups::buildStackedGroup(*viewMan);
-    KT_CG_Context context(240, 140);
+    KT_CG_Context context(240, 160);
     context.setColourRGBA(1, 1, 1, 1);
-    context.fillRect({ 0, 0, 240, 140 });
-    stack->paintTree(&context, { 0, 0, 240, 140 }, true, true, false);
-    // 6 + 16 + 4 + 16 + 4 + 16 + 4 + 6 + 4 + 18 + 4 + 18 + 6
-    EXPECT_EQ(stack->getPosition()->h, 122);
+    context.fillRect({ 0, 0, 240, 160 });
+    stack->paintTree(&context, { 0, 0, 240, 160 }, true, true, false);
+    // 6 + 16 + 4 + 16 + 4 + 16 + 4 + 6 + 4 + 18 + 4 + 18 + 4 + 18 + 6
+    EXPECT_EQ(stack->getPosition()->h, 144);
     EXPECT_TRUE(matchesGolden(context, (testData() / "data" / "golden" / "stacked_group.png").string()));
 }

@@ -232,9 +232,9 @@ int main(int argc, char** argv)
         KT_Headless_View_Interface viewInterface(&engine);
         KT_Headless_ViewMan viewMan(&viewInterface);
         viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+        const fs::path samples = fs::temp_directory_path() / ("kt_snapshot_samples_" + std::to_string(getpid()));
         if (group.empty()) {
             placeControls(viewMan, skin);
-            const fs::path samples = fs::temp_directory_path() / ("kt_snapshot_samples_" + std::to_string(getpid()));
             fs::create_directories(samples);
             dressControls(viewMan, samples.string());
             // The built-in knob "Stereo" shows a modulation as a matrix slot would announce it.

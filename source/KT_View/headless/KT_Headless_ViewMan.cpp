@@ -12,12 +12,27 @@ KT_Headless_ViewMan::KT_Headless_ViewMan(KT_View_Interface* viewInterface)
 {
     // No initialisation runs here, but tools and tests create controls by type name.
     KT_BuiltinControls::ensureRegistered(mRegistrar);
+    KT_Dialog::setPresenter(this, this);
 }
 
 KT_Headless_ViewMan::~KT_Headless_ViewMan()
 {
     // The tree goes while this view's own overrides still answer the controls.
     beforeDelete();
+    KT_Dialog::setPresenter(this, nullptr);
+}
+
+void KT_Headless_ViewMan::presentDialog(const std::string& name, const KT_Dialog::Callback& callback,
+    const KT_Dialog::Values& arguments)
+{
+    ++dialogCount;
+    lastDialogName = name;
+    lastDialogArguments = arguments;
+    if (!mDialogChooser)
+        return;
+    const auto [button, results] = mDialogChooser(name, arguments);
+    if (callback)
+        callback(button, results);
 }
 
 int KT_Headless_ViewMan::popUpMenu()

@@ -2,6 +2,7 @@
 // A view manager without a window, for tests and tools: menus are answered by a
 // scripted chooser.
 
+#include "KT_Dialog.h"
 #include "KT_ViewMan.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-class KT_Headless_ViewMan : public KT_ViewMan {
+class KT_Headless_ViewMan : public KT_ViewMan, public KT_Dialog::Presenter {
 public:
     /** Over the view interface (not owned); the registry holds the built-in control types. [main] */
     explicit KT_Headless_ViewMan(KT_View_Interface* viewInterface);
@@ -35,10 +36,23 @@ public:
     }
     std::vector<std::pair<std::string, std::string>> receivedComs;
 
+    /** Answers a dialog: (button, results) for (name, arguments). */
+    using DialogChooser = std::function<std::pair<std::string, KT_Dialog::Values>(const std::string& name,
+        const KT_Dialog::Values& arguments)>;
+    /** Answers every dialog shown from now on (empty: dialogs stay open, unanswered). [main] */
+    void setDialogChooser(DialogChooser chooser) { mDialogChooser = std::move(chooser); }
+    /** Records the dialog and answers it through the chooser. [main] */
+    void presentDialog(const std::string& name, const KT_Dialog::Callback& callback,
+        const KT_Dialog::Values& arguments) override;
+    std::string lastDialogName;
+    KT_Dialog::Values lastDialogArguments;
+    int dialogCount = 0;
+
     /** How many menus popped up so far. */
     int getPopUpCount() const { return mPopUpCount; }
 
 private:
     MenuChooser mMenuChooser;
+    DialogChooser mDialogChooser;
     int mPopUpCount = 0;
 };

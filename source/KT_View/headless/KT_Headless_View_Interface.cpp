@@ -109,8 +109,10 @@ void KT_Headless_View_Interface::resizeHostView(float width, float height)
 void KT_Headless_View_Interface::nativePresetChanged(int preset)
 {
     presetChanges.push_back(preset);
-    if (mViewMan)
+    if (mViewMan) {
         mViewMan->requestReconnect();
+        mViewMan->handlePresetNameChanged();
+    }
 }
 
 void KT_Headless_View_Interface::setStateInfo(const void* data, int size, const char*)

@@ -278,7 +278,8 @@ public:
     virtual void draw(KT_Context* context);
     virtual void drawOnTop(KT_Context* context);
     virtual bool coversRect(const KT_Rect& rect);
-    /** Schedules the control's area for repainting while it is visible. [main] */
+    /** Schedules the control's area for repainting while it is visible; outside edit mode nothing for an empty
+        area or one a floating control covers (unless this control or an ancestor floats). [main] */
     virtual void invalidate();
     virtual bool hasFocusHighlight() const { return mFocusHighlight; }
     virtual bool hasRoundFocus() const { return false; }

@@ -516,6 +516,16 @@ bool KT_ViewControl::handleMenuItem(vec2, int menuTag, int chosenIndex, const KT
 bool KT_ViewControl::handleEditCommand(int command, int value, const KT_MenuItem* item)
 {
     switch (command) {
+    case 2:
+        std::printf("KT_EditMenuCmd_RenameControl, ok\n");
+        beginRenaming(this);
+        if (mView)
+            mView->requestTextInput(this, static_cast<int>(sizeof mName), mName, mName, 0);
+        return true;
+    case 3:
+        if (mView)
+            mView->createControlsForModule(this, value);
+        return true;
     case 4:
         setGraphic(static_cast<KT_Graphic*>(item->data), value);
         if (mView)

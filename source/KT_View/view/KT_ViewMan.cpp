@@ -5,6 +5,7 @@
 
 #include "KT_Clipboard.h"
 #include "KT_Colour.h"
+#include "KT_Dialog.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ObjectHost.h"
@@ -385,6 +386,21 @@ void KT_ViewMan::setOnTopControl(KT_ViewControl* control, bool add)
     mOnTop.insert(at, control);
 }
 
+bool KT_ViewMan::isRectCovered(const KT_Rect& rect)
+{
+    if (!mCoverTestEnabled)
+        return false;
+    for (KT_ViewControl* control : mOnTop) {
+        KT_Rect bounds;
+        control->getBounds(bounds);
+        const bool meets = bounds.x <= rect.right() && rect.x <= bounds.right() && bounds.y <= rect.bottom()
+            && rect.y <= bounds.bottom();
+        if ((meets || control->isEditModeOn()) && control->coversRect(rect))
+            return true;
+    }
+    return false;
+}
+
 int KT_ViewMan::zOrderIndex(const KT_ViewControl* control) const
 {
     auto at = std::find(mOnTop.begin(), mOnTop.end(), control);
@@ -589,6 +605,30 @@ void KT_ViewMan::scheduleModulatorActivityUpdate(bool force)
 {
     mModulatorUpdatePending = true;
     mModulatorUpdateForced = force || mModulatorUpdateForced;
+}
+
+void KT_ViewMan::requestTextInput(KT_ViewControl* control, int maxLength, char* buffer, void* data, int)
+{
+    if (!control || !buffer || maxLength <= 0)
+        return;
+    const KT_Dialog::Values arguments { { "NameText", std::string(buffer, strnlen(buffer, size_t(maxLength))) },
+        { "NameSize", std::to_string(maxLength) } };
+    KT_Dialog::showDialog(this, "KT_View.TextInput",
+        [this, control, maxLength, buffer, data](const std::string& button, const KT_Dialog::Values& results) {
+            const auto typed = results.find("NameText");
+            const bool taken = button == "OK" && typed != results.end();
+            if (taken) {
+                const size_t length = std::min(typed->second.size(), size_t(maxLength - 1));
+                std::memcpy(buffer, typed->second.data(), length);
+                buffer[length] = 0;
+            }
+            control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, taken ? 0 : 1, data);
+        },
+        arguments);
+}
+
+void KT_ViewMan::createControlsForModule(KT_ViewControl*, int)
+{
 }
 
 void KT_ViewMan::receiveCom(const char*, const char*)

@@ -212,6 +212,10 @@ public:
     int getInvalidateCount() const { return mInvalidateCount; }
     /** Enters or removes a floating control in the z-ordered list. [main] */
     void setOnTopControl(KT_ViewControl* control, bool add);
+    /** Whether a floating control covers the rectangle: each listed control whose bounds meet it (edges
+        inclusive) or that is in edit mode is asked coversRect; false with the test off. [main] */
+    virtual bool isRectCovered(const KT_Rect& rect);
+    void setCoverTestEnabled(bool on) { mCoverTestEnabled = on; }
     /** The place of the control in the z-ordered list, -1 when not there. [main] */
     int zOrderIndex(const KT_ViewControl* control) const;
 
@@ -346,6 +350,14 @@ public:
 
     /** The text in the current locale; the text itself here. [main] */
     virtual std::string translate(const char* text) { return text ? text : ""; }
+
+    /** Opens a text entry over the control for the buffer (at most maxLength - 1 characters); when it
+        ends the control receives message 68 with value 0 (taken) or 1 (cancelled) and the data. Without a
+        window the dialog "KT_View.TextInput" stands in ("OK" takes its "NameText"). [main] */
+    virtual void requestTextInput(KT_ViewControl* control, int maxLength, char* buffer, void* data, int flags);
+    /** Creates and binds a control for every parameter of the module under the control; nothing in this
+        form. [main] */
+    virtual void createControlsForModule(KT_ViewControl* control, int moduleIndex);
 
     // Value converters
     /** The registered converter of that name; null when none. [main] */
@@ -558,6 +570,7 @@ protected:
     bool mTimerRebuildRequested = false;
     bool mDisplayRebuildRequested = false;
     std::vector<KT_ViewControl*> mOnTop;
+    bool mCoverTestEnabled = true;
     KT_Graphic* mGraphics = nullptr;
     int mThemeIndex = 0;
     std::vector<std::string> mGraphicsPaths;

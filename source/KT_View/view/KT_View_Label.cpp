@@ -1,6 +1,9 @@
 #include "KT_View_Label.h"
 
 #include "KT_Colour.h"
+#include "KT_Dialog.h"
+#include "KT_Text.h"
+#include "KT_View_Interface.h"
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
@@ -31,6 +34,12 @@ void copyText(char* to, const char* from)
 {
     std::strncpy(to, from ? from : "", KT_View_Label::kTextSize - 1);
     to[KT_View_Label::kTextSize - 1] = 0;
+}
+
+// By text: the address of the type name's literal may differ between the files that return it.
+bool isLabelType(const KT_ViewControl* control)
+{
+    return std::strcmp(control->getTypeName(), KT_View_Label::kTypeName) == 0;
 }
 
 bool isYes(const char* value) { return value && std::strcmp(value, "yes") == 0; }
@@ -248,6 +257,37 @@ void KT_View_Label::draw(KT_Context* context)
     context->restoreState();
 }
 
+void KT_View_Label::doubleClick(vec2, int)
+{
+    std::string title = "Label Name";
+    char* target = mText;
+    int size = kShortTextLimit;
+    if (!isEditModeOn()) {
+        if (mEditDialogName[0])
+            title = mEditDialogName;
+        if (!mPorts[0].parameter || !mUserEdit)
+            return;
+        if (isLongText() && mLongText) {
+            target = mLongText;
+            size = mTextCapacity;
+        }
+    }
+    const KT_Dialog::Values arguments { { "TitleText", title }, { "NameText", target },
+        { "NameSize", std::to_string(size) } };
+    KT_Dialog::showDialog(mView, size <= kShortTextLimit ? "KT_View_Label.edit" : "KT_View_Label.editLong",
+        [this, target, size](const std::string& button, const KT_Dialog::Values& results) {
+            const auto typed = results.find("NameText");
+            if (button != "Edit" || typed == results.end())
+                return;
+            const size_t length = std::min(typed->second.size(), size_t(size - 1));
+            std::memcpy(target, typed->second.data(), length);
+            target[length] = 0;
+            clearLayout();
+            ParameterValueSet(0, target);
+        },
+        arguments);
+}
+
 bool KT_View_Label::mouseDown(vec2 point, int modifiers)
 {
     if (KT_ViewControl* parent = parentControl())
@@ -319,8 +359,10 @@ void KT_View_Label::setProperty(const char* name, int id, const char* value)
         mFitTextToRect = true;
     else if (std::strcmp(name, "parentLabel") == 0)
         mParentLabel = true;
-    else if (std::strcmp(name, "metaDisplay") == 0)
+    else if (std::strcmp(name, "metaDisplay") == 0) {
         mMetaDisplay = true;
+        updateMetaDisplay();
+    }
     else if (std::strcmp(name, "hasShadow") == 0)
         mHasShadow = true;
     else if (std::strcmp(name, "clickThrough") == 0)
@@ -365,6 +407,98 @@ bool KT_View_Label::handleMenuItem(vec2 point, int menuTag, int chosenIndex, con
     return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
 }
 
+void KT_View_Label::updateMetaDisplay()
+{
+    constexpr int kMetaCapacity = 4096;
+    if (!mLongText || mTextCapacity < kMetaCapacity) {
+        delete[] mLongText;
+        mLongText = new char[size_t(kMetaCapacity)]();
+        mTextCapacity = kMetaCapacity;
+    }
+    std::memset(mLongText, 0, size_t(mTextCapacity));
+    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+    const KT_parameter* authorParam = vi ? vi->findParameter("PCore", "MetaA") : nullptr;
+    const KT_parameter* categoryParam = vi ? vi->findParameter("PCore", "MetaCat") : nullptr;
+    if (!authorParam || !categoryParam)
+        return;
+    struct Field {
+        int id;
+        size_t room;
+        const char* missing;
+        std::string text;
+    };
+    const int a = authorParam->ParamID, c = categoryParam->ParamID;
+    Field fields[] = {
+        { a + 1, 510, "Description Param is not available", {} },
+        { a + 2, 510, "Usage Param is not available", {} },
+        { a, 126, "Author Param is not available", {} },
+        { c, 510, "Category Param is not available", {} },
+        { c + 1, 510, "Features Param is not available", {} },
+        { c + 2, 510, "Character Param is not available", {} },
+    };
+    for (Field& field : fields) {
+        const KT_parameter* p = vi->getParamInfo(field.id, false);
+        const char* value = p ? static_cast<const char*>(vi->getParameterValue(field.id)) : nullptr;
+        if (!value) {
+            debugPrint("%s", field.missing);
+            continue;
+        }
+        field.text = KT_STD::unescapeString(value, std::min(field.room, size_t(std::max(0.0f, p->max))));
+    }
+    // The whole text keeps 4094 characters; separators and texts are cut where that is reached.
+    std::string text;
+    for (const Field& field : fields) {
+        if (field.text.empty())
+            continue;
+        if (!text.empty())
+            text += "\n\n";
+        text += field.text;
+    }
+    if (text.empty())
+        text = "- no information available -";
+    text.resize(std::min(text.size(), size_t(kMetaCapacity - 2)));
+    std::memcpy(mLongText, text.data(), text.size());
+    invalidate();
+}
+
+void KT_View_Label::timer()
+{
+    if (!mMetaDisplay)
+        return;
+    const float d = mMeasuredHeight - mBounds.h;
+    if (d == 0)
+        return;
+    float step = d;
+    if (d > 16)
+        step = 16;
+    else if (d < -16)
+        step = -16;
+    else
+        setTimerClient(false);
+    KT_ViewControl* parent = parentControl();
+    if (parent)
+        parent->invalidate();
+    mBounds.h += step;
+    if (parent)
+        parent->changeBounds(false, 0, 0, 0, step);
+    if (parent)
+        parent->invalidate();
+}
+
+void KT_View_Label::receiveMessage(KT_Object* sender, int message, int value, void* data)
+{
+    if (message == 'G' && mMetaDisplay)
+        updateMetaDisplay();
+    if (message == 'D') {
+        if (isEditModeOn())
+            invalidate();
+        else if (mPorts[0].parameter)
+            ParameterValueSet(0, isLongText() && mLongText ? mLongText : mText);
+        return;
+    }
+    KT_FontControl::receiveMessage(sender, message, value, data);
+}
+
 // The attached-label operations every control has.
 
 void KT_ViewControl::createLabel(int code)
@@ -389,7 +523,7 @@ void KT_ViewControl::setLabelText(const char* text)
     if (isContainer())
         return;
     KT_ViewControl* child = firstChildControl();
-    if (!child || child->getTypeName() != KT_View_Label::kTypeName)
+    if (!child || !isLabelType(child))
         return;
     auto* label = static_cast<KT_View_Label*>(child);
     label->setText(text);
@@ -399,10 +533,10 @@ const char* KT_ViewControl::getLabel()
 {
     if (!isContainer()) {
         KT_ViewControl* child = firstChildControl();
-        if (child && child->getTypeName() == KT_View_Label::kTypeName)
+        if (child && isLabelType(child))
             return static_cast<KT_View_Label*>(child)->getText();
     }
-    if (getTypeName() == KT_View_Label::kTypeName)
+    if (isLabelType(this))
         return static_cast<KT_View_Label*>(this)->getText();
     return nullptr;
 }

@@ -35,6 +35,9 @@ public:
     /** Background graphic and colour, then the text: lines in multi-line mode, the long text as a block,
         else one line (left-truncated or, for a bound text too wide, cut with "..." at the end). [main] */
     void draw(KT_Context* context) override;
+    /** The edit dialog: outside edit mode for a bound, user-editable label (its long text when it has
+        one), in edit mode for its own text; "Edit" sends the typed text through port 0. [main] */
+    void doubleClick(vec2 point, int modifiers) override;
     bool mouseDown(vec2 point, int modifiers) override;
     void mouseDrag(vec2 point, int modifiers) override;
     void mouseUp(vec2 point, int modifiers) override;
@@ -52,6 +55,16 @@ public:
     virtual void setParentLabel(bool on) { mParentLabel = on; }
     virtual void setTextLocked(bool on) { mTextLocked = on; }
     virtual const char* getText() const { return mText; }
+    /** Rebuilds the long text from the preset's six meta texts (description, usage, author, category,
+        features, character), "- no information available -" when all are empty; nothing without the
+        "MetaA" and "MetaCat" parameters. [main] */
+    virtual void updateMetaDisplay();
+    /** With the meta display: grows or shrinks the label and its parent towards the measured height by at
+        most 16 per tick, leaving the timer chain with the last step. [main] */
+    void timer() override;
+    /** 'G' (a preset was loaded) refreshes the meta display; 'D' (in-place entry ended) sends the text
+        of a bound label outside edit mode. [main] */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
 
     /** Keeps at most 254 characters; the truncation cache and lines are rebuilt. [main] */
     void setText(const char* text);

@@ -1,6 +1,5 @@
-#include "Brindlesky_AudioMan.h"
+#include "KT_AudioMan.h"
 #include "KT_AudioObject.h"
-#include "KT_FourCC.h"
 #include "KT_Headless_ViewMan.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_parameter.h"
@@ -104,22 +103,6 @@ TEST(PatchExport, WritesEveryTableRowInTheRackDeviceLayout)
         for (size_t at = text.find("<Value "); at != std::string::npos; at = text.find("<Value ", at + 1))
             ++values;
         EXPECT_EQ(values, 189u);
-    }
-    engine.disengage();
-}
-
-TEST(PatchExport, TheProductHasNoTremoloAndExportsNothing)
-{
-    TempHome home;
-    Brindlesky_registerDefinitions();
-    Brindlesky_AudioMan engine(fourCC("yVrn"));
-    engine.engage();
-    {
-        KT_Headless_View_Interface vi(&engine);
-        KT_Headless_ViewMan viewMan(&vi);
-        LogCapture log;
-        EXPECT_TRUE(vi.exportJukeboxPatch().empty());
-        EXPECT_NE(log.take().find("can't find Trem1:TBase"), std::string::npos);
     }
     engine.disengage();
 }

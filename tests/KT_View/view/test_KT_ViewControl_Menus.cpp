@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include "KT_Dialog.h"
 #include "KT_Graphic.h"
 #include "KT_Menu.h"
 #include "KT_ValueToString.h"
@@ -365,4 +366,39 @@ TEST_F(Menus, EditorCommands)
     EXPECT_EQ(control->getParamInfo(1), param("Float"));
     for (int unused : { 5, 9, 10, 16, 17, 23, 99 })
         EXPECT_FALSE(command(menu, unused)) << unused;
+}
+
+TEST_F(Menus, RenameOpensTheTextInputAndChecksTheNewName)
+{
+    const int menu = TestControl::kEditMenuTag;
+    control->setName("Knob One");
+    control->setEditMode(true);
+    make({ 100, 0, 10, 10 })->setName("Taken");
+    std::string answer = "OK", typed;
+    viewMan->setDialogChooser([&](const std::string&, const KT_Dialog::Values&) {
+        return std::make_pair(answer, KT_Dialog::Values { { "NameText", typed } });
+    });
+    const std::string longName(40, 'x');
+    struct Case {
+        const char* button;
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        { "OK", "Cutoff", "Cutoff" },
+        { "OK", "Taken", "Cutoff" }, // another control has it
+        { "OK", "ab", "Cutoff" },    // too short
+        { "Cancel", "Ignored", "Cutoff" },
+        { "OK", longName.c_str(), nullptr },
+    };
+    for (const Case& c : cases) {
+        answer = c.button;
+        typed = c.typed;
+        EXPECT_TRUE(command(menu, 2));
+        EXPECT_EQ(viewMan->lastDialogName, "KT_View.TextInput");
+        if (c.name) {
+            EXPECT_STREQ(control->getName(), c.name) << c.typed;
+        }
+    }
+    EXPECT_EQ(std::string(control->getName()), std::string(31, 'x'));
+    EXPECT_EQ(viewMan->lastDialogArguments["NameSize"], "32");
 }

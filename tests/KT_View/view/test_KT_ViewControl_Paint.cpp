@@ -208,3 +208,48 @@ TEST_F(Paint, RedrawAreasStayInsideAContainerParent)
 }
 
 } // namespace
+
+TEST_F(Paint, AnAreaUnderAFloatingCoverIsNotRepainted)
+{
+    class Cover : public PaintControl {
+    public:
+        using PaintControl::PaintControl;
+        bool coversRect(const KT_Rect& r) override
+        {
+            ++asked;
+            const KT_Rect* b = getPosition();
+            return r.x >= b->x && r.y >= b->y && r.right() <= b->right() && r.bottom() <= b->bottom();
+        }
+        int asked = 0;
+    };
+    auto* cover = new Cover(viewMan.get(), { 0, 0, 100, 100 }, "Cover", log, false);
+    viewMan->addControl(cover, nullptr);
+    cover->setVisible(true, -1, false);
+    cover->setEditState(0);
+    cover->setZOrder(1);
+    viewMan->setOnTopControl(cover, true);
+
+    PaintControl* under = add({ 10, 10, 20, 20 }, "Under");
+    PaintControl* partly = add({ 90, 90, 20, 20 }, "Partly");
+    PaintControl* far = add({ 300, 300, 20, 20 }, "Far");
+    PaintControl* child = add({ 12, 12, 5, 5 }, "Child", under);
+    auto repaints = [&](KT_ViewControl* c) {
+        const int before = viewMan->getInvalidateCount();
+        c->invalidate();
+        return viewMan->getInvalidateCount() > before;
+    };
+    EXPECT_FALSE(repaints(under));
+    EXPECT_TRUE(repaints(partly));
+    EXPECT_TRUE(repaints(far));
+    EXPECT_EQ(cover->asked, 2); // the far control's area does not meet the cover
+
+    // A floating control, or a child of one, is repainted even under the cover; so is all with the test off.
+    under->setZOrder(2);
+    EXPECT_TRUE(repaints(under));
+    EXPECT_TRUE(repaints(child));
+    under->setZOrder(0);
+    EXPECT_FALSE(repaints(child));
+    viewMan->setCoverTestEnabled(false);
+    EXPECT_TRUE(repaints(under));
+    viewMan->setOnTopControl(cover, false);
+}

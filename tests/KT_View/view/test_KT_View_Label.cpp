@@ -1,9 +1,12 @@
 #include "KT_RecordingContext.h"
 #include "KT_View_Label.h"
+#include "KT_Dialog.h"
 
 #include "ViewFixture.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -280,3 +283,111 @@ TEST_F(Labels, DrawingTruncatesAndCachesTheText)
 }
 
 } // namespace
+
+namespace {
+
+/** A label whose measured text height a test can set. */
+class MeasuredLabel : public KT_View_Label {
+public:
+    using KT_View_Label::KT_View_Label;
+    void setMeasuredHeight(float h) { mMeasuredHeight = h; }
+};
+
+} // namespace
+
+TEST_F(Labels, MetaDisplayComposesThePresetTextsInOrder)
+{
+    KT_View_Label* l = label();
+    l->setProperty("metaDisplay", 0, "yes");
+    ASSERT_NE(l->getLongText(), nullptr);
+    EXPECT_STREQ(l->getLongText(), "- no information available -");
+    EXPECT_EQ(l->getTextCapacity(), 4096);
+
+    viewInterface->setStringParameterByName("PCore", "MetaA", "Someone");
+    viewInterface->setStringParameterByName("PCore", "MetaD", "Warm\\nrepeats");
+    l->receiveMessage(nullptr, 'G', 0, nullptr);
+    EXPECT_STREQ(l->getLongText(), "Warm\rrepeats\n\nSomeone");
+
+    viewInterface->setStringParameterByName("PCore", "MetaCha", "dark");
+    viewInterface->setStringParameterByName("PCore", "MetaH", "pads");
+    l->receiveMessage(nullptr, 'G', 0, nullptr);
+    EXPECT_STREQ(l->getLongText(), "Warm\rrepeats\n\npads\n\nSomeone\n\ndark");
+
+    // Without the meta display switched on, a loaded preset changes nothing.
+    KT_View_Label* plain = label();
+    plain->receiveMessage(nullptr, 'G', 0, nullptr);
+    EXPECT_EQ(plain->getLongText(), nullptr);
+}
+
+TEST_F(Labels, TheMetaPanelSlidesOpenSixteenAtATime)
+{
+    TestControl* panel = make({ 0, 0, 100, 20 });
+    const KT_Rect bounds { 0, 0, 100, 12 };
+    auto* l = new MeasuredLabel(viewMan.get(), &bounds);
+    panel->addControl(l, -1, false);
+    l->setVisible(true, -1, false);
+    l->setProperty("metaDisplay", 0, "yes");
+    l->setMeasuredHeight(50);
+    l->setTimerClient(true);
+    const float heights[] = { 28, 44, 50 };
+    for (float h : heights) {
+        l->timer();
+        EXPECT_FLOAT_EQ(l->getPosition()->h, h);
+        EXPECT_FLOAT_EQ(panel->getPosition()->h, h + 8);
+    }
+    EXPECT_FALSE(l->isTimerClient());
+    l->timer();
+    EXPECT_FLOAT_EQ(l->getPosition()->h, 50);
+}
+
+TEST_F(Labels, AnEndedEntrySendsTheTextOfABoundLabelOutsideEditMode)
+{
+    KT_View_Label* l = label();
+    l->connectParameterPort(0, param("Text"));
+    l->setEditState(0);
+    l->setText("typed");
+    l->receiveMessage(nullptr, 'D', 0, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(viewInterface->getParameterValue(param("Text")->ParamID)), "typed");
+
+    l->setEditMode(true);
+    l->setText("not sent");
+    l->receiveMessage(nullptr, 'D', 1, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(viewInterface->getParameterValue(param("Text")->ParamID)), "typed");
+}
+
+TEST_F(Labels, TheEditDialogEditsTheBoundTextOrInEditModeTheLabelsOwn)
+{
+    std::string answer = "Edit";
+    std::string typed;
+    viewMan->setDialogChooser([&](const std::string&, const KT_Dialog::Values&) {
+        return std::make_pair(answer, KT_Dialog::Values { { "NameText", typed } });
+    });
+    KT_View_Label* l = label({ 0, 0, 100, 12 });
+    l->setEditState(0);
+    l->doubleClick({ 1, 1 }, 0); // unbound: no dialog
+    EXPECT_EQ(viewMan->dialogCount, 0);
+
+    l->connectParameterPort(0, param("LongTxt"));
+    l->setProperty("edit dialog name", 0, "Preset Notes");
+    typed = std::string(80, 'n');
+    l->doubleClick({ 1, 1 }, 0);
+    EXPECT_EQ(viewMan->lastDialogName, "KT_View_Label.editLong");
+    EXPECT_EQ(viewMan->lastDialogArguments["TitleText"], "Preset Notes");
+    EXPECT_EQ(viewMan->lastDialogArguments["NameSize"], "64");
+    EXPECT_EQ(std::string(static_cast<const char*>(viewInterface->getParameterValue(param("LongTxt")->ParamID))),
+        std::string(63, 'n'));
+
+    answer = "Cancel";
+    typed = "ignored";
+    l->doubleClick({ 1, 1 }, 0);
+    EXPECT_EQ(std::string(l->getLongText()), std::string(63, 'n'));
+
+    // In edit mode the label's own text, at most 31 characters, whatever is bound.
+    answer = "Edit";
+    typed = std::string(40, 'e');
+    l->setEditMode(true);
+    l->doubleClick({ 1, 1 }, 0);
+    EXPECT_EQ(viewMan->lastDialogName, "KT_View_Label.edit");
+    EXPECT_EQ(viewMan->lastDialogArguments["TitleText"], "Label Name");
+    EXPECT_EQ(std::string(l->getText()), std::string(31, 'e'));
+}

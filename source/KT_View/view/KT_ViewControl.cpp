@@ -451,12 +451,14 @@ void KT_ViewControl::invalidate()
     if (!isEditModeOn()) {
         if (area.w <= 0 || area.h <= 0)
             return;
-        // A control under a floating one that hides the whole area needs no repaint, unless it floats too.
-        bool floating = false;
-        for (const KT_ViewControl* c = this; c && !floating; c = c->parentControl())
-            floating = c->getZOrder() != 0;
-        if (!floating && mView->isRectCovered(area))
-            return;
+        // Under a covering floating control only controls that float themselves need a repaint.
+        if (mView->isCoveredByOnTop(area)) {
+            bool floats = false;
+            for (const KT_ViewControl* c = this; c && !floats; c = c->parentControl())
+                floats = c->getZOrder() > 0;
+            if (!floats)
+                return;
+        }
         ++mInvalidateCount;
     }
     mView->invalidateRect(area);

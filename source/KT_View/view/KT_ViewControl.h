@@ -350,6 +350,8 @@ public:
     virtual void moveTo(const KT_Rect& rect, int alignment, bool withSelected);
     /** The bounds (hit tests, invalidation and layout read these). [any] */
     virtual const KT_Rect* getPosition() const { return &mBounds; }
+    /** The bounds for writing directly, no resize operation running (animations size with it). [main] */
+    KT_Rect& boundsForWriting() { return mBounds; }
     /** Copies the bounds; floating controls may answer a larger area. [main] */
     virtual void getBounds(KT_Rect& out) const { out = mBounds; }
     virtual float getRelativeX() const;

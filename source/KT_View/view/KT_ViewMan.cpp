@@ -1,4 +1,5 @@
 #include "KT_ViewMan.h"
+#include "KT_Animation.h"
 #include "KT_View_Label.h"
 
 #include "KT_ValueToString.h"
@@ -18,13 +19,13 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr size_t kMaxOnTop = 128;
 
 void copyText(char (&cell)[32], const char* text)
 {
@@ -109,8 +110,11 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface, int64_t hostArg, void* 
     , mHostArg(hostArg)
     , mHostData(hostData)
     , mPreferencesBridge(std::make_unique<PreferencesBridge>(*this))
+    , mAnimations(std::make_unique<KT::Animation::Manager>())
     , mGraphicsPaths(std::begin(kGraphicCategories), std::end(kGraphicCategories))
 {
+    mLifeWatchStart = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
     if (sConstructing)
         debugPrint("ALERT: MultiThreaded UI constrcution");
     sConstructing = true;
@@ -187,7 +191,7 @@ void KT_ViewMan::tearDown()
     mGraphics = nullptr;
     delete mColoursHead;
     mColoursHead = nullptr;
-    mOnTop.clear();
+    freeOnTopLists();
     --sLiveViewManagers;
     setHost(nullptr);
     delete mObjectHost;
@@ -371,42 +375,6 @@ void KT_ViewMan::addControl(KT_ViewControl* control, KT_ViewControl* parent)
         rebuildDisplayChain();
 }
 
-void KT_ViewMan::invalidateRect(const KT_Rect&)
-{
-    ++mInvalidateCount;
-}
-
-void KT_ViewMan::setOnTopControl(KT_ViewControl* control, bool add)
-{
-    mOnTop.erase(std::remove(mOnTop.begin(), mOnTop.end(), control), mOnTop.end());
-    if (!add || !control || mOnTop.size() >= kMaxOnTop)
-        return;
-    auto at = std::find_if(mOnTop.begin(), mOnTop.end(),
-        [&](KT_ViewControl* c) { return c->getZOrder() > control->getZOrder(); });
-    mOnTop.insert(at, control);
-}
-
-bool KT_ViewMan::isRectCovered(const KT_Rect& rect)
-{
-    if (!mCoverTestEnabled)
-        return false;
-    for (KT_ViewControl* control : mOnTop) {
-        KT_Rect bounds;
-        control->getBounds(bounds);
-        const bool meets = bounds.x <= rect.right() && rect.x <= bounds.right() && bounds.y <= rect.bottom()
-            && rect.y <= bounds.bottom();
-        if ((meets || control->isEditModeOn()) && control->coversRect(rect))
-            return true;
-    }
-    return false;
-}
-
-int KT_ViewMan::zOrderIndex(const KT_ViewControl* control) const
-{
-    auto at = std::find(mOnTop.begin(), mOnTop.end(), control);
-    return at == mOnTop.end() ? -1 : static_cast<int>(at - mOnTop.begin());
-}
-
 KT_DisplayRecord* KT_ViewMan::getDisplayRecord(int index)
 {
     return index >= 0 && index < 2 ? &mDisplayRecords[index] : nullptr;
@@ -485,29 +453,35 @@ void KT_ViewMan::commitUndo()
     KT_UndoObject* group = mOpenUndo;
     mOpenUndo = nullptr;
     if (!group->finishAll(true)) {
+        if (group == mHistory)
+            mHistory = nullptr;
         delete group;
+        updateUndoButtons();
         return;
     }
     // A new step discards every undone step after the last done one.
-    if (mHistory) {
-        if (KT_UndoObject* undone = mHistory->firstUndone()) {
-            if (undone == mHistory) {
-                mHistory = nullptr;
-            } else {
-                undone->prev->next = nullptr;
-                undone->prev = nullptr;
-            }
-            delete undone;
+    if (KT_UndoObject* undone = mHistory ? mHistory->firstUndone() : nullptr) {
+        if (undone == mHistory) {
+            mHistory = nullptr;
+        } else {
+            undone->prev->next = nullptr;
+            undone->prev = nullptr;
         }
+        delete undone;
     }
     if (mHistory)
         mHistory->addSibling(group);
     else
         mHistory = group;
-    while (getUndoHistorySize() > kMaxUndoGroups) {
+    const int steps = getUndoHistorySize();
+    if (steps > kMaxUndoGroups) {
+        KT_Tree* keep = mHistory;
+        for (int i = 0; i < steps - kMaxUndoGroups; ++i)
+            keep = keep->next;
         KT_UndoObject* oldest = mHistory;
-        mHistory = static_cast<KT_UndoObject*>(oldest->next);
-        oldest->remove();
+        mHistory = static_cast<KT_UndoObject*>(keep);
+        keep->prev->next = nullptr;
+        keep->prev = nullptr;
         delete oldest;
     }
     updateUndoButtons();
@@ -523,25 +497,39 @@ int KT_ViewMan::getUndoHistorySize() const
 
 void KT_ViewMan::undo()
 {
-    if (mOpenUndo)
+    debugPrint("undo!\n");
+    if (moveGestureOpen)
         commitUndo();
-    if (KT_UndoObject* group = mHistory ? mHistory->lastDone() : nullptr) {
+    if (KT_UndoObject* step = mHistory ? mHistory->lastDone() : nullptr) {
+        const bool broadcast = mPropagation;
+        if (step->firstChild)
+            mPropagation = false;
         mUndoing = true;
-        group->undoAll(true);
+        step->undoAll(true);
         mUndoing = false;
+        mPropagation = broadcast;
     }
+    if (mDirtyStarted)
+        paint(nullptr);
     updateUndoButtons();
 }
 
 void KT_ViewMan::redo()
 {
-    if (mOpenUndo)
+    debugPrint("redo!\n");
+    if (moveGestureOpen)
         commitUndo();
-    if (KT_UndoObject* group = mHistory ? mHistory->firstUndone() : nullptr) {
+    if (KT_UndoObject* step = mHistory ? mHistory->firstUndone() : nullptr) {
+        const bool broadcast = mPropagation;
+        if (step->firstChild)
+            mPropagation = false;
         mUndoing = true;
-        group->redoAll(true);
+        step->redoAll(true);
         mUndoing = false;
+        mPropagation = broadcast;
     }
+    if (mDirtyStarted)
+        paint(nullptr);
     updateUndoButtons();
 }
 
@@ -557,12 +545,30 @@ void KT_ViewMan::flushUndo()
 
 void KT_ViewMan::updateUndoButtons()
 {
+    if (!mRoot)
+        return;
+    const bool canUndo = mHistory && mHistory->lastDone();
+    const bool canRedo = mHistory && mHistory->firstUndone();
+    auto show = [&](const char* buttonName, const char* highlightName, bool available) {
+        auto* button = dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(mRoot, buttonName));
+        if (!button)
+            return;
+        if (!available)
+            button->setGraphic(nullptr, 0);
+        else if (KT_Graphic* highlight = findGraphicInTheme(highlightName))
+            button->setGraphic(highlight, 0);
+        button->invalidate();
+    };
+    show("UndoButton", "UndoHighlight", canUndo);
+    show("RedoButton", "RedoHighlight", canRedo);
 }
 
 void KT_ViewMan::update()
 {
-    if (!mViewInterface)
+    if (!mViewInterface) {
+        mAnimations->update();
         return;
+    }
     if (mViewInterface->isConnected()) {
         if (mReconnectRequested) {
             mReconnectRequested = false;
@@ -578,6 +584,7 @@ void KT_ViewMan::update()
                 mViewInterface->extern_setParameter(changed, mViewInterface->getParameterValue(changed), false);
         }
     }
+    mAnimations->update();
     mViewInterface->idleTick();
 }
 

@@ -27,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+class KT_Context;
 class KT_Cursor;
 class KT_Graphic;
 class KT_IPreferencesStorage;
@@ -53,6 +54,9 @@ class Converter;
 }
 namespace KT::Copy {
 class Session;
+}
+namespace KT::Animation {
+class Manager;
 }
 namespace KT::Paste {
 class Session;
@@ -207,17 +211,60 @@ public:
         while the root has no child. [main] */
     KT_ViewControl* getModalMessageBlocker();
     KT_ViewControl* getKeyCaptureControl() const { return mKeyCapture; }
-    /** Schedules the rectangle for repainting. [main] */
+    // Painting and invalidation
+    static constexpr int kNumDirtyRects = 8;
+    static constexpr int kMaxOnTop = 128;
+    /** Adds the rectangle (clipped to the root) to the dirty region of eight slots, merging where the
+        union wastes little; under 1 unit wide or high after clipping it is ignored. [main] */
     virtual void invalidateRect(const KT_Rect& rect);
+    /** The root's bounds as a dirty rectangle. [main] */
+    void invalidateAll();
     int getInvalidateCount() const { return mInvalidateCount; }
-    /** Enters or removes a floating control in the z-ordered list. [main] */
-    void setOnTopControl(KT_ViewControl* control, bool add);
-    /** Whether a floating control covers the rectangle: each listed control whose bounds meet it (edges
-        inclusive) or that is in edit mode is asked coversRect; false with the test off. [main] */
-    virtual bool isRectCovered(const KT_Rect& rect);
+    const KT_Rect& getDirtyRect(int slot) const { return mDirtyRects[slot]; }
+    bool isDirtyStarted() const { return mDirtyStarted; }
+    int getPaintRingIndex() const { return mPaintRingIndex; }
+    void setPaintRingIndex(int index) { mPaintRingIndex = index & (kNumDirtyRects - 1); }
+    /** Puts the rectangle into the slot as it stands (tests lay out the ring with it). [main] */
+    void storeDirtyRect(int slot, const KT_Rect& rect)
+    {
+        mDirtyRects[slot & (kNumDirtyRects - 1)] = rect;
+        mDirtyStarted = true;
+    }
+    /** Enters the floating control into the z-ordered list (on) or only removes it; the control hears
+        of the list (zOrderListChanged). Whether it was added. [main] */
+    bool setOnTop(KT_ViewControl* control, bool on, bool notify);
+    void setOnTopControl(KT_ViewControl* control, bool on) { setOnTop(control, on, true); }
+    /** Switches the covering test off (false) or on. [main] */
     void setCoverTestEnabled(bool on) { mCoverTestEnabled = on; }
+    /** Takes the control out of the list; whether it was there. [main] */
+    bool removeOnTop(KT_ViewControl* control);
     /** The place of the control in the z-ordered list, -1 when not there. [main] */
-    int zOrderIndex(const KT_ViewControl* control) const;
+    int findOnTop(const KT_ViewControl* control) const;
+    int zOrderIndex(const KT_ViewControl* control) const { return findOnTop(control); }
+    /** The listed controls in z-order, ended by the first null; null before the first setOnTop. */
+    KT_ViewControl* const* getOnTopList() const { return mOnTopList; }
+    /** Nests (true) or un-nests the drawing lock; the 0-1 transitions repaint. While it is held the
+        on-top list is left out of covering tests and painting. [main] */
+    void beginEndDrawingLock(bool begin);
+    int getDrawingLockCount() const { return mDrawingLockCount; }
+    /** Whether a listed control covers the rectangle (never while the drawing lock is held). [main] */
+    bool isCoveredByOnTop(const KT_Rect& rect);
+    /** Paints the rectangle, or with null the dirty region one stored rectangle at a time. [main] */
+    virtual void paint(const KT_Rect* rect);
+    /** paint of the root's bounds; nothing without a root. [main] */
+    virtual void repaint();
+    /** The area a platform panel covers: left out of painting; input is refused while it is set. */
+    void setExcludedRect(const KT_Rect* rect) { mPartialRect = rect ? *rect : KT_Rect {}; }
+    const KT_Rect& getExcludedRect() const { return mPartialRect; }
+    void setSecondaryRect(const KT_Rect* rect) { mSecondaryRect = rect ? *rect : KT_Rect {}; }
+    const KT_Rect& getSecondaryRect() const { return mSecondaryRect; }
+    /** The drawing context of the window (not owned); null while there is none. */
+    virtual KT_Context* getContext() { return mContext; }
+    void setContext(KT_Context* context) { mContext = context; }
+    float getGuiScale() const { return mGuiScale; }
+    float getInverseGuiScale() const { return mInverseGuiScale; }
+    /** Sets the scale and its inverse; the platform view follows. [main] */
+    virtual void setGuiScale(float scale);
 
     // Timer and display chains
     /** The timer chain is built anew before the next tick. [main] */
@@ -294,6 +341,8 @@ public:
     /** Every control is connected anew at the next tick. [main] */
     void requestReconnect() { mReconnectRequested = true; }
     bool isReconnectRequested() const { return mReconnectRequested; }
+    /** The animations of this view, advanced once per tick. [main] */
+    KT::Animation::Manager& getAnimationManager() { return *mAnimations; }
     /** The editor tick: a requested reconnect, the InterCom poll, the "updCplx" check, then the interface's
         idle tick. */
     virtual void update();
@@ -497,6 +546,11 @@ protected:
     void releaseInstanceRecord();
     /** The tear-down of beforeDelete, once. */
     void tearDown();
+    void freeOnTopLists();
+    /** Paints one rectangle: the pieces around the excluded area, else the rectangle snapped outwards to
+        device pixels; the dirty form keeps the context state and clip around each step. */
+    void paintRect(KT_Context* context, const KT_Rect& rect, bool dirtyForm);
+    void drawOnTopControls(KT_Context* context, const KT_Rect& overlapTest, const KT_Rect& area, bool dirtyForm);
     /** This plug-in's instance record, null when none exists. */
     const KT_ViewInstanceRecord* findInstanceRecord() const;
     /** The default path of a slot: the Scripts folder joined with the file, when the slot is empty. */
@@ -536,6 +590,7 @@ protected:
     KT_ObjectHost* mObjectHost = nullptr;
     KT_View_ControlsRegistrar* mRegistrar = nullptr;
     std::unique_ptr<PreferencesBridge> mPreferencesBridge;
+    std::unique_ptr<KT::Animation::Manager> mAnimations;
     KT_ProcessDescription mPluginInfo;
     bool mTornDown = false;
     bool mInUpdate = false;
@@ -569,7 +624,19 @@ protected:
     KT_ViewControl* mTimerHead = nullptr;
     bool mTimerRebuildRequested = false;
     bool mDisplayRebuildRequested = false;
-    std::vector<KT_ViewControl*> mOnTop;
+    KT_ViewControl** mOnTopList = nullptr;
+    KT_ViewControl** mOnTopScratch = nullptr;
+    KT_Rect mDirtyRects[kNumDirtyRects];
+    bool mDirtyStarted = false;
+    int mPaintRingIndex = 0;
+    int mDrawingLockCount = 0;
+    KT_Rect mPartialRect;
+    KT_Rect mSecondaryRect;
+    KT_Context* mContext = nullptr;
+    float mGuiScale = 1;
+    float mInverseGuiScale = 1;
+    bool mFirstDrawPending = true;
+    int64_t mLifeWatchStart = 0;
     bool mCoverTestEnabled = true;
     KT_Graphic* mGraphics = nullptr;
     int mThemeIndex = 0;

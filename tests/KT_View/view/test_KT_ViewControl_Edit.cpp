@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include "KT_Graphic.h"
 #include "KT_UndoObject.h"
 #include "KT_ViewControl_Undo.h"
 
@@ -27,6 +28,35 @@ public:
 private:
     std::vector<std::string>& mJournal;
     bool mChanges;
+};
+
+/** A graphic that draws nothing. */
+class Picture : public KT_Graphic {
+public:
+    Picture(KT_ViewMan* viewMan, const char* name)
+        : KT_Graphic(viewMan, 0)
+    {
+        setName(name);
+    }
+    void drawFrame(KT_Context*, const KT_Rect&, int, int, float, float, float) override { }
+    void draw(KT_Context*, const KT_Rect&, float) override { }
+};
+
+/** Notes whether edits were broadcast while it was undone. */
+class BroadcastProbe : public KT_UndoObject {
+public:
+    BroadcastProbe(KT_ViewMan* viewMan, std::vector<bool>& seen)
+        : KT_UndoObject("probe")
+        , mViewMan(viewMan)
+        , mSeen(seen)
+    {
+    }
+    bool finish() override { return true; }
+    void undo() override { mSeen.push_back(mViewMan->canEditSelection()); }
+
+private:
+    KT_ViewMan* mViewMan;
+    std::vector<bool>& mSeen;
 };
 
 /** A test control that reports its destruction. */
@@ -240,4 +270,90 @@ TEST_F(Edit, ANanBoxCountsAsAChange)
     control->moveBy(false, false, std::nanf(""), 0);
     viewMan->commitUndo();
     EXPECT_EQ(viewMan->getUndoHistorySize(), 1);
+}
+
+TEST_F(Edit, UndoingEverythingThenANewGestureLeavesOnlyTheNewStep)
+{
+    std::vector<std::string> journal;
+    for (const char* name : { "a", "b", "c" }) {
+        viewMan->addUndo(new JournalRecord(name, journal));
+        viewMan->commitUndo();
+    }
+    for (int i = 0; i < 4; ++i)
+        viewMan->undo(); // the fourth finds nothing
+    EXPECT_EQ(journal, (std::vector<std::string> { "undo c", "undo b", "undo a" }));
+    viewMan->addUndo(new JournalRecord("d", journal));
+    viewMan->addUndo(new JournalRecord("e", journal)); // same gesture
+    viewMan->commitUndo();
+    ASSERT_EQ(viewMan->getUndoHistorySize(), 1);
+    EXPECT_STREQ(viewMan->getUndoHistory()->getName(), "d");
+    journal.clear();
+    viewMan->undo();
+    viewMan->redo();
+    viewMan->redo(); // nothing undone any more
+    EXPECT_EQ(journal, (std::vector<std::string> { "undo d", "undo e", "redo d", "redo e" }));
+}
+
+TEST_F(Edit, AMoveGestureIsClosedByUndoAndAnOpenOneIsNot)
+{
+    std::vector<std::string> journal;
+    viewMan->addUndo(new JournalRecord("moves", journal));
+    viewMan->moveGestureOpen = true;
+    viewMan->undo();
+    EXPECT_EQ(journal, (std::vector<std::string> { "undo moves" }));
+    EXPECT_FALSE(viewMan->hasUndoGroupOpen());
+    viewMan->redo();
+    // Without the move flag the open group stays open: undo reaches the last committed step.
+    viewMan->addUndo(new JournalRecord("open", journal));
+    journal.clear();
+    viewMan->undo();
+    EXPECT_EQ(journal, (std::vector<std::string> { "undo moves" }));
+    EXPECT_TRUE(viewMan->hasUndoGroupOpen());
+}
+
+TEST_F(Edit, EditBroadcastingIsOffWhileAGroupedStepIsUndone)
+{
+    std::vector<bool> seen;
+    std::vector<std::string> journal;
+    viewMan->setPropagation(true);
+    viewMan->addUndo(new BroadcastProbe(viewMan.get(), seen));
+    viewMan->commitUndo();
+    viewMan->addUndo(new BroadcastProbe(viewMan.get(), seen));
+    viewMan->addUndo(new JournalRecord("more", journal));
+    viewMan->commitUndo();
+    viewMan->undo();
+    viewMan->undo();
+    EXPECT_EQ(seen, (std::vector<bool> { false, false }));
+    EXPECT_TRUE(viewMan->canEditSelection());
+}
+
+TEST_F(Edit, TheUndoAndRedoButtonsShowWhatCanBeDone)
+{
+    std::vector<std::string> journal;
+    TestControl* root = make({ 0, 0, 400, 300 });
+    TestControl* undoButton = make({ 0, 0, 20, 20 }, root);
+    undoButton->setName("UndoButton");
+    TestControl* redoButton = make({ 30, 0, 20, 20 }, root);
+    redoButton->setName("RedoButton");
+    auto* own = new Picture(viewMan.get(), "Own");
+    auto* undoHighlight = new Picture(viewMan.get(), "UndoHighlight");
+    viewMan->addGraphic(own);
+    viewMan->addGraphic(undoHighlight);
+    undoButton->setGraphic(own, 0);
+    redoButton->setGraphic(own, 0);
+
+    viewMan->addUndo(new JournalRecord("a", journal));
+    viewMan->commitUndo();
+    EXPECT_EQ(undoButton->getGraphic(0), undoHighlight);
+    EXPECT_EQ(redoButton->getGraphic(0), nullptr);
+    // A gesture that changed nothing leaves the buttons as they were.
+    viewMan->addUndo(new JournalRecord("nothing", journal, false));
+    viewMan->commitUndo();
+    EXPECT_EQ(undoButton->getGraphic(0), undoHighlight);
+    EXPECT_EQ(viewMan->getUndoHistorySize(), 1);
+    // Redo possible, but without "RedoHighlight" the button keeps its graphic.
+    redoButton->setGraphic(own, 0);
+    viewMan->undo();
+    EXPECT_EQ(undoButton->getGraphic(0), nullptr);
+    EXPECT_EQ(redoButton->getGraphic(0), own);
 }

@@ -29,10 +29,11 @@ public:
     TextChooser textChooser;
     /** Asks the text chooser; a committed text is cut to whole UTF-8 characters below size bytes. [main] */
     void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data) override;
-    /** Records the InterCom messages addressed to the view manager. [main] */
+    /** Records the InterCom messages addressed to the view manager, then handles them. [main] */
     void receiveCom(const char* subject, const char* text) override
     {
         receivedComs.emplace_back(subject ? subject : "", text ? text : "");
+        KT_ViewMan::receiveCom(subject, text);
     }
     std::vector<std::pair<std::string, std::string>> receivedComs;
 

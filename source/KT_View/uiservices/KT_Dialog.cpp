@@ -32,4 +32,22 @@ void showDialog(const void* viewMan, const char* name, Callback callback, const 
     at->second->presentDialog(name ? name : "", callback, arguments);
 }
 
+namespace {
+Answerer& answerer()
+{
+    static Answerer instance;
+    return instance;
+}
+} // namespace
+
+void setAnswerer(Answerer a) { answerer() = std::move(a); }
+
+int showMessageBox(const std::string& title, const std::string& text, int buttons, int style)
+{
+    debugPrint("message box \"%s\": %s", title.c_str(), text.c_str());
+    if (answerer())
+        return answerer()(title, text, buttons, style);
+    return buttons & -buttons;
+}
+
 } // namespace KT_Dialog

@@ -29,4 +29,19 @@ void setPresenter(const void* viewMan, Presenter* presenter);
 /** Shows the named dialog for the view manager through its presenter; logged when it has none. [main] */
 void showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments);
 
+/** Button masks and styles of message boxes. */
+constexpr int kButtonOk = 1;
+constexpr int kStyleInformational = 0;
+constexpr int kStyleCritical = 4;
+
+/** Answers a message box (title, text, button mask, style) with the pressed button's bit; until drawn
+    message boxes exist, tests script the answer. */
+using Answerer = std::function<int(const std::string& title, const std::string& text, int buttons, int style)>;
+
+/** Sets the answerer; an empty one restores the default. [main] */
+void setAnswerer(Answerer answerer);
+/** Shows a message box and returns the pressed button's bit; the first button of the mask without an
+    answerer. [main] */
+int showMessageBox(const std::string& title, const std::string& text, int buttons, int style);
+
 } // namespace KT_Dialog

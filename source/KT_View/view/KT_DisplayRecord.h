@@ -3,6 +3,7 @@
 // UI editor's bounds hint (record 1). Texts are cut to 31 characters.
 
 #include <cstdint>
+#include <string>
 
 struct KT_DisplayRecord {
     const void* source = nullptr; // value hints: the module record; bounds hint: the control
@@ -14,4 +15,6 @@ struct KT_DisplayRecord {
     void setName(const char* text);
     /** Sets the value text and clears the extra text. */
     void setValue(const char* text);
+    /** The same; the text's length, or 0 when it was cut. */
+    int setValue(const std::string& text);
 };

@@ -45,6 +45,12 @@ void KT_DisplayRecord::setValue(const char* text)
     extra[0] = 0;
 }
 
+int KT_DisplayRecord::setValue(const std::string& text)
+{
+    setValue(text.c_str());
+    return text.size() < sizeof value ? static_cast<int>(text.size()) : 0;
+}
+
 namespace {
 constexpr const char* kGraphicCategories[KT_ViewMan::kNumPaths] = { "no path", "Shapes", "Controls", "Panes",
     "Animations", "Icons", "Stickers", "Other", "Stacks", "Cursors" };
@@ -180,6 +186,7 @@ void KT_ViewMan::tearDown()
     releaseInstanceRecord();
     if (mViewInterface)
         mViewInterface->viewManClosing();
+    joinImageLoader();
     flushUndo();
     mCurrentCursor = nullptr;
     mCursors.clear();
@@ -563,30 +570,6 @@ void KT_ViewMan::updateUndoButtons()
     show("RedoButton", "RedoHighlight", canRedo);
 }
 
-void KT_ViewMan::update()
-{
-    if (!mViewInterface) {
-        mAnimations->update();
-        return;
-    }
-    if (mViewInterface->isConnected()) {
-        if (mReconnectRequested) {
-            mReconnectRequested = false;
-            mViewInterface->connectAll();
-        }
-        mViewInterface->pollInterComMessages();
-        if (const KT_parameter* p = mViewInterface->findParameter("PCore", "updCplx")) {
-            const void* value = mViewInterface->getParameterValue(p->ParamID);
-            int32_t changed = 0;
-            if (value)
-                std::memcpy(&changed, value, sizeof changed);
-            if (changed > 0 && changed < mViewInterface->getNumParameters())
-                mViewInterface->extern_setParameter(changed, mViewInterface->getParameterValue(changed), false);
-        }
-    }
-    mAnimations->update();
-    mViewInterface->idleTick();
-}
 
 void KT_ViewMan::selectPage(const char* name)
 {
@@ -638,9 +621,6 @@ void KT_ViewMan::createControlsForModule(KT_ViewControl*, int)
 {
 }
 
-void KT_ViewMan::receiveCom(const char*, const char*)
-{
-}
 
 namespace {
 
@@ -731,15 +711,6 @@ void KT_ViewMan::rebuildDisplayChain()
         mRoot->collectDisplayControls(tail);
 }
 
-void KT_ViewMan::runTimers()
-{
-    if (mTimerRebuildRequested)
-        rebuildTimerChain();
-    if (mDisplayRebuildRequested)
-        rebuildDisplayChain();
-    if (mTimerHead)
-        mTimerHead->runTimerChain();
-}
 
 int KT_ViewMan::popUpMenu()
 {

@@ -9,6 +9,7 @@
 // come from platform subclasses. Main thread only.
 
 #include "KT_DisplayRecord.h"
+#include "KT_Exec.h"
 #include "KT_IViewServices.h"
 #include "KT_Object.h"
 #include "KT_Rect.h"
@@ -18,12 +19,14 @@
 #include "KT_ControlsRegistrar.h"
 #include "KT_ProcessDescription.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -31,6 +34,8 @@ class KT_Context;
 class KT_Cursor;
 class KT_Graphic;
 class KT_IPreferencesStorage;
+class KT_LayoutClient;
+class KT_TimerClient;
 class KT_ObjectHost;
 class KT_PreferencesView;
 class KT_View_ControlsRegistrar;
@@ -276,8 +281,20 @@ public:
     void rebuildTimerChain();
     /** Links the displays in tree order; the chain ends at its last member. [main] */
     void rebuildDisplayChain();
-    /** Rebuilds the chains asked for, then ticks the timer chain. [main] */
+    /** Rebuilds the chains asked for, ticks the timer clients listed when the pass begins (removals wait
+        for its end), then walks the timer chain. [main] */
     void runTimers();
+    /** Lists the client once; also during a tick (ticked from the next one on). [main] */
+    void addTimerClient(KT_TimerClient* client);
+    /** Takes the client out; during a tick at the end of the timer pass. [main] */
+    void removeTimerClient(KT_TimerClient* client);
+    size_t getNumTimerClients() const { return mTimerClients.size(); }
+    /** Layout clients lay out before each repaint, in order of addition (twice when added twice). */
+    void addLayoutClient(KT_LayoutClient* client);
+    /** Takes out every occurrence of the client. [main] */
+    void removeLayoutClient(KT_LayoutClient* client);
+    void runLayoutClients();
+    bool isLayoutRunning() const { return mLayoutRunning; }
     KT_ViewControl* getTimerChainHead() const { return mTimerHead; }
     KT_ViewControl* getDisplayChainHead() const { return mDisplayHead; }
 
@@ -343,9 +360,38 @@ public:
     bool isReconnectRequested() const { return mReconnectRequested; }
     /** The animations of this view, advanced once per tick. [main] */
     KT::Animation::Manager& getAnimationManager() { return *mAnimations; }
-    /** The editor tick: a requested reconnect, the InterCom poll, the "updCplx" check, then the interface's
-        idle tick. */
+    /** The editor tick: reconnect, preset steps, the InterCom poll, queued jobs, the complex-parameter
+        refresh, then (inside the tick) animations, a pending theme, modulator activity, the wheel gesture,
+        timers, painting of the dirty region, the delayed scale, the image loader and the interface's idle
+        tick. A tick that starts inside another does nothing. [main] */
     virtual void update();
+    bool isInUpdate() const { return mInUpdate; }
+    /** While set, ticks only log "absolutelyNoDrawing". [main] */
+    void setAbsolutelyNoDrawing(bool on) { mAbsolutelyNoDrawing = on; }
+    /** Preset steps still to load, one per tick: next presets (above 0) or previous ones (below). [main] */
+    void setPresetStepCount(int steps) { mPresetStepCount = steps; }
+    int getPresetStepCount() const { return mPresetStepCount; }
+    /** The id of the parameter naming a changed complex parameter; looked up as "PCore" "updCplx" while
+        0. [main] */
+    void setRefreshParameterId(int id) { mRefreshParameterId = id; }
+    /** The control whose wheel gesture ends 20 ticks after its last wheel event. [main] */
+    void setWheelGestureControl(KT_ViewControl* control);
+    KT_ViewControl* getWheelGestureControl() const { return mWheelGestureControl; }
+    /** Work for the next tick (dialogs the InterCom commands open). [main] */
+    KT_Exec::JobList& getJobs() { return mJobs; }
+    /** The key as if typed (message 77); no key handling here. [main] */
+    virtual void handleKeyEvent(int character, int modifiers);
+    /** Messages 71 (reconnect), 77 (a typed key text) and 129 (is the error screen shown), then the base. */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
+    // Image loader
+    void setPresetDatabaseReady(bool ready) { mPresetDatabaseReady = ready; }
+    /** The next tick starts the loader; repaint: the view is repainted once it ends. [main] */
+    void requestImageLoad(bool repaint);
+    /** The screen's colour profile changed: the next load releases the graphics' images first. [main] */
+    void colourProfileChanged();
+    bool isImageLoaderBusy() const { return mImageLoaderBusy.load() != 0; }
+    /** Waits for a running loader to end. [main] */
+    void joinImageLoader();
     /** Makes the name the touch selection, announcing it to the controls (message 79). [main] */
     void selectPage(const char* name);
     const std::string& getCurrentPageName() const { return mCurrentPage; }
@@ -353,7 +399,8 @@ public:
     void setGraphicsLEDLevel(float level);
     float getLEDLevel() const { return mLedLevel; }
     void scheduleModulatorActivityUpdate(bool force);
-    /** The text-command handler of InterCom messages addressed to "ViewMan"; nothing here. [main] */
+    /** The text commands of InterCom messages addressed to "ViewMan": audio-preference reports, the
+        latency reset, missing wavetables, warnings and the clipboard as text. [main] */
     virtual void receiveCom(const char* subject, const char* text);
     /** Starts or ends MIDI learn for the parameter: "PCore" "MidiC" gets (id, 1) or (id, 0). [main] */
     virtual void midiLearn(int parameterId);
@@ -547,6 +594,9 @@ protected:
     /** The tear-down of beforeDelete, once. */
     void tearDown();
     void freeOnTopLists();
+    /** The loader thread's body: loads the graphics' images; ends the load and asks for the repaint. */
+    virtual void imageLoaderThread();
+    void startImageLoader();
     /** Paints one rectangle: the pieces around the excluded area, else the rectangle snapped outwards to
         device pixels; the dirty form keeps the context state and clip around each step. */
     void paintRect(KT_Context* context, const KT_Rect& rect, bool dirtyForm);
@@ -636,6 +686,24 @@ protected:
     float mGuiScale = 1;
     float mInverseGuiScale = 1;
     bool mFirstDrawPending = true;
+    bool mAbsolutelyNoDrawing = false;
+    int mPresetStepCount = 0;
+    KT_ViewControl* mWheelGestureControl = nullptr;
+    int mWheelGestureCountdown = 0;
+    int mScaleReapplyCountdown = 5;
+    std::vector<KT_TimerClient*> mTimerClients;
+    std::vector<KT_TimerClient*> mTimerRemovals;
+    bool mTimerTicking = false;
+    std::vector<KT_LayoutClient*> mLayoutClients;
+    bool mLayoutRunning = false;
+    KT_Exec::JobList mJobs;
+    std::thread mLoaderThread;
+    std::atomic<int> mImageLoaderBusy { 0 };
+    std::atomic<bool> mRepaintAfterImageLoad { false };
+    std::atomic<bool> mRepaintRequested { false };
+    bool mImageLoadRequested = false;
+    bool mPresetDatabaseReady = false;
+    int mColourProfileUpdates = 0;
     int64_t mLifeWatchStart = 0;
     bool mCoverTestEnabled = true;
     KT_Graphic* mGraphics = nullptr;

@@ -170,6 +170,8 @@ public:
     virtual void updateModulationSourceUsage(bool all);
     /** The modulation-matrix description, made on first use and kept. [main] */
     virtual KT_ModMatrix* getModulationMatrix();
+    /** Refreshes the display of modulation activity (all of it when forced); nothing here. [main] */
+    virtual void updateModulatorActivity(bool) {}
 
     // Module preset lists, presets, state (KT_View_Interface_Presets.cpp) ------------------------
     /** Has the preset manager make a list for this interface's view manager and keeps it. [main] */

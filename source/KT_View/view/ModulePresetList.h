@@ -23,6 +23,9 @@ public:
     bool applyPendingPreset();
     /** Rebuilds the list's folders from the preset database; counted here. [main] */
     virtual void updateFromDatabase() { ++updateCount; }
+    /** Loads the next or the previous preset of the list; counted here. [main] */
+    virtual void loadNextPreset() { ++nextCount; }
+    virtual void loadPreviousPreset() { ++previousCount; }
 
     std::string moduleName;
     std::string presetModuleShortName;
@@ -36,6 +39,8 @@ public:
     std::string pendingName;
     std::string pendingExtension;
     int updateCount = 0;
+    int nextCount = 0;
+    int previousCount = 0;
     KT_ViewMan* viewMan = nullptr;
 };
 

@@ -182,16 +182,29 @@ bool KT_PreferencesAudio::getPreferenceState(std::string& out, const char* key) 
     return true;
 }
 
-bool KT_PreferencesAudio::decodeIntercomMessage(const char* text, std::string& left, std::string& right)
+namespace {
+bool splitAtFirstColon(const char* text, std::string& left, std::string& right, const char* decoder)
 {
     const char* colon = text ? std::strchr(text, ':') : nullptr;
     if (!colon) {
-        debugPrint("error: KT_PreferencesAudio::decodeIntercomMessage no delimiter ':' found");
+        debugPrint("error: KT_PreferencesAudio::%s no delimiter ':' found", decoder);
         return false;
     }
     left.assign(text, size_t(colon - text));
     right.assign(colon + 1);
     return true;
+}
+} // namespace
+
+bool KT_PreferencesAudio::decodeIntercomMessage(const char* text, std::string& left, std::string& right)
+{
+    return splitAtFirstColon(text, left, right, "decodeIntercomMessage");
+}
+
+bool KT_PreferencesAudio::decodeAudioPreferenceStateIntercomMessage(const char* text, std::string& key,
+    std::string& value)
+{
+    return splitAtFirstColon(text, key, value, "decodeAudioPreferenceStateIntercomMessage");
 }
 
 MidiAssignMap* KT_PreferencesAudio::getMidiAssignMap()

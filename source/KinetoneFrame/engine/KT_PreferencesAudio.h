@@ -71,6 +71,9 @@ public:
     bool getPreferenceState(std::string& out, const char* key) const;
     /** Splits text at its first ':' into left and right; false (logged) without one. [any] */
     static bool decodeIntercomMessage(const char* text, std::string& left, std::string& right);
+    /** The same for the engine's audio-preference state reports: key before the first ':', value after
+        it (later colons included); false (logged) without one. [any] */
+    static bool decodeAudioPreferenceStateIntercomMessage(const char* text, std::string& key, std::string& value);
 
     // MIDI assignments --------------------------------------------------------------------------------
 

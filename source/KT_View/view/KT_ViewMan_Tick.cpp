@@ -203,8 +203,10 @@ void KT_ViewMan::startImageLoader()
         mColourProfileUpdates = 0;
     }
     mImageLoadRequested = false;
+    // The previous loader has ended its body (the busy flag was clear): waiting for it is immediate and no
+    // thread of this view is left running unowned.
     if (mLoaderThread.joinable())
-        mLoaderThread.detach();
+        mLoaderThread.join();
     try {
         mLoaderThread = std::thread([this] { imageLoaderThread(); });
     } catch (const std::system_error& e) {
@@ -217,12 +219,13 @@ void KT_ViewMan::startImageLoader()
 
 void KT_ViewMan::imageLoaderThread()
 {
-    // The graphics load their images when first drawn; this pass only ends the load.
-    int busy = 1;
-    mImageLoaderBusy.compare_exchange_strong(busy, 0);
-    // Painting belongs to the main thread: the next tick repaints.
+    // The graphics load their images when first drawn; this pass only ends the load. Painting belongs to
+    // the main thread: the next tick repaints. The busy flag goes last, after the thread's last use of the
+    // view.
     if (mRepaintAfterImageLoad.exchange(false))
         mRepaintRequested = true;
+    int busy = 1;
+    mImageLoaderBusy.compare_exchange_strong(busy, 0);
 }
 
 void KT_ViewMan::joinImageLoader()

@@ -9,6 +9,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_PreferencesAudio.h"
+#include "KT_LayoutClient.h"
 #include "KT_TimerClient.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"

@@ -2,6 +2,7 @@
 #include "KT_Clipboard.h"
 #include "KT_Dialog.h"
 #include "KT_RecordingContext.h"
+#include "KT_LayoutClient.h"
 #include "KT_TimerClient.h"
 #include "ModulePresetList.h"
 

@@ -469,7 +469,6 @@ public:
     /** Scans an image folder into the graphics of the theme; nothing here (the window layer reads images). */
     virtual void loadImages(const std::string& folder, int themeIndex);
     /** The GUI scale; 1 until the view settings set it. [main] */
-    float getGuiScale() const { return mGuiScale; }
     bool isDrawingSwitchedOff() const { return mAbsolutelyNoDrawing; }
 
     // Paths and files
@@ -649,7 +648,6 @@ protected:
     bool mUserFlag = false;
     bool mInputBlocked = false;
     bool mAbsolutelyNoDrawing = false;
-    float mGuiScale = 1;
     bool mEditorMode = false;
     int mUiOpenCount = 0;
     int mRefreshParameterId = 0;
@@ -686,7 +684,6 @@ protected:
     float mGuiScale = 1;
     float mInverseGuiScale = 1;
     bool mFirstDrawPending = true;
-    bool mAbsolutelyNoDrawing = false;
     int mPresetStepCount = 0;
     KT_ViewControl* mWheelGestureControl = nullptr;
     int mWheelGestureCountdown = 0;

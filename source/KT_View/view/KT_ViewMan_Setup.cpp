@@ -271,7 +271,7 @@ void KT_ViewMan::clearSetup()
         mTimerHead = nullptr;
         rebuildDisplayChain();
     }
-    mOnTop.clear();
+    freeOnTopLists();
     mSelectedControl = nullptr;
     mCurrentPage.clear();
     if (mEditRootView) {

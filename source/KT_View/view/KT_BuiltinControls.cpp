@@ -214,14 +214,14 @@ void bind(const char* typeName, KT_ControlTypeCreator creator, int instanceSize,
     }
     Binding binding { typeName, creator, instanceSize, width, height, labelFlags, menuGroup };
     bool replaced = false;
-    for (Binding& b : bindings()) {
+    for (Binding& b : list) {
         if (b.name == typeName) {
             b = binding;
             replaced = true;
         }
     }
     if (!replaced)
-        bindings().push_back(binding);
+        list.push_back(binding);
 }
 
 void registerAll(KT_View_ControlsRegistrar* registrar)

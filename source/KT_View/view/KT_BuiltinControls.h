@@ -37,7 +37,8 @@ KT_GuiObject* create(void* viewMan, const float* bounds)
 
 /** Binds a creator and its class's instance size to the type name: the built-in row of that name, or a
     type such as a product's that the registry already holds, or else a type appended after the rows with
-    the default size given. A record already in the registry takes the creator at once. [main] */
+    the default size given. The binding is stored for the next filling of a registry (`registerAll`); a
+    registry already filled keeps its records until then. [main] */
 void bind(const char* typeName, KT_ControlTypeCreator creator, int instanceSize, float width = 64,
     float height = 12, uint32_t labelFlags = 0, int32_t menuGroup = 1);
 /** Registers the rows (bound creators or placeholders) and the appended types, then gives every record

@@ -67,6 +67,20 @@ namespace KT::Paste {
 class Session;
 }
 
+/** One step of arrow-key navigation: the reference bands and, per direction, the nearest control so far. */
+struct KT_KeyNavigationSearch {
+    enum Direction { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
+    static constexpr float kNoCandidate = 100000;
+    /** The band left and right moves measure from. */
+    KT_Rect horizontal;
+    /** The band up and down moves measure from. */
+    KT_Rect vertical;
+    /** The control navigation starts from; never a candidate. */
+    KT_ViewControl* skip = nullptr;
+    KT_ViewControl* best[4] = {};
+    float score[4] = { kNoCandidate, kNoCandidate, kNoCandidate, kNoCandidate };
+};
+
 /** One plug-in's share of the process: the views of it that are open and their preference store. */
 struct KT_ViewInstanceRecord {
     char name[32] = {};
@@ -216,6 +230,10 @@ public:
         while the root has no child. [main] */
     KT_ViewControl* getModalMessageBlocker();
     KT_ViewControl* getKeyCaptureControl() const { return mKeyCapture; }
+    /** Offers the control as the nearest one in each direction it lies in from the search's bands (half
+        the distance from the band's edge centre to the control's facing edge, strictly smaller wins);
+        the control to skip, a hidden one and one that takes no key focus are passed over. [main] */
+    void offerKeyNavigationCandidate(KT_KeyNavigationSearch& search, KT_ViewControl* control);
     // Painting and invalidation
     static constexpr int kNumDirtyRects = 8;
     static constexpr int kMaxOnTop = 128;

@@ -1,6 +1,6 @@
 // The view manager's registries and lookups: built-in colours, control types and
 // converters, control creation, cursors, folder paths and files, the graphic
-// categories, the script list and the modal message blocker.
+// categories, the script list, the modal message blocker and the candidates of arrow-key navigation.
 
 #include "KT_ViewMan.h"
 
@@ -10,6 +10,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ObjectHost.h"
+#include "KT_PathSimplify.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControl.h"
 
@@ -289,4 +290,32 @@ KT_ViewControl* KT_ViewMan::getModalMessageBlocker()
     mRoot->addControl(pane, -1, true);
     mRoot->invalidate();
     return pane;
+}
+
+void KT_ViewMan::offerKeyNavigationCandidate(KT_KeyNavigationSearch& search, KT_ViewControl* control)
+{
+    if (!control || control == search.skip || !control->isVisible(true) || !control->acceptsKeyFocus())
+        return;
+    const KT_Rect& c = *control->getPosition();
+    const KT_Rect& h = search.horizontal;
+    const KT_Rect& v = search.vertical;
+    const float right = c.x + c.w;
+    const float bottom = c.y + c.h;
+    auto offer = [&](int direction, vec2 from, vec2 edgeA, vec2 edgeB) {
+        const float score = distanceToSegment(from, edgeA, edgeB) * 0.5f;
+        if (score < search.score[direction]) {
+            search.score[direction] = score;
+            search.best[direction] = control;
+        }
+    };
+    const bool rowOverlap = c.y <= h.y + h.h && h.y <= bottom;
+    const bool columnOverlap = v.x <= right && c.x <= v.x + v.w;
+    if (rowOverlap && right <= h.x + h.w / 2)
+        offer(KT_KeyNavigationSearch::kLeft, { h.x, h.y + h.h / 2 }, { right, c.y }, { right, bottom });
+    if (rowOverlap && c.x >= h.x + h.w / 2)
+        offer(KT_KeyNavigationSearch::kRight, { h.x + h.w, h.y + h.h / 2 }, { c.x, c.y }, { c.x, bottom });
+    if (columnOverlap && bottom <= v.y + v.h / 2)
+        offer(KT_KeyNavigationSearch::kUp, { v.x + v.w / 2, v.y }, { c.x, bottom }, { right, bottom });
+    if (columnOverlap && c.y >= v.y + v.h / 2)
+        offer(KT_KeyNavigationSearch::kDown, { v.x + v.w / 2, v.y + v.h }, { c.x, c.y }, { right, c.y });
 }

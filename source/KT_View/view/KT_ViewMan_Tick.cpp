@@ -79,7 +79,7 @@ void KT_ViewMan::update()
     mInUpdate = true;
     mAnimations->update();
     if (mPendingThemeIndex >= 0) {
-        // Themes are applied by the setup loader; until it is here the request only ends.
+        applyTheme(mPendingThemeIndex);
         mPendingThemeIndex = -1;
     }
     if (mModulatorUpdatePending && mViewInterface) {

@@ -414,6 +414,77 @@ TEST_F(ViewManager, TheModalMessageBlockerIsMadeOnce)
     EXPECT_TRUE(static_cast<KT_View_Pane*>(blocker)->isHiddenOnInit());
 }
 
+// A control whose key-focus answer the test sets.
+class FocusControl : public TestControl {
+public:
+    using TestControl::TestControl;
+    bool acceptsKeyFocus() override { return focus; }
+    bool focus = true;
+};
+
+TEST_F(ViewManager, ArrowNavigationKeepsTheNearestCandidateOfEachDirection)
+{
+    using S = KT_KeyNavigationSearch;
+    auto add = [&](const KT_Rect& r, bool visible = true, bool focus = true) {
+        auto* c = new FocusControl(viewMan.get(), r);
+        viewMan->addControl(c, nullptr);
+        c->setVisible(visible, -1, false);
+        c->setEditState(0);
+        c->focus = focus;
+        return c;
+    };
+    // The current control at (100, 100, 40, 20); both bands are its own rectangle.
+    FocusControl* current = add({ 100, 100, 40, 20 });
+    struct Case {
+        const char* what;
+        KT_Rect bounds;
+        bool visible, focus;
+        int direction; // -1: no direction takes it
+        float score;
+    };
+    const Case cases[] = {
+        { "left, 50 away", { 20, 100, 30, 20 }, true, true, S::kLeft, 25 },
+        { "farther left", { 0, 100, 10, 20 }, true, true, -1, 0 },
+        { "equally near left, offered later", { 20, 110, 30, 20 }, true, true, -1, 0 },
+        { "nearer left but hidden", { 60, 100, 30, 20 }, false, true, -1, 0 },
+        { "nearer left without key focus", { 70, 100, 20, 20 }, true, false, -1, 0 },
+        { "up, its bottom 40 above", { 100, 40, 40, 20 }, true, true, S::kUp, 20 },
+        { "right, 60 away", { 200, 95, 20, 20 }, true, true, S::kRight, 30 },
+        { "down, 30 below, straddling the centre", { 90, 150, 100, 10 }, true, true, S::kDown, 15 },
+        { "diagonal: no row or column shared", { 300, 300, 10, 10 }, true, true, -1, 0 },
+    };
+    S search;
+    search.horizontal = *current->getPosition();
+    search.vertical = *current->getPosition();
+    search.skip = current;
+    viewMan->offerKeyNavigationCandidate(search, current);
+    std::vector<FocusControl*> made;
+    for (const Case& c : cases) {
+        made.push_back(add(c.bounds, c.visible, c.focus));
+        viewMan->offerKeyNavigationCandidate(search, made.back());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].direction < 0)
+            continue;
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(search.best[cases[i].direction], made[i]);
+        EXPECT_FLOAT_EQ(search.score[cases[i].direction], cases[i].score);
+    }
+
+    // The bands differ once the anchor is elsewhere: the horizontal band takes the anchor's rows.
+    S row;
+    row.horizontal = { 100, 200, 40, 20 };
+    row.vertical = *current->getPosition();
+    row.skip = current;
+    FocusControl* inRow = add({ 200, 210, 20, 20 });
+    for (FocusControl* c : made)
+        viewMan->offerKeyNavigationCandidate(row, c);
+    viewMan->offerKeyNavigationCandidate(row, inRow);
+    EXPECT_EQ(row.best[S::kRight], inRow);
+    EXPECT_EQ(row.best[S::kLeft], nullptr);
+    EXPECT_EQ(row.score[S::kLeft], S::kNoCandidate);
+}
+
 TEST_F(ViewManager, NamesIdsAndTheObjectHost)
 {
     auto fresh = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());

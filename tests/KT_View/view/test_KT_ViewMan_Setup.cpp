@@ -160,6 +160,32 @@ TEST_F(SetupFiles, ThemesAreFoundInTheMakersThemesFolder)
     EXPECT_FALSE(viewMan->applyTheme(5));
 }
 
+TEST_F(SetupFiles, AChosenThemeReplacesTheSkinOnTheNextTick)
+{
+    const std::string light = write("Light.txt", "CONTROL type='Label' name='light' parent='root'\n");
+    viewMan->addScript(write("Dark.txt", "CONTROL type='Label' name='dark' parent='root'\n"), "Dark", 1, false);
+    viewMan->addScript(light, "Light", 2, false);
+    viewMan->loadSetup(write("Brindle.txt", "CONTROL type='Label' name='plain' parent='root'\n"), 0, nullptr);
+    viewMan->update();
+
+    viewMan->selectTheme(1);
+    EXPECT_NE(find("plain"), nullptr); // nothing changes before the tick
+    viewMan->update();
+    EXPECT_EQ(viewMan->getPendingThemeIndex(), -1);
+    EXPECT_EQ(find("plain"), nullptr);
+    EXPECT_NE(find("light"), nullptr);
+    EXPECT_EQ(viewMan->getThemeIndex(), 2);
+    EXPECT_EQ(viewMan->getSetupPath(), light);
+    EXPECT_FALSE(viewMan->isDrawingSwitchedOff());
+
+    // A position outside the list ends the request and keeps the skin.
+    viewMan->selectTheme(7);
+    viewMan->update();
+    EXPECT_EQ(viewMan->getPendingThemeIndex(), -1);
+    EXPECT_NE(find("light"), nullptr);
+    EXPECT_FALSE(viewMan->isDrawingSwitchedOff());
+}
+
 TEST_F(SetupFiles, MakingTheDefaultFile)
 {
     const std::string defaultFile = (scripts / "Brindledefault.txt").string();

@@ -60,7 +60,6 @@ KT_ViewInstanceRecord* sInstanceRecords = nullptr;
 int sLiveViewManagers = 0;
 bool sConstructing = false;
 bool sDestroying = false;
-char sAuthor[127] = {};
 
 int readIntParameter(KT_View_Interface* vi, const KT_parameter* p)
 {
@@ -93,22 +92,13 @@ public:
     }
     PrefRec* getPreference(const char* type, const char* key, int id) override
     {
-        const char* value = mOwner.getPreference(type, key, id);
-        if (!value)
-            return nullptr;
-        std::memset(&mRecord, 0, sizeof mRecord);
-        std::snprintf(mRecord.type, sizeof mRecord.type, "%s", type ? type : "");
-        std::snprintf(mRecord.key, sizeof mRecord.key, "%s", key ? key : "");
-        std::snprintf(mRecord.value, sizeof mRecord.value, "%s", value);
-        mRecord.id = id;
-        mRecord.kind = mOwner.getPreferenceKind(type, key, id);
-        return &mRecord;
+        KT_PreferencesView* store = mOwner.findInstanceRecord() ? mOwner.findInstanceRecord()->preferences : nullptr;
+        return store ? store->findPreference(type, key, id) : nullptr;
     }
     void setAuthor(const char* text) override { KT_ViewMan::setAuthor(text); }
 
 private:
     KT_ViewMan& mOwner;
-    PrefRec mRecord {};
 };
 
 KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface, int64_t hostArg, void* hostData)
@@ -208,7 +198,7 @@ void KT_ViewMan::tearDown()
         while (KT_ViewInstanceRecord* record = sInstanceRecords) {
             sInstanceRecords = record->next;
             debugPrint("~KT_ViewInstanceRecord for %s", record->name);
-            delete record->preferences;
+            KT_PreferencesView::destroy(record->preferences);
             delete record;
         }
     }
@@ -232,7 +222,7 @@ KT_ViewInstanceRecord* KT_ViewMan::getPreferencesRecord()
     }
     auto* record = new KT_ViewInstanceRecord;
     std::memcpy(record->name, name, sizeof name);
-    record->preferences = new KT_PreferencesView(name);
+    record->preferences = KT_PreferencesView::getInstance(name);
     *tail = record;
     return record;
 }
@@ -272,8 +262,10 @@ void KT_ViewMan::releaseInstanceRecord()
     if (!mHoldsInstanceCount)
         return;
     mHoldsInstanceCount = false;
-    if (--record->count == 0)
-        record->preferences->writePreferences();
+    if (--record->count == 0) {
+        if (record->preferences)
+            record->preferences->writePreferencesFile(&mPluginInfo, getAuthor());
+    }
     else
         debugPrint("Records Still existing: %d", record->count);
 }
@@ -290,12 +282,12 @@ KT_IPreferencesStorage* KT_ViewMan::getPreferencesStorage()
 
 const char* KT_ViewMan::getAuthor()
 {
-    return sAuthor;
+    return KT_PreferencesView::getAuthorText();
 }
 
 void KT_ViewMan::setAuthor(const char* text)
 {
-    std::snprintf(sAuthor, sizeof sAuthor, "%s", text ? text : "");
+    KT_PreferencesView::setAuthorText(text);
 }
 
 void KT_ViewMan::windowDetached()
@@ -776,21 +768,33 @@ std::shared_ptr<KT::Paste::Session> KT_ViewMan::createPasteSession()
     return session;
 }
 
+KT_PreferencesView* KT_ViewMan::findPreferencesView() const
+{
+    const KT_ViewInstanceRecord* record = findInstanceRecord();
+    if (!record) {
+        debugPrint("no Inst rec to provide for prefs");
+        return nullptr;
+    }
+    return record->preferences;
+}
+
 const char* KT_ViewMan::getPreference(const char* section, const char* name, int id)
 {
-    const KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
-    return p ? p->value.c_str() : nullptr;
+    KT_PreferencesView* store = findPreferencesView();
+    return store ? store->getPreferenceValue(section, name, id) : nullptr;
 }
 
 void KT_ViewMan::setPreference(const char* section, const char* name, const char* value, int id, int kind, bool save)
 {
-    getPreferencesView()->setPreference(section, name, value, id, kind, true, save);
+    if (KT_PreferencesView* store = getPreferencesView())
+        store->setPreference(section, name, value, id, kind, &mPluginInfo, save, true);
 }
 
 void KT_ViewMan::setPreferenceSilently(const char* section, const char* name, const char* value, int id, int kind,
     bool save)
 {
-    getPreferencesView()->setPreference(section, name, value, id, kind, false, save);
+    if (KT_PreferencesView* store = getPreferencesView())
+        store->setPreference(section, name, value, id, kind, &mPluginInfo, save, false);
 }
 
 const char* KT_ViewMan::getPreferenceOrDefault(const char* section, const char* name, int id, const char* fallback,
@@ -799,60 +803,60 @@ const char* KT_ViewMan::getPreferenceOrDefault(const char* section, const char* 
     if (const char* value = getPreference(section, name, id))
         return value;
     setPreference(section, name, fallback, id, kind, true);
-    return getPreference(section, name, id);
+    return fallback;
 }
 
 void KT_ViewMan::setPreferenceGUIInfo(const char* section, const char* name, int id, const KT_PreferenceDeclaration& d)
 {
-    KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
-    if (!p) {
+    KT_PreferencesView* store = findPreferencesView();
+    if (!store)
+        return;
+    KT_PreferenceEntry* entry = store->findPreference(section, name, id);
+    if (!entry) {
         debugPrint("KT_ViewMan::setPreferenceGUIInfo -> no such prederence found: %s %s %d", section, name, id);
         return;
     }
-    p->options.clear();
-    for (int i = 0; d.options && i < d.numOptions; ++i)
-        p->options.emplace_back(d.options[i], strnlen(d.options[i], 32));
+    KT_PreferencesView::setPreferenceUIInf(entry, &d);
 }
 
 void KT_ViewMan::registerListenerToPreference(const char* section, const char* name, int id,
     KT_View_IPreferenceListener* listener)
 {
-    KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
-    if (!p || !listener)
-        return;
-    auto& listeners = p->listeners;
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-        listeners.push_back(listener);
+    if (KT_PreferencesView* store = findPreferencesView())
+        KT_PreferencesView::registerListenerToPreference(store->findPreference(section, name, id), listener);
 }
 
 void KT_ViewMan::unregisterListenerToPreference(const char* section, const char* name, int id,
     KT_View_IPreferenceListener* listener)
 {
-    KT_PreferencesView::Preference* p = getPreferencesView()->find(section, name, id);
-    if (!p)
-        return;
-    auto& listeners = p->listeners;
-    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    if (KT_PreferencesView* store = findPreferencesView())
+        KT_PreferencesView::unregisterListenerToPreference(store->findPreference(section, name, id), listener);
 }
 
 int KT_ViewMan::getPreferenceKind(const char* section, const char* name, int id) const
 {
-    const KT_ViewInstanceRecord* record = findInstanceRecord();
-    const KT_PreferencesView::Preference* p = record ? record->preferences->find(section, name, id) : nullptr;
-    return p ? p->kind : -1;
+    KT_PreferencesView* store = findPreferencesView();
+    const KT_PreferenceEntry* entry = store ? store->findPreference(section, name, id) : nullptr;
+    return entry ? entry->kind : -1;
 }
 
 std::vector<std::string> KT_ViewMan::getPreferenceOptions(const char* section, const char* name, int id) const
 {
-    const KT_ViewInstanceRecord* record = findInstanceRecord();
-    const KT_PreferencesView::Preference* p = record ? record->preferences->find(section, name, id) : nullptr;
-    return p ? p->options : std::vector<std::string> {};
+    KT_PreferencesView* store = findPreferencesView();
+    const KT_PreferenceEntry* entry = store ? store->findPreference(section, name, id) : nullptr;
+    std::vector<std::string> options;
+    if (entry)
+        for (const KT_NameCell& cell : entry->options)
+            options.emplace_back(cell.text);
+    return options;
 }
 
 int KT_ViewMan::getPreferenceInt(const char* type, const char* property, int id, int fallback, int kind)
 {
-    if (const char* value = getPreference(type, property, id))
-        return std::atoi(value);
+    if (const char* value = getPreference(type, property, id)) {
+        int number = 0;
+        return std::sscanf(value, "%d", &number) == 1 ? number : 0;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%d", fallback);
     setPreference(type, property, text, id, kind, true);
@@ -861,8 +865,10 @@ int KT_ViewMan::getPreferenceInt(const char* type, const char* property, int id,
 
 float KT_ViewMan::getPreferenceFloat(const char* type, const char* property, int id, float fallback, int kind)
 {
-    if (const char* value = getPreference(type, property, id))
-        return std::strtof(value, nullptr);
+    if (const char* value = getPreference(type, property, id)) {
+        float number = 0;
+        return std::sscanf(value, "%f", &number) == 1 ? number : 0.0f;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(fallback));
     setPreference(type, property, text, id, kind, true);

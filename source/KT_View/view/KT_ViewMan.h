@@ -160,8 +160,12 @@ public:
     void holdInstanceRecord();
     /** This plug-in's instance record, made on first use. [main] */
     KT_ViewInstanceRecord* getPreferencesRecord();
-    /** The preference store of this plug-in's instance record. [main] */
+    /** The preference store of this plug-in's instance record (made with the record); null when the
+        process holds 32 stores already. [main] */
     KT_PreferencesView* getPreferencesView();
+    /** The store of the existing instance record; null with "no Inst rec to provide for prefs" when this
+        plug-in has no record yet. [main] */
+    KT_PreferencesView* findPreferencesView() const;
     /** The view as a receiver of a preferences file (setPreference, getPreference, setAuthor). [main] */
     KT_IPreferencesStorage* getPreferencesStorage();
     /** The author text shared by every view of the process (126 characters at most). [main] */
@@ -580,7 +584,7 @@ public:
     void setEditorMode(bool on) { mEditorMode = on; }
 
     // Preferences
-    /** The stored value text; null when none. [main] */
+    /** The stored value text; null when none or without an instance record. [main] */
     const char* getPreference(const char* section, const char* name, int id);
     /** Stores a value text under (section, name, id) with its kind in the plug-in's preference store and
         tells the preference's listeners of a changed value; save writes the preferences file. [main] */

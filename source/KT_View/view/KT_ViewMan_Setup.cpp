@@ -486,19 +486,8 @@ void KT_ViewMan::saveGuiScript()
 void KT_ViewMan::writePreferenceDefaults(std::FILE* file)
 {
     const KT_ViewInstanceRecord* record = findInstanceRecord();
-    if (!record)
-        return;
-    bool banner = false;
-    for (const auto& [key, p] : record->preferences->getAll()) {
-        if (p.kind != 2)
-            continue;
-        if (!banner) {
-            writeBanner(file, "\n*\t\t\t\t\t   Default/Pref Properties           *");
-            banner = true;
-        }
-        std::fprintf(file, "\n\nDEFAULT type='%s' property='%s' id='%d' value='%s'", std::get<0>(key).c_str(),
-            std::get<1>(key).c_str(), std::get<2>(key), p.value.c_str());
-    }
+    if (record && record->preferences)
+        record->preferences->outputDefaults(file);
 }
 
 void KT_ViewMan::saveSetupAs(KT_ViewControl* pane)

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-/** One declared preference: where it is stored, its default text and its choices. */
+/** One declared preference: where it is stored, its default text, its kind and its choices. A control's
+    declaration names its section by scope (or gives it); the view manager's own give their section and
+    kind, the kinds of the preference store (1 the GUI's choices, 3 an engine preference). */
 struct KT_PreferenceDeclaration {
     static constexpr int32_t kScopeControl = 0;
     static constexpr int32_t kScopeType = 1;
@@ -16,9 +18,12 @@ struct KT_PreferenceDeclaration {
     int32_t id = 0;
     int32_t scope = kScopeControl;
     int32_t flag = 0;
+    int32_t kind = 1;
     const char (*options)[32] = nullptr;
     int32_t numOptions = 0;
 };
+
+using KT_PreferenceDescriptor = KT_PreferenceDeclaration;
 
 class KT_View_IPreferenceListener {
 public:

@@ -518,8 +518,8 @@ TEST_F(ViewInstances, TwoViewsOfOnePluginShareARecordAndTheLastOneWritesThePrefe
 
     a->setPreference("AllViews", "Colour", "Dark", 0, 1, false);
     EXPECT_STREQ(b->getPreference("AllViews", "Colour", 0), "Dark");
-    KT_PreferencesView* store = a->getPreferencesView();
-    const int writes = store->getFileWrites();
+    // The last view of the plug-in writes the preferences file of its maker and sub names.
+    const std::filesystem::path file = std::filesystem::path(home.path()) / ".local/share/y-zo/com.y-zo.Brindle.Preferences.txt";
 
     const std::string closing = logged([&] {
         a->windowDetached(); // the host view left its window, then the editor closes
@@ -527,10 +527,10 @@ TEST_F(ViewInstances, TwoViewsOfOnePluginShareARecordAndTheLastOneWritesThePrefe
         a.reset();
     });
     EXPECT_NE(closing.find("Records Still existing: 1"), std::string::npos);
-    EXPECT_EQ(store->getFileWrites(), writes);
+    EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(b->getNumViewsOfPlugin(), 1);
     b.reset();
-    EXPECT_EQ(store->getFileWrites(), writes + 1); // once, when the last view of the plug-in went
+    EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_NE(logged([&] { other.reset(); }).find("~KT_ViewInstanceRecord for Brindle"), std::string::npos);
     EXPECT_EQ(KT_ViewMan::getNumInstances(), 0);
 }

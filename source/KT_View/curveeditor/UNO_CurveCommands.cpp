@@ -39,14 +39,6 @@ void putText(KT_ViewMan* viewManager, const std::string& text)
     KT::Copy::getClipboard(session).addItem(item);
 }
 
-int countSelected(const Array& a)
-{
-    int n = 0;
-    for (int i = 0; i < a.numPoints; ++i)
-        n += a.Points[i].has(PointFlag_Selected) ? 1 : 0;
-    return n;
-}
-
 void selectEverything(Array& a)
 {
     for (int i = 0; i < a.numPoints; ++i)
@@ -58,7 +50,7 @@ void selectEverything(Array& a)
     points are selected. */
 template <typename Work> void withSelectionOrAll(Array& a, int minimum, Work work)
 {
-    const bool whole = countSelected(a) < minimum;
+    const bool whole = UNO_EditSupport::countSelected(a) < minimum;
     if (whole)
         selectEverything(a);
     work();
@@ -96,7 +88,7 @@ void copy(KT_ViewMan* viewManager, Array* curve)
         return;
     debugPrint("Copy!");
     const Array& a = *curve;
-    if (countSelected(a) == 1) {
+    if (UNO_EditSupport::countSelected(a) == 1) {
         for (int i = a.rangeBegin(); i < a.rangeEnd(); ++i) {
             if (a.Points[i].has(PointFlag_Selected)) {
                 char text[64];
@@ -119,6 +111,12 @@ void copySvg(KT_ViewMan* viewManager, Array* curve)
     const std::string svg = toSvg(*curve, false, false, 100, 0);
     debugPrint("%s", svg.c_str());
     putText(viewManager, svg);
+}
+
+int pasteKind(KT_ViewMan* viewManager, UNO_Curve_BaseController* controller)
+{
+    auto session = pasteSession(viewManager);
+    return classifyClipboard(controller, KT::Paste::getClipboard(session));
 }
 
 bool canPaste(KT_ViewMan* viewManager, UNO_Curve_BaseController* controller, Array*)
@@ -164,26 +162,13 @@ void moveSelection(UNO_Curve_BaseController* controller, Array* curve, int mode)
         return;
     Array& a = *curve;
     a.changeSelection(mode);
-    if (!controller || countSelected(a) != 1)
+    if (!controller || UNO_EditSupport::countSelected(a) != 1)
         return;
     for (int i = a.rangeBegin(); i < a.rangeEnd(); ++i) {
-        if (!a.Points[i].has(PointFlag_Selected))
-            continue;
-        const vec2 p { std::max(a.Points[i].x, 0.0f), std::clamp(a.Points[i].y, 0.0f, 1.0f) };
-        char text[64];
-        if (controller->grid) {
-            int whole = 0;
-            const vec2 shown = controller->grid->displayValue(&whole, p);
-            if (whole != 0)
-                std::snprintf(text, sizeof text, "%d.%f|%f", whole, double(shown.x), double(shown.y));
-            else
-                std::snprintf(text, sizeof text, "%f|%f", double(shown.x), double(shown.y));
-        } else {
-            std::snprintf(text, sizeof text, "%f|%f", double(p.x), double(p.y));
+        if (a.Points[i].has(PointFlag_Selected)) {
+            controller->setPointValueHint(a.Points[i].position());
+            return;
         }
-        std::snprintf(controller->valueText, sizeof controller->valueText, "%s", text);
-        std::snprintf(controller->valueLabel, sizeof controller->valueLabel, "%s", "Point");
-        return;
     }
 }
 
@@ -381,7 +366,7 @@ void guidePointwise(Array* edited, Array* other, int op)
         return;
     withSelectionOrAll(*edited, 2, [edited, other, op] {
         const auto copy = stretchedCopy(*edited, *other);
-        const bool anySelected = countSelected(*copy) > 0;
+        const bool anySelected = UNO_EditSupport::countSelected(*copy) > 0;
         for (int p = other->rangeBegin(); p < other->rangeEnd(); ++p) {
             float& y = other->Points[p].y;
             const float x = other->Points[p].x;
@@ -419,7 +404,7 @@ void guidePrint(Array* edited, Array* other)
         return;
     withSelectionOrAll(*edited, 2, [edited, other] {
         const auto copy = stretchedCopy(*edited, *other);
-        const bool anySelected = countSelected(*copy) > 0;
+        const bool anySelected = UNO_EditSupport::countSelected(*copy) > 0;
         auto run = std::make_unique<Array>();
         auto flush = [&run, other] {
             if (run->numPoints > 0)

@@ -24,6 +24,8 @@ void copy(KT_ViewMan* viewManager, UnoSpline::Array* curve);
 void copySvg(KT_ViewMan* viewManager, UnoSpline::Array* curve);
 /** Whether the clipboard holds an entry a paste can take. */
 bool canPaste(KT_ViewMan* viewManager, UNO_Curve_BaseController* controller, UnoSpline::Array* curve);
+/** What a paste session's clipboard holds for the context menu (classifyClipboard's kinds). */
+int pasteKind(KT_ViewMan* viewManager, UNO_Curve_BaseController* controller);
 /** The clipboard into the curve by the editor's paste rules, without an import handler. */
 void paste(KT_ViewMan* viewManager, UNO_Curve_BaseController* controller, UnoSpline::Array* curve);
 

@@ -1,10 +1,17 @@
 #include "UNO_CurveControllers.h"
 
+#include "KT_Log.h"
 #include "KT_UnorderedSpline.h"
 #include "UNO_CurveCommands.h"
 #include "UNO_Function_Tool.h"
+#include "UNO_Grid.h"
+#include "UNO_SelectionTools.h"
 #include "UNO_ToolCode.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 using namespace UnoSpline;
@@ -12,9 +19,20 @@ namespace Cmd = UNO_CurveCommands;
 
 namespace {
 using Tool = UNO_Function_Tool;
-constexpr int kWhole = Tool::RunMode_WholeCurve;
-constexpr int kPoint = Tool::RunMode_PointOrSelection;
-constexpr int kRuns = Tool::RunMode_EachRun;
+constexpr float kSnapPixels = 5;
+constexpr float kOutsidePixels = 20;
+
+bool validPoint(const Array* c, int i)
+{
+    return c && i >= 0 && i < c->numPoints;
+}
+
+/** The region tool's drag ends from a region hit code; another code is logged. */
+void takeRegionCode(UNO_Region_Tool& tool, int code)
+{
+    if (!tool.setRegionCode(code))
+        debugPrint("unknown tool for region thing");
+}
 } // namespace
 
 UNO_Curve_BaseController::UNO_Curve_BaseController(KT_ViewMan* viewMan)
@@ -40,159 +58,474 @@ UNO_Function_Tool* UNO_Curve_BaseController::findOperation(int code) const
 void UNO_Curve_BaseController::setupToolChains()
 {
     KT_ViewMan* vm = viewManager;
-    addOperation(ToolCode::FlipY, std::make_unique<Tool>(kPoint, Cmd::flipY, Tool::Condition()));
+    addOperation(ToolCode::FlipY, std::make_unique<Tool>(Tool::RunMode_PointOrSelection, Cmd::flipY, Tool::Condition()));
     addOperation(ToolCode::FlipX, std::make_unique<Tool>(
-                                      kRuns, [](Array* a) { if (a) a->mirrorSelectionX(); }, Tool::Condition()));
+                                      Tool::RunMode_EachRun, [](Array* a) { if (a) a->mirrorSelectionX(); }, Tool::Condition()));
     addOperation(ToolCode::Copy, std::make_unique<Tool>(
-                                     kWhole, [vm](Array* a) { Cmd::copy(vm, a); }, 'c', Tool::Mod_Command));
+                                     Tool::RunMode_WholeCurve, [vm](Array* a) { Cmd::copy(vm, a); }, 'c', Tool::Mod_Command));
     addOperation(ToolCode::CopySVG,
-                 std::make_unique<Tool>(kWhole, [vm](Array* a) { Cmd::copySvg(vm, a); }, Tool::Condition()));
+                 std::make_unique<Tool>(Tool::RunMode_WholeCurve, [vm](Array* a) { Cmd::copySvg(vm, a); }, Tool::Condition()));
     addOperation(ToolCode::Paste, std::make_unique<Tool>(
-                                      kWhole, [vm, this](Array* a) { Cmd::paste(vm, this, a); },
+                                      Tool::RunMode_WholeCurve, [vm, this](Array* a) { Cmd::paste(vm, this, a); },
                                       [vm, this](Array* a) { return Cmd::canPaste(vm, this, a); }, 'v',
                                       Tool::Mod_Command));
 }
 
-UnoSpline::Array* UNO_Curve_BaseController::getCurrentCurve()
+void UNO_Curve_BaseController::setupColours(KT_ViewMan* vm, KT_Colour* const*, int)
+{
+    viewManager = vm;
+}
+
+void UNO_Curve_BaseController::attach(const KT_Rect& rect, Array*, Array*, float, float)
+{
+    if (currentDisplay)
+        currentDisplay->rect = rect;
+}
+
+CurveDisplay* UNO_Curve_BaseController::getToolSet(vec2, ToolSet& out)
+{
+    out = toolModes[toolCode];
+    return currentDisplay;
+}
+
+UnoSpline::Array* UNO_Curve_BaseController::getEditedCurve()
 {
     return currentDisplay ? currentDisplay->curve : nullptr;
 }
 
-UNO_Function_Tool* UNO_Curve_BaseController::prepare(int code)
+UnoSpline::Array* UNO_Curve_BaseController::getCurveAt(vec2 viewPosition)
 {
-    UNO_Function_Tool* tool = findOperation(code);
-    Array* target = getCurrentCurve();
-    if (!tool || !target)
-        return nullptr;
-    tool->curve = target;
-    tool->setPointIndex(contextParams.pointIndex);
-    tool->setSegment(contextParams.segmentStart, contextParams.segmentEnd, contextParams.segmentT);
-    return tool;
+    ToolSet set;
+    CurveDisplay* display = getToolSet(viewPosition, set);
+    return display ? display->curve : nullptr;
 }
 
-bool UNO_Curve_BaseController::handleToolCode(int code, bool act)
+void UNO_Curve_BaseController::refreshSegmentFlags(Array* curve)
 {
-    if (code >= 128)
-        return true;
-    if (!act || !findOperation(code))
+    if (!curve)
+        return;
+    curve->sortPoints(1);
+    UNO_EditSupport::refreshSegmentFlags(*curve);
+}
+
+void UNO_Curve_BaseController::deselect(Array& curve, int index)
+{
+    UNO_EditSupport::applySelectOp(curve, index, 2);
+}
+
+void UNO_Curve_BaseController::setPointValueHint(vec2 p, bool plain)
+{
+    p = { std::max(p.x, 0.0f), std::clamp(p.y, 0.0f, 1.0f) };
+    int whole = 0;
+    if (grid)
+        p = grid->displayValue(plain ? nullptr : &whole, p);
+    if (whole != 0)
+        std::snprintf(valueText, sizeof valueText, "%d.%f|%f", whole, double(p.x), double(p.y));
+    else
+        std::snprintf(valueText, sizeof valueText, "%f|%f", double(p.x), double(p.y));
+    std::snprintf(valueLabel, sizeof valueLabel, "%s", "Point");
+}
+
+bool UNO_Curve_BaseController::getValueHint(char* label, char* value)
+{
+    if (valueLabel[0] == 0)
         return false;
-    UNO_Function_Tool* tool = prepare(code);
-    if (!tool)
-        return false;
-    tool->mouseDown(downPosition);
+    std::snprintf(label, sizeof valueLabel, "%s", valueLabel);
+    std::snprintf(value, sizeof valueText, "%s", valueText);
     return true;
 }
 
-bool UNO_Curve_BaseController::isToolCodeActive(int code, bool)
+void UNO_Curve_BaseController::curvePositions(vec2 view, vec2& unsnapped, vec2& snapped) const
 {
-    if (code >= 128)
-        return true;
-    UNO_Function_Tool* tool = prepare(code);
-    return tool && tool->isEnabled(downPosition);
+    unsnapped = snapped = { 0, 0 };
+    if (!currentDisplay)
+        return;
+    const CurveDisplay& d = *currentDisplay;
+    const float span = d.span();
+    unsnapped = d.toCurve(view, span);
+    snapped = unsnapped;
+    if (!grid || !(snapX || snapY) || !UNO_EditSupport::isFinite(unsnapped))
+        return;
+    const vec2 g = grid->snap(snapX, snapY, unsnapped);
+    // A curve without x extent has no place on screen to measure the x distance in.
+    if (snapX && span > 0 && std::fabs(d.viewX(g.x, span) - view.x) <= kSnapPixels)
+        snapped.x = g.x;
+    if (snapY && std::fabs(d.viewY(g.y) - view.y) <= kSnapPixels)
+        snapped.y = g.y;
 }
 
-UNO_Curve_EditController::UNO_Curve_EditController(KT_ViewMan* viewMan)
-    : UNO_Curve_BaseController(viewMan)
+void UNO_Curve_BaseController::prepareOperation(Abstract_UNO_Edit& tool)
 {
+    tool.curve = getEditedCurve();
+    tool.setPointIndex(contextParams.pointIndex);
+    // A click on a point also lies on the segments that meet there; the point is what was clicked, and a
+    // one-shot command keeps a single clicked index that the segment would overwrite.
+    if (!contextParams.hitPoint)
+        tool.setSegment(contextParams.segmentStart, contextParams.segmentEnd, contextParams.segmentT);
+    if (contextParams.hitMorphVector)
+        tool.setHandle(contextParams.morphVectorIndex, 4);
+    else if (contextParams.hitHandle)
+        tool.setHandle(contextParams.handleIndex, contextParams.handleSide);
 }
 
-UnoSpline::Array* UNO_Curve_EditController::currentGuide() const
+bool UNO_Curve_BaseController::selectToolMode(int code, int value)
 {
-    return guideIndex >= 0 && guideIndex < 3 ? guides[guideIndex] : nullptr;
-}
-
-UnoSpline::Array* UNO_Curve_EditController::getCurrentCurve()
-{
-    if (editGuide)
-        return currentGuide();
-    return UNO_Curve_BaseController::getCurrentCurve();
-}
-
-void UNO_Curve_EditController::setupToolChains()
-{
-    UNO_Curve_BaseController::setupToolChains();
-    using C = Tool::Condition;
-    const MouseParameters* hit = &contextParams;
-    auto add = [this](int code, int mode, Tool::Function f, int key = 0, int modifiers = 0) {
-        addOperation(code, std::make_unique<Tool>(mode, std::move(f), C(), key, modifiers));
-    };
-    add(ToolCode::SelectAll, kWhole, Cmd::selectAll, 27, Tool::Mod_Shift);
-    add(ToolCode::InvertSelection, kWhole, Cmd::invertSelection);
-    add(ToolCode::Delete, kPoint, Cmd::deleteSelected, 8, 0);
-    add(ToolCode::SelectSimilar, kWhole, [](Array* a) { if (a) a->changeSelection(4); });
-    add(ToolCode::ExpandSelectionL, kWhole, [](Array* a) { if (a) a->changeSelection(2); }, 28, Tool::Mod_Shift);
-    add(ToolCode::ExpandSelectionR, kWhole, [](Array* a) { if (a) a->changeSelection(3); }, 29, Tool::Mod_Shift);
-    add(ToolCode::MoveSelectionL, kWhole, [this](Array* a) { Cmd::moveSelection(this, a, 0); }, 28,
-        Tool::Mod_Option);
-    add(ToolCode::MoveSelectionR, kWhole, [this](Array* a) { Cmd::moveSelection(this, a, 1); }, 29,
-        Tool::Mod_Option);
-    add(ToolCode::SinOMatic, kWhole, Cmd::sinOMatic);
-    add(ToolCode::Beautify, kWhole, Cmd::beautify);
-    add(ToolCode::Add1, kWhole, [](Array* a) { Cmd::addLength(a, 1); });
-    add(ToolCode::Add4, kWhole, [](Array* a) { Cmd::addLength(a, 4); });
-    add(ToolCode::Double, kWhole, Cmd::doubleLength);
-    add(ToolCode::Half, kWhole, Cmd::halveLength);
-    add(ToolCode::SetLoopStart, kWhole, [hit](Array* a) { Cmd::setLoopPoint(hit, a, true); });
-    add(ToolCode::SetLoopEnd, kWhole, [hit](Array* a) { Cmd::setLoopPoint(hit, a, false); });
-    add(ToolCode::SetLoopToSelection, kRuns, Cmd::setLoopToSelection);
-    add(ToolCode::CleanUp, kWhole, Cmd::cleanUp);
-    add(ToolCode::LineUp, kWhole, Cmd::lineUp, 'l', 0);
-    add(ToolCode::DistributeX, kWhole, Cmd::distributeX, 'x', 0);
-    add(ToolCode::Simplify, kWhole, Cmd::simplify);
-    const int pointwise[][2] = { { ToolCode::MaxTo, Cmd::GuideOp_MaxTo }, { ToolCode::MinTo, Cmd::GuideOp_MinTo },
-                                 { ToolCode::ScaleBelow, Cmd::GuideOp_ScaleBelow },
-                                 { ToolCode::ScaleAbove, Cmd::GuideOp_ScaleAbove } };
-    for (const auto& [code, op] : pointwise)
-        add(code, kWhole, [this, op](Array* a) { Cmd::guidePointwise(a, otherCurve(), op); });
-    add(ToolCode::PrintTo, kWhole, [this](Array* a) { Cmd::guidePrint(a, otherCurve()); });
-    add(ToolCode::CutAbove, kWhole, [this](Array* a) { Cmd::guideCut(a, otherCurve(), 0); });
-    add(ToolCode::CutBelow, kWhole, [this](Array* a) { Cmd::guideCut(a, otherCurve(), 1); });
-    add(ToolCode::AddFitting, kWhole, [this](Array* a) { Cmd::guideAddFitting(a, otherCurve()); });
-}
-
-UnoSpline::Array* UNO_Curve_EditController::otherCurve()
-{
-    return editGuide ? UNO_Curve_BaseController::getCurrentCurve() : currentGuide();
-}
-
-const char* UNO_Curve_EditController::guideOperationText(int code) const
-{
-    struct Text {
-        int code;
-        const char* guideEdited;
-        const char* curveEdited;
-    };
-    static constexpr Text kTexts[] = {
-        { ToolCode::MaxTo, "Max Curve To Guide", "Max Guide To Curve" },
-        { ToolCode::MinTo, "Min Curve To Guide", "Min Guide To Curve" },
-        { ToolCode::ScaleBelow, "Scale Curve Below Guide", "Scale Guide Below Curve" },
-        { ToolCode::ScaleAbove, "Scale Curve Above Guide", "Scale Guide Above Curve" },
-        { ToolCode::CutAbove, "Cut Away Curve Above Guide", "Cut Away Guide Above Curve" },
-        { ToolCode::CutBelow, "Cut Away Curve Below Guide", "Cut Away Guide Below Curve" },
-        { ToolCode::PrintTo, "Print Guide To Curve", "Print Curve To Guide" },
-        { ToolCode::AddFitting, "Add Guide To Curve", "Add Curve To Guide" },
-    };
-    for (const Text& t : kTexts) {
-        if (t.code == code)
-            return editGuide ? t.guideEdited : t.curveEdited;
-    }
-    return nullptr;
-}
-
-bool UNO_Curve_EditController::handleKeyEvent(int key, int modifiers)
-{
-    Array* target = getCurrentCurve();
-    if (!target)
+    if (toolModes.find(code) == toolModes.end())
         return false;
-    for (auto& [code, tool] : operations) {
-        if (!tool->matchesKey(key, modifiers))
-            continue;
-        target->sortPoints(1);
-        tool->curve = target;
-        tool->runFunction();
-        target->sortPoints(1);
-        target->sanitize();
+    if (value != 0) {
+        toolCode = code;
+        if (code == ToolCode::MoveY)
+            allowX = false, allowY = true;
+        else if (code == ToolCode::MoveX)
+            allowX = true, allowY = false;
+        else if (code == ToolCode::MoveXY)
+            allowX = allowY = true;
+    }
+    return true;
+}
+
+bool UNO_Curve_BaseController::handleToolCode(int code, int value)
+{
+    if (code > 127)
         return true;
+    if (selectToolMode(code, value))
+        return true;
+    if (value == 0)
+        return true;
+    UNO_Function_Tool* tool = findOperation(code);
+    if (!tool || !currentDisplay || !getEditedCurve())
+        return false;
+    prepareOperation(*tool);
+    vec2 unsnapped, snapped;
+    curvePositions(downPosition, unsnapped, snapped);
+    tool->mouseDown(unsnapped);
+    return getEditedCurve() != nullptr;
+}
+
+bool UNO_Curve_BaseController::isToolCodeActive(int code, int value)
+{
+    if (code > 127)
+        return true;
+    if (selectToolMode(code, value))
+        return true;
+    UNO_Function_Tool* tool = findOperation(code);
+    if (!tool || value == 0)
+        return true;
+    // Before any event has reached the controller there is no display to place the last click on.
+    if (!currentDisplay || !getEditedCurve())
+        return false;
+    prepareOperation(*tool);
+    vec2 unsnapped, snapped;
+    curvePositions(downPosition, unsnapped, snapped);
+    return tool->isEnabled(unsnapped);
+}
+
+void UNO_Curve_BaseController::updatePaletteItems(std::vector<UNO_PaletteItemState>& items)
+{
+    for (UNO_PaletteItemState& item : items) {
+        if (toolModes.find(item.id) != toolModes.end()) {
+            item.stateful = true;
+            item.enabled = true;
+            item.active = item.id == toolCode;
+        } else if (findOperation(item.id)) {
+            item.stateful = false;
+            item.enabled = true;
+            item.active = false;
+        }
+    }
+}
+
+bool UNO_Curve_BaseController::collectContextMenu(vec2 view, std::vector<int>&, std::map<int, std::string>&)
+{
+    downPosition = view;
+    ToolSet set;
+    if (CurveDisplay* display = getToolSet(view, set)) {
+        currentDisplay = display;
+        contextParams = computeMouseParameters(*display, view);
     }
     return false;
+}
+
+void UNO_Curve_BaseController::applyAxisLock(vec2& view, float* dx, float* dy) const
+{
+    if (!allowX) {
+        view.x = downPosition.x;
+        if (dx)
+            *dx = 0;
+    } else if (!allowY) {
+        view.y = downPosition.y;
+        if (dy)
+            *dy = 0;
+    }
+}
+
+bool UNO_Curve_BaseController::mouseDown(vec2 view, bool shift, bool control, bool option)
+{
+    valueLabel[0] = valueText[0] = 0;
+    hoverKind = 0;
+    downPosition = view;
+    segmentDrag = false;
+    ToolSet set;
+    CurveDisplay* display = getToolSet(view, set);
+    activeTool = nullptr;
+    if (!display || !display->curve)
+        return false;
+    currentDisplay = display;
+    mouseParams = computeMouseParameters(*display, view);
+    refreshSegmentFlags(display->curve);
+    const KT_Rect& r = display->rect;
+    if (!(view.x >= r.x - kOutsidePixels && view.x <= r.x + r.w + kOutsidePixels && view.y >= r.y - kOutsidePixels
+          && view.y <= r.y + r.h + kOutsidePixels))
+        return false;
+    vec2 unsnapped, snapped;
+    curvePositions(view, unsnapped, snapped);
+    Array& c = *display->curve;
+    const MouseParameters& hit = mouseParams;
+
+    // Every gesture: the tool becomes active on the display's curve, with the snapshot when it restores.
+    auto begin = [&](Abstract_UNO_Edit& tool) {
+        activeTool = &tool;
+        tool.curve = &c;
+        if (tool.restoresBeforeDrag())
+            snapshot = c;
+    };
+    auto position = [&](Abstract_UNO_Edit& tool) { return tool.snapsOnDown() ? snapped : unsnapped; };
+
+    if (Abstract_UNO_Edit* tool = set.toolFor(HitCode_Handle); tool && hit.hitHandle) {
+        begin(*tool);
+        tool->setModifiers(shift, option);
+        tool->setHandle(hit.handleIndex, hit.handleSide);
+        tool->mouseDown(unsnapped);
+        return true;
+    }
+    if (Abstract_UNO_Edit* tool = set.toolFor(HitCode_MorphVector); tool && !control) {
+        const int index = hit.hitMorphVector ? hit.morphVectorIndex : hit.pointIndex;
+        if (index >= 0) {
+            if (!validPoint(&c, index) || c.Points[index].has(PointFlag_First) || c.Points[index].has(PointFlag_Last)) {
+                activeTool = nullptr;
+                return false;
+            }
+            begin(*tool);
+            tool->setModifiers(shift, option);
+            tool->setHandle(index, 4);
+            tool->mouseDown(unsnapped);
+            return true;
+        }
+    }
+    if (hit.hitRegion) {
+        debugPrint("MouseParameters.hitRegion!!!");
+        if (!sharedTools)
+            debugPrint("sharedTools == nullptr");
+        else {
+            UNO_Region_Tool& tool = sharedTools->regionTool;
+            takeRegionCode(tool, hit.regionCode);
+            begin(tool);
+            tool.setModifiers(shift, option);
+            tool.mouseDown(position(tool));
+            return true;
+        }
+    }
+    if (Abstract_UNO_Edit* tool = set.toolFor(HitCode_Point); tool && hit.hitPoint && validPoint(&c, hit.pointIndex)) {
+        const int i = hit.pointIndex;
+        const bool selected = c.Points[i].has(PointFlag_Selected);
+        if (selected && shift) {
+            deselect(c, i);
+            activeTool = nullptr;
+            return false;
+        }
+        if (!selected && !shift)
+            UNO_EditSupport::deselectAll(c);
+        UNO_EditSupport::applySelectOp(c, i, 0);
+        begin(*tool);
+        tool->setModifiers(shift, option);
+        tool->setPointIndex(i);
+        tool->mouseDown(position(*tool));
+        if (validPoint(&c, i))
+            setPointValueHint(c.Points[i].position());
+        return true;
+    }
+    if (Abstract_UNO_Edit* tool = set.toolFor(HitCode_Segment); tool && hit.hitSegment) {
+        begin(*tool);
+        tool->setModifiers(shift, option);
+        tool->setSegment(hit.segmentStart, hit.segmentEnd, hit.segmentT);
+        tool->mouseDown(position(*tool));
+        segmentDrag = true;
+        return true;
+    }
+    Abstract_UNO_Edit* tool = set.toolFor(HitCode_Background);
+    if (!tool) {
+        activeTool = nullptr;
+        return false;
+    }
+    if (!shift)
+        UNO_EditSupport::deselectAll(c);
+    begin(*tool);
+    tool->setModifiers(shift, option);
+    tool->mouseDown(position(*tool));
+    return true;
+}
+
+void UNO_Curve_BaseController::mouseDrag(vec2 view, float dx, float dy)
+{
+    valueLabel[0] = valueText[0] = 0;
+    if (!activeTool || !activeTool->curve || !currentDisplay)
+        return;
+    Abstract_UNO_Edit& tool = *activeTool;
+    if (tool.honoursAxisLock())
+        applyAxisLock(view, &dx, &dy);
+    if (tool.restoresBeforeDrag())
+        *tool.curve = snapshot;
+    vec2 unsnapped, snapped;
+    curvePositions(view, unsnapped, snapped);
+    const vec2 position = tool.snapsOnDown() || tool.snapsOnDrag() ? snapped : unsnapped;
+    tool.mouseDrag(position);
+    tool.dragDelta(dx, dy);
+    tool.curve->sanitize();
+    if (UNO_EditSupport::isFinite(position))
+        setPointValueHint(position);
+}
+
+void UNO_Curve_BaseController::mouseUp(vec2 view, bool dragged)
+{
+    if (activeTool && activeTool->curve) {
+        Abstract_UNO_Edit& tool = *activeTool;
+        if (dragged || !tool.completesOnClick()) {
+            if (tool.honoursAxisLock())
+                applyAxisLock(view, nullptr, nullptr);
+            vec2 unsnapped, snapped;
+            curvePositions(view, unsnapped, snapped);
+            tool.mouseUp(unsnapped);
+        }
+        tool.curve->sanitize();
+    }
+    mouseParams = MouseParameters();
+}
+
+void UNO_Curve_BaseController::doubleClick(vec2 view)
+{
+    valueLabel[0] = valueText[0] = 0;
+    ToolSet set;
+    CurveDisplay* display = getToolSet(view, set);
+    if (!display || !display->curve)
+        return;
+    currentDisplay = display;
+    mouseParams = computeMouseParameters(*display, view);
+    Array& c = *display->curve;
+    vec2 unsnapped, snapped;
+    curvePositions(view, unsnapped, snapped);
+    const vec2 p { std::clamp(unsnapped.x, 0.0f, std::max(0.0f, display->span())), std::clamp(unsnapped.y, 0.0f, 1.0f) };
+    const MouseParameters& hit = mouseParams;
+    if (set.toolFor(HitCode_Handle) && hit.hitHandle) {
+        debugPrint("TODO: implement double click for handles");
+    } else if (set.toolFor(HitCode_MorphVector) && hit.hitMorphVector) {
+        debugPrint("TODO: implement double click for MorphVector");
+    } else if (set.toolFor(HitCode_Point) && hit.hitPoint) {
+        const int i = hit.pointIndex;
+        // The first and the last point hold the curve's ends.
+        if (i >= 1 && i < c.numPoints - 1 && !c.Points[i].has(PointFlag_Last)) {
+            c.removePoint(i);
+            refreshSegmentFlags(&c);
+            c.sanitize();
+        }
+    } else if (set.toolFor(HitCode_Segment) && hit.hitSegment) {
+        debugPrint("TODO: implement double click for Segment");
+    } else if (set.toolFor(HitCode_Background) && hit.hitBackground && UNO_EditSupport::isFinite(p)) {
+        if (c.splitAt(p.x)) {
+            for (int i = 0; i < c.numPoints; ++i) {
+                if (c.Points[i].x == p.x) {
+                    c.Points[i].y = p.y;
+                    break;
+                }
+            }
+        }
+        refreshSegmentFlags(&c);
+        c.sanitize();
+    }
+}
+
+bool UNO_Curve_BaseController::mouseMoved(vec2 view, vec2& hoverPosition)
+{
+    valueLabel[0] = valueText[0] = 0;
+    hoverPosition = view;
+    ToolSet set;
+    CurveDisplay* display = getToolSet(view, set);
+    if (!display)
+        return false;
+    currentDisplay = display;
+    mouseParams = computeMouseParameters(*display, view);
+    bool changed = display->curve != hoverCurve;
+    hoverCurve = display->curve;
+    const MouseParameters& hit = mouseParams;
+    auto setHover = [&](int index, int start, int end, int kind) {
+        changed = changed || hoverIndex != index || hoverSegmentStart != start || hoverSegmentEnd != end
+            || hoverKind != kind;
+        hoverIndex = index, hoverSegmentStart = start, hoverSegmentEnd = end, hoverKind = kind;
+    };
+    if (set.toolFor(HitCode_Handle) && hit.hitHandle) {
+        hoverPosition = hit.hitPosition;
+        hoverIndex = hit.handleIndex;
+        hoverKind = hit.handleSide;
+        return true;
+    }
+    if (set.toolFor(HitCode_MorphVector) && hit.hitMorphVector) {
+        hoverPosition = hit.hitPosition;
+        changed = changed || hoverIndex != hit.morphVectorIndex || hoverKind != 4;
+        hoverIndex = hit.morphVectorIndex;
+        hoverKind = 4;
+        return changed;
+    }
+    if (hit.hitRegion) {
+        if (sharedTools) {
+            takeRegionCode(sharedTools->regionTool, hit.regionCode);
+            hoverIndex = -1;
+            hoverKind = hit.regionCode;
+            return true;
+        }
+        debugPrint("sharedTools == nullptr");
+    }
+    if (set.toolFor(HitCode_Point) && hit.hitPoint) {
+        hoverPosition = hit.hitPosition;
+        if (hoverIndex != hit.pointIndex || hoverKind != 1) {
+            setHover(hit.pointIndex, -1, -1, 1);
+            if (validPoint(display->curve, hit.pointIndex))
+                setPointValueHint(display->curve->Points[hit.pointIndex].position());
+        }
+        return changed;
+    }
+    if (set.toolFor(HitCode_Segment) && hit.hitSegment) {
+        setHover(-1, hit.segmentStart, hit.segmentEnd, 5);
+        return changed;
+    }
+    setHover(-1, -1, -1, 0);
+    return changed;
+}
+
+const std::vector<UNO_CursorHint>& UNO_Curve_BaseController::getCursors(vec2 view)
+{
+    cursorHints.clear();
+    ToolSet set;
+    CurveDisplay* display = getToolSet(view, set);
+    if (!display)
+        return cursorHints;
+    mouseParams = computeMouseParameters(*display, view);
+    const MouseParameters& hit = mouseParams;
+    const struct {
+        int code;
+        bool hit;
+        int cursor;
+    } order[] = {
+        { HitCode_Handle, hit.hitHandle, 10 }, { HitCode_MorphVector, hit.hitMorphVector, 11 },
+        { HitCode_Region, hit.hitRegion, 15 }, { HitCode_Point, hit.hitPoint, 8 },
+        { HitCode_Segment, hit.hitSegment, 9 }, { HitCode_Background, hit.hitBackground, 14 },
+    };
+    for (const auto& candidate : order) {
+        Abstract_UNO_Edit* tool = set.toolFor(candidate.code);
+        if (!candidate.hit || !tool)
+            continue;
+        std::string name;
+        if (const char* text = tool->getHint(candidate.code, name))
+            cursorHints.push_back({ text, candidate.cursor, name });
+        break;
+    }
+    return cursorHints;
 }

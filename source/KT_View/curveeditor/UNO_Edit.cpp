@@ -92,6 +92,14 @@ void refreshSegmentFlags(Array& curve)
                             curve.Points[i].has(PointFlag_Selected) && curve.Points[i + 1].has(PointFlag_Selected));
 }
 
+int countSelected(const Array& curve)
+{
+    int n = 0;
+    for (int i = 0; i < curve.numPoints; ++i)
+        n += curve.Points[i].has(PointFlag_Selected) ? 1 : 0;
+    return n;
+}
+
 float xSpan(const Array& curve)
 {
     if (curve.numPoints < 2)

@@ -122,6 +122,8 @@ void applySelectOp(UnoSpline::Array& curve, int index, int op);
 void deselectAll(UnoSpline::Array& curve);
 /** Sets the segment flag of each point but the last when it and the next point are both selected. */
 void refreshSegmentFlags(UnoSpline::Array& curve);
+/** The number of points carrying PointFlag_Selected. */
+int countSelected(const UnoSpline::Array& curve);
 /** Largest x of all points minus the first point's x; 0 for fewer than two points. */
 float xSpan(const UnoSpline::Array& curve);
 

@@ -74,14 +74,6 @@ void warpSpanX(Array& c, int first, int last, float startX, float mouseX,
         c.Points[i].x = float(warp((double(c.Points[i].x) - xl) / wd) * wd + xl);
 }
 
-int countSelected(const Array& c)
-{
-    int n = 0;
-    for (int i = 0; i < c.numPoints; ++i)
-        n += c.Points[i].has(PointFlag_Selected) ? 1 : 0;
-    return n;
-}
-
 /** A fresh record with copies of points first..last in x order; clearFlags drops their selection. */
 void copySpan(const Array& c, int first, int last, Array& out, float dx, bool clearFlags)
 {
@@ -283,7 +275,7 @@ void UNO_LinWarpTool::warpY(vec2 p)
     const float s = startY;
     const float below = s == 0 ? 0.0f : t / s;
     const float above = s == 1 ? 0.0f : (1 - t) / (1 - s);
-    const int count = countSelected(c);
+    const int count = UNO_EditSupport::countSelected(c);
     const bool every = count < 2 || count == c.numPoints;
     for (int i = leftIndex; i <= rightIndex; ++i) {
         if (!every && i != pointIndex) {

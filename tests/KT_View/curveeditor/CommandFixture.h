@@ -33,9 +33,8 @@ protected:
     void SetUp() override
     {
         KT_Clipboard::processClipboard().clear();
-        display.rect = KT_Rect(0, 0, 200, 100);
-        display.curve = &curve;
-        controller.currentDisplay = &display;
+        controller.attach(KT_Rect(0, 0, 200, 100), &curve, nullptr, 0, 1);
+        controller.currentDisplay = &controller.curveDisplay;
         controller.setupToolChains();
     }
     void TearDown() override { KT_Clipboard::processClipboard().clear(); }
@@ -49,7 +48,7 @@ protected:
             controller.contextParams.segmentStart = segmentStart;
             controller.contextParams.segmentEnd = segmentStart + 1;
         }
-        return controller.handleToolCode(code, true);
+        return controller.handleToolCode(code, 1);
     }
 
     /** The clipboard's text entry (type 23). */
@@ -64,6 +63,5 @@ protected:
     }
 
     UnoSpline::Array curve;
-    CurveDisplay display;
     UNO_Curve_EditController controller { nullptr };
 };

@@ -114,12 +114,12 @@ TEST_F(BaseCommands, FlipXMirrorsEachRunInItsOwnSpan)
 TEST_F(BaseCommands, PasteIsAvailableOnlyForPasteableEntries)
 {
     curve = fivePoints();
-    EXPECT_FALSE(controller.isToolCodeActive(ToolCode::Paste, false));
+    EXPECT_FALSE(controller.isToolCodeActive(ToolCode::Paste, 1));
     putOnClipboard("/tmp/a.aif", 30);
-    EXPECT_FALSE(controller.isToolCodeActive(ToolCode::Paste, false));
+    EXPECT_FALSE(controller.isToolCodeActive(ToolCode::Paste, 1));
     for (int type : { 20, 21, 22, 23 }) {
         putOnClipboard("x", type);
-        EXPECT_TRUE(controller.isToolCodeActive(ToolCode::Paste, false)) << type;
+        EXPECT_TRUE(controller.isToolCodeActive(ToolCode::Paste, 1)) << type;
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(EditCommands, LoopCommands)
 
     controller.contextParams = MouseParameters();
     controller.contextParams.pointIndex = 5;
-    controller.handleToolCode(ToolCode::SetLoopEnd, true);
+    controller.handleToolCode(ToolCode::SetLoopEnd, 1);
     EXPECT_FLOAT_EQ(curve.loopEnd, 0.5f);
 }
 

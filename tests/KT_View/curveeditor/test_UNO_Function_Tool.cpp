@@ -220,13 +220,19 @@ TEST_F(ControllerCommands, KeysNeedTheExactMaskAndTheLowerCodeWins)
 TEST_F(ControllerCommands, ToolCodesNeedACurveAndHigherCodesAreAccepted)
 {
     curve = makeCurve({ { 0, 0.2f }, { 1, 0.4f } });
-    EXPECT_TRUE(controller.handleToolCode(200, true));
-    EXPECT_FALSE(controller.handleToolCode(ToolCode::Select, true)); // not a command
+    EXPECT_TRUE(controller.handleToolCode(200, 1));
+    UNO_Curve_BaseController base(nullptr);
+    base.setupToolChains();
+    EXPECT_FALSE(base.handleToolCode(ToolCode::Select, 1)); // neither a tool mode nor a command there
+    EXPECT_FALSE(base.handleToolCode(ToolCode::FlipY, 1));  // no display
+    EXPECT_FALSE(base.isToolCodeActive(ToolCode::FlipY, 1));
+    EXPECT_TRUE(base.isToolCodeActive(ToolCode::FlipY, 0));
     controller.currentDisplay = nullptr;
-    EXPECT_FALSE(run(ToolCode::FlipY));
-    EXPECT_FALSE(controller.isToolCodeActive(ToolCode::FlipY, false));
-    controller.currentDisplay = &display;
-    EXPECT_TRUE(controller.isToolCodeActive(ToolCode::FlipY, false));
+    EXPECT_TRUE(run(ToolCode::FlipY)); // the edit controller answers true, and nothing changes
+    EXPECT_FLOAT_EQ(curve.Points[0].y, 0.2f);
+    EXPECT_FALSE(controller.isToolCodeActive(ToolCode::FlipY, 1));
+    controller.currentDisplay = &controller.curveDisplay;
+    EXPECT_TRUE(controller.isToolCodeActive(ToolCode::FlipY, 1));
     EXPECT_TRUE(run(ToolCode::FlipY));
     EXPECT_FLOAT_EQ(curve.Points[0].y, 0.8f);
 }

@@ -22,4 +22,7 @@ struct FavouritesFileHeader {
     keeps what was read before it. */
 FavouritesFileHeader readFavouritesFileHeader(const std::string& path);
 
+/** Lets the file-type detection recognise favourites files by their header. [any] Repeated calls are harmless. */
+void registerFavouritesFileType();
+
 } // namespace KT_Presets

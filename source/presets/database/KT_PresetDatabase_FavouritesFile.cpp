@@ -1,5 +1,6 @@
 #include "KT_FavouriteNames.h"
 #include "KT_FavouritesFile.h"
+#include "KT_FileTypes.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_PresetDatabase_Impl.h"
 #include "KT_PrintToFileOrLog.h"
@@ -157,6 +158,16 @@ FavouritesFileHeader readFavouritesFileHeader(const std::string& path)
         header.error = fmt::format("Error scanning favourites file {} - {}", path, e.what());
     }
     return header;
+}
+
+void registerFavouritesFileType()
+{
+    KT_Parser::setFavouritesHeaderReader([](const std::string& path) -> std::optional<std::string> {
+        FavouritesFileHeader header = readFavouritesFileHeader(path);
+        if (header.error)
+            return std::nullopt;
+        return std::move(header.subProduct);
+    });
 }
 
 std::optional<std::string> Database::writeFavouritesFile(const std::string& path, const std::string& manufacturer,

@@ -38,6 +38,13 @@ struct PresetScanItem {
     std::vector<int64_t> tagIDs;
 };
 
+/** One preset file as it would be stored: its name, format and collected meta data. */
+struct ReadPreset {
+    std::string name;
+    int format = 0;
+    PresetScanItem item;
+};
+
 /** Reads one row of the record columns (presetID, name, path, format, mark) into a record. */
 std::unique_ptr<PresetRecord> readPresetRecord(const KT_Sqlite::Statement& row, const Database::Impl& impl);
 
@@ -70,15 +77,27 @@ public:
     bool checkForExternalChanges();
     bool tryLock();
 
-    // File-system events: the preset lists' handling of them comes with the preset lists; until then the
-    // database hears them and changes nothing.
-    void itemCreated(const boost::filesystem::path&, int) override {}
-    void itemRemoved(const boost::filesystem::path&, int) override {}
-    void itemModified(const boost::filesystem::path&, int) override {}
-    void itemRenamed(const boost::filesystem::path&, const boost::filesystem::path&, int) override {}
-    void itemMoved(const boost::filesystem::path&, const boost::filesystem::path&, int) override {}
-    void eventsBegin() override {}
-    void eventsEnd(bool) override {}
+    // File-system events. Inotify reports this process's own saves, renames and deletions too, so every report
+    // brings the rows in line with the disk and writes nothing when they agree already.
+    void itemCreated(const boost::filesystem::path& path, int kind) override;
+    void itemRemoved(const boost::filesystem::path& path, int kind) override;
+    void itemModified(const boost::filesystem::path& path, int kind) override;
+    void itemRenamed(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath, int kind) override;
+    void itemMoved(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath, int kind) override;
+    void eventsBegin() override;
+    void eventsEnd(bool inconclusive) override;
+    /** Whether reports may change the rows: this process holds the lock; logs and marks a rescan when the
+        database is not ready. */
+    bool acceptsReport(const std::string& blockedLine);
+    /** Adds a preset file without a row, re-reads one whose row differs (marks kept); nothing when equal. */
+    void syncPresetFile(const std::string& path);
+    /** Whether the stored row of presetID holds exactly what the file gives. */
+    bool rowMatches(int64_t presetID, const ReadPreset& read);
+    /** Whether the file is a preset by its type. */
+    bool isPresetFile(const std::string& path) const;
+    /** In state 6 with reports blocked before: rebuilds the folders, tells the delegates, starts one full scan. */
+    void catchUpBlockedReports();
+    bool holdsLock() const { return mInMemory || mLock.isLocked(); }
     /** Lets the observer follow the folders again (links made or removed since). */
     void updateObserver();
 
@@ -147,10 +166,11 @@ public:
     void addPresetsInFolder(const std::string& folder);
 
     // Single files.
+    /** The file as scanPresetFile would store it; none for a skipped file. Throws when it cannot be read. */
+    std::optional<ReadPreset> readPresetFile(const std::string& file, const std::string& dbRoot,
+                                             const std::string& fsRoot);
     std::optional<int64_t> scanPresetFile(const std::string& file, const std::string& dbRoot, const std::string& fsRoot,
                                           int64_t presetID, bool usePresetID, bool chooseNewID);
-    int64_t scanMetaDataFile(const std::string& file, const std::string& dbFolder, std::optional<int64_t> presetID,
-                             bool chooseNewID);
     int64_t savePreset(const std::string& name, int format, const std::string& dbFolder, int64_t modified,
                        const std::string& author, const std::string& description, const std::string& usage,
                        const std::string& bank, std::optional<int64_t> presetID, bool chooseNewID);
@@ -223,6 +243,12 @@ public:
     std::atomic<bool> mAbortScan { false };
     std::atomic<bool> mUpdateFailed { false };
     bool mEventBatchOpen = false;
+    // What the current batch of file-system events changed; a rescan owed to blocked reports.
+    bool mPresetsChanged = false;
+    bool mPresetListChanged = false;
+    bool mFoldersChanged = false;
+    bool mRescanAfterBatch = false;
+    bool mRescanPending = false;
     std::mutex mMutex;
     std::chrono::steady_clock::time_point mTimeBase = std::chrono::steady_clock::now();
     void (*mStageHook)(ScanStage, void*) = nullptr;

@@ -1,3 +1,4 @@
+#include "KT_FavouritesFile.h"
 #include "KT_Log.h"
 #include "KT_PresetDatabase_Impl.h"
 #include "KT_PrintToFileOrLog.h"
@@ -75,6 +76,8 @@ Database::Impl::Impl(Database* owner, const std::string& path)
     , mSelectMetaData(mDatabase, kSelectMetaData)
     , mSelectTagIDs(mDatabase, kSelectTagIDs)
 {
+    // The events of files dropped or created beside the presets tell favourites files by their header.
+    registerFavouritesFileType();
     KT_Sqlite::setForeignKeys(mDatabase, false);
     KT_Sqlite::setSynchronous(mDatabase, 3);
     if (KT_Sqlite::getJournalMode(mDatabase) != KT_Sqlite::kJournalWAL)
@@ -368,6 +371,7 @@ bool Database::Impl::tick()
         return true;
     if (mState == 6 && mScanThread.joinable() && !mScanning)
         mScanThread.join();
+    catchUpBlockedReports();
     notifyStateChanged();
     return true;
 }
@@ -499,6 +503,19 @@ void Database::Impl::clearScanPending()
     KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=0;");
     mState = 6;
     notifyStateChanged();
+    // The files written meanwhile were reported while the database was held.
+    catchUpBlockedReports();
+}
+
+void Database::Impl::catchUpBlockedReports()
+{
+    if (mState != 6 || !mRescanPending || !holdsLock())
+        return;
+    mRescanPending = false;
+    rebuildFolderCache();
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+        delegate->handlePresetFoldersChanged(mOwner, true);
+    startScan(false, false, false);
 }
 
 void Database::Impl::incrementChangeCounter()

@@ -54,12 +54,6 @@ std::string appendRest(const std::string& root, const std::string& rest)
     return rest.front() == '/' ? root + rest : root + "/" + rest;
 }
 
-int64_t modificationTime(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_mtime) : 0;
-}
-
 std::string stemOf(const std::string& path) { return fs::path(path).stem().string(); }
 
 } // namespace
@@ -515,54 +509,59 @@ void Database::Impl::addPresetsInFolder(const std::string& folder)
 // ---------------------------------------------------------------------------------------------------------------
 // Single files
 
+std::optional<ReadPreset> Database::Impl::readPresetFile(const std::string& file, const std::string& dbRoot,
+                                                        const std::string& fsRoot)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || info.st_size == 0) {
+        debugPrint("scanPresetFile: skipping preset file %s with byte size 0.", file.c_str());
+        return std::nullopt;
+    }
+    if (fs::path(file).filename() == "default.z2i")
+        return std::nullopt;
+    ReadPreset read;
+    read.name = stemOf(file);
+    read.format = presetFormatFromPath(file);
+    if (read.format == 0) {
+        debugPrint("skipping scanning file %s", file.c_str());
+        return std::nullopt;
+    }
+    std::string rest;
+    const std::string parent = fs::path(file).parent_path().string();
+    PresetScanItem& item = read.item;
+    item.format = read.format;
+    item.fsPath = file;
+    item.dbFolder = underRoot(parent, fsRoot, rest) ? appendRest(dbRoot, rest) : appendRest(dbRoot, parent);
+    item.modified = static_cast<int64_t>(info.st_mtime);
+    if (read.format == 1) {
+        const KT_FileView::FileMap view(file);
+        if (!view.data())
+            throw std::runtime_error("the file could not be mapped");
+        PresetParseDelegate delegate(mDatabase, mTags, item);
+        KT_Parser::parseMetaBlock(std::string_view(view.data(), view.size()), delegate);
+    }
+    return read;
+}
+
 std::optional<int64_t> Database::Impl::scanPresetFile(const std::string& file, const std::string& dbRoot,
                                                       const std::string& fsRoot, int64_t presetID, bool usePresetID,
                                                       bool chooseNewID)
 {
     try {
-        struct stat info {};
-        if (::stat(file.c_str(), &info) != 0 || info.st_size == 0) {
-            debugPrint("scanPresetFile: skipping preset file %s with byte size 0.", file.c_str());
+        const std::optional<ReadPreset> read = readPresetFile(file, dbRoot, fsRoot);
+        if (!read)
             return std::nullopt;
-        }
-        if (fs::path(file).filename() == "default.z2i")
-            return std::nullopt;
-        std::string rest;
-        const std::string parent = fs::path(file).parent_path().string();
-        const std::string dbFolder = underRoot(parent, fsRoot, rest) ? appendRest(dbRoot, rest) : appendRest(dbRoot, parent);
-        const int format = presetFormatFromPath(file);
+        const PresetScanItem& item = read->item;
         const std::optional<int64_t> id = usePresetID ? std::optional<int64_t>(presetID) : std::nullopt;
-        if (format == 0) {
-            debugPrint("skipping scanning file %s", file.c_str());
-            return std::nullopt;
-        }
-        if (format == 1)
-            return scanMetaDataFile(file, dbFolder, id, chooseNewID);
-        return savePreset(stemOf(file), format, dbFolder, static_cast<int64_t>(info.st_mtime), {}, {}, {}, {}, id,
-                          chooseNewID);
+        const int64_t saved = savePreset(read->name, read->format, item.dbFolder, item.modified, item.author,
+                                         item.description, item.usage, item.bank, id, chooseNewID);
+        if (saved != -1 && read->format == 1)
+            tagsNoCheck(saved, item.tagIDs);
+        return saved;
     } catch (const std::exception& e) {
         printToFileOrLog(nullptr, "ERROR: scan single preset file '{}' - {}", file, e.what());
         return std::nullopt;
     }
-}
-
-int64_t Database::Impl::scanMetaDataFile(const std::string& file, const std::string& dbFolder,
-                                         std::optional<int64_t> presetID, bool chooseNewID)
-{
-    PresetScanItem item;
-    item.fsPath = file;
-    item.dbFolder = dbFolder;
-    item.modified = modificationTime(file);
-    const KT_FileView::FileMap view(file);
-    if (!view.data())
-        throw std::runtime_error("the file could not be mapped");
-    PresetParseDelegate delegate(mDatabase, mTags, item);
-    KT_Parser::parseMetaBlock(std::string_view(view.data(), view.size()), delegate);
-    const int64_t id = savePreset(stemOf(file), 1, dbFolder, item.modified, item.author, item.description, item.usage,
-                                  item.bank, presetID, chooseNewID);
-    if (id != -1)
-        tagsNoCheck(id, item.tagIDs);
-    return id;
 }
 
 int64_t Database::Impl::savePreset(const std::string& name, int format, const std::string& dbFolder, int64_t modified,

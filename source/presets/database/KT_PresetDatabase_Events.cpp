@@ -1,0 +1,250 @@
+// File-system events of the preset database. Only the lock holder follows the
+// disk, and only while the database is ready; otherwise a report is logged as
+// blocked and a full rescan follows once the database is ready. Inotify also
+// reports this process's own saves, renames and deletions, which the record
+// operations have already brought into the database: a report that leaves a
+// preset file on disk compares the file with its row and writes nothing when
+// they agree, so those reports are the no-ops they should be.
+
+#include "KT_FileTypes.h"
+#include "KT_Log.h"
+#include "KT_PresetDatabase_Impl.h"
+#include "KT_PresetFormats.h"
+#include "KT_PrintToFileOrLog.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace KT_Presets {
+
+namespace {
+
+std::string withoutTrailingSlash(std::string path)
+{
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+bool Database::Impl::acceptsReport(const std::string& blockedLine)
+{
+    if (!holdsLock())
+        return false;
+    if (mState != 6) {
+        debugPrint("%s", blockedLine.c_str());
+        mRescanPending = true;
+        return false;
+    }
+    return true;
+}
+
+bool Database::Impl::isPresetFile(const std::string& path) const
+{
+    const std::string product = productNameFromDatabaseFile();
+    const KT_Clipboard::Type type
+        = KT_Parser::determinteTypeFromFile(path, product.empty() ? std::nullopt : std::optional(product)).type;
+    return KT_Clipboard::isKindOf(type, KT_Clipboard::kNativePatch) || KT_Clipboard::isKindOf(type, KT_Clipboard::kPreset);
+}
+
+bool Database::Impl::rowMatches(int64_t presetID, const ReadPreset& read)
+{
+    KT_Sqlite::Statement row(mDatabase,
+                             "SELECT name, format, path, last, author, desc, use, bank FROM main.presets WHERE presetID=?;");
+    row.bind(1, presetID);
+    if (row.step() != KT_Sqlite::kRow)
+        return false;
+    const PresetScanItem& item = read.item;
+    if (row.getString(0) != read.name || row.getInt(1) != read.format || row.getString(2) != item.dbFolder
+        || row.getInt64(3) != item.modified || row.getString(4) != item.author || row.getString(5) != item.description
+        || row.getString(6) != item.usage || row.getString(7) != item.bank)
+        return false;
+    KT_Sqlite::Statement tags(mDatabase, "SELECT tagID FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
+    tags.bind(1, presetID);
+    std::vector<int64_t> stored;
+    while (tags.step() == KT_Sqlite::kRow)
+        stored.push_back(tags.getInt64(0));
+    std::vector<int64_t> fromFile = item.tagIDs;
+    std::sort(stored.begin(), stored.end());
+    std::sort(fromFile.begin(), fromFile.end());
+    return stored == fromFile;
+}
+
+void Database::Impl::syncPresetFile(const std::string& path)
+{
+    if (!isNotResourceForkFile(path) || !isPresetFile(path))
+        return;
+    const std::optional<int64_t> known = findPresetIDForFile(path);
+    if (!known) {
+        if (addPresetFile(fs::path(path).parent_path().string(), fs::path(path).stem().string(),
+                          fs::path(path).extension().string())) {
+            incrementChangeCounter();
+            mPresetsChanged = true;
+            mPresetListChanged = true;
+        }
+        return;
+    }
+    std::string rest;
+    const auto* pair = rootFor(path, true, rest);
+    try {
+        const std::optional<ReadPreset> read
+            = readPresetFile(path, pair ? pair->first : std::string(), pair ? pair->second : std::string());
+        if (!read || rowMatches(*known, *read))
+            return;
+    } catch (const std::exception& e) {
+        printToFileOrLog(nullptr, "ERROR: scan single preset file '{}' - {}", path, e.what());
+        return;
+    }
+    // Re-read in place: the marks stay under the same presetID, the category tags come from the file.
+    if (!deletePreset(*known, true))
+        return;
+    scanFileInRoot(path, *known, true);
+    mPresetsChanged = true;
+}
+
+void Database::Impl::itemCreated(const boost::filesystem::path& path, int kind)
+{
+    if (!acceptsReport(fmt::format("-creation of '{}' blocked.", path.string())))
+        return;
+    if (kind == KT_FilesystemObserver::kKindFolder) {
+        mFoldersChanged = true;
+        mRescanAfterBatch = true;
+    } else if (kind == KT_FilesystemObserver::kKindFile) {
+        syncPresetFile(path.string());
+    }
+}
+
+void Database::Impl::itemRemoved(const boost::filesystem::path& path, int kind)
+{
+    if (!acceptsReport(fmt::format("-removal of '{}' blocked.", path.string())))
+        return;
+    if (kind == KT_FilesystemObserver::kKindFolder) {
+        removeFolder(withoutTrailingSlash(fsPathToDBPath(path.string())));
+        mPresetListChanged = true;
+        mFoldersChanged = true;
+    } else if (kind == KT_FilesystemObserver::kKindFile) {
+        // A file without a row (a temporary file, or one deleted through the database already) changes nothing.
+        if (const std::optional<int64_t> id = findPresetIDForFile(path.string())) {
+            deletePreset(*id, false);
+            mPresetsChanged = true;
+            mPresetListChanged = true;
+        }
+    }
+}
+
+void Database::Impl::itemModified(const boost::filesystem::path& path, int kind)
+{
+    if (!acceptsReport(fmt::format("-modification of '{}' blocked.", path.string())))
+        return;
+    if (kind == KT_FilesystemObserver::kKindFile)
+        syncPresetFile(path.string());
+}
+
+void Database::Impl::itemRenamed(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
+                                 int kind)
+{
+    if (!acceptsReport(fmt::format("-renaming of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
+        return;
+    if (kind == KT_FilesystemObserver::kKindFolder) {
+        moveFolder(withoutTrailingSlash(fsPathToDBPath(oldPath.string())),
+                   withoutTrailingSlash(fsPathToDBPath(newPath.string())), true);
+        mFoldersChanged = true;
+        return;
+    }
+    if (kind != KT_FilesystemObserver::kKindFile || newPath.empty())
+        return;
+    const std::optional<int64_t> id = findPresetIDForFile(oldPath.string());
+    if (id && !findPresetIDForFile(newPath.string())) {
+        renamePreset(*id, newPath.stem().string());
+        mPresetsChanged = true;
+        mPresetListChanged = true;
+        return;
+    }
+    // A file renamed over a preset that has a row (a save through a temporary file) is the preset's new
+    // content; the old name's row, if any, has no file any more.
+    if (id) {
+        deletePreset(*id, false);
+        mPresetsChanged = true;
+        mPresetListChanged = true;
+    }
+    syncPresetFile(newPath.string());
+}
+
+void Database::Impl::itemMoved(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
+                               int kind)
+{
+    if (!acceptsReport(fmt::format("-moving of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
+        return;
+    if (kind == KT_FilesystemObserver::kKindFolder) {
+        moveFolder(withoutTrailingSlash(fsPathToDBPath(oldPath.string())),
+                   withoutTrailingSlash(fsPathToDBPath(newPath.string())), true);
+        mFoldersChanged = true;
+        return;
+    }
+    if (kind != KT_FilesystemObserver::kKindFile || newPath.empty())
+        return;
+    const std::optional<int64_t> id = findPresetIDForFile(oldPath.string());
+    if (id && !findPresetIDForFile(newPath.string())) {
+        setPresetPath(*id, withoutTrailingSlash(fsPathToDBPath(newPath.parent_path().string())));
+        mPresetsChanged = true;
+        mPresetListChanged = true;
+        return;
+    }
+    if (id) {
+        deletePreset(*id, false);
+        mPresetsChanged = true;
+        mPresetListChanged = true;
+    }
+    syncPresetFile(newPath.string());
+}
+
+void Database::Impl::eventsBegin()
+{
+    if (!holdsLock() || mRescanPending)
+        return;
+    mPresetsChanged = false;
+    mPresetListChanged = false;
+    mFoldersChanged = false;
+    mRescanAfterBatch = false;
+    mEventBatchOpen = true;
+}
+
+void Database::Impl::eventsEnd(bool inconclusive)
+{
+    mEventBatchOpen = false;
+    if (!holdsLock())
+        return;
+    if (mRescanPending) {
+        if (mState != 6) {
+            debugPrint("NOTE: file system changes blocked by database scan.");
+            return;
+        }
+        startScan(false, false, false);
+        mRescanPending = false;
+    }
+    if (inconclusive) {
+        debugPrint("NOTE: Encountered inconclusive filesystem event, rescan is required.");
+        rebuildFolderCache();
+        return;
+    }
+    if (mFoldersChanged) {
+        rebuildFolderCache();
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+            delegate->handlePresetFoldersChanged(mOwner, true);
+    }
+    if (mPresetsChanged)
+        for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
+            delegate->handlePresetsChanged(mOwner);
+    if (mPresetListChanged)
+        for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
+            delegate->handlePresetListChanged(mOwner);
+    if (mRescanAfterBatch)
+        startScan(false, false, true);
+}
+
+} // namespace KT_Presets

@@ -1,0 +1,186 @@
+#include "DatabaseFixture.h"
+
+#include "KT_FilesystemSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace kt_test;
+using KT_Presets::Database;
+using bpath = boost::filesystem::path;
+
+// A preset as the product writes it: the meta block, then the product and module lines.
+std::string mainPreset(const std::string& meta) { return preset(meta) + "#KT=Brindlesky\n#cm=main\n"; }
+
+class CountingDelegate : public RecordingDelegate {
+public:
+    void handlePresetsChanged(Database*) override { ++presets; }
+    void handlePresetListChanged(Database*) override { ++presetList; }
+    void handlePresetFoldersChanged(Database*, bool) override { ++folders; }
+    int presets = 0;
+    int presetList = 0;
+    int folders = 0;
+};
+
+// Reports go straight to the database's listener side, one batch per call, as the observer delivers them.
+class PresetEvents : public PresetDatabase {
+protected:
+    std::unique_ptr<Database> db;
+    CountingDelegate delegate;
+
+    void start()
+    {
+        db = make();
+        open(*db);
+        waitIdle(*db);
+        db->addDelegate(&delegate);
+        delegate.timer.tick();
+        ASSERT_EQ(db->getState(), 6);
+    }
+    ~PresetEvents() override
+    {
+        if (db)
+            db->removeDelegate(&delegate);
+    }
+    template <typename F>
+    void batch(F&& reports)
+    {
+        auto& impl = db->impl();
+        impl.eventsBegin();
+        reports(impl);
+        impl.eventsEnd(false);
+    }
+    int64_t changes() { return KT_Sqlite::queryInt64(db->getSqliteDatabase(), "SELECT dbcc FROM main.globals;"); }
+    Rows presetRows() { return rows(*db, "SELECT presetID, name, path, author FROM main.presets ORDER BY presetID;"); }
+    // Writes the file the way replaceFile does: a hidden temporary file beside it, renamed over it.
+    bpath saveThroughTemporary(const fs::path& target, const std::string& text, const std::string& temporary)
+    {
+        const fs::path temp = target.parent_path() / temporary;
+        write(temp, text);
+        fs::rename(temp, target);
+        return bpath(temp.string());
+    }
+};
+
+TEST_F(PresetEvents, NewPresetFilesGetARowOtherFilesDoNot)
+{
+    start();
+    write(root / "Bass/new.z2i", mainPreset("Author:\n'N'\n"));
+    write(root / "Bass/cover.png", "png");
+    batch([&](Database::Impl& impl) {
+        impl.itemCreated(bpath((root / "Bass/new.z2i").string()), 0);
+        impl.itemCreated(bpath((root / "Bass/cover.png").string()), 0);
+    });
+    ASSERT_TRUE(db->findPresetIDForFile((root / "Bass/new.z2i").string()));
+    EXPECT_EQ(rows(*db, "SELECT name, path, author FROM main.presets;"), Rows({ "new|/User/Bass|N" }));
+    EXPECT_EQ(delegate.presets, 1);
+    EXPECT_EQ(delegate.presetList, 1);
+
+    // A second report of the same unchanged file writes nothing and tells nobody.
+    const int64_t before = changes();
+    batch([&](Database::Impl& impl) { impl.itemModified(bpath((root / "Bass/new.z2i").string()), 0); });
+    EXPECT_EQ(changes(), before);
+    EXPECT_EQ(delegate.presets, 1);
+}
+
+TEST_F(PresetEvents, TheProjectsOwnSaveIsANoOp)
+{
+    write(root / "Lead.z2i", mainPreset("Author:\n'Old'\n"));
+    start();
+    const int64_t id = *db->findPresetIDForFile((root / "Lead.z2i").string());
+    db->setFavouriteMark(id, 2);
+    // The save: the new text through a temporary file, then the database told of it.
+    const bpath temp = saveThroughTemporary(root / "Lead.z2i", mainPreset("Author:\n'New'\n"), ".Lead.z2i.Ab12Cd");
+    db->rescanPreset(id, (root / "Lead.z2i").string(), true);
+    const Rows saved = presetRows();
+    const int64_t before = changes();
+    delegate.presets = delegate.presetList = 0;
+
+    batch([&](Database::Impl& impl) {
+        impl.itemCreated(temp, 0);
+        impl.itemModified(temp, 0);
+        impl.itemRenamed(temp, bpath((root / "Lead.z2i").string()), 0);
+        impl.itemRemoved(temp, 0);
+    });
+    EXPECT_EQ(presetRows(), saved);
+    EXPECT_EQ(changes(), before);
+    EXPECT_EQ(delegate.presets, 0);
+    EXPECT_EQ(delegate.presetList, 0);
+    EXPECT_EQ(db->getFavouriteMark(id), 2);
+}
+
+TEST_F(PresetEvents, AnotherProgramsSaveIsReadAgainWithItsMarks)
+{
+    write(root / "Lead.z2i", mainPreset("Author:\n'Old'\nCategories:\n'Bass: Synth Bass'\n"));
+    start();
+    const int64_t id = *db->findPresetIDForFile((root / "Lead.z2i").string());
+    db->setFavouriteMark(id, 0);
+    // Another editor writes a temporary file of its own naming and renames it over the preset.
+    const bpath temp = saveThroughTemporary(root / "Lead.z2i", mainPreset("Author:\n'New'\nCategories:\n'Bass: Sub Bass'\n"),
+                                            "Lead.z2i.tmp");
+    const int64_t before = changes();
+    batch([&](Database::Impl& impl) {
+        impl.itemCreated(temp, 0);
+        impl.itemRenamed(temp, bpath((root / "Lead.z2i").string()), 0);
+    });
+    EXPECT_EQ(presetRows(), Rows({ std::to_string(id) + "|Lead|/User|New" }));
+    EXPECT_EQ(db->getFavouriteMark(id), 0);
+    EXPECT_EQ(rows(*db, "SELECT t.name FROM main.tagMap m JOIN tagsDB.tags t ON t.tagID = m.tagID WHERE m.tagID >= 10000;"),
+              Rows({ "Sub Bass" }));
+    EXPECT_GT(changes(), before);
+    EXPECT_EQ(delegate.presets, 1);
+}
+
+TEST_F(PresetEvents, RemovalsRenamesAndMoves)
+{
+    write(root / "a.z2i", mainPreset(""));
+    write(root / "Sub/b.z2i", mainPreset(""));
+    write(root / "Sub/Deep/c.z2i", mainPreset(""));
+    start();
+    const int64_t a = *db->findPresetIDForFile((root / "a.z2i").string());
+
+    // A file without a row goes without a word.
+    batch([&](Database::Impl& impl) { impl.itemRemoved(bpath((root / "ghost.z2i").string()), 0); });
+    EXPECT_EQ(delegate.presets + delegate.presetList, 0);
+
+    fs::rename(root / "a.z2i", root / "renamed.z2i");
+    batch([&](Database::Impl& impl) {
+        impl.itemRenamed(bpath((root / "a.z2i").string()), bpath((root / "renamed.z2i").string()), 0);
+    });
+    EXPECT_EQ(db->findPresetIDForFile((root / "renamed.z2i").string()), a);
+
+    fs::remove_all(root / "Sub");
+    batch([&](Database::Impl& impl) { impl.itemRemoved(bpath((root / "Sub").string()), 1); });
+    EXPECT_EQ(rows(*db, "SELECT name FROM main.presets;"), Rows({ "renamed" }));
+    EXPECT_EQ(delegate.folders, 1);
+    EXPECT_EQ(delegate.presetList, 2);
+}
+
+TEST_F(PresetEvents, ReportsDuringAScanAreBlockedAndOneRescanFollows)
+{
+    start();
+    db->markScanPending();
+    write(root / "during.z2i", mainPreset(""));
+    LogCapture log;
+    for (int i = 0; i < 2; ++i)
+        batch([&](Database::Impl& impl) {
+            impl.itemCreated(bpath((root / "during.z2i").string()), 0);
+            impl.itemModified(bpath((root / "during.z2i").string()), 0);
+        });
+    const std::string text = log.take();
+    EXPECT_NE(text.find("-creation of '" + (root / "during.z2i").string() + "' blocked."), std::string::npos);
+    EXPECT_NE(text.find("-modification of '"), std::string::npos);
+    EXPECT_NE(text.find("NOTE: file system changes blocked by database scan."), std::string::npos);
+    EXPECT_FALSE(db->findPresetIDForFile((root / "during.z2i").string()));
+
+    delegate.states.clear();
+    db->clearScanPending();
+    waitIdle(*db);
+    delegate.timer.tick();
+    EXPECT_EQ(delegate.states, (std::vector<int> { 6, 2, 6 })) << "one rescan";
+    EXPECT_TRUE(db->findPresetIDForFile((root / "during.z2i").string()));
+    EXPECT_FALSE(db->impl().mRescanPending);
+}
+
+} // namespace

@@ -148,38 +148,20 @@ void Database::Impl::itemModified(const boost::filesystem::path& path, int kind)
 void Database::Impl::itemRenamed(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
                                  int kind)
 {
-    if (!acceptsReport(fmt::format("-renaming of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
-        return;
-    if (kind == KT_FilesystemObserver::kKindFolder) {
-        moveFolder(withoutTrailingSlash(fsPathToDBPath(oldPath.string())),
-                   withoutTrailingSlash(fsPathToDBPath(newPath.string())), true);
-        mFoldersChanged = true;
-        return;
-    }
-    if (kind != KT_FilesystemObserver::kKindFile || newPath.empty())
-        return;
-    const std::optional<int64_t> id = findPresetIDForFile(oldPath.string());
-    if (id && !findPresetIDForFile(newPath.string())) {
-        renamePreset(*id, newPath.stem().string());
-        mPresetsChanged = true;
-        mPresetListChanged = true;
-        return;
-    }
-    // A file renamed over a preset that has a row (a save through a temporary file) is the preset's new
-    // content; the old name's row, if any, has no file any more.
-    if (id) {
-        deletePreset(*id, false);
-        mPresetsChanged = true;
-        mPresetListChanged = true;
-    }
-    syncPresetFile(newPath.string());
+    if (acceptsReport(fmt::format("-renaming of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
+        relocate(oldPath, newPath, kind, false);
 }
 
 void Database::Impl::itemMoved(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
                                int kind)
 {
-    if (!acceptsReport(fmt::format("-moving of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
-        return;
+    if (acceptsReport(fmt::format("-moving of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
+        relocate(oldPath, newPath, kind, true);
+}
+
+void Database::Impl::relocate(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
+                              int kind, bool moved)
+{
     if (kind == KT_FilesystemObserver::kKindFolder) {
         moveFolder(withoutTrailingSlash(fsPathToDBPath(oldPath.string())),
                    withoutTrailingSlash(fsPathToDBPath(newPath.string())), true);
@@ -190,11 +172,16 @@ void Database::Impl::itemMoved(const boost::filesystem::path& oldPath, const boo
         return;
     const std::optional<int64_t> id = findPresetIDForFile(oldPath.string());
     if (id && !findPresetIDForFile(newPath.string())) {
-        setPresetPath(*id, withoutTrailingSlash(fsPathToDBPath(newPath.parent_path().string())));
+        if (moved)
+            setPresetPath(*id, withoutTrailingSlash(fsPathToDBPath(newPath.parent_path().string())));
+        else
+            renamePreset(*id, newPath.stem().string());
         mPresetsChanged = true;
         mPresetListChanged = true;
         return;
     }
+    // A file put over a preset that has a row (a save through a temporary file) is that preset's new content;
+    // the old path's row, if any, has no file any more.
     if (id) {
         deletePreset(*id, false);
         mPresetsChanged = true;

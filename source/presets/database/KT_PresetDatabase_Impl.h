@@ -93,6 +93,8 @@ public:
     void syncPresetFile(const std::string& path);
     /** Whether the stored row of presetID holds exactly what the file gives. */
     bool rowMatches(int64_t presetID, const ReadPreset& read);
+    /** A renamed (moved false) or moved file or folder: its rows follow it. */
+    void relocate(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath, int kind, bool moved);
     /** Whether the file is a preset by its type. */
     bool isPresetFile(const std::string& path) const;
     /** In state 6 with reports blocked before: rebuilds the folders, tells the delegates, starts one full scan. */

@@ -3,6 +3,7 @@
 #include "KT_ShapeRadial.h"
 #include "KT_ShapeRect.h"
 #include "KT_ShapeTest.h"
+#include "KT_View_StackFilters.h"
 
 #include <cstring>
 
@@ -27,5 +28,10 @@ KT_Graphic* createGraphicByType(const char* type, KT_IViewServices* viewMan, int
         return new KT_MiterTest(viewMan, pathIndex);
     if (is("ring test"))
         return new KT_RingTest(viewMan, pathIndex);
+    // The stack filters, so that stacks holding them read back.
+    if (is("blur"))
+        return new KT_View_StackBlur(viewMan, pathIndex);
+    if (is("hsv"))
+        return new KT_View_StackHSV(viewMan, pathIndex);
     return nullptr;
 }

@@ -288,6 +288,9 @@ public:
     /** The drawing context of the window (not owned); null while there is none. */
     virtual KT_Context* getContext() { return mContext; }
     void setContext(KT_Context* context) { mContext = context; }
+    /** A new off-screen context (the caller owns it) for pictures the size of rect in points, at the GUI
+        scale; the software renderer's in this base, the platform's in a platform view manager. [main] */
+    virtual KT_Context* createContext(const KT_Rect& rect);
     float getGuiScale() const { return mGuiScale; }
     float getInverseGuiScale() const { return mInverseGuiScale; }
     /** Sets the scale and its inverse; the platform view follows. [main] */

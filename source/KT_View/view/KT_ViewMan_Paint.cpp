@@ -4,6 +4,7 @@
 
 #include "KT_Context.h"
 #include "KT_Log.h"
+#include "KT_SoftwareContext.h"
 #include "KT_ViewControl.h"
 
 #include <chrono>
@@ -326,4 +327,18 @@ void KT_ViewMan::paintRect(KT_Context* context, const KT_Rect& rect, bool dirtyF
     drawOnTopControls(context, snapped, snapped, dirtyForm);
     if (dirtyForm)
         context->restoreState();
+}
+
+KT_Context* KT_ViewMan::createContext(const KT_Rect& rect)
+{
+    // Sizes from outside (setup text, drawing rectangles) are cut to what a bitmap can hold.
+    auto pixels = [this](float points) {
+        const float p = points * mGuiScale;
+        return p > 0 && p < 16384 ? int(p) : (p >= 16384 ? 16384 : 0);
+    };
+    const int width = pixels(rect.w);
+    const int height = pixels(rect.h);
+    auto* context = new KT_SoftwareContext(width, height);
+    context->setScale(mGuiScale, float(width), float(height));
+    return context;
 }

@@ -10,6 +10,7 @@
 #include "KT_ScriptLine.h"
 #include "KT_ShapeFactory.h"
 #include "KT_ViewControl.h"
+#include "KT_View_StackGraphic.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,18 +22,6 @@ namespace {
 // them and the outer text goes on with what the inner one left). Main thread only.
 KT_ViewControl* sLastControl = nullptr;
 KT_ViewControl* sCurrentScope = nullptr;
-
-// A graphic that stacks others; drawn by the vector-graphics layer once it exists.
-class StackGraphic : public KT_Graphic {
-public:
-    StackGraphic(KT_IViewServices* viewMan, int theme)
-        : KT_Graphic(viewMan, theme)
-    {
-    }
-    const char* getTypeName() const override { return "stack"; }
-    void drawFrame(KT_Context*, const KT_Rect&, int, int, float, float, float) override { }
-    void draw(KT_Context*, const KT_Rect&, float) override { }
-};
 
 const char* text(KT_SetupLine& line, const char* name)
 {
@@ -300,7 +289,9 @@ void KT_ViewMan::readGraphicLine(KT_SetupLine& line, bool editable)
     const int path = firstInteger(line, "path");
     KT_Graphic* graphic = findGraphicInTheme(name.c_str());
     if (!graphic && type != "png") {
-        graphic = type == "stack" ? new StackGraphic(this, mThemeIndex) : createShapeGraphic(type.c_str(), mThemeIndex);
+        graphic = createShapeGraphic(type.c_str(), mThemeIndex);
+        if (!graphic && type == "stack")
+            graphic = new KT_View_StackGraphic(this, mThemeIndex);
         if (graphic) {
             graphic->setName(name.c_str());
             addGraphic(graphic);

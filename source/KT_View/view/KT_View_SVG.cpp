@@ -63,7 +63,8 @@ KT_View_SVG::KT_View_SVG(KT_IViewServices* viewMan, int pathIndex, const char* p
 {
     if (path) {
         setName(fileNameOf(path));
-        loadFromFile(path);
+        mPendingPath = path;
+        mLoaded.store(false, std::memory_order_release);
     }
     initParameters();
 }
@@ -76,9 +77,61 @@ KT_View_SVG::KT_View_SVG(const std::string& text)
     initParameters();
 }
 
-KT_View_SVG::~KT_View_SVG()
+KT_View_SVG::~KT_View_SVG() = default;
+
+void KT_View_SVG::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
-    clearShapes();
+    if (message == kMessagePreload) {
+        auto* loaded = static_cast<int*>(data);
+        if (loaded && mUseCount > 0 && !isLoaded() && *loaded <= 9) {
+            ++*loaded;
+            ensureLoaded();
+        }
+        return;
+    }
+    KT_Shape::receiveMessage(sender, message, value, data);
+}
+
+void KT_View_SVG::ensureLoaded()
+{
+    if (isLoaded())
+        return;
+    std::lock_guard<std::mutex> lock(mLoadLock);
+    if (mLoaded.load(std::memory_order_relaxed))
+        return;
+    readFileLocked(mPendingPath.c_str());
+    mLoaded.store(true, std::memory_order_release);
+}
+
+float KT_View_SVG::getWidth()
+{
+    ensureLoaded();
+    return mWidth;
+}
+
+float KT_View_SVG::getHeight()
+{
+    ensureLoaded();
+    return mHeight;
+}
+
+// Reading the file on first need is not a visible change of the graphic.
+const std::vector<KT_View_SVG::ShapeRecord>& KT_View_SVG::getRecords() const
+{
+    const_cast<KT_View_SVG*>(this)->ensureLoaded();
+    return mRecords;
+}
+
+float KT_View_SVG::getDocumentWidth() const
+{
+    const_cast<KT_View_SVG*>(this)->ensureLoaded();
+    return mDocumentWidth;
+}
+
+float KT_View_SVG::getDocumentHeight() const
+{
+    const_cast<KT_View_SVG*>(this)->ensureLoaded();
+    return mDocumentHeight;
 }
 
 void KT_View_SVG::initParameters()
@@ -88,6 +141,13 @@ void KT_View_SVG::initParameters()
 }
 
 bool KT_View_SVG::loadFromFile(const char* path)
+{
+    ensureLoaded();
+    std::lock_guard<std::mutex> lock(mLoadLock);
+    return readFileLocked(path);
+}
+
+bool KT_View_SVG::readFileLocked(const char* path)
 {
     std::vector<char> bytes;
     std::string reason;
@@ -106,6 +166,8 @@ bool KT_View_SVG::loadFromFile(const char* path)
 
 bool KT_View_SVG::loadFromText(const std::string& text)
 {
+    ensureLoaded();
+    std::lock_guard<std::mutex> lock(mLoadLock);
     const KT_Svg::ParseResult result = KT_Svg::parse(text.data(), text.size(), "px", 96.0f);
     if (!result.document) {
         debugPrint("ERROR: SVG text for %s not read: %s", getName(), result.error.c_str());
@@ -117,7 +179,7 @@ bool KT_View_SVG::loadFromText(const std::string& text)
 
 void KT_View_SVG::adoptDocument(const KT_Svg::Document& document)
 {
-    clearShapes();
+    mRecords.clear();
     buildShapes(document);
     setWidth(mDocumentWidth);
     setHeight(mDocumentHeight);
@@ -127,6 +189,8 @@ void KT_View_SVG::adoptDocument(const KT_Svg::Document& document)
 
 void KT_View_SVG::clearShapes()
 {
+    ensureLoaded();
+    std::lock_guard<std::mutex> lock(mLoadLock);
     mRecords.clear();
 }
 
@@ -222,6 +286,7 @@ void KT_View_SVG::findMorphLayers()
 
 void KT_View_SVG::applyColourAdjustments()
 {
+    ensureLoaded();
     if (!mColoursAdjusted && !hasAdjustments())
         return;
     float a[kAdjustmentCount];
@@ -246,7 +311,10 @@ void KT_View_SVG::applyColourAdjustments()
 
 bool KT_View_SVG::unload(bool followSiblings)
 {
-    mDirty = true;
+    {
+        std::lock_guard<std::mutex> lock(mLoadLock);
+        mDirty = true;
+    }
     sendGraphicChanged();
     return KT_Graphic::unload(followSiblings);
 }
@@ -256,6 +324,7 @@ void KT_View_SVG::draw(KT_Context* context, const KT_Rect& r, KT_Colour*, KT_Col
 {
     if (!context)
         return;
+    ensureLoaded();
     if (mDirty || opacity != mLastOpacity) {
         mColoursAdjusted = true;
         mLastOpacity = opacity;
@@ -370,6 +439,7 @@ void KT_View_SVG::writeSetup(std::FILE* file)
 
 void KT_View_SVG::setProperty(const char* name, int id, const char* value)
 {
+    ensureLoaded(); // the document's size first, so that a width or height line stays
     KT_Shape::setProperty(name, id, value);
     if (!name || !value)
         return;
@@ -384,11 +454,13 @@ void KT_View_SVG::setProperty(const char* name, int id, const char* value)
 
 int KT_View_SVG::getNumColours()
 {
+    ensureLoaded();
     return int(std::min<size_t>(2 * mRecords.size(), kMaxColours));
 }
 
 bool KT_View_SVG::isColourUsed(int i)
 {
+    ensureLoaded();
     if (i < 0 || size_t(i / 2) >= mRecords.size())
         return false;
     const ShapeRecord& record = mRecords[size_t(i / 2)];
@@ -397,6 +469,7 @@ bool KT_View_SVG::isColourUsed(int i)
 
 void KT_View_SVG::getColourName(int i, char* buffer, int size)
 {
+    ensureLoaded();
     if (!buffer || size <= 0 || i < 0 || size_t(i / 2) >= mRecords.size())
         return;
     std::snprintf(buffer, size_t(size), isColourUsed(i) ? "%.22s %s*" : "%.22s %s", mRecords[size_t(i / 2)].name,

@@ -4,11 +4,15 @@
 // parameters (borderX, borderY, shiftX, shiftY, flexRatio). Colour slot 2k
 // recolours record k's stroke, 2k + 1 its fill. Records whose name holds
 // "morph" are morph layers: their paths are key frames blended by the drawn
-// value. Main thread only.
+// value. A graphic made from a file reads it when first needed, or earlier when
+// the image loader sends message 128 (from its own thread); everything else is
+// main thread only.
 
 #include "KT_Shape.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,12 +45,25 @@ public:
         std::vector<PathRecord> paths;
     };
 
-    /** From a file: named after the file; a file that cannot be read or parsed is logged and leaves the
-        graphic empty. [main] */
+    /** From a file: named after the file, which is read when first needed (see ensureLoaded); a file
+        that cannot be read or parsed is logged then and leaves the graphic empty. [main] */
     KT_View_SVG(KT_IViewServices* viewMan, int pathIndex, const char* path);
-    /** From SVG text, without a view manager, named "tmp". [main] */
+    /** From SVG text, without a view manager, named "tmp"; read at once. [main] */
     explicit KT_View_SVG(const std::string& text);
     ~KT_View_SVG() override;
+
+    /** Message 128 (payload int* count of images loaded in this pass) reads the file of a used graphic
+        not read yet while fewer than 10 were loaded, counting it; then the shape's handling for other
+        messages. [main, worker for 128] */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
+    /** Reads the file given at construction unless it was read (or failed) already; a read running on
+        another thread is waited for. [main, worker] */
+    void ensureLoaded();
+    /** Whether the file given at construction has been read (or failed). [any] */
+    bool isLoaded() const { return mLoaded.load(std::memory_order_acquire); }
+    /** The document's size, reading the file first when needed. [main] */
+    float getWidth() override;
+    float getHeight() override;
 
     /** Reads the file and replaces the records; a file that cannot be read or parsed is logged with its path
         and the reason and changes nothing. True when read. [main] */
@@ -81,9 +98,10 @@ public:
     /** value + delta x 0.01 within 0 to 1, shown in display record 1. [main] */
     void adjustParameter(int i, float delta) override;
 
-    const std::vector<ShapeRecord>& getRecords() const { return mRecords; }
-    float getDocumentWidth() const { return mDocumentWidth; }
-    float getDocumentHeight() const { return mDocumentHeight; }
+    /** The records, reading the file first when needed (as for the document size). [main] */
+    const std::vector<ShapeRecord>& getRecords() const;
+    float getDocumentWidth() const;
+    float getDocumentHeight() const;
     float getParameterValue(int i) const;
     int getVisibleShape() const { return mVisibleShape; }
 
@@ -93,6 +111,8 @@ private:
     void findMorphLayers();
     static bool paintToColour(const KT_Svg::Paint& paint, KT_Colour& colour);
     void adoptDocument(const KT_Svg::Document& document);
+    /** Reads and adopts the file; the caller holds the load lock. */
+    bool readFileLocked(const char* path);
 
     float mDocumentWidth = 0;
     float mDocumentHeight = 0;
@@ -103,4 +123,9 @@ private:
     bool mColoursAdjusted = false;
     float mLastOpacity = 1;
     int mVisibleShape = -1;
+    // The file read on first need. The records and sizes are written under the lock until mLoaded is set,
+    // and after that only on the main thread, which reads them once it has seen mLoaded.
+    std::string mPendingPath;
+    std::atomic<bool> mLoaded { true };
+    std::mutex mLoadLock;
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -276,12 +277,47 @@ TEST_F(SvgGraphicTest, FailedLoadsChangeNothing)
 
     LogCapture log;
     KT_View_SVG empty(viewMan.get(), 0, (testing::TempDir() + "absent.svg").c_str());
+    EXPECT_TRUE(empty.getRecords().empty()); // read at first need
     EXPECT_NE(log.take().find("absent.svg not loaded"), std::string::npos);
-    EXPECT_TRUE(empty.getRecords().empty());
     EXPECT_EQ(empty.getNumColours(), 0);
     CapturingContext context;
     empty.draw(&context, KT_Rect { 0, 0, 10, 10 }, nullptr, nullptr, 0, 0, 1);
     EXPECT_TRUE(context.paths.empty());
+}
+
+TEST_F(SvgGraphicTest, FileIsReadOnPreloadFromAnyThread)
+{
+    const std::string text = doc("<rect id='a' width='10' height='10' fill='red'/>", "width='40' height='30'");
+    struct Case {
+        bool used;
+        int loadedBefore; // images the pass has loaded already
+        bool loads;
+    };
+    for (const Case& c : { Case { false, 0, false }, Case { true, 10, false }, Case { true, 9, true } }) {
+        auto g = fileGraphic("preload.svg", text);
+        EXPECT_FALSE(g->isLoaded());
+        if (c.used)
+            g->markUsed(nullptr);
+        int count = c.loadedBefore;
+        std::thread loader([&] { g->receiveMessage(nullptr, KT_Graphic::kMessagePreload, 0, &count); });
+        loader.join();
+        EXPECT_EQ(g->isLoaded(), c.loads);
+        EXPECT_EQ(count, c.loadedBefore + (c.loads ? 1 : 0));
+        EXPECT_EQ(g->getRecords().size(), 1u); // the main thread reads it when needed
+    }
+    // The loader reads while the main thread needs the records: one document, and both sides see it.
+    for (int round = 0; round < 20; ++round) {
+        auto g = fileGraphic("race.svg", text);
+        g->markUsed(nullptr);
+        int count = 0;
+        std::thread loader([&] { g->receiveMessage(nullptr, KT_Graphic::kMessagePreload, 0, &count); });
+        const int colours = g->getNumColours();
+        loader.join();
+        EXPECT_EQ(colours, 2);
+        EXPECT_EQ(g->getRecords().size(), 1u);
+        EXPECT_FLOAT_EQ(g->getWidth(), 40);
+        EXPECT_LE(count, 1);
+    }
 }
 
 TEST(SvgCurves, CurveWrittenAndReadBack)

@@ -67,6 +67,15 @@ void KT_Graphic::receiveMessage(KT_Object* sender, int message, int value, void*
     KT_GuiObject::receiveMessage(sender, message, value, data);
 }
 
+bool KT_Graphic::takePreloadPlace(void* data, bool loaded) const
+{
+    auto* count = static_cast<int*>(data);
+    if (!count || mUseCount == 0 || loaded || *count > 9)
+        return false;
+    ++*count;
+    return true;
+}
+
 void KT_Graphic::add(KT_Tree* child)
 {
     if (!dynamic_cast<KT_Graphic*>(child)) {

@@ -97,6 +97,10 @@ public:
     static int graphicCounter();
 
 protected:
+    /** Whether this graphic takes a place in the preload pass of message 128 (payload: int* count of images
+        loaded in the pass): used, not loaded yet and fewer than ten loaded; the place is counted. [main,
+        worker] */
+    bool takePreloadPlace(void* data, bool loaded) const;
     /** Sends the graphic-changed message (class 0x800, code 55, this graphic) to the controls. [main] */
     void sendGraphicChanged();
     KT_Graphic* parentGraphic() const;

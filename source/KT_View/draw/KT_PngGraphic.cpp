@@ -31,11 +31,8 @@ void KT_PngGraphic::setFileName(const char* fileName)
 void KT_PngGraphic::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
     if (message == kMessagePreload) {
-        auto* loaded = static_cast<int*>(data);
-        if (loaded && mUseCount > 0 && !hasImage() && *loaded <= 9) {
-            ++*loaded;
+        if (takePreloadPlace(data, hasImage()))
             loadIfNeeded();
-        }
         return;
     }
     if (message == kMessageWriteSetup && mUseCount == 0)

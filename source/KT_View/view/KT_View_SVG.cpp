@@ -82,11 +82,8 @@ KT_View_SVG::~KT_View_SVG() = default;
 void KT_View_SVG::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
     if (message == kMessagePreload) {
-        auto* loaded = static_cast<int*>(data);
-        if (loaded && mUseCount > 0 && !isLoaded() && *loaded <= 9) {
-            ++*loaded;
+        if (takePreloadPlace(data, isLoaded()))
             ensureLoaded();
-        }
         return;
     }
     KT_Shape::receiveMessage(sender, message, value, data);

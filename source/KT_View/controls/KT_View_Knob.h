@@ -91,8 +91,8 @@ public:
     float getCustomScale() const { return mCustomScale; }
     float getPointerSize() const { return mPointerSize; }
     float getPointerRadius() const { return mPointerRadius; }
-    /** The menu the last context click built (shown by the window's menu code); null before. */
-    const KT_Menu::Menu* getLastMenu() const { return mLastMenu.get(); }
+    /** The menu the view manager showed last (the knob's after a context click); null before. */
+    const KT_Menu::Menu* getLastMenu() const;
     static bool isAbsoluteMode() { return sAbsoluteMode; }
 
 private:
@@ -135,7 +135,6 @@ private:
     bool mFine = false;
     uint8_t mSnapHold = 0;
     bool mPressed = false;
-    std::unique_ptr<KT_Menu::Menu> mLastMenu;
 
     static bool sAbsoluteMode;
 };

@@ -266,12 +266,12 @@ bool KT_View_Knob::mouseEnter(vec2)
 
 bool KT_View_Knob::acceptsKeyFocus() { return mMenuActive && KT_View_ModClient::acceptsKeyFocus(); }
 
-int KT_View_Knob::showMenuAt(vec2, int, std::unique_ptr<KT_Menu::Menu> menu)
+int KT_View_Knob::showMenuAt(vec2 point, int modifiers, std::unique_ptr<KT_Menu::Menu> menu)
 {
-    // The window's menu code shows the menu; without a window nothing is chosen.
-    mLastMenu = std::move(menu);
-    return 0;
+    return mView ? mView->showMenuAt(point, modifiers, std::move(menu)) : 0;
 }
+
+const KT_Menu::Menu* KT_View_Knob::getLastMenu() const { return mView ? mView->getShownMenu() : nullptr; }
 
 int KT_View_Knob::performContextMenu_withMenuInfo(vec2 point, int modifiers, KT_parameter* menuParameter)
 {
@@ -301,6 +301,11 @@ int KT_View_Knob::performContextMenu(vec2 point, int modifiers)
     auto menu = std::make_unique<KT_Menu::Menu>(mView);
     addMIDIandLockMenuToMenu(menu.get());
     addMetaAssignMenu(menu.get());
+    if (std::unique_ptr<KT_Menu::Menu> modulation = MC_createMenu(mPorts[0].parameter);
+        modulation && !modulation->getEntries().empty()) {
+        menu->addSeparator();
+        menu->mergeItems(*modulation, 1);
+    }
     return showMenuAt(point, modifiers, std::move(menu));
 }
 

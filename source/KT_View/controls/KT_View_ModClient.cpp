@@ -3,6 +3,10 @@
 #include "KT_Colour.h"
 #include "KT_Context.h"
 #include "KT_Log.h"
+#include "KT_Menu.h"
+#include "KT_ModMatrix.h"
+#include "KT_ViewControlVisit.h"
+#include "KT_View_ModAssigner.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
@@ -10,10 +14,23 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <string>
 
 KT_View_ModClient::KT_View_ModClient(KT_ViewMan* viewMan, const KT_Rect* bounds)
     : KT_ViewControl(viewMan, bounds)
 {
+}
+
+KT_View_ModClient::~KT_View_ModClient()
+{
+    if (mAssigner)
+        mAssigner->removeClient(this);
+}
+
+void KT_View_ModClient::forgetAssigner(KT_View_ModAssigner* assigner)
+{
+    if (mAssigner == assigner)
+        mAssigner = nullptr;
 }
 
 void KT_View_ModClient::receiveMessage(KT_Object* sender, int message, int value, void* data)
@@ -29,9 +46,19 @@ void KT_View_ModClient::receiveMessage(KT_Object* sender, int message, int value
         KT_parameter* own = mPorts && getNumPorts() > 0 ? mPorts[0].parameter : nullptr;
         if (data && own && own->ParamID == value) {
             mDepthParameter = static_cast<KT_parameter*>(data);
+            auto* assigner = dynamic_cast<KT_View_ModAssigner*>(sender);
+            if (mAssigner && mAssigner != assigner)
+                mAssigner->removeClient(this);
+            mAssigner = assigner;
             invalidate();
+            if (mAssigner)
+                mAssigner->addClient(this);
         } else if (!data && mDepthParameter) {
             mDepthParameter = nullptr;
+            // Out of the list too, so that it never holds a control that has gone.
+            if (mAssigner)
+                mAssigner->removeClient(this);
+            mAssigner = nullptr;
             invalidate();
         }
     }
@@ -87,15 +114,23 @@ void KT_View_ModClient::endWheelGesture()
     KT_ViewControl::endWheelGesture();
 }
 
-KT_Colour* KT_View_ModClient::modulationColour() const
+KT_Colour* KT_View_ModClient::beamOverColour(KT_ViewMan* viewMan, const char* fallback)
 {
-    if (!mView)
+    if (!viewMan)
         return nullptr;
-    KT_Colour* c = mView->findColour("ModMatrixBeamOver");
-    return c ? c : mView->findColour("orange");
+    KT_Colour* c = viewMan->findColour("ModMatrixBeamOver");
+    return c ? c : viewMan->findColour(fallback);
 }
 
-KT_Colour* KT_View_ModClient::highlightColour() const { return modulationColour(); }
+KT_Colour* KT_View_ModClient::modulationColour() const
+{
+    return mAssigner ? mAssigner->modulationColour() : beamOverColour(mView, "orange");
+}
+
+KT_Colour* KT_View_ModClient::highlightColour() const
+{
+    return mAssigner ? mAssigner->highlightColour() : modulationColour();
+}
 
 void KT_View_ModClient::drawPostOverlay(KT_Context* context)
 {
@@ -185,4 +220,34 @@ bool KT_View_ModClient::MC_resetDepth(vec2 point)
         mView->addUndo(new KT_ViewControl_ParameterUndo(mView, "Reset Parameter", mDepthParameter, this));
     sendDepth(mDepthParameter->defaultValue);
     return true;
+}
+
+std::unique_ptr<KT_Menu::Menu> KT_View_ModClient::MC_createMenu(KT_parameter* parameter)
+{
+    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+    KT_ModMatrix* matrix = vi ? vi->getModulationMatrix() : nullptr;
+    if (!parameter || !matrix)
+        return nullptr;
+    auto sub = std::make_unique<KT_Menu::Menu>(mView, translate("remove modulation"));
+    for (const KT_ModMatrix::Assignment& a : matrix->findAssignments(parameter->ParamID)) {
+        const std::string text = matrix->getSourceName(a.sourceIndex) + " (" + a.getName() + ":"
+            + std::to_string(a.destinationIndex + 1) + ")";
+        const KT_parameter* dest = a.slot.getParameter(KT_ModMatrix::kDest, a.destinationIndex);
+        const int destId = dest ? dest->ParamID : -1;
+        sub->addAction(text.c_str(), true, [this, a, destId] {
+            a.slot.clearDestination(a.destinationIndex);
+            if (!mView || !mAssigner || !mAssigner->showsMatrix())
+                return;
+            visitViewControls(mView->getRootControl(), [destId](KT_ViewControl* c) {
+                for (int port = 0; port < c->getNumPorts(); ++port)
+                    if (const KT_parameter* p = c->getParamInfo(port); p && p->ParamID == destId)
+                        c->revealChild(c);
+            });
+        });
+    }
+    if (sub->getEntries().empty())
+        return nullptr;
+    auto root = std::make_unique<KT_Menu::Menu>(mView);
+    root->addSubMenu(std::move(sub));
+    return root;
 }

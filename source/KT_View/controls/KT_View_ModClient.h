@@ -6,6 +6,13 @@
 
 #include "KT_ViewControl.h"
 
+#include <memory>
+
+class KT_View_ModAssigner;
+namespace KT_Menu {
+class Menu;
+}
+
 class KT_View_ModClient : public KT_ViewControl {
 public:
     /** The broadcast between assigners and modulated controls: (-1, null) clears, (parameter id, depth
@@ -18,9 +25,11 @@ public:
     static constexpr int kCommandLink = 16;
 
     KT_View_ModClient(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    /** Leaves the client list of its assigner. [main] */
+    ~KT_View_ModClient() override;
 
-    /** Message 29's announcement and clear forms, then the base; message 191 lists the control in the
-        link menu (not when marked for disposal). [main] */
+    /** Message 29's announcement (an announcing assigner takes the control as a client) and clear forms,
+        then the base; message 191 lists the control in the link menu (not when marked for disposal). [main] */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     /** "MatrixSpot X", "MatrixSpot Y", "MatrixSpot Radius", "MatrixSpot Active": 4. [main] */
     int getProperties(KT_View_Property* records, int capacity) override;
@@ -51,6 +60,11 @@ public:
     /** A double click on the spot resets the depth to its default; whether it was taken. [main] */
     bool MC_resetDepth(vec2 point);
 
+    /** "remove modulation": one action per matrix destination modulating the parameter (source name, slot
+        and destination number) that clears it and reveals the controls bound to its Dest parameter; null
+        for a null parameter or when nothing modulates it. [main] */
+    std::unique_ptr<KT_Menu::Menu> MC_createMenu(KT_parameter* parameter);
+
     /** Whether a modulation source is assigned to this control: a matrix slot's depth is shown on it. */
     bool isModulated() const { return mDepthParameter != nullptr; }
     KT_parameter* getDepthParameter() const { return mDepthParameter; }
@@ -58,9 +72,14 @@ public:
     float getCachedDepth() const { return mCachedDepth; }
     void setCachedDepth(float depth) { mCachedDepth = depth; }
     vec2 getSpotCentre() const;
-    /** The modulation colour: "ModMatrixBeamOver", else "orange"; the highlight colour is the same. */
+    KT_View_ModAssigner* getAssigner() const { return mAssigner; }
+    /** The assigner going away: the control forgets it when it is that one. [main] */
+    void forgetAssigner(KT_View_ModAssigner* assigner);
+    /** The assigner's colours; without one "ModMatrixBeamOver", else "orange", for both. [main] */
     KT_Colour* modulationColour() const;
     KT_Colour* highlightColour() const;
+    /** The editor's "ModMatrixBeamOver" colour, else the fallback colour; null without an editor. [main] */
+    static KT_Colour* beamOverColour(KT_ViewMan* viewMan, const char* fallback);
 
 protected:
     bool spotIsLive() const { return isVisible(true) && mDepthParameter; }
@@ -68,6 +87,7 @@ protected:
     void sendDepth(float value);
 
     KT_parameter* mDepthParameter = nullptr;
+    KT_View_ModAssigner* mAssigner = nullptr;
     float mSpotX = 90;
     float mSpotY = 10;
     float mSpotRadius = 8;

@@ -5,6 +5,7 @@
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_Menu.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
@@ -425,6 +426,8 @@ bool KT_View_Slider::mouseDown(vec2 point, int modifiers)
                     (std::string("set to ") + mSnapPoints[size_t(i)].name).c_str(), nullptr, KT_ViewMan::kFlagCopyText,
                     nullptr);
         }
+        if (std::unique_ptr<KT_Menu::Menu> modulation = MC_createMenu(mPorts[0].parameter))
+            return mView->showMenu(std::move(modulation), modifiers) != 0;
         return mView->popUpMenu() != 0;
     }
     const bool feedback = mFeedbackIsValue && mPorts[1].parameter;

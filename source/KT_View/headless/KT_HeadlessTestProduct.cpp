@@ -1,10 +1,13 @@
 #include "KT_HeadlessTestProduct.h"
 
 #include "KT_AudioObject.h"
+#include "KT_NameCell.h"
 #include "KT_parameter.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,10 +61,67 @@ private:
     uint8_t mRecord[16] {};
 };
 
+const KT_NameCell* matrixSourceNames()
+{
+    static const std::vector<KT_NameCell> names = [] {
+        std::vector<KT_NameCell> cells(KT_HeadlessTestProduct::kMatrixSources);
+        const char* named[] = { "none", "LFO1", "LFO2", "ENV1", "ENV2", "Velocity", "ModWheel" };
+        for (size_t i = 0; i < cells.size(); ++i) {
+            char text[KT_NameCell::kSize];
+            std::snprintf(text, sizeof text, "Src%zu", i);
+            copyName(cells[i].text, i < std::size(named) ? named[i] : text);
+        }
+        return cells;
+    }();
+    return names.data();
+}
+
+// One slot of the modulation matrix: Source, Via, two destinations (parameter ids) and their depths.
+class MatrixSlot : public KT_AudioObject {
+public:
+    enum : int { kSource = 0, kVia, kDest1, kDest2, kDepth1, kDepth2, kCount };
+
+    MatrixSlot(KT_AudioMan* owner, int number)
+        : KT_AudioObject(owner, name(number).c_str())
+    {
+        const float top = float(KT_HeadlessTestProduct::kMatrixSources - 1);
+        mParams.emplace_back("Source", "Source", KT_parameter::kKindInteger, 0, 0, top, 0);
+        mParams.back().flags = KT_parameter::kModSource;
+        mParams.emplace_back("Via", "Via", KT_parameter::kKindInteger, 0, 0, top, 0);
+        mParams.emplace_back("Dest1", "Dest1", KT_parameter::kKindInteger, 0, -1, 100000, 0);
+        mParams.emplace_back("Dest2", "Dest2", KT_parameter::kKindInteger, 0, -1, 100000, 0);
+        mParams.emplace_back("Depth1", "Depth1", KT_parameter::kKindContinuous, 0, -100, 100, 0);
+        mParams.emplace_back("Depth2", "Depth2", KT_parameter::kKindContinuous, 0, -100, 100, 0);
+        configure(0, kCount, 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * kCount; }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override { return paramValues && i >= 0 && i < kCount ? paramValues + 4 * i : nullptr; }
+    int getValueStrings(int i, const KT_NameCell** out) override
+    {
+        if (i != kSource && i != kVia)
+            return KT_AudioObject::getValueStrings(i, out);
+        *out = matrixSourceNames();
+        return KT_HeadlessTestProduct::kMatrixSources;
+    }
+
+private:
+    static std::string name(int number)
+    {
+        return "MM" + std::to_string(number) + ": Matrix Slot " + std::to_string(number);
+    }
+    std::vector<KT_parameter> mParams;
+};
+
 } // namespace
 
-KT_HeadlessTestProduct::KT_HeadlessTestProduct()
+KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots)
     : KT_AudioMan(nullptr, 2, 0)
+    , mMatrixSlots(matrixSlots)
 {
     std::snprintf(description.main, sizeof description.main, "Brindlesky");
     std::snprintf(description.manufacturer, sizeof description.manufacturer, "y-zo");
@@ -70,4 +130,6 @@ KT_HeadlessTestProduct::KT_HeadlessTestProduct()
 void KT_HeadlessTestProduct::createModules()
 {
     addModule(new TestModule(this));
+    for (int slot = 1; slot <= mMatrixSlots; ++slot)
+        addModule(new MatrixSlot(this, slot));
 }

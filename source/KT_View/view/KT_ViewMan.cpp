@@ -9,6 +9,7 @@
 #include "KT_Dialog.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_Menu.h"
 #include "KT_ObjectHost.h"
 #include "KT_Preferences.h"
 #include "KT_PreferencesView.h"
@@ -713,6 +714,10 @@ int KT_ViewMan::popUpMenu()
 
 bool KT_ViewMan::performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item)
 {
+    if (mShowingMenuModel && item && (item->flags & kFlagMenuAction) && item->data) {
+        static_cast<KT_Menu::Action*>(item->data)->trigger();
+        return true;
+    }
     if (!control)
         return false;
     if (item && (item->flags & kFlagAllSelected) && control->isSelected()) {

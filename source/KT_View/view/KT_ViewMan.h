@@ -53,6 +53,9 @@ struct KT_MenuItem {
 };
 class KT_UndoObject;
 class KT_ViewControl;
+namespace KT_Menu {
+class Menu;
+}
 class KT_View_Interface;
 namespace KT_ValueToString {
 class Converter;
@@ -466,8 +469,18 @@ public:
         handled); the menu ends. Without a window nothing is chosen. 0. [main] */
     virtual int popUpMenu();
     /** The chosen entry (index: entry number + 1; 0 none) to the control, or to every selected control when
-        the entry applies to all of them and the control is selected; whether any handled it. [main] */
+        the entry applies to all of them and the control is selected; whether any handled it. An entry of a
+        menu model being shown runs its action instead. [main] */
     bool performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item);
+    /** Marks the entries that stand for an action of a menu model (the item's data is the action). */
+    static constexpr int kFlagMenuAction = 0x1000000;
+    /** Builds the menu model into the flat menu begun with beginMenu (actions, separators, submenus) and
+        pops it up; a chosen action runs its callback. The model is kept until the next one is shown. [main] */
+    virtual int showMenu(std::unique_ptr<KT_Menu::Menu> menu, int modifiers);
+    /** Takes over the menu and shows it at the point as a menu of no control. [main] */
+    virtual int showMenuAt(vec2 point, int modifiers, std::unique_ptr<KT_Menu::Menu> menu);
+    /** The menu model shown last; null before the first. [main] */
+    const KT_Menu::Menu* getShownMenu() const { return mShownMenu.get(); }
 
     /** The text in the current locale; the text itself here. [main] */
     virtual std::string translate(const char* text) { return text ? text : ""; }
@@ -756,6 +769,8 @@ protected:
     int mMenuNumber = 0;
     std::vector<MenuItem> mMenuItems;
     std::vector<SubMenu> mSubMenus;
+    std::unique_ptr<KT_Menu::Menu> mShownMenu;
+    bool mShowingMenuModel = false;
     vec2 mMenuPoint;
     std::vector<const KT_ValueToString::Converter*> mConverters;
     std::weak_ptr<KT::Copy::Session> mCopySession;

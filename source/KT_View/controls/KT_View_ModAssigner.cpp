@@ -113,7 +113,8 @@ int KT_View_ModAssigner::resolveSourceIndex()
     mSourceIndex = 0;
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
     const KT_View_Interface::NameCell* names = vi ? vi->getModSourceNames() : nullptr;
-    for (int i = 0; names && i < vi->getModSourceCount() && names[i][0]; ++i)
+    // The engine's first source may have an empty name: the count bounds the table, not the first empty cell.
+    for (int i = 0; names && i < vi->getModSourceCount(); ++i)
         if (std::strncmp(names[i], mSourceName, sizeof mSourceName) == 0) {
             mSourceIndex = i;
             break;
@@ -493,7 +494,9 @@ bool KT_View_ModAssigner::performEditMenu(vec2 point, bool ownMenu)
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     KT_View_Interface* vi = mView->getViewInterface();
     const KT_View_Interface::NameCell* names = vi ? vi->getModSourceNames() : nullptr;
-    for (int i = 0; names && i < vi->getModSourceCount() && names[i][0]; ++i) {
+    for (int i = 0; names && i < vi->getModSourceCount(); ++i) {
+        if (!names[i][0])
+            continue;
         const bool ticked = std::strncmp(names[i], mSourceName, sizeof mSourceName) == 0;
         mView->addMenuItem(0, kItemSource, names[i], nullptr,
             KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagCopyText | (ticked ? KT_ViewMan::kFlagChecked : 0),

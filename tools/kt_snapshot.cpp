@@ -7,7 +7,8 @@
 //   kt_snapshot [--skin fragment.txt | --group stack] [--fonts folder] [--out file.png] [--size WxH]
 //               [--edit name]
 //
-// Without --skin a built-in fragment shows a panel with two labels in two fonts.
+// Without --skin a built-in fragment shows a panel with two labels in two fonts,
+// knobs, a slider, value displays and a modulation assigner.
 // --group stack draws a group that code builds instead: a fitting stack with a
 // header, labels, a separator, state buttons (one showing progress) and a text
 // input showing its hint.
@@ -26,6 +27,7 @@
 #include "KT_ViewControl.h"
 #include "KT_parameter.h"
 #include "KT_View_Knob.h"
+#include "KT_View_ModAssigner.h"
 #include "KT_View_Slider.h"
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
@@ -73,6 +75,11 @@ PROPERTY control='RateText' name='Text Format' id='0' value='Generic'
 PARAMETER control='RateText' port='meter / parameter' module='LFO' parameter='Rate'
 CONTROL type='Slider' name='Fader' bounds='255.00 10.00 24.00 103.00' layerMask='ffffffff'
 PARAMETER control='Fader' port='Slider Value' module='Delay' parameter='Mix'
+CONTROL type='ModAssigner' name='LFOMod' bounds='180.00 138.00 64.00 14.00' layerMask='ffffffff'
+PROPERTY control='LFOMod' name='font' id='0' value='DejaVuSans'
+PROPERTY control='LFOMod' name='Display Text' id='0' value='LFO'
+PROPERTY control='LFOMod' name='mouseOverAlign' id='0' value='left'
+PROPERTY control='LFOMod' name='ModSource' id='0' value='LFO'
 )";
 
 // The token after the attribute's name, or null.
@@ -224,6 +231,7 @@ int main(int argc, char** argv)
     KT_View_ValueDisplay::registerType();
     KT_View_Knob::registerType();
     KT_View_Slider::registerType();
+    KT_View_ModAssigner::registerType();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();
@@ -242,6 +250,10 @@ int main(int argc, char** argv)
             if (stereo && stereo->getParamInfo(0))
                 stereo->receiveMessage(nullptr, KT_View_ModClient::kMessageModulation,
                     stereo->getParamInfo(0)->ParamID, viewInterface.findParameter("LFO", "Rate"));
+            // The assigner shows its hover cross hair; the product has no source selector, so its source is
+            // unknown and it carries the orange warning.
+            if (KT_ViewControl* assigner = findControl(viewMan, "LFOMod"))
+                assigner->mouseEnter({ 0, 0 });
         } else {
             KtSnapshotGroups::buildStackedGroup(viewMan);
         }

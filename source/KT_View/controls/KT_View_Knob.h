@@ -91,8 +91,6 @@ public:
     float getCustomScale() const { return mCustomScale; }
     float getPointerSize() const { return mPointerSize; }
     float getPointerRadius() const { return mPointerRadius; }
-    /** The menu the view manager showed last (the knob's after a context click); null before. */
-    const KT_Menu::Menu* getLastMenu() const;
     static bool isAbsoluteMode() { return sAbsoluteMode; }
 
 private:

@@ -268,10 +268,8 @@ bool KT_View_Knob::acceptsKeyFocus() { return mMenuActive && KT_View_ModClient::
 
 int KT_View_Knob::showMenuAt(vec2 point, int modifiers, std::unique_ptr<KT_Menu::Menu> menu)
 {
-    return mView ? mView->showMenuAt(point, modifiers, std::move(menu)) : 0;
+    return mView ? mView->showMenuAt(point, modifiers, std::move(*menu)) : 0;
 }
-
-const KT_Menu::Menu* KT_View_Knob::getLastMenu() const { return mView ? mView->getShownMenu() : nullptr; }
 
 int KT_View_Knob::performContextMenu_withMenuInfo(vec2 point, int modifiers, KT_parameter* menuParameter)
 {
@@ -328,7 +326,7 @@ bool KT_View_Knob::performEditMenu(vec2 point, bool ownMenu)
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     addValueToStringMenu(0, "Value To String", kCommandConverter);
     if (ownMenu)
-        return mView->popUpMenu() != 0;
+        return mView->popUpMenu(0, 0) != 0;
     return true;
 }
 

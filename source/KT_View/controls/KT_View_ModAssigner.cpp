@@ -459,7 +459,7 @@ void KT_View_ModAssigner::displayContextMenu(vec2 point, int modifiers)
         return;
     mView->beginMenu(this, point, 0);
     auto root = std::make_unique<KT_Menu::Menu>(mView);
-    auto sub = std::make_unique<KT_Menu::Menu>(mView, translate("remove modulation"));
+    auto sub = std::make_unique<KT_Menu::Menu>(mView, translate("remove modulation"), true, nullptr, 2);
     if (KT_ModMatrix* matrix = vi->getModulationMatrix())
         for (const KT_ModMatrix::Assignment& a : matrix->findAssignmentsForSource(resolveSourceIndex())) {
             const std::string module = a.targetModule ? std::string(a.targetModule->displayName,
@@ -476,8 +476,8 @@ void KT_View_ModAssigner::displayContextMenu(vec2 point, int modifiers)
             });
         }
     if (!sub->getEntries().empty())
-        root->addSubMenu(std::move(sub));
-    mView->showMenu(std::move(root), modifiers);
+        root->addSubMenu(std::move(*sub));
+    mView->showMenu(std::move(*root), modifiers);
 }
 
 bool KT_View_ModAssigner::performEditMenu(vec2 point, bool ownMenu)
@@ -503,7 +503,7 @@ bool KT_View_ModAssigner::performEditMenu(vec2 point, bool ownMenu)
             const_cast<char*>(names[i]));
     }
     if (ownMenu)
-        return mView->popUpMenu() != 0;
+        return mView->popUpMenu(0, 0) != 0;
     return true;
 }
 

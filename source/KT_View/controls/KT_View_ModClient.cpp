@@ -228,7 +228,7 @@ std::unique_ptr<KT_Menu::Menu> KT_View_ModClient::MC_createMenu(KT_parameter* pa
     KT_ModMatrix* matrix = vi ? vi->getModulationMatrix() : nullptr;
     if (!parameter || !matrix)
         return nullptr;
-    auto sub = std::make_unique<KT_Menu::Menu>(mView, translate("remove modulation"));
+    auto sub = std::make_unique<KT_Menu::Menu>(mView, translate("remove modulation"), true, nullptr, 2);
     for (const KT_ModMatrix::Assignment& a : matrix->findAssignments(parameter->ParamID)) {
         const std::string text = matrix->getSourceName(a.sourceIndex) + " (" + a.getName() + ":"
             + std::to_string(a.destinationIndex + 1) + ")";
@@ -248,6 +248,6 @@ std::unique_ptr<KT_Menu::Menu> KT_View_ModClient::MC_createMenu(KT_parameter* pa
     if (sub->getEntries().empty())
         return nullptr;
     auto root = std::make_unique<KT_Menu::Menu>(mView);
-    root->addSubMenu(std::move(sub));
+    root->addSubMenu(std::move(*sub));
     return root;
 }

@@ -427,8 +427,8 @@ bool KT_View_Slider::mouseDown(vec2 point, int modifiers)
                     nullptr);
         }
         if (std::unique_ptr<KT_Menu::Menu> modulation = MC_createMenu(mPorts[0].parameter))
-            return mView->showMenu(std::move(modulation), modifiers) != 0;
-        return mView->popUpMenu() != 0;
+            return mView->showMenu(std::move(*modulation), modifiers) != 0;
+        return mView->popUpMenu(0, 0) != 0;
     }
     const bool feedback = mFeedbackIsValue && mPorts[1].parameter;
     if (pressIterates()) {
@@ -764,6 +764,6 @@ bool KT_View_Slider::performEditMenu(vec2 point, bool ownMenu)
     addValueToStringMenu(0, "Value To String", kConverterNone);
     mLayers.addAttachPaneMenu(mView, 2);
     if (ownMenu)
-        return mView->popUpMenu() != 0;
+        return mView->popUpMenu(0, 0) != 0;
     return true;
 }

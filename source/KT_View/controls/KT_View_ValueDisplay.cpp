@@ -257,7 +257,7 @@ bool KT_View_ValueDisplay::performEditMenu(vec2 point, bool ownMenu)
     }
     KT_FontControl::performEditMenu(point, false);
     if (ownMenu)
-        return mView->popUpMenu() != 0;
+        return mView->popUpMenu(0, 0) != 0;
     return true;
 }
 

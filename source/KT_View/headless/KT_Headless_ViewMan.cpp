@@ -5,6 +5,7 @@
 #include "KT_ViewControl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 KT_Headless_ViewMan::KT_Headless_ViewMan(KT_View_Interface* viewInterface)
@@ -35,17 +36,19 @@ void KT_Headless_ViewMan::presentDialog(const std::string& name, const KT_Dialog
         callback(button, results);
 }
 
-int KT_Headless_ViewMan::popUpMenu()
+int KT_Headless_ViewMan::popUpMenu(int, int)
 {
     ++mPopUpCount;
-    KT_ViewControl* control = mMenuControl;
-    const int entry = mMenuChooser ? mMenuChooser(mMenuItems) : -1;
-    const bool chosen = entry >= 0 && entry < static_cast<int>(mMenuItems.size());
-    // A copy: the handler may build another menu.
-    const MenuItem item = chosen ? mMenuItems[static_cast<size_t>(entry)] : MenuItem {};
-    if (!performMenu(control, mMenuNumber, chosen ? entry + 1 : 0, chosen ? &item : nullptr) && chosen)
-        debugPrint("Control doesn't want to handle Menu :-(");
-    mMenuControl = nullptr;
+    const std::span<const KT_MenuItem> items = getMenuItems();
+    const int choice = mMenuChooser ? mMenuChooser(items) : -1;
+    const int index = choice >= 0 && choice < static_cast<int>(items.size()) ? choice + 1 : 0;
+    // A copy: the handler may build another menu into the table.
+    const KT_MenuItem entry = getMenuEntry(index);
+    if (!performMenu(getMenuOwner(), getMenuPosition(), getMenuEntry(0).id, index, &entry) && index > 0) {
+        std::printf("Control doesn't want to handle Menu :-(\n");
+        std::fflush(stdout);
+    }
+    endMenu();
     return 0;
 }
 

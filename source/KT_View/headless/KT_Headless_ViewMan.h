@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,12 +18,14 @@ public:
     explicit KT_Headless_ViewMan(KT_View_Interface* viewInterface);
     ~KT_Headless_ViewMan() override;
 
-    /** Picks an entry of the menu being popped up: its entry number, or -1 for none. */
-    using MenuChooser = std::function<int(const std::vector<MenuItem>& items)>;
+    /** Picks an entry of the menu being popped up (table entries 1 to the count): its position in the
+        list, or -1 for none. */
+    using MenuChooser = std::function<int(std::span<const KT_MenuItem> items)>;
     /** Answers every menu that pops up from now on (empty: nothing is chosen). [main] */
     void setMenuChooser(MenuChooser chooser) { mMenuChooser = std::move(chooser); }
-    /** Asks the chooser and hands its choice to performMenu, logging a choice nobody handled. [main] */
-    int popUpMenu() override;
+    /** Asks the chooser, hands its choice to performMenu (a choice nobody handled is reported on standard
+        output) and ends the menu; 0. [main] */
+    int popUpMenu(int selectedIndex, int n) override;
     /** Answers a text entry: the committed text, or nothing to cancel it. */
     using TextChooser = std::function<std::optional<std::string>(KT_ViewControl* control, const char* buffer)>;
     /** Answers every text entry from now on (empty: entries stay open, unanswered). */

@@ -176,7 +176,7 @@ bool KT_FontControl::performEditMenu(vec2 point, bool ownMenu)
             kFlags | (mFontSize == preset.size ? KT_ViewMan::kFlagChecked : 0),
             const_cast<float*>(&preset.size));
     if (ownMenu)
-        return mView->popUpMenu() != 0;
+        return mView->popUpMenu(0, 0) != 0;
     return true;
 }
 
@@ -268,7 +268,7 @@ bool KT_FontControl::performAlignmentEditMenu(vec2 point, bool ownMenu)
     KT_FontControl::performEditMenu(point, false);
     addAlignmentMenuItems();
     if (ownMenu)
-        return mView->popUpMenu() != 0;
+        return mView->popUpMenu(0, 0) != 0;
     return true;
 }
 

@@ -132,14 +132,14 @@ void KT_ViewControl::addMIDILearnMenuItems(int menu, KT_ViewMan* vm, KT_paramete
     if (!vm || scan.learnable == 0)
         return;
     if (scan.learnable == 1) {
-        vm->addMenuItem(menu, menuItemId(kCommandLearn, scan.last), vm->translate("MidiLearn").c_str(), nullptr, 0,
-            list[scan.last]);
+        vm->addMenuItem(menu, menuItemId(kCommandLearn, scan.last), vm->translate("MidiLearn").c_str(), nullptr,
+            KT_ViewMan::kFlagCopyText, list[scan.last]);
         vm->addMenuItem(menu, menuItemId(kCommandUnlearn, scan.last), vm->translate("MidiUnLearn").c_str(), nullptr,
-            0, list[scan.last]);
+            KT_ViewMan::kFlagCopyText, list[scan.last]);
         return;
     }
-    const int learn = vm->addSubMenu(menu, vm->translate("MidiLearn").c_str(), 0, false);
-    const int unlearn = vm->addSubMenu(menu, vm->translate("MidiUnLearn").c_str(), 0, false);
+    const int learn = vm->addSubMenu(menu, vm->translate("MidiLearn").c_str(), nullptr, true);
+    const int unlearn = vm->addSubMenu(menu, vm->translate("MidiUnLearn").c_str(), nullptr, true);
     for (int i = 0; i < count; ++i) {
         if (!list[i] || !isLearnable(list[i]))
             continue;
@@ -157,7 +157,8 @@ void KT_ViewControl::addMIDIandLockMenuItems(int menu, KT_ViewMan* vm, KT_parame
     const LearnScan scan = scanParameters(list, count);
     if (scan.lockable)
         vm->addMenuItem(menu, kCommandLock, vm->translate(scan.locked ? "Locked" : "Lock").c_str(), nullptr,
-            KT_ViewMan::kFlagCheckable | (scan.locked ? KT_ViewMan::kFlagChecked : 0), nullptr);
+            KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagCopyText | (scan.locked ? KT_ViewMan::kFlagChecked : 0),
+            nullptr);
     if (hasMidiLearnPane(vm) || scan.learnable == 0)
         return;
     if (scan.lockable)
@@ -166,7 +167,8 @@ void KT_ViewControl::addMIDIandLockMenuItems(int menu, KT_ViewMan* vm, KT_parame
     if (scan.lockable || scan.learnable > 1)
         vm->addMenuItem(menu, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     vm->addMenuItem(menu, menuItemId(kCommandWheelRaster, 1), vm->translate("MouseWheel is rastered").c_str(),
-        nullptr, KT_ViewMan::kFlagCheckable | (wheelRasterOn(vm) ? KT_ViewMan::kFlagChecked : 0), nullptr);
+        nullptr, KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagCopyText | (wheelRasterOn(vm) ? KT_ViewMan::kFlagChecked : 0),
+        nullptr);
 }
 
 void KT_ViewControl::addMIDIandLockMenu(KT_Menu::Menu* menu, KT_ViewMan* vm, KT_ViewControl* control,
@@ -265,7 +267,7 @@ std::vector<KT_ViewControl::MetaChoices> KT_ViewControl::collectMetaChoices()
 void KT_ViewControl::addMetaAssignMenu(int menu)
 {
     for (const MetaChoices& choices : collectMetaChoices()) {
-        const int sub = mView->addSubMenu(menu, mView->translate("assign to").c_str(), 0, false);
+        const int sub = mView->addSubMenu(menu, mView->translate("assign to").c_str(), nullptr, true);
         for (size_t j = 0; j < choices.sources.size(); ++j)
             mView->addMenuItem(sub, menuItemId(kCommandAssignMeta, int(j)) | (choices.port << 24),
                 choices.sources[j].first.c_str(), nullptr,
@@ -371,7 +373,7 @@ void KT_ViewControl::addGraphicsMenu(KT_Menu::Menu* menu, const std::function<vo
     const int paths = mView->getNumPaths();
     std::vector<std::unique_ptr<KT_Menu::Menu>> groups;
     for (int i = 1; i < paths; ++i)
-        groups.push_back(std::make_unique<KT_Menu::Menu>(mView, mView->getPathName(i)));
+        groups.push_back(std::make_unique<KT_Menu::Menu>(mView, mView->getPathName(i), true, nullptr, 2));
     for (KT_Tree* node = mView->getGraphics(); node; node = node->next) {
         auto* graphic = static_cast<KT_Graphic*>(node);
         const int path = graphic->getPathIndex();
@@ -392,8 +394,8 @@ void KT_ViewControl::addGraphicsMenu(KT_Menu::Menu* menu, const std::function<vo
         return x < y;
     });
     for (auto& group : groups) {
-        group->sort();
-        menu->addSubMenu(std::move(group));
+        group->sort(false);
+        menu->addSubMenu(std::move(*group));
     }
 }
 

@@ -197,7 +197,7 @@ bool KT_ViewControl::performEditMenu(vec2 point, bool ownMenu)
         return true;
     mView->beginMenu(this, point, kEditMenuTag);
     mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    return mView->popUpMenu() != 0;
+    return mView->popUpMenu(0, 0) != 0;
 }
 
 void KT_ViewControl::toggleLock(bool lock)

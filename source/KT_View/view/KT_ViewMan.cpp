@@ -179,6 +179,8 @@ void KT_ViewMan::tearDown()
         mViewInterface->viewManClosing();
     joinImageLoader();
     flushUndo();
+    freeMenuTexts(false);
+    mShownMenu.reset();
     mCurrentCursor = nullptr;
     mCursors.clear();
     delete mRoot;
@@ -651,41 +653,6 @@ void KT_ViewMan::handleMidiLearnChange(const int64_t*, int)
     mMidiLearnTargets.clear();
 }
 
-void KT_ViewMan::beginMenu(KT_ViewControl* control, vec2 point, int menuNumber)
-{
-    mMenuControl = control;
-    mMenuPoint = point;
-    mMenuNumber = menuNumber;
-    mMenuItems.clear();
-    mSubMenus.clear();
-}
-
-int KT_ViewMan::addMenuItem(int menu, int id, const char* text, void* icon, int flags, void* data)
-{
-    if ((flags & kFlagSeparator) && !mMenuItems.empty() && (mMenuItems.back().flags & kFlagSeparator)
-        && mMenuItems.back().menu == menu)
-        return static_cast<int>(mMenuItems.size()) - 1;
-    MenuItem item { menu, id, std::string(text ? text : "").substr(0, 63), icon, flags, data };
-    if (static_cast<int>(mMenuItems.size()) >= kMaxMenuItems) {
-        std::printf("WARNING: more than max MenuItems! (%d)\n", kMaxMenuItems);
-        mMenuItems.back() = item;
-        return kMaxMenuItems - 1;
-    }
-    mMenuItems.push_back(item);
-    return static_cast<int>(mMenuItems.size()) - 1;
-}
-
-int KT_ViewMan::addSubMenu(int parent, const char* title, int64_t userValue, bool)
-{
-    if (static_cast<int>(mSubMenus.size()) >= kMaxSubMenus) {
-        std::printf("WARNING: more than max SubMenus!\n");
-        return static_cast<int>(mSubMenus.size());
-    }
-    mSubMenus.push_back({ parent, title ? title : "", userValue });
-    addMenuItem(parent, 0, title, nullptr, 0x10000, nullptr);
-    return static_cast<int>(mSubMenus.size());
-}
-
 void KT_ViewMan::rebuildTimerChain()
 {
     mTimerRebuildRequested = false;
@@ -704,30 +671,6 @@ void KT_ViewMan::rebuildDisplayChain()
         mRoot->collectDisplayControls(tail);
 }
 
-
-int KT_ViewMan::popUpMenu()
-{
-    // No window to show the menu in: nothing is chosen.
-    mMenuControl = nullptr;
-    return 0;
-}
-
-bool KT_ViewMan::performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item)
-{
-    if (mShowingMenuModel && item && (item->flags & kFlagMenuAction) && item->data) {
-        static_cast<KT_Menu::Action*>(item->data)->trigger();
-        return true;
-    }
-    if (!control)
-        return false;
-    if (item && (item->flags & kFlagAllSelected) && control->isSelected()) {
-        bool handled = false;
-        for (KT_ViewControl* c = mEditSelection; c; c = c->getNextSelected())
-            handled = c->handleMenuItem(mMenuPoint, menuNumber, chosenIndex, item) || handled;
-        return handled;
-    }
-    return control->handleMenuItem(mMenuPoint, menuNumber, chosenIndex, item);
-}
 
 const KT_ValueToString::Converter* KT_ViewMan::findValueToStringObject(const char* name) const
 {

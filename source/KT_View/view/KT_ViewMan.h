@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -42,14 +43,17 @@ class KT_View_ControlsRegistrar;
 struct KT_ControlTypeRecord;
 struct KT_SetupLine;
 
-/** One entry of the view manager's flat menu table. */
+/** One entry of the view manager's flat menu table (32 bytes). Flags: bits 0-15 the number of the menu the
+    entry belongs to (0 the top menu), then the KT_ViewMan::kFlag bits. */
 struct KT_MenuItem {
-    int menu = 0;
-    int id = 0;
-    std::string text;
-    void* icon = nullptr;
-    int flags = 0;
+    /** Owned by the table with kFlagCopyText, else borrowed until endMenu. */
+    const char* text = nullptr;
+    int32_t flags = 0;
+    /** The value handed back when chosen; for a submenu entry the submenu's number. */
+    int32_t id = 0;
     void* data = nullptr;
+    KT_Graphic* icon = nullptr;
+    int menuNumber() const { return flags & 0xFFFF; }
 };
 class KT_UndoObject;
 class KT_ViewControl;
@@ -66,6 +70,13 @@ class Session;
 namespace KT::Animation {
 class Manager;
 }
+namespace KT_Menu {
+class Menu;
+}
+namespace KT_Tags {
+class Description;
+}
+class KT_MenuTable;
 namespace KT::Paste {
 class Session;
 }
@@ -441,15 +452,12 @@ public:
     virtual void handlePresetNameChanged() {}
     bool isModulatorUpdatePending() const { return mModulatorUpdatePending; }
 
-    // Menus
+    // Menus (KT_ViewMan_Menus.cpp)
     using MenuItem = KT_MenuItem;
-    struct SubMenu {
-        int parent = 0;
-        std::string title;
-        int64_t userValue = 0;
-    };
-    static constexpr int kMaxMenuItems = 16383;
+    static constexpr int kMenuTableSize = 16384;
+    static constexpr int kMaxMenuItems = kMenuTableSize - 1;
     static constexpr int kMaxSubMenus = 255;
+    static constexpr int kModelMenuTag = 37;
     static constexpr int kFlagSubMenu = 0x10000;
     static constexpr int kFlagCheckable = 0x20000;
     static constexpr int kFlagChecked = 0x40000;
@@ -457,30 +465,72 @@ public:
     static constexpr int kFlagCopyText = 0x100000;
     static constexpr int kFlagAllSelected = 0x200000;
     static constexpr int kFlagDisabled = 0x400000;
-    /** Starts a flat menu for the control; its top level is menu 0. [main] */
-    void beginMenu(KT_ViewControl* control, vec2 point, int menuNumber);
-    /** Appends an item to menu (0 or a submenu number); a separator right after a separator is dropped;
-        texts keep 63 characters; the entry number. [main] */
-    int addMenuItem(int menu, int id, const char* text, void* icon, int flags, void* data);
-    /** A new submenu of the parent menu; its number (1 up). [main] */
-    int addSubMenu(int parent, const char* title, int64_t userValue, bool copy);
-    const std::vector<MenuItem>& getMenuItems() const { return mMenuItems; }
-    /** Shows the menu built since beginMenu and hands the choice to performMenu (logging a choice nobody
-        handled); the menu ends. Without a window nothing is chosen. 0. [main] */
-    virtual int popUpMenu();
-    /** The chosen entry (index: entry number + 1; 0 none) to the control, or to every selected control when
-        the entry applies to all of them and the control is selected; whether any handled it. An entry of a
-        menu model being shown runs its action instead. [main] */
-    bool performMenu(KT_ViewControl* control, int menuNumber, int chosenIndex, const MenuItem* item);
-    /** Marks the entries that stand for an action of a menu model (the item's data is the action). */
-    static constexpr int kFlagMenuAction = 0x1000000;
-    /** Builds the menu model into the flat menu begun with beginMenu (actions, separators, submenus) and
-        pops it up; a chosen action runs its callback. The model is kept until the next one is shown. [main] */
-    virtual int showMenu(std::unique_ptr<KT_Menu::Menu> menu, int modifiers);
-    /** Takes over the menu and shows it at the point as a menu of no control. [main] */
-    virtual int showMenuAt(vec2 point, int modifiers, std::unique_ptr<KT_Menu::Menu> menu);
-    /** The menu model shown last; null before the first. [main] */
-    const KT_Menu::Menu* getShownMenu() const { return mShownMenu.get(); }
+    static constexpr int kFlagAlternate = 0x800000;
+    static constexpr int kFlagHasAlternate = 0x1000000;
+    /** Starts a menu for the owner control (may be null) at the position: entry 0 "MainMenu" carries the
+        top menu's id; no separator may come first. Texts an unended menu owned are freed. [main] */
+    virtual void beginMenu(KT_ViewControl* owner, vec2 position, int menuId);
+    bool isMenuOpen() const { return mMenuOpen; }
+    /** Appends an entry to the menu (0 or a submenu number); a separator first or right after a separator
+        is dropped (0). With kFlagCopyText the table keeps a copy of at most 63 characters, else the text
+        must live until endMenu. A full table warns and overwrites its last entry. The index. [main] */
+    virtual int addMenuItem(int menu, int id, const char* text, KT_Graphic* icon, int flags, void* data);
+    /** Appends a submenu entry to the parent menu; its number (1 to 255: a full count warns and reuses
+        255). copyText as in addMenuItem. [main] */
+    virtual int addSubMenu(int parent, const char* title, KT_Graphic* icon, bool copyText);
+    /** Only logs: the table is not sorted. [main] */
+    virtual void sortMenus();
+    /** Builds the model into menu 0 (tag 37, one counter for the tree), keeps it until endMenu and pops
+        the table up (n handed on); popUpMenu's answer. [main] */
+    virtual int showMenu(KT_Menu::Menu&& menu, int n);
+    /** beginMenu (no owner, the position, id 0), then showMenu. [main] */
+    virtual int showMenuAt(vec2 position, int n, KT_Menu::Menu&& menu);
+    /** Shows the table with the entry of that index under the mouse (0 none) and hands the choice to
+        performMenu. Here, without a window, nothing is shown: the menu ends and the answer is 0. [main] */
+    virtual int popUpMenu(int selectedIndex, int n);
+    /** The choice (index 0 and entry 0 when nothing was chosen): a held model performs the entry's id
+        first; then every selected control for an entry that applies to all of them (when the owner is
+        selected), then the owner itself. Whether it was handled. [main] */
+    virtual bool performMenu(KT_ViewControl* owner, vec2 position, int menuId, int index, const KT_MenuItem* entry);
+    /** Frees the owned texts (logged), closes the menu and deletes the held model. [main] */
+    virtual void endMenu();
+    /** The menu table registered for this plug-in's sub name and the menu name; null when none. [main] */
+    KT_MenuTable* findMenuTable(const char* menuName);
+    /** Entries 1 to the item count. [main] */
+    std::span<const KT_MenuItem> getMenuItems() const;
+    /** The table entry at the index (0 the top menu); entry 0 for an index outside the table. [main] */
+    const KT_MenuItem& getMenuEntry(int index) const;
+    int getMenuItemCount() const { return mMenuItemCount; }
+    int getSubMenuCount() const { return mSubMenuCount; }
+    KT_ViewControl* getMenuOwner() const { return mMenuControl; }
+    vec2 getMenuPosition() const { return mMenuPoint; }
+    /** The model being shown; null when none. */
+    KT_Menu::Menu* getShownMenu() const { return mShownMenu.get(); }
+
+    // Editor actions (KT_ViewMan_Actions.cpp)
+    struct ActionRecord {
+        int32_t code;
+        char name[32];
+    };
+    /** The 25 built-in actions with their names, made once for the process. [any] */
+    static const std::vector<ActionRecord>& getBuiltinActions();
+    /** Carries out the action of the four-character code with its text (meaning by code; may be null):
+        preset steps, undo, the UI editor's transform, array and align, preset-list and browser commands,
+        web pages and folders, MIDI assignments and MPE values. Unknown codes do nothing. [main] */
+    virtual void performAction(int32_t code, const char* text);
+    /** Adds every built-in action to the menu with the id; the record is the entry's data. [main] */
+    virtual void addActionMenuItems(int menu, int id);
+    /** The tag vocabulary of the "Presets" list; null without one. [main] */
+    const KT_Tags::Description* getTagsDescription();
+    /** The maker's pages the web actions open. */
+    void setHomePage(std::string url) { mHomePage = std::move(url); }
+    void setSubmissionPage(std::string url) { mSubmissionPage = std::move(url); }
+    const std::string& getHomePage() const { return mHomePage; }
+    /** The modifier word of the last input event. */
+    int getLastModifiers() const { return mLastModifiers; }
+    void setLastModifiers(int modifiers) { mLastModifiers = modifiers; }
+    /** Whether the UI editor's selection holds more than one control. [main] */
+    bool hasMultipleEditSelection() const;
 
     /** The text in the current locale; the text itself here. [main] */
     virtual std::string translate(const char* text) { return text ? text : ""; }
@@ -521,7 +571,6 @@ public:
     /** Opens the slot's file ("wb+" for writing, else "rb"); null with a log line when the slot is empty,
         null when it cannot be opened. [main] */
     std::FILE* openFile(int index, bool write);
-    const std::vector<SubMenu>& getSubMenus() const { return mSubMenus; }
     /** The graphic categories ("no path", "Shapes", ... "Cursors" unless set otherwise): their number, the
         index of a name (0 when none), the name ("no path" outside the table). [main] */
     int getNumPaths() const { return static_cast<int>(mGraphicsPaths.size()); }
@@ -631,6 +680,15 @@ protected:
     /** The tear-down of beforeDelete, once. */
     void tearDown();
     void freeOnTopLists();
+    // The UI editor's actions on the selection, the submission page and the MPE settings.
+    void transformSelection();
+    void alignSelection(int alignment);
+    void submitPreset();
+    void setAllParametersForMpe();
+    /** Frees the owned texts of entries 0 to the item count (each logged when log is set). */
+    void freeMenuTexts(bool log);
+    /** The next entry's index: the item count grows, a full table warns and reuses its last entry. */
+    int nextMenuIndex();
     /** The loader thread's body: loads the graphics' images; ends the load and asks for the repaint. */
     virtual void imageLoaderThread();
     void startImageLoader();
@@ -766,12 +824,16 @@ protected:
     bool mModulatorUpdateForced = false;
     std::vector<int> mMidiLearnTargets;
     KT_ViewControl* mMenuControl = nullptr;
-    int mMenuNumber = 0;
-    std::vector<MenuItem> mMenuItems;
-    std::vector<SubMenu> mSubMenus;
+    std::unique_ptr<KT_MenuItem[]> mMenuTable;
+    int mMenuItemCount = 0;
+    int mSubMenuCount = 0;
+    bool mMenuOpen = false;
+    bool mLastMenuItemWasSeparator = false;
     std::unique_ptr<KT_Menu::Menu> mShownMenu;
-    bool mShowingMenuModel = false;
     vec2 mMenuPoint;
+    std::string mHomePage;
+    std::string mSubmissionPage;
+    int mLastModifiers = 0;
     std::vector<const KT_ValueToString::Converter*> mConverters;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;

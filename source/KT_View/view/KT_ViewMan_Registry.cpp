@@ -233,7 +233,7 @@ void KT_ViewMan::addGraphicsMenu(int menu, int itemValue)
         int category = graphic->getPathIndex();
         if (category < 0 || category >= getNumPaths())
             category = 0;
-        KT_Tree* icon = graphic->firstChild ? graphic->firstChild : graphic;
+        auto* icon = graphic->firstChild ? dynamic_cast<KT_Graphic*>(graphic->firstChild) : graphic;
         addMenuItem(subMenus[size_t(category)], itemValue, graphic->getName(), icon, 0, graphic);
     }
 }

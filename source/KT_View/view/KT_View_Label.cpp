@@ -385,7 +385,7 @@ bool KT_View_Label::performEditMenu(vec2 point, bool ownMenu)
     addAlignmentMenuItems();
     mView->addMenuItem(0, menuId(kHasShadow), "hasShadow", nullptr, tick(mHasShadow), nullptr);
     if (ownMenu)
-        return mView->popUpMenu() != 0;
+        return mView->popUpMenu(0, 0) != 0;
     return true;
 }
 

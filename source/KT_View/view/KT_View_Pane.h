@@ -29,9 +29,20 @@ public:
     const char* getLayerName(int layer) override;
     bool isHiddenOnInit() const { return mHideOnInit; }
 
+    /** The UI editor's transform and array settings, kept by the editor's root pane. */
+    struct EditTransform {
+        int arrayCount = 0;
+        int offsetX = 0;
+        int offsetY = 0;
+        int scaleX = 100; // percent
+        int scaleY = 100;
+    };
+    EditTransform& getEditTransform() { return mEditTransform; }
+
 private:
     std::string mLayerNames[kMaxLayers];
     bool mHideOnInit = false;
+    EditTransform mEditTransform;
 };
 
 /** The control named "root" that holds a loaded skin; the reader resolves names in it first. */

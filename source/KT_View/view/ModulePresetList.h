@@ -8,6 +8,9 @@
 #include <string>
 
 class KT_ViewMan;
+namespace KT_Tags {
+class Description;
+}
 
 class ModulePresetList {
 public:
@@ -26,6 +29,12 @@ public:
     /** Loads the next or the previous preset of the list; counted here. [main] */
     virtual void loadNextPreset() { ++nextCount; }
     virtual void loadPreviousPreset() { ++previousCount; }
+    /** Invert the list's "ShowJunk", "ShowEmptyFolders" and "ShowTagInspector" preferences. [main] */
+    virtual void toggleShowJunk() { showJunk = !showJunk; }
+    virtual void toggleShowEmptyFolders() { showEmptyFolders = !showEmptyFolders; }
+    virtual void toggleShowTagInspector() { showTagInspector = !showTagInspector; }
+    /** The tag vocabulary of the list's preset database; null while there is none. [main] */
+    virtual const KT_Tags::Description* getTagsDescription() { return nullptr; }
 
     std::string moduleName;
     std::string presetModuleShortName;
@@ -41,6 +50,9 @@ public:
     int updateCount = 0;
     int nextCount = 0;
     int previousCount = 0;
+    bool showJunk = false;
+    bool showEmptyFolders = false;
+    bool showTagInspector = false;
     KT_ViewMan* viewMan = nullptr;
 };
 

@@ -141,9 +141,9 @@ TEST_F(Headers, TheEditMenuTicksTheCurrentAlignment)
     h->performEditMenu({ 0, 0 }, false);
     int ticked = 0;
     for (const KT_MenuItem& item : viewMan->getMenuItems())
-        if (item.text.rfind("align ", 0) == 0 && (item.flags & KT_ViewMan::kFlagChecked)) {
+        if (std::string(item.text).rfind("align ", 0) == 0 && (item.flags & KT_ViewMan::kFlagChecked)) {
             ++ticked;
-            EXPECT_EQ(item.text, "align center");
+            EXPECT_STREQ(item.text, "align center");
         }
     EXPECT_EQ(ticked, 1);
     KT_MenuItem right;

@@ -314,12 +314,21 @@ TEST_F(Knobs, AMenuEntryNamedNoneParksTheKnob)
     EXPECT_STREQ(label->getText(), "...");
     set(k, 90);
     EXPECT_FLOAT_EQ(k->valuePosition(), 0.4f); // the default's position
-    EXPECT_FALSE(k->mouseDown({ 24, 24 }, 0));  // a click opens the value menu
-    ASSERT_NE(k->getLastMenu(), nullptr);
-    int ticked = 0;
-    for (const auto& entry : k->getLastMenu()->getEntries())
-        ticked += entry.action && entry.action->isChecked();
+    // A click opens the value menu, its current entry ticked; choosing "LFO" runs its action.
+    int ticked = -1, lfoEntry = -1;
+    viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
+        ticked = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            ticked += (items[i].flags & KT_ViewMan::kFlagChecked) != 0 && items[i].menuNumber() == 0;
+            if (std::string(items[i].text) == "LFO")
+                lfoEntry = int(i);
+        }
+        return -1;
+    });
+    EXPECT_FALSE(k->mouseDown({ 24, 24 }, 0));
     EXPECT_EQ(ticked, 1);
+    EXPECT_GE(lfoEntry, 0);
+    viewMan->setMenuChooser({});
     k->mouseWheel(3, 0);
     EXPECT_FLOAT_EQ(k->getKnobValue(), 90);
 
@@ -343,7 +352,7 @@ TEST_F(Knobs, LinkMenusListTheKnob)
     k->receiveMessage(nullptr, KT_View_Knob::kMessageLinkMenu, sub, nullptr);
     std::vector<const KT_MenuItem*> items;
     for (const KT_MenuItem& item : viewMan->getMenuItems())
-        if (item.text == "Cutoff")
+        if (std::string(item.text) == "Cutoff")
             items.push_back(&item);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->id, (sub << 16) + 16);

@@ -91,14 +91,14 @@ protected:
     /** Lets the headless menus choose the first entry with the text. */
     void chooseText(const std::string& text)
     {
-        viewMan->setMenuChooser([text](const std::vector<KT_MenuItem>& items) {
+        viewMan->setMenuChooser([text](std::span<const KT_MenuItem> items) {
             for (size_t i = 0; i < items.size(); ++i)
-                if (items[i].text == text)
+                if (items[i].text && text == items[i].text)
                     return int(i);
             return -1;
         });
     }
-    static std::vector<std::string> texts(const std::vector<KT_MenuItem>& items)
+    static std::vector<std::string> texts(std::span<const KT_MenuItem> items)
     {
         std::vector<std::string> out;
         for (const KT_MenuItem& item : items)
@@ -406,10 +406,10 @@ TEST_F(Assigners, TheContextMenuRemovesAModulationOfItsSource)
     assign(2, 3, "Int");
     setSlot(1, "Depth2", 20);
     std::vector<std::string> shown;
-    viewMan->setMenuChooser([&](const std::vector<KT_MenuItem>& items) {
+    viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
         shown = texts(items);
         for (size_t i = 0; i < items.size(); ++i)
-            if (items[i].text == "Test Module Level (MM1:2)")
+            if (std::string(items[i].text) == "Test Module Level (MM1:2)")
                 return int(i);
         return -1;
     });
@@ -439,12 +439,12 @@ TEST_F(Assigners, AModulatedKnobsMenuListsAndRemovesEachAssignmentOfItsParameter
     const std::unique_ptr<KT_Menu::Menu> menu = k->MC_createMenu(param("Float"));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->getEntries().size(), 1u);
-    const KT_Menu::Menu* sub = menu->getEntries()[0].subMenu.get();
+    const auto* sub = dynamic_cast<const KT_Menu::Menu*>(menu->getEntries()[0].get());
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->getTitle(), "remove modulation");
     ASSERT_EQ(sub->getEntries().size(), 2u);
-    EXPECT_EQ(sub->getEntries()[0].text(), "LFO1 (MM1:1)");
-    EXPECT_EQ(sub->getEntries()[1].text(), "ENV1 (MM3:2)");
+    EXPECT_EQ(sub->getEntries()[0]->getText(), "LFO1 (MM1:1)");
+    EXPECT_EQ(sub->getEntries()[1]->getText(), "ENV1 (MM3:2)");
 
     // The knob's context menu carries them after its own items; choosing one clears that destination.
     chooseText("ENV1 (MM3:2)");
@@ -462,8 +462,8 @@ TEST_F(Assigners, EditMenuPicksTheSourceAndEditsTheDisplayText)
     EXPECT_STREQ(assigner->getSourceName(), "ENV1");
     EXPECT_EQ(assigner->resolveSourceIndex(), 3);
     std::vector<KT_MenuItem> items;
-    viewMan->setMenuChooser([&](const std::vector<KT_MenuItem>& shown) {
-        items = shown;
+    viewMan->setMenuChooser([&](std::span<const KT_MenuItem> shown) {
+        items.assign(shown.begin(), shown.end());
         return -1;
     });
     assigner->performEditMenu({ 0, 0 }, true);

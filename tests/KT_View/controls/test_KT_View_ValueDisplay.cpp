@@ -118,9 +118,9 @@ TEST_F(ValueDisplays, TheConnectionTakesTheRangeAndTheSmallestAlternativeUnit)
         if (item.id == KT_View_ValueDisplay::kMenuAltFormat)
             units.push_back(&item);
     ASSERT_EQ(units.size(), 3u);
-    EXPECT_EQ(units[0]->text, "Hertz");
-    EXPECT_EQ(units[1]->text, "Milliseconds");
-    EXPECT_EQ(units[2]->text, "Decibel");
+    EXPECT_STREQ(units[0]->text, "Hertz");
+    EXPECT_STREQ(units[1]->text, "Milliseconds");
+    EXPECT_STREQ(units[2]->text, "Decibel");
     EXPECT_TRUE(units[2]->flags & KT_ViewMan::kFlagChecked);
     EXPECT_FALSE(units[0]->flags & KT_ViewMan::kFlagChecked);
     EXPECT_TRUE(d->handleMenuItem({ 1, 1 }, KT_ViewControl::kEditMenuTag, 2, units[1]));

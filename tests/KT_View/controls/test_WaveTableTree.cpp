@@ -107,31 +107,34 @@ TEST_F(WaveTableFolder, MenusMarkTheCurrentNode)
     tree.firstChildNode()->addMenuItems(0, &vm, two, true);
     int checked = 0;
     for (const auto& item : vm.getMenuItems()) {
-        if (item.flags == WaveTableTree::kCurrentEntryFlags) {
+        if ((item.flags & ~0xFFFF) == WaveTableTree::kCurrentEntryFlags) {
             ++checked;
             EXPECT_EQ(item.data, two);
-            EXPECT_EQ(item.text, "two.wav");
+            EXPECT_STREQ(item.text, "two.wav");
         } else if (item.data) {
-            EXPECT_EQ(item.flags, WaveTableTree::kEntryFlags);
+            EXPECT_EQ(item.flags & ~0xFFFF, WaveTableTree::kEntryFlags);
             EXPECT_EQ(item.id, WaveTableTree::kEntryKind);
         }
     }
     EXPECT_EQ(checked, 1);
-    ASSERT_EQ(vm.getSubMenus().size(), 2u); // sub and sub/inner
-    EXPECT_EQ(vm.getSubMenus()[0].title, "sub");
-    EXPECT_EQ(vm.getSubMenus()[1].parent, 1);
+    ASSERT_EQ(vm.getSubMenuCount(), 2); // sub and sub/inner
+    std::vector<std::pair<std::string, int>> subMenus; // title, parent menu
+    for (const auto& item : vm.getMenuItems())
+        if (item.flags & KT_ViewMan::kFlagSubMenu)
+            subMenus.emplace_back(item.text, item.menuNumber());
+    EXPECT_EQ(subMenus, (std::vector<std::pair<std::string, int>> { { "sub", 0 }, { "inner", 1 } }));
 
     KT_ViewMan folders(nullptr);
     tree.firstChildNode()->addFolderMenus(0, &folders, two, true);
     std::vector<std::string> texts;
     for (const auto& item : folders.getMenuItems())
-        texts.push_back(item.text + (item.flags == WaveTableTree::kCurrentEntryFlags ? "*" : ""));
+        texts.push_back(std::string(item.text) + ((item.flags & ~0xFFFF) == WaveTableTree::kCurrentEntryFlags ? "*" : ""));
     EXPECT_EQ(texts, (std::vector<std::string> { "sub*", "inner" }));
 
     KT_ViewMan fileItems(nullptr);
     tree.firstChildNode()->addFileItems(0, &fileItems, nullptr, true);
     ASSERT_EQ(fileItems.getMenuItems().size(), 1u);
-    EXPECT_EQ(fileItems.getMenuItems()[0].text, "one.wav");
+    EXPECT_STREQ(fileItems.getMenuItems()[0].text, "one.wav");
 }
 
 } // namespace

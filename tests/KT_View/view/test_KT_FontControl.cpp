@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -200,10 +201,10 @@ TEST_F(FontControls, EditMenuOffersFontsAndSizesAndAppliesToEverySelectedControl
 
     std::vector<KT_MenuItem> shown;
     auto pick = [&](const char* text) {
-        viewMan->setMenuChooser([&, text](const std::vector<KT_MenuItem>& items) {
-            shown = items;
+        viewMan->setMenuChooser([&, text](std::span<const KT_MenuItem> items) {
+            shown.assign(items.begin(), items.end());
             for (size_t i = 0; i < items.size(); ++i)
-                if (items[i].text == text && items[i].menu != 0)
+                if (std::strcmp(items[i].text, text) == 0 && items[i].menuNumber() != 0)
                     return static_cast<int>(i);
             return -1;
         });
@@ -220,7 +221,7 @@ TEST_F(FontControls, EditMenuOffersFontsAndSizesAndAppliesToEverySelectedControl
     a->setFontSize(9.5f);
     a->performEditMenu({ 1, 1 }, true);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown[0].text, a->getName());
+    EXPECT_STREQ(shown[0].text, a->getName());
     ASSERT_EQ(sizeEntries().size(), 15u);
     for (const KT_MenuItem& item : sizeEntries())
         EXPECT_FALSE(item.flags & KT_ViewMan::kFlagChecked) << item.text;
@@ -228,7 +229,7 @@ TEST_F(FontControls, EditMenuOffersFontsAndSizesAndAppliesToEverySelectedControl
     a->setFontSize(9);
     a->performEditMenu({ 1, 1 }, true);
     for (const KT_MenuItem& item : sizeEntries())
-        EXPECT_EQ((item.flags & KT_ViewMan::kFlagChecked) != 0, item.text == "9px") << item.text;
+        EXPECT_EQ((item.flags & KT_ViewMan::kFlagChecked) != 0, std::string(item.text) == "9px") << item.text;
 
     pick("6px");
     a->performEditMenu({ 1, 1 }, true);

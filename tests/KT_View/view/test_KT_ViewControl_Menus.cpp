@@ -30,7 +30,8 @@ protected:
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
         control = make({ 0, 0, 40, 40 });
     }
-    /** The context menu of the control: (menu, id, text, flags) of every entry, one line each. */
+    /** The context menu of the control: (menu, id, text, flags but the menu number) of every entry, one line
+        each. */
     std::vector<std::string> contextMenu()
     {
         viewMan->beginMenu(control, { 0, 0 }, 0);
@@ -42,8 +43,8 @@ protected:
         std::vector<std::string> out;
         for (const KT_MenuItem& item : viewMan->getMenuItems()) {
             char line[160];
-            std::snprintf(line, sizeof line, "%d %x %s %x", item.menu, unsigned(item.id), item.text.c_str(),
-                unsigned(item.flags));
+            std::snprintf(line, sizeof line, "%d %x %s %x", item.menuNumber(), unsigned(item.id), item.text,
+                unsigned(item.flags & ~0xFFFF));
             out.push_back(line);
         }
         return out;
@@ -52,21 +53,21 @@ protected:
     bool choose(const std::string& text)
     {
         bool handled = false;
-        viewMan->setMenuChooser([&](const std::vector<KT_MenuItem>& items) {
+        viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
             for (size_t i = 0; i < items.size(); ++i)
                 if (items[i].text == text)
                     return int(i);
             return -1;
         });
         const int before = viewMan->getPopUpCount();
-        viewMan->popUpMenu();
+        viewMan->popUpMenu(0, 0);
         handled = viewMan->getPopUpCount() == before + 1;
         viewMan->setMenuChooser({});
         return handled;
     }
     bool command(int menuTag, int id, void* data = nullptr, int flags = 0)
     {
-        KT_MenuItem item { 0, id, "", nullptr, flags, data };
+        KT_MenuItem item { "", flags, id, data, nullptr };
         return control->handleMenuItem({ 0, 0 }, menuTag, 1, &item);
     }
     KT_parameter* core(const char* name) { return viewInterface->findParameter("PCore", name); }
@@ -78,10 +79,10 @@ protected:
 void flatten(const KT_Menu::Menu& menu, const std::string& path, std::vector<std::string>& out)
 {
     for (const auto& entry : menu.getEntries()) {
-        if (entry.subMenu)
-            flatten(*entry.subMenu, path + entry.subMenu->getTitle() + "/", out);
-        else if (entry.action)
-            out.push_back(path + entry.action->getText() + (entry.action->isChecked() ? "[x]" : ""));
+        if (auto* sub = dynamic_cast<const KT_Menu::Menu*>(entry.get()))
+            flatten(*sub, path + sub->getTitle() + "/", out);
+        else if (auto* action = dynamic_cast<const KT_Menu::Action*>(entry.get()))
+            out.push_back(path + action->getText() + (action->isChecked() ? "[x]" : ""));
         else
             out.push_back(path + "-");
     }
@@ -100,23 +101,23 @@ TEST_F(Menus, MidiAndLockItemsFollowTheLearnableParameters)
 {
     // One learnable parameter: plain items carrying its list index.
     control->connectParameterPort(0, param("Int"));
-    EXPECT_EQ(contextMenu(), (std::vector<std::string> { "0 21 Lock 20000", "0 0 - 80000", "0 1f MidiLearn 0",
-                                 "0 20 MidiUnLearn 0", "0 0 - 80000", "0 10022 MouseWheel is rastered 20000" }));
+    EXPECT_EQ(contextMenu(), (std::vector<std::string> { "0 21 Lock 120000", "0 0 - 80000", "0 1f MidiLearn 100000",
+                                 "0 20 MidiUnLearn 100000", "0 0 - 80000", "0 10022 MouseWheel is rastered 120000" }));
     EXPECT_EQ(viewMan->getMenuItems()[2].data, param("Int"));
 
     // Two: submenus listing them by long name.
     control->connectParameterPort(1, param("Float"));
-    EXPECT_EQ(contextMenu(), (std::vector<std::string> { "0 21 Lock 20000", "0 0 - 80000", "0 0 MidiLearn 10000",
-                                 "0 0 MidiUnLearn 10000", "1 1f Int 100000", "2 20 Int 100000", "1 1001f Float 100000",
-                                 "2 10020 Float 100000", "0 0 - 80000", "0 10022 MouseWheel is rastered 20000" }));
+    EXPECT_EQ(contextMenu(), (std::vector<std::string> { "0 21 Lock 120000", "0 0 - 80000", "0 1 MidiLearn 110000",
+                                 "0 2 MidiUnLearn 110000", "1 1f Int 100000", "2 20 Int 100000", "1 1001f Float 100000",
+                                 "2 10020 Float 100000", "0 0 - 80000", "0 10022 MouseWheel is rastered 120000" }));
 
     // The wheel item is ticked only for exactly "YES"; a locked parameter shows "Locked" ticked.
     param("Float")->flags |= KT_parameter::kLocked;
     for (const char* text : { "yes", "YES" }) {
         viewMan->setPreference("All", "MouseWheel Raster", text, 0, 0, false);
         const std::vector<std::string> menu = contextMenu();
-        EXPECT_EQ(menu.front(), "0 21 Locked 60000");
-        EXPECT_EQ(menu.back(), std::string("0 10022 MouseWheel is rastered ") + (text[1] == 'E' ? "60000" : "20000"));
+        EXPECT_EQ(menu.front(), "0 21 Locked 160000");
+        EXPECT_EQ(menu.back(), std::string("0 10022 MouseWheel is rastered ") + (text[1] == 'E' ? "160000" : "120000"));
     }
 }
 
@@ -128,7 +129,7 @@ TEST_F(Menus, MetersAndTheMidiLearnPaneLeaveLittle)
     control->connectParameterPort(0, param("Int"));
     TestControl* pane = make({ 100, 0, 10, 10 });
     pane->setName("MidiLearnPane");
-    EXPECT_EQ(contextMenu(), std::vector<std::string> { "0 21 Lock 20000" });
+    EXPECT_EQ(contextMenu(), std::vector<std::string> { "0 21 Lock 120000" });
 }
 
 TEST_F(Menus, ContextCommandsLockLearnAndToggle)
@@ -194,7 +195,7 @@ TEST_F(Menus, MetaAssignmentListsEverySourceAndTicksTheAssignedOnes)
     control->addMetaAssignMenu(0);
     const std::vector<std::string> items = lines();
     ASSERT_EQ(items.size(), 4u); // the submenu and three sources
-    EXPECT_EQ(items[0], "0 0 assign to 10000");
+    EXPECT_EQ(items[0], "0 1 assign to 110000");
     EXPECT_EQ(items[1].substr(0, 11), "1 100001d X");
     EXPECT_EQ(items[1].substr(items[1].size() - 6), "120000");
     EXPECT_EQ(items[2].substr(items[2].size() - 6), "160000");
@@ -215,7 +216,8 @@ TEST_F(Menus, MetaAssignmentListsEverySourceAndTicksTheAssignedOnes)
     const std::vector<std::string> actions = flatten(menu);
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_EQ(actions[0].back(), ']');
-    menu.getEntries()[0].subMenu->getEntries()[0].action->trigger(); // assigned: now cleared
+    auto* assign = static_cast<KT_Menu::Menu*>(menu.getEntries()[0].get());
+    static_cast<KT_Menu::Action*>(assign->getEntries()[0].get())->trigger(); // assigned: now cleared
     EXPECT_EQ(viewInterface->getMetaTarget(0, 0), -1);
 }
 
@@ -251,7 +253,7 @@ TEST_F(Menus, ValueToStringChoices)
 
     viewMan->beginMenu(control, { 0, 0 }, 0);
     control->addValueToStringMenu(1, "Display", 77);
-    EXPECT_EQ(lines(), (std::vector<std::string> { "0 0 Display 10000", "1 4d None 60000", "1 10010 generic 120000",
+    EXPECT_EQ(lines(), (std::vector<std::string> { "0 1 Display 10000", "1 4d None 60000", "1 10010 generic 120000",
                            "1 10010 percent 120000" }));
 
     // The model form starts port 0 on the generic converter.
@@ -343,7 +345,7 @@ TEST_F(Menus, EditorCommands)
     TestControl* parent = control;
     TestControl* a = make({ 0, 0, 5, 5 }, parent);
     TestControl* b = make({ 0, 0, 5, 5 }, parent);
-    KT_MenuItem item { 0, 12 | (1 << 16), "", nullptr, 0, nullptr };
+    KT_MenuItem item { "", 0, 12 | (1 << 16), nullptr, nullptr };
     EXPECT_TRUE(b->handleMenuItem({ 0, 0 }, menu, 1, &item));
     EXPECT_EQ(parent->firstChildControl(), b);
     item.id = 12;

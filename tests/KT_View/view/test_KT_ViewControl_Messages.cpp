@@ -93,13 +93,14 @@ TEST_F(Messages, OnlyUnderscoreNamedControlsOfferTheirFittingPorts)
     listener->sendMessage(KT_ViewControl::kFlagControl, KT_ViewControl::kMessageProviderMenu, 0, &menu);
     const auto& items = viewMan->getMenuItems();
     // One submenu named after the provider, holding both of its ports (each accepts a float kind).
-    ASSERT_EQ(viewMan->getSubMenus().size(), 1u);
-    EXPECT_EQ(viewMan->getSubMenus()[0].title, "_scope");
+    ASSERT_EQ(viewMan->getSubMenuCount(), 1);
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[1].text, "Value");
+    EXPECT_STREQ(items[0].text, "_scope");
+    EXPECT_EQ(items[0].flags & KT_ViewMan::kFlagSubMenu, KT_ViewMan::kFlagSubMenu);
+    EXPECT_STREQ(items[1].text, "Value");
     EXPECT_EQ(items[1].id, 24);
     EXPECT_EQ(items[1].data, provider->getPort(0));
-    EXPECT_EQ(items[2].text, "Other");
+    EXPECT_STREQ(items[2].text, "Other");
     (void)plain;
 }
 
@@ -119,9 +120,9 @@ TEST_F(Messages, ColoursOfferThemselvesToTheirSubmenuByKind)
         control->receiveMessage(c, KT_ViewControl::kMessageColourMenu, 0, &request);
     const auto& items = viewMan->getMenuItems();
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].menu, 11);
-    EXPECT_EQ(items[1].menu, 10);
-    EXPECT_EQ(items[1].flags, 0x60000);
-    EXPECT_EQ(items[2].menu, 12);
+    EXPECT_EQ(items[0].menuNumber(), 11);
+    EXPECT_EQ(items[1].menuNumber(), 10);
+    EXPECT_EQ(items[1].flags, 0x60000 | 10);
+    EXPECT_EQ(items[2].menuNumber(), 12);
     EXPECT_EQ(items[2].id, (1 << 16) | 18);
 }

@@ -378,7 +378,7 @@ TEST_F(ViewManager, GraphicsAreFoundInTheCurrentThemeThenThemeZero)
     EXPECT_EQ(texts[8], "Cursors");
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 9, texts.end()),
         (std::vector<std::string> { "apple", "Back", "Face", "Face" }));
-    EXPECT_EQ(viewMan->getMenuItems()[10].menu, 3); // "Back" in "Panes"
+    EXPECT_EQ(viewMan->getMenuItems()[10].menuNumber(), 3); // "Back" in "Panes"
 }
 
 TEST_F(ViewManager, ScriptsAndThemes)

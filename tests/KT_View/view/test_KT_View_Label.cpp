@@ -228,13 +228,13 @@ TEST_F(Labels, EditMenuFlagsAndAlignment)
     KT_View_Label* l = label();
     int picked = -1;
     std::vector<KT_MenuItem> shown;
-    viewMan->setMenuChooser([&](const std::vector<KT_MenuItem>& items) {
-        shown = items;
+    viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
+        shown.assign(items.begin(), items.end());
         return picked;
     });
     l->performEditMenu({ 0, 0 }, true);
     for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i].text == "align right")
+        if (std::string(shown[i].text) == "align right")
             picked = static_cast<int>(i);
     ASSERT_GE(picked, 0);
     EXPECT_EQ(shown[static_cast<size_t>(picked)].id, 0x50005);
@@ -242,7 +242,8 @@ TEST_F(Labels, EditMenuFlagsAndAlignment)
     EXPECT_EQ(l->getFontAlignment(), 2);
     picked = -1;
     l->performEditMenu({ 0, 0 }, true);
-    const auto right = std::find_if(shown.begin(), shown.end(), [](auto& i) { return i.text == "align right"; });
+    const auto right = std::find_if(shown.begin(), shown.end(), [](auto& i) { return std::string(i.text) == "align right"; });
+    ASSERT_NE(right, shown.end());
     EXPECT_TRUE(right->flags & KT_ViewMan::kFlagChecked);
 }
 

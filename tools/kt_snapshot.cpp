@@ -4,14 +4,16 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack] [--fonts folder] [--out file.png] [--size WxH]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve] [--fonts folder] [--out file.png] [--size WxH]
 //               [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
 // knobs, a slider, value displays and a modulation assigner.
 // --group stack draws a group that code builds instead: a fitting stack with a
 // header, labels, a separator, state buttons (one showing progress) and a text
-// input showing its hint.
+// input showing its hint. --group curve draws a curve edit controller's overlay
+// (KtCurveEditorSample.h): a loop, a selection, a hover ring, a guide, the grid
+// and a selection rectangle.
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // The fonts default to the system's DejaVu folder.
@@ -31,6 +33,7 @@
 #include "KT_View_Slider.h"
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
+#include "KtCurveEditorSample.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
 
@@ -177,7 +180,7 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack] [--fonts folder] [--out file.png] "
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve] [--fonts folder] [--out file.png] "
                          "[--size WxH] [--edit name]\n");
     return 2;
 }
@@ -202,12 +205,21 @@ int main(int argc, char** argv)
             out = value;
         else if (arg == "--edit")
             edit = value;
-        else if (arg == "--group" && std::string(value) == "stack")
+        else if (arg == "--group" && (std::string(value) == "stack" || std::string(value) == "curve"))
             group = value;
         else if (arg == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
             sizeGiven = true;
         else
             return usage();
+    }
+    if (group == "curve") {
+        KT_CG_Context context(sizeGiven ? width : KtCurveEditorSample::kWidth,
+                              sizeGiven ? height : KtCurveEditorSample::kHeight);
+        KtCurveEditorSample::draw(context);
+        if (!writePng(out.c_str(), context))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
     }
     if (!group.empty() && !sizeGiven) {
         // the whole group

@@ -20,10 +20,13 @@ float right(const CurveDisplay& v)
     return v.rect.x + v.rect.w;
 }
 
-/** The curve's x extent as the drawing uses it; 0 when the curve has no place on screen. */
+/** The curve's x extent as the drawing uses it; 0 when the curve has no place on screen (no extent, or no
+    visible range yet). */
 float extentOf(const CurveDisplay& v)
 {
-    return v.curve ? UNO_EditSupport::xSpan(*v.curve) : 0.0f;
+    if (!v.curve || !(v.visibleEnd != v.visibleStart))
+        return 0.0f;
+    return UNO_EditSupport::xSpan(*v.curve);
 }
 
 KT_CubicSegment toSegment(const vec2* c)
@@ -173,11 +176,12 @@ void drawGrid(const UNO_DrawStyle& style, KT_Context& context, const CurveDispla
             if (sx - previous < 5)
                 skipThin = true;
             if (sx - lastDrawn > 30 && labelWaiting) {
-                context.setColour(style.gridLabel);
-                context.setFontSize(style.labelSize);
-                const KT_Rect box { lastDrawn + style.labelX, lineTop + style.labelY, 50, 12 };
-                if (style.gridLabel)
+                if (style.gridLabel) {
+                    context.setColour(style.gridLabel);
+                    context.setFontSize(style.labelSize);
+                    const KT_Rect box { lastDrawn + style.labelX, lineTop + style.labelY, 50, 12 };
                     context.drawText(label, &box, style.labelAlignment, 0);
+                }
                 labelWaiting = false;
             }
         }

@@ -52,6 +52,7 @@ void UNO_ExpoFormTool::setSegment(int start, int end, float)
 bool UNO_ExpoFormTool::mouseDown(vec2 p)
 {
     debugPrint("UNO_ExpoFormTool MouseDown %d %d", rangeFirst, rangeLast);
+    mPrepared = false;
     if (!curve || curve->numPoints < 2)
         return false;
     Array& c = *curve;
@@ -75,6 +76,7 @@ bool UNO_ExpoFormTool::mouseDown(vec2 p)
     }
     if (!prepareRange())
         return false;
+    mPrepared = true;
     formRange(false, p);
     return true;
 }
@@ -148,6 +150,9 @@ void UNO_ExpoFormTool::formRange(bool release, vec2 p)
             c.Points[i].x = c.Points[first].x;
         return;
     }
+    // A gesture whose range was refused at mouse-down has no box to form into.
+    if (!mPrepared || !(rect.w > 0) || !(rect.h > 0))
+        return;
     if (!extremesReady) {
         extreme001 = referencePoint({ 0.01f, 0.99f });
         extreme099 = referencePoint({ 0.99f, 0.01f });

@@ -40,4 +40,5 @@ public:
 
 private:
     vec2 referencePoint(vec2 through);
+    bool mPrepared = false; // the range of this gesture is prepared: drags and the release may form it
 };

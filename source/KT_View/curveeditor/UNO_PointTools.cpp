@@ -105,10 +105,15 @@ bool UNO_pointSplitTool::dragDelta(float, float dy)
             f /= 2;
         if (e == 0 && f == 0)
             continue;
-        const float m1 = std::min(b, e), m2 = std::min(b, f);
-        c.scaleXAboutPivot(j, i, 0, -m1);
-        if (i + 1 <= k - 1)
+        const float m1 = std::min(b, e);
+        float m2 = std::min(b, f);
+        // The points between i and k are compressed towards point k - 1: their start can move right at most
+        // to it, or they would pass each other.
+        if (i + 1 <= k - 1) {
+            m2 = std::min(m2, c.Points[k - 1].x - c.Points[i + 1].x);
             c.scaleXAboutPivot(i + 1, k - 1, m2, 0);
+        }
+        c.scaleXAboutPivot(j, i, 0, -m1);
         Point copy = c.Points[i];
         copy.x = c.Points[i].x + m1 + m2;
         c.insertPoint(copy, i);

@@ -491,7 +491,7 @@ void UNO_RotateTool::process(vec2 p)
 
 bool UNO_PinchTool::dragDelta(float, float dy)
 {
-    if (!active)
+    if (!active || !std::isfinite(dy))
         return false;
     const int s = spanStart(), e = spanEnd();
     if (e < s || !valid(s) || !valid(e))

@@ -49,7 +49,7 @@ bool UNO_Segment_Standard_Tool::mouseDown(vec2)
 
 bool UNO_Segment_Standard_Tool::dragDelta(float, float dy)
 {
-    if (!validSegment())
+    if (!validSegment() || !std::isfinite(dy))
         return false;
     const bool rising = curve->Points[segmentStart].y < curve->Points[segmentEnd].y;
     const float a = std::clamp(startShape + (rising ? -dy : dy), rangeLow(), rangeHigh());
@@ -237,7 +237,7 @@ bool UNO_Segment_Q_Tool::mouseDown(vec2)
 
 bool UNO_Segment_Q_Tool::dragDelta(float dx, float dy)
 {
-    if (!validSegment())
+    if (!validSegment() || !std::isfinite(dx) || !std::isfinite(dy))
         return false;
     const bool endAbove = curve->Points[segmentEnd].y > curve->Points[segmentStart].y;
     const vec2 h { std::clamp(startShape + dx, 0.0f, 1.0f),

@@ -1,17 +1,27 @@
 #include "CurveFixture.h"
 #include "GestureDriver.h"
+#include "KT_Clipboard.h"
 #include "LogCapture.h"
+#include "UNO_CurveControllers.h"
+#include "UNO_ExpoFormTool.h"
 #include "UNO_HandleTools.h"
 #include "UNO_Paint_Tool.h"
+#include "UNO_PointTools.h"
+#include "UNO_ProcessorTools.h"
+#include "UNO_SegmentTools.h"
 #include "UNO_SelectionTools.h"
+#include "UNO_ToolCode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 // Random gestures through the driver on random curves: hits of any index, positions of any size (NaN and
 // infinities included), any modifiers, axis locks and snapping. The record lives alone in a heap block of its
@@ -94,8 +104,25 @@ TEST(CurveEditorFuzz, RandomGesturesKeepTheCurveValidAndInsideItsRecord)
     UNO_Paint_Tool paint;
     UNO_PointHandle_Tool handle;
     UNO_HandleRotate_Tool rotate;
+    UNO_Segment_L_Tool segmentL;
+    UNO_Segment_Lpointy_Tool segmentLpointy;
+    UNO_Segment_Ssharp_Tool segmentSsharp;
+    UNO_Segment_Q_Tool segmentQ;
+    UNO_Segment_Cut_Tool cut;
+    UNO_ScaleTool scale;
+    UNO_LinWarpTool linWarp;
+    UNO_WarpTool warp;
+    UNO_ExpLogWarpTool expWarp;
+    UNO_MultiplyTool multiply;
+    UNO_RotateTool rotateSpan;
+    UNO_PinchTool pinch;
+    UNO_PointAdd_Tool add;
+    UNO_pointSplitTool split;
+    UNO_ExpoFormTool expo;
     Abstract_UNO_Edit* tools[] = { &shared.pointTool, &shared.selectionRectangle, &shared.p2pSelector,
-                                   &shared.regionTool, &paint, &handle, &rotate };
+                                   &shared.regionTool, &paint, &handle, &rotate, &segmentL, &segmentLpointy,
+                                   &segmentSsharp, &segmentQ, &cut, &scale, &linWarp, &warp, &expWarp, &multiply,
+                                   &rotateSpan, &pinch, &add, &split, &expo };
     UNO_Grid_NormalizedAdjustable grid;
     LogCapture log; // the tools and curve operations log freely
     for (int round = 0; round < 600; ++round) {
@@ -167,5 +194,88 @@ TEST(CurveEditorFuzz, HitTestOnRandomCurvesAnswersIndicesInsideTheCurve)
             EXPECT_TRUE(m.regionCode == 0 || (a.isEnvelope() && m.regionCode >= 8 && m.regionCode <= 10));
         }
     }
+    log.take();
+}
+
+TEST(CurveEditorFuzz, RandomEventsThroughTheEditControllerKeepItsCurvesValid)
+{
+    std::mt19937 random(20261215);
+    UNO_SharedTools shared;
+    UNO_Grid_NormalizedAdjustable grid;
+    LogCapture log;
+    KT_Clipboard::processClipboard().clear();
+    auto block = std::make_unique<unsigned char[]>(sizeof(Array));
+    auto guideBlock = std::make_unique<unsigned char[]>(sizeof(Array));
+    Array& a = *reinterpret_cast<Array*>(block.get());
+    Array& guide = *reinterpret_cast<Array*>(guideBlock.get());
+    const Array fresh;
+    std::memcpy(block.get(), &fresh, sizeof fresh);
+    std::memcpy(guideBlock.get(), &fresh, sizeof fresh);
+    UNO_Curve_EditController controller(nullptr);
+    controller.sharedTools = &shared;
+    controller.setGrid(&grid);
+    controller.guides[0] = &guide;
+    controller.guides[2] = &guide;
+    controller.attach(KT_Rect(10, 20, 400, 200), &a, nullptr, 0, 1);
+    controller.setupColours(nullptr, nullptr, 0);
+    std::vector<int> modes;
+    for (const auto& entry : controller.toolModes)
+        modes.push_back(entry.first);
+    const int settings[] = { ToolCode::Handles, ToolCode::GridSnapXY, ToolCode::GridSnapX, ToolCode::EditGuide,
+                             ToolCode::Guide1, ToolCode::Guide2, ToolCode::Guide3, ToolCode::CurvatureSelect,
+                             ToolCode::CloseShapeLeft, ToolCode::CloseShapeRight };
+    const int keys[] = { '+', '-', 27, 'g', 'G', 'l', 'x', 8, 28, 29, 'c', 'v', 0 };
+    auto check = [&](int round, int step) {
+        for (Array* c : { &a, &guide }) {
+            c->sanitize();
+            expectValid(*c, round, step);
+        }
+    };
+    for (int round = 0; round < 100; ++round) {
+        randomCurve(a, random);
+        randomCurve(guide, random);
+        for (int step = 0; step < 10; ++step) {
+            controller.handleToolCode(modes[random() % modes.size()], 1);
+            const vec2 from { randomView(random), randomView(random) };
+            SCOPED_TRACE(testing::Message() << "round " << round << " step " << step << " mode "
+                                            << controller.getToolCode());
+            switch (random() % 6) {
+            case 0:
+            case 1: {
+                controller.mouseDown(from, random() % 2, random() % 4 == 0, random() % 2);
+                vec2 at = from;
+                const int drags = int(random() % 5);
+                for (int k = 0; k < drags; ++k) {
+                    at = random() % 3 ? vec2 { randomView(random), randomView(random) } : at + vec2 { 5, -3 };
+                    controller.mouseDrag(at, (at.x - from.x) / 200, (from.y - at.y) / 200);
+                }
+                controller.mouseUp(at, drags > 0);
+                break;
+            }
+            case 2: controller.doubleClick(from); break;
+            case 3: {
+                vec2 hover;
+                controller.mouseMoved(from, hover);
+                controller.getCursors(from);
+                break;
+            }
+            case 4: controller.handleKeyEvent(keys[random() % std::size(keys)], int(random() % 16)); break;
+            default: {
+                std::vector<int> codes;
+                std::map<int, std::string> names;
+                controller.collectContextMenu(from, codes, names);
+                const int code = random() % 3 ? codes[random() % codes.size()]
+                                              : settings[random() % std::size(settings)];
+                controller.isToolCodeActive(code, 1);
+                controller.handleToolCode(code, int(random() % 6));
+                break;
+            }
+            }
+            check(round, step);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    KT_Clipboard::processClipboard().clear();
     log.take();
 }

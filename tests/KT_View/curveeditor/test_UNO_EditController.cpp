@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -384,6 +385,11 @@ TEST_F(EditController, ContextListsOfEnvelopesAndGuides)
     std::vector<int> again;
     names.clear();
     controller.collectContextMenu(pointAt(1), again, names);
+    const std::vector<int> guideCodes { 66, 67, 68, 69, 70, 71, 72, 75 };
+    const auto first = std::find(again.begin(), again.end(), 66);
+    ASSERT_LE(std::distance(first, again.end()), std::ptrdiff_t(again.size()));
+    ASSERT_GE(std::distance(first, again.end()), 8);
+    EXPECT_EQ(std::vector<int>(first, first + 8), guideCodes); // the texts change, the guide codes stay
     EXPECT_EQ(names[66], "Max Curve To Guide");
     EXPECT_EQ(names[72], "Print Guide To Curve");
 }

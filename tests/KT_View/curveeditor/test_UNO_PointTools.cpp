@@ -115,6 +115,15 @@ TEST(PointSplitTool, SplitsSelectedPointsApartAsFarAsTheirNeighboursAllow)
     h.drag(view(b, 0.45f, 0.5f) + vec2 { 0, -200 });
     expectXs(b, { 0, 0.35f, 0.5f, 0.525f, 0.65f, 1 });
 
+    // Unselected points between the split point and the next room are compressed at most to one x: none passes
+    // another.
+    Array c = makeCurve({ { 0, 0 }, { 0.5f, 0.5f }, { 0.55f, 0.2f }, { 0.6f, 0.3f }, { 1, 1 } });
+    selectPoints(c, { 1 });
+    GestureDriver s(c);
+    s.down(tool, view(c, 0.5f, 0.5f));
+    s.drag(view(c, 0.5f, 0.5f) + vec2 { 0, -200 });
+    expectXs(c, { 0, 0.4f, 0.55f, 0.6f, 0.6f, 1 });
+
     expectHints({ { &tool, 0, "UnoSplineWave.SplitPoints",
                     "Click & drag up: Split point in two and then move them apart horizontally" },
                   { &tool, 4, "System.Arrow", nullptr } });

@@ -4,6 +4,7 @@
 #include "KT_RecordingContext.h"
 #include "KT_View_Knob.h"
 #include "KT_View_ModAssigner.h"
+#include "KT_View_Slider.h"
 
 #include "ViewFixture.h"
 
@@ -102,7 +103,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const KT_MenuItem& item : items)
-            out.push_back(item.text);
+            out.push_back(item.text ? item.text : "");
         return out;
     }
 
@@ -453,6 +454,36 @@ TEST_F(Assigners, AModulatedKnobsMenuListsAndRemovesEachAssignmentOfItsParameter
     EXPECT_FLOAT_EQ(slotValue(3, "Depth2"), 0);
     EXPECT_FLOAT_EQ(slotValue(3, "Dest1"), float(param("Level")->ParamID));
     EXPECT_FLOAT_EQ(slotValue(1, "Dest1"), float(param("Float")->ParamID));
+}
+
+TEST_F(Assigners, ASlidersContextMenuAppendsTheModulationsOfItsParameter)
+{
+    KT_View_Slider::registerType();
+    const KT_Rect bounds { 100, 100, 24, 103 };
+    auto* s = new KT_View_Slider(viewMan.get(), &bounds);
+    viewMan->addControl(s, nullptr);
+    s->setVisible(true, -1, false);
+    s->setEditState(0);
+    s->connectParameterPort(0, param("Level"));
+    std::vector<std::string> shown;
+    viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
+        shown = texts(items);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].text && std::string(items[i].text) == "LFO2 (MM2:1)")
+                return int(i);
+        return -1;
+    });
+    s->mouseDown({ 112, 150 }, KT_ViewControl::kModControl);
+    ASSERT_FALSE(shown.empty()); // the flat menu alone
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "remove modulation"), shown.end());
+    const size_t flatItems = shown.size();
+
+    assign(2, 2, "Level");
+    s->mouseDown({ 112, 150 }, KT_ViewControl::kModControl);
+    ASSERT_EQ(shown.size(), flatItems + 2); // the flat items, then the submenu and its action
+    EXPECT_EQ(shown[flatItems], "remove modulation");
+    EXPECT_EQ(shown[flatItems + 1], "LFO2 (MM2:1)");
+    EXPECT_FLOAT_EQ(slotValue(2, "Dest1"), 0);
 }
 
 TEST_F(Assigners, EditMenuPicksTheSourceAndEditsTheDisplayText)

@@ -4,7 +4,21 @@ namespace KT_Clipboard {
 
 void Item::addString(const std::string& text, int type)
 {
-    mEntries.push_back({ type, text });
+    Entry entry;
+    entry.type = type;
+    entry.text = text;
+    mEntries.push_back(std::move(entry));
+}
+
+void Item::addFile(const std::string& path, int type, bool promised)
+{
+    Entry entry;
+    entry.type = type;
+    entry.kind = kFileKind;
+    entry.promised = promised;
+    if (!promised)
+        entry.path = path;
+    mEntries.push_back(std::move(entry));
 }
 
 Item& Clipboard::addItem(const Item& item)
@@ -18,9 +32,30 @@ std::string Clipboard::getString(int type) const
 {
     for (const Item& item : mItems)
         for (const Item::Entry& entry : item.getEntries())
-            if (entry.type == type)
+            if (entry.kind == kStringKind && entry.type == type)
                 return entry.text;
     return {};
+}
+
+bool Clipboard::hasFileEntry(int type) const
+{
+    for (const Item& item : mItems)
+        for (const Item::Entry& entry : item.getEntries())
+            if (entry.kind == kFileKind && entry.type == type)
+                return true;
+    return false;
+}
+
+std::vector<std::string> Clipboard::getPaths(int type) const
+{
+    std::vector<std::string> paths;
+    for (const Item& item : mItems)
+        for (const Item::Entry& entry : item.getEntries())
+            if (entry.kind == kFileKind && entry.type == type && !entry.promised) {
+                paths.push_back(entry.path);
+                break;
+            }
+    return paths;
 }
 
 void Clipboard::clear()

@@ -7,6 +7,7 @@
 #include "KT_Clipboard.h"
 #include "KT_Colour.h"
 #include "KT_Dialog.h"
+#include "KT_DragDrop.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
@@ -171,6 +172,9 @@ void KT_ViewMan::tearDown()
     mTornDown = true;
     debugPrint("KT_ViewMan::beforeDelete()");
     mBeingDeleted = true;
+    // A dialog may hold controls of the tree and a drop job the view manager: both end first.
+    mModalHandler.reset();
+    mDropReceiver.reset();
     if (mRoot)
         mRoot->unregisterPreferences(true);
     forgetScriptReader();

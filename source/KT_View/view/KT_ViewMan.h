@@ -80,6 +80,13 @@ class KT_MenuTable;
 namespace KT::Paste {
 class Session;
 }
+namespace KT_Dialog {
+class Delegate;
+}
+namespace KT_DragDrop {
+class Receiver;
+class Session;
+}
 
 /** One step of arrow-key navigation: the reference bands and, per direction, the nearest control so far. */
 struct KT_KeyNavigationSearch {
@@ -418,7 +425,7 @@ public:
     KT_ViewControl* getWheelGestureControl() const { return mWheelGestureControl; }
     /** Work for the next tick (dialogs the InterCom commands open). [main] */
     KT_Exec::JobList& getJobs() { return mJobs; }
-    /** The key as if typed (message 77); no key handling here. [main] */
+    /** A key: while input is blocked it goes to handleModalKey; no other key handling here. [main] */
     virtual void handleKeyEvent(int character, int modifiers);
     /** Messages 71 (reconnect), 77 (a typed key text) and 129 (is the error screen shown), then the base. */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
@@ -597,6 +604,34 @@ public:
     /** The open copy session, or a new one; its items reach the clipboard when the last handle goes. */
     std::shared_ptr<KT::Copy::Session> createCopySession();
     std::shared_ptr<KT::Paste::Session> createPasteSession();
+
+    // Modal handler
+    /** Takes over the handler of the dialog that is up (the one held before is destroyed) and blocks
+        mouse and key input; the handler now held. [main] */
+    virtual KT_Dialog::Delegate* setModalHandler(std::unique_ptr<KT_Dialog::Delegate> handler);
+    /** Destroys the held handler, if any, and unblocks input. A handler may call it from its own key
+        operation and must touch nothing of itself afterwards. [main] */
+    virtual void releaseModalHandler();
+    KT_Dialog::Delegate* getModalHandler() const { return mModalHandler.get(); }
+    /** A key while input is blocked: the modal handler's answer; not taken without one. [main] */
+    virtual bool handleModalKey(int key, int modifiers);
+    /** The host's cancel command: Escape to the modal handler (its answer); false without one. [main] */
+    bool cancelOperation();
+
+    // Drops
+    /** Chooses the drop target for a drag that enters from outside: an archive receiver when the drag
+        carries sound sets (it hears dragEntered), else none. A receiver whose archive job still runs
+        stays. [main] */
+    void prepareDropReceiver(KT_DragDrop::Session* session);
+    /** Destroys the drop target (a running archive job is stopped and joined). [main] */
+    void releaseDropReceiver();
+    KT_DragDrop::Receiver* getDropReceiver() const { return mDropReceiver.get(); }
+    /** Whether the drop target is an archive receiver whose job has not ended. [main] */
+    bool isArchiveJobRunning() const;
+    /** Whether the "Presets" list is missing or has no preset database ready (access 1). [main] */
+    bool isPresetDatabaseUnavailable() const;
+    /** Preset files are not to be touched: an archive job runs or the preset database is not ready. */
+    bool isPresetAccessBlocked() const { return isArchiveJobRunning() || isPresetDatabaseUnavailable(); }
 
     // Setup scripts
     /** Reads a setup script of length bytes (a zero byte follows them); editable marks what it creates as
@@ -837,4 +872,6 @@ protected:
     std::vector<const KT_ValueToString::Converter*> mConverters;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;
+    std::unique_ptr<KT_Dialog::Delegate> mModalHandler;
+    std::unique_ptr<KT_DragDrop::Receiver> mDropReceiver;
 };

@@ -1,18 +1,23 @@
 // The view manager's registries and lookups: built-in colours, control types and
 // converters, control creation, cursors, folder paths and files, the graphic
-// categories, the script list, the modal message blocker and the candidates of arrow-key navigation.
+// categories, the script list, the modal message blocker, the candidates of arrow-key navigation, the
+// modal handler and the drop target.
 
 #include "KT_ViewMan.h"
 
+#include "KT_ArchiveReceiver.h"
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
 #include "KT_Cursor.h"
+#include "KT_Dialog.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ObjectHost.h"
 #include "KT_PathSimplify.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControl.h"
+#include "KT_View_Interface.h"
+#include "ModulePresetList.h"
 
 #include <algorithm>
 #include <cctype>
@@ -318,4 +323,61 @@ void KT_ViewMan::offerKeyNavigationCandidate(KT_KeyNavigationSearch& search, KT_
         offer(KT_KeyNavigationSearch::kUp, { v.x + v.w / 2, v.y }, { c.x, bottom }, { right, bottom });
     if (columnOverlap && c.y >= v.y + v.h / 2)
         offer(KT_KeyNavigationSearch::kDown, { v.x + v.w / 2, v.y + v.h }, { c.x, c.y }, { right, c.y });
+}
+
+// Modal handler -----------------------------------------------------------------------------------
+
+KT_Dialog::Delegate* KT_ViewMan::setModalHandler(std::unique_ptr<KT_Dialog::Delegate> handler)
+{
+    setInputBlocked(true);
+    mModalHandler = std::move(handler);
+    return mModalHandler.get();
+}
+
+void KT_ViewMan::releaseModalHandler()
+{
+    mModalHandler.reset();
+    setInputBlocked(false);
+}
+
+bool KT_ViewMan::handleModalKey(int key, int modifiers)
+{
+    // The handler may release itself while it handles the key: nothing of it is touched afterwards.
+    return mModalHandler ? mModalHandler->handleKeyEvent(key, modifiers) : false;
+}
+
+bool KT_ViewMan::cancelOperation()
+{
+    return mModalHandler ? mModalHandler->handleKeyEvent(27, 0) : false;
+}
+
+// Drops -------------------------------------------------------------------------------------------
+
+void KT_ViewMan::prepareDropReceiver(KT_DragDrop::Session* session)
+{
+    // A drag passing over the editor must not stop a running install.
+    if (isArchiveJobRunning())
+        return;
+    mDropReceiver.reset();
+    if (!KT_ArchiveReceiver::canAccept(session))
+        return;
+    mDropReceiver = std::make_unique<KT_ArchiveReceiver>(this);
+    mDropReceiver->dragEntered(session);
+}
+
+void KT_ViewMan::releaseDropReceiver()
+{
+    mDropReceiver.reset();
+}
+
+bool KT_ViewMan::isArchiveJobRunning() const
+{
+    const auto* receiver = dynamic_cast<const KT_ArchiveReceiver*>(mDropReceiver.get());
+    return receiver && receiver->isJobRunning();
+}
+
+bool KT_ViewMan::isPresetDatabaseUnavailable() const
+{
+    ModulePresetList* list = mViewInterface ? mViewInterface->getModulePresetList("Presets") : nullptr;
+    return !list || !list->getDatabase(1);
 }

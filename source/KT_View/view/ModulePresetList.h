@@ -11,6 +11,9 @@ class KT_ViewMan;
 namespace KT_Tags {
 class Description;
 }
+namespace KT_Presets {
+class Database;
+}
 
 class ModulePresetList {
 public:
@@ -35,6 +38,13 @@ public:
     virtual void toggleShowTagInspector() { showTagInspector = !showTagInspector; }
     /** The tag vocabulary of the list's preset database; null while there is none. [main] */
     virtual const KT_Tags::Description* getTagsDescription() { return nullptr; }
+    /** The preset database for the access level (1: reading and writing presets); none while it is not
+        ready. None in this form. [main] */
+    virtual KT_Presets::Database* getDatabase(int access)
+    {
+        (void)access;
+        return nullptr;
+    }
 
     std::string moduleName;
     std::string presetModuleShortName;

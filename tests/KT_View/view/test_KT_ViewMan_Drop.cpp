@@ -1,0 +1,362 @@
+// The view manager's modal handler and drop target: the handler of the dialog
+// that is up gets the keys and ends before the view does; a drag carrying sound
+// sets gets an archive receiver, whose job asks its questions on the editor's
+// timer, blocks preset access while it runs and releases the receiver once it
+// has ended.
+
+#include "KT_ArchiveJobs.h"
+#include "KT_ArchiveReceiver.h"
+#include "KT_Dialog.h"
+#include "KT_DragDrop.h"
+#include "ModulePresetList.h"
+
+#include "ViewFixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class RecordingHandler : public KT_Dialog::Delegate {
+public:
+    RecordingHandler(Log& log, std::string name, KT_ViewMan* viewMan)
+        : mLog(log)
+        , mName(std::move(name))
+        , mViewMan(viewMan)
+    {
+    }
+    ~RecordingHandler() override
+    {
+        mLog.push_back(mName + " destroyed" + (mViewMan->getRootControl() ? "" : " after the tree"));
+    }
+    // Return closes the dialog: the handler releases itself and returns at once.
+    bool handleKeyEvent(int key, int modifiers) override
+    {
+        mLog.push_back(mName + " key " + std::to_string(key) + " " + std::to_string(modifiers));
+        if (key == 13) {
+            mViewMan->releaseModalHandler();
+            return true;
+        }
+        return key != 'x';
+    }
+
+private:
+    Log& mLog;
+    std::string mName;
+    KT_ViewMan* mViewMan;
+};
+
+} // namespace
+
+class ModalHandler : public ViewFixture { };
+
+TEST_F(ModalHandler, TheHeldHandlerTakesTheKeysUntilItIsReleased)
+{
+    Log log;
+    make({ 0, 0, 100, 100 });
+    EXPECT_FALSE(viewMan->cancelOperation());
+    EXPECT_FALSE(viewMan->handleModalKey('a', 0));
+
+    auto a = std::make_unique<RecordingHandler>(log, "A", viewMan.get());
+    KT_Dialog::Delegate* first = a.get();
+    EXPECT_EQ(viewMan->setModalHandler(std::move(a)), first);
+    EXPECT_TRUE(viewMan->isInputBlocked());
+    KT_Dialog::Delegate* second = viewMan->setModalHandler(std::make_unique<RecordingHandler>(log, "B", viewMan.get()));
+    EXPECT_EQ(viewMan->getModalHandler(), second);
+    EXPECT_EQ(log, Log { "A destroyed" });
+
+    log.clear();
+    LogCapture capture;
+    viewMan->handleKeyEvent('a', 8);
+    EXPECT_NE(capture.take().find("handleKeyEventDuringModal..."), std::string::npos);
+    EXPECT_FALSE(viewMan->handleModalKey('x', 0));
+    EXPECT_TRUE(viewMan->cancelOperation());
+    EXPECT_EQ(log, (Log { "B key 97 8", "B key 120 0", "B key 27 0" }));
+
+    // Return: the handler releases itself from inside its key operation.
+    log.clear();
+    EXPECT_TRUE(viewMan->handleModalKey(13, 0));
+    EXPECT_EQ(log, (Log { "B key 13 0", "B destroyed" }));
+    EXPECT_EQ(viewMan->getModalHandler(), nullptr);
+    EXPECT_FALSE(viewMan->isInputBlocked());
+    log.clear();
+    viewMan->handleKeyEvent('a', 0); // input is no longer blocked: the handler is not asked
+    viewMan->releaseModalHandler(); // nothing held: only unblocks
+    EXPECT_TRUE(log.empty());
+
+    // A handler still up when the view closes ends before the tree does.
+    viewMan->setModalHandler(std::make_unique<RecordingHandler>(log, "C", viewMan.get()));
+    viewMan.reset();
+    EXPECT_EQ(log, Log { "C destroyed" });
+}
+
+namespace {
+
+// The "Presets" list, with a preset database ready or not.
+class PresetsList : public ModulePresetList {
+public:
+    explicit PresetsList(KT_ViewMan* viewMan) : ModulePresetList(viewMan, "Presets", "Presets", 0, 0) {}
+    // Only compared with null: any address stands for the database.
+    KT_Presets::Database* getDatabase(int access) override
+    {
+        return ready && access == 1 ? reinterpret_cast<KT_Presets::Database*>(this) : nullptr;
+    }
+    bool ready = true;
+};
+
+class PresetsInterface : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    ModulePresetList* getModulePresetList(const char* name) override
+    {
+        return presets && std::string(name) == "Presets" ? presets : KT_Headless_View_Interface::getModulePresetList(name);
+    }
+    ModulePresetList* presets = nullptr;
+};
+
+// A job whose worker does what the test gives it and then ends; finalize is counted.
+class TestJob : public KT_FileArchive::ThreadContext {
+public:
+    explicit TestJob(int* finalized = nullptr) : mFinalized(finalized) {}
+    void finalize() override
+    {
+        if (mFinalized)
+            ++*mFinalized;
+    }
+    /** Runs the work on a worker thread of the job; the job ends when it returns. */
+    void start(std::function<void(TestJob&)> work)
+    {
+        thread = std::make_unique<std::thread>([this, work] {
+            work(*this);
+            state = Finished;
+        });
+    }
+    /** Worker side: waits until the flag is set or the job is cancelled. */
+    void waitFor(const std::atomic<bool>& flag)
+    {
+        while (!flag.load() && !isCancelled())
+            std::this_thread::yield();
+    }
+
+private:
+    int* mFinalized;
+};
+
+/** Waits (at most ten seconds) until the job is in the state. */
+bool reaches(const KT_FileArchive::ThreadContext& job, int state)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (job.state.load() != state) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
+
+class Drops : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        viewMan.reset();
+        auto vi = std::make_unique<PresetsInterface>(engine.get());
+        presetsInterface = vi.get();
+        viewInterface = std::move(vi);
+        viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+        presets = std::make_unique<PresetsList>(viewMan.get());
+        presetsInterface->presets = presets.get();
+        sets = fs::path(home.path()) / "Sets";
+        for (const char* name : { "Strings", "Pads" }) {
+            fs::create_directories(sets / name);
+            std::ofstream(sets / name / "config.json") << "{}";
+        }
+        fs::create_directories(sets / "Loose");
+    }
+    void TearDown() override
+    {
+        viewMan.reset();
+        presets.reset();
+        ViewFixture::TearDown();
+    }
+    /** A session whose clipboard holds one item per entry: (path, type, promised). */
+    struct EntrySpec {
+        std::string path;
+        int type;
+        bool promised;
+    };
+    void fill(KT_DragDrop::Session& session, const std::vector<EntrySpec>& entries)
+    {
+        for (const EntrySpec& e : entries) {
+            KT_Clipboard::Item item;
+            item.addFile(e.path, e.type, e.promised);
+            session.getClipboard().addItem(item);
+        }
+    }
+    std::string set(const char* name) { return (sets / name).string(); }
+    /** A sound-set drag made the view's receiver, holding the job. */
+    KT_ArchiveReceiver* receiverWith(std::shared_ptr<KT_FileArchive::ThreadContext> job)
+    {
+        KT_DragDrop::Session session;
+        fill(session, { { set("Pads.yzo-soundset"), KT_Clipboard::kTypeSoundset, false } });
+        viewMan->prepareDropReceiver(&session);
+        auto* receiver = dynamic_cast<KT_ArchiveReceiver*>(viewMan->getDropReceiver());
+        if (receiver)
+            receiver->setJob(std::move(job));
+        return receiver;
+    }
+
+    PresetsInterface* presetsInterface = nullptr;
+    std::unique_ptr<PresetsList> presets;
+    fs::path sets;
+};
+
+TEST_F(Drops, AnArchiveReceiverIsMadeForSoundSetArchivesOrFoldersWithAManifest)
+{
+    using KT_Clipboard::kTypeFolder;
+    using KT_Clipboard::kTypeSoundset;
+    struct Case {
+        const char* what;
+        std::vector<EntrySpec> entries;
+        bool accepted, recognised, folderDrop;
+    };
+    const Case cases[] = {
+        { "an archive", { { set("Pads.yzo-soundset"), kTypeSoundset, false } }, true, true, false },
+        { "a promised archive", { { "", kTypeSoundset, true } }, true, false, false },
+        { "two folders with a manifest", { { set("Strings"), kTypeFolder, false }, { set("Pads"), kTypeFolder, false } },
+            true, true, true },
+        { "one of two folders without a manifest",
+            { { set("Strings"), kTypeFolder, false }, { set("Loose"), kTypeFolder, false } }, false, false, false },
+        { "a folder that is not there", { { set("Gone"), kTypeFolder, false } }, false, false, false },
+        { "only a promised folder", { { "", kTypeFolder, true } }, false, false, false },
+        { "a plain file", { { set("Strings/config.json"), 1, false } }, false, false, false },
+        { "nothing", {}, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KT_DragDrop::Session session;
+        fill(session, c.entries);
+        EXPECT_EQ(KT_ArchiveReceiver::canAccept(&session), c.accepted);
+        viewMan->prepareDropReceiver(&session);
+        auto* receiver = dynamic_cast<KT_ArchiveReceiver*>(viewMan->getDropReceiver());
+        ASSERT_EQ(receiver != nullptr, c.accepted);
+        if (!receiver)
+            continue;
+        EXPECT_EQ(receiver->isRecognised(), c.recognised);
+        EXPECT_EQ(receiver->isFolderDrop(), c.folderDrop);
+        EXPECT_EQ(viewMan->getNumTimerClients(), 1u);
+    }
+    EXPECT_EQ(viewMan->getNumTimerClients(), 0u); // the last drag replaced the receiver by none
+}
+
+TEST_F(Drops, PresetAccessIsBlockedWithoutADatabaseOrWhileAnArchiveJobRuns)
+{
+    std::atomic<bool> release { false };
+    std::atomic<bool> go { false };
+    EXPECT_FALSE(viewMan->isPresetAccessBlocked());
+    presets->ready = false;
+    EXPECT_TRUE(viewMan->isPresetDatabaseUnavailable());
+    EXPECT_TRUE(viewMan->isPresetAccessBlocked());
+    presetsInterface->presets = nullptr;
+    EXPECT_TRUE(viewMan->isPresetDatabaseUnavailable());
+    presetsInterface->presets = presets.get();
+
+    // Hovering a receiver that is not the view's: the scan, then its own job.
+    KT_DragDrop::Session session;
+    KT_ArchiveReceiver loose(viewMan.get());
+    EXPECT_EQ(loose.dragUpdated(&session).text, "blocked during preset scan");
+    presets->ready = true;
+    EXPECT_EQ(loose.dragUpdated(&session).text, "Not Allowed");
+    auto own = std::make_shared<TestJob>();
+    own->start([&](TestJob& self) { self.waitFor(release); });
+    loose.setJob(own);
+    EXPECT_TRUE(loose.isJobRunning());
+    EXPECT_FALSE(viewMan->isArchiveJobRunning()); // not the view's receiver
+    const KT_DragDrop::DropFeedback busy = loose.dragUpdated(&session);
+    EXPECT_EQ(busy.text, "operation in progress");
+    EXPECT_EQ(busy.operation, 0);
+    release = true;
+
+    // The view's receiver with a running job blocks access and stays through the next drag.
+    auto job = std::make_shared<TestJob>();
+    job->start([&](TestJob& self) { self.waitFor(go); });
+    KT_ArchiveReceiver* receiver = receiverWith(job);
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_TRUE(viewMan->isArchiveJobRunning());
+    EXPECT_TRUE(viewMan->isPresetAccessBlocked());
+    EXPECT_EQ(receiver->dragUpdated(&session).text, "Not Allowed");
+    LogCapture capture;
+    EXPECT_FALSE(receiver->handleDrop(&session));
+    EXPECT_NE(capture.take().find("ERROR: on drop blocked."), std::string::npos);
+    KT_DragDrop::Session other;
+    fill(other, { { set("Strings"), KT_Clipboard::kTypeFolder, false } });
+    viewMan->prepareDropReceiver(&other);
+    EXPECT_EQ(viewMan->getDropReceiver(), receiver);
+    KT_DragDrop::Session none;
+    viewMan->prepareDropReceiver(&none);
+    EXPECT_EQ(viewMan->getDropReceiver(), receiver);
+
+    go = true;
+    ASSERT_TRUE(reaches(*job, KT_FileArchive::ThreadContext::Finished));
+    job->thread->join(); // the worker has ended: no job runs any more
+    EXPECT_FALSE(viewMan->isArchiveJobRunning());
+    viewMan->prepareDropReceiver(&none);
+    EXPECT_EQ(viewMan->getDropReceiver(), nullptr);
+}
+
+TEST_F(Drops, TheJobAsksOnTheTimerAndTheFinishedJobReleasesTheReceiver)
+{
+    std::atomic<bool> finish { false };
+    int finalized = 0;
+    std::thread::id askedOn;
+    KT_ViewMan* askedWith = nullptr;
+    bool answered = false;
+    auto job = std::make_shared<TestJob>(&finalized);
+    job->start([&](TestJob& self) {
+        answered = self.runOnGuiAndWait([&](KT_ViewMan* v) {
+            askedOn = std::this_thread::get_id();
+            askedWith = v;
+        });
+        self.waitFor(finish);
+    });
+    std::weak_ptr<TestJob> watch = job;
+    TestJob* raw = job.get();
+    ASSERT_NE(receiverWith(std::move(job)), nullptr);
+    ASSERT_TRUE(reaches(*raw, KT_FileArchive::ThreadContext::Question));
+    viewMan->runTimers();
+    EXPECT_EQ(askedOn, std::this_thread::get_id());
+    EXPECT_EQ(askedWith, viewMan.get());
+    EXPECT_NE(viewMan->getDropReceiver(), nullptr);
+
+    finish = true;
+    ASSERT_TRUE(reaches(*raw, KT_FileArchive::ThreadContext::Finished));
+    viewMan->runTimers();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(viewMan->getDropReceiver(), nullptr);
+    EXPECT_TRUE(watch.expired()); // joined and released with the receiver
+    EXPECT_EQ(finalized, 1);
+    viewMan->runTimers();
+    EXPECT_EQ(viewMan->getNumTimerClients(), 0u);
+}
+
+TEST_F(Drops, ClosingTheEditorWhileTheJobWaitsForAnAnswerEndsIt)
+{
+    auto job = std::make_shared<TestJob>();
+    std::atomic<int> answer { -1 };
+    job->start([&](TestJob& self) { answer = self.runOnGuiAndWait([](KT_ViewMan*) { }) ? 1 : 0; });
+    std::weak_ptr<TestJob> watch = job;
+    TestJob* raw = job.get();
+    ASSERT_NE(receiverWith(std::move(job)), nullptr);
+    ASSERT_TRUE(reaches(*raw, KT_FileArchive::ThreadContext::Question));
+    viewMan.reset();
+    EXPECT_EQ(answer.load(), 0); // withdrawn: the job takes it as "Stop"
+    EXPECT_TRUE(watch.expired());
+}

@@ -3,6 +3,7 @@
 // plug-in, paths, graphic categories, scripts, cursors and the modal blocker.
 
 #include "KT_BuiltinControls.h"
+#include "KT_Clipboard.h"
 #include "KT_Colour.h"
 #include "KT_ControlsRegistrar.h"
 #include "KT_Cursor.h"
@@ -483,6 +484,75 @@ TEST_F(ViewManager, ArrowNavigationKeepsTheNearestCandidateOfEachDirection)
     EXPECT_EQ(row.best[S::kRight], inRow);
     EXPECT_EQ(row.best[S::kLeft], nullptr);
     EXPECT_EQ(row.score[S::kLeft], S::kNoCandidate);
+}
+
+TEST_F(ViewManager, TheGraphicsMenuTakesEditableGraphicsWithTheirIconsAndTheItemValue)
+{
+    auto graphic = [&](const char* name, int path, bool editable = true) {
+        auto* g = new Picture(viewMan.get(), 0, name);
+        g->setPathIndex(path);
+        if (!editable)
+            g->flags &= ~KT_GuiObject::kFlagEditable;
+        viewMan->addGraphic(g);
+        return g;
+    };
+    Picture* zeta = graphic("zeta", 1);
+    Picture* alpha = graphic("Alpha", 1);
+    Picture* push = graphic("Push", 2);
+    Picture* top = graphic("top", 0);
+    Picture* lost = graphic("lost", 12); // outside the table: the menu itself
+    graphic("fixed", 2, false);
+    auto* frame = new Picture(viewMan.get(), 0, "frame");
+    frame->flags &= ~KT_GuiObject::kFlagEditable;
+    push->add(frame); // the first child is the icon
+
+    viewMan->beginMenu(nullptr, { 0, 0 }, 1);
+    viewMan->addGraphicsMenu(0, 7);
+    std::vector<KT_MenuItem> items;
+    for (const KT_MenuItem& item : viewMan->getMenuItems())
+        if (!(item.flags & KT_ViewMan::kFlagSubMenu)) // the nine category submenus' own entries
+            items.push_back(item);
+    EXPECT_EQ(viewMan->getMenuItems().size(), 9 + items.size());
+    struct Expected {
+        Picture* graphic;
+        int menu;
+        KT_Graphic* icon;
+    };
+    const Expected expected[] = { { alpha, 1, alpha }, { lost, 0, lost }, { push, 2, frame }, { top, 0, top },
+        { zeta, 1, zeta } };
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(expected[i].graphic->getName());
+        EXPECT_STREQ(items[i].text, expected[i].graphic->getName());
+        EXPECT_EQ(items[i].menuNumber(), expected[i].menu);
+        EXPECT_EQ(items[i].id, 7);
+        EXPECT_EQ(items[i].icon, expected[i].icon);
+        EXPECT_EQ(items[i].data, expected[i].graphic);
+    }
+    viewMan->endMenu();
+}
+
+TEST_F(ViewManager, CopyAndPasteSessionsAreSharedWhileAHandleLives)
+{
+    KT_Clipboard::processClipboard().clear();
+    auto a = viewMan->createCopySession();
+    auto b = viewMan->createCopySession();
+    EXPECT_EQ(a, b);
+    KT_Clipboard::Item item;
+    item.addString("knob", KT_Clipboard::kTypeText);
+    KT::Copy::getClipboard(a).addItem(item);
+    a.reset();
+    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText), ""); // b still holds it
+    b.reset();
+    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText), "knob");
+    auto fresh = viewMan->createCopySession();
+    EXPECT_TRUE(KT::Copy::getClipboard(fresh).getItems().empty());
+    fresh.reset(); // nothing added: the clipboard stays
+
+    auto p = viewMan->createPasteSession();
+    EXPECT_EQ(viewMan->createPasteSession(), p);
+    EXPECT_EQ(KT::Paste::getClipboard(p).getString(KT_Clipboard::kTypeText), "knob");
+    KT_Clipboard::processClipboard().clear();
 }
 
 TEST_F(ViewManager, NamesIdsAndTheObjectHost)

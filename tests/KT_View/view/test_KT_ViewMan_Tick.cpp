@@ -54,6 +54,11 @@ public:
     {
     }
     void handleKeyEvent(int character, int modifiers) override { keys.push_back({ character, modifiers }); }
+    bool applyTheme(int index) override
+    {
+        mLog.push_back("theme " + std::to_string(index));
+        return false;
+    }
     void setGuiScale(float scale) override
     {
         ++scaleCalls;
@@ -176,6 +181,7 @@ TEST_F(Tick, StepsRunInOrder)
                             },
         nullptr, 0 });
     viewMan->scheduleModulatorActivityUpdate(true);
+    viewMan->selectTheme(2);
     int64_t milliseconds = 0;
     viewMan->getAnimationManager().setClock([&] {
         milliseconds += 10;
@@ -187,8 +193,8 @@ TEST_F(Tick, StepsRunInOrder)
     viewMan->invalidateRect({ 0, 0, 10, 10 });
     log.clear();
     viewMan->update();
-    EXPECT_EQ(log, (Log { "connect", "next preset", "poll", "job", "animate", "modulators forced", "client",
-                       "timer root", "paint", "idle" }));
+    EXPECT_EQ(log, (Log { "connect", "next preset", "poll", "job", "animate", "theme 2", "modulators forced",
+                       "client", "timer root", "paint", "idle" }));
     // Nothing asked for: only the standing steps.
     log.clear();
     viewMan->removeTimerClient(&client);

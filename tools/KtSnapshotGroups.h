@@ -11,6 +11,18 @@
 #include "KT_View_Header.h"
 #include "KT_View_Label.h"
 #include "KT_View_TextInput.h"
+#include "KT_FastRandom.h"
+#include "KT_ShapeRect.h"
+#include "KT_ShapeTest.h"
+#include "KT_View_SVG.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace KtSnapshotGroups {
 
@@ -124,6 +136,51 @@ inline KT_Layout::Stack* buildStackedGroup(KT_ViewMan& viewMan)
     search->setColour(colour(viewMan, "snapFieldBack", 0xffffffff), 0);
     search->setColour(colour(viewMan, "snapFieldHint", 0x8a949eff), 4);
     return stack;
+}
+
+/** The vector graphics of a fixture folder, as a skin holds them: every ".svg" file of the folder as a file
+    graphic (as the image loader makes them), a hexagonal rectangle "HexaRect" and a cell shape "Cells" (no
+    GRAPHIC type names them), then the folder's "graphics.txt" read by the setup reader (colours, shapes,
+    filters, stacks). Every graphic but the filters is shown by a label in a 72 x 72 cell, five to a row, in
+    the order of the view's graphic list; answers the number of cells. */
+inline int buildVectorGroup(KT_ViewMan& viewMan, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".svg")
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+        viewMan.addGraphic(new KT_View_SVG(&viewMan, 0, file.string().c_str()));
+    auto* hexa = new KT_ShapeHexaRect(&viewMan, 0);
+    hexa->setName("HexaRect");
+    viewMan.addGraphic(hexa);
+    // The cell pattern grows from the process-wide random sequence and draw counter: both start afresh here,
+    // so the picture repeats.
+    KT_FastRandom::store(KT_FastRandomState {});
+    KT_CellShape::resetGenerationCounter();
+    auto* cells = new KT_CellShape(&viewMan, 0);
+    cells->setName("Cells");
+    viewMan.addGraphic(cells);
+
+    std::ifstream in(fs::path(folder) / "graphics.txt", std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    viewMan.parseGuiScript(script.c_str(), int(script.size()), true);
+
+    int count = 0;
+    for (KT_Tree* node = viewMan.getGraphics(); node; node = node->next) {
+        auto* graphic = dynamic_cast<KT_Graphic*>(node);
+        if (!graphic || std::strcmp(graphic->getTypeName(), "blur") == 0 || std::strcmp(graphic->getTypeName(), "hsv") == 0)
+            continue;
+        const KT_Rect cell { 80.0f * float(count % 5) + 4, 80.0f * float(count / 5) + 4, 72, 72 };
+        auto* label = add<KT_View_Label>(viewMan, nullptr, cell);
+        label->setText("");
+        label->setGraphic(graphic, 0);
+        ++count;
+    }
+    return count;
 }
 
 } // namespace KtSnapshotGroups

@@ -4,8 +4,8 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve] [--fonts folder] [--out file.png] [--size WxH]
-//               [--edit name]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|vector] [--images folder] [--fonts folder]
+//               [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
 // knobs, a slider, value displays and a modulation assigner.
@@ -13,7 +13,10 @@
 // header, labels, a separator, state buttons (one showing progress) and a text
 // input showing its hint. --group curve draws a curve edit controller's overlay
 // (KtCurveEditorSample.h): a loop, a selection, a hover ring, a guide, the grid
-// and a selection rectangle.
+// and a selection rectangle. --group vector draws the vector graphics of the
+// --images folder (its ".svg" files and the GRAPHIC lines of its
+// "graphics.txt", as in tests/KT_View/view/data/vector): every shape class, a
+// recoloured SVG with a gradient and a stack with a blur layer.
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // The fonts default to the system's DejaVu folder.
@@ -180,8 +183,8 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve] [--fonts folder] [--out file.png] "
-                         "[--size WxH] [--edit name]\n");
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|vector] [--images folder] "
+                         "[--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
     return 2;
 }
 
@@ -189,7 +192,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit, group;
+    std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit, group, images;
     int width = 290, height = 170;
     bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -205,8 +208,11 @@ int main(int argc, char** argv)
             out = value;
         else if (arg == "--edit")
             edit = value;
-        else if (arg == "--group" && (std::string(value) == "stack" || std::string(value) == "curve"))
+        else if (arg == "--group"
+            && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"))
             group = value;
+        else if (arg == "--images")
+            images = value;
         else if (arg == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
             sizeGiven = true;
         else
@@ -221,9 +227,11 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
+    if (group == "vector" && images.empty())
+        return usage();
     if (!group.empty() && !sizeGiven) {
         // the whole group
-        width = 240;
+        width = group == "vector" ? 400 : 240;
         height = 160;
     }
     std::string skin = kBuiltInSkin;
@@ -266,6 +274,10 @@ int main(int argc, char** argv)
             // unknown and it carries the orange warning.
             if (KT_ViewControl* assigner = findControl(viewMan, "LFOMod"))
                 assigner->mouseEnter({ 0, 0 });
+        } else if (group == "vector") {
+            const int cells = KtSnapshotGroups::buildVectorGroup(viewMan, images);
+            if (!sizeGiven)
+                height = 80 * ((cells + 4) / 5);
         } else {
             KtSnapshotGroups::buildStackedGroup(viewMan);
         }

@@ -214,6 +214,9 @@ public:
     void setLastGraphic(KT_Graphic* graphic) { mLastGraphic = graphic; }
     KT_Graphic* getLastGraphic() const { return mLastGraphic; }
     void setEditedColour(KT_Colour* colour) { mEditedColour = colour; }
+    /** The shape last shown or selected in a shape editor (not owned; it may have gone since). [main] */
+    void setCurrentShape(KT_Graphic* shape) { mCurrentShape = shape; }
+    KT_Graphic* getCurrentShape() const { return mCurrentShape; }
     KT_Colour* getEditedColour() const { return mEditedColour; }
     void setTemplateControl(KT_ViewControl* control) { mTemplate = control; }
     KT_ViewControl* getTemplateControl() const { return mTemplate; }
@@ -836,6 +839,7 @@ protected:
     bool mCoverTestEnabled = true;
     KT_Graphic* mGraphics = nullptr;
     int mThemeIndex = 0;
+    KT_Graphic* mCurrentShape = nullptr;
     std::vector<std::string> mGraphicsPaths;
     KT_Graphic* mLastGraphic = nullptr;
     KT_Colour* mEditedColour = nullptr;

@@ -14,7 +14,7 @@
 #include "KT_View_Interface.h"
 #include "KT_View_Pane.h"
 #include "KT_parameter.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 #include "PlatformURL.h"
 #include "PlatformWorkspace.h"
 
@@ -113,7 +113,7 @@ void KT_ViewMan::addActionMenuItems(int menu, int id)
 
 const KT_Tags::Description* KT_ViewMan::getTagsDescription()
 {
-    ModulePresetList* list = mViewInterface ? mViewInterface->getModulePresetList(kPresetListName) : nullptr;
+    KT_PresetListBase* list = mViewInterface ? mViewInterface->getModulePresetList(kPresetListName) : nullptr;
     return list ? list->getTagsDescription() : nullptr;
 }
 
@@ -133,7 +133,7 @@ void KT_ViewMan::performAction(int32_t code, const char* text)
         const bool next = code == fourCC("nepr");
         if (mLastModifiers & 8)
             mPresetStepCount = next ? 100 : -100;
-        if (ModulePresetList* list = presetList(text ? text : kPresetListName))
+        if (KT_PresetListBase* list = presetList(text ? text : kPresetListName))
             next ? list->loadNextPreset() : list->loadPreviousPreset();
         return;
     }
@@ -144,15 +144,15 @@ void KT_ViewMan::performAction(int32_t code, const char* text)
         redo();
         return;
     case fourCC("tgsj"):
-        if (ModulePresetList* list = presetList(kPresetListName))
+        if (KT_PresetListBase* list = presetList(kPresetListName))
             list->toggleShowJunk();
         return;
     case fourCC("tgef"):
-        if (ModulePresetList* list = presetList(kPresetListName))
+        if (KT_PresetListBase* list = presetList(kPresetListName))
             list->toggleShowEmptyFolders();
         return;
     case fourCC("tgti"):
-        if (ModulePresetList* list = presetList(kPresetListName))
+        if (KT_PresetListBase* list = presetList(kPresetListName))
             list->toggleShowTagInspector();
         return;
     case fourCC("folU"):

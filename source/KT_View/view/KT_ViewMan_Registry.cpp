@@ -17,7 +17,7 @@
 #include "KT_ValueToString.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -378,6 +378,6 @@ bool KT_ViewMan::isArchiveJobRunning() const
 
 bool KT_ViewMan::isPresetDatabaseUnavailable() const
 {
-    ModulePresetList* list = mViewInterface ? mViewInterface->getModulePresetList("Presets") : nullptr;
+    KT_PresetListBase* list = mViewInterface ? mViewInterface->getModulePresetList("Presets") : nullptr;
     return !list || !list->getDatabase(1);
 }

@@ -14,7 +14,7 @@
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
 #include "KT_parameter.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include <fmt/args.h>
 #include <fmt/format.h>
@@ -49,7 +49,7 @@ void KT_ViewMan::update()
         mViewInterface->connectAll();
     }
     if (mPresetStepCount != 0) {
-        ModulePresetList* presets = mViewInterface ? mViewInterface->getModulePresetList("Presets") : nullptr;
+        KT_PresetListBase* presets = mViewInterface ? mViewInterface->getModulePresetList("Presets") : nullptr;
         if (mPresetStepCount > 0) {
             --mPresetStepCount;
             if (presets)

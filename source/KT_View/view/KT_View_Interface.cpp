@@ -8,7 +8,7 @@
 #include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include <cmath>
 #include <cstdio>

@@ -17,7 +17,7 @@
 class KT_AudioMan;
 class KT_ModMatrix;
 class KT_ViewControl;
-class ModulePresetList;
+class KT_PresetListBase;
 class KT_ViewMan;
 struct KT_ModuleInfo;
 struct KT_PortDescriptor;
@@ -177,7 +177,7 @@ public:
     /** Has the preset manager make a list for this interface's view manager and keeps it. [main] */
     virtual void createModulePresetList(const char* moduleName, const char* shortName, int type, int flags);
     /** The kept list of exactly that module name; null for an empty name or none. [main] */
-    virtual ModulePresetList* getModulePresetList(const char* moduleName);
+    virtual KT_PresetListBase* getModulePresetList(const char* moduleName);
     /** Deletes every kept list, last first. [main] */
     virtual void releaseModulePresetLists();
     /** Refreshes from the database every kept list whose preset module short name equals the name. */
@@ -251,7 +251,7 @@ protected:
     NameCell* mModSourceNames = nullptr;
     int mModSourceCount = 0;
     std::unique_ptr<KT_ModMatrix> mModMatrix;
-    std::vector<ModulePresetList*> mPresetLists;
+    std::vector<KT_PresetListBase*> mPresetLists;
     int mPageId = -1;
     int mPagesOnId = -1;
 };

@@ -8,7 +8,7 @@
 #include "KT_ModuleInfo.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,17 +50,17 @@ const std::vector<PatchRow>& patchTable()
 
 void KT_View_Interface::createModulePresetList(const char* moduleName, const char* shortName, int type, int flags)
 {
-    if (ModulePresetList* list
+    if (KT_PresetListBase* list
         = KT_PresetManager::getInstance().createModulePresetList(mViewMan, moduleName, shortName, type, flags))
         mPresetLists.push_back(list);
 }
 
-ModulePresetList* KT_View_Interface::getModulePresetList(const char* moduleName)
+KT_PresetListBase* KT_View_Interface::getModulePresetList(const char* moduleName)
 {
     if (!moduleName || !*moduleName)
         return nullptr;
-    for (ModulePresetList* list : mPresetLists)
-        if (list->moduleName == moduleName)
+    for (KT_PresetListBase* list : mPresetLists)
+        if (list->getModuleName() == moduleName)
             return list;
     return nullptr;
 }
@@ -77,25 +77,23 @@ void KT_View_Interface::refreshModulePresetLists(const char* name)
 {
     if (!name)
         return;
-    for (ModulePresetList* list : mPresetLists)
-        if (list->presetModuleShortName == name)
+    for (KT_PresetListBase* list : mPresetLists)
+        if (list->getShortName() == name)
             list->updateFromDatabase();
 }
 
 std::string KT_View_Interface::attachTuningPresetList(KT_parameter* parameter)
 {
-    if (ModulePresetList* list = getModulePresetList("Tuning"))
-        return list->moduleName;
-    ModulePresetList* list = KT_PresetManager::getInstance().createModulePresetList(mViewMan, "Tuning", "Tuning",
-        ModulePresetList::kTypeTuning, parameter ? static_cast<int>(parameter->max) : 0);
+    if (KT_PresetListBase* list = getModulePresetList("Tuning"))
+        return list->getModuleName();
+    KT_PresetListBase* list = KT_PresetManager::getInstance().createModulePresetList(mViewMan, "Tuning", "Tuning",
+        KT_PresetListBase::kTypeTuning, parameter ? static_cast<int>(parameter->max) : 0);
     if (!list)
         return "not applicable";
     mPresetLists.push_back(list);
-    if (parameter) {
-        list->boundParameter = parameter->ParamID + 1;
-        list->bound = true;
-    }
-    return list->moduleName;
+    if (parameter)
+        list->bindTuneParameter(parameter->ParamID);
+    return list->getModuleName();
 }
 
 void KT_View_Interface::getPresetnameFromState(KT_ViewMan* viewMan, char* buffer, int size, bool keepExtension)
@@ -119,12 +117,12 @@ void KT_View_Interface::getPresetnameFromState(KT_ViewMan* viewMan, char* buffer
 
 void KT_View_Interface::presentPresetChanged()
 {
-    ModulePresetList* list = getModulePresetList("Presets");
-    if (!list || list->currentPresetName.empty()) {
+    KT_PresetListBase* list = getModulePresetList("Presets");
+    if (!list || list->getCurrentPresetName().empty()) {
         debugPrint("KT_View_Interface::presentPresetChanged - NULL");
         return;
     }
-    const std::string current = list->currentPresetName;
+    const std::string current = list->getCurrentPresetName();
     debugPrint("KT_View_Interface::presentPresetChanged - '%s'", current.c_str());
     if (current != "..." && current != "initialize")
         return;
@@ -147,8 +145,8 @@ void KT_View_Interface::presentPresetChanged()
 
 std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* moduleName)
 {
-    ModulePresetList* list = getModulePresetList(moduleName);
-    const bool perModule = list && list->type == ModulePresetList::kTypeModule;
+    KT_PresetListBase* list = getModulePresetList(moduleName);
+    const bool perModule = list && list->getListType() == KT_PresetListBase::kTypeModule;
     const KT_parameter* select = findParameter("PCore", "SelMod");
     if (perModule) {
         if (const KT_ModuleInfo* module = findModule(moduleName)) {

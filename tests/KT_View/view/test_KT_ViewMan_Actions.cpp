@@ -4,7 +4,7 @@
 #include "KT_UndoObject.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Pane.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 
 class Actions : public ViewFixture {
 protected:
-    ModulePresetList* list(const char* name)
+    KT_LeastPresetList* list(const char* name)
     {
-        viewInterface->createModulePresetList(name, name, ModulePresetList::kTypeModule, 0);
-        return viewInterface->getModulePresetList(name);
+        viewInterface->createModulePresetList(name, name, KT_PresetListBase::kTypeModule, 0);
+        return static_cast<KT_LeastPresetList*>(viewInterface->getModulePresetList(name));
     }
     /** A root pane holding two selected controls in edit mode. */
     void editTree()
@@ -138,8 +138,8 @@ TEST_F(Actions, TheBuiltinTableAndItsMenu)
 
 TEST_F(Actions, PresetStepsAndListToggles)
 {
-    ModulePresetList* presets = list("Presets");
-    ModulePresetList* tuning = list("Tuning");
+    KT_LeastPresetList* presets = list("Presets");
+    KT_LeastPresetList* tuning = list("Tuning");
 
     viewMan->performAction(fourCC("nepr"), nullptr);
     EXPECT_EQ(presets->nextCount, 1);

@@ -8,7 +8,7 @@
 #include "KT_ArchiveReceiver.h"
 #include "KT_Dialog.h"
 #include "KT_DragDrop.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include "ViewFixture.h"
 
@@ -99,9 +99,9 @@ TEST_F(ModalHandler, TheHeldHandlerTakesTheKeysUntilItIsReleased)
 namespace {
 
 // The "Presets" list, with a preset database ready or not.
-class PresetsList : public ModulePresetList {
+class PresetsList : public KT_LeastPresetList {
 public:
-    explicit PresetsList(KT_ViewMan* viewMan) : ModulePresetList(viewMan, "Presets", "Presets", 0, 0) {}
+    explicit PresetsList(KT_ViewMan* viewMan) : KT_LeastPresetList(viewMan, "Presets", "Presets", 0, 0) {}
     // Only compared with null: any address stands for the database.
     KT_Presets::Database* getDatabase(int access) override
     {
@@ -113,11 +113,11 @@ public:
 class PresetsInterface : public KT_Headless_View_Interface {
 public:
     using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    ModulePresetList* getModulePresetList(const char* name) override
+    KT_PresetListBase* getModulePresetList(const char* name) override
     {
         return presets && std::string(name) == "Presets" ? presets : KT_Headless_View_Interface::getModulePresetList(name);
     }
-    ModulePresetList* presets = nullptr;
+    KT_PresetListBase* presets = nullptr;
 };
 
 // A job whose worker does what the test gives it and then ends; finalize is counted.

@@ -4,7 +4,7 @@
 #include "KT_RecordingContext.h"
 #include "KT_LayoutClient.h"
 #include "KT_TimerClient.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include "ViewFixture.h"
 
@@ -28,7 +28,7 @@ public:
     void pollInterComMessages() override { mLog.push_back("poll"); }
     void idleTick() override { mLog.push_back("idle"); }
     void updateModulatorActivity(bool force) override { mLog.push_back(force ? "modulators forced" : "modulators"); }
-    ModulePresetList* getModulePresetList(const char* name) override
+    KT_PresetListBase* getModulePresetList(const char* name) override
     {
         return presets && std::strcmp(name, "Presets") == 0 ? presets : nullptr;
     }
@@ -40,7 +40,7 @@ public:
         std::string addressee, subject, text;
     };
     std::vector<Sent> sent;
-    ModulePresetList* presets = nullptr;
+    KT_LeastPresetList* presets = nullptr;
 
 private:
     Log& mLog;
@@ -121,7 +121,7 @@ protected:
         auto vm = std::make_unique<TickViewMan>(viewInterface.get(), log);
         view = vm.get();
         viewMan = std::move(vm);
-        presets = std::make_unique<ModulePresetList>(viewMan.get(), "Presets", "Presets", 0, 0);
+        presets = std::make_unique<KT_LeastPresetList>(viewMan.get(), "Presets", "Presets", 0, 0);
         recording->presets = presets.get();
         root = new TimerControl(viewMan.get(), { 0, 0, 400, 300 }, log);
         viewMan->addControl(root, nullptr);
@@ -151,14 +151,14 @@ protected:
     LoggingContext context { log };
     RecordingInterface* recording = nullptr;
     TickViewMan* view = nullptr;
-    std::unique_ptr<ModulePresetList> presets;
+    std::unique_ptr<KT_LeastPresetList> presets;
     TimerControl* root = nullptr;
 };
 
 /** Counts preset loads into the log. */
-class LoggingPresets : public ModulePresetList {
+class LoggingPresets : public KT_LeastPresetList {
 public:
-    LoggingPresets(KT_ViewMan* v, Log& log) : ModulePresetList(v, "Presets", "Presets", 0, 0), mLog(log) {}
+    LoggingPresets(KT_ViewMan* v, Log& log) : KT_LeastPresetList(v, "Presets", "Presets", 0, 0), mLog(log) {}
     void loadNextPreset() override { mLog.push_back("next preset"); }
 
 private:

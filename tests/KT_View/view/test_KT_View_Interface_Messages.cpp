@@ -2,7 +2,7 @@
 
 #include "KT_DisplayRecord.h"
 #include "KT_ModuleInfo.h"
-#include "ModulePresetList.h"
+#include "KT_PresetListBase.h"
 
 #include <cstring>
 #include <map>
@@ -309,8 +309,8 @@ TEST_F(InterfaceMessages, ModSourceIndexFromRecordOrName)
 
 TEST_F(InterfaceMessages, PresentPresetChangedAppliesTheStoredNameOnlyForAnUnnamedList)
 {
-    vi->createModulePresetList("Presets", "Presets", ModulePresetList::kTypeModule, 0);
-    ModulePresetList* list = vi->getModulePresetList("Presets");
+    vi->createModulePresetList("Presets", "Presets", KT_PresetListBase::kTypeModule, 0);
+    auto* list = static_cast<KT_LeastPresetList*>(vi->getModulePresetList("Presets"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(vi->getModulePresetList(""), nullptr);
     EXPECT_EQ(vi->getModulePresetList("Preset"), nullptr);
@@ -369,17 +369,17 @@ TEST_F(InterfaceMessages, StoredPresetNameCutsItsExtension)
 
 TEST_F(InterfaceMessages, PresetListsAreKeptRefreshedAndReleased)
 {
-    vi->createModulePresetList("Delay/Main", "Delay/Main ", ModulePresetList::kTypeModule, 0);
-    vi->createModulePresetList("Presets", "Presets", ModulePresetList::kTypeModule, 0);
+    vi->createModulePresetList("Delay/Main", "Delay/Main ", KT_PresetListBase::kTypeModule, 0);
+    vi->createModulePresetList("Presets", "Presets", KT_PresetListBase::kTypeModule, 0);
     vi->refreshModulePresetLists("Delay");
-    EXPECT_EQ(vi->getModulePresetList("Delay/Main")->updateCount, 1);
-    EXPECT_EQ(vi->getModulePresetList("Presets")->updateCount, 0);
+    EXPECT_EQ(static_cast<KT_LeastPresetList*>(vi->getModulePresetList("Delay/Main"))->updateCount, 1);
+    EXPECT_EQ(static_cast<KT_LeastPresetList*>(vi->getModulePresetList("Presets"))->updateCount, 0);
 
     KT_parameter* tuning = param("Test", "Preset");
     EXPECT_EQ(vi->attachTuningPresetList(tuning), "Tuning");
-    ModulePresetList* list = vi->getModulePresetList("Tuning");
+    auto* list = static_cast<KT_LeastPresetList*>(vi->getModulePresetList("Tuning"));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->type, ModulePresetList::kTypeTuning);
+    EXPECT_EQ(list->type, KT_PresetListBase::kTypeTuning);
     EXPECT_EQ(list->boundParameter, tuning->ParamID + 1);
     EXPECT_TRUE(list->bound);
     EXPECT_EQ(list->flags, 3);
@@ -393,7 +393,7 @@ TEST_F(InterfaceMessages, StateOfAModuleListSelectsTheModuleWhileReading)
 {
     const KT_ModuleInfo* test = vi->findModuleInfo("Test");
     ASSERT_NE(test, nullptr);
-    vi->createModulePresetList(test->displayName, "Test", ModulePresetList::kTypeModule, 0);
+    vi->createModulePresetList(test->displayName, "Test", KT_PresetListBase::kTypeModule, 0);
     const std::vector<uint8_t> state = vi->getStateInfo(test->displayName);
     EXPECT_FALSE(state.empty());
     EXPECT_EQ(vi->values["SelMod"], (std::vector<float> { float(test->moduleIndex), 0.0f }));

@@ -1,0 +1,324 @@
+#pragma once
+// The model behind the preset browser views: one object per preset list of
+// one module ("Presets" for the plug-in's own presets, a module's presets, or
+// tuning files). It holds the folder tree (folders remembered by tree path),
+// the selected folder and display root, the rows of the selected folder and
+// the selected preset paths; follows the preset database and the file-system
+// observer; keeps the engine's record of the current preset ("PCore" "PFile",
+// "PFold", "DFold") in step with the browser; and mirrors the "PresetBrowser"
+// preferences. Everything runs on the editor's main thread except
+// presentPresetChanged, which host wrappers call from any thread.
+
+#include "KT_FilesystemObserver.h"
+#include "KT_PresetDatabase.h"
+#include "KT_PresetListBase.h"
+#include "KT_TimerClient.h"
+#include "PresetListItem.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class KT_ViewMan;
+class KT_View_Interface;
+class PresetFolder;
+class PresetRootFolder;
+struct KT_PreferenceDeclaration;
+template <typename T>
+class PreferencesSyncedValue;
+
+class ModulePresetList : public KT_Presets::DatabaseUpdatesDelegate,
+                         public KT_FilesystemObserver::Listener,
+                         public KT_TimerClient,
+                         public KT_PresetListBase {
+public:
+    // View messages posted through the root view.
+    enum Message : int {
+        kMessagePresetName = 64,
+        kMessagePresetChanged = 71,
+        kMessagePresetListChanged = 72,
+        kMessageFoldersChanged = 73,
+        kMessageSearchListsChanged = 115,
+        kMessageFolderSelected = 117,
+        kMessageTagInspectorToggled = 119,
+        kMessageDatabaseReady = 121,
+        kMessageDatabaseBusy = 122,
+        kMessageDatabaseWaiting = 123,
+        kMessageSelectionChanged = 127,
+        kMessageContentInstalled = 199,
+    };
+    // The preferences block, in its order.
+    enum Preference : int {
+        kShowJunk,
+        kShowEmptyFolders,
+        kShowTagInspector,
+        kShowPresetInspector,
+        kAlwaysSaveIntoUserFolder,
+        kGenerationalSave,
+        kScanOnStartup,
+        kProfilePresetScan,
+        kSlowPresetScan,
+        kConsolidateLibrary,
+        kHideSearchHistoryFolder,
+        kHideSavedSearchesFolder,
+        kHideBankFolder,
+        kHideFavouritesFolder,
+        kHideJunkFolder,
+        kHideTagsFolder,
+        kHideAuthorFolder,
+        kHideDuplicateNamesFolder,
+        kPreferenceCount
+    };
+
+    /** The snapshot of the preset as loaded. */
+    struct LoadedSnapshot {
+        std::string name;
+        std::string extension;
+        std::string dbPath;
+        int64_t presetID = 0;
+        bool presetIDValid = false;
+        std::vector<uint8_t> state;
+    };
+
+    /** Registers with the view manager's timer and makes the preferences block; no tree, no database. [main] */
+    ModulePresetList(KT_ViewMan* viewManager, const std::string& moduleName, const std::string& shortName, int listType);
+    ~ModulePresetList() override;
+    ModulePresetList(const ModulePresetList&) = delete;
+    ModulePresetList& operator=(const ModulePresetList&) = delete;
+
+    // Lifecycle and access -------------------------------------------------------------------------------------
+    void setDatabase(std::shared_ptr<KT_Presets::Database> database);
+    void setFilesystemObserver(std::shared_ptr<KT_FilesystemObserver::Observer> observer);
+    /** Access 1 (writes, tags, marks): only in state 6; access 0 (listings): states 2, 3 and 6; else null. */
+    KT_Presets::Database* getDatabase(int access) const;
+    KT_Presets::Database* getDatabase(int access) override { return std::as_const(*this).getDatabase(access); }
+    /** 6 patch, 8 module preset, 16 tuning; throws "unsupported type" for other list types. */
+    int getClipboardType() const;
+    std::vector<int> getAcceptedClipboardTypes() const;
+    bool tick() override;
+
+    const std::string& getModuleName() const override { return moduleName; }
+    const std::string& getShortName() const override { return shortName; }
+    const std::string& getDisplayModuleName() const { return displayModuleName; }
+    const std::string& getDisplayShortName() const { return displayShortName; }
+    int getListType() const override { return listType; }
+    std::string getCurrentPresetName() const override { return currentName; }
+    const std::string& getCurrentExtension() const { return currentExtension; }
+    const std::string& getCurrentDBPath() const { return currentDBPath; }
+    std::optional<int64_t> getCurrentPresetID() const;
+    const LoadedSnapshot* getLoadedSnapshot() const { return loadedSnapshot.get(); }
+    KT_ViewMan* getViewManager() const { return viewManager; }
+    void setMaxNameLength(uint64_t length) { maxNameLength = length; }
+    uint64_t getMaxNameLength() const { return maxNameLength; }
+    void bindTuneParameter(int parameterID) override { tuneParameterID = parameterID; }
+    std::optional<int32_t> getTuneParameterID() const { return tuneParameterID; }
+    void updateFromDatabase() override { requestFolderUpdate(); }
+    /** Stepping through the presets belongs to the browser's stepping; nothing here. */
+    void loadNextPreset() override {}
+    void loadPreviousPreset() override {}
+    bool isFolderRebuildNeeded() const { return folderRebuildNeeded; }
+    int getCountRefreshState() const { return countRefreshState; }
+    void setCountRefreshState(int state) { countRefreshState = state; }
+
+    // Preferences ------------------------------------------------------------------------------------------------
+    bool showJunk() const;
+    bool showEmptyFolders() const;
+    bool showTagInspector() const;
+    bool showPresetInspector() const;
+    bool alwaysSaveIntoUserFolder() const;
+    bool generationalSave() const;
+    bool scanOnStartup() const;
+    bool profilePresetScan() const;
+    bool slowPresetScan() const;
+    bool consolidateLibrary() const;
+    bool hideSearchHistoryFolder() const;
+    bool hideSavedSearchesFolder() const;
+    bool hideBankFolder() const;
+    bool hideFavouritesFolder() const;
+    bool hideJunkFolder() const;
+    bool hideTagsFolder() const;
+    bool hideAuthorFolder() const;
+    bool hideDuplicateNamesFolder() const;
+    void setHideSearchHistoryFolder(int index);
+    void setHideSavedSearchesFolder(int index);
+    void setHideBankFolder(int index);
+    void setHideFavouritesFolder(int index);
+    void setHideJunkFolder(int index);
+    void setHideTagsFolder(int index);
+    void setHideAuthorFolder(int index);
+    void setHideDuplicateNamesFolder(int index);
+    void toggleShowJunk() override;
+    void toggleShowTagInspector() override;
+    /** Inverts "ShowEmptyFolders", then reads the rows and the folders again. */
+    void toggleShowEmptyFolders() override;
+    const KT_Tags::Description* getTagsDescription() override;
+    void toggleShowPresetInspector();
+    void clearShowEmptyFolders();
+    void handleShowJunkChanged(bool showJunk);
+    /** The number of favourite marks of the database's tag description; 0 without a database. */
+    int getFavouriteTagCount() const;
+    /** Rewrites the meta header of every ".z2i" preset in and below the folders from the database, each once. */
+    void consolidatePresets(const std::vector<PresetFolder*>& folders);
+    /** The eighteen "PresetBrowser" definitions, and the fifteen the preferences menu shows. */
+    static const std::vector<KT_PreferenceDeclaration>& preferenceDefinitions();
+    static std::vector<KT_PreferenceDeclaration> menuPreferenceDefinitions();
+    /** "Local", "User". */
+    static const std::vector<std::string>& rootFolderNames();
+
+    // Folders ----------------------------------------------------------------------------------------------------
+    PresetRootFolder* createRootFolder();
+    PresetRootFolder* getRootFolder() const { return rootFolder.get(); }
+    const std::string& getSelectedFolderPath() const { return selectedFolderPath; }
+    const std::string& getDisplayRootPath() const { return displayRootPath; }
+    int getFolderExpansionLevel() const;
+    void setFolderExpansionLevel(int index);
+    void applyFolderExpansionLevel();
+    PresetFolder* getSelectedFolder() const;
+    PresetFolder* getDisplayRootFolder() const;
+    void setSelectedFolder(PresetFolder* folder, bool notify);
+    void refreshPresetList(bool notify);
+    bool checkDirectoryExists(const std::string& path);
+    void setDisplayRootFolder(PresetFolder* folder, bool notify);
+    void setDisplayRootFolderFromAudioMan(PresetFolder* folder);
+    void setDisplayRootFolderByPath(const std::string& path, bool notify);
+    void rebuildDBFolders();
+
+    // Engine synchronisation -------------------------------------------------------------------------------------
+    void presentPresetChanged(const char* name, const char* extension) override;
+    void consumePendingPresetChange();
+    void applyPresetChange(const std::string& name, const std::string& extension, int64_t presetID, bool presetIDGiven);
+    void selectFoldersFromAudioMan();
+    void sendPresetNameToAudioMan(const std::string* name = nullptr, const std::string* extension = nullptr);
+    void sendPresetFolderToAudioMan(PresetFolder* folder = nullptr);
+    void sendDisplayRootToAudioMan();
+    void loadPresetFile(const std::string& path);
+    void loadPreset(const PresetListItem& row);
+    bool loadPath(const std::string& path);
+    bool loadPathOfItem(const PresetListItem& row);
+    void notifyPresetChanged(bool notify);
+    std::pair<const PresetListItem*, int> findCurrentPresetItem() const;
+    const PresetListItem* findPresetItemByID(int64_t presetID, bool reload);
+    void updateCurrentPresetRecord();
+
+    // Rows and selection -----------------------------------------------------------------------------------------
+    const std::vector<PresetListItem>& getRows() const { return rows; }
+    const std::vector<std::string>& getSelectedPresetPaths() const { return selectedPresetPaths; }
+    std::vector<const PresetListItem*> getSelectedPresetItems() const;
+    const PresetListItem* getLastSelectedPresetItem() const;
+    bool isPresetSelected(const PresetListItem* row) const;
+    void addToPresetSelection(const PresetListItem* row, bool notify);
+    void removeFromPresetSelection(const PresetListItem* row, bool notify);
+    void selectAllPresets(bool notify);
+    void clearPresetSelection(bool notify);
+    void notifySelectionChanged();
+    const PresetListItem* findPresetItemByPath(const std::string& path) const;
+
+    // Updates ----------------------------------------------------------------------------------------------------
+    void requestPresetListUpdate();
+    void requestPresetsUpdate();
+    void requestFolderUpdate();
+    void requestContentInstalled();
+    void replayDatabaseState();
+    void handleDatabaseStateChanged(KT_Presets::Database* database, int state, bool report) override;
+    void handleDatabaseReady(KT_Presets::Database* database, bool report);
+    void handlePresetsChanged(KT_Presets::Database* database) override;
+    void handlePresetListChanged(KT_Presets::Database* database) override;
+    void handlePresetFoldersChanged(KT_Presets::Database* database, bool rebuild) override;
+    void handlePresetTagChanged(KT_Presets::Database* database) override;
+    void handlePresetMetaDataChanged(KT_Presets::Database* database, KT_PresetMetaDataType type) override;
+    void handleSearchListChanged(KT_Presets::Database* database) override;
+    void handleSearchItemChanged(KT_Presets::Database* database) override;
+    void handleDatabaseClosing(KT_Presets::Database* database) override;
+    void handleContentInstalled(KT_Presets::Database* database) override;
+    KT_Presets::DatabaseTimerHost* getTimerHost() override;
+
+    void itemCreated(const boost::filesystem::path& path, int kind) override;
+    void itemRemoved(const boost::filesystem::path& path, int kind) override;
+    void itemModified(const boost::filesystem::path& path, int kind) override;
+    void itemRenamed(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath, int kind) override;
+    void itemMoved(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath, int kind) override;
+    void eventsBegin() override;
+    void eventsEnd(bool rescanAll) override;
+
+protected:
+    // The loaders by format; the plain list loads nothing. [main]
+    virtual bool loadPluginPresetFile(const std::string& path);
+    virtual bool loadModulePresetFile(const std::string& path);
+    virtual bool loadTuningFile(const std::string& path);
+    /** After a successful load: the outdated-preset check. */
+    virtual void checkIfPresetIsOutdated() {}
+    /** Rewrites one preset file's meta header from the database; false when it could not. */
+    virtual bool rewritePresetMetaData(int64_t presetID);
+    /** Posts a view message through the root view. */
+    void postMessage(int message, int value, void* pointer);
+    KT_View_Interface* viewInterface() const;
+
+private:
+    class TimerHost;
+    void fileEvent(int kind, bool listChanged);
+    void setTextValue(const char* name, const std::string& text);
+    std::optional<std::string> getTextValue(const char* name) const;
+    PresetFolder* findFolder(const std::string& treePath) const;
+    bool isUsableFileFolder(const PresetFolder* folder) const;
+    void collectConsolidationPresets(PresetFolder* folder, std::vector<int64_t>& ids);
+    void recordPresetUndo();
+    bool rowCarriesCurrentPreset() const;
+    /** Loads the file as the current preset: prepare sets the current fields, select the selection after a
+        successful load, which then writes the engine record and tells the views and the engine; a failed
+        load puts the fields back. */
+    bool loadAsCurrent(const std::string& path, const std::function<void()>& prepare,
+                       const std::function<void()>& select);
+
+    std::string moduleName;
+    std::string shortName;
+    std::string displayModuleName;
+    std::string displayShortName;
+    int32_t listType;
+    std::unique_ptr<PresetRootFolder> rootFolder;
+    std::shared_ptr<KT_Presets::Database> database;
+    bool needsFullUpdate = true;
+    std::shared_ptr<KT_FilesystemObserver::Observer> filesystemObserver;
+    std::optional<int32_t> tuneParameterID;
+    std::optional<int32_t> moduleNameParameterID;
+    std::string selectedFolderPath;
+    std::string displayRootPath;
+    std::string currentName = "...";
+    std::string currentExtension = "host";
+    std::string currentDBPath;
+    bool snapshotTaken = false;
+    uint64_t maxNameLength = 0;
+    int64_t currentPresetID = 0;
+    bool currentPresetIDValid = false;
+    KT_ViewMan* viewManager;
+    std::unique_ptr<LoadedSnapshot> loadedSnapshot;
+    std::vector<std::string> selectedPresetPaths;
+    std::vector<PresetListItem> rows;
+    std::recursive_mutex loadMutex;
+    int32_t busyCount = 0;
+    bool folderRebuildNeeded = false;
+    std::array<std::unique_ptr<PreferencesSyncedValue<bool>>, kPreferenceCount> preferences;
+    int32_t countRefreshState = 1;
+    bool selectingFolder = false;
+    bool applyingPendingChange = false;
+    bool fsPresetListChanged = false;
+    bool fsPresetsChanged = false;
+    bool fsFoldersChanged = false;
+    // The host's report of a changed preset: any thread writes, the timer takes it. A lock of its own, so a
+    // report never waits for a load.
+    std::mutex pendingMutex;
+    std::string pendingName;
+    std::string pendingExtension;
+    std::atomic<bool> pendingChange { false };
+    std::unique_ptr<TimerHost> timerHost;
+};
+
+/** Renames the file to path + ".bak" (then ".bak1", ".bak2"; when all three exist they are deleted and ".bak"
+    is used). The error text, logged, when the file system refused. [main] */
+std::optional<std::string> moveToBackup(const std::string& path);

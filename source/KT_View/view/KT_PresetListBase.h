@@ -1,0 +1,109 @@
+#pragma once
+// What the editor's view layer needs of a module's preset list: its names,
+// its type, the current preset's name, the host's report of a changed preset,
+// and refreshing and stepping. The preset list layer implements it; the view
+// interface owns the lists. The process-wide preset manager makes them; the
+// plain manager makes KT_LeastPresetList, which only records what it is asked.
+
+#include <string>
+
+class KT_ViewMan;
+namespace KT_Tags {
+class Description;
+}
+namespace KT_Presets {
+class Database;
+}
+
+class KT_PresetListBase {
+public:
+    static constexpr int kTypeModule = 2;
+    static constexpr int kTypeTuning = 4;
+
+    virtual ~KT_PresetListBase() = default;
+    virtual const std::string& getModuleName() const = 0;
+    /** The module's short name ("main" for the plug-in's presets). */
+    virtual const std::string& getShortName() const = 0;
+    virtual int getListType() const = 0;
+    virtual std::string getCurrentPresetName() const = 0;
+    /** The host restored a state or changed the program: applied on the list's next tick. [any] */
+    virtual void presentPresetChanged(const char* name, const char* extension) = 0;
+    /** Rebuilds the list's folders from the preset database. [main] */
+    virtual void updateFromDatabase() = 0;
+    /** Loads the next or the previous preset of the list. [main] */
+    virtual void loadNextPreset() = 0;
+    virtual void loadPreviousPreset() = 0;
+    /** The engine parameter a tuning list's files go to. [main] */
+    virtual void bindTuneParameter(int parameterID) = 0;
+    /** Invert the list's "ShowJunk", "ShowEmptyFolders" and "ShowTagInspector" preferences. [main] */
+    virtual void toggleShowJunk() = 0;
+    virtual void toggleShowEmptyFolders() = 0;
+    virtual void toggleShowTagInspector() = 0;
+    /** The tag vocabulary of the list's preset database; null while there is none. [main] */
+    virtual const KT_Tags::Description* getTagsDescription() = 0;
+    /** The preset database for the access level (1: reading and writing presets, 0: listing); none while
+        it is not ready. [main] */
+    virtual KT_Presets::Database* getDatabase(int access) = 0;
+};
+
+/** A list that only records: the pending preset change, and counts of refreshes and steps. Main thread. */
+class KT_LeastPresetList : public KT_PresetListBase {
+public:
+    KT_LeastPresetList(KT_ViewMan* viewMan, const char* moduleName, const char* shortName, int type, int flags);
+
+    const std::string& getModuleName() const override { return moduleName; }
+    const std::string& getShortName() const override { return presetModuleShortName; }
+    int getListType() const override { return type; }
+    std::string getCurrentPresetName() const override { return currentPresetName; }
+    void presentPresetChanged(const char* name, const char* extension) override;
+    /** Makes the pending preset the current one; false when none is pending. [main] */
+    bool applyPendingPreset();
+    void updateFromDatabase() override { ++updateCount; }
+    void loadNextPreset() override { ++nextCount; }
+    void loadPreviousPreset() override { ++previousCount; }
+    void bindTuneParameter(int parameterID) override
+    {
+        boundParameter = parameterID + 1;
+        bound = true;
+    }
+    void toggleShowJunk() override { showJunk = !showJunk; }
+    void toggleShowEmptyFolders() override { showEmptyFolders = !showEmptyFolders; }
+    void toggleShowTagInspector() override { showTagInspector = !showTagInspector; }
+    const KT_Tags::Description* getTagsDescription() override { return nullptr; }
+    KT_Presets::Database* getDatabase(int) override { return nullptr; }
+
+    std::string moduleName;
+    std::string presetModuleShortName;
+    int type = 0;
+    int flags = 0;
+    std::string currentPresetName;
+    std::string currentPresetExtension;
+    int boundParameter = 0; // parameter id + 1 of a tuning list, 0 when unbound
+    bool bound = false;
+    bool pending = false;
+    std::string pendingName;
+    std::string pendingExtension;
+    int updateCount = 0;
+    int nextCount = 0;
+    int previousCount = 0;
+    bool showJunk = false;
+    bool showEmptyFolders = false;
+    bool showTagInspector = false;
+    KT_ViewMan* viewMan = nullptr;
+};
+
+/** The process's maker of preset lists; the preset manager of the browser replaces the plain one. */
+class KT_PresetManager {
+public:
+    virtual ~KT_PresetManager() = default;
+    /** The process's preset manager: the installed one, else the plain one. [main] */
+    static KT_PresetManager& getInstance();
+    /** Installs the manager (not owned) that makes the lists from now on; null goes back to the plain one. [main] */
+    static void setInstance(KT_PresetManager* manager);
+    /** A new list (owned by the caller); null when no list can be made for that module. [main] */
+    virtual KT_PresetListBase* createModulePresetList(KT_ViewMan* viewMan, const char* moduleName,
+        const char* shortName, int type, int flags);
+    /** The module name cut at its first "/", trailing white space and digits removed, "AmpEnv" and "ModEnv"
+        as "Env". [any] */
+    static std::string presetModuleShortName(const char* moduleName);
+};

@@ -1,0 +1,161 @@
+#pragma once
+// An editor without window over the small test engine (its "PCore" carries
+// "PFile", "PFold" and "DFold"), a root view whose messages are recorded, a
+// temporary preset folder, and preset lists whose loaders answer as told.
+
+#include "KT_HeadlessTestProduct.h"
+#include "KT_Headless_ViewMan.h"
+#include "KT_Headless_View_Interface.h"
+#include "KT_Object.h"
+#include "KT_ObjectHost.h"
+#include "KT_PresetDatabase_Impl.h"
+#include "KT_View_Pane.h"
+#include "KT_parameter.h"
+#include "ModulePresetList.h"
+#include "PresetFolder.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace kt_test {
+
+namespace fs = std::filesystem;
+
+struct Message {
+    int number;
+    int value;
+    void* data;
+};
+
+// Hears what the root view broadcasts.
+class MessageRecorder : public KT_Object {
+public:
+    using KT_Object::KT_Object;
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+    {
+        messages.push_back({ message, value, data });
+        KT_Object::receiveMessage(sender, message, value, data);
+    }
+    int count(int number, void* data = nullptr) const
+    {
+        int n = 0;
+        for (const Message& m : messages)
+            if (m.number == number && (!data || m.data == data))
+                ++n;
+        return n;
+    }
+    std::vector<int> numbers() const
+    {
+        std::vector<int> n;
+        for (const Message& m : messages)
+            n.push_back(m.number);
+        return n;
+    }
+    std::vector<Message> messages;
+};
+
+// A list whose loaders answer as told and record what they were asked.
+class TestList : public ModulePresetList {
+public:
+    using ModulePresetList::ModulePresetList;
+    bool loaderAnswer = true;
+    bool loaderThrows = false;
+    std::vector<std::string> loads;
+    std::vector<int64_t> rewritten;
+
+protected:
+    bool loadPluginPresetFile(const std::string& path) override { return load(path); }
+    bool loadModulePresetFile(const std::string& path) override { return load(path); }
+    bool loadTuningFile(const std::string& path) override { return load(path); }
+    bool rewritePresetMetaData(int64_t presetID) override
+    {
+        rewritten.push_back(presetID);
+        return true;
+    }
+
+private:
+    bool load(const std::string& path)
+    {
+        loads.push_back(path);
+        if (loaderThrows)
+            throw std::runtime_error("broken");
+        return loaderAnswer;
+    }
+};
+
+// A virtual folder with rows of its own (favourites, tags...).
+class FixedFolder : public PresetFolder {
+public:
+    FixedFolder(std::string name, std::vector<PresetListItem> rows)
+        : PresetFolder(std::move(name))
+        , mRows(std::move(rows))
+    {
+    }
+    std::vector<PresetListItem> getPresets() override { return mRows; }
+    std::vector<PresetListItem> mRows;
+};
+
+class PresetListTest : public testing::Test {
+protected:
+    TempHome home;
+    fs::path presets = fs::path(home.path()) / "Presets";
+    KT_HeadlessTestProduct engine;
+    std::unique_ptr<KT_Headless_View_Interface> vi;
+    std::unique_ptr<KT_Headless_ViewMan> viewMan;
+    std::unique_ptr<MessageRecorder> recorder;
+
+    void SetUp() override
+    {
+        engine.engage();
+        vi = std::make_unique<KT_Headless_View_Interface>(&engine);
+        viewMan = std::make_unique<KT_Headless_ViewMan>(vi.get());
+        viewMan->addControl(new KT_View_Pane(viewMan.get(), nullptr), nullptr);
+        recorder = std::make_unique<MessageRecorder>(viewMan->getObjectHost());
+        fs::create_directories(presets);
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        viewMan.reset();
+        vi.reset();
+        engine.disengage();
+    }
+    static void write(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string text(const char* name)
+    {
+        const KT_parameter* p = vi->findParameter("PCore", name);
+        const auto* block = p ? static_cast<const char*>(vi->getParameterValue(p->ParamID)) : nullptr;
+        return block ? std::string(block) : "(none)";
+    }
+    void setText(const char* name, const std::string& value) { vi->setStringParameterByName("PCore", name, value); }
+
+    /** A list of the plug-in's presets over a tree without database: Local (with Bass and Keys) and User on disk,
+        and a favourites folder holding the given rows. */
+    std::unique_ptr<TestList> makeFileList(std::vector<PresetListItem> favourites = {})
+    {
+        auto list = std::make_unique<TestList>(viewMan.get(), "Presets", "main", 0);
+        PresetRootFolder* root = list->createRootFolder();
+        auto* local = static_cast<PresetFileFolder*>(
+            root->addChild(std::make_unique<PresetFSFolder>("Local", (presets / "Local").string())));
+        local->createDirectoryIfMissing();
+        fs::create_directories(presets / "Local/Bass");
+        fs::create_directories(presets / "Local/Keys");
+        local->rescanSubfolders();
+        static_cast<PresetFileFolder*>(
+            root->addChild(std::make_unique<PresetFSFolder>("User", (presets / "User").string())))
+            ->createDirectoryIfMissing();
+        root->addChild(std::make_unique<FixedFolder>("Favourites", std::move(favourites)));
+        return list;
+    }
+};
+
+} // namespace kt_test

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+class ControllerAssignmentChunk;
 class KT_ViewMan;
 class KT_View_Interface;
 class PresetFolder;
@@ -126,6 +127,17 @@ public:
     bool isFolderRebuildNeeded() const { return folderRebuildNeeded; }
     int getCountRefreshState() const { return countRefreshState; }
     void setCountRefreshState(int state) { countRefreshState = state; }
+
+    // Saving -------------------------------------------------------------------------------------------------------
+    /** Writes the engine's current state as an NKS file named name at targetPath, the instance flag "0Instnc"
+        held at 1 meanwhile, types and modes from the list's tags description (none without a database). [main]
+        False, logged, when the file was not written. */
+    bool saveNKSPreset(const std::string& name, const std::string& targetPath);
+    /** The running plug-in's controller pages. [main] */
+    ControllerAssignmentChunk makeControllerAssignments();
+    /** The extension a save in the format writes: 45 ".repatch", 3 ".nksf" for an instrument and ".nksfx"
+        otherwise, 0 the host's preset extension, any other ".z2i". [main] */
+    std::string getSaveExtension(int format) const;
 
     // Preferences ------------------------------------------------------------------------------------------------
     bool showJunk() const;

@@ -629,6 +629,14 @@ public:
     /** Destroys the drop target (a running archive job is stopped and joined). [main] */
     void releaseDropReceiver();
     KT_DragDrop::Receiver* getDropReceiver() const { return mDropReceiver.get(); }
+    /** A hovering drag: the drop target, else the control under the point when it takes drops, answers;
+        the control left hears dragExited, the one entered dragEntered; where none takes drops the feedback
+        refuses. The operation the session then holds. [main] */
+    virtual int dragUpdated(KT_DragDrop::Session* session);
+    /** The drop: the drop target's or the receiving control's answer; 0 without one. [main] */
+    virtual int performDrop(KT_DragDrop::Session* session);
+    /** The drag left the view: the receivers hear it and the session's feedback is cleared. [main] */
+    virtual void dragExited(KT_DragDrop::Session* session);
     /** Whether the drop target is an archive receiver whose job has not ended. [main] */
     bool isArchiveJobRunning() const;
     /** Whether the "Presets" list is missing or has no preset database ready (access 1). [main] */

@@ -1,0 +1,68 @@
+// Drops over the view: the control under the drag point that takes drops is
+// told when the drag enters, moves over and leaves it, and takes the drop.
+
+#include "KT_ViewMan.h"
+
+#include "KT_DragDrop.h"
+#include "KT_ViewControl.h"
+
+namespace {
+
+KT_DragDrop::Receiver* receiverOf(KT_ViewControl* control)
+{
+    return dynamic_cast<KT_DragDrop::Receiver*>(control);
+}
+
+} // namespace
+
+int KT_ViewMan::dragUpdated(KT_DragDrop::Session* session)
+{
+    if (!session)
+        return 0;
+    if (mDropReceiver) {
+        session->setFeedback(mDropReceiver->dragUpdated(session));
+        return session->getOperation();
+    }
+    KT_DragDrop::Receiver* previous = receiverOf(mSelectedControl);
+    KT_ViewControl* hit = mRoot ? mRoot->findControlAt({ session->getX(), session->getY() }, false, nullptr) : nullptr;
+    KT_DragDrop::Receiver* next = receiverOf(hit);
+    if (next && next == previous) {
+        session->setFeedback(next->dragUpdated(session));
+    } else if (next != previous) {
+        if (previous) {
+            session->clearFeedback();
+            previous->dragExited(session);
+        }
+        mSelectedControl = hit;
+        if (next) {
+            next->dragEntered(session);
+            session->setFeedback(next->dragUpdated(session));
+        }
+    }
+    if (!next)
+        session->clearFeedback();
+    return session->getOperation();
+}
+
+int KT_ViewMan::performDrop(KT_DragDrop::Session* session)
+{
+    if (!session)
+        return 0;
+    if (mDropReceiver)
+        return mDropReceiver->handleDrop(session) ? 1 : 0;
+    KT_ViewControl* hit = mRoot ? mRoot->findControlAt({ session->getX(), session->getY() }, false, nullptr) : nullptr;
+    KT_DragDrop::Receiver* receiver = receiverOf(hit);
+    return receiver && receiver->handleDrop(session) ? 1 : 0;
+}
+
+void KT_ViewMan::dragExited(KT_DragDrop::Session* session)
+{
+    if (!session)
+        return;
+    if (mDropReceiver)
+        mDropReceiver->dragExited(session);
+    if (KT_DragDrop::Receiver* receiver = receiverOf(mSelectedControl))
+        receiver->dragExited(session);
+    // The drag left: no text and no operation stay shown.
+    session->setFeedback(KT_DragDrop::DropFeedback { 0, std::string(), std::string(), std::string(), 0 });
+}

@@ -1,0 +1,84 @@
+#include "ViewFixture.h"
+
+#include "KT_DragDrop.h"
+#include "KT_ViewMan.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/** A control that takes drops and records what it hears. */
+class DropTarget : public TestControl, public KT_DragDrop::Receiver {
+public:
+    DropTarget(KT_ViewMan* viewMan, const KT_Rect& bounds, std::vector<std::string>& log, std::string name)
+        : TestControl(viewMan, bounds)
+        , mLog(log)
+        , mName(std::move(name))
+    {
+    }
+    void dragEntered(KT_DragDrop::Session*) override { mLog.push_back(mName + " enter"); }
+    KT_DragDrop::DropFeedback dragUpdated(KT_DragDrop::Session*) override
+    {
+        mLog.push_back(mName + " update");
+        KT_DragDrop::DropFeedback f;
+        f.text = "Drop on " + mName;
+        f.operation = 4;
+        return f;
+    }
+    void dragExited(KT_DragDrop::Session*) override { mLog.push_back(mName + " exit"); }
+    bool handleDrop(KT_DragDrop::Session*) override
+    {
+        mLog.push_back(mName + " drop");
+        return true;
+    }
+
+private:
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
+
+class DropRouting : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        root = make({ 0, 0, 300, 100 });
+        for (auto [name, x] : { std::pair { "a", 0.0f }, std::pair { "b", 100.0f } }) {
+            auto* t = new DropTarget(viewMan.get(), KT_Rect { x, 0, 50, 50 }, log, name);
+            root->addControl(t, -1, false);
+            t->setVisible(true, -1, false);
+            t->setEditState(0);
+        }
+    }
+    int over(float x, float y)
+    {
+        session.setPoint(x, y);
+        return viewMan->dragUpdated(&session);
+    }
+
+    TestControl* root = nullptr;
+    std::vector<std::string> log;
+    KT_DragDrop::Session session;
+};
+
+} // namespace
+
+TEST_F(DropRouting, ReceiversHearEnterUpdateAndExit)
+{
+    EXPECT_EQ(over(10, 10), 4);
+    EXPECT_EQ(over(12, 10), 4);
+    EXPECT_EQ(session.getFeedback().text, "Drop on a");
+    EXPECT_EQ(over(110, 10), 4);
+    EXPECT_EQ(log, (std::vector<std::string> { "a enter", "a update", "a update", "a exit", "b enter", "b update" }));
+    // Where no receiver is, the feedback says so.
+    EXPECT_EQ(over(250, 80), 0);
+    EXPECT_EQ(session.getFeedback().text, "Not Allowed");
+    EXPECT_EQ(log.back(), "b exit");
+
+    EXPECT_EQ(viewMan->performDrop(&session), 0);
+    session.setPoint(110, 10);
+    EXPECT_EQ(viewMan->performDrop(&session), 1);
+    viewMan->dragExited(&session);
+    EXPECT_EQ(session.getFeedback().text, "");
+}

@@ -420,13 +420,6 @@ void KT_ViewMan::snapToGrid(vec2 point, vec2& offset) const
     offset.y = std::round(point.y / mGrid) * mGrid - point.y;
 }
 
-void KT_ViewMan::setSelectedControl(KT_ViewControl* control, bool)
-{
-    if (moveGestureOpen || parameterGesturePending)
-        commitUndo();
-    mSelectedControl = control;
-}
-
 bool KT_ViewMan::isKeyControlEnabled()
 {
     const char* value = getPreference("AllViews", "KeyControl", 0);

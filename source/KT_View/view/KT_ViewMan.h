@@ -77,6 +77,7 @@ namespace KT_Tags {
 class Description;
 }
 class KT_MenuTable;
+struct KT_parameter;
 namespace KT::Paste {
 class Session;
 }
@@ -371,7 +372,47 @@ public:
     void snapToGrid(vec2 point, vec2& offset) const;
     void setGrid(float grid) { mGrid = grid; }
     KT_ViewControl* getSelectedControl() const { return mSelectedControl; }
+    /** The control that takes the running mouse sequence and the keys; any old one with a focus highlight
+        is redrawn; with keyboard control the new one shows its value; it shows its bounds hint. [main] */
     void setSelectedControl(KT_ViewControl* control, bool byMouse);
+    bool getSelectionFlag() const { return mSelectionByMouse; }
+    /** Selects (or deselects) the control in the UI editor; null: nothing stays selected and the hover
+        state is reset. Immutable controls are refused with a log line. [main] */
+    void selectControl(KT_ViewControl* control, bool select);
+    /** Collects the selected controls (not those inside a selected group) into the selection chain. */
+    void rebuildEditSelection();
+    /** Makes the control the only selected one (null: none). [main] */
+    void selectOnly(KT_ViewControl* control);
+
+    // Mouse and wheel input (KT_ViewMan_Input.cpp); points arrive in window units and are converted in place.
+    static constexpr int kRecentParameters = 10;
+    /** Window point to GUI point: less the origin, times the inverse scale unless the scale is 1, rounded to
+        whole units with halves away from zero. [main] */
+    vec2 globalToLocal(vec2 point) const;
+    vec2 localToGlobal(vec2 point) const;
+    void setOrigin(vec2 origin) { mOrigin = origin; }
+    /** Mouse-down: refused while input is blocked, another handler runs, over the platform panel or during a
+        theme switch; ends an interrupted sequence; a host may take an automatable parameter's click; the
+        UI editor selects, toggles (Shift) and copies (Option) in edit mode; whether the control tracks. */
+    virtual bool handleMouseDown(vec2& point, int modifiers);
+    virtual void handleMouseDrag(vec2& point);
+    virtual void handleMouseUp(vec2& point);
+    /** Hover: enter, move and exit of the control under the pointer; ends a lost mouse sequence. [main] */
+    virtual void handleMouseMoved(vec2 point);
+    virtual void handleDoubleClick(vec2& point, int modifiers);
+    /** The wheel, its delta cut to a whole number, to the control of the open wheel gesture while the
+        pointer stays on it, else to the control under the pointer. [main] */
+    virtual void handleMouseWheel(vec2& point, int modifiers, float delta);
+    /** The first-port parameter of a recently clicked control, 1 the latest to 10; null outside that or
+        when fewer clicks had one. [main] */
+    const KT_parameter* getRecentParameterInfo(int countBack) const;
+    bool isTracking() const { return mTracking; }
+    int getInputPhase() const { return mInputPhase; }
+    bool isFirstClickEnabled() const { return mFirstClickEnabled; }
+    void setFirstClickEnabled(bool on) { mFirstClickEnabled = on; }
+    bool isCloning() const { return mCloning; }
+    int64_t getMouseDownCount() const { return mMouseDownCount; }
+    KT_ViewControl* getHoveredControl() const { return mHovered; }
     vec2 getLastMousePosition() const { return mLastMouse; }
     vec2 getLastMousePoint() const { return mLastMouse; }
     /** Whether the preference ("AllViews", "KeyControl", 0) holds exactly "YES". [main] */
@@ -428,8 +469,21 @@ public:
     KT_ViewControl* getWheelGestureControl() const { return mWheelGestureControl; }
     /** Work for the next tick (dialogs the InterCom commands open). [main] */
     KT_Exec::JobList& getJobs() { return mJobs; }
-    /** A key: while input is blocked it goes to handleModalKey; no other key handling here. [main] */
-    virtual void handleKeyEvent(int character, int modifiers);
+    // Key input (KT_ViewMan_Keys.cpp). Keys: printable characters, 8 Backspace, 9 Tab, 13 Return, 27 Escape,
+    // 28 to 31 the arrows left, right, up, down.
+    /** A key-down: refused during another handler or a platform panel or a mouse sequence; Command-Z (redo
+        with Shift), -u and -r first; with the editor enabled the UI editor's shortcut table takes it;
+        else the current control (letters only with keyboard control), arrow navigation, then the key
+        receiver. Non-zero when taken. [main] */
+    virtual int handleKeyEvent(int key, int modifiers);
+    /** The key receiver's answer; 0 without one. [main] */
+    int sendKeyToFocus(int key, int modifiers);
+    void setKeyControlEnabled(bool on);
+    /** Offers every control from the first on, depth first, to the navigation search. [main] */
+    void visitControlsForKeyNavigation(KT_ViewControl* first, KT_KeyNavigationSearch& search);
+    KT_ViewControl* getKeyAnchorControl() const { return mKeyAnchor; }
+    int getLastArrowDirection() const { return mLastArrowDirection; }
+
     /** Messages 71 (reconnect), 77 (a typed key text) and 129 (is the error screen shown), then the base. */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     // Image loader
@@ -731,6 +785,26 @@ protected:
     void alignSelection(int alignment);
     void submitPreset();
     void setAllParametersForMpe();
+    bool isInPartialRect(vec2 point) const;
+    KT_ViewControl* hitTest(vec2 point);
+    void endOpenWheelGesture();
+    /** The input phase, the modifiers and the converted point of a mouse-down or wheel event. */
+    void takePointerEvent(vec2& point, int modifiers, int phase);
+    /** Whether a point event is refused: over the platform panel, during a theme switch or with drawing off. */
+    bool isRefusedDuringSetup(vec2 point);
+    /** A copy of the editor selection for an Option-drag; null while copies cannot be made. */
+    virtual KT_ViewControl* cloneSelection();
+    int keyEvent(int key, int modifiers);
+    int editorKey(int key, int modifiers);
+    /** One arrow step from the current control: the nearest candidate in the direction, measured from the
+        run's anchor row or column. */
+    void navigate(int key, int modifiers);
+    KT_ViewControl* findPane(const char* name);
+    /** Hides a visible pane; else puts it last among its siblings, shows it and (raise) sets z-order 100.
+        Whether it is now shown. */
+    bool togglePane(KT_ViewControl* pane, bool raise);
+    /** Offers the control's name for editing (the UI editor's rename command). */
+    void renameInEditor(KT_ViewControl* control);
     /** Frees the owned texts of entries 0 to the item count (each logged when log is set). */
     void freeMenuTexts(bool log);
     /** The next entry's index: the item count grows, a full table warns and reuses its last entry. */
@@ -881,6 +955,23 @@ protected:
     std::string mHomePage;
     std::string mSubmissionPage;
     int mLastModifiers = 0;
+    vec2 mOrigin;
+    bool mTracking = false;
+    bool mKeyEventBusy = false;
+    int mInputPhase = 0;
+    bool mSelectionByMouse = false;
+    KT_ViewControl* mHovered = nullptr;
+    vec2 mLastHover { -1, -1 };
+    bool mHoverAccepted = false;
+    const KT_parameter* mRecentParameters[kRecentParameters] = {};
+    uint32_t mRecentCount = 0;
+    int64_t mMouseDownCount = 0;
+    bool mDragSelecting = false;
+    bool mDragSelectAdds = false;
+    bool mFirstClickEnabled = false;
+    bool mCloning = false;
+    int mLastArrowDirection = 0;
+    KT_ViewControl* mKeyAnchor = nullptr;
     std::vector<const KT_ValueToString::Converter*> mConverters;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;

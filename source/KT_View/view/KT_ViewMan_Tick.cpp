@@ -238,14 +238,6 @@ void KT_ViewMan::joinImageLoader()
 
 // Commands ---------------------------------------------------------------------------------------
 
-void KT_ViewMan::handleKeyEvent(int character, int modifiers)
-{
-    if (mInputBlocked) {
-        debugPrint("handleKeyEventDuringModal...");
-        handleModalKey(character, modifiers);
-    }
-}
-
 void KT_ViewMan::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
     switch (message) {

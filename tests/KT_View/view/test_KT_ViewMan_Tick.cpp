@@ -53,7 +53,11 @@ public:
         , mLog(log)
     {
     }
-    void handleKeyEvent(int character, int modifiers) override { keys.push_back({ character, modifiers }); }
+    int handleKeyEvent(int character, int modifiers) override
+    {
+        keys.push_back({ character, modifiers });
+        return 1;
+    }
     bool applyTheme(int index) override
     {
         mLog.push_back("theme " + std::to_string(index));

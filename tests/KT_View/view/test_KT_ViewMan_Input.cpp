@@ -1,0 +1,260 @@
+#include "ViewFixture.h"
+
+#include "KT_ViewControl_Undo.h"
+#include "KT_ViewMan.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/** Records what the view manager hands it. */
+class Recorder : public TestControl {
+public:
+    using TestControl::TestControl;
+    bool mouseDown(vec2 point, int modifiers) override
+    {
+        events.push_back("down");
+        return TestControl::mouseDown(point, modifiers);
+    }
+    void mouseUp(vec2, int) override { events.push_back("up"); }
+    void mouseWheel(float amount, int) override { wheel.push_back(amount); }
+    bool handleKeyEvent(int code, int) override
+    {
+        keys.push_back(code);
+        return takesKeys;
+    }
+    bool acceptsKeyFocus() override { return true; }
+
+    std::vector<std::string> events;
+    std::vector<float> wheel;
+    std::vector<int> keys;
+    bool takesKeys = false;
+};
+
+class PointerAndKeys : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        root = make({ 0, 0, 400, 400 });
+        root->acceptClick = false;
+    }
+    Recorder* add(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
+    {
+        auto* r = new Recorder(viewMan.get(), bounds);
+        (parent ? parent : root)->addControl(r, -1, false);
+        r->setVisible(true, -1, false);
+        r->setEditState(0);
+        return r;
+    }
+    bool down(vec2 p, int modifiers = 0) { return viewMan->handleMouseDown(p, modifiers); }
+    void drag(vec2 p) { viewMan->handleMouseDrag(p); }
+    void up(vec2 p) { viewMan->handleMouseUp(p); }
+    void wheel(vec2 p, float delta) { viewMan->handleMouseWheel(p, 0, delta); }
+    int key(int code, int modifiers = 0) { return viewMan->handleKeyEvent(code, modifiers); }
+
+    TestControl* root = nullptr;
+};
+
+} // namespace
+
+TEST_F(PointerAndKeys, WindowPointsBecomeWholeGuiUnits)
+{
+    struct Case {
+        float scale;
+        vec2 window, gui;
+    };
+    for (const Case& c : { Case { 1, { 10.5f, 3.5f }, { 11, 4 } }, Case { 1, { -0.5f, 0 }, { -1, 0 } },
+             Case { 2, { 21, 9 }, { 11, 5 } }, Case { 1, { 2.49f, -2.5f }, { 2, -3 } } }) {
+        viewMan->setGuiScale(c.scale);
+        const vec2 p = viewMan->globalToLocal(c.window);
+        EXPECT_EQ(p.x, c.gui.x) << c.window.x;
+        EXPECT_EQ(p.y, c.gui.y) << c.window.y;
+    }
+    viewMan->setGuiScale(1);
+    viewMan->setOrigin({ 5, 5 });
+    EXPECT_EQ(viewMan->globalToLocal({ 15, 5 }).x, 10);
+    EXPECT_EQ(viewMan->localToGlobal({ 10, 0 }).x, 15);
+}
+
+TEST_F(PointerAndKeys, LostMouseUpsAreRepaired)
+{
+    Recorder* a = add({ 0, 0, 40, 40 });
+    Recorder* b = add({ 100, 0, 40, 40 });
+    EXPECT_TRUE(down({ 10, 10 }));
+    EXPECT_TRUE(viewMan->isTracking());
+    EXPECT_EQ(viewMan->getInputPhase(), 0);
+    // A second mouse-down while a tracks: a hears its mouse-up first.
+    EXPECT_TRUE(down({ 110, 10 }));
+    EXPECT_EQ(a->events, (std::vector<std::string> { "down", "up" }));
+    EXPECT_EQ(viewMan->getSelectedControl(), b);
+    // A mouse-move while tracking ends the sequence.
+    viewMan->handleMouseMoved({ 300, 300 });
+    EXPECT_EQ(b->events, (std::vector<std::string> { "down", "up" }));
+    EXPECT_FALSE(viewMan->isTracking());
+    // Now a mouse-up only logs.
+    LogCapture log;
+    up({ 110, 10 });
+    EXPECT_NE(log.take().find("MouseUp Without Tracking\n"), std::string::npos);
+    EXPECT_EQ(b->events.size(), 2u);
+    // A click under the platform panel is refused.
+    const KT_Rect panel { 0, 0, 50, 50 };
+    viewMan->setExcludedRect(&panel);
+    EXPECT_FALSE(down({ 10, 10 }));
+    EXPECT_EQ(a->events.size(), 2u);
+    viewMan->setExcludedRect(nullptr);
+    EXPECT_EQ(viewMan->getRecentParameterInfo(0), nullptr);
+    EXPECT_EQ(viewMan->getRecentParameterInfo(11), nullptr);
+}
+
+TEST_F(PointerAndKeys, EditModeClicksSelectToggleAndDragSelect)
+{
+    Recorder* a = add({ 0, 0, 40, 40 });
+    Recorder* b = add({ 50, 0, 40, 40 });
+    Recorder* c = add({ 100, 0, 40, 40 });
+    Recorder* inner = add({ 55, 5, 10, 10 }, b);
+    for (KT_ViewControl* x : std::vector<KT_ViewControl*> { root, a, b, c, inner })
+        x->setEditState(KT_ViewControl::kEditMode);
+    auto selected = [](KT_ViewControl* x) { return (x->getEditState() & KT_ViewControl::kEditSelected) != 0; };
+
+    down({ 10, 10 });
+    up({ 10, 10 });
+    EXPECT_TRUE(selected(a));
+    EXPECT_EQ(viewMan->getEditSelection(), a);
+    for (vec2 p : { vec2 { 80, 30 }, vec2 { 110, 30 } }) { // Shift adds b and c
+        EXPECT_TRUE(down(p, KT_ViewControl::kModShift));
+        up(p);
+    }
+    EXPECT_TRUE(viewMan->hasMultipleEditSelection());
+    // Shift on a selected control deselects it; the drag deselects the controls of its depth it passes.
+    EXPECT_TRUE(down({ 10, 10 }, KT_ViewControl::kModShift));
+    EXPECT_FALSE(selected(a));
+    drag({ 60, 10 }); // inner lies deeper: untouched
+    drag({ 110, 30 }); // c
+    up({ 110, 30 });
+    EXPECT_FALSE(selected(c));
+    EXPECT_TRUE(selected(b));
+    EXPECT_FALSE(selected(inner));
+    EXPECT_EQ(viewMan->getEditSelection(), b);
+    EXPECT_EQ(b->getNextSelected(), nullptr);
+
+    // With firstClickEnabled the first click on an unselected control only selects it.
+    viewMan->setFirstClickEnabled(true);
+    const size_t before = c->events.size();
+    EXPECT_TRUE(down({ 110, 30 }));
+    EXPECT_EQ(c->events.size(), before);
+    EXPECT_TRUE(selected(c));
+    EXPECT_FALSE(selected(b));
+}
+
+TEST_F(PointerAndKeys, WheelGesturesStayWithTheirControl)
+{
+    Recorder* a = add({ 0, 0, 40, 40 });
+    Recorder* b = add({ 100, 0, 40, 40 });
+    wheel({ 10, 10 }, 0.9f);
+    wheel({ 10, 10 }, -2.7f);
+    EXPECT_EQ(a->wheel, (std::vector<float> { 0, -2 }));
+    EXPECT_EQ(viewMan->getWheelGestureControl(), a);
+    wheel({ 110, 10 }, 3);
+    EXPECT_FALSE(a->isWheelGestureOpen());
+    EXPECT_EQ(b->wheel, std::vector<float> { 3 });
+    EXPECT_EQ(viewMan->getWheelGestureControl(), b);
+    // A mouse-down ends the open gesture.
+    down({ 300, 300 });
+    EXPECT_EQ(viewMan->getWheelGestureControl(), nullptr);
+    EXPECT_FALSE(b->isWheelGestureOpen());
+}
+
+TEST_F(PointerAndKeys, UndoShortcutsAndRefusals)
+{
+    Recorder* a = add({ 0, 0, 40, 40 });
+    a->connectParameterPort(0, param("Float"));
+    auto edit = [&](float v) {
+        viewMan->addUndo(new KT_ViewControl_ParameterUndoPort(viewMan.get(), "set", 0, a));
+        a->ParameterValueSet(0, &v);
+        viewMan->commitUndo();
+    };
+    edit(3);
+    edit(5);
+    viewMan->setPluginInfo([] {
+        KT_ProcessDescription d;
+        d.editorEnabled = false;
+        return d;
+    }());
+    EXPECT_EQ(key('z', KT_ViewControl::kModCommand), 1);
+    EXPECT_FLOAT_EQ(engineValue("Float"), 3);
+    EXPECT_EQ(key('Z', KT_ViewControl::kModCommand | KT_ViewControl::kModShift), 1);
+    EXPECT_FLOAT_EQ(engineValue("Float"), 5);
+    EXPECT_EQ(key('u', KT_ViewControl::kModCommand), 1);
+    EXPECT_FLOAT_EQ(engineValue("Float"), 3);
+    EXPECT_EQ(key('r', KT_ViewControl::kModCommand), 1);
+    EXPECT_FLOAT_EQ(engineValue("Float"), 5);
+
+    const KT_Rect panel { 0, 0, 5, 5 };
+    viewMan->setExcludedRect(&panel);
+    EXPECT_EQ(key('z', KT_ViewControl::kModCommand), 0);
+    EXPECT_FLOAT_EQ(engineValue("Float"), 5);
+    viewMan->setExcludedRect(nullptr);
+}
+
+TEST_F(PointerAndKeys, ArrowNavigationKeepsItsRow)
+{
+    viewMan->setPluginInfo([] {
+        KT_ProcessDescription d;
+        d.editorEnabled = false;
+        return d;
+    }());
+    // A row of start, next and last with a tall control between start and next; below under last.
+    Recorder* start = add({ 0, 100, 40, 20 });
+    Recorder* tall = add({ 50, 0, 20, 300 });
+    Recorder* next = add({ 100, 100, 40, 20 });
+    Recorder* last = add({ 150, 100, 40, 20 });
+    Recorder* below = add({ 150, 200, 40, 20 });
+    viewMan->setSelectedControl(start, true);
+
+    // With keyboard control off a letter is not offered to the current control, an arrow is.
+    EXPECT_EQ(key('a'), 0);
+    EXPECT_TRUE(start->keys.empty());
+    key(29);
+    EXPECT_EQ(start->keys, std::vector<int> { 29 });
+    EXPECT_EQ(viewMan->getSelectedControl(), tall);
+    key(29);
+    EXPECT_EQ(viewMan->getSelectedControl(), next);
+    key(29);
+    EXPECT_EQ(viewMan->getSelectedControl(), last) << "the row of the anchor is kept past the tall control";
+    EXPECT_EQ(viewMan->getKeyAnchorControl(), start);
+    key(31);
+    EXPECT_EQ(viewMan->getKeyAnchorControl(), last);
+    EXPECT_EQ(viewMan->getSelectedControl(), below);
+
+    // No candidate to the left of the first column: the key receiver gets it and it counts as taken.
+    viewMan->setSelectedControl(start, true);
+    EXPECT_EQ(key(28), 1);
+    EXPECT_EQ(viewMan->getSelectedControl(), start);
+}
+
+TEST_F(PointerAndKeys, EditorTableMovesInOneUndoStep)
+{
+    Recorder* a = add({ 20, 20, 40, 40 });
+    for (KT_ViewControl* x : std::vector<KT_ViewControl*> { root, a })
+        x->setEditState(KT_ViewControl::kEditMode);
+    down({ 30, 30 });
+    up({ 30, 30 });
+    ASSERT_EQ(viewMan->getEditSelection(), a);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(key(28), 1);
+    EXPECT_EQ(a->getPosition()->x, 15);
+    viewMan->commitUndo();
+    EXPECT_EQ(viewMan->getUndoHistorySize(), 1);
+    viewMan->undo();
+    EXPECT_EQ(a->getPosition()->x, 20);
+
+    // Tab with a single visible child keeps the selection.
+    EXPECT_EQ(key(9), 0);
+    EXPECT_EQ(viewMan->getEditSelection(), a);
+    // A missing pane is reported and the key not taken.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(key('C'), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no ColoursPane detected!\n");
+}

@@ -602,9 +602,9 @@ bool KT_View_Slider::handleMenuItem(vec2 point, int menuTag, int chosenIndex, co
     } else if (menuTag == 0 && command == kCommandOptions) {
         KT_parameter* p = mPorts[0].parameter;
         if (value == (kLearn & 0xff) && p && mView)
-            mView->midiLearn(p->ParamID);
+            mView->setMidiLearnParameter(p->ParamID);
         else if (value == (kUnlearn & 0xff) && p && mView)
-            mView->midiUnlearn(p->ParamID);
+            mView->removeMidiAssign(p->ParamID);
         else if (value >= 2 && value - 2 < int(mSnapPoints.size())) {
             const float v = mMin + (mMax - mMin) * mSnapPoints[size_t(value - 2)].position;
             ParameterValueSet(0, &v);

@@ -29,6 +29,7 @@ void KT_Headless_ViewMan::presentDialog(const std::string& name, const KT_Dialog
     ++dialogCount;
     lastDialogName = name;
     lastDialogArguments = arguments;
+    lastDialogCallback = callback;
     if (!mDialogChooser)
         return;
     const auto [button, results] = mDialogChooser(name, arguments);
@@ -54,16 +55,26 @@ int KT_Headless_ViewMan::popUpMenu(int, int)
 
 void KT_Headless_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data)
 {
-    if (!control || !textChooser)
+    if (!textChooser) {
+        KT_ViewMan::startTextInputInplace(control, size, buffer, data);
+        return;
+    }
+    if (!control)
         return;
     const std::optional<std::string> text = textChooser(control, buffer);
-    if (text && buffer && size > 0) {
-        size_t n = std::min(text->size(), size_t(size - 1));
-        // Whole characters only: never end inside a UTF-8 sequence.
-        while (n > 0 && n < text->size() && (static_cast<unsigned char>((*text)[n]) & 0xc0) == 0x80)
-            --n;
-        std::memcpy(buffer, text->data(), n);
-        buffer[n] = 0;
-    }
+    if (text)
+        copyEnteredText(buffer, size, *text);
     control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, text ? 0 : 1, data);
+}
+
+void KT_Headless_ViewMan::openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data,
+    int multiLine)
+{
+    KT_ViewMan::openTextInputPanel(control, size, buffer, data, multiLine);
+    if (!textChooser || !control)
+        return;
+    const std::optional<std::string> text = textChooser(control, buffer);
+    if (text)
+        copyEnteredText(buffer, size, *text);
+    abortTextInput(!text);
 }

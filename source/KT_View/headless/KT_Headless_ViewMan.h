@@ -28,10 +28,14 @@ public:
     int popUpMenu(int selectedIndex, int n) override;
     /** Answers a text entry: the committed text, or nothing to cancel it. */
     using TextChooser = std::function<std::optional<std::string>(KT_ViewControl* control, const char* buffer)>;
-    /** Answers every text entry from now on (empty: entries stay open, unanswered). */
+    /** Answers every text entry from now on (empty: in-place entries ask the text dialog, panels stay open
+        until abortTextInput). */
     TextChooser textChooser;
-    /** Asks the text chooser; a committed text is cut to whole UTF-8 characters below size bytes. [main] */
+    /** Asks the text chooser; a committed text is cut to whole UTF-8 characters below size bytes. Without
+        a chooser the view manager's text dialog asks. [main] */
     void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data) override;
+    /** Records the entry; a text chooser answers it at once and the entry ends (abortTextInput). [main] */
+    void openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int multiLine) override;
     /** Records the InterCom messages addressed to the view manager, then handles them. [main] */
     void receiveCom(const char* subject, const char* text) override
     {
@@ -50,6 +54,8 @@ public:
         const KT_Dialog::Values& arguments) override;
     std::string lastDialogName;
     KT_Dialog::Values lastDialogArguments;
+    /** The answer the last dialog waits for (kept also when the chooser answered it). */
+    KT_Dialog::Callback lastDialogCallback;
     int dialogCount = 0;
 
     /** How many menus popped up so far. */

@@ -5,7 +5,9 @@
 // interface owns the lists. The process-wide preset manager makes them; the
 // plain manager makes KT_LeastPresetList, which only records what it is asked.
 
+#include "KT_View_IPreferenceListener.h"
 #include <string>
+#include <vector>
 
 class KT_ViewMan;
 namespace KT_Tags {
@@ -103,6 +105,9 @@ public:
     /** A new list (owned by the caller); null when no list can be made for that module. [main] */
     virtual KT_PresetListBase* createModulePresetList(KT_ViewMan* viewMan, const char* moduleName,
         const char* shortName, int type, int flags);
+    /** Appends the preset browser's preference descriptions, which the editor registers at its start;
+        none from the plain manager. [main] */
+    virtual void appendPreferenceDescriptions(std::vector<KT_PreferenceDeclaration>&) {}
     /** The module name cut at its first "/", trailing white space and digits removed, "AmpEnv" and "ModEnv"
         as "Env". [any] */
     static std::string presetModuleShortName(const char* moduleName);

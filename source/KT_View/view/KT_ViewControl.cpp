@@ -75,6 +75,7 @@ KT_ViewControl::~KT_ViewControl()
         if (mView->getSelectedControl() == this)
             mView->setSelectedControl(nullptr, false);
         mView->setOnTopControl(this, false);
+        mView->forgetTextInputControl(this);
     }
     if (sRenamedControl == this)
         sRenamedControl = nullptr;

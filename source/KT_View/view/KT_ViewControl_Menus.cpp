@@ -191,7 +191,7 @@ void KT_ViewControl::addMIDIandLockMenu(KT_Menu::Menu* menu, KT_ViewMan* vm, KT_
         menu->addSeparator();
     auto learnActions = [vm](KT_Menu::Menu* into, const char* text, const KT_parameter* p, bool learn) {
         const int id = p->ParamID;
-        into->addAction(text, false, [vm, id, learn] { learn ? vm->midiLearn(id) : vm->midiUnlearn(id); });
+        into->addAction(text, false, [vm, id, learn] { learn ? vm->setMidiLearnParameter(id) : vm->removeMidiAssign(id); });
     };
     if (scan.learnable == 1) {
         learnActions(menu, "MidiLearn", list[scan.last], true);
@@ -496,7 +496,8 @@ bool KT_ViewControl::handleMenuItem(vec2, int menuTag, int chosenIndex, const KT
         case kCommandLearn:
         case kCommandUnlearn:
             if (parameter && mView)
-                command == kCommandLearn ? mView->midiLearn(parameter->ParamID) : mView->midiUnlearn(parameter->ParamID);
+                command == kCommandLearn ? mView->setMidiLearnParameter(parameter->ParamID)
+                                         : mView->removeMidiAssign(parameter->ParamID);
             return true;
         case kCommandLock:
             toggleLock((item->flags & KT_ViewMan::kFlagChecked) == 0);
@@ -522,7 +523,7 @@ bool KT_ViewControl::handleEditCommand(int command, int value, const KT_MenuItem
         std::printf("KT_EditMenuCmd_RenameControl, ok\n");
         beginRenaming(this);
         if (mView)
-            mView->requestTextInput(this, static_cast<int>(sizeof mName), mName, mName, 0);
+            mView->openTextInputPanel(this, static_cast<int>(sizeof mName), mName, mName, 0);
         return true;
     case 3:
         if (mView)

@@ -177,6 +177,8 @@ void KT_ViewMan::tearDown()
     mDropReceiver.reset();
     if (mRoot)
         mRoot->unregisterPreferences(true);
+    unregisterViewsPreferenceListeners();
+    mTextInputSession.reset(); // an answer to a text dialog still open now finds nobody
     forgetScriptReader();
     releaseInstanceRecord();
     if (mViewInterface)
@@ -398,10 +400,19 @@ void KT_ViewMan::commitDisplayRecord(int index, int state)
 
 void KT_ViewMan::setEditMode(bool on)
 {
-    mEditMode = on;
-    if (mRoot)
-        if (KT_ViewControl* first = mRoot->firstChildControl())
-            first->setEditMode(on);
+    if (!mEditRootView)
+        return;
+    if (KT_ViewControl* top = mEditRootView->firstChildControl()) {
+        if (top->isEditModeOn() && !on) {
+            mEditMode = false;
+            top->setEditMode(false);
+        } else if (!top->isEditModeOn() && on) {
+            mEditMode = true;
+            top->setEditMode(true);
+        }
+    }
+    rebuildTimerChain();
+    mEditRootView->invalidate();
 }
 
 bool KT_ViewMan::canEditSelection() const
@@ -426,10 +437,104 @@ bool KT_ViewMan::isKeyControlEnabled()
     return value && std::strcmp(value, "YES") == 0;
 }
 
-void KT_ViewMan::startTextInputInplace(KT_ViewControl* control, int, char*, void* data)
+// Text input -----------------------------------------------------------------------------------------
+
+// What the dialog's answer may still reach: the view drops the session when it goes, a control going away
+// clears its part, so a late answer touches neither.
+struct KT_ViewMan::TextInputSession {
+    KT_ViewControl* control = nullptr;
+    char* buffer = nullptr;
+    int size = 0;
+    void* data = nullptr;
+};
+
+void KT_ViewMan::copyEnteredText(char* buffer, int size, const std::string& text)
 {
-    if (control)
-        control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, 1, data);
+    if (!buffer || size <= 0)
+        return;
+    size_t n = std::min(text.size(), size_t(size - 1));
+    // Whole characters only: never end inside a UTF-8 sequence.
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80)
+        --n;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+}
+
+void KT_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data)
+{
+    if (mTextInputState != kTextInputNone)
+        return;
+    mTextInputState = kTextInputInplace;
+    auto session = std::make_shared<TextInputSession>(TextInputSession { control, buffer, size, data });
+    mTextInputSession = session;
+    const std::string current = buffer && size > 0 ? std::string(buffer, strnlen(buffer, size_t(size))) : std::string();
+    const KT_Dialog::Values arguments { { "NameText", current }, { "NameSize", std::to_string(size) } };
+    std::weak_ptr<TextInputSession> weak = session;
+    KT_Dialog::showDialog(this, "KT_View.TextInput",
+        [this, weak](const std::string& button, const KT_Dialog::Values& results) {
+            const std::shared_ptr<TextInputSession> open = weak.lock();
+            if (!open)
+                return; // the view went away while the dialog was open
+            mTextInputState = kTextInputNone;
+            if (mTextInputSession == open)
+                mTextInputSession.reset();
+            const bool cancelled = button != "OK";
+            const auto typed = results.find("NameText");
+            if (typed == results.end() || !open->control)
+                return;
+            if (!cancelled)
+                copyEnteredText(open->buffer, open->size, typed->second);
+            open->control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, cancelled ? 1 : 0, open->data);
+        },
+        arguments);
+}
+
+void KT_ViewMan::openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int)
+{
+    mTextInputTarget = control;
+    mTextInputSize = size;
+    mTextInputBuffer = buffer;
+    mTextInputData = data;
+    ++mTextInputOpenCount;
+}
+
+void KT_ViewMan::abortTextInput(bool cancelled)
+{
+    mTextInputState = kTextInputNone;
+    debugPrint("KT_ViewMan::abortTextInput()");
+    if (KT_ViewControl* target = mTextInputTarget) {
+        mTextInputTarget = nullptr; // the control may open the next entry while it hears of this one
+        target->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, cancelled ? 1 : 0, mTextInputData);
+    }
+    mTextInputTarget = nullptr;
+    mTextInputSize = 0;
+    mTextInputBuffer = nullptr;
+    mTextInputData = nullptr;
+    if (mTextInputOpenCount > 0)
+        --mTextInputOpenCount;
+    debugPrint("KT_ViewMan::abortTextInput called");
+}
+
+void KT_ViewMan::commitTextInput(int, int)
+{
+    abortTextInput(false);
+}
+
+void KT_ViewMan::cancelTextInput(int, int)
+{
+    abortTextInput(true);
+}
+
+void KT_ViewMan::forgetTextInputControl(KT_ViewControl* control)
+{
+    if (mTextInputSession && mTextInputSession->control == control) {
+        mTextInputSession->control = nullptr;
+        mTextInputSession->buffer = nullptr;
+    }
+    if (mTextInputTarget == control) {
+        mTextInputTarget = nullptr;
+        mTextInputBuffer = nullptr;
+    }
 }
 
 void KT_ViewMan::addUndo(KT_UndoObject* record)
@@ -565,15 +670,18 @@ void KT_ViewMan::updateUndoButtons()
 
 void KT_ViewMan::selectPage(const char* name)
 {
-    const std::string page = name ? name : "";
-    if (page == mCurrentPage) {
-        sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 1, const_cast<char*>(mCurrentPage.c_str()));
+    if (!mRoot)
+        return;
+    char page[32];
+    copyName(page, name);
+    if (mCurrentPage == page) {
+        mRoot->sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 1, const_cast<char*>(mCurrentPage.c_str()));
         return;
     }
     if (!mCurrentPage.empty())
-        sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 0, const_cast<char*>(mCurrentPage.c_str()));
+        mRoot->sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 0, const_cast<char*>(mCurrentPage.c_str()));
     mCurrentPage = page;
-    sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 1, const_cast<char*>(mCurrentPage.c_str()));
+    mRoot->sendMessage(KT_ViewControl::kFlagControl, kMessageTouchSelect, 1, const_cast<char*>(mCurrentPage.c_str()));
 }
 
 void KT_ViewMan::setGraphicsLEDLevel(float level)
@@ -589,26 +697,6 @@ void KT_ViewMan::scheduleModulatorActivityUpdate(bool force)
     mModulatorUpdateForced = force || mModulatorUpdateForced;
 }
 
-void KT_ViewMan::requestTextInput(KT_ViewControl* control, int maxLength, char* buffer, void* data, int)
-{
-    if (!control || !buffer || maxLength <= 0)
-        return;
-    const KT_Dialog::Values arguments { { "NameText", std::string(buffer, strnlen(buffer, size_t(maxLength))) },
-        { "NameSize", std::to_string(maxLength) } };
-    KT_Dialog::showDialog(this, "KT_View.TextInput",
-        [this, control, maxLength, buffer, data](const std::string& button, const KT_Dialog::Values& results) {
-            const auto typed = results.find("NameText");
-            const bool taken = button == "OK" && typed != results.end();
-            if (taken) {
-                const size_t length = std::min(typed->second.size(), size_t(maxLength - 1));
-                std::memcpy(buffer, typed->second.data(), length);
-                buffer[length] = 0;
-            }
-            control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, taken ? 0 : 1, data);
-        },
-        arguments);
-}
-
 void KT_ViewMan::createControlsForModule(KT_ViewControl*, int)
 {
 }
@@ -616,38 +704,85 @@ void KT_ViewMan::createControlsForModule(KT_ViewControl*, int)
 
 namespace {
 
-void sendMidiCommand(KT_View_Interface* vi, int parameterId, int command)
+// The pair goes to "PCore" "MidiC"; false when the engine has no such parameter.
+bool sendMidiCommand(KT_View_Interface* vi, int parameterId, int command)
 {
     const KT_parameter* p = vi ? vi->findParameter("PCore", "MidiC") : nullptr;
     if (!p)
-        return;
+        return false;
     const int32_t words[2] = { parameterId, command };
     vi->view_setParameter(p->ParamID, words);
+    return true;
+}
+
+bool hasMidiCommand(KT_View_Interface* vi)
+{
+    return vi && vi->findParameter("PCore", "MidiC");
 }
 
 } // namespace
 
-void KT_ViewMan::midiLearn(int parameterId)
+void KT_ViewMan::clearMidiLearnSelection()
 {
+    mMidiLearnIds[0] = -1;
+    mNumMidiLearnIds = 0;
+}
+
+void KT_ViewMan::clearMidiLearn()
+{
+    if (!hasMidiCommand(mViewInterface))
+        return;
+    clearMidiLearnSelection();
+    sendMidiCommand(mViewInterface, -1, 1);
+}
+
+void KT_ViewMan::setMidiLearnParameter(int parameterId)
+{
+    if (!hasMidiCommand(mViewInterface))
+        return;
+    setSingleMidiLearnParameter(parameterId);
     sendMidiCommand(mViewInterface, parameterId, 1);
-    mMidiLearnTargets.assign(1, parameterId);
 }
 
-void KT_ViewMan::midiUnlearn(int parameterId)
+void KT_ViewMan::addMidiLearnParameter(int parameterId)
 {
+    if (!hasMidiCommand(mViewInterface))
+        return;
+    if (mNumMidiLearnIds < kMaxMidiLearnIds)
+        mMidiLearnIds[mNumMidiLearnIds++] = parameterId;
+    sendMidiCommand(mViewInterface, parameterId, 3);
+}
+
+void KT_ViewMan::removeMidiAssign(int parameterId)
+{
+    if (!hasMidiCommand(mViewInterface))
+        return;
+    clearMidiLearnSelection();
     sendMidiCommand(mViewInterface, parameterId, 0);
-    mMidiLearnTargets.erase(std::remove(mMidiLearnTargets.begin(), mMidiLearnTargets.end(), parameterId),
-        mMidiLearnTargets.end());
 }
 
-bool KT_ViewMan::isMidiLearnTarget(int parameterId) const
+void KT_ViewMan::clearMidiAssigns()
 {
-    return std::find(mMidiLearnTargets.begin(), mMidiLearnTargets.end(), parameterId) != mMidiLearnTargets.end();
+    if (!hasMidiCommand(mViewInterface))
+        return;
+    clearMidiLearnSelection();
+    sendMidiCommand(mViewInterface, 0, 4);
+}
+
+void KT_ViewMan::setSingleMidiLearnParameter(int parameterId)
+{
+    mMidiLearnIds[0] = parameterId;
+    mNumMidiLearnIds = 1;
+}
+
+bool KT_ViewMan::isMidiLearnParameter(int parameterId) const
+{
+    return std::find(mMidiLearnIds, mMidiLearnIds + mNumMidiLearnIds, parameterId) != mMidiLearnIds + mNumMidiLearnIds;
 }
 
 void KT_ViewMan::handleMidiLearnChange(const int64_t*, int)
 {
-    mMidiLearnTargets.clear();
+    clearMidiLearnSelection();
 }
 
 void KT_ViewMan::rebuildTimerChain()

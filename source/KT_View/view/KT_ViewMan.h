@@ -193,9 +193,31 @@ public:
     /** The author text shared by every view of the process (126 characters at most). [main] */
     static const char* getAuthor();
     static void setAuthor(const char* text);
-    void getPreferences(std::vector<KT_PreferenceDeclaration>&) override { }
-    void notifyPreferenceChanged(const char*, const char*) override { }
-    bool isListeningTo(const char*) override { return false; }
+    /** The view's preference descriptions: "DefaultSkin" over the first 20 scripts (only with more than one
+        script), then the thirteen listed view preferences in their fixed order. [main] */
+    void getPreferences(std::vector<KT_PreferenceDeclaration>& descriptions) override;
+    /** "DefaultSkin" selects the named script (stored in "GFile") for the next tick, "Graphics Gamma"
+        reloads the images, an engine preference goes to the engine ("COM_SET_AUDIO_PREF"). [main] */
+    void notifyPreferenceChanged(const char* name, const char* value) override;
+    /** True for "DefaultSkin", "Graphics Gamma" and the listed engine preferences. [main] */
+    bool isListeningTo(const char* name) override;
+    /** Every listed view preference (and the preset list's) is stored with its default when missing, gets
+        its choices and, when the view listens to it or it is an engine preference, the view as listener;
+        the engine is asked for its engine preferences ("COM_REQUEST_AUDIO_PREF"). [main] */
+    void registerViewsPreferenceListeners();
+    /** Takes the view out of the listeners of every preference it listens to. [main] */
+    void unregisterViewsPreferenceListeners();
+    /** Reads this plug-in's preferences file into the store. [main] */
+    void loadPreferences();
+    /** Shows the pane "preferencesPane", loading the preferences setup (slot 8) first when it is missing;
+        false with "preferencesPane still not loaded!!" when it still is. [main] */
+    bool addPreferencesPane();
+    /** Reads the plug-in's MIDI assignment file into the store's map; logs when there is no path. [main] */
+    void loadMidiAssignments();
+    /** The view's thirteen listed preference descriptions in their fixed order. [main] */
+    static const std::vector<KT_PreferenceDeclaration>& getViewPreferenceDescriptions();
+    /** The view's other preference descriptions (not offered by getPreferences). [main] */
+    static const std::vector<KT_PreferenceDeclaration>& getUnlistedPreferenceDescriptions();
 
     // Objects and resources
     int nextId() override { return static_cast<int>(mNextIdCounter++); }
@@ -318,8 +340,22 @@ public:
     virtual KT_Context* createContext(const KT_Rect& rect);
     float getGuiScale() const { return mGuiScale; }
     float getInverseGuiScale() const { return mInverseGuiScale; }
-    /** Sets the scale and its inverse; the platform view follows. [main] */
+    /** Sets the scale and its inverse, gives the context the root's size in device pixels, asks the host
+        for that size, tells every object (message 76) and repaints. [main] */
     virtual void setGuiScale(float scale);
+    /** The GUI's offset in the host view, kept relative to the root control; the context follows. [main] */
+    void setOrigin(float x, float y);
+    vec2 getOrigin() const { return { mOriginX, mOriginY }; }
+    /** Whether a double click at the window point may start: false while input is blocked, else the answer
+        of the control there (not in edit mode), true without one. [main] */
+    bool acceptsDoubleClickAt(vec2 windowPoint, int modifiers);
+    /** Stores the gamma level's name ("Graphics Gamma"; indices outside 0..4 give "neutral") and reloads
+        the graphics' images; the same level again only logs. [main] */
+    void setGraphicsGamma(int index);
+    /** The stored gamma level 0..4 (by name or number); 2 with an "ALERT!" line for anything else. [main] */
+    int getGraphicsGamma();
+    /** "Convert Units": 0 off, 1 display both, 2 converted only; 0 for anything else. [main] */
+    int getConvertUnitsMode();
 
     // Timer and display chains
     /** The timer chain is built anew before the next tick. [main] */
@@ -358,7 +394,9 @@ public:
 
     // UI editor
     bool isEditMode() const { return mEditMode; }
-    /** Switches edit mode; the root's first child follows. [main] */
+    /** Switches edit mode: the edit root's first child and its subtree follow when their state differs;
+        with an edit root the timer chain is rebuilt and the edit root repainted on every call. Nothing
+        without an edit root. [main] */
     void setEditMode(bool on);
     KT_ViewControl* getEditSelection() const { return mEditSelection; }
     void setEditSelection(KT_ViewControl* control) { mEditSelection = control; }
@@ -417,11 +455,37 @@ public:
     vec2 getLastMousePoint() const { return mLastMouse; }
     /** Whether the preference ("AllViews", "KeyControl", 0) holds exactly "YES". [main] */
     bool isKeyControlEnabled();
-    /** Opens a text entry over the control for the buffer of size bytes; when it ends the control receives
-        message 68 with value 0 (taken: the buffer holds the text, cut to whole characters below size
-        bytes) or 1 (cancelled: the buffer unchanged) and the data. Without a window the entry is cancelled
-        at once. [main] */
+    // Text input
+    static constexpr int kTextInputNone = 0;
+    static constexpr int kTextInputInplace = 1;
+    static constexpr int kTextInputPanel = 2;
+    static constexpr int kTextInputModal = 4;
+    /** Opens a text entry over the control for the buffer of size bytes (terminator included); when it
+        ends the control receives message 68 with value 0 (taken: the buffer holds the text, cut to whole
+        characters below size bytes) or 1 (cancelled: the buffer unchanged) and the data. Ignored while
+        another entry is open. Here the dialog "KT_View.TextInput" asks ("OK" takes its "NameText"); its
+        answer does nothing once the view or the control is gone. [main] */
     virtual void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data);
+    /** Records a text entry of the control (any control: renames go through it) and counts it open; the
+        platform opens its panel (multiLine for several lines). It ends through abortTextInput. [main] */
+    virtual void openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int multiLine);
+    /** The common end of a text entry: the state is cleared, the target hears message 68 with the
+        cancelled flag, the request is forgotten and the open count goes down. [main] */
+    void abortTextInput(bool cancelled);
+    /** Return and Escape of a modal text entry: the platform ends its own input; here the recorded entry
+        ends (committed or cancelled). [main] */
+    virtual void commitTextInput(int key, int modifiers);
+    virtual void cancelTextInput(int key, int modifiers);
+    /** Opens the platform's text editor; nothing here. [main] */
+    virtual void openTextEditor() {}
+    int getTextInputState() const { return mTextInputState; }
+    void setTextInputState(int state) { mTextInputState = state; }
+    int getTextInputOpenCount() const { return mTextInputOpenCount; }
+    KT_ViewControl* getTextInputTarget() const { return mTextInputTarget; }
+    /** A control going away: a text entry of it ends without touching it. [main] */
+    void forgetTextInputControl(KT_ViewControl* control);
+    /** Copies the text into the buffer of size bytes, cut to whole UTF-8 characters below size. [any] */
+    static void copyEnteredText(char* buffer, int size, const std::string& text);
 
     // Undo history
     /** Adds the record (owned) to the open group, or opens a group with it; the record captures its
@@ -495,7 +559,9 @@ public:
     bool isImageLoaderBusy() const { return mImageLoaderBusy.load() != 0; }
     /** Waits for a running loader to end. [main] */
     void joinImageLoader();
-    /** Makes the name the touch selection, announcing it to the controls (message 79). [main] */
+    /** Makes the name (31 characters at most) the touch selection: the root control tells the controls
+        (message 79, value 0 for the old page, 1 for the new); the current page is only selected again.
+        Nothing without a root control. [main] */
     void selectPage(const char* name);
     const std::string& getCurrentPageName() const { return mCurrentPage; }
     /** Passes the "LED" parameter value on to the graphics. [main] */
@@ -505,12 +571,26 @@ public:
     /** The text commands of InterCom messages addressed to "ViewMan": audio-preference reports, the
         latency reset, missing wavetables, warnings and the clipboard as text. [main] */
     virtual void receiveCom(const char* subject, const char* text);
-    /** Starts or ends MIDI learn for the parameter: "PCore" "MidiC" gets (id, 1) or (id, 0). [main] */
-    virtual void midiLearn(int parameterId);
-    virtual void midiUnlearn(int parameterId);
-    /** Whether the parameter is among the current MIDI-learn targets. [main] */
-    virtual bool isMidiLearnTarget(int parameterId) const;
-    /** The host changed its MIDI-learn controller: the learn state is reset. [main] */
+    // MIDI-learn selection: the commands go to "PCore" "MidiC" as (id, command) pairs; without that
+    // parameter the sending operations do nothing at all.
+    static constexpr int kMaxMidiLearnIds = 8;
+    /** Forgets the selection (nothing is sent). [main] */
+    void clearMidiLearnSelection();
+    /** Ends MIDI learn: (-1, 1). [main] */
+    void clearMidiLearn();
+    /** MIDI learn on this parameter only: (id, 1). [main] */
+    void setMidiLearnParameter(int parameterId);
+    /** Adds the parameter to MIDI learn (at most eight are remembered): (id, 3). [main] */
+    void addMidiLearnParameter(int parameterId);
+    /** Removes the parameter's MIDI assignment: (id, 0). [main] */
+    void removeMidiAssign(int parameterId);
+    /** Removes every MIDI assignment: (0, 4). [main] */
+    void clearMidiAssigns();
+    /** Selects the parameter alone without telling the engine. [main] */
+    void setSingleMidiLearnParameter(int parameterId);
+    /** Whether the parameter is in the selection. [main] */
+    bool isMidiLearnParameter(int parameterId) const;
+    /** The host changed its MIDI-learn controller: the selection is forgotten. [main] */
     virtual void handleMidiLearnChange(const int64_t context[2], int controller);
     /** Shows a changed preset name; nothing without a window. [main] */
     virtual void handlePresetNameChanged() {}
@@ -599,10 +679,11 @@ public:
     /** The text in the current locale; the text itself here. [main] */
     virtual std::string translate(const char* text) { return text ? text : ""; }
 
-    /** Opens a text entry over the control for the buffer (at most maxLength - 1 characters); when it
-        ends the control receives message 68 with value 0 (taken) or 1 (cancelled) and the data. Without a
-        window the dialog "KT_View.TextInput" stands in ("OK" takes its "NameText"). [main] */
-    virtual void requestTextInput(KT_ViewControl* control, int maxLength, char* buffer, void* data, int flags);
+    /** The older name of openTextInputPanel. [main] */
+    void requestTextInput(KT_ViewControl* control, int maxLength, char* buffer, void* data, int flags)
+    {
+        openTextInputPanel(control, maxLength, buffer, data, flags);
+    }
     /** Creates and binds a control for every parameter of the module under the control; nothing in this
         form. [main] */
     virtual void createControlsForModule(KT_ViewControl* control, int moduleIndex);
@@ -845,6 +926,11 @@ protected:
     void readIncludeLine(KT_SetupLine& line);
     void readAlternativeLine(KT_SetupLine& line);
     void readThemeLine(KT_SetupLine& line);
+    /** The script the engine's "GFile" names; null when none. */
+    const KT_ScriptRecord* findEngineScript() const;
+    /** The "DefaultSkin" value to store when there is none: the engine's script, else the default file's
+        or an existing script's name, else the sub name followed by ".txt". */
+    std::string defaultSkinName();
     /** The DEFAULT lines of the preference defaults a setup gave (kind 2), after their banner. */
     void writePreferenceDefaults(std::FILE* file);
     class PreferencesBridge;
@@ -943,7 +1029,18 @@ protected:
     float mLedLevel = 0;
     bool mModulatorUpdatePending = false;
     bool mModulatorUpdateForced = false;
-    std::vector<int> mMidiLearnTargets;
+    int mMidiLearnIds[kMaxMidiLearnIds] = { -1 };
+    int mNumMidiLearnIds = 0;
+    float mOriginX = 0;
+    float mOriginY = 0;
+    struct TextInputSession;
+    std::shared_ptr<TextInputSession> mTextInputSession;
+    int mTextInputState = kTextInputNone;
+    int mTextInputOpenCount = 0;
+    KT_ViewControl* mTextInputTarget = nullptr;
+    int mTextInputSize = 0;
+    char* mTextInputBuffer = nullptr;
+    void* mTextInputData = nullptr;
     KT_ViewControl* mMenuControl = nullptr;
     std::unique_ptr<KT_MenuItem[]> mMenuTable;
     int mMenuItemCount = 0;

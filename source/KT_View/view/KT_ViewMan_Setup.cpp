@@ -209,20 +209,19 @@ void KT_ViewMan::includeSetup(const char* fileName)
     loadSetup(path, mEditorMode ? 1 : 0, nullptr);
 }
 
+const KT_ScriptRecord* KT_ViewMan::findEngineScript() const
+{
+    const KT_parameter* p = mViewInterface ? mViewInterface->findParameter("PCore", "GFile") : nullptr;
+    const auto* value = p ? static_cast<const char*>(mViewInterface->getParameterValue(p->ParamID)) : nullptr;
+    return value ? findScript(std::string(value, strnlen(value, 256)).c_str()) : nullptr;
+}
+
 int KT_ViewMan::selectScriptFromPreference(std::string& path)
 {
-    if (mViewInterface) {
-        if (const KT_parameter* p = mViewInterface->findParameter("PCore", "GFile")) {
-            const auto* value = static_cast<const char*>(mViewInterface->getParameterValue(p->ParamID));
-            if (value) {
-                const std::string file(value, strnlen(value, 256));
-                if (const KT_ScriptRecord* script = findScript(file.c_str())) {
-                    debugPrint("!KT_STD::Strcmp( G_File, AScript->name ) %s", script->name.c_str());
-                    path = script->file.string();
-                    return script->themeIndex;
-                }
-            }
-        }
+    if (const KT_ScriptRecord* script = findEngineScript()) {
+        debugPrint("!KT_STD::Strcmp( G_File, AScript->name ) %s", script->name.c_str());
+        path = script->file.string();
+        return script->themeIndex;
     }
     if (const char* preferred = getPreference("AllViews", "DefaultSkin", 0)) {
         if (const KT_ScriptRecord* script = findScript(preferred)) {

@@ -92,6 +92,16 @@ inline constexpr KT_NameCell kGammaNames[] = {
     { "brighter" }, { "bright" }, { "neutral" }, { "dark" }, { "darker" }, { "" },
 };
 
+// Choice lists of the editor's yes/no, scrolling, MIDI smoothing, output clipper, automatic set-up and
+// worker-thread preferences.
+inline constexpr KT_NameCell kYesNoNames[] = { { "NO" }, { "YES" } };
+inline constexpr KT_NameCell kScrollDirectionNames[] = { { "standard" }, { "inverted" } };
+inline constexpr KT_NameCell kMidiSmoothingNames[] = { { "OFF" }, { "LIGHT" }, { "SMOOTH" } };
+inline constexpr KT_NameCell kClipperAlgorithmNames[] = { { "Bypass" }, { "Hard" }, { "Medium" }, { "Soft" } };
+inline constexpr KT_NameCell kClipperThresholdNames[] = { { "-6 dB" }, { "0 dB" }, { "6 dB" }, { "12 dB" } };
+inline constexpr KT_NameCell kAutoModeNames[] = { { "never" }, { "on load" }, { "if empty" } };
+inline constexpr KT_NameCell kThreadCountNames[] = { { "2" }, { "3" }, { "4" }, { "5" }, { "6" }, { "7" }, { "8" } };
+
 // Sound-set manifest keys, "type" values, the manifest's file name and the package extensions.
 inline constexpr char kManifestKeyType[] = "type";
 inline constexpr char kManifestTypeLocale[] = "yzo-locale";

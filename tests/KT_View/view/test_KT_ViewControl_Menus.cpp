@@ -146,9 +146,9 @@ TEST_F(Menus, ContextCommandsLockLearnAndToggle)
     EXPECT_FALSE(param("Float")->flags & KT_parameter::kLocked);
 
     EXPECT_TRUE(command(0, 31, param("Float")));
-    EXPECT_TRUE(viewMan->isMidiLearnTarget(param("Float")->ParamID));
+    EXPECT_TRUE(viewMan->isMidiLearnParameter(param("Float")->ParamID));
     EXPECT_TRUE(command(0, 32, param("Float")));
-    EXPECT_FALSE(viewMan->isMidiLearnTarget(param("Float")->ParamID));
+    EXPECT_FALSE(viewMan->isMidiLearnParameter(param("Float")->ParamID));
 
     // Commands 30 and 34 act but answer false.
     EXPECT_FALSE(command(0, 30 | (7 << 16), param("Int")));
@@ -174,7 +174,7 @@ TEST_F(Menus, MenuModelFormMakesTheSameChoices)
     menu.findAction("Lock")->trigger();
     EXPECT_TRUE(param("Int")->flags & KT_parameter::kLocked);
     menu.findSubMenu("MidiLearn")->findAction("Float")->trigger();
-    EXPECT_TRUE(viewMan->isMidiLearnTarget(param("Float")->ParamID));
+    EXPECT_TRUE(viewMan->isMidiLearnParameter(param("Float")->ParamID));
     menu.findAction("MouseWheel is rastered")->trigger();
     EXPECT_STREQ(viewMan->getPreference("All", "MouseWheel Raster", 0), "NO");
 
@@ -377,9 +377,14 @@ TEST_F(Menus, RenameOpensTheTextInputAndChecksTheNewName)
     control->setEditMode(true);
     make({ 100, 0, 10, 10 })->setName("Taken");
     std::string answer = "OK", typed;
-    viewMan->setDialogChooser([&](const std::string&, const KT_Dialog::Values&) {
-        return std::make_pair(answer, KT_Dialog::Values { { "NameText", typed } });
-    });
+    int asked = 0;
+    viewMan->textChooser = [&](KT_ViewControl* target, const char*) -> std::optional<std::string> {
+        ++asked;
+        EXPECT_EQ(target, control);
+        if (answer != "OK")
+            return std::nullopt;
+        return typed;
+    };
     const std::string longName(40, 'x');
     struct Case {
         const char* button;
@@ -395,12 +400,13 @@ TEST_F(Menus, RenameOpensTheTextInputAndChecksTheNewName)
     for (const Case& c : cases) {
         answer = c.button;
         typed = c.typed;
+        const int before = asked;
         EXPECT_TRUE(command(menu, 2));
-        EXPECT_EQ(viewMan->lastDialogName, "KT_View.TextInput");
+        EXPECT_EQ(asked, before + 1);
+        EXPECT_EQ(viewMan->getTextInputOpenCount(), 0);
         if (c.name) {
             EXPECT_STREQ(control->getName(), c.name) << c.typed;
         }
     }
     EXPECT_EQ(std::string(control->getName()), std::string(31, 'x'));
-    EXPECT_EQ(viewMan->lastDialogArguments["NameSize"], "32");
 }

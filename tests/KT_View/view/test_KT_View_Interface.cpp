@@ -40,6 +40,7 @@ TEST_F(ViewInterface, PageSelectsOnlyWhilePagesAreOn)
     const KT_parameter* page = viewInterface->findParameter("PCore", "PAGE");
     const KT_parameter* pagesOn = viewInterface->findParameter("PCore", "PagesOn");
     ASSERT_TRUE(page && pagesOn);
+    make({ 0, 0, 10, 10 }); // pages are selected through the root control
     const float one = 1, zero = 0, three = 3, four = 4;
     engine->setParameterValue(pagesOn->ParamID, false, zero);
     viewInterface->extern_setParameter(page->ParamID, &three, false);
@@ -149,6 +150,7 @@ TEST_F(ViewInterface, WithoutAPagesSwitchEveryPageIsSelected)
     };
     NoPagesSwitch vi(engine.get());
     KT_Headless_ViewMan vm(&vi);
+    vm.addControl(new TestControl(&vm, { 0, 0, 10, 10 }), nullptr);
     const KT_parameter* pagesOn = viewInterface->findParameter("PCore", "PagesOn");
     engine->setParameterValue(pagesOn->ParamID, false, 0);
     const float five = 5;

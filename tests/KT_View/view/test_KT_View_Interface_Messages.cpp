@@ -406,10 +406,10 @@ TEST_F(InterfaceMessages, StateOfAModuleListSelectsTheModuleWhileReading)
 TEST_F(InterfaceMessages, MidiLearnGoesThroughTheCommandParameter)
 {
     const int id = param("Test", "Int")->ParamID;
-    viewMan->midiLearn(id);
-    EXPECT_TRUE(viewMan->isMidiLearnTarget(id));
+    viewMan->setMidiLearnParameter(id);
+    EXPECT_TRUE(viewMan->isMidiLearnParameter(id));
     vi->midiLearnChanged(7);
-    EXPECT_FALSE(viewMan->isMidiLearnTarget(id));
+    EXPECT_FALSE(viewMan->isMidiLearnParameter(id));
     const int32_t* words = static_cast<const int32_t*>(vi->getParameterValue(param("PCore", "MidiC")->ParamID));
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words[0], id);

@@ -6,6 +6,7 @@
 #include "KT_Log.h"
 #include "KT_SoftwareContext.h"
 #include "KT_ViewControl.h"
+#include "KT_View_Interface.h"
 
 #include <chrono>
 #include <cmath>
@@ -202,8 +203,23 @@ bool KT_ViewMan::isCoveredByOnTop(const KT_Rect& rect)
 
 void KT_ViewMan::setGuiScale(float scale)
 {
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        debugPrint("ERROR: GUI scale %f refused", static_cast<double>(scale));
+        return;
+    }
     mGuiScale = scale;
     mInverseGuiScale = 1 / scale;
+    float width = 0, height = 0;
+    if (mRoot) {
+        width = std::floor(mRoot->getPosition()->w * scale);
+        height = std::floor(mRoot->getPosition()->h * scale);
+    }
+    if (KT_Context* context = getContext())
+        context->setScale(scale, width, height);
+    if (mViewInterface)
+        mViewInterface->resizeHostView(width, height);
+    sendMessage(0, KT_ViewControl::kMessageBoundsAgain, 0, nullptr);
+    repaint();
 }
 
 void KT_ViewMan::repaint()

@@ -236,12 +236,14 @@ std::string KT_ViewMan::defaultSkinName()
 void KT_ViewMan::unregisterViewsPreferenceListeners()
 {
     debugPrint("KT_ViewMan::unregisterViewsPreferenceListeners");
-    if (!findInstanceRecord())
+    const KT_ViewInstanceRecord* record = findInstanceRecord();
+    if (!record || !record->preferences)
         return;
     std::vector<KT_PreferenceDeclaration> descriptions;
     getPreferences(descriptions);
     for (const KT_PreferenceDeclaration& d : descriptions) {
-        if (!isListeningTo(d.name))
+        // A view that never registered (no editor start) has nothing to take back.
+        if (!isListeningTo(d.name) || !record->preferences->findPreference(d.section, d.name, d.id))
             continue;
         debugPrint("unregister %s:%s:'%s' from prefs", getName(), d.section, d.name);
         unregisterListenerToPreference(d.section, d.name, d.id, this);

@@ -276,6 +276,8 @@ TEST_F(ViewPaint, PaintingWithoutAContextEmptiesNothingAndLogsTheFirstDraw)
 TEST_F(ViewPaint, GuiScaleSnapsInDevicePixels)
 {
     viewMan->setGuiScale(2);
+    EXPECT_EQ(trees(), (std::vector<std::string> { "0 0 800 600" })); // a new scale repaints everything
+    log.clear();
     viewMan->invalidateRect({ 10.25f, 10.25f, 10, 10 });
     viewMan->paint(nullptr);
     // Device edges 19, 19, 42, 42 back in GUI units.

@@ -514,7 +514,7 @@ bool KT_View_ModAssigner::handleMenuItem(vec2 point, int menuTag, int chosenInde
     if (menuTag == kEditMenuTag && (item->id & 0xffff) == kCommandEdit) {
         const int value = item->id >> 16;
         if (value == 2 && mView) {
-            mView->requestTextInput(this, int(sizeof mDisplayText), mDisplayText, nullptr, 0);
+            mView->openTextInputPanel(this, int(sizeof mDisplayText), mDisplayText, nullptr, 0);
         } else if (value == 1 && item->data) {
             std::snprintf(mSourceName, sizeof mSourceName, "%.31s", static_cast<const char*>(item->data));
             mSourceIndex = -1;

@@ -71,10 +71,26 @@ void KT_Headless_ViewMan::openTextInputPanel(KT_ViewControl* control, int size, 
     int multiLine)
 {
     KT_ViewMan::openTextInputPanel(control, size, buffer, data, multiLine);
-    if (!textChooser || !control)
+    if (!control)
         return;
-    const std::optional<std::string> text = textChooser(control, buffer);
-    if (text)
-        copyEnteredText(buffer, size, *text);
-    abortTextInput(!text);
+    if (textChooser) {
+        const std::optional<std::string> text = textChooser(control, buffer);
+        if (text)
+            copyEnteredText(buffer, size, *text);
+        abortTextInput(!text);
+        return;
+    }
+    if (!mDialogChooser)
+        return; // open until abortTextInput
+    // Without a text chooser the text dialog stands in for the panel; its chooser answers at once.
+    const std::string current = buffer && size > 0 ? std::string(buffer, strnlen(buffer, size_t(size))) : std::string();
+    KT_Dialog::showDialog(this, "KT_View.TextInput",
+        [this](const std::string& button, const KT_Dialog::Values& results) {
+            const auto typed = results.find("NameText");
+            const bool taken = button == "OK" && typed != results.end();
+            if (taken)
+                copyEnteredText(mTextInputBuffer, mTextInputSize, typed->second);
+            abortTextInput(!taken);
+        },
+        { { "NameText", current }, { "NameSize", std::to_string(size) } });
 }

@@ -34,7 +34,8 @@ public:
     /** Asks the text chooser; a committed text is cut to whole UTF-8 characters below size bytes. Without
         a chooser the view manager's text dialog asks. [main] */
     void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data) override;
-    /** Records the entry; a text chooser answers it at once and the entry ends (abortTextInput). [main] */
+    /** Records the entry; a text chooser, or else the dialog chooser through the text dialog, answers it
+        at once and the entry ends (abortTextInput). [main] */
     void openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int multiLine) override;
     /** Records the InterCom messages addressed to the view manager, then handles them. [main] */
     void receiveCom(const char* subject, const char* text) override

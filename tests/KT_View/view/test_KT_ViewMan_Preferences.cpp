@@ -422,8 +422,18 @@ TEST_F(ViewPreferences, PanelEntriesEndThroughAbort)
     EXPECT_EQ(control->got.back().value, 0);
     EXPECT_EQ(viewMan->getTextInputOpenCount(), 0);
 
-    // A control that goes while its panel is open is not told afterwards.
+    // Without a text chooser the dialog chooser answers through the text dialog.
     viewMan->textChooser = nullptr;
+    viewMan->setDialogChooser([](const std::string&, const KT_Dialog::Values& arguments) {
+        EXPECT_EQ(arguments.at("NameSize"), "4");
+        return std::make_pair(std::string("OK"), KT_Dialog::Values { { "NameText", "xyzw" } });
+    });
+    viewMan->openTextInputPanel(control, 4, small, nullptr, 0);
+    EXPECT_STREQ(small, "xyz");
+    EXPECT_EQ(viewMan->getTextInputOpenCount(), 0);
+    viewMan->setDialogChooser(nullptr);
+
+    // A control that goes while its panel is open is not told afterwards.
     viewMan->openTextInputPanel(control, 16, buffer, nullptr, 0);
     control->remove(); // unlinked from the tree, then gone
     delete control;

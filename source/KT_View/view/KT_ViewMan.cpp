@@ -9,6 +9,7 @@
 #include "KT_Dialog.h"
 #include "KT_DragDrop.h"
 #include "KT_Graphic.h"
+#include "KT_Locale.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
 #include "KT_ObjectHost.h"
@@ -358,6 +359,7 @@ void KT_ViewMan::addGraphic(KT_Graphic* graphic)
     if (!graphic)
         return;
     graphic->setHost(mObjectHost);
+    std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
     if (!mGraphics)
         mGraphics = graphic;
     else
@@ -403,13 +405,11 @@ void KT_ViewMan::setEditMode(bool on)
     if (!mEditRootView)
         return;
     if (KT_ViewControl* top = mEditRootView->firstChildControl()) {
-        if (top->isEditModeOn() && !on) {
-            mEditMode = false;
-            top->setEditMode(false);
-        } else if (!top->isEditModeOn() && on) {
-            mEditMode = true;
-            top->setEditMode(true);
-        }
+        if (top->isEditModeOn() != on)
+            top->setEditMode(on);
+        // Also when the skin already was in that state (an editable skin is read in edit mode): the
+        // view's switch follows the tree.
+        mEditMode = on;
     }
     rebuildTimerChain();
     mEditRootView->invalidate();

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@ class KT_Cursor;
 class KT_Graphic;
 class KT_IPreferencesStorage;
 class KT_LayoutClient;
+class KT_Locale;
 class KT_TimerClient;
 class KT_ObjectHost;
 class KT_PreferencesView;
@@ -158,11 +160,14 @@ public:
     /** The host view entered a window: controls hear message 201; a count given back by windowDetached is
         taken again. [main] */
     void windowAttached();
-    /** The least initialisation: counts the view in its instance record, fills the built-ins, makes the
-        root pane "editRootControl" over the rectangle, gives path slots 6, 8 and 9 their defaults, makes
-        the root view and loads the main setup (or the error screen), fitting the root to the skin; the
-        rectangle then holds the size the GUI needs. [main] */
+    /** Brings a new view to a drawn GUI: locale, instance count, built-ins, preferences (read by the
+        plug-in's first editor), the module preset list, gamma and GUI scale, images and themes, the root
+        pane "editRootControl" over the rectangle (the editor's own tools first when the plug-in enables
+        its editor), path defaults, the root view and the skin (editable in editor mode; else fitted: the
+        rectangle then holds the size the GUI needs in window pixels), the controls' preferences, the
+        engine told, the image load asked for by the process's first view, and edit mode applied. [main] */
     virtual void initialize(KT_Rect& viewRect);
+    bool isImageLoadRequested() const { return mImageLoadRequested; }
     /** Copies the engine's description of the plug-in. [main] */
     void setPluginInfo(const KT_ProcessDescription& info) { mPluginInfo = info; }
     const KT_ProcessDescription& getPluginInfo() const { return mPluginInfo; }
@@ -557,6 +562,9 @@ public:
     /** The screen's colour profile changed: the next load releases the graphics' images first. [main] */
     void colourProfileChanged();
     bool isImageLoaderBusy() const { return mImageLoaderBusy.load() != 0; }
+    /** Held by each pass of the image loader and by the main thread while it adds, unloads or releases
+        graphics: the loader walks the view's graphics list. [main, loader] */
+    std::recursive_mutex& getGraphicsMutex() { return mGraphicsMutex; }
     /** Waits for a running loader to end. [main] */
     void joinImageLoader();
     /** Makes the name (31 characters at most) the touch selection: the root control tells the controls
@@ -890,7 +898,9 @@ protected:
     void freeMenuTexts(bool log);
     /** The next entry's index: the item count grows, a full table warns and reuses its last entry. */
     int nextMenuIndex();
-    /** The loader thread's body: loads the graphics' images; ends the load and asks for the repaint. */
+    /** The loader thread's body: after 500 ms, passes 10 ms apart in which the used graphics without an
+        image load theirs (message 128, at most ten per pass), until a pass loads none or the view stops
+        it; then the next tick repaints when that was asked for. */
     virtual void imageLoaderThread();
     void startImageLoader();
     /** Paints one rectangle: the pieces around the excluded area, else the rectangle snapped outwards to
@@ -903,6 +913,14 @@ protected:
     void setScriptPathDefault(int index, const char* fileName);
     /** The default file's path: the Scripts folder joined with the sub name and "default.txt". */
     std::string defaultFilePath() const;
+    /** loadSetup of a file the editor itself adds (not editable), only when it exists; the main setup's
+        path and name stay. Whether it was read. */
+    bool loadOptionalSetup(const std::string& path, const char* placeholderParent);
+    /** The GUI scale of a starting view: the engine's own step (GScale + 5 into the table) unless GScSet
+        says the instance has none, then the "DefaultUISize" preference; unchanged without either. */
+    void applyInitialGuiScale();
+    /** Seconds since the view was made, for the start-up timing lines. */
+    double secondsSinceStart() const;
     /** Moves the root view's first child to the origin and sizes the root and root view to its extent. */
     void fitToSkin(float originX, float originY, KT_Rect* viewRect);
     /** Whether the include or alternative file name stays inside the Scripts folder. */
@@ -997,10 +1015,13 @@ protected:
     bool mLayoutRunning = false;
     KT_Exec::JobList mJobs;
     std::thread mLoaderThread;
+    std::recursive_mutex mGraphicsMutex;
     std::atomic<int> mImageLoaderBusy { 0 };
     std::atomic<bool> mRepaintAfterImageLoad { false };
     std::atomic<bool> mRepaintRequested { false };
     bool mImageLoadRequested = false;
+    bool mImageLoadRequestDefault = true;
+    std::unique_ptr<KT_Locale> mLocale;
     bool mPresetDatabaseReady = false;
     int mColourProfileUpdates = 0;
     int64_t mLifeWatchStart = 0;

@@ -182,8 +182,10 @@ void KT_ViewMan::notifyPreferenceChanged(const char* name, const char* value)
         return;
     }
     if (same(name, "Graphics Gamma")) {
-        if (mGraphics)
+        if (mGraphics) {
+            std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
             mGraphics->unload(true);
+        }
         if (!KT_Preferences::isReading.load())
             repaint();
         return;
@@ -264,11 +266,9 @@ bool KT_ViewMan::addPreferencesPane()
     };
     if (!findPane()) {
         debugPrint("rootControl.name %s", mRoot->getName());
-        if (!getPath(kPathPreferencesMenu).empty()) {
-            const char* parent = KT_GuiObject::findByName(mRoot, "MainPane") ? "MainPane" : mRoot->getName();
-            const std::string placeholder = parent;
-            loadSetup(getPath(kPathPreferencesMenu), 0, placeholder.c_str());
-        }
+        const char* parent = KT_GuiObject::findByName(mRoot, "MainPane") ? "MainPane" : mRoot->getName();
+        const std::string placeholder = parent;
+        loadOptionalSetup(getPath(kPathPreferencesMenu), placeholder.c_str());
     }
     KT_ViewControl* pane = findPane();
     if (!pane) {
@@ -309,6 +309,7 @@ void KT_ViewMan::setGraphicsGamma(int index)
     debugPrint("graphics Gamma %s", name);
     if (mGraphics) {
         debugPrint("RELOAD INITIATED");
+        std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
         mGraphics->unload(true);
     }
 }

@@ -6,10 +6,13 @@
 
 #include "KT_Colour.h"
 #include "KT_ControlsRegistrar.h"
+#include "KT_ConstantTables.h"
+#include "KT_Context.h"
 #include "KT_Cursor.h"
 #include "KT_DataFolders.h"
 #include "KT_FileView.h"
 #include "KT_Graphic.h"
+#include "KT_Locale.h"
 #include "KT_Log.h"
 #include "KT_PreferencesView.h"
 #include "KT_ViewControl.h"
@@ -20,6 +23,7 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -30,6 +34,10 @@ namespace {
 
 constexpr const char* kPlaceholder = "*placeholder*";
 constexpr const char* kNoResources = "Installation Issue: No GUI resources";
+constexpr float kGuiScales[16] = { 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f,
+    1.8f, 1.9f, 2.0f };
+
+
 
 const char kFallbackScript[] =
     "COLOUR name='defaultBackground' rgba='c0c0c0ff'\n"
@@ -600,33 +608,164 @@ void KT_ViewMan::createParameterControls(KT_ViewControl* container, int moduleIn
     }
 }
 
+bool KT_ViewMan::loadOptionalSetup(const std::string& path, const char* placeholderParent)
+{
+    // A missing file of the editor's own (tools, preferences menu) is no reason for the error screen.
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec)) {
+        debugPrint("no setup file '%s'", path.c_str());
+        return false;
+    }
+    const std::string main = mSetupPath;
+    const std::string mainName = mSetupName;
+    loadSetup(path, 0, placeholderParent);
+    // The main setup stays the one that is saved.
+    mSetupPath = main;
+    mSetupName = mainName;
+    return true;
+}
+
+void KT_ViewMan::applyInitialGuiScale()
+{
+    const KT_parameter* scale = mViewInterface ? mViewInterface->findParameter("PCore", "GScale") : nullptr;
+    if (!scale) {
+        debugPrint("NO GUIScale on init");
+        return;
+    }
+    const KT_parameter* own = mViewInterface->findParameter("PCore", "GScSet");
+    const auto setScale = [this](int index) {
+        mGuiScale = kGuiScales[index];
+        mInverseGuiScale = 1 / mGuiScale;
+        if (KT_Context* context = getContext())
+            context->setScale(mGuiScale, 0, 0);
+    };
+    if (!own || mViewInterface->getParameterValue(own->ParamID, false) > 0) {
+        // The step runs from -5 to 10; anything the engine holds beyond that stays in the table.
+        const int index = std::clamp(static_cast<int>(mViewInterface->getParameterValue(scale->ParamID, false) + 5), 0, 15);
+        setScale(index);
+        debugPrint("Ignoring GUI scale value from preferences since this instance has an overwrite value. Applying "
+                   "%d -> %f",
+            index, static_cast<double>(mGuiScale));
+        return;
+    }
+    debugPrint("No instance-specific GUI scale value found. Trying to load default GUI scale from preferences.");
+    const char* size = getPreference("AllViews", "DefaultUISize", 0);
+    for (int index = 0; size && index < 16; ++index)
+        if (std::strcmp(size, kEditorScaleNames[index].text) == 0) {
+            setScale(index);
+            debugPrint("Using default GUI scale value on init from preferences. Applying %d -> %f", index,
+                static_cast<double>(mGuiScale));
+            return;
+        }
+}
+
+double KT_ViewMan::secondsSinceStart() const
+{
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    return static_cast<double>(now - mLifeWatchStart) / 1e9;
+}
+
 void KT_ViewMan::initialize(KT_Rect& viewRect)
 {
     debugPrint("KT_ViewMan::initialize");
+    mLocale = std::make_unique<KT_Locale>();
+    mLocale->selectLocale("en");
+    // The record is made here when this is the plug-in's first editor, so the first editor counts too.
     holdInstanceRecord();
     registerBuiltinControls();
+    registerViewsPreferenceListeners();
+    if (getNumViewsOfPlugin() == 1)
+        loadPreferences();
+    if (mViewInterface)
+        if (const KT_parameter* file = mViewInterface->findParameter("PCore", "GFile"))
+            mViewInterface->createModulePresetList("Presets", "main", 0,
+                static_cast<int>(static_cast<unsigned>(std::max(file->max, 0.0f))));
+
+    const char* gamma = getPreferenceOrDefault("AllViews", "Graphics Gamma", 0, "neutral", 1);
+    for (int index = 0; gamma && index < kNumGammaNames; ++index)
+        if (std::strcmp(gamma, kGammaNames[index].text) == 0) {
+            setGraphicsGamma(index);
+            break;
+        }
+    applyInitialGuiScale();
+
+    if (!getPath(kPathImages).empty())
+        loadImages(getPath(kPathImages), 0);
+    else
+        debugPrint("ERROR(KT_ViewMan::initialize): image path not set.");
+    scanScripts();
+
+    const bool editorEnabled = mPluginInfo.editorEnabled;
+    if (editorEnabled && mViewInterface) {
+        if (const KT_parameter* h = mViewInterface->findParameter("PCore", "EditorH"))
+            viewRect.h = static_cast<float>(static_cast<int>(mViewInterface->getParameterValue(h->ParamID, false)));
+        if (const KT_parameter* w = mViewInterface->findParameter("PCore", "EditorW"))
+            viewRect.w = static_cast<float>(static_cast<int>(mViewInterface->getParameterValue(w->ParamID, false)));
+    }
     const KT_Rect rootBounds = viewRect;
     auto* root = new KT_View_Pane(this, &rootBounds);
     root->setName("editRootControl");
     root->setEditState(0);
     root->setColour(nullptr, 0);
     addControl(root, nullptr);
+
+    if (editorEnabled) {
+        mEditorMode = true;
+        setScriptPathDefault(kPathEditorSetup, "EditorSetup.txt");
+        loadOptionalSetup(getPath(kPathEditorSetup), nullptr);
+        // The editor's tool controls are read now and shown on request.
+        mRoot->setVisible(true, -1, true);
+        if (KT_ViewControl* tools = mRoot->firstChildControl())
+            tools->setVisible(false, -1, true);
+    }
     setScriptPathDefault(kPathPreferencesMenu, "PreferencesMenu.txt");
     setScriptPathDefault(kPathInject, "Inject.txt");
     setScriptPathDefault(kPathSetup, (subName(mPluginInfo) + ".txt").c_str());
     clearSetup();
-    if (!getPath(kPathSetup).empty())
-        loadSetup(getPath(kPathSetup), mEditorMode ? 1 : 0, nullptr);
-    else
-        loadFallbackSetup(kNoResources, false);
-    if (!mEditorMode) {
+
+    if (mEditorMode) {
+        if (!getPath(kPathSetup).empty())
+            loadSetup(getPath(kPathSetup), 1, nullptr);
+    } else {
+        debugPrint("KT_ViewMan::initialize before loadSetup %f", secondsSinceStart());
+        if (!getPath(kPathSetup).empty())
+            loadSetup(getPath(kPathSetup), 0, nullptr);
+        else
+            loadFallbackSetup(kNoResources, false);
         fitToSkin(viewRect.x, viewRect.y, &viewRect);
+        for (KT_Rect& dirty : mDirtyRects)
+            dirty = KT_Rect {};
+        mDirtyStarted = false;
+        debugPrint("KT_ViewMan::initialize after loadSetup %f", secondsSinceStart());
         mRoot->setVisible(true, -1, true);
         clearEditModeMarks(mRoot);
     }
-    mRoot->sendMessage(KT_ViewControl::kFlagControl, KT_ViewControl::kMessagePreferencesChanged, 0,
-        reinterpret_cast<void*>(static_cast<intptr_t>(mUiOpenCount)));
+
+    if (getNumInstances() == 1)
+        loadPreferences();
+    debugPrint("KT_ViewMan::initialize after loadPreferences %f", secondsSinceStart());
+    registerViewsPreferenceListeners();
+    debugPrint("KT_ViewMan::initialize before collectPreferencesFromControls %f", secondsSinceStart());
+    std::vector<KT_PreferenceDeclaration> registered;
+    mRoot->registerPreferences(true, registered);
+
+    debugPrint("KT_ViewMan::initialize before KT_Message_ViewInitialized %f", secondsSinceStart());
+    mRoot->sendMessage(0, KT_ViewControl::kMessagePreferencesChanged, mUiOpenCount, nullptr);
+    if (mViewInterface)
+        mViewInterface->sendInterComMessage("AudioMan", "COM_VIEW_INITIALIZED", "");
+    debugPrint("KT_ViewMan::initialize after KT_Message_ViewInitialized %f", secondsSinceStart());
+
+    updateUndoButtons();
     int memory = 0;
     mRoot->sendMessage(KT_ViewControl::kFlagControl, KT_ViewControl::kMessageMemoryStatistic, 0, &memory);
     scheduleModulatorActivityUpdate(true);
+    debugPrint("KT_ViewMan::initialize after scheduleModulatorActivityUpdate %f", secondsSinceStart());
+
+    if (getNumInstances() == 1)
+        mImageLoadRequested = mImageLoadRequestDefault;
+    if (mViewInterface)
+        mViewInterface->checkAutomatableParameters();
+    debugPrint("KT_ViewMan::initialize ended %f", secondsSinceStart());
+    setEditMode(mEditorMode);
 }

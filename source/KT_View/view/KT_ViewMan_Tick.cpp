@@ -10,6 +10,7 @@
 #include "KT_Log.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_LayoutClient.h"
+#include "KT_ThreadName.h"
 #include "KT_TimerClient.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
@@ -20,6 +21,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <system_error>
 
@@ -30,6 +33,8 @@ constexpr int kMessageTypedKey = 77;
 constexpr int kMessageErrorScreenShown = 129;
 constexpr size_t kMaxClipboardAnswer = 959;
 constexpr size_t kMaxAudioPreferenceText = 63;
+constexpr int kImageLoaderDelayMs = 500;
+constexpr int kImageLoaderPassMs = 10;
 } // namespace
 
 void KT_ViewMan::update()
@@ -199,6 +204,7 @@ void KT_ViewMan::startImageLoader()
     if (mColourProfileUpdates > 0) {
         if (mGraphics) {
             debugPrint("ColorProfileUpdated %d times: unload graphics", mColourProfileUpdates);
+            std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
             mGraphics->release(true);
         }
         mColourProfileUpdates = 0;
@@ -218,15 +224,43 @@ void KT_ViewMan::startImageLoader()
     }
 }
 
+namespace {
+
+// Offers message 128 to the graphic, its children and its following siblings.
+void preloadGraphics(KT_Tree* first, KT_Object* sender, int* loaded)
+{
+    for (KT_Tree* node = first; node; node = node->next) {
+        node->receiveMessage(sender, KT_Graphic::kMessagePreload, 0, loaded);
+        if (node->firstChild)
+            preloadGraphics(node->firstChild, sender, loaded);
+    }
+}
+
+} // namespace
+
 void KT_ViewMan::imageLoaderThread()
 {
-    // The graphics load their images when first drawn; this pass only ends the load. Painting belongs to
-    // the main thread: the next tick repaints. The busy flag goes last, after the thread's last use of the
-    // view.
+    KT_STD::setThreadName("com.y-zo.Brindlesky.image-loader");
+    // The first paint goes first. Waited in slices, so a closing view need not wait for the whole pause.
+    for (int waited = 0; waited < kImageLoaderDelayMs && mImageLoaderBusy.load() == 1; waited += kImageLoaderPassMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kImageLoaderPassMs));
+    while (mImageLoaderBusy.load() == 1) {
+        int loaded = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kImageLoaderPassMs));
+        if (mImageLoaderBusy.load() == 1) {
+            // The graphics list only: the view's object host (controls come and go on the main thread) is
+            // not walked from here.
+            std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
+            preloadGraphics(mGraphics, this, &loaded);
+        }
+        if (loaded == 0)
+            break;
+    }
+    // Painting belongs to the main thread: the next tick repaints. The busy flag goes last, after the
+    // thread's last use of the view.
     if (mRepaintAfterImageLoad.exchange(false))
         mRepaintRequested = true;
-    int busy = 1;
-    mImageLoaderBusy.compare_exchange_strong(busy, 0);
+    mImageLoaderBusy.exchange(0);
 }
 
 void KT_ViewMan::joinImageLoader()

@@ -75,6 +75,8 @@ Brindlesky_AudioMan::Brindlesky_AudioMan(int32_t pluginCode)
     setPluginID(pluginCode);
     copyName(description.manufacturer, "y-zo");
     copyName(description.main, "Brindlesky");
+    // The skin editor opens only when engine property 0 asks for it; a plug-in opens its skin.
+    description.editorEnabled = false;
     if (isOwnCode()) {
         const KT_VersionInfo version(kVersion);
         char name[64];

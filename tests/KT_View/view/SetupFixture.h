@@ -37,6 +37,7 @@ protected:
     {
         KT_ProcessDescription d;
         std::snprintf(d.sub, sizeof d.sub, "Brindle");
+        d.editorEnabled = false; // a plug-in opens its skin, not the skin editor
         return d;
     }
     void parse(const std::string& text, bool editable = true)

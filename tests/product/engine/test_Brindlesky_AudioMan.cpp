@@ -92,6 +92,15 @@ TEST_F(Product, ReportsItsNameVersionAndModulesInCircuitOrder)
     EXPECT_EQ(pool()->processors.size(), 16u);
 }
 
+TEST_F(Product, TheSkinEditorOpensOnlyWhenEnginePropertyZeroAsksForIt)
+{
+    EXPECT_FALSE(engine->getPluginConfig()->editorEnabled);
+    engine->setEngineProperty(KT_AudioMan::kPropertyEditorEnable, 2);
+    EXPECT_FALSE(engine->getPluginConfig()->editorEnabled);
+    engine->setEngineProperty(KT_AudioMan::kPropertyEditorEnable, 1);
+    EXPECT_TRUE(engine->getPluginConfig()->editorEnabled);
+}
+
 TEST_F(Product, DelayDefaultsAndLayerMemory)
 {
     EXPECT_FLOAT_EQ(value("Delay", "TimeB"), 8.0f);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the tests (Debug, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test; then builds the threaded
-# tests with ThreadSanitizer and runs those (tools/run-tsan-tests.sh).
+# UndefinedBehaviorSanitizer) and runs every test. The ThreadSanitizer pass over
+# the threaded tests is a separate build: tools/run-tsan-tests.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,4 +11,3 @@ cmake --build build/test -j"$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300
-JOBS="$JOBS" bash tools/run-tsan-tests.sh

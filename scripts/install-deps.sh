@@ -19,6 +19,9 @@ PACKAGES=(
   # drawing and windowing stand-ins
   libcairo2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev xvfb xauth
+  # the editor's X11 window: xcb with RandR, XKB, cursors and RENDER helpers, xkbcommon for key text
+  libxcb1-dev libxcb-randr0-dev libxcb-xkb-dev libxcb-cursor-dev libxcb-render0-dev libxcb-render-util0-dev
+  libxkbcommon-dev libxkbcommon-x11-dev
   # PNG output of the drawing tools
   libpng-dev
   # sound files of the offline render tool

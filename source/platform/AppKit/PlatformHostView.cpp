@@ -1,0 +1,370 @@
+// The host-window port: the parts shared by both views (damage list, event
+// routing, the live-view list cursors are shown in), the off-screen view and the
+// main display's answers.
+#include "PlatformHostView.h"
+#include "PlatformCursor.h"
+#include "PlatformHostViewInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace platform {
+
+const cg::ColorSpace* sRGBColorSpace()
+{
+    static const cg::ColorSpace space { "sRGB" };
+    return &space;
+}
+
+// Main display ---------------------------------------------------------------------------------------
+
+namespace {
+struct DisplayOverride {
+    double rate;
+    NominalPeriod period;
+};
+std::optional<DisplayOverride>& displayOverride()
+{
+    static std::optional<DisplayOverride> value;
+    return value;
+}
+} // namespace
+
+double MainDisplay::refreshRate()
+{
+    if (displayOverride())
+        return displayOverride()->rate;
+    return x11RandRRefreshRate();
+}
+
+NominalPeriod MainDisplay::nominalPeriod()
+{
+    if (displayOverride())
+        return displayOverride()->period;
+    return NominalPeriod {};
+}
+
+void MainDisplay::setOverride(double rate, NominalPeriod period)
+{
+    displayOverride() = DisplayOverride { rate, period };
+}
+
+void MainDisplay::clearOverride()
+{
+    displayOverride().reset();
+}
+
+// Live views -------------------------------------------------------------------------------------------
+
+std::vector<HostView*>& liveHostViews()
+{
+    static std::vector<HostView*> views;
+    return views;
+}
+
+// Delegate defaults ------------------------------------------------------------------------------------
+
+void HostViewDelegate::drawRect(HostView&, const cg::Rect&, const std::vector<cg::Rect>&, cg::Port&) {}
+void HostViewDelegate::mouseDown(HostView&, const Event&) {}
+void HostViewDelegate::mouseDragged(HostView&, const Event&) {}
+void HostViewDelegate::mouseUp(HostView&, const Event&) {}
+void HostViewDelegate::rightMouseDown(HostView&, const Event&) {}
+void HostViewDelegate::rightMouseDragged(HostView&, const Event&) {}
+void HostViewDelegate::rightMouseUp(HostView&, const Event&) {}
+void HostViewDelegate::otherMouseDown(HostView&, const Event&) {}
+void HostViewDelegate::otherMouseUp(HostView&, const Event&) {}
+void HostViewDelegate::mouseMoved(HostView&, const Event&) {}
+void HostViewDelegate::mouseEntered(HostView&, const Event&) {}
+void HostViewDelegate::mouseExited(HostView&, const Event&) {}
+void HostViewDelegate::scrollWheel(HostView&, const Event&) {}
+void HostViewDelegate::keyDown(HostView&, const Event&) {}
+void HostViewDelegate::keyUp(HostView&, const Event&) {}
+void HostViewDelegate::windowDidBecomeKey(HostView&) {}
+void HostViewDelegate::windowDidResignKey(HostView&) {}
+void HostViewDelegate::mouseDownInWindowOutsideView(HostView&, const Event&) {}
+void HostViewDelegate::viewWillMoveToWindow(HostView&, bool) {}
+void HostViewDelegate::viewDidMoveToWindow(HostView&) {}
+
+// HostView -----------------------------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kMaxDirtyRects = 32; // beyond this the list collapses into its bounding rectangle
+
+bool isEmpty(const cg::Rect& r)
+{
+    return !(r.w > 0) || !(r.h > 0);
+}
+
+cg::Rect intersection(const cg::Rect& a, const cg::Rect& b)
+{
+    const double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const double x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return { x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0) };
+}
+
+cg::Rect unionOf(const cg::Rect& a, const cg::Rect& b)
+{
+    const double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const double x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+bool contains(const cg::Rect& outer, const cg::Rect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w
+        && inner.y + inner.h <= outer.y + outer.h;
+}
+
+cg::Rect boundsOf(const std::vector<cg::Rect>& rects)
+{
+    cg::Rect all = rects.front();
+    for (const cg::Rect& r : rects)
+        all = unionOf(all, r);
+    return all;
+}
+} // namespace
+
+std::unique_ptr<HostView> HostView::create(Backend backend, double width, double height)
+{
+    if (backend == Backend::Offscreen)
+        return std::make_unique<OffscreenHostView>(width, height);
+    return createX11HostView(width, height);
+}
+
+HostView::HostView(double width, double height)
+    : mWidth(width)
+    , mHeight(height)
+{
+    liveHostViews().push_back(this);
+}
+
+HostView::~HostView()
+{
+    auto& views = liveHostViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+void HostView::setSize(double width, double height)
+{
+    mWidth = width;
+    mHeight = height;
+    std::vector<cg::Rect> kept;
+    for (const cg::Rect& r : mDirty) {
+        const cg::Rect c = intersection(r, frame());
+        if (!isEmpty(c))
+            kept.push_back(c);
+    }
+    mDirty = std::move(kept);
+}
+
+void HostView::setNeedsDisplayInRect(const cg::Rect& rect)
+{
+    const cg::Rect r = intersection(rect, frame());
+    if (isEmpty(r))
+        return;
+    for (const cg::Rect& d : mDirty)
+        if (contains(d, r))
+            return;
+    mDirty.erase(std::remove_if(mDirty.begin(), mDirty.end(), [&](const cg::Rect& d) { return contains(r, d); }),
+        mDirty.end());
+    mDirty.push_back(r);
+    if (mDirty.size() > kMaxDirtyRects)
+        mDirty = { boundsOf(mDirty) };
+    damageAdded();
+}
+
+void HostView::displayIfNeededInRect(const cg::Rect& rect)
+{
+    if (!hasWindow())
+        return;
+    std::vector<cg::Rect> now, later;
+    for (const cg::Rect& d : mDirty)
+        (isEmpty(intersection(d, rect)) ? later : now).push_back(d);
+    if (now.empty())
+        return;
+    mDirty = std::move(later);
+    drawNow(std::move(now));
+}
+
+void HostView::displayIfNeeded()
+{
+    if (!hasWindow() || mDirty.empty())
+        return;
+    std::vector<cg::Rect> now;
+    now.swap(mDirty);
+    drawNow(std::move(now));
+}
+
+void HostView::display()
+{
+    setNeedsDisplay();
+    displayIfNeeded();
+}
+
+void HostView::drawInto(cg::Port& port, std::vector<cg::Rect> rects)
+{
+    if (rects.empty() || !mDelegate)
+        return;
+    const cg::Rect dirty = boundsOf(rects);
+    port.saveGState();
+    port.clipToRect(dirty);
+    mDelegate->drawRect(*this, dirty, rects, port);
+    port.restoreGState();
+}
+
+void HostView::dispatch(const Event& event)
+{
+    if (!mDelegate)
+        return;
+    HostViewDelegate& d = *mDelegate;
+    switch (event.type) {
+    case EventType::LeftMouseDown: d.mouseDown(*this, event); break;
+    case EventType::LeftMouseUp: d.mouseUp(*this, event); break;
+    case EventType::LeftMouseDragged: d.mouseDragged(*this, event); break;
+    case EventType::RightMouseDown: d.rightMouseDown(*this, event); break;
+    case EventType::RightMouseUp: d.rightMouseUp(*this, event); break;
+    case EventType::RightMouseDragged: d.rightMouseDragged(*this, event); break;
+    case EventType::OtherMouseDown: d.otherMouseDown(*this, event); break;
+    case EventType::OtherMouseUp: d.otherMouseUp(*this, event); break;
+    case EventType::MouseMoved:
+        if (mAcceptsMouseMoved)
+            d.mouseMoved(*this, event);
+        break;
+    case EventType::MouseEntered: d.mouseEntered(*this, event); break;
+    case EventType::MouseExited: d.mouseExited(*this, event); break;
+    case EventType::ScrollWheel: d.scrollWheel(*this, event); break;
+    case EventType::KeyDown: d.keyDown(*this, event); break;
+    case EventType::KeyUp: d.keyUp(*this, event); break;
+    }
+}
+
+bool isMouseDown(EventType type)
+{
+    return type == EventType::LeftMouseDown || type == EventType::RightMouseDown || type == EventType::OtherMouseDown;
+}
+
+// Click counting -------------------------------------------------------------------------------------------
+
+int ClickCounter::press(int button, cg::Point where, double time)
+{
+    const bool continues = button == lastButton && time - lastTime <= interval && time >= lastTime
+        && std::fabs(where.x - lastWhere.x) <= slop && std::fabs(where.y - lastWhere.y) <= slop;
+    count = continues ? count + 1 : 1;
+    lastButton = button;
+    lastTime = time;
+    lastWhere = where;
+    return count;
+}
+
+// Off-screen view ------------------------------------------------------------------------------------------
+
+OffscreenHostView::OffscreenHostView(double width, double height)
+    : HostView(width, height)
+{
+    mScreen.frame = { 0, 0, 1920, 1080 };
+    mScreen.visibleFrame = { 0, 0, 1920, 1050 };
+    mScreen.colorSpace = sRGBColorSpace();
+}
+
+OffscreenHostView::~OffscreenHostView() = default;
+
+bool OffscreenHostView::attachToParent(uint64_t)
+{
+    if (mInWindow)
+        return false;
+    if (mDelegate)
+        mDelegate->viewWillMoveToWindow(*this, true);
+    mInWindow = true;
+    mPort = std::make_unique<cg::CairoPort>(int(std::lround(mWidth)), int(std::lround(mHeight)), sRGBColorSpace());
+    mCursor = Cursor::current();
+    if (mDelegate)
+        mDelegate->viewDidMoveToWindow(*this);
+    setNeedsDisplay();
+    return true;
+}
+
+void OffscreenHostView::detach()
+{
+    if (!mInWindow)
+        return;
+    if (mDelegate)
+        mDelegate->viewWillMoveToWindow(*this, false);
+    mInWindow = false;
+    mKey = false;
+    mPointerInside = false;
+    if (mDelegate)
+        mDelegate->viewDidMoveToWindow(*this);
+}
+
+cg::Rect OffscreenHostView::windowFrame() const
+{
+    return { mWindowOrigin.x, mWindowOrigin.y, mWidth, mHeight };
+}
+
+void OffscreenHostView::setFrameSize(double width, double height)
+{
+    setSize(width, height);
+    if (mInWindow)
+        mPort = std::make_unique<cg::CairoPort>(int(std::lround(width)), int(std::lround(height)), sRGBColorSpace());
+    setNeedsDisplay();
+}
+
+void OffscreenHostView::setCursor(const Cursor* cursor)
+{
+    mCursor = cursor;
+}
+
+void OffscreenHostView::setKey(bool key)
+{
+    if (!mInWindow || key == mKey)
+        return;
+    mKey = key;
+    if (!mDelegate)
+        return;
+    if (key)
+        mDelegate->windowDidBecomeKey(*this);
+    else
+        mDelegate->windowDidResignKey(*this);
+}
+
+void OffscreenHostView::injectEvent(Event event)
+{
+    if (!mInWindow)
+        return;
+    const bool mouse = event.type != EventType::KeyDown && event.type != EventType::KeyUp;
+    if (mouse) {
+        event.locationInWindow = event.location;
+        mMouse = { mWindowOrigin.x + event.location.x, mWindowOrigin.y + event.location.y };
+    }
+    const bool inside = contains(frame(), { event.location.x, event.location.y, 0, 0 });
+    if (isMouseDown(event.type)) {
+        if (event.clickCount == 0)
+            event.clickCount = mClicks.press(event.buttonNumber, event.location, event.timestamp);
+        if (!inside) {
+            if (mDelegate)
+                mDelegate->mouseDownInWindowOutsideView(*this, event);
+            return;
+        }
+    } else if (event.type == EventType::LeftMouseUp || event.type == EventType::RightMouseUp
+        || event.type == EventType::OtherMouseUp) {
+        if (event.clickCount == 0)
+            event.clickCount = mClicks.count;
+    }
+    dispatch(event);
+}
+
+void OffscreenHostView::drawNow(std::vector<cg::Rect> rects)
+{
+    if (!mPort)
+        return;
+    ++mDrawCount;
+    drawInto(*mPort, std::move(rects));
+}
+
+std::vector<uint8_t> OffscreenHostView::pixels()
+{
+    return mPort ? mPort->rgbaPixels() : std::vector<uint8_t>();
+}
+
+} // namespace platform

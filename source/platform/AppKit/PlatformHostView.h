@@ -1,0 +1,376 @@
+#pragma once
+// The host-window port: the NSView/NSWindow/NSEvent/NSScreen operations the
+// editor's host view needs, as one small interface with two implementations.
+//
+// Usage
+//   auto view = platform::HostView::create(platform::HostView::Backend::X11, 480, 480);
+//   view->setDelegate(&myDelegate);         // events, drawRect, window moves go there
+//   view->attachToParent(parentXid);         // X11: child of the host's window (0: own top-level);
+//                                            // off-screen: a fake window and screen
+//   view->setNeedsDisplayInRect({x, y, w, h}); // bottom-left origin, like every point here
+//   ...                                      // X11 draws on the next pass of the run loop;
+//                                            // off-screen draws when display() is called
+//   view->detach();                          // viewWillMoveToWindow(false) on the delegate
+//
+// Coordinates keep the platform's origin at the bottom left: event locations are
+// view points (y up from the view's bottom edge), redraw rectangles and the
+// rectangles handed to drawRect likewise; screen points (mouseLocation, frames)
+// are y up from the screen's bottom edge. Backing scale is 1.
+//
+// Threads: a view belongs to the thread that made it; the X11 form reads its
+// connection from a RunLoopSource of RunLoop::current() of that thread (added
+// for RunLoopMode::Common) and draws from a timer of the same loop, so hosts
+// pump that loop. The editor's own view timer is a RunLoopTimer the view
+// manager adds to the same loop in RunLoopMode::Default.
+//
+// Events are NSEvent-like records: modifier flags with the platform's bits
+// (X Control gives Command, Alt Option, Super Control), click counts counted by
+// the port, wheel steps of +-1 per notch, platform key codes for the keys that
+// have no text (arrows 123-126) and text for the others (BackSpace and Delete
+// as "\x7f", keypad Enter as "\x03").
+
+#include "PlatformCG.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Cursor;
+
+/** Modifier flag bits of events (the platform's values). */
+enum ModifierFlag : uint32_t {
+    kModifierCapsLock = 0x10000,
+    kModifierShift = 0x20000,
+    kModifierControl = 0x40000,
+    kModifierOption = 0x80000,
+    kModifierCommand = 0x100000,
+};
+
+/** Platform key codes of the keys the editor tells apart by code. */
+enum KeyCode : uint16_t {
+    kKeyCodeReturn = 36,
+    kKeyCodeTab = 48,
+    kKeyCodeSpace = 49,
+    kKeyCodeDelete = 51, // BackSpace
+    kKeyCodeEscape = 53,
+    kKeyCodeKeypadEnter = 76,
+    kKeyCodeForwardDelete = 117,
+    kKeyCodeHome = 115,
+    kKeyCodePageUp = 116,
+    kKeyCodeEnd = 119,
+    kKeyCodePageDown = 121,
+    kKeyCodeLeftArrow = 123,
+    kKeyCodeRightArrow = 124,
+    kKeyCodeDownArrow = 125,
+    kKeyCodeUpArrow = 126,
+    kKeyCodeNone = 0xFFFF,
+};
+
+enum class EventType {
+    LeftMouseDown,
+    LeftMouseUp,
+    LeftMouseDragged,
+    RightMouseDown,
+    RightMouseUp,
+    RightMouseDragged,
+    OtherMouseDown,
+    OtherMouseUp,
+    MouseMoved,
+    MouseEntered,
+    MouseExited,
+    ScrollWheel,
+    KeyDown,
+    KeyUp,
+};
+
+/** One input event (NSEvent). */
+struct Event {
+    EventType type = EventType::MouseMoved;
+    /** View point, origin bottom left (convertPoint:fromView:nil of the window location). */
+    cg::Point location;
+    /** Window point, origin bottom left of the window's content. */
+    cg::Point locationInWindow;
+    uint32_t modifierFlags = 0;
+    /** 1 for a single click, 2 for a double click ... (mouse-downs and ups); 0 otherwise. */
+    int clickCount = 0;
+    /** Seconds; only differences matter. */
+    double timestamp = 0;
+    /** Wheel steps: deltaY > 0 away from the user (button 4), deltaX > 0 to the left (button 6). */
+    double deltaX = 0;
+    double deltaY = 0;
+    /** Key text in UTF-8 (empty for keys without text); X Control (Command) does not turn letters into
+        control characters. */
+    std::string characters;
+    /** The key's text without Shift (charactersIgnoringModifiers). */
+    std::string charactersIgnoringModifiers;
+    uint16_t keyCode = kKeyCodeNone;
+    /** 0 left, 1 right, 2 middle, 3 and up further buttons. */
+    int buttonNumber = 0;
+};
+
+/** A screen (NSScreen): frame and visible frame in screen points, its colour space. */
+struct Screen {
+    cg::Rect frame;
+    cg::Rect visibleFrame;
+    const cg::ColorSpace* colorSpace = nullptr;
+};
+
+/** The process-wide sRGB colour space (named "sRGB"), the colour space of every screen by default. [any] */
+const cg::ColorSpace* sRGBColorSpace();
+
+/** What the display link reports as the nominal refresh period: value / scale seconds. */
+struct NominalPeriod {
+    int64_t value = 1;
+    int32_t scale = 60;
+    bool indefinite = false;
+};
+
+/** The main display (CGMainDisplayID), asked for its refresh rate whichever screen shows a view. */
+struct MainDisplay {
+    /** The current mode's rate in Hz: X11 RandR's current mode of the first CRTC in use; 0 when none is
+        reported (no X server, no RandR). Overridden by setMainDisplayOverride. [main] */
+    static double refreshRate();
+    /** The nominal period. This platform has no display link: 1/60 s unless overridden. [main] */
+    static NominalPeriod nominalPeriod();
+    /** Tests: replaces both answers until clearOverride. [main] */
+    static void setOverride(double refreshRate, NominalPeriod period);
+    static void clearOverride();
+};
+
+class HostView;
+
+/** What the view hears (the NSView overrides of the host view). Every member has an empty default. */
+class HostViewDelegate {
+public:
+    virtual ~HostViewDelegate() = default;
+
+    /** Draws: dirty is the bounding rectangle, rects the list being drawn (getRectsBeingDrawn:), both
+        bottom-left view points; the port draws into the view (device units, y up), clipped to dirty. */
+    virtual void drawRect(HostView& view, const cg::Rect& dirty, const std::vector<cg::Rect>& rects, cg::Port& port);
+
+    virtual void mouseDown(HostView& view, const Event& event);
+    virtual void mouseDragged(HostView& view, const Event& event);
+    virtual void mouseUp(HostView& view, const Event& event);
+    virtual void rightMouseDown(HostView& view, const Event& event);
+    virtual void rightMouseDragged(HostView& view, const Event& event);
+    virtual void rightMouseUp(HostView& view, const Event& event);
+    virtual void otherMouseDown(HostView& view, const Event& event);
+    virtual void otherMouseUp(HostView& view, const Event& event);
+    /** Pointer moves without a button; only while the window accepts mouse-moved events. */
+    virtual void mouseMoved(HostView& view, const Event& event);
+    /** The pointer enters or leaves the view's bounds (the tracking rectangle). */
+    virtual void mouseEntered(HostView& view, const Event& event);
+    virtual void mouseExited(HostView& view, const Event& event);
+    virtual void scrollWheel(HostView& view, const Event& event);
+    virtual void keyDown(HostView& view, const Event& event);
+    virtual void keyUp(HostView& view, const Event& event);
+
+    /** The view's window became key (X11: FocusIn) or resigned key (FocusOut). */
+    virtual void windowDidBecomeKey(HostView& view);
+    virtual void windowDidResignKey(HostView& view);
+    /** A mouse-down in one of the editor's own windows outside this view (the local monitor). */
+    virtual void mouseDownInWindowOutsideView(HostView& view, const Event& event);
+
+    /** Before the view enters a window (inWindow true) or leaves it (false). */
+    virtual void viewWillMoveToWindow(HostView& view, bool inWindow);
+    /** After the view entered or left a window. */
+    virtual void viewDidMoveToWindow(HostView& view);
+};
+
+/** The view in the host's window (NSView with its NSWindow). */
+class HostView {
+public:
+    enum class Backend {
+        Offscreen,
+        X11,
+    };
+
+    /** A view of width x height points outside any window. X11 needs a reachable display (DISPLAY):
+        null when none. [main] */
+    static std::unique_ptr<HostView> create(Backend backend, double width, double height);
+
+    virtual ~HostView();
+    HostView(const HostView&) = delete;
+    HostView& operator=(const HostView&) = delete;
+
+    virtual Backend backend() const = 0;
+
+    void setDelegate(HostViewDelegate* delegate) { mDelegate = delegate; }
+    HostViewDelegate* delegate() const { return mDelegate; }
+
+    // Window attachment ------------------------------------------------------
+
+    /** Enters a window: X11 makes a child window of the parent window (an XID; 0: a top-level window of
+        its own at the view's size, with the view at its bottom left) and maps it; off-screen makes a fake
+        window of the view's size on the fake screen. viewWillMoveToWindow(true) comes first,
+        viewDidMoveToWindow after. False (and no change) when the window cannot be made or the view is
+        already in one. [main] */
+    virtual bool attachToParent(uint64_t parentWindow) = 0;
+    /** Leaves the window (removeFromSuperview): viewWillMoveToWindow(false), the window goes,
+        viewDidMoveToWindow. Nothing outside a window. [main] */
+    virtual void detach() = 0;
+    virtual bool hasWindow() const = 0;
+    /** The screen of the window; null outside a window. [main] */
+    virtual const Screen* screen() const = 0;
+    /** The window's frame in screen points (the content: there is no title bar to count). [main] */
+    virtual cg::Rect windowFrame() const = 0;
+    /** The view's frame in its window's content view (convertRect:toView:). [main] */
+    virtual cg::Rect frameInWindow() const = 0;
+    /** Whether the window is key (has the keyboard focus). [main] */
+    virtual bool isKeyWindow() const = 0;
+    /** Asks for the keyboard focus (makeFirstResponder:). [main] */
+    virtual void makeKey() = 0;
+    /** The platform window handle: X11 the view's XID, off-screen 0. [main] */
+    virtual uint64_t nativeHandle() const = 0;
+
+    // Geometry ---------------------------------------------------------------
+
+    /** The view's frame: origin in its superview (always 0, 0 here), size in points. [main] */
+    cg::Rect frame() const { return { 0, 0, mWidth, mHeight }; }
+    /** Resizes the view (and a top-level window of its own); everything becomes dirty. [main] */
+    virtual void setFrameSize(double width, double height) = 0;
+    double backingScaleFactor() const { return 1.0; }
+
+    // Redraw -----------------------------------------------------------------
+
+    /** Adds a rectangle (bottom-left view points) to the damage list, clipped to the bounds. [main] */
+    void setNeedsDisplayInRect(const cg::Rect& rect);
+    /** setNeedsDisplay: YES: the whole bounds. [main] */
+    void setNeedsDisplay() { setNeedsDisplayInRect(frame()); }
+    /** Draws the damaged part of rect now (displayIfNeededInRectIgnoringOpacity:). [main] */
+    void displayIfNeededInRect(const cg::Rect& rect);
+    /** Draws every pending rectangle now (displayIfNeeded). Nothing outside a window. [main] */
+    void displayIfNeeded();
+    /** Marks the whole view dirty and draws it now (display). [main] */
+    void display();
+    /** The pending damage list (bottom-left view points). [main] */
+    const std::vector<cg::Rect>& dirtyRects() const { return mDirty; }
+
+    // Input state --------------------------------------------------------------
+
+    /** The pointer's position in screen points, origin bottom left (NSEvent mouseLocation). [main] */
+    virtual cg::Point mouseLocation() const = 0;
+    /** Whether pointer moves without a button reach mouseMoved (the window's acceptsMouseMovedEvents). */
+    bool acceptsMouseMovedEvents() const { return mAcceptsMouseMoved; }
+    void setAcceptsMouseMovedEvents(bool on) { mAcceptsMouseMoved = on; }
+
+    /** Shows the cursor while the pointer is over this view (null: the default arrow). [main] */
+    virtual void setCursor(const Cursor* cursor) = 0;
+
+    /** Runs the connection's pending events now (X11); nothing off-screen. For tools and tests that do not
+        pump the run loop. [main] */
+    virtual void processPendingEvents() {}
+
+protected:
+    HostView(double width, double height);
+    /** Draws the given damage through the delegate into the port (clipped to the bounding rectangle). */
+    void drawInto(cg::Port& port, std::vector<cg::Rect> rects);
+    /** Subclass hook: draw these rectangles now and show them. */
+    virtual void drawNow(std::vector<cg::Rect> rects) = 0;
+    /** Subclass hook: something was added to the damage list (X11 schedules a pass). */
+    virtual void damageAdded() {}
+    /** Routes an event to the delegate by type (mouse-moved only while accepted). */
+    void dispatch(const Event& event);
+    void setSize(double width, double height);
+
+    HostViewDelegate* mDelegate = nullptr;
+    std::vector<cg::Rect> mDirty;
+    double mWidth;
+    double mHeight;
+    bool mAcceptsMouseMoved = false;
+};
+
+/** Counts clicks: a press of the same button within the double-click interval and a few points of the
+    last press continues the count. */
+struct ClickCounter {
+    double interval = 0.5;  // seconds
+    double slop = 4;        // points
+    double lastTime = -1e9;
+    cg::Point lastWhere;
+    int lastButton = -1;
+    int count = 0;
+    /** The click count of a press. */
+    int press(int button, cg::Point where, double time);
+};
+
+/** The off-screen view: a cairo image surface in a fake window on a fake screen; tests inject events and
+    call display. */
+class OffscreenHostView : public HostView {
+public:
+    OffscreenHostView(double width, double height);
+    ~OffscreenHostView() override;
+
+    Backend backend() const override { return Backend::Offscreen; }
+    bool attachToParent(uint64_t parentWindow) override;
+    void detach() override;
+    bool hasWindow() const override { return mInWindow; }
+    const Screen* screen() const override { return mInWindow && mHasScreen ? &mScreen : nullptr; }
+    cg::Rect windowFrame() const override;
+    cg::Rect frameInWindow() const override { return frame(); }
+    bool isKeyWindow() const override { return mInWindow && mKey; }
+    void makeKey() override { setKey(true); }
+    uint64_t nativeHandle() const override { return 0; }
+    void setFrameSize(double width, double height) override;
+    cg::Point mouseLocation() const override { return mMouse; }
+    void setCursor(const Cursor* cursor) override;
+
+    // Test controls ------------------------------------------------------------
+
+    /** Hands an event to the view as the platform would: the pointer moves to its location, a mouse-down
+        with clickCount 0 is counted by the port, a mouse-down outside the view (its location outside the
+        bounds) goes to the outside-click monitor instead. [main] */
+    void injectEvent(Event event);
+    /** Key state (FocusIn / FocusOut): a change tells the delegate. [main] */
+    void setKey(bool key);
+    /** The fake screen (frame 1920 x 1080, visible frame 1920 x 1050, sRGB) and whether the window has
+        one. The main display's refresh rate is set through MainDisplay::setOverride. */
+    Screen& fakeScreen() { return mScreen; }
+    void setHasScreen(bool has) { mHasScreen = has; }
+    /** The window's origin on the fake screen (bottom left). */
+    void setWindowOrigin(cg::Point origin) { mWindowOrigin = origin; }
+    void setMouseLocation(cg::Point screenPoint) { mMouse = screenPoint; }
+    /** The cursor last set (null: the default). */
+    const Cursor* currentCursor() const { return mCursor; }
+    /** The view's pixels as drawn so far (premultiplied RGBA, rows top to bottom). */
+    std::vector<uint8_t> pixels();
+    /** The port the view draws into (its bitmap). */
+    cg::CairoPort& port() { return *mPort; }
+    /** Number of drawRect passes so far. */
+    int drawCount() const { return mDrawCount; }
+
+protected:
+    void drawNow(std::vector<cg::Rect> rects) override;
+
+private:
+    std::unique_ptr<cg::CairoPort> mPort;
+    Screen mScreen;
+    cg::Point mWindowOrigin { 100, 100 };
+    cg::Point mMouse;
+    const Cursor* mCursor = nullptr;
+    bool mInWindow = false;
+    bool mHasScreen = true;
+    bool mKey = false;
+    bool mPointerInside = false;
+    int mDrawCount = 0;
+    ClickCounter mClicks;
+};
+
+/** X11 translations, shared by the X11 view and its tests. */
+namespace x11 {
+/** Modifier flags of an X key/button state mask (Shift, Lock, Control -> Command, Mod1 (Alt) -> Option,
+    Mod4 (Super) -> Control). */
+uint32_t modifierFlags(uint16_t state);
+/** Platform key code of an X keysym; kKeyCodeNone when the key has none that matters. */
+uint16_t keyCodeForKeysym(uint32_t keysym);
+/** The text a key event carries: BackSpace and Delete "\x7f", keypad Enter "\x03", Return "\r", Tab "\t",
+    Escape "\x1b", keys without text (arrows, function keys) empty, else the UTF-8 text xkb gives. */
+std::string charactersForKey(uint32_t keysym, const std::string& xkbText);
+/** Wheel steps of wheel buttons 4-7 (up, down, left, right): deltaY +1 / -1, deltaX +1 / -1; false for
+    other buttons. */
+bool wheelDelta(int button, double& deltaX, double& deltaY);
+} // namespace x11
+
+} // namespace platform

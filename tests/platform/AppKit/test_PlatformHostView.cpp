@@ -1,0 +1,369 @@
+#include "PlatformCursor.h"
+#include "PlatformHostView.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+std::string str(const cg::Rect& r)
+{
+    char buf[96];
+    snprintf(buf, sizeof buf, "%g %g %g %g", r.x, r.y, r.w, r.h);
+    return buf;
+}
+
+// Records what the view tells it, one line per call; drawRect fills the dirty rectangle red.
+struct Recorder : HostViewDelegate {
+    std::vector<std::string> calls;
+    std::vector<Event> events;
+    bool fill = true;
+    void note(const std::string& s, const Event* e = nullptr)
+    {
+        calls.push_back(s);
+        if (e)
+            events.push_back(*e);
+    }
+    void drawRect(HostView&, const cg::Rect& dirty, const std::vector<cg::Rect>& rects, cg::Port& port) override
+    {
+        std::string line = "draw " + str(dirty) + " |";
+        for (const cg::Rect& r : rects)
+            line += " [" + str(r) + "]";
+        note(line);
+        if (!fill)
+            return;
+        port.setFillRGBA(1, 0, 0, 1);
+        port.fillRect({ 0, 0, 1000, 1000 }); // clipped to dirty by the view
+    }
+    void mouseDown(HostView&, const Event& e) override { note("down " + std::to_string(e.clickCount), &e); }
+    void mouseUp(HostView&, const Event& e) override { note("up " + std::to_string(e.clickCount), &e); }
+    void rightMouseDown(HostView&, const Event& e) override { note("rdown " + std::to_string(e.clickCount), &e); }
+    void mouseMoved(HostView&, const Event& e) override { note("moved", &e); }
+    void keyDown(HostView&, const Event& e) override { note("key " + e.characters, &e); }
+    void windowDidBecomeKey(HostView&) override { note("key-window"); }
+    void windowDidResignKey(HostView&) override { note("resign-key"); }
+    void mouseDownInWindowOutsideView(HostView&, const Event& e) override { note("outside", &e); }
+    void viewWillMoveToWindow(HostView&, bool in) override { note(in ? "will-enter" : "will-leave"); }
+    void viewDidMoveToWindow(HostView& v) override { note(v.hasWindow() ? "did-enter" : "did-leave"); }
+};
+
+struct OffscreenView : ::testing::Test {
+    OffscreenHostView view { 100, 50 };
+    Recorder rec;
+    void SetUp() override { view.setDelegate(&rec); }
+    void attach()
+    {
+        ASSERT_TRUE(view.attachToParent(0));
+        view.displayIfNeeded();
+        rec.calls.clear();
+    }
+    const uint8_t* pixel(const std::vector<uint8_t>& px, int x, int yFromTop)
+    {
+        return &px[(size_t(yFromTop) * 100 + x) * 4];
+    }
+    Event mouse(EventType type, double x, double y, double t, int button = 0)
+    {
+        Event e;
+        e.type = type;
+        e.location = { x, y };
+        e.timestamp = t;
+        e.buttonNumber = button;
+        return e;
+    }
+};
+
+TEST_F(OffscreenView, DamageListClipsMergesContainedAndCollapsesPastItsLimit)
+{
+    struct Case {
+        const char* name;
+        std::vector<cg::Rect> added;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        { "clipped to the bounds", { { 90, 40, 30, 30 } }, { "90 40 10 10" } },
+        { "outside and empty ones dropped", { { 200, 0, 5, 5 }, { 10, 10, 0, 5 }, { -10, -10, 5, 5 } }, {} },
+        { "a contained one adds nothing", { { 0, 0, 50, 50 }, { 10, 10, 5, 5 } }, { "0 0 50 50" } },
+        { "a containing one replaces", { { 10, 10, 5, 5 }, { 60, 10, 5, 5 }, { 0, 0, 50, 50 } },
+            { "60 10 5 5", "0 0 50 50" } },
+        { "separate ones kept in order", { { 0, 0, 5, 5 }, { 20, 0, 5, 5 } }, { "0 0 5 5", "20 0 5 5" } },
+    };
+    for (const Case& c : cases) {
+        OffscreenHostView v(100, 50);
+        for (const cg::Rect& r : c.added)
+            v.setNeedsDisplayInRect(r);
+        std::vector<std::string> got;
+        for (const cg::Rect& r : v.dirtyRects())
+            got.push_back(str(r));
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+
+    OffscreenHostView many(100, 50);
+    for (int i = 0; i < 33; ++i)
+        many.setNeedsDisplayInRect({ double(i * 3), double(i % 2), 1, 1 });
+    ASSERT_EQ(many.dirtyRects().size(), 1u);
+    EXPECT_EQ(str(many.dirtyRects()[0]), "0 0 97 2");
+}
+
+TEST_F(OffscreenView, DrawsOnlyInAWindowWithABottomLeftOriginClippedToTheDamage)
+{
+    view.setNeedsDisplayInRect({ 0, 0, 10, 5 });
+    view.displayIfNeeded();
+    EXPECT_TRUE(rec.calls.empty()) << "no drawing outside a window";
+    EXPECT_EQ(view.pixels().size(), 0u);
+
+    ASSERT_TRUE(view.attachToParent(0)); // entering a window dirties the whole view
+    rec.calls.clear();
+    view.displayIfNeeded();
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0], "draw 0 0 100 50 | [0 0 100 50]");
+
+    OffscreenHostView fresh(100, 50);
+    Recorder r2;
+    fresh.setDelegate(&r2);
+    ASSERT_TRUE(fresh.attachToParent(0));
+    r2.fill = false;
+    fresh.displayIfNeeded();
+    r2.calls.clear();
+    r2.fill = true;
+    fresh.setNeedsDisplayInRect({ 0, 0, 10, 5 });
+    fresh.setNeedsDisplayInRect({ 50, 40, 10, 10 });
+    fresh.displayIfNeeded();
+    ASSERT_EQ(r2.calls.size(), 1u);
+    EXPECT_EQ(r2.calls[0], "draw 0 0 60 50 | [0 0 10 5] [50 40 10 10]");
+    const std::vector<uint8_t> px = fresh.pixels();
+    ASSERT_EQ(px.size(), 100u * 50 * 4);
+    EXPECT_EQ(pixel(px, 0, 49)[0], 255) << "y 0 is the bottom row";
+    EXPECT_EQ(pixel(px, 80, 0)[0], 0) << "right of the dirty bounds lies outside the clip";
+    EXPECT_TRUE(fresh.dirtyRects().empty());
+}
+
+TEST_F(OffscreenView, DisplayIfNeededInRectDrawsTheDamageItMeetsAndKeepsTheRest)
+{
+    attach();
+    view.setNeedsDisplayInRect({ 0, 0, 10, 10 });
+    view.setNeedsDisplayInRect({ 80, 30, 10, 10 });
+    view.displayIfNeededInRect({ 0, 0, 20, 20 });
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0], "draw 0 0 10 10 | [0 0 10 10]");
+    ASSERT_EQ(view.dirtyRects().size(), 1u);
+    EXPECT_EQ(str(view.dirtyRects()[0]), "80 30 10 10");
+
+    rec.calls.clear();
+    view.display();
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0], "draw 0 0 100 50 | [0 0 100 50]");
+}
+
+TEST_F(OffscreenView, WindowMovesAndKeyStateReachTheDelegateOnce)
+{
+    ASSERT_TRUE(view.attachToParent(0));
+    EXPECT_FALSE(view.attachToParent(0));
+    view.setKey(true);
+    view.setKey(true);
+    view.setKey(false);
+    view.makeKey();
+    view.detach();
+    view.detach();
+    view.setKey(true); // outside a window: no key state
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "will-enter", "did-enter", "key-window", "resign-key",
+                             "key-window", "will-leave", "did-leave" }));
+    EXPECT_FALSE(view.isKeyWindow());
+    EXPECT_EQ(view.screen(), nullptr);
+}
+
+TEST_F(OffscreenView, ScreenAndWindowGeometry)
+{
+    EXPECT_EQ(view.screen(), nullptr);
+    attach();
+    ASSERT_NE(view.screen(), nullptr);
+    EXPECT_EQ(view.screen()->colorSpace, sRGBColorSpace());
+    EXPECT_EQ(view.screen()->colorSpace->name, "sRGB");
+    view.setWindowOrigin({ 300, 200 });
+    EXPECT_EQ(str(view.windowFrame()), "300 200 100 50");
+    view.injectEvent(mouse(EventType::MouseMoved, 5, 6, 0));
+    EXPECT_EQ(view.mouseLocation().x, 305);
+    EXPECT_EQ(view.mouseLocation().y, 206);
+    view.setHasScreen(false);
+    EXPECT_EQ(view.screen(), nullptr);
+    view.setFrameSize(40, 30);
+    EXPECT_EQ(str(view.frame()), "0 0 40 30");
+    view.displayIfNeeded();
+    EXPECT_EQ(view.pixels().size(), 40u * 30 * 4);
+}
+
+TEST_F(OffscreenView, ClicksAreCountedByButtonTimeAndPlace)
+{
+    attach();
+    struct Step {
+        EventType type;
+        double x, t;
+        int button;
+        const char* expected;
+    };
+    const Step steps[] = {
+        { EventType::LeftMouseDown, 10, 0.0, 0, "down 1" },
+        { EventType::LeftMouseUp, 10, 0.1, 0, "up 1" },
+        { EventType::LeftMouseDown, 11, 0.2, 0, "down 2" }, // within the interval and the slop
+        { EventType::LeftMouseUp, 11, 0.25, 0, "up 2" },
+        { EventType::LeftMouseDown, 11, 0.3, 0, "down 3" },
+        { EventType::LeftMouseDown, 40, 0.4, 0, "down 1" }, // too far away
+        { EventType::RightMouseDown, 40, 0.5, 1, "rdown 1" }, // another button
+        { EventType::LeftMouseDown, 40, 0.6, 0, "down 1" },
+        { EventType::LeftMouseDown, 40, 2.0, 0, "down 1" }, // too late
+    };
+    for (const Step& s : steps)
+        view.injectEvent(mouse(s.type, s.x, 10, s.t, s.button));
+    std::vector<std::string> expected;
+    for (const Step& s : steps)
+        expected.push_back(s.expected);
+    EXPECT_EQ(rec.calls, expected);
+
+    Event given = mouse(EventType::LeftMouseDown, 10, 10, 3.0);
+    given.clickCount = 2; // a count given with the event stands
+    view.injectEvent(given);
+    EXPECT_EQ(rec.calls.back(), "down 2");
+}
+
+TEST_F(OffscreenView, MouseMovesOnlyWhileAcceptedAndOutsideClicksGoToTheMonitor)
+{
+    attach();
+    view.injectEvent(mouse(EventType::MouseMoved, 5, 5, 0));
+    EXPECT_TRUE(rec.calls.empty());
+    view.setAcceptsMouseMovedEvents(true);
+    view.injectEvent(mouse(EventType::MouseMoved, 5, 5, 0));
+    view.injectEvent(mouse(EventType::LeftMouseDown, 150, 10, 1));
+    view.injectEvent(mouse(EventType::RightMouseDown, 10, -3, 2, 1));
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "moved", "outside", "outside" }));
+    EXPECT_EQ(rec.events[1].location.x, 150);
+}
+
+TEST_F(OffscreenView, CursorsAreRecordedAndSystemOnesKeepTheirThemeNames)
+{
+    attach();
+    EXPECT_EQ(view.currentCursor(), Cursor::current());
+    auto hand = Cursor::system(SystemCursor::PointingHand);
+    hand->set();
+    EXPECT_EQ(view.currentCursor(), hand.get());
+    EXPECT_EQ(Cursor::current(), hand.get());
+    EXPECT_EQ(Cursor::system(SystemCursor::PointingHand), hand) << "one shared cursor per kind";
+    EXPECT_TRUE(hand->isSystem());
+    EXPECT_EQ(hand->image(), nullptr);
+
+    const std::pair<SystemCursor, const char*> names[] = {
+        { SystemCursor::Arrow, "left_ptr" }, { SystemCursor::DragCopy, "copy" }, { SystemCursor::DragLink, "alias" },
+        { SystemCursor::OperationNotAllowed, "not-allowed" }, { SystemCursor::ResizeLeftRight, "sb_h_double_arrow" },
+        { SystemCursor::ResizeUpDown, "sb_v_double_arrow" }, { SystemCursor::PointingHand, "hand2" },
+        { SystemCursor::Crosshair, "crosshair" }, { SystemCursor::ContextualMenu, "context-menu" },
+        { SystemCursor::ClosedHand, "grabbing" }, { SystemCursor::OpenHand, "grab" },
+    };
+    for (const auto& [kind, name] : names)
+        EXPECT_EQ(Cursor::system(kind)->themeName(), name);
+
+    uint8_t* px = new uint8_t[4 * 4 * 4]();
+    auto pic = std::make_shared<cg::Image>(4, 4, px, [](uint8_t* p) { delete[] p; }, true, sRGBColorSpace());
+    auto image = Image::createWithCGImage(pic, 8, 8);
+    {
+        auto own = Cursor::createWithImage(*image, { 3, 4 });
+        ASSERT_NE(own, nullptr);
+        EXPECT_FALSE(own->isSystem());
+        EXPECT_EQ(own->width(), 8);
+        EXPECT_EQ(own->hotSpot().y, 4);
+        own->set();
+        EXPECT_EQ(view.currentCursor(), own.get());
+    }
+    EXPECT_EQ(Cursor::current(), nullptr) << "a current cursor that goes leaves no dangling pointer";
+    EXPECT_EQ(view.currentCursor(), nullptr);
+    EXPECT_EQ(Image::createWithCGImage(nullptr, 1, 1), nullptr);
+}
+
+TEST(MainDisplay, AnswersTheOverrideUntilCleared)
+{
+    MainDisplay::setOverride(144, { 1, 120, false });
+    EXPECT_EQ(MainDisplay::refreshRate(), 144);
+    EXPECT_EQ(MainDisplay::nominalPeriod().scale, 120);
+    MainDisplay::setOverride(0, { 0, 0, true });
+    EXPECT_EQ(MainDisplay::refreshRate(), 0);
+    EXPECT_TRUE(MainDisplay::nominalPeriod().indefinite);
+    MainDisplay::clearOverride();
+    const NominalPeriod period = MainDisplay::nominalPeriod();
+    EXPECT_FALSE(period.indefinite);
+    EXPECT_EQ(double(period.value) / period.scale, 1.0 / 60);
+}
+
+TEST(X11Input, ModifiersMapControlToCommandAltToOptionSuperToControl)
+{
+    const std::pair<uint16_t, uint32_t> cases[] = {
+        { 0x00, 0 },
+        { 0x01, kModifierShift },
+        { 0x02, kModifierCapsLock },
+        { 0x04, kModifierCommand },
+        { 0x08, kModifierOption },
+        { 0x40, kModifierControl },
+        { 0x10, 0 }, // Num Lock is no modifier here
+        { 0x100, 0 }, // button masks neither
+        { 0x4D, kModifierShift | kModifierCommand | kModifierOption | kModifierControl },
+    };
+    for (const auto& [state, flags] : cases)
+        EXPECT_EQ(x11::modifierFlags(state), flags) << "state " << state;
+    EXPECT_EQ(kModifierShift >> 17, 1u);
+    EXPECT_EQ(kModifierCommand >> 17, 8u);
+}
+
+TEST(X11Input, KeysGiveTheirCodesAndTexts)
+{
+    struct Case {
+        uint32_t keysym;
+        const char* xkbText;
+        uint16_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        { XK_Left, "", 123, "" },
+        { XK_Right, "", 124, "" },
+        { XK_Down, "", 125, "" },
+        { XK_Up, "", 126, "" },
+        { XK_KP_Up, "", 126, "" },
+        { XK_BackSpace, "\b", 51, "\x7f" },
+        { XK_Delete, "\x7f", 117, "\x7f" },
+        { XK_KP_Enter, "\r", 76, "\x03" },
+        { XK_Return, "\r", 36, "\r" },
+        { XK_Escape, "\x1b", 53, "\x1b" },
+        { XK_F5, "", 96, "" },
+        { XK_Shift_L, "", kKeyCodeNone, "" },
+        { XK_a, "a", kKeyCodeNone, "a" },
+        { XK_a, "\x01", kKeyCodeNone, "" }, // a control character is not the key's text
+        { XK_adiaeresis, "\xc3\xa4", kKeyCodeNone, "\xc3\xa4" },
+        { XK_KP_5, "5", kKeyCodeNone, "5" },
+        { XK_space, " ", 49, " " },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(x11::keyCodeForKeysym(c.keysym), c.code) << std::hex << c.keysym;
+        EXPECT_EQ(x11::charactersForKey(c.keysym, c.xkbText), c.text) << std::hex << c.keysym;
+    }
+}
+
+TEST(X11Input, WheelButtonsGiveOneStepEach)
+{
+    struct Case {
+        int button;
+        bool wheel;
+        double dx, dy;
+    };
+    const Case cases[] = { { 4, true, 0, 1 }, { 5, true, 0, -1 }, { 6, true, 1, 0 }, { 7, true, -1, 0 },
+        { 1, false, 0, 0 }, { 3, false, 0, 0 }, { 8, false, 0, 0 } };
+    for (const Case& c : cases) {
+        double dx = 9, dy = 9;
+        EXPECT_EQ(x11::wheelDelta(c.button, dx, dy), c.wheel) << c.button;
+        EXPECT_EQ(dx, c.dx) << c.button;
+        EXPECT_EQ(dy, c.dy) << c.button;
+    }
+}
+
+} // namespace

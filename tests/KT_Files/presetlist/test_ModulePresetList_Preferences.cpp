@@ -1,5 +1,8 @@
 #include "PresetListFixture.h"
 
+#include "KT_PreferencesView.h"
+#include "KT_PresetManagerImpl.h"
+
 using namespace kt_test;
 
 TEST_F(PresetListTest, FreshDefaults)
@@ -43,4 +46,52 @@ TEST_F(PresetListTest, AChangeInOneListReachesTheOtherOnce)
     first->toggleShowTagInspector();
     EXPECT_FALSE(second->showTagInspector());
     EXPECT_EQ(recorder->count(ModulePresetList::kMessageTagInspectorToggled), 1);
+}
+
+// The editor's start registers the browser's settings in the plug-in's store when the browser's preset manager
+// is installed: defaults for the missing ones, a stored choice kept, the yes/no choices for the preferences
+// window, and no listening by the view itself.
+TEST_F(PresetListTest, TheEditorStartRegistersTheBrowserPreferences)
+{
+    KT_PresetManagerImpl manager;
+    struct Installed {
+        explicit Installed(KT_PresetManager* m) { KT_PresetManager::setInstance(m); }
+        ~Installed() { KT_PresetManager::setInstance(nullptr); }
+    } installed(&manager);
+
+    std::vector<KT_PreferenceDeclaration> appended(1);
+    manager.appendPreferenceDescriptions(appended);
+    ASSERT_EQ(appended.size(), 19u) << "appended after what the vector held";
+    const auto& definitions = ModulePresetList::preferenceDefinitions();
+    for (size_t i = 0; i < definitions.size(); ++i)
+        EXPECT_STREQ(appended[i + 1].name, definitions[i].name);
+
+    viewMan->setPreference("PresetBrowser", "ShowJunk", "YES", 0, 1, false); // read from an earlier session
+    viewMan->registerViewsPreferenceListeners();
+    for (const KT_PreferenceDeclaration& d : definitions) {
+        SCOPED_TRACE(d.name);
+        const std::string expected = std::string(d.name) == "ShowJunk" ? "YES" : d.defaultValue;
+        const char* stored = viewMan->getPreference("PresetBrowser", d.name, 0);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(viewMan->getPreferenceKind("PresetBrowser", d.name, 0), 1) << "kept in the preferences file";
+        EXPECT_EQ(viewMan->getPreferenceOptions("PresetBrowser", d.name, 0),
+                  (std::vector<std::string> { "NO", "YES" }));
+        const KT_PreferenceEntry* entry = viewMan->getPreferencesView()->findPreference("PresetBrowser", d.name, 0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->listeners.empty());
+    }
+
+    // A list made afterwards mirrors the registered values and hears the store.
+    TestList list(viewMan.get(), "Presets", "main", 0);
+    EXPECT_TRUE(list.showJunk());
+    EXPECT_TRUE(list.hideDuplicateNamesFolder());
+    viewMan->setPreference("PresetBrowser", "Hide Tags Folder", "YES", 0, 1, false);
+    EXPECT_TRUE(list.hideTagsFolder());
+}
+
+TEST_F(PresetListTest, ThePlainPresetManagerRegistersNoBrowserPreferences)
+{
+    viewMan->registerViewsPreferenceListeners();
+    EXPECT_EQ(viewMan->getPreference("PresetBrowser", "ShowJunk", 0), nullptr);
 }

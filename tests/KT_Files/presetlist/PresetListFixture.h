@@ -140,9 +140,9 @@ protected:
 
     /** A list of the plug-in's presets over a tree without database: Local (with Bass and Keys) and User on disk,
         and a favourites folder holding the given rows. */
-    std::unique_ptr<TestList> makeFileList(std::vector<PresetListItem> favourites = {})
+    std::unique_ptr<TestList> makeFileList(std::vector<PresetListItem> favourites = {}, KT_ViewMan* editor = nullptr)
     {
-        auto list = std::make_unique<TestList>(viewMan.get(), "Presets", "main", 0);
+        auto list = std::make_unique<TestList>(editor ? editor : viewMan.get(), "Presets", "main", 0);
         PresetRootFolder* root = list->createRootFolder();
         auto* local = static_cast<PresetFileFolder*>(
             root->addChild(std::make_unique<PresetFSFolder>("Local", (presets / "Local").string())));

@@ -48,6 +48,30 @@ TEST_F(PresetListTest, AChangeInOneListReachesTheOtherOnce)
     EXPECT_EQ(recorder->count(ModulePresetList::kMessageTagInspectorToggled), 1);
 }
 
+// Two editors of the plug-in share its store: a change in one reaches the other's list once.
+TEST_F(PresetListTest, AChangeInOneEditorReachesTheOtherEditorsList)
+{
+    KT_Headless_View_Interface secondInterface(&engine);
+    auto secondView = std::make_unique<KT_Headless_ViewMan>(&secondInterface);
+    secondView->addControl(new KT_View_Pane(secondView.get(), nullptr), nullptr);
+    MessageRecorder secondRecorder(secondView->getObjectHost());
+    ASSERT_EQ(secondView->getPreferencesView(), viewMan->getPreferencesView());
+    {
+        auto first = makeFileList();
+        auto secondList = makeFileList({}, secondView.get());
+        TestList& second = *secondList;
+        recorder->messages.clear();
+        first->toggleShowJunk();
+        EXPECT_TRUE(second.showJunk());
+        EXPECT_EQ(secondRecorder.count(ModulePresetList::kMessageSelectionChanged, &second), 1);
+        EXPECT_EQ(recorder->count(ModulePresetList::kMessageSelectionChanged, &second), 0)
+            << "the other editor's list posts in its own editor";
+        first->toggleShowJunk();
+        EXPECT_FALSE(second.showJunk());
+    }
+    secondView->beforeDelete();
+}
+
 // The editor's start registers the browser's settings in the plug-in's store when the browser's preset manager
 // is installed: defaults for the missing ones, a stored choice kept, the yes/no choices for the preferences
 // window, and no listening by the view itself.

@@ -132,30 +132,9 @@ void KT_View_Knob::connectParameterPort(int port, KT_parameter* parameter)
         mDefault = parameter->defaultValue;
         mDragStep = dragStepForWidth(mMax - mMin);
     } else if (port == 1 && parameter) {
-        mNames.clear();
-        KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
-        for (const KT_NameCell& cell : KT_ValueToString::getValueStrings(vi, parameter, 0))
-            mNames.emplace_back(cell.text, strnlen(cell.text, sizeof cell.text));
-        mMenuMin = parameter->min;
+        mMenu.connect(mView, parameter);
     }
     KT_View_ModClient::connectParameterPort(port, parameter);
-}
-
-const char* KT_View_Knob::currentEntryName() const
-{
-    const double entry = std::trunc(double(mMenuValue) - double(mMenuMin));
-    if (!(entry >= 0 && entry < double(mNames.size())))
-        return nullptr;
-    return mNames[size_t(entry)].c_str();
-}
-
-void KT_View_Knob::setMenuEntryLabel()
-{
-    // A Menu value without a name in the list (no list yet, or a value outside the range it was made
-    // for) keeps the knob active and shows "..." as its label.
-    const char* name = currentEntryName();
-    mMenuActive = !name || std::strcmp(name, "none") != 0;
-    setLabelText(name && mMenuActive ? name : "...");
 }
 
 void KT_View_Knob::setParameterValue(int port, const void* value)
@@ -169,9 +148,9 @@ void KT_View_Knob::setParameterValue(int port, const void* value)
         return;
     }
     if (port == 1 && value) {
-        mMenuValue = *static_cast<const float*>(value);
+        const float menuValue = *static_cast<const float*>(value);
         KT_View_ModClient::setParameterValue(port, value);
-        setMenuEntryLabel();
+        mMenu.setValue(menuValue, this);
         return;
     }
     KT_View_ModClient::setParameterValue(port, value);
@@ -213,7 +192,7 @@ float KT_View_Knob::valuePosition() const
     }
     if (modulo && mPorts[0].parameter && std::isfinite(p))
         p = p - std::ceil(p) + 1;
-    if (!mMenuActive)
+    if (!mMenu.active)
         return width != 0 ? (mDefault - mMin) / width : 0.0f;
     if (mValue == mMin)
         return 0;
@@ -306,12 +285,7 @@ KT_ViewControl* KT_View_Knob::findControlAt(vec2 point, bool relative, KT_ViewCo
 void KT_View_Knob::addControl(KT_ViewControl* child, int layers, bool offsetByParent)
 {
     KT_View_ModClient::addControl(child, layers, offsetByParent);
-    auto* label = dynamic_cast<KT_View_Label*>(child);
-    const char* name = currentEntryName();
-    if (label && name) {
-        label->setTextLocked(true);
-        label->setText(mMenuActive ? name : "...");
-    }
+    mMenu.labelChild(child);
 }
 
 void KT_View_Knob::outputSetup(std::FILE* file)

@@ -6,6 +6,7 @@
 // forms its value menu. As a modulation client it draws the modulated range
 // as an arc. Main thread only.
 
+#include "KT_MenuPortNames.h"
 #include "KT_View_ModClient.h"
 
 #include <cstdint>
@@ -83,8 +84,8 @@ public:
     float getMinimum() const { return mMin; }
     float getMaximum() const { return mMax; }
     float getDragStep() const { return mDragStep; }
-    bool isMenuActive() const { return mMenuActive; }
-    const std::vector<std::string>& getNames() const { return mNames; }
+    bool isMenuActive() const { return mMenu.active; }
+    const std::vector<std::string>& getNames() const { return mMenu.names; }
     bool isTouchSelect() const { return mTouchSelect; }
     float getQuantizeStep() const { return mQuantizeStep; }
     bool usesModulo() const { return mUseModulo; }
@@ -97,18 +98,13 @@ private:
     int showMenuAt(vec2 point, int modifiers, std::unique_ptr<KT_Menu::Menu> menu);
     /** The quantize step a drag steps by: none in modulo mode or for a negative step. */
     float dragQuantum() const;
-    void setMenuEntryLabel();
-    const char* currentEntryName() const;
     void applyValue(float target) { ParameterValueSet(0, &target); }
 
     float mMin = 0;
     float mMax = 100;
     float mDefault = 50;
     float mValue = 50;
-    float mMenuMin = 0;
-    float mMenuValue = 0;
-    std::vector<std::string> mNames;
-    bool mMenuActive = true;
+    KT_MenuPortNames mMenu;
     float mDragStep = 1;
 
     int32_t mForeGroundBlend = 0;

@@ -1,5 +1,7 @@
 #include "KT_View_KnobInt.h"
 
+#include "KT_MenuPortNames.h"
+
 #include "KT_BuiltinControls.h"
 #include "KT_ConstantTables.h"
 #include "KT_Context.h"
@@ -7,7 +9,6 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
-#include "KT_ValueToString.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
@@ -57,7 +58,7 @@ int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 KT_View_KnobInt::KT_View_KnobInt(KT_ViewMan* viewMan, const KT_Rect* bounds)
     : KT_ViewControl(viewMan, bounds)
 {
-    mCreator = &KT_View_KnobInt::create;
+    mCreator = &KT_BuiltinControls::create<KT_View_KnobInt>;
     setDefaultName(kTypeName);
     KT_ControlClassDescriptor d;
     d.numPorts = 2;
@@ -70,15 +71,9 @@ KT_View_KnobInt::KT_View_KnobInt(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 KT_View_KnobInt::~KT_View_KnobInt() = default;
 
-KT_GuiObject* KT_View_KnobInt::create(void* viewMan, const float* bounds)
-{
-    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
-    return new KT_View_KnobInt(static_cast<KT_ViewMan*>(viewMan), &rect);
-}
-
 void KT_View_KnobInt::registerType()
 {
-    KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(KT_View_KnobInt)), 28, 28, 0x1700, 1);
+    KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<KT_View_KnobInt>, int(sizeof(KT_View_KnobInt)), 28, 28, 0x1700, 1);
 }
 
 void KT_View_KnobInt::receiveMessage(KT_Object* sender, int message, int value, void* data)
@@ -119,10 +114,7 @@ void KT_View_KnobInt::connectParameterPort(int port, KT_parameter* parameter)
         mMin = int(parameter->min);
         mMax = int(parameter->max);
         mDefault = int(parameter->defaultValue);
-        mNames.clear();
-        KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
-        for (const KT_NameCell& cell : KT_ValueToString::getValueStrings(vi, parameter, 0))
-            mNames.emplace_back(cell.text, strnlen(cell.text, sizeof cell.text));
+        mNames = knobValueNames(mView, parameter);
     }
     KT_ViewControl::connectParameterPort(port, parameter);
 }

@@ -27,7 +27,6 @@ public:
 
     KT_View_KnobInt(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~KT_View_KnobInt() override;
-    static KT_GuiObject* create(void* viewMan, const float* bounds);
     /** Binds the creator to the "Rotary Switch" row of the control-type registry. [main] */
     static void registerType();
 

@@ -84,10 +84,10 @@ bool KT_View_Knob::mouseDown(vec2 point, int modifiers)
     KT_parameter* menu = mPorts[1].parameter;
     if ((modifiers & kModControl) && !menu)
         return performContextMenu(point, modifiers) != 0;
-    if ((modifiers & kModControl) || !mMenuActive)
+    if ((modifiers & kModControl) || !mMenu.active)
         return performContextMenu_withMenuInfo(point, modifiers, menu) != 0;
     if (menu && mTouchSelect && mView)
-        if (const char* name = currentEntryName())
+        if (const char* name = mMenu.currentName())
             mView->selectPage(name);
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
     if (KT_parameter* p = mPorts[0].parameter; p && vi) {
@@ -221,7 +221,7 @@ void KT_View_Knob::doubleClick(vec2 point, int)
 
 void KT_View_Knob::mouseWheel(float amount, int modifiers)
 {
-    if (MC_adjustDepthByWheel(amount, modifiers) || !mMenuActive)
+    if (MC_adjustDepthByWheel(amount, modifiers) || !mMenu.active)
         return;
     if (KT_parameter* p = mPorts[0].parameter; p && mView && !mView->parameterGesturePending) {
         mView->addUndo(new KT_ViewControl_ParameterUndo(mView, "Change Parameter", p, this));
@@ -264,7 +264,7 @@ bool KT_View_Knob::mouseEnter(vec2)
     return true;
 }
 
-bool KT_View_Knob::acceptsKeyFocus() { return mMenuActive && KT_View_ModClient::acceptsKeyFocus(); }
+bool KT_View_Knob::acceptsKeyFocus() { return mMenu.active && KT_View_ModClient::acceptsKeyFocus(); }
 
 int KT_View_Knob::showMenuAt(vec2 point, int modifiers, std::unique_ptr<KT_Menu::Menu> menu)
 {
@@ -274,12 +274,12 @@ int KT_View_Knob::showMenuAt(vec2 point, int modifiers, std::unique_ptr<KT_Menu:
 int KT_View_Knob::performContextMenu_withMenuInfo(vec2 point, int modifiers, KT_parameter* menuParameter)
 {
     auto menu = std::make_unique<KT_Menu::Menu>(mView);
-    if (menuParameter && !mNames.empty()) {
+    if (menuParameter && !mMenu.names.empty()) {
         const int first = int(std::trunc(menuParameter->min));
         const int last = int(std::trunc(menuParameter->max));
-        const int current = int(std::trunc(mMenuValue));
-        for (int i = first; i <= last && i - first < int(mNames.size()); ++i) {
-            KT_Menu::Action* action = menu->addAction(mNames[size_t(i - first)].c_str(), true, [this, i] {
+        const int current = int(std::trunc(mMenu.value));
+        for (int i = first; i <= last && i - first < int(mMenu.names.size()); ++i) {
+            KT_Menu::Action* action = menu->addAction(mMenu.names[size_t(i - first)].c_str(), true, [this, i] {
                 const float v = float(i);
                 ParameterValueSet(1, &v);
             });

@@ -3,10 +3,8 @@
 #include "KT_BuiltinControls.h"
 #include "KT_Context.h"
 #include "KT_Graphic.h"
-#include "KT_ValueToString.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
-#include "KT_View_Label.h"
 #include "KT_parameter.h"
 
 #include <algorithm>
@@ -42,7 +40,7 @@ float positionIn(float v, float min, float max)
 KT_View_Rec_Knob::KT_View_Rec_Knob(KT_ViewMan* viewMan, const KT_Rect* bounds)
     : KT_ViewControl(viewMan, bounds)
 {
-    mCreator = &KT_View_Rec_Knob::create;
+    mCreator = &KT_BuiltinControls::create<KT_View_Rec_Knob>;
     setDefaultName(kTypeName);
     KT_ControlClassDescriptor d;
     d.numPorts = 4;
@@ -55,15 +53,9 @@ KT_View_Rec_Knob::KT_View_Rec_Knob(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 KT_View_Rec_Knob::~KT_View_Rec_Knob() = default;
 
-KT_GuiObject* KT_View_Rec_Knob::create(void* viewMan, const float* bounds)
-{
-    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
-    return new KT_View_Rec_Knob(static_cast<KT_ViewMan*>(viewMan), &rect);
-}
-
 void KT_View_Rec_Knob::registerType()
 {
-    KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(KT_View_Rec_Knob)), 28, 28, 0x1700, 1);
+    KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<KT_View_Rec_Knob>, int(sizeof(KT_View_Rec_Knob)), 28, 28, 0x1700, 1);
 }
 
 float KT_View_Rec_Knob::dragStepForWidth(float w, bool fineSteps)
@@ -91,21 +83,9 @@ void KT_View_Rec_Knob::connectParameterPort(int port, KT_parameter* parameter)
         mDefault = parameter->defaultValue;
         mDragStep = dragStepForWidth(mMax - mMin, (parameter->flags & KT_parameter::kFineSteps) != 0);
     } else if (port == kPortMenu && parameter) {
-        mNames.clear();
-        KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
-        for (const KT_NameCell& cell : KT_ValueToString::getValueStrings(vi, parameter, 0))
-            mNames.emplace_back(cell.text, strnlen(cell.text, sizeof cell.text));
-        mMenuMin = parameter->min;
+        mMenu.connect(mView, parameter);
     }
     KT_ViewControl::connectParameterPort(port, parameter);
-}
-
-const char* KT_View_Rec_Knob::currentEntryName() const
-{
-    const double entry = std::trunc(double(mMenuValue) - double(mMenuMin));
-    if (!(entry >= 0 && entry < double(mNames.size())))
-        return nullptr;
-    return mNames[size_t(entry)].c_str();
 }
 
 void KT_View_Rec_Knob::setParameterValue(int port, const void* value)
@@ -115,12 +95,9 @@ void KT_View_Rec_Knob::setParameterValue(int port, const void* value)
             mValue = *static_cast<const float*>(value);
         KT_ViewControl::setParameterValue(port, value);
     } else if (port == kPortMenu) {
-        if (value)
-            mMenuValue = *static_cast<const float*>(value);
+        const float menuValue = value ? *static_cast<const float*>(value) : mMenu.value;
         KT_ViewControl::setParameterValue(port, value);
-        const char* name = currentEntryName();
-        mMenuActive = !name || std::strcmp(name, "none") != 0;
-        setLabelText(name && mMenuActive ? name : "...");
+        mMenu.setValue(menuValue, this);
     }
 }
 
@@ -233,12 +210,7 @@ void KT_View_Rec_Knob::doubleClick(vec2, int) { ParameterValueSet(kPortValue, &m
 void KT_View_Rec_Knob::addControl(KT_ViewControl* child, int layers, bool offsetByParent)
 {
     KT_ViewControl::addControl(child, layers, offsetByParent);
-    auto* label = dynamic_cast<KT_View_Label*>(child);
-    const char* name = currentEntryName();
-    if (label && name) {
-        label->setTextLocked(true);
-        label->setText(mMenuActive ? name : "...");
-    }
+    mMenu.labelChild(child);
 }
 
 void KT_View_Rec_Knob::outputSetup(std::FILE* file)
@@ -294,7 +266,7 @@ bool KT_View_Rec_Knob::handleMenuItem(vec2 point, int menuTag, int chosenIndex, 
     }
     if (menuTag == 0) {
         if (command == kCommandOptions && value != kMenuValueNothing) {
-            const float v = float(value) + mMenuMin;
+            const float v = float(value) + mMenu.minimum;
             ParameterValueSet(kPortMenu, &v);
         }
         return true;

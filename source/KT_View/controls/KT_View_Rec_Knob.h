@@ -7,6 +7,7 @@
 // Command it is a plain knob; a "Menu" parameter's entry names its label.
 // Main thread only.
 
+#include "KT_MenuPortNames.h"
 #include "KT_ViewControl.h"
 
 #include <cstdint>
@@ -23,7 +24,6 @@ public:
 
     KT_View_Rec_Knob(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~KT_View_Rec_Knob() override;
-    static KT_GuiObject* create(void* viewMan, const float* bounds);
     /** Binds the creator to the "Rec_Knob" row of the control-type registry. [main] */
     static void registerType();
 
@@ -61,19 +61,14 @@ public:
     int getArmed() const { return mArmed; }
     int getCurrentStep() const { return mCurrentStep; }
     int getRecParamOffset() const { return mRecParamOffset; }
-    bool isMenuActive() const { return mMenuActive; }
+    bool isMenuActive() const { return mMenu.active; }
 
 private:
-    const char* currentEntryName() const;
-
     float mMin = 0;
     float mMax = 100;
     float mDefault = 50;
     float mValue = 50;
-    float mMenuMin = 0;
-    float mMenuValue = 0;
-    std::vector<std::string> mNames;
-    bool mMenuActive = true;
+    KT_MenuPortNames mMenu;
     float mDragStep = 1;
     float mStartValue = 0;
     vec2 mOrigin;

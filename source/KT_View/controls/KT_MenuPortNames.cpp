@@ -1,5 +1,6 @@
 #include "KT_MenuPortNames.h"
 
+#include "KT_DisplayRecord.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
@@ -17,6 +18,19 @@ std::vector<std::string> knobValueNames(KT_ViewMan* viewMan, const KT_parameter*
     for (const KT_NameCell& cell : KT_ValueToString::getValueStrings(vi, parameter, 0))
         names.emplace_back(cell.text, strnlen(cell.text, sizeof cell.text));
     return names;
+}
+
+bool publishValueDisplay(KT_ViewMan* viewMan, const KT_parameter* parameter, const char* text)
+{
+    KT_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    KT_DisplayRecord* record = viewMan ? viewMan->getDisplayRecord(0) : nullptr;
+    if (!parameter || !vi || !record)
+        return false;
+    record->source = vi->getModuleInfo(parameter->moduleIndex);
+    record->setName(parameter->longName);
+    record->setValue(text ? text : "");
+    viewMan->commitDisplayRecord(0, 1);
+    return true;
 }
 
 void KT_MenuPortNames::connect(KT_ViewMan* viewMan, const KT_parameter* parameter)

@@ -13,6 +13,9 @@ struct KT_parameter;
 
 /** One name per whole value of the parameter, from its minimum to its maximum. [main] */
 std::vector<std::string> knobValueNames(KT_ViewMan* viewMan, const KT_parameter* parameter);
+/** Publishes display record 0 as the parameter's module and name with the value text; false (nothing
+    published) without a parameter or a view interface. [main] */
+bool publishValueDisplay(KT_ViewMan* viewMan, const KT_parameter* parameter, const char* text);
 
 struct KT_MenuPortNames {
     std::vector<std::string> names;

@@ -142,21 +142,13 @@ void KT_View_KnobInt::send(float target) { ParameterValueSet(0, &target); }
 void KT_View_KnobInt::publishDisplayRecord()
 {
     KT_parameter* p = mPorts[0].parameter;
-    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
-    KT_DisplayRecord* record = mView ? mView->getDisplayRecord(0) : nullptr;
-    if (!p || !vi || !record)
+    if (!p)
         return;
-    record->source = vi->getModuleInfo(p->moduleIndex);
-    record->setName(p->longName);
     const double entry = std::floor(double(mValue) - double(p->min) + 0.5);
-    if (entry >= 0 && entry < double(mNames.size())) {
-        record->setValue(mNames[size_t(entry)].c_str());
-    } else {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", mValue);
-        record->setValue(text);
-    }
-    mView->commitDisplayRecord(0, 1);
+    if (entry >= 0 && entry < double(mNames.size()))
+        publishValueDisplay(mView, p, mNames[size_t(entry)].c_str());
+    else
+        publishValueDisplay(mView, p, std::to_string(mValue).c_str());
 }
 
 float KT_View_KnobInt::framePosition() const

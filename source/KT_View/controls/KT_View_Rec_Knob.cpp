@@ -1,5 +1,7 @@
 #include "KT_View_Rec_Knob.h"
 
+#include "KT_View_Knob.h"
+
 #include "KT_BuiltinControls.h"
 #include "KT_Context.h"
 #include "KT_Graphic.h"
@@ -60,19 +62,12 @@ void KT_View_Rec_Knob::registerType()
 
 float KT_View_Rec_Knob::dragStepForWidth(float w, bool fineSteps)
 {
+    // The knob's table without its steps of 10 and 40, and fine steps only for parameters that ask.
     if (w > 190)
         return 4;
     if (w > 130)
         return 2;
-    if (!fineSteps)
-        return 1;
-    if (w < 8)
-        return 0.04f;
-    if (w < 16)
-        return 0.2f;
-    if (w < 75)
-        return 0.4f;
-    return 1;
+    return fineSteps ? KT_View_Knob::dragStepForWidth(w) : 1.0f;
 }
 
 void KT_View_Rec_Knob::connectParameterPort(int port, KT_parameter* parameter)

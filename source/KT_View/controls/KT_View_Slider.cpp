@@ -1,5 +1,7 @@
 #include "KT_View_Slider.h"
 
+#include "KT_MenuPortNames.h"
+
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
 #include "KT_Context.h"
@@ -205,11 +207,8 @@ void KT_View_Slider::connectParameterPort(int port, KT_parameter* parameter)
         mDefault = parameter->defaultValue;
         mValueNames.clear();
         mInteger = parameter->kind() == KT_parameter::kKindInteger;
-        if (mInteger) {
-            KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
-            for (const KT_NameCell& cell : KT_ValueToString::getValueStrings(vi, parameter, 0))
-                mValueNames.emplace_back(cell.text, strnlen(cell.text, sizeof cell.text));
-        }
+        if (mInteger)
+            mValueNames = knobValueNames(mView, parameter);
     }
     KT_View_ModClient::connectParameterPort(port, parameter);
 }
@@ -239,11 +238,8 @@ void KT_View_Slider::showIntegerValue()
 {
     KT_parameter* p = mPorts[0].parameter;
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
-    KT_DisplayRecord* record = mView ? mView->getDisplayRecord(0) : nullptr;
-    if (!p || !vi || !record)
+    if (!p || !vi)
         return;
-    record->source = vi->getModuleInfo(p->moduleIndex);
-    record->setName(p->longName);
     std::string text;
     const double index = std::trunc(double(mValue) - double(p->min));
     if (mPorts[0].converter)
@@ -252,8 +248,7 @@ void KT_View_Slider::showIntegerValue()
         text = mValueNames[size_t(index)];
     else
         text = std::to_string(int(mValue));
-    record->setValue(text.c_str());
-    mView->commitDisplayRecord(0, 1);
+    publishValueDisplay(mView, p, text.c_str());
 }
 
 float KT_View_Slider::trackLength() const

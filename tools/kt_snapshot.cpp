@@ -4,7 +4,7 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve|vector] [--images folder] [--fonts folder]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector] [--images folder] [--fonts folder]
 //               [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -13,7 +13,8 @@
 // header, labels, a separator, state buttons (one showing progress) and a text
 // input showing its hint. --group curve draws a curve edit controller's overlay
 // (KtCurveEditorSample.h): a loop, a selection, a hover ring, a guide, the grid
-// and a selection rectangle. --group vector draws the vector graphics of the
+// and a selection rectangle; --group curvemodes the shapes and the morph
+// controllers' overlays (KtCurveModeSample.h). --group vector draws the vector graphics of the
 // --images folder (its ".svg" files and the GRAPHIC lines of its
 // "graphics.txt", as in tests/KT_View/view/data/vector): every shape class, a
 // recoloured SVG with a gradient and a stack with a blur layer.
@@ -37,6 +38,7 @@
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
 #include "KtCurveEditorSample.h"
+#include "KtCurveModeSample.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
 
@@ -183,7 +185,7 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|vector] [--images folder] "
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector] [--images folder] "
                          "[--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
     return 2;
 }
@@ -209,7 +211,8 @@ int main(int argc, char** argv)
         else if (arg == "--edit")
             edit = value;
         else if (arg == "--group"
-            && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"))
+            && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
+                || std::string(value) == "curvemodes"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -218,10 +221,14 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (group == "curve") {
-        KT_CG_Context context(sizeGiven ? width : KtCurveEditorSample::kWidth,
-                              sizeGiven ? height : KtCurveEditorSample::kHeight);
-        KtCurveEditorSample::draw(context);
+    if (group == "curve" || group == "curvemodes") {
+        const bool modes = group == "curvemodes";
+        KT_CG_Context context(sizeGiven ? width : modes ? KtCurveModeSample::kWidth : KtCurveEditorSample::kWidth,
+                              sizeGiven ? height : modes ? KtCurveModeSample::kHeight : KtCurveEditorSample::kHeight);
+        if (modes)
+            KtCurveModeSample::draw(context);
+        else
+            KtCurveEditorSample::draw(context);
         if (!writePng(out.c_str(), context))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());

@@ -2,6 +2,7 @@
 
 #include "KT_Log.h"
 #include "KT_UnorderedSpline.h"
+#include "KT_ViewMan.h"
 #include "UNO_CurveCommands.h"
 #include "UNO_Function_Tool.h"
 #include "UNO_Grid.h"
@@ -74,6 +75,38 @@ void UNO_Curve_BaseController::setupToolChains()
 void UNO_Curve_BaseController::setupColours(KT_ViewMan* vm, KT_Colour* const*, int)
 {
     viewManager = vm;
+}
+
+KT_Colour* UNO_Curve_BaseController::pickColour(KT_Colour* const* slots, int count, int slot, const char* name) const
+{
+    if (slots && slot < count && slots[slot])
+        return slots[slot];
+    return viewManager ? viewManager->findColour(name) : nullptr;
+}
+
+void UNO_Curve_BaseController::setupStyleColours(UNO_DrawStyle& style, KT_Colour* const* slots, int count) const
+{
+    auto pick = [&](int slot, const char* name) { return pickColour(slots, count, slot, name); };
+    style.line = pick(7, "green");
+    style.lineSelected = pick(8, "orange");
+    style.lineHover = pick(9, "white");
+    style.background = pick(0, "grey60");
+    style.dot = pick(4, "green");
+    style.dotHover = pick(8, "orange");
+    style.dotSelected = pick(5, "orange");
+    style.knots = pick(11, "trans white");
+    style.grid = pick(2, "grey");
+    // A grid colour the view manager does not know takes the one before it.
+    style.gridThick = pick(19, "grey20");
+    if (!style.gridThick)
+        style.gridThick = style.grid;
+    style.gridBand = pick(21, "black");
+    if (!style.gridBand)
+        style.gridBand = style.gridThick;
+    style.gridLabel = pick(19, "grey20");
+    style.regionBack = pick(22, "grey");
+    style.regionSelect = pick(23, "grey20");
+    style.regionLine = pick(24, "black");
 }
 
 void UNO_Curve_BaseController::attach(const KT_Rect& rect, Array*, Array*, float, float)

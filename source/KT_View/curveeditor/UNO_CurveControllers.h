@@ -36,6 +36,7 @@ struct UNO_PaletteItemState {
     bool stateful = false;
     bool enabled = false;
     bool active = false;
+    int32_t value = 0; // the item's number (a choice or a percentage) where the controller sets one
 };
 
 /** One answer of getCursors: the hint text, the cursor number and the cursor's name. */
@@ -145,6 +146,12 @@ public:
     };
 
 protected:
+    /** The colour port when the skin set it, else the view manager's built-in colour of that name. */
+    KT_Colour* pickColour(KT_Colour* const* slots, int count, int slot, const char* name) const;
+    /** The colours of a style that follow the editor's colour ports (Line, LineSelect, LineHilite, Background,
+        Dot, DotSelect, Knots, Grid, GridThick, GridBand, RegionBack, RegionSelect, RegionLine), with their
+        built-in fallbacks; a missing GridThick takes the grid colour, a missing GridBand GridThick's. */
+    void setupStyleColours(UNO_DrawStyle& style, KT_Colour* const* slots, int count) const;
     /** The position in curve units on the current display, and (with a grid) its snapped form: each axis
         moves to the grid only within 5 view pixels. */
     void curvePositions(vec2 viewPosition, vec2& unsnapped, vec2& snapped) const;

@@ -217,35 +217,14 @@ void UNO_Curve_EditController::setupToolChains()
 void UNO_Curve_EditController::setupColours(KT_ViewMan* vm, KT_Colour* const* slots, int count)
 {
     viewManager = vm;
-    auto pick = [&](int slot, const char* name) -> KT_Colour* {
-        if (slots && slot < count && slots[slot])
-            return slots[slot];
-        return vm ? vm->findColour(name) : nullptr;
-    };
+    auto pick = [&](int slot, const char* name) { return pickColour(slots, count, slot, name); };
     colourTable[0] = pick(7, "green");
     colourTable[1] = pick(16, "blue");
     colourTable[2] = pick(17, "yellow");
     colourTable[3] = pick(18, "red");
-    curveStyle.lineSelected = pick(8, "orange");
-    curveStyle.lineHover = pick(9, "white");
-    backgroundColour = pick(0, "grey60");
-    curveStyle.background = guideStyle.background = backgroundColour;
-    curveStyle.dot = pick(4, "green");
-    curveStyle.dotHover = pick(8, "orange");
-    curveStyle.dotSelected = pick(5, "orange");
-    curveStyle.knots = pick(11, "trans white");
-    curveStyle.grid = pick(2, "grey");
-    // A grid colour the view manager does not know takes the one before it.
-    curveStyle.gridThick = pick(19, "grey20");
-    if (!curveStyle.gridThick)
-        curveStyle.gridThick = curveStyle.grid;
-    curveStyle.gridBand = pick(21, "black");
-    if (!curveStyle.gridBand)
-        curveStyle.gridBand = curveStyle.gridThick;
-    curveStyle.gridLabel = pick(19, "grey20");
-    curveStyle.regionBack = pick(22, "grey");
-    curveStyle.regionSelect = pick(23, "grey20");
-    curveStyle.regionLine = pick(24, "black");
+    setupStyleColours(curveStyle, slots, count);
+    backgroundColour = curveStyle.background;
+    guideStyle.background = backgroundColour;
     guideStyle.line = guideStyle.lineSelected = guideStyle.lineHover = pick(10, "grey");
     guideStyle.dot = guideStyle.dotHover = guideStyle.dotSelected = guideStyle.knots = pick(6, "grey");
     guideChanged();

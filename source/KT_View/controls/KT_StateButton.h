@@ -40,8 +40,6 @@ public:
     static constexpr const char* kTypeName = "StateButton";
     static constexpr int kDefaultWidth = 26;
     static constexpr int kDefaultHeight = 12;
-    /** Broadcast after the in-plug-in editor created a control: parents offer themselves as delegates. */
-    static constexpr int kMessageControlCreated = 202;
     /** The info display's text: a string provider, or null to clear it. */
     static constexpr int kMessageInfoDisplay = 62;
     static constexpr const char* kInfoDisplayKey = "InfoDisplay";

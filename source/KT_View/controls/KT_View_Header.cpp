@@ -248,6 +248,12 @@ void KT_View_Header::setProperty(const char* name, int id, const char* value)
 
 bool KT_View_Header::performEditMenu(vec2 point, bool ownMenu) { return performAlignmentEditMenu(point, ownMenu); }
 
+void KT_View_Header::addEditMenuItems(KT_Menu::Menu* menu, vec2 point, int modifiers)
+{
+    KT_FontControl::addEditMenuItems(menu, point, modifiers);
+    addAlignmentActions(menu);
+}
+
 bool KT_View_Header::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
 {
     return handleAlignmentMenuItem(point, menuTag, chosenIndex, item);

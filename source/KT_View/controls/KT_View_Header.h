@@ -57,6 +57,9 @@ public:
     /** The font control's entries and the three alignments, the current one ticked. [main] */
     bool performEditMenu(vec2 point, bool ownMenu) override;
     bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item) override;
+    /** The font control's items, then "align left", "align center" and "align right", the current one
+        ticked. [main] */
+    void addEditMenuItems(KT_Menu::Menu* menu, vec2 point, int modifiers) override;
 
     /** Stores the caption; the truncated form is made anew at the next draw. [main] */
     void setLabelText(const std::string& text);

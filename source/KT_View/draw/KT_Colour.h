@@ -113,6 +113,8 @@ public:
     float location = 0;
     bool isElement = false;
     bool temporary = true;
+    /** Left out of the UI editor's colour lists. */
+    bool excludedFromLists = false;
 
 private:
     void assignName(const char* name, bool gradientRule);

@@ -14,8 +14,8 @@ namespace {
 
 class TestModule : public KT_AudioObject {
 public:
-    explicit TestModule(KT_AudioMan* owner)
-        : KT_AudioObject(owner, "Test: Test Module")
+    TestModule(KT_AudioMan* owner, const char* name)
+        : KT_AudioObject(owner, name)
     {
         constexpr uint32_t kAutomatable = KT_parameter::kAutomatable;
         auto add = [&](const char* name, int type, float min, float max, float def, uint32_t flags) {
@@ -119,9 +119,10 @@ private:
 
 } // namespace
 
-KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots)
+KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots, int modules)
     : KT_AudioMan(nullptr, 2, 0)
     , mMatrixSlots(matrixSlots)
+    , mModules(modules)
 {
     std::snprintf(description.main, sizeof description.main, "Brindlesky");
     std::snprintf(description.manufacturer, sizeof description.manufacturer, "y-zo");
@@ -129,7 +130,12 @@ KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots)
 
 void KT_HeadlessTestProduct::createModules()
 {
-    addModule(new TestModule(this));
+    addModule(new TestModule(this, "Test: Test Module"));
+    for (int i = 2; i <= mModules; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Test%d: Test Module %d", i, i);
+        addModule(new TestModule(this, name));
+    }
     for (int slot = 1; slot <= mMatrixSlots; ++slot)
         addModule(new MatrixSlot(this, slot));
 }

@@ -19,10 +19,12 @@ public:
 
     static constexpr int kMatrixSources = 32;
 
-    /** With matrixSlots slot modules "MM1" to "MM<matrixSlots>" after "Test". [main] */
-    explicit KT_HeadlessTestProduct(int matrixSlots = 0);
+    /** With matrixSlots slot modules "MM1" to "MM<matrixSlots>" after the test modules; with more than one
+        test module the others are copies of "Test" named "Test2: Test Module 2" and on. [main] */
+    explicit KT_HeadlessTestProduct(int matrixSlots = 0, int modules = 1);
     void createModules() override;
 
 private:
     int mMatrixSlots = 0;
+    int mModules = 1;
 };

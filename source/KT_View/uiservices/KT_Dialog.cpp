@@ -22,14 +22,15 @@ void setPresenter(const void* viewMan, Presenter* presenter)
         presenters().erase(viewMan);
 }
 
-void showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments)
+bool showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments)
 {
     const auto at = presenters().find(viewMan);
     if (at == presenters().end()) {
         debugPrint("KT_Dialog::showDialog: nothing shows dialog %s", name ? name : "");
-        return;
+        return false;
     }
     at->second->presentDialog(name ? name : "", callback, arguments);
+    return true;
 }
 
 namespace {

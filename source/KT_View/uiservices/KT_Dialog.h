@@ -26,8 +26,9 @@ public:
 
 /** Makes presenter show the dialogs of that view manager (null: none any more). [main] */
 void setPresenter(const void* viewMan, Presenter* presenter);
-/** Shows the named dialog for the view manager through its presenter; logged when it has none. [main] */
-void showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments);
+/** Shows the named dialog for the view manager through its presenter; logged when it has none. Whether a
+    presenter took it. [main] */
+bool showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments);
 
 /** The dialog that is up, held by its view manager while the editor is modal: it gets the editor's keys
     (Escape for the host's cancel command) and may end itself by releasing the view's modal handler. */

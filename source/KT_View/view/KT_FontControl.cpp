@@ -2,6 +2,7 @@
 
 #include "KT_Font.h"
 #include "KT_Log.h"
+#include "KT_Menu.h"
 #include "KT_ViewMan.h"
 
 #include <cstdio>
@@ -227,6 +228,17 @@ void KT_FontControl::addAlignmentMenuItems()
     for (int a = 0; a < 3; ++a)
         mView->addMenuItem(0, ((kAlignLeftEntry + a) << 16) | kAlignCommand, kAlignTexts[a], nullptr,
             KT_ViewMan::kFlagCheckable | (mFontAlignment == a ? KT_ViewMan::kFlagChecked : 0), nullptr);
+}
+
+void KT_FontControl::addAlignmentActions(KT_Menu::Menu* menu)
+{
+    for (int a = 0; menu && a < 3; ++a) {
+        KT_Menu::Action* action = menu->addAction(kAlignTexts[a], true, [this, a] {
+            setFontAlignment(a);
+            invalidate();
+        });
+        action->setChecked(mFontAlignment == a);
+    }
 }
 
 bool KT_FontControl::applyAlignmentMenuItem(const KT_MenuItem* item)

@@ -67,6 +67,8 @@ protected:
     /** "align left", "align center" and "align right" (command 5, entries 3 to 5), the current alignment
         ticked, into flat menu 0. [main] */
     void addAlignmentMenuItems();
+    /** The same three entries as actions of a menu model (raw texts) that set the alignment. [main] */
+    void addAlignmentActions(KT_Menu::Menu* menu);
     /** One of those entries sets its alignment and redraws; whether it was one. [main] */
     bool applyAlignmentMenuItem(const KT_MenuItem* item);
     /** The edit menu of a text control without entries of its own: headed by the name when opened, the

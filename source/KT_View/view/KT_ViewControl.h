@@ -114,6 +114,8 @@ public:
     static constexpr int kMessageReveal = 101;
     static constexpr int kMessageMemoryStatistic = 104;
     static constexpr int kMessageColourEdited = 109;
+    /** Broadcast after the UI editor created a control (data: the control). */
+    static constexpr int kMessageControlCreated = 202;
     /** The menu tag of the UI editor's menu. */
     static constexpr int kEditMenuTag = 2147483647;
 
@@ -368,6 +370,23 @@ public:
     virtual void printSelection();
     virtual KT_ViewControl* getNextSelected() const { return mNextSelected; }
     virtual bool isSelected() const { return (mEditState & kEditSelected) != 0; }
+    /** Walks the subtree and the following siblings: clears the marks first on request, selects the target
+        (refreshing the inspector), sets the inside mark below a selected control, and appends every
+        selected control that is not inside another one at the chain's tail. [main] */
+    virtual void setSelection(KT_ViewControl**& tail, KT_ViewControl* target, bool insideSelected, bool clearFirst);
+    /** Shows this control in the skin editor's colour, graphic, parameter and property panels. [main] */
+    virtual void updateInspector();
+    /** A copy made by the control's creator at its relative position plus the offset, in the parent (null:
+        this control's parent): slots, edit state, edit flags, properties, bindings (by the view manager's
+        clone settings), children and class settings; it takes over the selection and has this control as
+        its prototype. With siblings the following siblings are copied too, and the controls selected
+        after this one always. Null when the control cannot be made. [main] */
+    virtual KT_ViewControl* clone(bool withSiblings, KT_ViewControl* parent, float dx, float dy);
+    /** Appends every control of exactly that type name, this one first, then the subtree and the
+        following siblings. [main] */
+    virtual void collectControlsOfType(const char* typeName, std::vector<KT_ViewControl*>& list);
+    /** The nearest ancestor of type "Rack"; null when an ancestor without type name comes first. [main] */
+    KT_ViewControl* findParentRack() const;
     /** In edit mode: the bounds hint (display record 1). [main] */
     virtual void showBoundsHint();
     /** Records edit undo steps (0 resize, 1 move, 4 delete) for this control, its descendants or
@@ -419,9 +438,12 @@ public:
     virtual void toggleLock(bool lock);
     /** Copies the subclass's settings into its clone; nothing here. [main] */
     virtual void copySettingsTo(KT_ViewControl* target);
-    /** The UI editor's menu; no base items yet. With ownMenu the menu is opened with the control's name and
-        popped up, and its result returned; else true. [main] */
+    /** The UI editor's menu (in edit mode only): create control, parameters, listeners, graphics, colours,
+        layer mask, layers, size to fit, template, order, lock, rename and select children. With ownMenu the
+        menu is opened with the control's name and popped up, and its result returned; else true. [main] */
     virtual bool performEditMenu(vec2 point, bool ownMenu);
+    /** The control's own items of the UI editor's menu as actions of a menu model; none here. [main] */
+    virtual void addEditMenuItems(KT_Menu::Menu* menu, vec2 point, int modifiers);
     /** A chosen entry of a menu the control opened (index 0: none chosen): the context commands (menu 0)
         and the UI editor's commands (kEditMenuTag); whether it was used. [main] */
     virtual bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item);
@@ -519,7 +541,17 @@ protected:
     /** Command 29: the meta assignment of a port's parameter to a source; false (logged) for a bad port. */
     bool assignMetaFromMenu(int port, int source);
     /** The UI editor's commands of handleMenuItem. */
-    bool handleEditCommand(int command, int value, const KT_MenuItem* item);
+    bool handleEditCommand(vec2 point, int command, int value, const KT_MenuItem* item);
+    /** The items of performEditMenu in edit mode. */
+    void addEditorMenuItems();
+    /** "Parameters": per port the acceptable parameters by module, one module at a time when the menu
+        would grow too large. */
+    void addParameterMenu(int modules);
+    /** "Colours": per slot the view manager's colours, sorted, in "Standard", "Default" or the slot's
+        menu. */
+    void addColourMenu();
+    /** Command 1: a control of the registered type at the point, as this control's last child. */
+    void createChildControl(vec2 point, const KT_ControlTypeRecord* type);
     /** The meta sources (name, whether one of its slots targets the port's parameter) of one port. */
     struct MetaChoices {
         int port;

@@ -473,7 +473,7 @@ KT_parameter* KT_ViewControl::findMetaTargetParameter(int kind, const char* name
 
 // The dispatcher ------------------------------------------------------------------------------------------
 
-bool KT_ViewControl::handleMenuItem(vec2, int menuTag, int chosenIndex, const KT_MenuItem* item)
+bool KT_ViewControl::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
 {
     if (chosenIndex == 0)
         return true;
@@ -512,13 +512,36 @@ bool KT_ViewControl::handleMenuItem(vec2, int menuTag, int chosenIndex, const KT
         }
     }
     if (menuTag == kEditMenuTag)
-        return handleEditCommand(command, value, item);
+        return handleEditCommand(point, command, value, item);
     return false;
 }
 
-bool KT_ViewControl::handleEditCommand(int command, int value, const KT_MenuItem* item)
+void KT_ViewControl::createChildControl(vec2 point, const KT_ControlTypeRecord* type)
+{
+    if (!type || !type->creator || !mView)
+        return;
+    const float box[4] = { point.x - mBounds.x, point.y - mBounds.y, type->defaultWidth, type->defaultHeight };
+    KT_GuiObject* object = type->creator(static_cast<void*>(mView), box);
+    auto* made = dynamic_cast<KT_ViewControl*>(object);
+    if (!made) {
+        delete object;
+        return;
+    }
+    addControl(made, -1, true);
+    made->setEditMode(true);
+    made->setVisible(true, -1, false);
+    invalidate();
+    if (const int label = int(type->labelFlags & 0x3f00))
+        made->createLabel(label);
+    sendMessage(kFlagControl, kMessageControlCreated, 0, made);
+}
+
+bool KT_ViewControl::handleEditCommand(vec2 point, int command, int value, const KT_MenuItem* item)
 {
     switch (command) {
+    case 1:
+        createChildControl(point, static_cast<const KT_ControlTypeRecord*>(item->data));
+        return true;
     case 2:
         std::printf("KT_EditMenuCmd_RenameControl, ok\n");
         beginRenaming(this);
@@ -540,8 +563,13 @@ bool KT_ViewControl::handleEditCommand(int command, int value, const KT_MenuItem
     case 7:
         sEditMenuSetting = value;
         return true;
+    case 8:
+        for (KT_ViewControl* child = firstChildControl(); child && mView; child = child->nextControl())
+            if (child->isVisible(false))
+                mView->selectControl(child, true);
+        return true;
     case 11:
-        flags ^= kFlagImmutable;
+        mEditState ^= kEditNotMovable;
         return true;
     case 12:
         if (value == 1)
@@ -613,6 +641,7 @@ bool KT_ViewControl::handleEditCommand(int command, int value, const KT_MenuItem
 void KT_ViewControl::setEditedColour(KT_Colour* colour, int index)
 {
     setColour(colour, index);
+    updateInspector();
     if (mView)
         mView->setEditedColour(colour);
 }

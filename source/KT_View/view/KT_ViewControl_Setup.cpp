@@ -191,15 +191,6 @@ void KT_ViewControl::setProperty(const char* name, int id, const char* value)
 
 void KT_ViewControl::copySettingsTo(KT_ViewControl*) {}
 
-bool KT_ViewControl::performEditMenu(vec2 point, bool ownMenu)
-{
-    if (!ownMenu || !mView)
-        return true;
-    mView->beginMenu(this, point, kEditMenuTag);
-    mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    return mView->popUpMenu(0, 0) != 0;
-}
-
 void KT_ViewControl::toggleLock(bool lock)
 {
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;

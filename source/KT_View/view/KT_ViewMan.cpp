@@ -470,7 +470,7 @@ void KT_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, char* 
     const std::string current = buffer && size > 0 ? std::string(buffer, strnlen(buffer, size_t(size))) : std::string();
     const KT_Dialog::Values arguments { { "NameText", current }, { "NameSize", std::to_string(size) } };
     std::weak_ptr<TextInputSession> weak = session;
-    KT_Dialog::showDialog(this, "KT_View.TextInput",
+    const bool shown = KT_Dialog::showDialog(this, "KT_View.TextInput",
         [this, weak](const std::string& button, const KT_Dialog::Values& results) {
             const std::shared_ptr<TextInputSession> open = weak.lock();
             if (!open)
@@ -487,6 +487,13 @@ void KT_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, char* 
             open->control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, cancelled ? 1 : 0, open->data);
         },
         arguments);
+    // Nothing can answer: the entry ends at once, or the control would wait for it forever.
+    if (!shown && mTextInputSession == session) {
+        mTextInputState = kTextInputNone;
+        mTextInputSession.reset();
+        if (control)
+            control->receiveMessage(this, KT_ViewControl::kMessageRenameEnded, 1, data);
+    }
 }
 
 void KT_ViewMan::openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int)

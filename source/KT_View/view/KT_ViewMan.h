@@ -405,6 +405,12 @@ public:
     void setEditMode(bool on);
     KT_ViewControl* getEditSelection() const { return mEditSelection; }
     void setEditSelection(KT_ViewControl* control) { mEditSelection = control; }
+    /** The clone settings: keep the bindings, or bind to parameters that many ids on (17 and more: the
+        same name in the next module). [main] */
+    bool getCloneKeepsParameters() const { return mCloneKeepsParameters; }
+    void setCloneKeepsParameters(bool on) { mCloneKeepsParameters = on; }
+    int getCloneParameterOffset() const { return mCloneParameterOffset; }
+    void setCloneParameterOffset(int offset) { mCloneParameterOffset = offset; }
     /** Whether edits of colours, graphics and bounds go to the controls that follow the edited one: the
         propagation switch is on and at most one control is selected; off while undoing. [main] */
     bool canEditSelection() const;
@@ -1033,6 +1039,8 @@ protected:
     KT_Graphic* mLastGraphic = nullptr;
     KT_Colour* mEditedColour = nullptr;
     KT_ViewControl* mTemplate = nullptr;
+    bool mCloneKeepsParameters = false;
+    int mCloneParameterOffset = 0;
     bool mGraphicsEnabled = true;
     int mInvalidateCount = 0;
     KT_DisplayRecord mDisplayRecords[2];

@@ -107,19 +107,11 @@ void KT_ViewMan::takePointerEvent(vec2& point, int modifiers, int phase)
 
 void KT_ViewMan::rebuildEditSelection()
 {
-    std::vector<KT_ViewControl*> chain;
-    auto collect = [&](auto& self, KT_ViewControl* c) -> void {
-        for (; c; c = c->nextControl()) {
-            const int state = c->getEditState();
-            if ((state & KT_ViewControl::kEditSelected) && !(state & KT_ViewControl::kEditInsideSelected))
-                chain.push_back(c);
-            self(self, c->firstChildControl());
-        }
-    };
-    collect(collect, mRoot);
-    for (size_t i = 0; i < chain.size(); ++i)
-        chain[i]->setNextSelected(i + 1 < chain.size() ? chain[i + 1] : nullptr);
-    mEditSelection = chain.empty() ? nullptr : chain.front();
+    // The controls' own walk sets the inside marks below selected controls and links the chain.
+    mEditSelection = nullptr;
+    KT_ViewControl** tail = &mEditSelection;
+    if (mRoot)
+        mRoot->setSelection(tail, nullptr, false, false);
 }
 
 void KT_ViewMan::selectOnly(KT_ViewControl* control)

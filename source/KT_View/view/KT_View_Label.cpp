@@ -120,6 +120,17 @@ void KT_View_Label::setText(const char* text)
     invalidate();
 }
 
+KT_ViewControl* KT_View_Label::clone(bool withSiblings, KT_ViewControl* parent, float dx, float dy)
+{
+    KT_ViewControl* made = KT_FontControl::clone(withSiblings, parent, dx, dy);
+    if (auto* label = dynamic_cast<KT_View_Label*>(made)) {
+        if (parent && mParentLabel)
+            label->setParentLabel(true);
+        label->setText(mText);
+    }
+    return made;
+}
+
 void KT_View_Label::setMultiLineText(const std::string& text)
 {
     clearLayout();

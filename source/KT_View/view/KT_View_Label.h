@@ -50,6 +50,8 @@ public:
     void setProperty(const char* name, int id, const char* value) override;
     bool performEditMenu(vec2 point, bool ownMenu) override;
     bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item) override;
+    /** The base copy; it takes the text, and the parent-label mark when it went to a new parent. [main] */
+    KT_ViewControl* clone(bool withSiblings, KT_ViewControl* parent, float dx, float dy) override;
 
     virtual bool isParentLabel() const { return mParentLabel; }
     virtual void setParentLabel(bool on) { mParentLabel = on; }

@@ -1,6 +1,7 @@
 #include "KT_BuiltinControls.h"
 #include "KT_ControlsRegistrar.h"
 #include "KT_Layout.h"
+#include "KT_Menu.h"
 #include "KT_RecordingContext.h"
 #include "KT_ViewDelegates.h"
 #include "KT_ViewMan.h"
@@ -149,5 +150,20 @@ TEST_F(Headers, TheEditMenuTicksTheCurrentAlignment)
     KT_MenuItem right;
     right.id = 0x50005;
     EXPECT_TRUE(h->handleMenuItem({ 0, 0 }, KT_ViewControl::kEditMenuTag, 1, &right));
+    EXPECT_EQ(h->getFontAlignment(), 2);
+}
+
+TEST_F(Headers, TheMenuModelFormOffersTheSameAlignments)
+{
+    auto* h = add<KT_View_Header>({ 0, 0, 64, 12 });
+    h->setFontAlignment(1);
+    KT_Menu::Menu menu(viewMan.get());
+    h->addEditMenuItems(&menu, { 0, 0 }, 0);
+    std::vector<std::string> texts;
+    for (const auto& entry : menu.getEntries())
+        if (const auto* action = dynamic_cast<const KT_Menu::Action*>(entry.get()))
+            texts.push_back(action->getText() + (action->isChecked() ? "[x]" : ""));
+    EXPECT_EQ(texts, (std::vector<std::string> { "align left", "align center[x]", "align right" }));
+    menu.findAction("align right")->trigger();
     EXPECT_EQ(h->getFontAlignment(), 2);
 }

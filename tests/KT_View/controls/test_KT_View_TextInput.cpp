@@ -1,6 +1,7 @@
 #include "KT_Colour.h"
 #include "KT_BuiltinControls.h"
 #include "KT_ControlsRegistrar.h"
+#include "KT_Dialog.h"
 #include "KT_RecordingContext.h"
 #include "KT_View_TextInput.h"
 
@@ -209,4 +210,48 @@ TEST_F(TextInputs, ABoundFieldFollowsThePresetLoad)
     f->setText("local");
     f->receiveMessage(viewMan.get(), KT_View_TextInput::kMessagePresetLoaded, 0, nullptr);
     EXPECT_EQ(f->getText(), "Saved");
+}
+
+TEST_F(TextInputs, WithoutAWindowTheTextInputDialogAnswersTheEntry)
+{
+    KT_View_TextInput* f = field();
+    f->connectParameterPort(0, param("Text"));
+    Owner owner([&] { return engineText(f); });
+    f->delegate = &owner;
+    f->setText("Old");
+    viewMan->textChooser = nullptr;
+    struct Case {
+        const char* button;
+        std::string typed;
+        std::string text;
+        bool cancelled;
+    } cases[] = {
+        { "OK", "Dry", "Dry", false },
+        { "Cancel", "Ignored", "Dry", true },
+        // 254 bytes and a two-byte character do not fit below 256: the character is left out whole.
+        { "OK", std::string(254, 'a') + "\xc3\xa9", std::string(254, 'a'), false },
+    };
+    for (const Case& c : cases) {
+        viewMan->setDialogChooser([&](const std::string&, const KT_Dialog::Values&) {
+            return std::make_pair(std::string(c.button), KT_Dialog::Values { { "NameText", c.typed } });
+        });
+        const std::string before = f->getText();
+        f->mouseDown({ 5, 5 }, 0);
+        EXPECT_EQ(viewMan->lastDialogName, "KT_View.TextInput");
+        EXPECT_EQ(viewMan->lastDialogArguments["NameText"], before);
+        EXPECT_EQ(viewMan->lastDialogArguments["NameSize"], "256");
+        EXPECT_EQ(f->getText(), c.text) << c.button;
+        ASSERT_FALSE(owner.ended.empty());
+        EXPECT_EQ(owner.ended.back().cancelled, c.cancelled) << c.button;
+        EXPECT_FALSE(f->isEditing());
+    }
+
+    // Nothing to show the dialog: the entry ends at once instead of waiting for ever.
+    KT_Dialog::setPresenter(viewMan.get(), nullptr);
+    const size_t told = owner.ended.size();
+    f->mouseDown({ 5, 5 }, 0);
+    EXPECT_FALSE(f->isEditing());
+    ASSERT_EQ(owner.ended.size(), told + 1);
+    EXPECT_TRUE(owner.ended.back().cancelled);
+    KT_Dialog::setPresenter(viewMan.get(), viewMan.get());
 }

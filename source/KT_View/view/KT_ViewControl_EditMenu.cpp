@@ -57,6 +57,19 @@ void separator(KT_ViewMan* vm, int menu)
     vm->addMenuItem(menu, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
 }
 
+// A slot's submenu: "None", then the choice made last (when there is one), each closed by a separator.
+int slotMenu(KT_ViewMan* vm, int parent, const char* title, int id, KT_GuiObject* last)
+{
+    const int menu = vm->addSubMenu(parent, title, 0, false);
+    vm->addMenuItem(menu, id, "None", nullptr, 0, nullptr);
+    separator(vm, menu);
+    if (last) {
+        vm->addMenuItem(menu, id, last->getName(), nullptr, 0, last);
+        separator(vm, menu);
+    }
+    return menu;
+}
+
 bool lessIgnoringCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -159,13 +172,8 @@ void KT_ViewControl::addEditorMenuItems()
     if (getNumGraphicSlots() > 0) {
         const int graphics = vm->addSubMenu(0, "Graphics", 0, false);
         for (int slot = 0; slot < getNumGraphicSlots(); ++slot) {
-            const int menu = vm->addSubMenu(graphics, getGraphicSlotName(slot), 0, false);
-            vm->addMenuItem(menu, itemId(kSetGraphic, slot), "None", nullptr, 0, nullptr);
-            separator(vm, menu);
-            if (KT_Graphic* last = vm->getLastGraphic()) {
-                vm->addMenuItem(menu, itemId(kSetGraphic, slot), last->getName(), nullptr, 0, last);
-                separator(vm, menu);
-            }
+            const int menu = slotMenu(vm, graphics, getGraphicSlotName(slot), itemId(kSetGraphic, slot),
+                vm->getLastGraphic());
             vm->addGraphicsMenu(menu, itemId(kSetGraphic, slot));
         }
     }
@@ -287,18 +295,12 @@ void KT_ViewControl::addColourMenu()
         [](const KT_Colour* a, const KT_Colour* b) { return lessIgnoringCase(a->getName(), b->getName()); });
     const int menu = vm->addSubMenu(0, "Colours", 0, false);
     for (int slot = 0; slot < getNumColourSlots(); ++slot) {
-        const int slotMenu = vm->addSubMenu(menu, getColourSlotName(slot), 0, false);
-        vm->addMenuItem(slotMenu, itemId(kSetColour, slot), "None", nullptr, 0, nullptr);
-        separator(vm, slotMenu);
-        if (KT_Colour* last = vm->getEditedColour()) {
-            vm->addMenuItem(slotMenu, itemId(kSetColour, slot), last->getName(), nullptr, 0, last);
-            separator(vm, slotMenu);
-        }
-        const int standard = vm->addSubMenu(slotMenu, "Standard", 0, false);
-        const int defaults = vm->addSubMenu(slotMenu, "Default", 0, false);
+        const int own = slotMenu(vm, menu, getColourSlotName(slot), itemId(kSetColour, slot), vm->getEditedColour());
+        const int standard = vm->addSubMenu(own, "Standard", 0, false);
+        const int defaults = vm->addSubMenu(own, "Default", 0, false);
         for (KT_Colour* colour : colours) {
             const char* name = colour->getName();
-            int into = slotMenu;
+            int into = own;
             if (std::strncmp(name, "default", 7) == 0 || std::strncmp(name, "WireC", 5) == 0)
                 into = defaults;
             else if (!colour->isMutable())

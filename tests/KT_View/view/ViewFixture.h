@@ -100,9 +100,10 @@ protected:
     }
 
     /** A visible control out of edit mode, added to the parent (or as a root control). */
-    TestControl* make(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
+    template <class C = TestControl>
+    C* make(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
     {
-        auto* control = new TestControl(viewMan.get(), bounds);
+        auto* control = new C(viewMan.get(), bounds);
         if (parent)
             parent->addControl(control, -1, false);
         else

@@ -25,11 +25,12 @@ public:
     Part(KT_ViewMan* viewMan, const KT_Rect& bounds)
         : TestControl(viewMan, bounds)
     {
-        mCreator = &create;
+        mCreator = &create<Part>;
     }
+    template <class C>
     static KT_GuiObject* create(void* viewMan, const float* b)
     {
-        return new Part(static_cast<KT_ViewMan*>(viewMan), KT_Rect { b[0], b[1], b[2], b[3] });
+        return new C(static_cast<KT_ViewMan*>(viewMan), KT_Rect { b[0], b[1], b[2], b[3] });
     }
     int getProperties(KT_View_Property* records, int capacity) override
     {
@@ -70,11 +71,7 @@ public:
     Row(KT_ViewMan* viewMan, const KT_Rect& bounds)
         : Part(viewMan, bounds)
     {
-        mCreator = &createRow;
-    }
-    static KT_GuiObject* createRow(void* viewMan, const float* b)
-    {
-        return new Row(static_cast<KT_ViewMan*>(viewMan), KT_Rect { b[0], b[1], b[2], b[3] });
+        mCreator = &create<Row>;
     }
     void bindColourSlot(KT_ViewControl* c, int slot, int count) override { note("colour", c, slot, count); }
     void bindGraphicSlot(KT_ViewControl* c, int slot, int count) override { note("graphic", c, slot, count); }
@@ -125,14 +122,7 @@ protected:
     template <class C = Part>
     C* add(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
     {
-        auto* control = new C(viewMan.get(), bounds);
-        if (parent)
-            parent->addControl(control, -1, false);
-        else
-            viewMan->addControl(control, nullptr);
-        control->setVisible(true, -1, false);
-        control->setEditState(0);
-        return control;
+        return make<C>(bounds, parent);
     }
     std::vector<KT_ViewControl*> chain()
     {

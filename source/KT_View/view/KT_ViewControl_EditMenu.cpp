@@ -13,10 +13,10 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -68,16 +68,6 @@ int slotMenu(KT_ViewMan* vm, int parent, const char* title, int id, KT_GuiObject
         separator(vm, menu);
     }
     return menu;
-}
-
-bool lessIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        const int x = std::tolower(static_cast<unsigned char>(*a));
-        const int y = std::tolower(static_cast<unsigned char>(*b));
-        if (x != y || !x)
-            return x < y;
-    }
 }
 
 const char* moduleName(const KT_ModuleInfo* module)
@@ -292,7 +282,7 @@ void KT_ViewControl::addColourMenu()
         if (auto* colour = dynamic_cast<KT_Colour*>(node); colour && !colour->excludedFromLists)
             colours.push_back(colour);
     std::stable_sort(colours.begin(), colours.end(),
-        [](const KT_Colour* a, const KT_Colour* b) { return lessIgnoringCase(a->getName(), b->getName()); });
+        [](const KT_Colour* a, const KT_Colour* b) { return strcasecmp(a->getName(), b->getName()) < 0; });
     const int menu = vm->addSubMenu(0, "Colours", 0, false);
     for (int slot = 0; slot < getNumColourSlots(); ++slot) {
         const int own = slotMenu(vm, menu, getColourSlotName(slot), itemId(kSetColour, slot), vm->getEditedColour());

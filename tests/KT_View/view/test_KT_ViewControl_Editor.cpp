@@ -118,11 +118,15 @@ protected:
         engine->engage();
         viewInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+        // The skin goes below the edit root, as a loaded setup does, so the edit-mode switch reaches it.
+        make({ 0, 0, 400, 400 });
+        viewMan->clearSetup();
     }
+    /** A control below the parent, or the skin's top control below the edit root. */
     template <class C = Part>
     C* add(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
     {
-        return make<C>(bounds, parent);
+        return make<C>(bounds, parent ? parent : viewMan->getEditRoot());
     }
     std::vector<KT_ViewControl*> chain()
     {

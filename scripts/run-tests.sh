@@ -10,4 +10,8 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=ON -DKT
 cmake --build build/test -j"$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300
+ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300 -LE x11
+# The X11 window tests on a virtual display, one at a time (keyboard focus is the server's); -noreset
+# keeps the server up between the test processes.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+  ctest --test-dir build/test -j1 --output-on-failure --timeout 300 -L x11

@@ -213,6 +213,16 @@ void HostView::drawInto(cg::Port& port, std::vector<cg::Rect> rects)
     port.restoreGState();
 }
 
+void HostView::tellKeyChange(bool key)
+{
+    if (!mDelegate)
+        return;
+    if (key)
+        mDelegate->windowDidBecomeKey(*this);
+    else
+        mDelegate->windowDidResignKey(*this);
+}
+
 void HostView::dispatch(const Event& event)
 {
     if (!mDelegate)
@@ -320,12 +330,7 @@ void OffscreenHostView::setKey(bool key)
     if (!mInWindow || key == mKey)
         return;
     mKey = key;
-    if (!mDelegate)
-        return;
-    if (key)
-        mDelegate->windowDidBecomeKey(*this);
-    else
-        mDelegate->windowDidResignKey(*this);
+    tellKeyChange(key);
 }
 
 void OffscreenHostView::injectEvent(Event event)

@@ -248,6 +248,9 @@ public:
     void display();
     /** The pending damage list (bottom-left view points). [main] */
     const std::vector<cg::Rect>& dirtyRects() const { return mDirty; }
+    /** The view's pixels as drawn so far (premultiplied RGBA, rows top to bottom; X11: its back buffer),
+        for screenshots; empty before the view was first in a window. [main] */
+    virtual std::vector<uint8_t> pixels() = 0;
 
     // Input state --------------------------------------------------------------
 
@@ -272,6 +275,8 @@ protected:
     virtual void drawNow(std::vector<cg::Rect> rects) = 0;
     /** Subclass hook: something was added to the damage list (X11 schedules a pass). */
     virtual void damageAdded() {}
+    /** Tells the delegate that the window became key (true) or resigned key. */
+    void tellKeyChange(bool key);
     /** Routes an event to the delegate by type (mouse-moved only while accepted). */
     void dispatch(const Event& event);
     void setSize(double width, double height);
@@ -334,8 +339,7 @@ public:
     void setMouseLocation(cg::Point screenPoint) { mMouse = screenPoint; }
     /** The cursor last set (null: the default). */
     const Cursor* currentCursor() const { return mCursor; }
-    /** The view's pixels as drawn so far (premultiplied RGBA, rows top to bottom). */
-    std::vector<uint8_t> pixels();
+    std::vector<uint8_t> pixels() override;
     /** The port the view draws into (its bitmap). */
     cg::CairoPort& port() { return *mPort; }
     /** Number of drawRect passes so far. */

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct _cairo_surface; // cairo_surface_t
+
 namespace cg {
 
 struct Point {
@@ -258,6 +260,9 @@ public:
         rows top to bottom without gaps. The memory is turned into cairo's layout for each drawing
         operation and back after it, so it stays RGBA between calls. [main] */
     CairoPort(uint8_t* rgbaPixels, int width, int height, const ColorSpace* space);
+    /** Draws into a cairo surface of width x height it is given (a window's back-buffer pixmap through
+        cairo-xcb, say) and holds a reference to it. [main] */
+    CairoPort(_cairo_surface* surface, int width, int height, const ColorSpace* space);
     ~CairoPort() override;
     CairoPort(const CairoPort&) = delete;
     CairoPort& operator=(const CairoPort&) = delete;
@@ -266,7 +271,8 @@ public:
     int width() const { return mWidth; }
     int height() const { return mHeight; }
     const ColorSpace* colorSpace() const { return mSpace; }
-    /** The pixels as RGBA bytes (premultiplied), rows top to bottom. [main] */
+    /** The pixels as RGBA bytes (premultiplied), rows top to bottom (a surface that is not in memory is
+        read through a mapped image). [main] */
     std::vector<uint8_t> rgbaPixels();
 
     void saveGState() override;

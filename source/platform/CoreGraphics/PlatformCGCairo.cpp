@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace cg {
@@ -110,6 +111,16 @@ CairoPort::CairoPort(uint8_t* rgbaPixels, int width, int height, const ColorSpac
     mImpl->init(height);
 }
 
+CairoPort::CairoPort(cairo_surface_t* surface, int width, int height, const ColorSpace* space)
+    : mImpl(std::make_unique<Impl>())
+    , mWidth(width)
+    , mHeight(height)
+    , mSpace(space)
+{
+    mImpl->surface = cairo_surface_reference(surface);
+    mImpl->init(height);
+}
+
 CairoPort::~CairoPort()
 {
     for (GState& s : mImpl->states)
@@ -132,18 +143,25 @@ std::vector<uint8_t> CairoPort::rgbaPixels()
         return out;
     }
     cairo_surface_flush(mImpl->surface);
-    const uint8_t* data = cairo_image_surface_get_data(mImpl->surface);
-    const int stride = cairo_image_surface_get_stride(mImpl->surface);
-    for (int y = 0; y < mHeight; ++y) {
+    const bool inMemory = cairo_surface_get_type(mImpl->surface) == CAIRO_SURFACE_TYPE_IMAGE;
+    cairo_surface_t* image = inMemory ? mImpl->surface : cairo_surface_map_to_image(mImpl->surface, nullptr);
+    const uint8_t* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const bool opaque = cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32;
+    const int rows = std::min(mHeight, cairo_image_surface_get_height(image));
+    const int columns = std::min(mWidth, cairo_image_surface_get_width(image));
+    for (int y = 0; data && y < rows; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-        for (int x = 0; x < mWidth; ++x) {
+        for (int x = 0; x < columns; ++x) {
             uint8_t* p = &out[(size_t(y) * mWidth + x) * 4];
             p[0] = uint8_t(row[x] >> 16);
             p[1] = uint8_t(row[x] >> 8);
             p[2] = uint8_t(row[x]);
-            p[3] = uint8_t(row[x] >> 24);
+            p[3] = opaque ? 255 : uint8_t(row[x] >> 24);
         }
     }
+    if (!inMemory)
+        cairo_surface_unmap_image(mImpl->surface, image);
     return out;
 }
 

@@ -1,0 +1,347 @@
+// The X11 host view against a real X server (Xvfb in the test run): a second
+// connection plays the host, makes the parent window, sends input and reads the
+// window's pixels back.
+#include "PlatformCursor.h"
+#include "PlatformHostView.h"
+#include "PlatformRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct Recorder : HostViewDelegate {
+    std::vector<std::string> calls;
+    std::vector<Event> events;
+    std::vector<std::string> eventNames;
+    std::vector<cg::Rect> drawn;
+    int draws = 0;
+    void drawRect(HostView&, const cg::Rect& dirty, const std::vector<cg::Rect>&, cg::Port& port) override
+    {
+        ++draws;
+        drawn.push_back(dirty);
+        port.setFillRGBA(0, 1, 0, 1);
+        port.fillRect({ 0, 0, 1000, 1000 });
+        port.setFillRGBA(0, 0, 1, 1);
+        port.fillRect({ 0, 0, 10, 10 }); // bottom left
+    }
+    void record(const char* what, const Event& e)
+    {
+        calls.push_back(what);
+        eventNames.push_back(what);
+        events.push_back(e);
+    }
+    void mouseDown(HostView&, const Event& e) override { record("down", e); }
+    void mouseUp(HostView&, const Event& e) override { record("up", e); }
+    void rightMouseDown(HostView&, const Event& e) override { record("rdown", e); }
+    void scrollWheel(HostView&, const Event& e) override { record("wheel", e); }
+    void keyDown(HostView&, const Event& e) override { record("key", e); }
+    void mouseDownInWindowOutsideView(HostView&, const Event& e) override { record("outside", e); }
+    void windowDidBecomeKey(HostView&) override { calls.push_back("become-key"); }
+    void windowDidResignKey(HostView&) override { calls.push_back("resign-key"); }
+    void viewWillMoveToWindow(HostView&, bool in) override { calls.push_back(in ? "will-enter" : "will-leave"); }
+};
+
+class X11View : public ::testing::Test {
+protected:
+    xcb_connection_t* host = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_window_t parent = 0;
+    std::unique_ptr<HostView> view;
+    Recorder rec;
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
+        host = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(host))
+            GTEST_SKIP() << "no X server reachable (xcb error " << xcb_connection_has_error(host) << ")";
+        screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+        parent = xcb_generate_id(host);
+        const uint32_t values[] = { screen->white_pixel };
+        xcb_create_window(host, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, 300, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(host, parent);
+        xcb_aux_sync();
+        view = HostView::create(HostView::Backend::X11, 120, 80);
+        ASSERT_NE(view, nullptr);
+        view->setDelegate(&rec);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        if (host) {
+            if (parent)
+                xcb_destroy_window(host, parent);
+            xcb_disconnect(host);
+        }
+    }
+
+    void xcb_aux_sync() { free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr)); }
+
+    // Pumps the run loop until the condition holds (five seconds at most).
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        const double deadline = RunLoop::now() + 5;
+        while (!done()) {
+            if (RunLoop::now() > deadline)
+                return false;
+            RunLoop::current().runFor(0.01);
+        }
+        return true;
+    }
+
+    std::vector<xcb_window_t> childrenOf(xcb_window_t w)
+    {
+        std::vector<xcb_window_t> out;
+        if (xcb_query_tree_reply_t* t = xcb_query_tree_reply(host, xcb_query_tree(host, w), nullptr)) {
+            const xcb_window_t* c = xcb_query_tree_children(t);
+            out.assign(c, c + xcb_query_tree_children_length(t));
+            free(t);
+        }
+        return out;
+    }
+
+    // The pixel at (x, y from the top) of a window, as 0xRRGGBB.
+    uint32_t pixelAt(xcb_window_t w, int x, int y)
+    {
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            host, xcb_get_image(host, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        if (!r)
+            return 0xDEADBEEF;
+        uint32_t v = 0;
+        std::memcpy(&v, xcb_get_image_data(r), 4);
+        free(r);
+        return v & 0xFFFFFF;
+    }
+
+    void sendButton(bool press, uint8_t button, int16_t x, int16_t y, uint16_t state, uint32_t time)
+    {
+        xcb_button_press_event_t e {};
+        e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+        e.detail = button;
+        e.time = time;
+        e.root = screen->root;
+        e.event = xcb_window_t(view->nativeHandle());
+        e.event_x = x;
+        e.event_y = y;
+        e.state = state;
+        e.same_screen = 1;
+        xcb_send_event(host, 0, e.event, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+            reinterpret_cast<const char*>(&e));
+        xcb_flush(host);
+    }
+
+    uint8_t keycodeOf(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(host);
+        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(
+            host, xcb_get_keyboard_mapping(host, setup->min_keycode, count), nullptr);
+        uint8_t found = 0;
+        if (r) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+            for (int k = 0; k < count && !found; ++k)
+                if (syms[k * r->keysyms_per_keycode] == keysym)
+                    found = uint8_t(setup->min_keycode + k);
+            free(r);
+        }
+        return found;
+    }
+
+    void sendKey(uint8_t keycode, uint16_t state)
+    {
+        xcb_key_press_event_t e {};
+        e.response_type = XCB_KEY_PRESS;
+        e.detail = keycode;
+        e.root = screen->root;
+        e.event = xcb_window_t(view->nativeHandle());
+        e.state = state;
+        e.same_screen = 1;
+        xcb_send_event(host, 0, e.event, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&e));
+        xcb_flush(host);
+    }
+};
+
+TEST_F(X11View, EmbedsInTheParentAtItsSizeAndPaintsOnExpose)
+{
+    ASSERT_TRUE(view->attachToParent(parent));
+    EXPECT_FALSE(view->attachToParent(parent)) << "already in a window";
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    ASSERT_NE(win, 0u);
+    EXPECT_EQ(childrenOf(parent), std::vector<xcb_window_t> { win });
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(host, xcb_get_geometry(host, win), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->width, 120);
+    EXPECT_EQ(g->height, 80);
+    free(g);
+    const xcb_atom_t info = [&] {
+        auto* r = xcb_intern_atom_reply(host, xcb_intern_atom(host, 1, 12, "_XEMBED_INFO"), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        free(r);
+        return a;
+    }();
+    xcb_get_property_reply_t* p = xcb_get_property_reply(host, xcb_get_property(host, 0, win, info, info, 0, 2), nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(xcb_get_property_value_length(p), 8);
+    free(p);
+
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; }));
+    xcb_aux_sync();
+    EXPECT_EQ(pixelAt(win, 60, 10), 0x00FF00u);
+    EXPECT_EQ(pixelAt(win, 2, 78), 0x0000FFu) << "the port's origin is the bottom left";
+    EXPECT_EQ(pixelAt(win, 2, 2), 0x00FF00u);
+    const std::vector<uint8_t> px = view->pixels(); // the back buffer, for screenshots
+    ASSERT_EQ(px.size(), 120u * 80 * 4);
+    EXPECT_EQ(px[(79 * 120 + 2) * 4 + 2], 255) << "blue at the bottom left";
+    EXPECT_EQ(px[(2 * 120 + 2) * 4 + 1], 255) << "green above";
+    EXPECT_EQ(px[(2 * 120 + 2) * 4 + 3], 255) << "opaque";
+
+    // An exposure of part of the window is drawn again, as a bottom-left rectangle.
+    rec.drawn.clear();
+    const int before = rec.draws;
+    xcb_clear_area(host, 1, win, 10, 20, 30, 40);
+    xcb_flush(host);
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > before; }));
+    ASSERT_FALSE(rec.drawn.empty());
+    EXPECT_EQ(rec.drawn[0].x, 10);
+    EXPECT_EQ(rec.drawn[0].y, 80 - 60);
+    EXPECT_EQ(rec.drawn[0].w, 30);
+    EXPECT_EQ(rec.drawn[0].h, 40);
+    ASSERT_NE(view->screen(), nullptr);
+    EXPECT_EQ(view->screen()->frame.w, screen->width_in_pixels);
+    EXPECT_EQ(view->screen()->colorSpace->name, "sRGB");
+}
+
+TEST_F(X11View, ClicksWheelAndKeysReachTheDelegateTranslated)
+{
+    ASSERT_TRUE(view->attachToParent(parent));
+    sendButton(true, 1, 10, 20, 0x04 /* Control */, 1000);
+    sendButton(false, 1, 10, 20, 0x04, 1050);
+    sendButton(true, 1, 11, 20, 0, 1200);
+    sendButton(true, 3, 50, 70, 0, 3000);
+    sendButton(true, 4, 5, 5, 0x01, 3100);
+    ASSERT_TRUE(pumpUntil([&] { return rec.events.size() >= 5; }));
+    ASSERT_EQ(rec.eventNames, (std::vector<std::string> { "down", "up", "down", "rdown", "wheel" }));
+    const Event& first = rec.events[0];
+    EXPECT_EQ(first.location.x, 10);
+    EXPECT_EQ(first.location.y, 60) << "80 high, 20 from the top";
+    EXPECT_EQ(first.modifierFlags, uint32_t(kModifierCommand));
+    EXPECT_EQ(first.clickCount, 1);
+    EXPECT_EQ(rec.events[1].clickCount, 1);
+    EXPECT_EQ(rec.events[2].clickCount, 2) << "a second press 0.2 s later is a double click";
+    EXPECT_DOUBLE_EQ(rec.events[2].timestamp - first.timestamp, 0.2);
+    EXPECT_EQ(rec.events[3].buttonNumber, 1);
+    EXPECT_EQ(rec.events[3].clickCount, 1);
+    EXPECT_EQ(rec.events[4].deltaY, 1);
+    EXPECT_EQ(rec.events[4].modifierFlags, uint32_t(kModifierShift));
+
+    const uint8_t left = keycodeOf(XK_Left), a = keycodeOf(XK_a);
+    ASSERT_NE(left, 0);
+    ASSERT_NE(a, 0);
+    sendKey(left, 0);
+    sendKey(a, 0x04); // Control+A arrives as Command with the letter
+    ASSERT_TRUE(pumpUntil([&] { return rec.events.size() >= 7; }));
+    EXPECT_EQ(rec.events[5].keyCode, kKeyCodeLeftArrow);
+    EXPECT_EQ(rec.events[5].characters, "");
+    EXPECT_EQ(rec.events[6].characters, "a");
+    EXPECT_EQ(rec.events[6].modifierFlags, uint32_t(kModifierCommand));
+}
+
+TEST_F(X11View, FocusMakesTheWindowKey)
+{
+    ASSERT_TRUE(view->attachToParent(parent));
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+    view->makeKey();
+    ASSERT_TRUE(pumpUntil([&] { return view->isKeyWindow(); }));
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, parent, XCB_CURRENT_TIME);
+    xcb_flush(host);
+    ASSERT_TRUE(pumpUntil([&] { return !view->isKeyWindow(); }));
+    std::vector<std::string> keys;
+    for (const std::string& c : rec.calls)
+        if (c.find("key") != std::string::npos)
+            keys.push_back(c);
+    EXPECT_EQ(keys, (std::vector<std::string> { "become-key", "resign-key" }));
+}
+
+TEST_F(X11View, DetachingLeavesTheWindowAndTheHostClosingItsWindowToo)
+{
+    ASSERT_TRUE(view->attachToParent(parent));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    view->detach();
+    EXPECT_FALSE(view->hasWindow());
+    EXPECT_EQ(view->screen(), nullptr);
+    xcb_aux_sync();
+    EXPECT_TRUE(childrenOf(parent).empty());
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "will-enter", "will-leave" }));
+    (void)win;
+
+    // In again, then the host destroys its window with the view in it.
+    rec.calls.clear();
+    ASSERT_TRUE(view->attachToParent(parent));
+    xcb_destroy_window(host, parent);
+    parent = 0;
+    xcb_flush(host);
+    ASSERT_TRUE(pumpUntil([&] { return !view->hasWindow(); }));
+    EXPECT_EQ(rec.calls, (std::vector<std::string> { "will-enter", "will-leave" }));
+    EXPECT_FALSE(view->attachToParent(0xFFFFFF)) << "a window that does not exist";
+    EXPECT_FALSE(view->hasWindow());
+}
+
+TEST_F(X11View, WithoutAParentTheViewGetsATopLevelWindowWhoseOtherClicksGoToTheMonitor)
+{
+    view->setFrameSize(100, 60);
+    ASSERT_TRUE(view->attachToParent(0));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(host, xcb_query_tree(host, win), nullptr);
+    ASSERT_NE(t, nullptr);
+    const xcb_window_t top = t->parent;
+    EXPECT_NE(top, screen->root);
+    free(t);
+    const cg::Rect frame = view->windowFrame();
+    EXPECT_EQ(frame.w, 100);
+    EXPECT_EQ(frame.h, 60);
+    const cg::Rect inWindow = view->frameInWindow();
+    EXPECT_EQ(inWindow.x, 0);
+    EXPECT_EQ(inWindow.y, 0);
+
+    // A press on the top-level window itself (outside the view) reaches the monitor only.
+    xcb_button_press_event_t e {};
+    e.response_type = XCB_BUTTON_PRESS;
+    e.detail = 1;
+    e.root = screen->root;
+    e.event = top;
+    e.same_screen = 1;
+    xcb_send_event(host, 0, top, XCB_EVENT_MASK_BUTTON_PRESS, reinterpret_cast<const char*>(&e));
+    xcb_flush(host);
+    ASSERT_TRUE(pumpUntil([&] { return !rec.events.empty(); }));
+    EXPECT_EQ(rec.eventNames, std::vector<std::string> { "outside" });
+
+    // Cursors: system ones by theme name and an ARGB one from an image; neither breaks the connection.
+    Cursor::system(SystemCursor::PointingHand)->set();
+    uint8_t* px = new uint8_t[16 * 16 * 4];
+    std::memset(px, 0xFF, 16 * 16 * 4);
+    auto image = Image::createWithCGImage(
+        std::make_shared<cg::Image>(16, 16, px, [](uint8_t* p) { delete[] p; }, true, nullptr), 16, 16);
+    auto own = Cursor::createWithImage(*image, { 3, 4 });
+    own->set();
+    Cursor::system(SystemCursor::Arrow)->set();
+    view->display();
+    view->processPendingEvents();
+    EXPECT_TRUE(view->hasWindow());
+    EXPECT_GE(MainDisplay::refreshRate(), 0);
+}
+
+} // namespace

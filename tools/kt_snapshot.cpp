@@ -4,8 +4,8 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector] [--images folder] [--fonts folder]
-//               [--out file.png] [--size WxH] [--edit name]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters] [--images folder]
+//               [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
 // knobs, a slider, value displays and a modulation assigner.
@@ -17,7 +17,9 @@
 // controllers' overlays (KtCurveModeSample.h). --group vector draws the vector graphics of the
 // --images folder (its ".svg" files and the GRAPHIC lines of its
 // "graphics.txt", as in tests/KT_View/view/data/vector): every shape class, a
-// recoloured SVG with a gradient and a stack with a blur layer.
+// recoloured SVG with a gradient and a stack with a blur layer. --group filters
+// draws the test skin of KtFilterSample.h: a pane rendering off screen under
+// each image filter (standard, bump, shadow, Perlin noise).
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // The fonts default to the system's DejaVu folder.
@@ -39,6 +41,7 @@
 #include "KtControlSamples.h"
 #include "KtCurveEditorSample.h"
 #include "KtCurveModeSample.h"
+#include "KtFilterSample.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
 
@@ -185,8 +188,8 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector] [--images folder] "
-                         "[--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters] "
+                         "[--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
     return 2;
 }
 
@@ -212,7 +215,7 @@ int main(int argc, char** argv)
             edit = value;
         else if (arg == "--group"
             && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
-                || std::string(value) == "curvemodes"))
+                || std::string(value) == "curvemodes" || std::string(value) == "filters"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -259,6 +262,7 @@ int main(int argc, char** argv)
     KT_View_Knob::registerType();
     KT_View_Slider::registerType();
     KT_View_ModAssigner::registerType();
+    KtFilterSample::registerTypes();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();
@@ -281,6 +285,12 @@ int main(int argc, char** argv)
             // unknown and it carries the orange warning.
             if (KT_ViewControl* assigner = findControl(viewMan, "LFOMod"))
                 assigner->mouseEnter({ 0, 0 });
+        } else if (group == "filters") {
+            KtFilterSample::build(viewMan);
+            if (!sizeGiven) {
+                width = KtFilterSample::kWidth;
+                height = KtFilterSample::kHeight;
+            }
         } else if (group == "vector") {
             const int cells = KtSnapshotGroups::buildVectorGroup(viewMan, images);
             if (!sizeGiven)

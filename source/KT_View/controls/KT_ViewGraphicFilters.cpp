@@ -23,22 +23,6 @@ const KT_View_Property::ItemName* blendModeNames()
     return reinterpret_cast<const KT_View_Property::ItemName*>(kBlendModeNames);
 }
 
-KT_View_Property record(const char* name, KT_View_Property::Kind kind, void* value, float minimum, float maximum,
-    float defaultValue, float step, const KT_View_Property::ItemName* items = nullptr)
-{
-    KT_View_Property r = KT_View_Property::make(name, kind, value, minimum, maximum, defaultValue, items);
-    r.step = step;
-    return r;
-}
-
-int fill(KT_View_Property* records, int capacity, const KT_View_Property* own, int count)
-{
-    int filled = 0;
-    for (; records && filled < count && filled < capacity; ++filled)
-        records[filled] = own[filled];
-    return filled;
-}
-
 } // namespace
 
 // Common ------------------------------------------------------------------------------------------------------
@@ -68,10 +52,32 @@ KT_Context* KT_View_GraphicFilter::parentOffScreenContext()
     return parent ? parent->getOffScreenContext() : nullptr;
 }
 
-const KT_Rect* KT_View_GraphicFilter::parentBounds()
+const KT_Rect* KT_View_GraphicFilter::parentBoundsOrOwn()
 {
     KT_ViewControl* parent = parentControl();
     return parent ? parent->getPosition() : getPosition();
+}
+
+void KT_View_GraphicFilter::bindFilterType(const char* typeName, KT_ControlCreator creator, int instanceSize)
+{
+    KT_BuiltinControls::bind(typeName, creator, instanceSize, kDefaultWidth, kDefaultHeight, 0, kMenuGroup);
+}
+
+KT_View_Property KT_View_GraphicFilter::record(const char* name, KT_View_Property::Kind kind, void* value,
+    float minimum, float maximum, float defaultValue, float step, const KT_View_Property::ItemName* items)
+{
+    KT_View_Property r = KT_View_Property::make(name, kind, value, minimum, maximum, defaultValue, items);
+    r.step = step;
+    return r;
+}
+
+int KT_View_GraphicFilter::copyRecords(KT_View_Property* records, int capacity, const KT_View_Property* own,
+    int count)
+{
+    int filled = 0;
+    for (; records && filled < count && filled < capacity; ++filled)
+        records[filled] = own[filled];
+    return filled;
 }
 
 KT_Context* KT_View_GraphicFilter::chooseTarget(KT_Context* painted)
@@ -100,8 +106,7 @@ KT_GuiObject* KT_View_StandardFilter::create(void* viewMan, const float* bounds)
 
 void KT_View_StandardFilter::registerType()
 {
-    KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(KT_View_StandardFilter)), kDefaultWidth,
-        kDefaultHeight, 0, kMenuGroup);
+    bindFilterType(kTypeName, &create, int(sizeof(KT_View_StandardFilter)));
 }
 
 int KT_View_StandardFilter::getProperties(KT_View_Property* records, int capacity)
@@ -119,7 +124,7 @@ int KT_View_StandardFilter::getProperties(KT_View_Property* records, int capacit
         record("value", P::kFloat, &value, -1, 1, 0, 0.01f),
         record("Colour BlendMode", P::kInt, &blendMode, 0, 12, 0, 1, blendModeNames()),
     };
-    return fill(records, capacity, own, int(std::size(own)));
+    return copyRecords(records, capacity, own, int(std::size(own)));
 }
 
 void KT_View_StandardFilter::paintTree(KT_Context* context, const KT_Rect& clip, bool drawSelf, bool drawOverlays,
@@ -157,7 +162,7 @@ void KT_View_StandardFilter::filter(KT_Context* target)
         const int previous = target->getBlendMode();
         target->setBlendMode(blendMode);
         target->setColour(overlay);
-        const KT_Rect& r = *parentBounds();
+        const KT_Rect& r = *parentBoundsOrOwn();
         const vec2 corners[4] = { { r.x, r.y }, { r.x + r.w, r.y }, { r.x + r.w, r.y + r.h }, { r.x, r.y + r.h } };
         debugPrint("useContext->originX %f", double(target->getOrigin().x));
         target->fillPath(corners, 4, nullptr);
@@ -183,8 +188,7 @@ KT_GuiObject* KT_View_BumpFilter::create(void* viewMan, const float* bounds)
 
 void KT_View_BumpFilter::registerType()
 {
-    KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(KT_View_BumpFilter)), kDefaultWidth, kDefaultHeight, 0,
-        kMenuGroup);
+    bindFilterType(kTypeName, &create, int(sizeof(KT_View_BumpFilter)));
 }
 
 int KT_View_BumpFilter::getProperties(KT_View_Property* records, int capacity)
@@ -194,7 +198,7 @@ int KT_View_BumpFilter::getProperties(KT_View_Property* records, int capacity)
         record("highLight", P::kFloat, &highLight, 0, 10, 0.5f, 0.01f),
         record("shade", P::kFloat, &shade, 0, 10, 0.5f, 0.01f),
     };
-    return fill(records, capacity, own, int(std::size(own)));
+    return copyRecords(records, capacity, own, int(std::size(own)));
 }
 
 void KT_View_BumpFilter::paintTree(KT_Context* context, const KT_Rect& clip, bool drawSelf, bool drawOverlays,

@@ -34,4 +34,46 @@ Bitmap bitmapOf(KT_Context* context);
     8-bit rounding even where the surface is flat (255 becomes 254). [main] */
 void reliefLight(const Bitmap& bitmap, float highLight, float shade);
 
+// Shadow filter ------------------------------------------------------------------------------------------
+
+/** mask(x, y) := alpha of the bitmap pixel (x + dx, y + dy), 0 outside; the mask has the bitmap's width and
+    height. [main] */
+void copyAlpha(const Bitmap& bitmap, uint8_t* mask, int dx, int dy);
+/** Lets the mask climb slowly from the edges facing the light: rows walked from the left (hx > 0) or the
+    right (hx < 0), then columns from the top (vy > 0) or the bottom (vy < 0), a running value following
+    each byte by a factor from depth (more slowly still, by softness, while it falls behind a peak); a 0 byte
+    restarts the walk. [main] */
+void walkLightMask(uint8_t* mask, int width, int height, float hx, float vy, float depth, float softness);
+/** Smooths the mask by running values along each row from the left and the right, then each column from
+    the top and the bottom, each walk scaling by gain. [main] */
+void blurMask(uint8_t* mask, int width, int height, float k, float gain);
+/** Lightens each pixel whose mask byte is below 255 towards the colour (at the gradient position of its
+    strength), limited by the pixel's alpha; strength = (255 - mask) x alpha x wholeStrength. [main] */
+void highlightFromMask(const Bitmap& bitmap, const uint8_t* mask, int wholeStrength, const KT_Colour& colour);
+/** Darkens each pixel whose mask byte is below 255 by its strength, computed as for the highlight. [main] */
+void shadeFromMask(const Bitmap& bitmap, const uint8_t* mask, int wholeStrength);
+/** Lays a black shadow of the mask's opacity under the picture: only alpha grows. [main] */
+void shadowUnder(const Bitmap& bitmap, const uint8_t* mask);
+
+// Noise filter -------------------------------------------------------------------------------------------
+
+/** Two-dimensional gradient noise on a lattice of 256 entries, about -0.7 ... 0.7. The tables are built
+    once per process at the first call, from the C library's `random` as it stands then. [main] */
+double perlinNoise2(double x, double y);
+
+struct NoiseSettings {
+    int octaves = 8;
+    double alpha = 2; // each octave's contribution divided by this once more
+    double beta = 2;  // each octave's frequency multiplied by this
+    double zoomX = 1;
+    double zoomY = 1;
+};
+using NoiseFunction = double (*)(double x, double y);
+
+/** Fills the picture with the fractal sum of the noise, stretched between the smallest sum (1 at most) and
+    the largest (0 at least): grey, or the gradient colour at that position, scaled by each pixel's alpha,
+    which stays. Pixel (x, y) samples at (x, y) / max(width, height) times the zoom. [main] */
+void fillNoise(const Bitmap& bitmap, const NoiseSettings& settings, const KT_Colour* gradient,
+    NoiseFunction noise = perlinNoise2);
+
 } // namespace KT_FilterPixels

@@ -75,7 +75,11 @@ protected:
     {
         KT_View_StandardFilter::registerType();
         KT_View_BumpFilter::registerType();
+        KT_View_Shadow::registerType();
+        KT_View_PNoise::registerType();
         ViewFixture::SetUp();
+        // The editor's built-in white, which the shadow's highlight falls back on.
+        viewMan->addColour(new KT_Colour(viewMan.get(), "white", 0xffffffff));
     }
     template <class C>
     C* addFilter(KT_ViewControl* parent, const KT_Rect& bounds = { 12, 24, 20, 10 })
@@ -285,7 +289,7 @@ TEST_F(Filters, BumpLightsOnlyTheParentsOffscreenBitmap)
 TEST_F(Filters, CreatedByTypeNameWithTheirFlagNameAndPaintBounds)
 {
     Holder* parent = holder();
-    for (const char* type : { "StandardFilter", "BumpFilter" }) {
+    for (const char* type : { "StandardFilter", "BumpFilter", "Shadow", "PNoise" }) {
         SCOPED_TRACE(type);
         const KT_Rect bounds { 1, 2, 3, 4 };
         KT_ViewControl* filter = viewMan->createControl(type, &bounds);
@@ -324,4 +328,209 @@ TEST_F(Filters, PropertyRecordsReadAndWriteTheSettings)
     EXPECT_EQ(bump->shade, 0.25f);
     EXPECT_NE(written([&](std::FILE* f) { standard->outputProperties(f); }).find("name='gauss' id='0' value='2.50'"),
         std::string::npos);
+}
+
+namespace {
+
+/** A 20 x 20 transparent picture with an opaque grey square from (5, 5) to (8, 8). */
+void square(KT_Context& c)
+{
+    for (int y = 5; y < 9; ++y)
+        for (int x = 5; x < 9; ++x)
+            setPixel(c, x, y, { 100, 100, 100, 255 });
+}
+
+std::vector<uint8_t> bytesOf(KT_Context& c)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(c.getBitmap());
+    return { b, b + size_t(c.getRowLength()) * size_t(c.getHeight()) * 4 };
+}
+
+} // namespace
+
+TEST_F(Filters, ShadowDropsAHardShadowByTheWholePixelsOfItsOffset)
+{
+    struct Case {
+        float angle;
+        int shadowX, shadowY; // a pixel the shadow covers beyond the square
+        int clearX, clearY;   // and one it does not
+        const char* logged;
+    };
+    const Case cases[] = {
+        { 45, 10, 10, 11, 11, "painting Shadow -2 -2" }, // 3 x sin 45 = 2.12: two pixels right and down
+        { 180, 5, 2, 5, 9, "painting Shadow 0 3" },       // upwards
+        { 0, 8, 11, 8, 12, "painting Shadow 0 -3" },      // straight down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        Holder* parent = holder({ 0, 0, 20, 20 });
+        auto* shadow = addFilter<KT_View_Shadow>(parent, { 0, 0, 5, 5 });
+        shadow->alpha = 1;
+        shadow->blur = 0;
+        shadow->distance = 3;
+        shadow->angle = c.angle;
+        KT_SoftwareContext picture(20, 20);
+        square(picture);
+        LogCapture log;
+        shadow->paintTree(&picture, { 0, 0, 20, 20 }, true, true, false);
+        EXPECT_NE(log.take().find(c.logged), std::string::npos);
+        EXPECT_EQ(pixelAt(picture, c.shadowX, c.shadowY), (Pixel { 0, 0, 0, 254 })); // (255 x 255 + 127) >> 8
+        EXPECT_EQ(pixelAt(picture, c.clearX, c.clearY), (Pixel { 0, 0, 0, 0 }));
+        EXPECT_EQ(pixelAt(picture, 6, 6), (Pixel { 100, 100, 100, 255 })); // the picture itself stays
+        EXPECT_EQ(shadow->getMaskWidth(), 20);
+    }
+}
+
+TEST_F(Filters, ShadowCountsOnlyTheWholePartOfItsStrengths)
+{
+    auto paint = [&](float highLight, float alpha) {
+        Holder* parent = holder({ 0, 0, 20, 20 });
+        auto* shadow = addFilter<KT_View_Shadow>(parent);
+        shadow->alpha = alpha;
+        shadow->highLight = highLight;
+        shadow->depth = 0.5f;
+        KT_SoftwareContext picture(20, 20);
+        square(picture);
+        setPixel(picture, 12, 12, { 40, 40, 40, 200 }); // not opaque, outside the square
+        LogCapture quiet;
+        shadow->paintTree(&picture, { 0, 0, 20, 20 }, true, true, false);
+        return bytesOf(picture);
+    };
+    KT_SoftwareContext original(20, 20);
+    square(original);
+    setPixel(original, 12, 12, { 40, 40, 40, 200 });
+    // highLight 0.5: no light, yet its pass rounds every pixel the mask does not hold at 255 by 255/256.
+    const std::vector<uint8_t> half = paint(0.5f, 0);
+    const auto at = [](const std::vector<uint8_t>& b, int x, int y) {
+        const size_t i = (size_t(y) * 20 + size_t(x)) * 4;
+        return Pixel { b[i], b[i + 1], b[i + 2], b[i + 3] };
+    };
+    EXPECT_EQ(at(half, 12, 12), (Pixel { 40, 40, 40, 199 }));
+    EXPECT_EQ(at(half, 6, 6), (Pixel { 100, 100, 100, 254 }));  // inside the square the mask climbs below 255
+    EXPECT_EQ(at(half, 0, 0), (Pixel { 0, 0, 0, 0 }));
+    // 1 and 1.9 light alike, and more than nothing.
+    const std::vector<uint8_t> one = paint(1, 0);
+    EXPECT_EQ(one, paint(1.9f, 0));
+    EXPECT_GT(at(one, 5, 6)[0], 100);
+    EXPECT_NE(one, half);
+    // alpha 0 draws no drop shadow: nothing appears outside the picture.
+    EXPECT_EQ(at(one, 10, 10), (Pixel { 0, 0, 0, 0 }));
+}
+
+TEST_F(Filters, ShadowHighlightTakesItsColourSlotElseWhite)
+{
+    Holder* parent = holder({ 0, 0, 20, 20 });
+    auto* shadow = addFilter<KT_View_Shadow>(parent);
+    shadow->alpha = 0;
+    shadow->highLight = 4;
+    shadow->depth = 1;
+    KT_SoftwareContext white(20, 20), red(20, 20);
+    square(white);
+    square(red);
+    LogCapture quiet;
+    shadow->paintTree(&white, { 0, 0, 20, 20 }, true, true, false);
+    KT_Colour redColour(viewMan.get(), "shadowRed", 0xff0000ff);
+    shadow->setColour(&redColour, 0);
+    shadow->paintTree(&red, { 0, 0, 20, 20 }, true, true, false);
+    const Pixel w = pixelAt(white, 5, 5), r = pixelAt(red, 5, 5);
+    EXPECT_GT(w[1], 200); // lit towards white
+    EXPECT_GT(r[0], 200); // lit towards red
+    EXPECT_LT(r[1], w[1]);
+}
+
+TEST_F(Filters, ShadowGateUsesTheParentsBoundsAndLogsAMissingBitmap)
+{
+    Holder* parent = holder({ 0, 0, 20, 20 });
+    auto* shadow = addFilter<KT_View_Shadow>(parent, { 0, 0, 5, 5 });
+    shadow->parentBounds = false;
+    EXPECT_EQ(shadow->getPaintBounds(), shadow->getPosition());
+    KT_SoftwareContext picture(20, 20);
+    square(picture);
+    {
+        LogCapture log;
+        shadow->paintTree(&picture, { 15, 15, 5, 5 }, true, true, false); // misses the filter, meets the parent
+        EXPECT_NE(log.take().find("painting Shadow"), std::string::npos);
+    }
+    KT_RecordingContext noBitmap;
+    parent->offScreen = &noBitmap;
+    KT_SoftwareContext other(21, 20);
+    LogCapture log;
+    shadow->paintTree(&other, { 0, 0, 20, 20 }, true, true, false);
+    EXPECT_NE(log.take().find("KT_View_Shadow::paintShadow without OffScreenContext"), std::string::npos);
+}
+
+TEST_F(Filters, NoiseFillsTheParentsOffscreenBitmapAlikeInTwoFiltersAndKeepsTransparency)
+{
+    auto paint = [&](bool transparentHalf) {
+        Holder* parent = holder({ 0, 0, 40, 20 });
+        auto* noise = addFilter<KT_View_PNoise>(parent);
+        noise->zoomX = 3;
+        noise->zoomY = 3;
+        KT_SoftwareContext offScreen(40, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                setPixel(offScreen, x, y, { 0, 0, 0, uint8_t(transparentHalf && x >= 20 ? 0 : 255) });
+        parent->offScreen = &offScreen;
+        KT_SoftwareContext painted(40, 20); // the parent's size, yet the noise takes the off-screen bitmap
+        LogCapture log;
+        noise->paintTree(&painted, { 0, 0, 40, 20 }, true, true, false);
+        const std::string text = log.take();
+        EXPECT_NE(text.find("start perlin"), std::string::npos);
+        EXPECT_NE(text.find("finish perlin"), std::string::npos);
+        EXPECT_EQ(bytesOf(painted), std::vector<uint8_t>(40 * 20 * 4, 0));
+        parent->offScreen = nullptr;
+        return bytesOf(offScreen);
+    };
+    const std::vector<uint8_t> first = paint(false), second = paint(false);
+    EXPECT_EQ(first, second);
+    int darkest = 255, brightest = 0;
+    for (size_t i = 0; i < first.size(); i += 4) {
+        EXPECT_EQ(first[i], first[i + 1]);
+        EXPECT_EQ(first[i + 3], 255);
+        darkest = std::min<int>(darkest, first[i]);
+        brightest = std::max<int>(brightest, first[i]);
+    }
+    EXPECT_EQ(darkest, 0);     // stretched over the range
+    EXPECT_EQ(brightest, 255);
+    const std::vector<uint8_t> halfClear = paint(true);
+    for (size_t i = 0; i < halfClear.size(); i += 4) {
+        if ((i / 4) % 40 >= 20) {
+            ASSERT_EQ(halfClear[i] | halfClear[i + 3], 0) << i / 4;
+        }
+    }
+
+    Holder* parent = holder({ 0, 0, 40, 20 });
+    auto* noise = addFilter<KT_View_PNoise>(parent);
+    KT_RecordingContext noBitmap;
+    parent->offScreen = &noBitmap;
+    LogCapture log;
+    noise->paintTree(&noBitmap, { 0, 0, 40, 20 }, true, true, false);
+    EXPECT_NE(log.take().find("Perlin on NULL"), std::string::npos);
+}
+
+TEST_F(Filters, ShadowAndNoisePropertyRecords)
+{
+    Holder* parent = holder();
+    auto* shadow = addFilter<KT_View_Shadow>(parent);
+    auto* noise = addFilter<KT_View_PNoise>(parent);
+    LogCapture quiet;
+    // Initial values that differ from the records' defaults: "inside" (false, default true), depth and
+    // softness (0, default 0.5).
+    const std::string fresh = written([&](std::FILE* f) { shadow->outputProperties(f); })
+        + written([&](std::FILE* f) { noise->outputProperties(f); });
+    EXPECT_NE(fresh.find("name='inside'"), std::string::npos);
+    EXPECT_NE(fresh.find("name='depth' id='0' value='0.00'"), std::string::npos);
+    EXPECT_EQ(fresh.find("name='angle'"), std::string::npos);
+    EXPECT_EQ(fresh.find("name='Octaves'"), std::string::npos);
+    shadow->setProperty("angle", 0, "90");
+    shadow->setProperty("ParentBounds", 0, "NO");
+    noise->setProperty("Octaves", 0, "3");
+    noise->setProperty("Alpha", 0, "1.5");
+    EXPECT_EQ(shadow->angle, 90);
+    EXPECT_FALSE(shadow->parentBounds);
+    EXPECT_EQ(noise->octaves, 3);
+    EXPECT_EQ(noise->noiseAlpha, 1.5f);
+    EXPECT_EQ(noise->getPaintBounds(), parent->getPosition());
+    noise->setProperty("ParentBounds", 0, "NO");
+    EXPECT_EQ(noise->getPaintBounds(), noise->getPosition());
 }

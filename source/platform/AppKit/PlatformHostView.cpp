@@ -59,8 +59,9 @@ void MainDisplay::clearOverride()
 
 std::vector<HostView*>& liveHostViews()
 {
-    static std::vector<HostView*> views;
-    return views;
+    // Never destroyed: shared cursors going at exit still walk it.
+    static auto* views = new std::vector<HostView*>();
+    return *views;
 }
 
 // Delegate defaults ------------------------------------------------------------------------------------

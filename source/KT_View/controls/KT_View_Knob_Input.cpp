@@ -309,12 +309,8 @@ int KT_View_Knob::performContextMenu(vec2 point, int modifiers)
 
 bool KT_View_Knob::performEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_View_ModClient::performEditMenu(point, false);
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     for (int command = kTouchSelect; command <= kToPointerSize; ++command) {
@@ -325,9 +321,7 @@ bool KT_View_Knob::performEditMenu(vec2 point, bool ownMenu)
     }
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     addValueToStringMenu(0, "Value To String", kCommandConverter);
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }
 
 bool KT_View_Knob::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

@@ -482,12 +482,8 @@ void KT_View_ModAssigner::displayContextMenu(vec2 point, int modifiers)
 
 bool KT_View_ModAssigner::performEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_FontControl::performEditMenu(point, false);
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     mView->addMenuItem(0, kItemDisplayText, "Display Text", nullptr, 0, nullptr);
@@ -502,9 +498,7 @@ bool KT_View_ModAssigner::performEditMenu(vec2 point, bool ownMenu)
             KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagCopyText | (ticked ? KT_ViewMan::kFlagChecked : 0),
             const_cast<char*>(names[i]));
     }
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }
 
 bool KT_View_ModAssigner::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

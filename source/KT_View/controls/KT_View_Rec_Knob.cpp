@@ -227,12 +227,8 @@ void KT_View_Rec_Knob::setProperty(const char* name, int id, const char* value)
 
 bool KT_View_Rec_Knob::performEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_ViewControl::performEditMenu(point, false);
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     const int sub = mView->addSubMenu(0, "Rec Param Offset", nullptr, false);
@@ -244,9 +240,7 @@ bool KT_View_Rec_Knob::performEditMenu(vec2 point, bool ownMenu)
         mView->addMenuItem(sub, (1 << 16) | kCommandOptions, kTexts[n - 1], nullptr,
             n == mRecParamOffset ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0,
             reinterpret_cast<void*>(n));
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }
 
 bool KT_View_Rec_Knob::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

@@ -743,12 +743,8 @@ bool KT_View_Slider::isListeningTo(const char* name) { return name && std::strcm
 
 bool KT_View_Slider::performEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_View_ModClient::performEditMenu(point, false);
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     mView->addMenuItem(0, (1 << 16) | kCommandOptions, "vertical", nullptr,
@@ -758,7 +754,5 @@ bool KT_View_Slider::performEditMenu(vec2 point, bool ownMenu)
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     addValueToStringMenu(0, "Value To String", kConverterNone);
     mLayers.addAttachPaneMenu(mView, 2);
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }

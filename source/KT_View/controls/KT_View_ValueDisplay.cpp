@@ -233,12 +233,8 @@ void KT_View_ValueDisplay::setProperty(const char* name, int id, const char* val
 
 bool KT_View_ValueDisplay::performEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_parameter* p = mPorts[0].parameter;
     const int count = p ? std::clamp(p->numAlternatives, 0, 8) : 0;
     if (p && p->kind() != KT_parameter::kKindData && mTextFormat == kFormatAlternative && count > 0) {
@@ -256,9 +252,7 @@ bool KT_View_ValueDisplay::performEditMenu(vec2 point, bool ownMenu)
         }
     }
     KT_FontControl::performEditMenu(point, false);
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }
 
 bool KT_View_ValueDisplay::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

@@ -157,12 +157,8 @@ void KT_FontControl::copyFontSettings(KT_FontControl* target) const
 
 bool KT_FontControl::performEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_ViewControl::performEditMenu(point, false);
     constexpr int kFlags = KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagAllSelected;
     const int fontMenu = mView->addSubMenu(0, "Font", 0, false);
@@ -176,9 +172,7 @@ bool KT_FontControl::performEditMenu(vec2 point, bool ownMenu)
         mView->addMenuItem(sizeMenu, kMenuFontSize, preset.text, nullptr,
             kFlags | (mFontSize == preset.size ? KT_ViewMan::kFlagChecked : 0),
             const_cast<float*>(&preset.size));
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }
 
 bool KT_FontControl::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
@@ -271,17 +265,11 @@ bool KT_FontControl::applyFontTextRecord(const char* name, const char* value)
 
 bool KT_FontControl::performAlignmentEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_FontControl::performEditMenu(point, false);
     addAlignmentMenuItems();
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }
 
 bool KT_FontControl::handleAlignmentMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

@@ -542,6 +542,12 @@ protected:
     bool assignMetaFromMenu(int port, int source);
     /** The UI editor's commands of handleMenuItem. */
     bool handleEditCommand(vec2 point, int command, int value, const KT_MenuItem* item);
+    /** The start of every performEditMenu: with ownMenu a new UI editor menu headed by the control's name.
+        False without a view manager: there is no menu to add to. */
+    bool beginEditMenu(vec2 point, bool ownMenu);
+    /** The end of every performEditMenu: with ownMenu the menu pops up and whether an entry was chosen
+        is answered; true otherwise. */
+    bool endEditMenu(bool ownMenu);
     /** The items of performEditMenu in edit mode. */
     void addEditorMenuItems();
     /** "Parameters": per port the acceptable parameters by module, one module at a time when the menu

@@ -94,19 +94,31 @@ std::vector<std::vector<KT_parameter*>> acceptableByModule(KT_View_Interface* vi
 
 void KT_ViewControl::addEditMenuItems(KT_Menu::Menu*, vec2, int) {}
 
-bool KT_ViewControl::performEditMenu(vec2 point, bool ownMenu)
+bool KT_ViewControl::beginEditMenu(vec2 point, bool ownMenu)
 {
     if (!mView)
-        return true;
+        return false;
     if (ownMenu) {
         mView->beginMenu(this, point, kEditMenuTag);
         mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
     }
-    if (mView->isEditMode())
-        addEditorMenuItems();
+    return true;
+}
+
+bool KT_ViewControl::endEditMenu(bool ownMenu)
+{
     if (ownMenu)
         return mView->popUpMenu(0, 0) != 0;
     return true;
+}
+
+bool KT_ViewControl::performEditMenu(vec2 point, bool ownMenu)
+{
+    if (!beginEditMenu(point, ownMenu))
+        return true;
+    if (mView->isEditMode())
+        addEditorMenuItems();
+    return endEditMenu(ownMenu);
 }
 
 void KT_ViewControl::addEditorMenuItems()

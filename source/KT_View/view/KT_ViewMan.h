@@ -877,6 +877,9 @@ protected:
     void freeOnTopLists();
     // The UI editor's actions on the selection, the submission page and the MPE settings.
     void transformSelection();
+    /** 'xarr': the edit root's array count less two copies of the selection, each one the prototype's step
+        further on; the last copy becomes the current control. */
+    void arraySelection();
     void alignSelection(int alignment);
     void submitPreset();
     void setAllParametersForMpe();
@@ -887,7 +890,8 @@ protected:
     void takePointerEvent(vec2& point, int modifiers, int phase);
     /** Whether a point event is refused: over the platform panel, during a theme switch or with drawing off. */
     bool isRefusedDuringSetup(vec2 point);
-    /** A copy of the editor selection for an Option-drag; null while copies cannot be made. */
+    /** A copy of the editor selection for an Option-drag, in place and selected instead of the original;
+        null without a selection or when the control cannot be made. */
     virtual KT_ViewControl* cloneSelection();
     int keyEvent(int key, int modifiers);
     int editorKey(int key, int modifiers);

@@ -170,8 +170,14 @@ void KT_ViewMan::performAction(int32_t code, const char* text)
     case fourCC("pbSS"):
         browser(125);
         return;
+    case fourCC("rmaM"):
+        clearMidiAssigns();
+        return;
     case fourCC("xfrm"):
         transformSelection();
+        return;
+    case fourCC("xarr"):
+        arraySelection();
         return;
     case fourCC("alnt"):
         alignSelection(2);
@@ -236,6 +242,26 @@ void KT_ViewMan::transformSelection()
         mEditSelection->scaleBy(false, true, sx, sy);
     }
     commitUndo();
+}
+
+void KT_ViewMan::arraySelection()
+{
+    auto* pane = dynamic_cast<KT_View_Pane*>(mRoot);
+    KT_ViewControl* prototype = mEditSelection ? mEditSelection->getPrototype() : nullptr;
+    if (!prototype || !pane)
+        return;
+    // The step from the prototype to its copy repeats: prototype, selection and the new copies make n.
+    const float dx = mEditSelection->getPosition()->x - prototype->getPosition()->x;
+    const float dy = mEditSelection->getPosition()->y - prototype->getPosition()->y;
+    const int count = pane->getEditTransform().arrayCount;
+    debugPrint("doing %d clones now...", count);
+    for (int i = 0; i < count - 2 && mEditSelection; ++i) {
+        KT_ViewControl* copy = mEditSelection->clone(false, nullptr, dx, dy);
+        if (!copy)
+            return;
+        rebuildEditSelection();
+        mSelectedControl = copy;
+    }
 }
 
 bool KT_ViewMan::hasMultipleEditSelection() const

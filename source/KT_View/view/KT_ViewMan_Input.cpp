@@ -415,8 +415,11 @@ void KT_ViewMan::selectControl(KT_ViewControl* control, bool select)
 
 KT_ViewControl* KT_ViewMan::cloneSelection()
 {
-    // Copies come with the UI editor's clone operation.
-    return nullptr;
+    if (!mEditSelection)
+        return nullptr;
+    KT_ViewControl* copy = mEditSelection->clone(false, nullptr, 0, 0);
+    rebuildEditSelection();
+    return copy;
 }
 
 void KT_ViewMan::renameInEditor(KT_ViewControl* control)

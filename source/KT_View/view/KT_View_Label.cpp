@@ -382,12 +382,8 @@ void KT_View_Label::setProperty(const char* name, int id, const char* value)
 
 bool KT_View_Label::performEditMenu(vec2 point, bool ownMenu)
 {
-    if (!mView)
+    if (!beginEditMenu(point, ownMenu))
         return true;
-    if (ownMenu) {
-        mView->beginMenu(this, point, kEditMenuTag);
-        mView->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
-    }
     KT_FontControl::performEditMenu(point, false);
     auto tick = [](bool on) { return KT_ViewMan::kFlagCheckable | (on ? KT_ViewMan::kFlagChecked : 0); };
     mView->addMenuItem(0, menuId(kParentClickThrough), "parentClickThrough", nullptr, tick(mPassToParent), nullptr);
@@ -395,9 +391,7 @@ bool KT_View_Label::performEditMenu(vec2 point, bool ownMenu)
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     addAlignmentMenuItems();
     mView->addMenuItem(0, menuId(kHasShadow), "hasShadow", nullptr, tick(mHasShadow), nullptr);
-    if (ownMenu)
-        return mView->popUpMenu(0, 0) != 0;
-    return true;
+    return endEditMenu(ownMenu);
 }
 
 bool KT_View_Label::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

@@ -70,6 +70,19 @@ public:
     KT_MenuTable* valueNames = nullptr;
 };
 
+/** A test control of that class the UI editor can copy: its creator makes another one. */
+template <class Base = TestControl>
+class Copyable : public Base {
+public:
+    Copyable(KT_ViewMan* viewMan, const KT_Rect& bounds)
+        : Base(viewMan, bounds)
+    {
+        this->mCreator = [](void* view, const float* b) -> KT_GuiObject* {
+            return new Copyable(static_cast<KT_ViewMan*>(view), KT_Rect { b[0], b[1], b[2], b[3] });
+        };
+    }
+};
+
 /** What the writer puts into a file. */
 inline std::string written(const std::function<void(std::FILE*)>& write)
 {

@@ -229,6 +229,51 @@ TEST_F(Actions, AlignNeedsMoreThanOneSelectedControl)
     EXPECT_EQ(at(b).y, 30);
 }
 
+TEST_F(Actions, ArrayRepeatsTheStepFromThePrototype)
+{
+    struct Case {
+        int count;
+        std::vector<float> xs; // of the pane's children after the action
+    };
+    for (const Case& test : { Case { 5, { 10, 40, 70, 100, 130 } }, Case { 2, { 10, 40 } }, Case { 0, { 10, 40 } } }) {
+        viewMan.reset();
+        viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+        const KT_Rect bounds { 0, 0, 400, 400 };
+        pane = new KT_View_Pane(viewMan.get(), &bounds);
+        viewMan->addControl(pane, nullptr);
+        auto* first = make<Copyable<>>({ 10, 10, 20, 20 }, pane);
+        first->setEditState(KT_ViewControl::kEditMode | KT_ViewControl::kEditSelected);
+        viewMan->rebuildEditSelection();
+        first->clone(false, nullptr, 30, 5);
+        pane->getEditTransform().arrayCount = test.count;
+
+        LogCapture log;
+        viewMan->performAction(fourCC("xarr"), nullptr);
+        EXPECT_NE(log.take().find("doing " + std::to_string(test.count) + " clones now..."), std::string::npos);
+        std::vector<float> xs;
+        for (KT_ViewControl* c = pane->firstChildControl(); c; c = c->nextControl()) {
+            xs.push_back(c->getPosition()->x);
+            EXPECT_EQ(c->getPosition()->y, 10 + 5 * float(xs.size() - 1));
+        }
+        EXPECT_EQ(xs, test.xs) << test.count;
+        // The last copy is current and alone selected.
+        KT_ViewControl* last = pane->firstChildControl();
+        while (last->nextControl())
+            last = last->nextControl();
+        EXPECT_EQ(viewMan->getEditSelection(), last);
+        EXPECT_EQ(last->getNextSelected(), nullptr);
+        if (test.count > 2) {
+            EXPECT_EQ(viewMan->getSelectedControl(), last);
+        }
+    }
+    // Without a prototype nothing is copied and nothing logged.
+    a = make({ 300, 300, 10, 10 }, pane);
+    select({ a });
+    LogCapture log;
+    viewMan->performAction(fourCC("xarr"), nullptr);
+    EXPECT_EQ(log.take().find("clones now"), std::string::npos);
+}
+
 TEST_F(Actions, MpeSettingsLogWhatTheEngineLacks)
 {
     LogCapture log;

@@ -148,6 +148,32 @@ TEST_F(PointerAndKeys, EditModeClicksSelectToggleAndDragSelect)
     EXPECT_FALSE(selected(b));
 }
 
+TEST_F(PointerAndKeys, OptionDragMovesACopyAndLeavesTheOriginal)
+{
+    auto* original = new Copyable<Recorder>(viewMan.get(), { 20, 20, 40, 40 });
+    root->addControl(original, -1, false);
+    original->setVisible(true, -1, false);
+    for (KT_ViewControl* x : std::vector<KT_ViewControl*> { root, original })
+        x->setEditState(KT_ViewControl::kEditMode);
+    down({ 30, 30 });
+    up({ 30, 30 });
+    ASSERT_EQ(viewMan->getEditSelection(), original);
+
+    EXPECT_TRUE(down({ 30, 30 }, KT_ViewControl::kModOption));
+    drag({ 80, 35 });
+    up({ 80, 35 });
+    KT_ViewControl* copy = original->nextControl();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getPrototype(), original);
+    EXPECT_EQ(*original->getPosition(), (KT_Rect { 20, 20, 40, 40 }));
+    EXPECT_EQ(*copy->getPosition(), (KT_Rect { 70, 25, 40, 40 }));
+    // The copy holds the selection; the original is left as it was.
+    EXPECT_EQ(viewMan->getEditSelection(), copy);
+    EXPECT_EQ(copy->getNextSelected(), nullptr);
+    EXPECT_FALSE(original->isSelected());
+    EXPECT_FALSE(viewMan->isCloning());
+}
+
 TEST_F(PointerAndKeys, WheelGesturesStayWithTheirControl)
 {
     Recorder* a = add({ 0, 0, 40, 40 });

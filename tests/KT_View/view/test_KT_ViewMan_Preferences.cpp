@@ -3,6 +3,7 @@
 
 #include "ViewFixture.h"
 
+#include "KT_FourCC.h"
 #include "KT_PreferencesView.h"
 #include "KT_Preferences.h"
 
@@ -254,6 +255,11 @@ TEST_F(ViewPreferences, MidiLearnSelection)
     EXPECT_EQ(lastMidiCommand(), std::make_pair(5, 0));
     viewMan->clearMidiAssigns();
     EXPECT_EQ(lastMidiCommand(), std::make_pair(0, 4));
+    // The editor action does the same and forgets the learn selection.
+    viewMan->setMidiLearnParameter(first);
+    viewMan->performAction(fourCC("rmaM"), nullptr);
+    EXPECT_EQ(lastMidiCommand(), std::make_pair(0, 4));
+    EXPECT_FALSE(viewMan->isMidiLearnParameter(first));
 
     // The host's change of its learn controller forgets the selection and tells the engine nothing.
     viewMan->setSingleMidiLearnParameter(9);

@@ -4,7 +4,7 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters] [--images folder]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|display] [--images folder]
 //               [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -22,6 +22,8 @@
 // each image filter (standard, bump, shadow, Perlin noise).
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
+// --group display draws meters, a wavetable selector and a hotspot over the
+// headless test engine (KtDisplayGroup.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -42,6 +44,8 @@
 #include "KtCurveEditorSample.h"
 #include "KtCurveModeSample.h"
 #include "KtFilterSample.h"
+#include "KtDisplayGroup.h"
+#include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
 
@@ -186,10 +190,31 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
     }
 }
 
+// The display group over the headless test engine, whose meter and record parameters it shows.
+bool drawDisplayGroup(const std::string& out, const std::string& fonts, int width, int height)
+{
+    KT_HeadlessTestProduct engine;
+    engine.engage();
+    bool written = false;
+    {
+        KT_Headless_View_Interface viewInterface(&engine);
+        KT_Headless_ViewMan viewMan(&viewInterface);
+        viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+        KtDisplayGroup::build(viewMan);
+        KT_CG_Context context(width, height);
+        context.setColourRGBA(1, 1, 1, 1);
+        context.fillRect({ 0, 0, float(width), float(height) });
+        viewMan.getRootControl()->paintTree(&context, { 0, 0, float(width), float(height) }, true, true, true);
+        written = writePng(out.c_str(), context);
+    }
+    engine.disengage();
+    return written;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters] "
-                         "[--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|"
+                         "display] [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
     return 2;
 }
 
@@ -215,7 +240,8 @@ int main(int argc, char** argv)
             edit = value;
         else if (arg == "--group"
             && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
-                || std::string(value) == "curvemodes" || std::string(value) == "filters"))
+                || std::string(value) == "curvemodes" || std::string(value) == "filters"
+                || std::string(value) == "display"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -233,6 +259,13 @@ int main(int argc, char** argv)
         else
             KtCurveEditorSample::draw(context);
         if (!writePng(out.c_str(), context))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "display") {
+        if (!drawDisplayGroup(out, fonts, sizeGiven ? width : KtDisplayGroup::kWidth,
+                sizeGiven ? height : KtDisplayGroup::kHeight))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
@@ -263,6 +296,9 @@ int main(int argc, char** argv)
     KT_View_Slider::registerType();
     KT_View_ModAssigner::registerType();
     KtFilterSample::registerTypes();
+    KT_View_Meter::registerType();
+    KT_View_WavetableSelector::registerType();
+    KT_View_Hotspot::registerType();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();

@@ -69,17 +69,20 @@ protected:
         KT_View_Meter::registerType();
         ViewFixture::SetUp();
     }
-    CountingMeter* meter(const KT_Rect& bounds = { 0, 0, 103, 16 })
+    CountingMeter* meter(const KT_Rect& bounds = { 0, 0, 103, 16 }, KT_ViewControl* parent = nullptr)
     {
         auto* m = new CountingMeter(viewMan.get(), &bounds);
-        viewMan->addControl(m, nullptr);
+        if (parent)
+            parent->addControl(m, -1, false);
+        else
+            viewMan->addControl(m, nullptr);
         m->setVisible(true, -1, false);
         m->setEditState(0);
         return m;
     }
-    CountingMeter* valueMeter(const KT_Rect& bounds = { 0, 0, 103, 16 })
+    CountingMeter* valueMeter(const KT_Rect& bounds = { 0, 0, 103, 16 }, KT_ViewControl* parent = nullptr)
     {
-        CountingMeter* m = meter(bounds);
+        CountingMeter* m = meter(bounds, parent);
         m->connectParameterPort(KT_View_Meter::kPortValue, param("Meter"));
         return m;
     }
@@ -449,6 +452,41 @@ TEST_F(Meters, TheRegistryMakesMetersAtTheirDefaultSize)
     EXPECT_EQ(control->getPosition()->h, 16);
     EXPECT_FALSE(control->mouseDown({ 1, 1 }, 0));
     delete control;
+}
+
+TEST_F(Meters, InTheUIEditorTheTogglesFollowTheBaseItems)
+{
+    // A skin below the edit root, so that the edit-mode switch reaches it.
+    make({ 0, 0, 400, 400 });
+    viewMan->clearSetup();
+    CountingMeter* m = valueMeter({ 0, 0, 103, 16 }, make({ 0, 0, 300, 300 }, viewMan->getEditRoot()));
+    viewMan->setEditMode(true);
+    std::vector<std::string> texts;
+    auto chooseText = [&](const std::string& wanted) {
+        texts.clear();
+        viewMan->setMenuChooser([&texts, wanted](std::span<const KT_MenuItem> items) {
+            int chosen = -1;
+            for (size_t i = 0; i < items.size(); ++i) {
+                texts.push_back(items[i].text ? items[i].text : "");
+                if (chosen < 0 && texts.back() == wanted)
+                    chosen = int(i);
+            }
+            return chosen;
+        });
+    };
+    chooseText("ModuleUpdate");
+    m->performEditMenu({ 1, 1 }, true);
+    EXPECT_TRUE(m->hasModuleUpdate());
+    const auto at = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) - texts.begin(); };
+    EXPECT_LT(at("Rename Control"), at("vertical"));
+    EXPECT_EQ(texts.back(), "RunningLight");
+
+    // The base's own commands still reach the base.
+    viewMan->textChooser = [](KT_ViewControl*, const char*) { return std::optional<std::string>("Peak Lamp"); };
+    chooseText("Rename Control");
+    m->performEditMenu({ 1, 1 }, true);
+    EXPECT_STREQ(m->getName(), "Peak Lamp");
+    EXPECT_TRUE(m->hasModuleUpdate());
 }
 
 } // namespace

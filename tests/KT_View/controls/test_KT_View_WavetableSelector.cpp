@@ -97,10 +97,13 @@ protected:
             file(f);
     }
     KT_parameter* wave(const char* name) { return viewInterface->findParameter("Wave", name); }
-    Selector* selector(const KT_Rect& bounds = { 0, 0, 120, 24 })
+    Selector* selector(const KT_Rect& bounds = { 0, 0, 120, 24 }, KT_ViewControl* parent = nullptr)
     {
         auto* s = new Selector(viewMan.get(), &bounds);
-        viewMan->addControl(s, nullptr);
+        if (parent)
+            parent->addControl(s, -1, false);
+        else
+            viewMan->addControl(s, nullptr);
         s->setVisible(true, -1, false);
         s->setEditState(0);
         s->connectParameterPort(Selector::kPortFile, wave("File"));
@@ -440,6 +443,37 @@ TEST_F(Wavetables, ARenameOnlyRenames)
     std::memcpy(&kind, engineRecord() + 528, 4);
     EXPECT_EQ(kind, 0) << "no formula went to the engine";
     EXPECT_EQ(engineText(), "");
+}
+
+TEST_F(Wavetables, RenamingFromTheUIEditorOnlyRenames)
+{
+    standardTree();
+    // A skin below the edit root, so that the edit-mode switch reaches it.
+    make({ 0, 0, 400, 400 });
+    viewMan->clearSetup();
+    Selector* s = selector({ 0, 0, 120, 24 }, make({ 0, 0, 300, 300 }, viewMan->getEditRoot()));
+    show(s, "sin(pi*phase)", 0, 3);
+    viewMan->setEditMode(true);
+    viewMan->textChooser = [](KT_ViewControl*, const char*) { return std::optional<std::string>("Osc Table"); };
+    std::vector<std::string> texts;
+    viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
+        int chosen = -1;
+        for (size_t i = 0; i < items.size(); ++i) {
+            texts.push_back(items[i].text ? items[i].text : "");
+            if (chosen < 0 && texts.back() == "Rename Control")
+                chosen = int(i);
+        }
+        return chosen;
+    });
+    s->performEditMenu({ 1, 1 }, true);
+    EXPECT_STREQ(s->getName(), "Osc Table");
+    int32_t kind = -1;
+    std::memcpy(&kind, engineRecord() + 528, 4);
+    EXPECT_EQ(kind, 0) << "no formula went to the engine";
+    EXPECT_EQ(engineText(), "");
+    // The UI editor's items and the font menus: the four listener slots are offered.
+    for (const char* text : { "Prev Folder", "Next Folder", "Prev Table", "Next Table", "Font Size" })
+        EXPECT_TRUE(contains(texts, text)) << text;
 }
 
 } // namespace

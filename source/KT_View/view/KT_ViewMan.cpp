@@ -1,6 +1,8 @@
 #include "KT_ViewMan.h"
 #include "KT_Animation.h"
+#include "KT_AudioMan.h"
 #include "KT_View_Label.h"
+#include "KT_View_Pane.h"
 
 #include "KT_ValueToString.h"
 
@@ -128,6 +130,8 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface, int64_t hostArg, void* 
     if (mViewInterface)
         mViewInterface->buildConnections(this);
     mModulatorUpdatePending = true;
+    mOwnAudioMan = new KT_AudioMan(mObjectHost, 2, 0);
+    mOwnAudioMan->engage();
     if (mViewInterface) {
         // The engine counts the editors opened on it.
         if (const KT_parameter* p = mViewInterface->findParameter("PCore", "UI_op")) {
@@ -173,6 +177,8 @@ void KT_ViewMan::tearDown()
     mTornDown = true;
     debugPrint("KT_ViewMan::beforeDelete()");
     mBeingDeleted = true;
+    if (mOwnAudioMan)
+        mOwnAudioMan->disengage();
     // A dialog may hold controls of the tree and a drop job the view manager: both end first.
     mModalHandler.reset();
     mDropReceiver.reset();
@@ -198,6 +204,8 @@ void KT_ViewMan::tearDown()
     mGraphics = nullptr;
     delete mColoursHead;
     mColoursHead = nullptr;
+    delete mOwnAudioMan;
+    mOwnAudioMan = nullptr;
     freeOnTopLists();
     --sLiveViewManagers;
     setHost(nullptr);
@@ -413,6 +421,12 @@ void KT_ViewMan::setEditMode(bool on)
     }
     rebuildTimerChain();
     mEditRootView->invalidate();
+}
+
+int KT_ViewMan::getEditSelectionCount() const
+{
+    const auto* rootView = dynamic_cast<const KT_RootView*>(mEditRootView);
+    return rootView ? rootView->getEditSelectionCount() : 0;
 }
 
 bool KT_ViewMan::canEditSelection() const
@@ -853,6 +867,18 @@ std::shared_ptr<KT::Paste::Session> KT_ViewMan::createPasteSession()
     auto session = std::make_shared<KT::Paste::Session>();
     mPasteSession = session;
     return session;
+}
+
+std::vector<int> KT_ViewMan::getClipboardTypes(const std::vector<int>& wanted) const
+{
+    std::vector<int> types;
+    for (const KT_Clipboard::Item& item : KT_Clipboard::processClipboard().getItems())
+        for (const KT_Clipboard::Item::Entry& entry : item.getEntries())
+            if (wanted.empty() || std::find(wanted.begin(), wanted.end(), entry.type) != wanted.end())
+                types.push_back(entry.type);
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    return types;
 }
 
 KT_PreferencesView* KT_ViewMan::findPreferencesView() const

@@ -32,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+class KT_AudioMan;
 class KT_Context;
 class KT_Cursor;
 class KT_Graphic;
@@ -261,6 +262,9 @@ public:
     std::vector<std::string> getCursorNames() const;
     bool areGraphicsEnabled() const { return mGraphicsEnabled; }
     KT_View_Interface* getViewInterface() const { return mViewInterface; }
+    /** The view's private engine manager, registered in the view's object host and engaged from
+        construction until beforeDelete; null after it. [main] */
+    KT_AudioMan* getOwnAudioMan() const { return mOwnAudioMan; }
     bool isBeingDeleted() const { return mBeingDeleted; }
 
     // Control types
@@ -411,6 +415,8 @@ public:
     void setCloneKeepsParameters(bool on) { mCloneKeepsParameters = on; }
     int getCloneParameterOffset() const { return mCloneParameterOffset; }
     void setCloneParameterOffset(int offset) { mCloneParameterOffset = offset; }
+    /** The root view's count of selected controls below it; 0 without a root view. [main] */
+    int getEditSelectionCount() const;
     /** Whether edits of colours, graphics and bounds go to the controls that follow the edited one: the
         propagation switch is on and at most one control is selected; off while undoing. [main] */
     bool canEditSelection() const;
@@ -756,6 +762,9 @@ public:
     /** The open copy session, or a new one; its items reach the clipboard when the last handle goes. */
     std::shared_ptr<KT::Copy::Session> createCopySession();
     std::shared_ptr<KT::Paste::Session> createPasteSession();
+    /** The entry types the clipboard's items hold, ascending and each once; only those in wanted unless it is
+        empty. [main] */
+    virtual std::vector<int> getClipboardTypes(const std::vector<int>& wanted = {}) const;
 
     // Modal handler
     /** Takes over the handler of the dialog that is up (the one held before is destroyed) and blocks
@@ -987,6 +996,7 @@ protected:
     KT_Colour* mColoursHead = nullptr;
     KT_ViewControl* mEditRootView = nullptr;
     KT_ViewControl* mErrorPane = nullptr;
+    KT_AudioMan* mOwnAudioMan = nullptr;
     std::string mPathSlots[kNumPaths];
     std::vector<KT_ScriptRecord> mScripts;
     int mPendingThemeIndex = -1;

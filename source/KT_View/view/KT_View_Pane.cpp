@@ -173,3 +173,18 @@ KT_RootView::KT_RootView(KT_ViewMan* viewMan, const KT_Rect* bounds)
     setName("root");
     mIsContainer = true;
 }
+
+int KT_RootView::getEditSelectionCount() const
+{
+    auto count = [](auto& self, const KT_ViewControl* c) -> int {
+        int n = 0;
+        for (; c; c = c->nextControl()) {
+            const int state = c->getEditState();
+            if ((state & kEditSelected) && !(state & kEditInsideSelected))
+                ++n;
+            n += self(self, c->firstChildControl());
+        }
+        return n;
+    };
+    return count(count, firstChildControl());
+}

@@ -75,4 +75,7 @@ public:
     KT_RootView(KT_ViewMan* viewMan, const KT_Rect* bounds);
     const char* getTypeName() const override { return "RootView"; }
     bool isNamingScope() const override { return true; }
+    /** The selected controls below it, as the editor's selection counts them: one inside a selected
+        control is not counted again. */
+    int getEditSelectionCount() const;
 };

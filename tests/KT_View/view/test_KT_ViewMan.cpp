@@ -2,6 +2,7 @@
 // and its built-in tables, the instance records shared by the views of one
 // plug-in, paths, graphic categories, scripts, cursors and the modal blocker.
 
+#include "KT_AudioMan.h"
 #include "KT_BuiltinControls.h"
 #include "KT_Clipboard.h"
 #include "KT_Colour.h"
@@ -555,6 +556,27 @@ TEST_F(ViewManager, CopyAndPasteSessionsAreSharedWhileAHandleLives)
     KT_Clipboard::processClipboard().clear();
 }
 
+TEST_F(ViewManager, ClipboardTypesAreTheEntryTypesOnTheClipboard)
+{
+    KT_Clipboard::processClipboard().clear();
+    EXPECT_TRUE(viewMan->getClipboardTypes().empty());
+    KT_Clipboard::Item first;
+    first.addString("a", KT_Clipboard::kTypeText);
+    first.addFile("/tmp/x", KT_Clipboard::kTypeFolder);
+    KT_Clipboard::Item second;
+    second.addString("b", KT_Clipboard::kTypeText);
+    second.addFile("", KT_Clipboard::kTypeSoundset, true);
+    {
+        auto session = viewMan->createCopySession();
+        KT::Copy::getClipboard(session).addItem(first);
+        KT::Copy::getClipboard(session).addItem(second);
+    }
+    EXPECT_EQ(viewMan->getClipboardTypes(), (std::vector<int> { 2, 19, 23 }));
+    EXPECT_EQ(viewMan->getClipboardTypes({ 23, 4 }), (std::vector<int> { 23 }));
+    EXPECT_TRUE(viewMan->getClipboardTypes({ 4 }).empty());
+    KT_Clipboard::processClipboard().clear();
+}
+
 TEST_F(ViewManager, NamesIdsAndTheObjectHost)
 {
     auto fresh = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
@@ -565,6 +587,24 @@ TEST_F(ViewManager, NamesIdsAndTheObjectHost)
     EXPECT_STREQ(fresh->getObjectHost()->getHostName(), "ViewHost");
     EXPECT_EQ(fresh->getObjectHost()->getCapacity(), 10000);
     EXPECT_EQ(fresh->flags, KT_Object::kFlagViewManager);
+}
+
+TEST_F(ViewManager, TheViewsOwnEngineIsEngagedUntilBeforeDelete)
+{
+    auto fresh = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    KT_AudioMan* own = fresh->getOwnAudioMan();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, viewInterface->getAudioMan());
+    EXPECT_EQ(own->getEngineState(), KT_AudioMan::kStateEngaged);
+    EXPECT_EQ(own->host, fresh->getObjectHost()) << "registered in the view's object host";
+    fresh->beforeDelete();
+    EXPECT_EQ(fresh->getOwnAudioMan(), nullptr);
+    fresh.reset();
+
+    // A view deleted without beforeDelete still lets its engine go (LeakSanitizer).
+    auto dropped = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+    EXPECT_NE(dropped->getOwnAudioMan(), nullptr);
+    dropped.reset();
 }
 
 class ViewInstances : public ViewFixture {

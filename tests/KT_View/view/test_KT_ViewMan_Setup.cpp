@@ -316,3 +316,31 @@ TEST_F(SetupFiles, InitializeCountsTheViewAndFitsTheRootToTheSkin)
     a->beforeDelete();
     EXPECT_TRUE(std::filesystem::exists(file));
 }
+
+TEST_F(SetupFiles, TheEditSelectionCountComesFromTheRootView)
+{
+    EXPECT_EQ(viewMan->getEditSelectionCount(), 0) << "no skin, no root view";
+    const std::string skin = write("Brindle.txt",
+        "CONTROL type='Pane' name='P1' bounds='0 0 200 100' parent='root'\n"
+        "CONTROL type='Label' name='a' bounds='10 10 40 12' parent='P1'\n"
+        "CONTROL type='Label' name='b' bounds='10 30 40 12' parent='a'\n"
+        "CONTROL type='Pane' name='P2' bounds='300 0 200 100' parent='root'\n");
+    viewMan->loadSetup(skin, 1, nullptr);
+    ASSERT_NE(viewMan->getEditRoot(), nullptr);
+    EXPECT_EQ(viewMan->getEditSelectionCount(), 0);
+    const auto select = [&](const char* name, int extra) {
+        KT_ViewControl* c = find(name);
+        c->setEditState(c->getEditState() | KT_ViewControl::kEditSelected | extra);
+    };
+    select("P2", 0);
+    select("a", 0);
+    select("b", KT_ViewControl::kEditInsideSelected); // moves with a, not counted twice
+    EXPECT_EQ(viewMan->getEditSelectionCount(), 2);
+    viewMan->rebuildEditSelection();
+    int chain = 0;
+    for (KT_ViewControl* c = viewMan->getEditSelection(); c; c = c->getNextSelected())
+        ++chain;
+    EXPECT_EQ(chain, 2) << "the same count as the selection chain";
+    viewMan->clearSetup();
+    EXPECT_EQ(viewMan->getEditSelectionCount(), 0);
+}

@@ -44,14 +44,18 @@ constexpr int kButtonOk = 1;
 constexpr int kStyleInformational = 0;
 constexpr int kStyleCritical = 4;
 
-/** Answers a message box (title, text, button mask, style) with the pressed button's bit; until drawn
-    message boxes exist, tests script the answer. */
+/** Answers a message box (title, text, button mask, style) with the pressed button's bit, or 0 while the box
+    stays open; until drawn message boxes exist, tests script the answer. */
 using Answerer = std::function<int(const std::string& title, const std::string& text, int buttons, int style)>;
 
 /** Sets the answerer; an empty one restores the default. [main] */
 void setAnswerer(Answerer answerer);
 /** Shows a message box and returns the pressed button's bit; the first button of the mask without an
-    answerer. [main] */
+    answerer. The answerer is asked when the box opens and, while it answers 0, again after each slice of a
+    nested run loop on the calling thread's loop in the event-tracking mode: timers of the default mode (the
+    editor's view timer, so its tick is not re-entered) wait, common-mode timers (the engine's) go on. [main] */
 int showMessageBox(const std::string& title, const std::string& text, int buttons, int style);
+/** Whether a message box is up on this thread (its nested loop running). [main] */
+bool isMessageBoxOpen();
 
 } // namespace KT_Dialog

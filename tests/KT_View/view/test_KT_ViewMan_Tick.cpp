@@ -5,6 +5,7 @@
 #include "KT_LayoutClient.h"
 #include "KT_TimerClient.h"
 #include "KT_PresetListBase.h"
+#include "PlatformRunLoop.h"
 
 #include "ViewFixture.h"
 
@@ -391,6 +392,63 @@ TEST_F(Tick, DialogCommandsOpenOnTheNextTickOutsideIt)
     EXPECT_EQ(boxes[3].style, 4);
     viewMan->update();
     EXPECT_EQ(boxes.size(), 4u);
+}
+
+TEST_F(Tick, AMessageBoxFromAJobKeepsTheTickFromReEntering)
+{
+    using platform::RunLoop;
+    using platform::RunLoopMode;
+    using platform::RunLoopTimer;
+    // The view timer ticks the editor in the default mode; the engine's timer runs in the common modes.
+    struct Counts {
+        TickViewMan* view;
+        int viewFires = 0, engineFires = 0;
+    } counts { view };
+    RunLoopTimer viewTimer(RunLoop::now(), 0.002, [](RunLoopTimer&, void* c) {
+        auto* counts = static_cast<Counts*>(c);
+        ++counts->viewFires;
+        counts->view->update();
+    }, &counts);
+    RunLoopTimer engineTimer(RunLoop::now(), 0.002, [](RunLoopTimer&, void* c) {
+        ++static_cast<Counts*>(c)->engineFires;
+    }, &counts);
+    RunLoop& loop = RunLoop::current();
+    ASSERT_TRUE(loop.addTimer(viewTimer, RunLoopMode::Default));
+    ASSERT_TRUE(loop.addTimer(engineTimer, RunLoopMode::Common));
+
+    int viewFiresAtOpen = -1, engineFiresAtOpen = -1;
+    size_t polls = 0;
+    bool answered = false;
+    KT_Dialog::setAnswerer([&](const std::string& title, const std::string&, int, int) {
+        if (viewFiresAtOpen < 0) {
+            viewFiresAtOpen = counts.viewFires;
+            engineFiresAtOpen = counts.engineFires;
+            polls = std::count(log.begin(), log.end(), "poll");
+            boxes.push_back({ title, "", 0, 0, view->isInUpdate() });
+        }
+        // No tick ran its steps while the box was up.
+        EXPECT_EQ(counts.viewFires, viewFiresAtOpen);
+        EXPECT_EQ(size_t(std::count(log.begin(), log.end(), "poll")), polls);
+        answered = counts.engineFires >= engineFiresAtOpen + 3;
+        return answered ? 1 : 0;
+    });
+    viewMan->receiveCom("COM_WARNING_DIALOG", "Disk full");
+    for (int i = 0; i < 500 && !answered; ++i)
+        loop.runFor(0.01, RunLoopMode::Default);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Warning");
+    EXPECT_FALSE(boxes[0].inUpdate);
+    EXPECT_GE(counts.engineFires, engineFiresAtOpen + 3);
+
+    // The view timer goes on once the box is closed.
+    const int firesAfter = counts.viewFires;
+    for (int i = 0; i < 500 && counts.viewFires == firesAfter; ++i)
+        loop.runFor(0.01, RunLoopMode::Default);
+    EXPECT_GT(counts.viewFires, firesAfter);
+    EXPECT_EQ(boxes.size(), 1u);
+    loop.removeTimer(viewTimer, RunLoopMode::Default);
+    loop.removeTimer(engineTimer, RunLoopMode::Common);
 }
 
 TEST_F(Tick, TheClipboardAsText)

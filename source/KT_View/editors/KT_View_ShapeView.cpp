@@ -181,7 +181,10 @@ void KT_View_ShapeView::draw(KT_Context* context)
         context->setColourRGBA8(kFaintWhite);
         context->drawText("no shape selected", &mBounds, 1, 1);
     } else {
+        // The hover recolouring announces its own changes: they must not ask for the next draw.
+        mDrawingPreviews = true;
         drawPreviews(target);
+        mDrawingPreviews = false;
     }
     if (target != context)
         target->drawContext(context, &mBounds, 0);
@@ -203,6 +206,9 @@ void KT_View_ShapeView::drawPreviews(KT_Context* T)
                 mShape->setColour(i, invisible);
             else if (!saved.back())
                 mShape->setColour(i, transWhite);
+            else
+                continue;
+            announce(mShape);
         }
     }
     T->setFontSize(8);
@@ -252,8 +258,12 @@ void KT_View_ShapeView::drawPreviews(KT_Context* T)
     T->strokeRect(centre, 1);
     if (mBackgroundSquare)
         mBackgroundSquare->draw(T, centre, mValue);
-    for (size_t i = 0; i < saved.size(); ++i)
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (mShape->getColour(int(i)) == saved[i])
+            continue;
         mShape->setColour(int(i), saved[i]);
+        announce(mShape);
+    }
 }
 
 std::string KT_View_ShapeView::formatPropertyValue(const KT_View_Property& r)
@@ -489,7 +499,20 @@ void KT_View_ShapeView::setEditedColour(KT_Colour* colour, int index)
 void KT_View_ShapeView::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
     if (message == kMessageGraphicChanged && mShape && data == mShape) {
-        invalidate();
+        if (!mDrawingPreviews)
+            invalidate();
+    } else if (message == kMessageAddSlotItems && mShape && mView && data) {
+        // The sender (a colour) offers itself to each slot's submenu m + i of the menu being built.
+        const int first = *static_cast<const int*>(data);
+        auto* named = dynamic_cast<KT_GuiObject*>(sender);
+        for (int i = 0; named && i < std::min(mShape->getNumColours(), KT_Shape::kMaxColours); ++i)
+            mView->addMenuItem(first + i, (i << 16) | kCommandSlotColour, named->getName(), nullptr,
+                KT_ViewMan::kFlagCopyText, static_cast<void*>(sender));
+    } else if (message == kMessageAddShapeItem && mView && data) {
+        auto* shape = dynamic_cast<KT_Shape*>(sender);
+        if (shape && shape->getGraphicClass() == KT_Shape::kClassShape)
+            mView->addMenuItem(*static_cast<const int*>(data), kCommandShowShape, shape->getName(), nullptr,
+                KT_ViewMan::kFlagCopyText, static_cast<void*>(sender));
     } else if (message == kMessageColourChosen && mShape && value >= 0 && value < mShape->getNumColours()) {
         mShape->setColour(value, static_cast<KT_Colour*>(data));
         announce(mShape);
@@ -607,16 +630,9 @@ std::unique_ptr<KT_Menu::Menu> KT_View_ShapeView::buildContextMenu()
         for (KT_Graphic* g : squares)
             backgrounds->addAction(g->getName(), true, [this, g] { mBackgroundSquare = g; invalidate(); });
     }
-    menu->addAction("Prefer native drawing", false, [this] { mNative = !mNative; invalidate(); })->setChecked(mNative);
-    menu->addAction("Supersize", false, [this] {
-        mSupersize = !mSupersize;
-        if (KT_ViewControl* parent = parentControl()) {
-            const float f = mSupersize ? 2.0f : 0.5f;
-            parent->scaleBy(false, false, f, f);
-        }
-        invalidate();
-    })->setChecked(mSupersize);
-    menu->addAction("Benchmark", false, [this] { mBenchmark = !mBenchmark; invalidate(); })->setChecked(mBenchmark);
+    menu->addAction("Prefer native drawing", false, [this] { runToggle(kCommandNative); })->setChecked(mNative);
+    menu->addAction("Supersize", false, [this] { runToggle(kCommandSupersize); })->setChecked(mSupersize);
+    menu->addAction("Benchmark", false, [this] { runToggle(kCommandBenchmark); })->setChecked(mBenchmark);
     KT_Menu::Menu* tolerance = menu->addSubMenu("Optimize Tolerance", false);
     const char* tolerances[] = { "Off", "1/16th pixel", "1/8th pixel", "1/4th pixel", "1/2th pixel" };
     for (int i = 0; i < 5; ++i)
@@ -624,9 +640,90 @@ std::unique_ptr<KT_Menu::Menu> KT_View_ShapeView::buildContextMenu()
     return menu;
 }
 
-int KT_View_ShapeView::showMenuAt(vec2, std::unique_ptr<KT_Menu::Menu> menu)
+int KT_View_ShapeView::showMenuAt(vec2 point, std::unique_ptr<KT_Menu::Menu> menu)
 {
-    // The window's menu code shows the menu; without a window nothing is chosen.
-    mLastMenu = std::move(menu);
-    return 0;
+    if (!mView || !menu)
+        return 0;
+    // The view owns the menu, so entries other controls added through messages 58 and 59 reach
+    // handleMenuItem; the model's own actions run first.
+    mView->beginMenu(this, point, 0);
+    return mView->showMenu(std::move(*menu), 0);
+}
+
+namespace {
+
+// An entry's object only while it is still one of the view manager's: an entry may outlive what it names.
+template <class T> T* listedGraphic(KT_ViewMan* viewMan, void* data)
+{
+    for (KT_Tree* node = viewMan && data ? viewMan->getGraphics() : nullptr; node; node = node->next)
+        if (auto* object = dynamic_cast<KT_Object*>(node); object && static_cast<void*>(object) == data)
+            return dynamic_cast<T*>(object);
+    return nullptr;
+}
+
+} // namespace
+
+bool KT_View_ShapeView::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
+{
+    if (chosenIndex == 0 || !item || menuTag != 0)
+        return KT_ViewControl::handleMenuItem(point, menuTag, chosenIndex, item);
+    const int command = item->id & 0xffff;
+    const int n = (item->id >> 16) & 0xffff;
+    switch (command) {
+    case kCommandShowShape:
+        showShape(listedGraphic<KT_Shape>(mView, item->data));
+        return true;
+    case kCommandSlotColour: {
+        KT_Colour* colour = nullptr;
+        if (item->data) {
+            for (KT_Colour* c : menuColours(mView))
+                if (static_cast<void*>(static_cast<KT_Object*>(c)) == item->data)
+                    colour = c;
+            if (!colour)
+                return true; // the colour is gone: nothing to put in
+        }
+        setEditedColour(colour, n);
+        return true;
+    }
+    case kCommandCreate:
+        if (n >= 1 && n <= 10) {
+            createShape(n);
+            invalidate();
+            return true;
+        }
+        if (n == kCommandNative || n == kCommandSupersize || n == kCommandBenchmark) {
+            runToggle(n);
+            return true;
+        }
+        if (n >= kCommandTolerance && n < kCommandTolerance + 5) {
+            mToleranceIndex = n - kCommandTolerance;
+            invalidate();
+            return true;
+        }
+        if (n == kCommandBackground) {
+            mBackgroundSquare = listedGraphic<KT_Graphic>(mView, item->data);
+            invalidate();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return KT_ViewControl::handleMenuItem(point, menuTag, chosenIndex, item);
+}
+
+void KT_View_ShapeView::runToggle(int command)
+{
+    if (command == kCommandNative) {
+        mNative = !mNative;
+    } else if (command == kCommandBenchmark) {
+        mBenchmark = !mBenchmark;
+    } else if (command == kCommandSupersize) {
+        mSupersize = !mSupersize;
+        if (KT_ViewControl* parent = parentControl()) {
+            const float f = mSupersize ? 2.0f : 0.5f;
+            parent->scaleBy(false, false, f, f);
+        }
+    }
+    invalidate();
 }

@@ -23,6 +23,10 @@ public:
     static constexpr int kMessageGraphicChanged = 55;
     static constexpr int kMessageColourView = 108; // to a colour view: index, colour (or null)
     static constexpr int kMessageColourChosen = 109; // from a colour view: index, colour
+    // From a colour: add yourself to each slot's submenu, numbered from the int the pointer holds.
+    static constexpr int kMessageAddSlotItems = 58;
+    // From a shape: add yourself to the menu whose number the pointer holds.
+    static constexpr int kMessageAddShapeItem = 59;
     // Commands of the menus (low 16 bits; the value above them).
     static constexpr int kCommandCreate = 5;
     static constexpr int kCommandShowShape = 17;
@@ -39,8 +43,8 @@ public:
     ~KT_View_ShapeView() override;
 
     const char* getTypeName() const override { return kTypeName; }
-    /** 55 about the shown shape redraws; 109 puts a colour view's colour into the shown shape's slot; then
-        the control's handling. [main] */
+    /** 55 about the shown shape redraws; 58 and 59 add the sending colour (shape) to the menu being built;
+        109 puts a colour view's colour into the shown shape's slot; then the control's handling. [main] */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     /** The value, preview width and height, and previous or next shape. [main] */
     void listenerValueChanged(int slot, const void* value) override;
@@ -56,6 +60,10 @@ public:
     void boundsChanged() override;
     /** Puts the colour into slot index of the shown shape and remembers it as the last chosen one. [main] */
     void setEditedColour(KT_Colour* colour, int index) override;
+    /** The commands of the view's table entries (menu 0): show a shape (17), a slot's colour (18), and
+        create, drawing options, tolerance and background square ((n << 16) | 5); else the control's. An
+        entry's shape, colour or graphic counts only while the view manager still lists it. [main] */
+    bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item) override;
 
     /** Sends every colour view "*i*Col_Co1" to "*i*Col_Co16" its slot's colour (message 108). [main] */
     virtual void updateColourViews();
@@ -73,10 +81,8 @@ public:
     std::unique_ptr<KT_Menu::Menu> buildColourMenu(int slot);
     /** The context menu: create, the slots' colour menus, the shapes, backgrounds and drawing options. */
     std::unique_ptr<KT_Menu::Menu> buildContextMenu();
-    /** Shows the menu at the point; without a window nothing is chosen (0). The menu is kept until the next
-        one. [main] */
+    /** Pops the menu up at the point through the view manager, the view owning it; popUpMenu's answer. [main] */
     virtual int showMenuAt(vec2 point, std::unique_ptr<KT_Menu::Menu> menu);
-    KT_Menu::Menu* getLastMenu() const { return mLastMenu.get(); }
 
     /** A property value as the parameter strip shows it: float "%f", int "%d", text, "Yes"/"No". */
     static std::string formatPropertyValue(const KT_View_Property& record);
@@ -100,6 +106,7 @@ private:
     static bool inside(const KT_Rect& r, vec2 p);
     void showStep(bool forward);
     void colourChosen(int slot, KT_Colour* colour);
+    void runToggle(int command);
     void fillColourItems(KT_Menu::Menu& menu, int slot, bool byNameOnly);
     void drawPreviews(KT_Context* target);
     void drawStrips(KT_Context* context);
@@ -117,5 +124,5 @@ private:
     KT_Rect mSquares[3] {};
     KT_Rect mParameterStrip {}, mColourStrip {};
     float mSize = 0;
-    std::unique_ptr<KT_Menu::Menu> mLastMenu;
+    bool mDrawingPreviews = false;
 };

@@ -8,7 +8,9 @@
 
 #include "ViewFixture.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,32 @@ public:
     std::vector<std::pair<int, KT_Colour*>> received;
 };
 
+// Counts the redraws the view asks for.
+class CountingShapeView : public KT_View_ShapeView {
+public:
+    using KT_View_ShapeView::KT_View_ShapeView;
+    void invalidate() override
+    {
+        ++invalidations;
+        KT_View_ShapeView::invalidate();
+    }
+    int invalidations = 0;
+};
+
+// Records the graphic-changed messages about one graphic with the colour its slot 0 held when each came.
+class GraphicChangedProbe : public TestControl {
+public:
+    GraphicChangedProbe(KT_ViewMan* v, KT_Shape* s) : TestControl(v, { 0, 0, 1, 1 }), shape(s) {}
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+    {
+        if (message == KT_View_ShapeView::kMessageGraphicChanged && data == shape)
+            slot0.push_back(shape->getColour(0));
+        TestControl::receiveMessage(sender, message, value, data);
+    }
+    KT_Shape* shape;
+    std::vector<KT_Colour*> slot0;
+};
+
 class ShapeViewTest : public ViewFixture {
 protected:
     void SetUp() override
@@ -36,7 +64,7 @@ protected:
         ViewFixture::SetUp();
         viewMan->addControl(new TestControl(viewMan.get(), { 0, 0, 400, 300 }), nullptr); // the editor's root
         const KT_Rect bounds { 10, 20, 300, 100 };
-        view = new KT_View_ShapeView(viewMan.get(), &bounds);
+        view = new CountingShapeView(viewMan.get(), &bounds);
         viewMan->getRootControl()->addControl(view, -1, false);
     }
     template <class S> S* shape(const char* name)
@@ -67,7 +95,31 @@ protected:
         return std::find(all.begin(), all.end(), text) != all.end();
     }
 
-    KT_View_ShapeView* view = nullptr;
+    /** Answers the next pop-up with the entry of that text (under the submenu of that title when given);
+        counts the pop-ups. */
+    void choose(const std::string& text, const std::string& under = "")
+    {
+        viewMan->setMenuChooser([this, text, under](std::span<const KT_MenuItem> items) {
+            shown.clear();
+            for (const KT_MenuItem& item : items)
+                shown.push_back({ item.text ? item.text : "", item.id });
+            int submenu = -1;
+            for (const KT_MenuItem& item : items)
+                if (!under.empty() && (item.flags & KT_ViewMan::kFlagSubMenu) && item.text == under)
+                    submenu = item.id;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i].text && items[i].text == text && (under.empty() || items[i].menuNumber() == submenu))
+                    return int(i);
+            return -1;
+        });
+    }
+    struct Shown {
+        std::string text;
+        int id;
+    };
+    std::vector<Shown> shown; // copies: the texts go with the menu
+
+    CountingShapeView* view = nullptr;
 };
 
 } // namespace
@@ -318,4 +370,116 @@ TEST_F(ShapeViewTest, DrawsWithAndWithoutAShape)
     };
     EXPECT_GT(covered(132, 22, 188, 78), 40); // a thin anti-aliased band
     EXPECT_GT(covered(14, 106, 20, 118), 60);
+}
+
+TEST_F(ShapeViewTest, MenusPopUpThroughTheViewManager)
+{
+    LogCapture quiet;
+    // Without a shape a click opens the context menu; "Create new" > "Star Shape" makes and shows one.
+    choose("Star Shape", "Create new");
+    const int before = viewMan->getPopUpCount();
+    view->mouseDown({ 150, 50 }, 0);
+    EXPECT_EQ(viewMan->getPopUpCount(), before + 1);
+    ASSERT_NE(dynamic_cast<KT_ShapeStar*>(view->getShape()), nullptr);
+    EXPECT_FALSE(viewMan->isMenuOpen());
+
+    // A click in the colour strip opens the slot's colour menu; the choice fills that slot.
+    KT_Shape* star = view->getShape();
+    KT_Colour* mine = colour("mine");
+    const int colours = star->getNumColours();
+    ASSERT_GE(colours, 2);
+    const float slotWidth = 300.0f / float(colours);
+    choose("mine");
+    view->mouseDown({ 10 + slotWidth * 1.5f, 110 }, 0);
+    EXPECT_EQ(star->getColour(1), mine);
+    EXPECT_EQ(viewMan->getEditedColour(), mine);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().text, "None");
+
+    // Dismissed: nothing changes.
+    choose("no such entry");
+    view->mouseDown({ 10 + slotWidth * 1.5f, 110 }, 0);
+    EXPECT_EQ(star->getColour(1), mine);
+    EXPECT_EQ(view->getShape(), star);
+
+    // The drawing options of the context menu, from a click above the strips.
+    choose("1/4th pixel", "Optimize Tolerance");
+    view->mouseDown({ 150, 30 }, 0);
+    EXPECT_EQ(view->getToleranceIndex(), 3);
+    viewMan->setMenuChooser({});
+}
+
+TEST_F(ShapeViewTest, ColoursAndShapesAddThemselvesToTheOpenMenu)
+{
+    LogCapture quiet;
+    auto* rounded = shape<KT_RoundRect>("Rounded");
+    auto* other = shape<KT_ShapeCirc>("Other");
+    view->showShape(rounded);
+    const int colours = std::min(rounded->getNumColours(), int(KT_Shape::kMaxColours));
+    ASSERT_GE(colours, 2);
+    KT_Colour* sent = colour("sent");
+
+    // 58: one entry per slot in the submenus numbered from m; 59: the sending shape; not from a non-shape.
+    viewMan->beginMenu(view, { 0, 0 }, 0);
+    int m = 3, top = 0;
+    view->receiveMessage(sent, KT_View_ShapeView::kMessageAddSlotItems, 0, &m);
+    view->receiveMessage(other, KT_View_ShapeView::kMessageAddShapeItem, 0, &top);
+    view->receiveMessage(sent, KT_View_ShapeView::kMessageAddShapeItem, 0, &top);
+    auto items = viewMan->getMenuItems();
+    ASSERT_EQ(items.size(), size_t(colours) + 1);
+    for (int i = 0; i < colours; ++i) {
+        EXPECT_EQ(items[size_t(i)].menuNumber(), m + i);
+        EXPECT_EQ(items[size_t(i)].id, (i << 16) | KT_View_ShapeView::kCommandSlotColour);
+        EXPECT_STREQ(items[size_t(i)].text, "sent");
+    }
+    EXPECT_EQ(items.back().id, KT_View_ShapeView::kCommandShowShape);
+    EXPECT_STREQ(items.back().text, "Other");
+
+    // Chosen, slot 1's entry fills slot 1 and the shape's entry shows it.
+    viewMan->setMenuChooser([](std::span<const KT_MenuItem>) { return 1; });
+    viewMan->popUpMenu(0, 0);
+    EXPECT_EQ(rounded->getColour(1), sent);
+    EXPECT_EQ(viewMan->getEditedColour(), sent);
+    viewMan->beginMenu(view, { 0, 0 }, 0);
+    view->receiveMessage(other, KT_View_ShapeView::kMessageAddShapeItem, 0, &top);
+    viewMan->setMenuChooser([](std::span<const KT_MenuItem>) { return 0; });
+    viewMan->popUpMenu(0, 0);
+    EXPECT_EQ(view->getShape(), other);
+
+    // An entry naming a shape the view manager does not list shows none instead of a stray one.
+    auto unlisted = std::make_unique<KT_ShapeStar>(viewMan.get(), 0);
+    viewMan->beginMenu(view, { 0, 0 }, 0);
+    view->receiveMessage(unlisted.get(), KT_View_ShapeView::kMessageAddShapeItem, 0, &top);
+    viewMan->popUpMenu(0, 0);
+    EXPECT_EQ(view->getShape(), nullptr);
+    viewMan->setMenuChooser({});
+}
+
+TEST_F(ShapeViewTest, HoverRecolouringAnnouncesEachChangeWithoutAskingForAnotherDraw)
+{
+    LogCapture quiet;
+    auto* circ = shape<KT_ShapeCirc>("Circ");
+    KT_Colour* red = colour("red slot");
+    circ->setColour(0, red);
+    view->showShape(circ);
+    auto* probe = new GraphicChangedProbe(viewMan.get(), circ);
+    viewMan->getRootControl()->addControl(probe, -1, false);
+    const float slotWidth = 300.0f / float(circ->getNumColours());
+    view->mouseMoved({ 10 + slotWidth * 1.5f, 110 });
+    ASSERT_EQ(view->getHoveredSlot(), 1);
+
+    KT_RecordingContext context;
+    view->buildContextMenu()->findAction("Prefer native drawing")->trigger();
+    view->invalidations = 0;
+    view->draw(&context);
+    // Slot 0 went invisible and came back, each change announced.
+    ASSERT_GE(probe->slot0.size(), 2u);
+    EXPECT_EQ(probe->slot0.front(), viewMan->findColour("invisible"));
+    EXPECT_EQ(probe->slot0.back(), red);
+    EXPECT_EQ(circ->getColour(0), red);
+    EXPECT_EQ(view->invalidations, 0);
+
+    // Outside a draw the same message redraws the view.
+    circ->sendMessage(KT_ViewControl::kFlagControl, KT_View_ShapeView::kMessageGraphicChanged, 0, circ);
+    EXPECT_EQ(view->invalidations, 1);
 }

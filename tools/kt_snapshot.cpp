@@ -4,7 +4,8 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|display] [--images folder]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|display|steps]
+//               [--images folder]
 //               [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -20,6 +21,8 @@
 // recoloured SVG with a gradient and a stack with a blur layer. --group filters
 // draws the test skin of KtFilterSample.h: a pane rendering off screen under
 // each image filter (standard, bump, shadow, Perlin noise).
+// --group steps draws rotary switches, record knobs, a fader box with a marked
+// fader and range sliders (KtStepControlsGroup.h).
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // --group display draws meters, a wavetable selector and a hotspot over the
@@ -48,6 +51,7 @@
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
+#include "KtStepControlsGroup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -214,7 +218,7 @@ bool drawDisplayGroup(const std::string& out, const std::string& fonts, int widt
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|"
-                         "display] [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
+                         "display|steps] [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
     return 2;
 }
 
@@ -241,7 +245,8 @@ int main(int argc, char** argv)
         else if (arg == "--group"
             && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
-                || std::string(value) == "display"))
+                || std::string(value) == "display"
+                || std::string(value) == "steps"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -299,6 +304,10 @@ int main(int argc, char** argv)
     KT_View_Meter::registerType();
     KT_View_WavetableSelector::registerType();
     KT_View_Hotspot::registerType();
+    KT_View_KnobInt::registerType();
+    KT_View_Rec_Knob::registerType();
+    KT_View_FaderBox::registerType();
+    KT_View_RangeSlider::registerType();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();
@@ -331,6 +340,9 @@ int main(int argc, char** argv)
             const int cells = KtSnapshotGroups::buildVectorGroup(viewMan, images);
             if (!sizeGiven)
                 height = 80 * ((cells + 4) / 5);
+        } else if (group == "steps") {
+            fs::create_directories(samples);
+            KtStepControlsGroup::build(viewMan, makeControlSamples(viewMan, samples.string()));
         } else {
             KtSnapshotGroups::buildStackedGroup(viewMan);
         }

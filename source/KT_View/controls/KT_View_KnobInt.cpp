@@ -1,5 +1,6 @@
 #include "KT_View_KnobInt.h"
 
+#include "KT_ControlHelpers.h"
 #include "KT_MenuPortNames.h"
 
 #include "KT_BuiltinControls.h"

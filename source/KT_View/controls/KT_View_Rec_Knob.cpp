@@ -3,6 +3,7 @@
 #include "KT_View_Knob.h"
 
 #include "KT_BuiltinControls.h"
+#include "KT_ControlHelpers.h"
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_ViewMan.h"

@@ -1,0 +1,37 @@
+#include "KT_ControlHelpers.h"
+
+#include "KT_Context.h"
+#include "KT_Graphic.h"
+#include "KT_ViewControl.h"
+#include "KT_ViewMan.h"
+
+bool runEditMenu(KT_ViewControl* control, vec2 point, bool ownMenu, const std::function<void()>& items)
+{
+    KT_ViewMan* viewMan = control ? control->getViewManager() : nullptr;
+    if (!viewMan)
+        return true;
+    if (ownMenu) {
+        viewMan->beginMenu(control, point, KT_ViewControl::kEditMenuTag);
+        viewMan->addMenuItem(0, 0, control->getName(), nullptr, 0, nullptr);
+    }
+    items();
+    if (ownMenu)
+        return viewMan->popUpMenu(0, 0) != 0;
+    return true;
+}
+
+void drawPlainBox(KT_Context* context, const KT_Rect& b, KT_Graphic* graphic, KT_Colour* fill, KT_Colour* border)
+{
+    if (!context)
+        return;
+    if (graphic)
+        graphic->drawFrame(context, b, 0, 0, 1, 0, 1);
+    if (fill) {
+        context->setColour(fill);
+        context->fillRect(b);
+    }
+    if (border) {
+        context->setColour(border);
+        context->strokeRect({ b.x + 0.5f, b.y + 0.5f, b.w - 1, b.h - 1 }, 1);
+    }
+}

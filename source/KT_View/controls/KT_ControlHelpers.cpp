@@ -20,6 +20,15 @@ bool runEditMenu(KT_ViewControl* control, vec2 point, bool ownMenu, const std::f
     return true;
 }
 
+void addToLinkMenu(KT_ViewControl* control, int menu, const void* current)
+{
+    KT_ViewMan* viewMan = control ? control->getViewManager() : nullptr;
+    if (!viewMan || control->isDisposed())
+        return;
+    viewMan->addMenuItem(menu, (menu << 16) + 16, control->getName(), nullptr,
+        current == control ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, control);
+}
+
 void drawPlainBox(KT_Context* context, const KT_Rect& b, KT_Graphic* graphic, KT_Colour* fill, KT_Colour* border)
 {
     if (!context)

@@ -17,6 +17,10 @@ class KT_ViewControl;
     without ownMenu only the items are added, and the answer is true. [main] */
 bool runEditMenu(KT_ViewControl* control, vec2 point, bool ownMenu, const std::function<void()>& items);
 
+/** Message 191 (a link menu being built): unless marked for disposal the control adds itself by name to
+    submenu `menu` with the item id (menu << 16) + 16, ticked when `current` is the control. [main] */
+void addToLinkMenu(KT_ViewControl* control, int menu, const void* current);
+
 /** The background graphic at its last frame, the filled background and a one-pixel border inside the bounds,
     each only when set. [main] */
 void drawPlainBox(KT_Context* context, const KT_Rect& bounds, KT_Graphic* graphic, KT_Colour* fill,

@@ -80,9 +80,7 @@ void KT_View_KnobInt::registerType()
 void KT_View_KnobInt::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
     if (message == kMessageLinkMenu) {
-        if (!isDisposed() && mView)
-            mView->addMenuItem(value, (value << 16) + kCommandLink, getName(), nullptr,
-                data == static_cast<void*>(this) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, this);
+        addToLinkMenu(this, value, data);
         return;
     }
     KT_ViewControl::receiveMessage(sender, message, value, data);

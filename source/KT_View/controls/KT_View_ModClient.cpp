@@ -1,5 +1,7 @@
 #include "KT_View_ModClient.h"
 
+#include "KT_ControlHelpers.h"
+
 #include "KT_Colour.h"
 #include "KT_Context.h"
 #include "KT_Log.h"
@@ -36,9 +38,7 @@ void KT_View_ModClient::forgetAssigner(KT_View_ModAssigner* assigner)
 void KT_View_ModClient::receiveMessage(KT_Object* sender, int message, int value, void* data)
 {
     if (message == kMessageLinkMenu) {
-        if (!(getEditState() & kEditDisposed) && mView)
-            mView->addMenuItem(value, (value << 16) + kCommandLink, getName(), nullptr,
-                data == static_cast<void*>(this) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, this);
+        addToLinkMenu(this, value, data);
         return;
     }
     // (source index, null) is meant for the assigners only.

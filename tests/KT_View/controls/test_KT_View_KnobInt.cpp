@@ -252,6 +252,18 @@ TEST_F(RotarySwitches, OtherPortsAndMetaTargets)
     EXPECT_EQ(k->findMetaTargetParameter(1, nullptr, nullptr), param("Float"));
     EXPECT_NE(k->findMetaTargetParameter(1, "LFO1", nullptr), param("Float"));
 
+    // A link menu lists the switch, ticked when it is the current link.
+    k->setName("Mode");
+    viewMan->beginMenu(k, { 0, 0 }, KT_ViewControl::kEditMenuTag);
+    const int sub = viewMan->addSubMenu(0, "Link", 0, false);
+    k->receiveMessage(nullptr, KT_View_KnobInt::kMessageLinkMenu, sub, k);
+    const KT_MenuItem& listed = viewMan->getMenuItems().back();
+    EXPECT_STREQ(listed.text, "Mode");
+    EXPECT_EQ(listed.id, (sub << 16) + 16);
+    EXPECT_EQ(listed.flags & 0x60000, 0x60000);
+    EXPECT_EQ(listed.data, k);
+    viewMan->endMenu();
+
     // A kind-2 parameter keeps the previous range.
     k->connectParameterPort(0, param("Axis"));
     EXPECT_EQ(k->getMaximum(), 3);

@@ -5,8 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|display|steps]
-//               [--images folder]
-//               [--fonts folder] [--out file.png] [--size WxH] [--edit name]
+//               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
 // knobs, a slider, value displays and a modulation assigner.

@@ -5,21 +5,6 @@
 #include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
 
-bool runEditMenu(KT_ViewControl* control, vec2 point, bool ownMenu, const std::function<void()>& items)
-{
-    KT_ViewMan* viewMan = control ? control->getViewManager() : nullptr;
-    if (!viewMan)
-        return true;
-    if (ownMenu) {
-        viewMan->beginMenu(control, point, KT_ViewControl::kEditMenuTag);
-        viewMan->addMenuItem(0, 0, control->getName(), nullptr, 0, nullptr);
-    }
-    items();
-    if (ownMenu)
-        return viewMan->popUpMenu(0, 0) != 0;
-    return true;
-}
-
 void addToLinkMenu(KT_ViewControl* control, int menu, const void* current)
 {
     KT_ViewMan* viewMan = control ? control->getViewManager() : nullptr;

@@ -256,12 +256,13 @@ void KT_View_FaderBox::setProperty(const char* name, int id, const char* value)
 
 bool KT_View_FaderBox::performEditMenu(vec2 point, bool ownMenu)
 {
-    return runEditMenu(this, point, ownMenu, [&] {
-        KT_ViewControl::performEditMenu(point, false);
-        mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
-        mView->addMenuItem(0, (1 << 16) | kCommandOptions, "vertical", nullptr,
-            KT_ViewMan::kFlagCheckable | (mVertical ? KT_ViewMan::kFlagChecked : 0), nullptr);
-    });
+    if (!beginEditMenu(point, ownMenu))
+        return true;
+    KT_ViewControl::performEditMenu(point, false);
+    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    mView->addMenuItem(0, (1 << 16) | kCommandOptions, "vertical", nullptr,
+        KT_ViewMan::kFlagCheckable | (mVertical ? KT_ViewMan::kFlagChecked : 0), nullptr);
+    return endEditMenu(ownMenu);
 }
 
 bool KT_View_FaderBox::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

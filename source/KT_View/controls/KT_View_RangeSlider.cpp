@@ -702,29 +702,30 @@ void KT_View_RangeSlider::setProperty(const char* name, int id, const char* valu
 
 bool KT_View_RangeSlider::performEditMenu(vec2 point, bool ownMenu)
 {
-    return runEditMenu(this, point, ownMenu, [&] {
-        KT_ViewControl::performEditMenu(point, false);
-        const int sub = mView->addSubMenu(0, "Range Slider Clients", nullptr, false);
-        int visited = 0, found = 0;
-        // Depth first: the control, its children, then its next sibling.
-        std::vector<KT_ViewControl*> pending { mView->getRootControl() };
-        while (!pending.empty()) {
-            KT_ViewControl* control = pending.back();
-            pending.pop_back();
-            if (!control)
-                continue;
-            ++visited;
-            pending.push_back(control->nextControl());
-            pending.push_back(control->firstChildControl());
-            auto* client = dynamic_cast<iRangeSliderClient*>(control);
-            if (!client || control->isDisposed())
-                continue;
-            ++found;
-            mView->addMenuItem(sub, kCommandClient, control->getName(), nullptr,
-                hasClient(client) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, client);
-        }
-        debugPrint("RangeSlider_MenuMaker visitied %d controls, found %d sliders", visited, found);
-    });
+    if (!beginEditMenu(point, ownMenu))
+        return true;
+    KT_ViewControl::performEditMenu(point, false);
+    const int sub = mView->addSubMenu(0, "Range Slider Clients", nullptr, false);
+    int visited = 0, found = 0;
+    // Depth first: the control, its children, then its next sibling.
+    std::vector<KT_ViewControl*> pending { mView->getRootControl() };
+    while (!pending.empty()) {
+        KT_ViewControl* control = pending.back();
+        pending.pop_back();
+        if (!control)
+            continue;
+        ++visited;
+        pending.push_back(control->nextControl());
+        pending.push_back(control->firstChildControl());
+        auto* client = dynamic_cast<iRangeSliderClient*>(control);
+        if (!client || control->isDisposed())
+            continue;
+        ++found;
+        mView->addMenuItem(sub, kCommandClient, control->getName(), nullptr,
+            hasClient(client) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0, client);
+    }
+    debugPrint("RangeSlider_MenuMaker visitied %d controls, found %d sliders", visited, found);
+    return endEditMenu(ownMenu);
 }
 
 bool KT_View_RangeSlider::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)

@@ -3,7 +3,6 @@
 #include "KT_View_Knob.h"
 
 #include "KT_BuiltinControls.h"
-#include "KT_ControlHelpers.h"
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_ViewMan.h"

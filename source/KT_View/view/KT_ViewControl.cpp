@@ -76,6 +76,8 @@ KT_ViewControl::~KT_ViewControl()
             mView->setSelectedControl(nullptr, false);
         mView->setOnTopControl(this, false);
         mView->forgetTextInputControl(this);
+        if (mView->getTemplateControl() == this)
+            mView->setTemplateControl(nullptr);
     }
     if (sRenamedControl == this)
         sRenamedControl = nullptr;

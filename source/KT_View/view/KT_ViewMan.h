@@ -793,8 +793,15 @@ public:
     virtual int dragUpdated(KT_DragDrop::Session* session);
     /** The drop: the drop target's or the receiving control's answer; 0 without one. [main] */
     virtual int performDrop(KT_DragDrop::Session* session);
-    /** The drag left the view: the receivers hear it and the session's feedback is cleared. [main] */
+    /** The drag left the view: the receivers hear it, the session's feedback is cleared and no control
+        tracks the mouse any more. [main] */
     virtual void dragExited(KT_DragDrop::Session* session);
+    /** A drag this view started has ended at the window point: nothing tracks, the hover is found anew.
+        [main] */
+    virtual void dragSessionEnded(KT_DragDrop::Session* session, vec2 endPoint);
+    /** The window's first size: (0, 0, 1040, 410) without a root control or an engine (logged, false),
+        else the root control's place with its size at the GUI scale (true). [main] */
+    bool getInitialWindowSize(KT_Rect& size);
     /** Whether the drop target is an archive receiver whose job has not ended. [main] */
     bool isArchiveJobRunning() const;
     /** Whether the "Presets" list is missing or has no preset database ready (access 1). [main] */

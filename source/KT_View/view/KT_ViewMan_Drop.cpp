@@ -65,4 +65,13 @@ void KT_ViewMan::dragExited(KT_DragDrop::Session* session)
         receiver->dragExited(session);
     // The drag left: no text and no operation stay shown.
     session->setFeedback(KT_DragDrop::DropFeedback { 0, std::string(), std::string(), std::string(), 0 });
+    mTracking = false;
+}
+
+void KT_ViewMan::dragSessionEnded(KT_DragDrop::Session* session, vec2 endPoint)
+{
+    mTracking = false;
+    mSelectedControl = nullptr;
+    handleMouseMoved(endPoint);
+    (void)session; // the preset lists a dragged preset came from refresh with the drag source's initiator
 }

@@ -184,6 +184,8 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
             control->invalidate();
             rebuildEditSelection();
             mDragSelectAdds = hasSelectedBit(control);
+            if (mDragSelectAdds)
+                control->updateInspector();
             mDragSelecting = true;
             mKeyEventBusy = false;
             return true;

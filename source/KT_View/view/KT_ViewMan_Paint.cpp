@@ -222,6 +222,19 @@ void KT_ViewMan::setGuiScale(float scale)
     repaint();
 }
 
+bool KT_ViewMan::getInitialWindowSize(KT_Rect& size)
+{
+    size = KT_Rect { 0, 0, 1040, 410 };
+    if (!mRoot || !mViewInterface || !mViewInterface->getAudioMan()) {
+        debugPrint("WARNING: didn't get accurate window resolution that takes scaling and startup skin into "
+                   "account.");
+        return false;
+    }
+    const KT_Rect* root = mRoot->getPosition();
+    size = KT_Rect { root->x, root->y, root->w * mGuiScale, root->h * mGuiScale };
+    return true;
+}
+
 void KT_ViewMan::repaint()
 {
     if (mRoot) {

@@ -209,6 +209,20 @@ protected:
 
 // Selection ------------------------------------------------------------------------------------------
 
+TEST_F(Editor, ADeletedTemplateIsForgotten)
+{
+    Part* root = add({ 0, 0, 300, 300 });
+    Part* keep = add({ 10, 10, 20, 20 }, root);
+    Part* gone = add({ 40, 10, 20, 20 }, root);
+    viewMan->setTemplateControl(keep);
+    gone->remove();
+    delete gone;
+    EXPECT_EQ(viewMan->getTemplateControl(), keep);
+    keep->remove();
+    delete keep;
+    EXPECT_EQ(viewMan->getTemplateControl(), nullptr);
+}
+
 TEST_F(Editor, SelectingMarksTheSubtreeAndChainsOnlyOutermostSelections)
 {
     Part* root = add({ 0, 0, 300, 300 });

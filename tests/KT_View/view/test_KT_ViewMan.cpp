@@ -82,6 +82,20 @@ protected:
     }
 };
 
+TEST_F(ViewManager, TheInitialWindowSizeIsTheRootAtTheGuiScale)
+{
+    KT_Rect size { 1, 2, 3, 4 };
+    LogCapture log;
+    EXPECT_FALSE(viewMan->getInitialWindowSize(size)); // no skin yet
+    EXPECT_EQ(size, (KT_Rect { 0, 0, 1040, 410 }));
+    EXPECT_NE(log.take().find("WARNING: didn't get accurate window resolution"), std::string::npos);
+
+    make({ 5, 6, 300, 120 });
+    viewMan->setGuiScale(1.5f);
+    EXPECT_TRUE(viewMan->getInitialWindowSize(size));
+    EXPECT_EQ(size, (KT_Rect { 5, 6, 450, 180 }));
+}
+
 TEST_F(ViewManager, TheProductTypeComesFirstThenTheBuiltinTableInOrder)
 {
     // A fresh registry, made with the product hook set, as when the engine exists before the first editor.

@@ -82,3 +82,22 @@ TEST_F(DropRouting, ReceiversHearEnterUpdateAndExit)
     viewMan->dragExited(&session);
     EXPECT_EQ(session.getFeedback().text, "");
 }
+
+TEST_F(DropRouting, LeavingOrEndingADragEndsTracking)
+{
+    // A drag that left the view while a control tracked the mouse: the next mouse-up finds nothing to end.
+    vec2 press { 200, 80 };
+    EXPECT_TRUE(viewMan->handleMouseDown(press, 0));
+    ASSERT_TRUE(viewMan->isTracking());
+    viewMan->dragExited(&session);
+    EXPECT_FALSE(viewMan->isTracking());
+
+    // A drag this view started ends over b: nothing tracks or is current, and the hover is b.
+    press = { 200, 80 };
+    EXPECT_TRUE(viewMan->handleMouseDown(press, 0));
+    viewMan->dragSessionEnded(&session, vec2 { 110, 10 });
+    EXPECT_FALSE(viewMan->isTracking());
+    EXPECT_EQ(viewMan->getSelectedControl(), nullptr);
+    ASSERT_NE(viewMan->getHoveredControl(), nullptr);
+    EXPECT_EQ(viewMan->getHoveredControl()->getPosition()->x, 100);
+}

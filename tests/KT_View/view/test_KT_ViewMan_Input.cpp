@@ -25,11 +25,13 @@ public:
         return takesKeys;
     }
     bool acceptsKeyFocus() override { return true; }
+    void updateInspector() override { ++inspected; }
 
     std::vector<std::string> events;
     std::vector<float> wheel;
     std::vector<int> keys;
     bool takesKeys = false;
+    int inspected = 0;
 };
 
 class PointerAndKeys : public ViewFixture {
@@ -127,9 +129,11 @@ TEST_F(PointerAndKeys, EditModeClicksSelectToggleAndDragSelect)
         up(p);
     }
     EXPECT_TRUE(viewMan->hasMultipleEditSelection());
+    EXPECT_EQ(b->inspected + c->inspected, 2); // a Shift-click that selects shows the control's settings
     // Shift on a selected control deselects it; the drag deselects the controls of its depth it passes.
     EXPECT_TRUE(down({ 10, 10 }, KT_ViewControl::kModShift));
     EXPECT_FALSE(selected(a));
+    EXPECT_EQ(a->inspected, 0);
     drag({ 60, 10 }); // inner lies deeper: untouched
     drag({ 110, 30 }); // c
     up({ 110, 30 });

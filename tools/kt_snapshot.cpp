@@ -44,6 +44,7 @@
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
 #include "KtCurveEditorSample.h"
+#include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
 #include "KtFilterSample.h"
 #include "KtDisplayGroup.h"
@@ -225,6 +226,9 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]: the editor window's screenshot.
+    if (KtEditorSnapshot::isToolCall(argc, argv))
+        return KtEditorSnapshot::runTool(argc, argv);
     std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit, group, images;
     int width = 290, height = 170;
     bool sizeGiven = false;

@@ -1,0 +1,90 @@
+// Repainting the editor window: a 1040 x 410 test skin (a background, a grid of
+// 96 filled boxes and 24 images) opened off-screen as a host editor opens it;
+// one frame is a whole-window invalidation, the view timer's tick and the
+// window's draw. Target: a frame well inside the 60 Hz budget (under 8 ms).
+
+#include "KT_CocoaEditorWindow.h"
+#include "KT_Cocoa_ViewMan.h"
+#include "KT_HeadlessTestProduct.h"
+#include "KT_Headless_View_Interface.h"
+#include "KT_ProcessDescription.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/** The skin folder, written once into a temporary home. */
+fs::path writeSkin(const fs::path& root)
+{
+    const fs::path skin = root / "skin";
+    fs::create_directories(skin / "Scripts");
+    fs::create_directories(skin / "Images" / "Controls");
+    fs::copy_file(fs::path(KT_BENCH_SKIN_IMAGE), skin / "Images" / "Controls" / "Dot.png",
+        fs::copy_options::overwrite_existing);
+    std::ofstream script(skin / "Scripts" / "Brindlesky.txt");
+    script << "COLOUR name='back' rgba='203040ff'\nCOLOUR name='panel' rgba='c0a040ff'\n"
+              "CONTROL type='Pane' name='Main' bounds='0 0 1040 410' parent='root'\n"
+              "CONTROL type='Label' name='Back' bounds='0 0 1040 410' parent='Main'\n"
+              "PROPERTY control='Back' name='colours' id='0' value='back'\n"
+              "PROPERTY control='Back' name='labeltext' id='0' value=''\n";
+    for (int i = 0; i < 96; ++i) {
+        const int x = 10 + (i % 16) * 64, y = 10 + (i / 16) * 66;
+        script << "CONTROL type='Label' name='Box" << i << "' bounds='" << x << " " << y << " 56 30' parent='Main'\n"
+               << "PROPERTY control='Box" << i << "' name='colours' id='0' value='panel'\n"
+               << "PROPERTY control='Box" << i << "' name='labeltext' id='0' value=''\n";
+        if (i % 4 == 0)
+            script << "CONTROL type='Label' name='Dot" << i << "' bounds='" << x + 12 << " " << y + 32
+                   << " 32 32' parent='Main'\nPROPERTY control='Dot" << i
+                   << "' name='graphics' id='0' value='Dot'\nPROPERTY control='Dot" << i
+                   << "' name='labeltext' id='0' value=''\n";
+    }
+    return skin;
+}
+
+void BM_EditorWindowRepaint(benchmark::State& state)
+{
+    char pattern[] = "/tmp/kt_bench_home_XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home) {
+        state.SkipWithError("no temporary home");
+        return;
+    }
+    setenv("HOME", home, 1);
+    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+    const fs::path skin = writeSkin(home);
+    {
+        KT_HeadlessTestProduct engine;
+        engine.engage();
+        {
+            KT_Headless_View_Interface viewInterface(&engine);
+            KT_ProcessDescription info {};
+            std::snprintf(info.sub, sizeof info.sub, "%s", "Brindlesky");
+            info.editorEnabled = false;
+            KT_CocoaEditorWindow::Options options;
+            options.dataFolder = skin.string();
+            KT_CocoaEditorWindow editor(&viewInterface, nullptr, info, options);
+            if (editor.guiBounds().w != 1040 || editor.guiBounds().h != 410)
+                state.SkipWithError("the skin did not load");
+            editor.tick(1);
+            for (auto _ : state) {
+                editor.viewMan().invalidateAll();
+                editor.tick(1);
+            }
+        }
+        engine.disengage();
+    }
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+}
+BENCHMARK(BM_EditorWindowRepaint)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,670 @@
+#include "KT_Brindlesky_CocoaViewAUv2.h"
+
+#include "AUListener.h"
+#include "AudioComponent.h"
+#include "CFString.h"
+#include "KT_CG_Context.h"
+#include "KT_CocoaImage.h"
+#include "KT_Cocoa_ViewMan.h"
+#include "KT_Cursor.h"
+#include "KT_Log.h"
+#include "KT_PrivateViewProtocol.h"
+#include "KT_ProcessDescription.h"
+#include "KT_View_Interface.h"
+#include "PlatformCursor.h"
+#include "PlatformImage.h"
+#include "PlatformRunLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+KT_Brindlesky_CocoaViewAUv2::ViewInterfaceFactory sFactory = nullptr;
+
+float area(const KT_Rect& r)
+{
+    return r.w * r.h;
+}
+
+KT_Rect unionOf(const KT_Rect& a, const KT_Rect& b)
+{
+    const float left = std::min(a.x, b.x);
+    const float top = std::min(a.y, b.y);
+    return { left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top };
+}
+
+cg::Rect toCG(const KT_Rect& r)
+{
+    return { r.x, r.y, r.w, r.h };
+}
+
+void parameterListener(void*, void*, const AudioUnitParameter* parameter, AudioUnitParameterValue value)
+{
+    debugPrint("ParamID %d Value %f\n", parameter ? static_cast<int>(parameter->mParameterID) : -1,
+        static_cast<double>(value));
+}
+} // namespace
+
+KT_Brindlesky_CocoaViewAUv2::KT_Brindlesky_CocoaViewAUv2(const KT_Rect& frame, platform::HostView::Backend backend)
+{
+    mView = platform::HostView::create(backend, frame.w, frame.h);
+    if (!mView) {
+        debugPrint("no display for the editor window: drawing off-screen");
+        mView = platform::HostView::create(platform::HostView::Backend::Offscreen, frame.w, frame.h);
+    }
+    mView->setDelegate(this);
+    mWindowHeight = static_cast<float>(frame.h);
+}
+
+KT_Brindlesky_CocoaViewAUv2::~KT_Brindlesky_CocoaViewAUv2()
+{
+    removeListeners();
+    releaseViewMan();
+    if (mViewMan)
+        mViewMan->forgetHostView(this);
+    mViewMan = nullptr;
+    // The current cursor must outlive its use: a custom one of this view gives way to the arrow.
+    if (mCursor && platform::Cursor::current() == mCursor.get())
+        platform::Cursor::system(platform::SystemCursor::Arrow)->set();
+    mCursor.reset();
+    if (mViewInterface && mResponsibleForViewInterface)
+        delete mViewInterface;
+    mViewInterface = nullptr;
+    if (mView) {
+        mView->setDelegate(nullptr);
+        mView.reset();
+    }
+}
+
+void KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(ViewInterfaceFactory factory)
+{
+    sFactory = factory;
+}
+
+KT_Brindlesky_CocoaViewAUv2::ViewInterfaceFactory KT_Brindlesky_CocoaViewAUv2::getViewInterfaceFactory()
+{
+    return sFactory;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::releaseViewMan()
+{
+    if (!mViewMan || !mResponsibleForViewMan)
+        return;
+    if (mViewInterface)
+        mViewInterface->releaseModulePresetLists();
+    mViewMan->beforeDelete();
+    delete mViewMan;
+    mViewMan = nullptr;
+}
+
+// Set-up ------------------------------------------------------------------------------------------------
+
+void KT_Brindlesky_CocoaViewAUv2::addListeners()
+{
+    AUParameterListenerRef listener = nullptr;
+    if (AUListenerCreate(parameterListener, this, &platform::RunLoop::current(), platform::RunLoopMode::Default,
+            0.1f, &listener)
+        == noErr)
+        mParameterListener = listener;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::removeListeners()
+{
+    if (!mParameterListener) {
+        debugPrint("no listeners to be removed");
+        return;
+    }
+    AUListenerDispose(mParameterListener);
+    mParameterListener = nullptr;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::setAU(AudioUnitRef unit)
+{
+    if (mAU)
+        removeListeners();
+    mAU = unit;
+    if (unit)
+        addListeners();
+
+    KT_ProcessDescription description {};
+    UInt32 size = sizeof description;
+    if (!unit
+        || AudioUnitGetProperty(unit, KT_ViewProtocol::AU::k_ProcessDescription, kAudioUnitScope_Global, 0,
+               &description, &size)
+            != noErr)
+        debugPrint("unable to retrieve plugin info...\n");
+
+    // A view manager or interface owned from an earlier unit goes first.
+    releaseViewMan();
+    if (mViewInterface && mResponsibleForViewInterface)
+        delete mViewInterface;
+    mViewInterface = sFactory ? sFactory(this, unit) : nullptr;
+    mViewMan = new KT_Cocoa_ViewMan(mViewInterface, 0, this, this);
+    mResponsibleForViewMan = true;
+    mResponsibleForViewInterface = true;
+    mViewMan->setPluginInfo(description);
+    KT_Rect bounds {};
+    mViewMan->setUpGUI(description, bounds);
+    initFrame(&bounds);
+    mWindowHeight = bounds.h;
+
+    if (unit) {
+        AUPreset preset {};
+        UInt32 presetSize = sizeof preset;
+        if (AudioUnitGetProperty(unit, kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, &preset,
+                &presetSize)
+                == noErr
+            && preset.presetName)
+            CFRelease(preset.presetName);
+    }
+    if (mViewInterface)
+        mViewInterface->presentPresetChanged();
+}
+
+void KT_Brindlesky_CocoaViewAUv2::setViewMan(KT_Cocoa_ViewMan* viewMan, bool responsibleForFree)
+{
+    // An owned view manager that is replaced is torn down like one that goes with the view; one the host
+    // editor takes back no longer refers to this view.
+    if (mViewMan && mViewMan != viewMan) {
+        KT_Cocoa_ViewMan* old = mViewMan;
+        releaseViewMan();
+        if (mViewMan == old)
+            old->forgetHostView(this);
+    }
+    mResponsibleForViewMan = responsibleForFree;
+    mViewMan = viewMan;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::setViewInterface(KT_View_Interface* viewInterface, bool responsibleForFree)
+{
+    mViewInterface = viewInterface;
+    mResponsibleForViewInterface = responsibleForFree;
+}
+
+bool KT_Brindlesky_CocoaViewAUv2::embed(uint64_t parentWindow, const KT_Rect* bounds)
+{
+    if (!mView->hasWindow() && !mView->attachToParent(parentWindow)) {
+        debugPrint("ERROR: the editor could not enter the host's window");
+        return false;
+    }
+    initFrame(bounds);
+    return true;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::initFrame(const KT_Rect* rect)
+{
+    if (!mViewMan || !rect)
+        return;
+    if (mViewMan->drawsAsynchronously()) {
+        debugPrint("Cocoa draws asynchronously");
+        setlayerDrawingProperties();
+    } else {
+        debugPrint("Cocoa doesn't draw asynchronously");
+    }
+    setFrame({ 0, 0, rect->w, rect->h });
+}
+
+void KT_Brindlesky_CocoaViewAUv2::setlayerDrawingProperties()
+{
+    // The platform view always draws through its own buffer; only the strategy is asked, as before.
+    if (mViewMan)
+        mViewMan->getViewUpdateStrategy();
+    mUseLayeredRendering = true;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::setFrame(const KT_Rect& frame)
+{
+    mView->setFrameSize(frame.w, frame.h);
+    mNumUpdateRects = 0;
+    flippedUpdateRegion({ 0, 0, frame.w, frame.h });
+}
+
+void KT_Brindlesky_CocoaViewAUv2::removeFromSuperview()
+{
+    mView->detach();
+}
+
+// Queries -----------------------------------------------------------------------------------------------
+
+int KT_Brindlesky_CocoaViewAUv2::getMenuResult()
+{
+    const int result = mMenuResult;
+    mMenuResult = 0;
+    return result;
+}
+
+vec2 KT_Brindlesky_CocoaViewAUv2::globalToLocal(vec2 windowPoint)
+{
+    const cg::Rect f = mView->frameInWindow();
+    vec2 p { static_cast<float>(windowPoint.x - f.x), mWindowHeight - static_cast<float>(windowPoint.y - f.y) };
+    return mViewMan ? mViewMan->globalToLocal(p) : p;
+}
+
+vec2 KT_Brindlesky_CocoaViewAUv2::viewSafeSize()
+{
+    const platform::Screen* screen = mView->hasWindow() ? mView->screen() : nullptr;
+    if (!screen)
+        return { -1, -1 };
+    const cg::Rect visible = screen->visibleFrame;
+    const cg::Rect v = mView->frameInWindow();
+    const cg::Rect w = mView->windowFrame();
+    return { static_cast<float>(visible.w - (w.w - v.w)), static_cast<float>(visible.h - (w.h - v.h)) };
+}
+
+KT_DisplayRefresh KT_Brindlesky_CocoaViewAUv2::displayRefresh() const
+{
+    KT_DisplayRefresh refresh;
+    refresh.rate = platform::MainDisplay::refreshRate();
+    const platform::NominalPeriod period = platform::MainDisplay::nominalPeriod();
+    refresh.hasNominalPeriod = true;
+    refresh.periodValue = period.value;
+    refresh.periodScale = period.scale;
+    refresh.periodIndefinite = period.indefinite;
+    return refresh;
+}
+
+bool KT_Brindlesky_CocoaViewAUv2::screenColorSpace(const cg::ColorSpace*& space) const
+{
+    const platform::Screen* screen = mView->hasWindow() ? mView->screen() : nullptr;
+    if (!screen)
+        return false;
+    space = screen->colorSpace;
+    return true;
+}
+
+vec2 KT_Brindlesky_CocoaViewAUv2::globalMouseLocation() const
+{
+    const cg::Point p = mView->mouseLocation();
+    return { static_cast<float>(p.x), static_cast<float>(p.y) };
+}
+
+void KT_Brindlesky_CocoaViewAUv2::showCursor(const KT_Cursor& cursor)
+{
+    static const struct {
+        const char* name;
+        platform::SystemCursor kind;
+    } kSystem[] = {
+        { "System.Arrow", platform::SystemCursor::Arrow },
+        { "System.DragMove", platform::SystemCursor::Arrow },
+        { "System.DragCopy", platform::SystemCursor::DragCopy },
+        { "System.DragLink", platform::SystemCursor::DragLink },
+        { "System.NotAllowed", platform::SystemCursor::OperationNotAllowed },
+        { "System.ResizeLeftRight", platform::SystemCursor::ResizeLeftRight },
+        { "System.ResizeUpDown", platform::SystemCursor::ResizeUpDown },
+        { "System.PointingHand", platform::SystemCursor::PointingHand },
+        { "System.Crosshair", platform::SystemCursor::Crosshair },
+        { "System.ContextualMenu", platform::SystemCursor::ContextualMenu },
+        { "System.ClosedHand", platform::SystemCursor::ClosedHand },
+        { "System.OpenHand", platform::SystemCursor::OpenHand },
+    };
+    std::shared_ptr<const platform::Cursor> shown;
+    if (cursor.isSystemCursor()) {
+        for (const auto& entry : kSystem)
+            if (cursor.getName() == entry.name)
+                shown = platform::Cursor::system(entry.kind);
+    } else if (KT_Graphic* graphic = cursor.getGraphic()) {
+        bool hasSize = false;
+        const vec2 size = cursor.getExplicitSize(hasSize);
+        if (auto image = KT_Cocoa::create(graphic, size, hasSize)) {
+            const vec2 hotspot = cursor.getHotspot();
+            shown = platform::Cursor::createWithImage(*image, { hotspot.x, hotspot.y });
+        }
+    }
+    // A cursor without a platform form shows nothing new.
+    if (!shown)
+        return;
+    shown->set();
+    mCursor = std::move(shown);
+}
+
+// Update regions ---------------------------------------------------------------------------------------------
+
+void KT_Brindlesky_CocoaViewAUv2::flippedUpdateRegion(const KT_Rect& region)
+{
+    const cg::Rect frame = mView->frame();
+    KT_Rect r = region;
+    if (frame.w <= r.w)
+        r.w = static_cast<float>(frame.w);
+    if (frame.h <= r.h)
+        r.h = static_cast<float>(frame.h);
+    if (!mViewMan || !mViewMan->getViewUpdateStrategy()) {
+        mView->setNeedsDisplayInRect({ r.x, mWindowHeight - (r.y + r.h), r.w, r.h });
+        return;
+    }
+    if (mNumUpdateRects >= kMaxUpdateRects) {
+        mNumUpdateRects = kUpdateOverflow;
+        mView->setNeedsDisplayInRect(frame);
+        return;
+    }
+    for (int i = 0; i < mNumUpdateRects; ++i) {
+        const KT_Rect u = unionOf(mUpdateRects[i], r);
+        if ((area(mUpdateRects[i]) + area(r)) * 1.1f >= area(u)) {
+            --mNumUpdateRects;
+            if (i != mNumUpdateRects)
+                mUpdateRects[i] = mUpdateRects[mNumUpdateRects];
+            flippedUpdateRegion(u);
+            return;
+        }
+    }
+    mUpdateRects[mNumUpdateRects++] = r;
+    mView->displayIfNeededInRect({ r.x, mWindowHeight - (r.y + r.h), r.w, r.h });
+    mView->setNeedsDisplay();
+}
+
+void KT_Brindlesky_CocoaViewAUv2::doTimerBasedUpdate()
+{
+    if (!mViewMan)
+        return;
+    if (!mViewMan->getViewUpdateStrategy()) {
+        mNumUpdateRects = 0;
+        return;
+    }
+    if (mNumUpdateRects == 0)
+        return;
+    if (++mRedrawDebugCounter == 100)
+        debugPrint("Looks like the rectangle collection aka optimized drawing does not work... switch to "
+                   "classic rectangles?");
+    if (!mUseLayeredRendering)
+        mView->setNeedsDisplay();
+}
+
+// Drawing ------------------------------------------------------------------------------------------------------
+
+bool KT_Brindlesky_CocoaViewAUv2::edgesCoincide(const KT_Rect& d) const
+{
+    if (std::isnan(d.x) || std::isnan(d.y) || std::isnan(d.w) || std::isnan(d.h) || d.right() < d.x
+        || d.bottom() < d.y)
+        return false;
+    bool left = false, top = false, right = false, bottom = false;
+    for (int i = 0; i < mNumUpdateRects; ++i) {
+        const KT_Rect& u = mUpdateRects[i];
+        left = left || u.x == d.x;
+        top = top || u.y == d.y;
+        right = right || u.right() == d.right();
+        bottom = bottom || u.bottom() == d.bottom();
+    }
+    return left && top && right && bottom;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::paintOne(cg::Port& port, cg::Rect rect, bool flip, bool singleForm)
+{
+    if (singleForm && rect.w == 0)
+        rect = mView->frame();
+    KT_Rect r { static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+        static_cast<float>(rect.h) };
+    port.saveGState();
+    if (flip)
+        r.y = mWindowHeight - (r.y + r.h);
+    mViewMan->paintRegion(&r);
+    port.restoreGState();
+}
+
+void KT_Brindlesky_CocoaViewAUv2::drawRect(platform::HostView& view, const cg::Rect& dirty,
+    const std::vector<cg::Rect>& rects, cg::Port& port)
+{
+    mRedrawDebugCounter = 0;
+    if (!mViewMan)
+        return;
+    mWindowHeight = static_cast<float>(view.frame().h);
+    KT_CG_Context* context = mViewMan->getWindowContext();
+    if (!context)
+        return;
+    const float scale = view.hasWindow() ? static_cast<float>(view.backingScaleFactor()) : 1.0f;
+    context->setCGContextRef(&port, mWindowHeight, scale);
+    mViewMan->runLayoutClients();
+
+    std::vector<cg::Rect> list = rects;
+    const KT_Rect d { static_cast<float>(dirty.x), mWindowHeight - static_cast<float>(dirty.y + dirty.h),
+        static_cast<float>(dirty.w), static_cast<float>(dirty.h) };
+    const bool strategy = mViewMan->getViewUpdateStrategy();
+    if (strategy && !list.empty() && mNumUpdateRects == 0) {
+        debugPrint("taking the big one. count = %d", static_cast<int>(list.size()));
+        list.assign(1, dirty);
+    }
+    if (!strategy) {
+        mNumUpdateRects = 0;
+        paintOne(port, dirty, true, true);
+        return;
+    }
+    if (list.size() > 1) {
+        for (const cg::Rect& r : list)
+            paintOne(port, r, true, false);
+        mNumUpdateRects = 0;
+        return;
+    }
+    if (mNumUpdateRects == 0 || mNumUpdateRects == kUpdateOverflow) {
+        if (list.size() == 1)
+            paintOne(port, list[0], true, true);
+        mNumUpdateRects = 0;
+        return;
+    }
+    if (mViewMan->getViewUpdateStrategy()) {
+        if (edgesCoincide(d)) {
+            paintOne(port, toCG(mUpdateRects[0]), false, false);
+            for (int i = mNumUpdateRects - 1; i >= 1; --i)
+                paintOne(port, toCG(mUpdateRects[i]), false, false);
+            mNumUpdateRects = 0;
+        } else {
+            paintOne(port, toCG(d), false, false);
+        }
+    } else {
+        for (int i = mNumUpdateRects - 1; i >= 0; --i)
+            paintOne(port, toCG(mUpdateRects[i]), false, false);
+        mNumUpdateRects = 0;
+    }
+}
+
+// Mouse -------------------------------------------------------------------------------------------------------
+
+vec2 KT_Brindlesky_CocoaViewAUv2::flipped(const cg::Point& viewPoint) const
+{
+    return { static_cast<float>(viewPoint.x), static_cast<float>(mWindowHeight - viewPoint.y) };
+}
+
+void KT_Brindlesky_CocoaViewAUv2::mouseDown(platform::HostView& view, const platform::Event& event)
+{
+    if (!mViewMan || mCurrentMouseButton == 2)
+        return;
+    mCurrentMouseButton = 1;
+    mMouseDragType = 0;
+    mCurrentEvent = &event;
+    const cg::Point screen = view.mouseLocation();
+    mMouseDownLocation = event.location;
+    mMouseLocDifference = { screen.x - event.location.x, screen.y - event.location.y };
+    vec2 p = flipped(event.location);
+    const int modifiers = modifierBits(event.modifierFlags);
+    if (event.clickCount >= 2 && !(modifiers & 2) && mViewMan->acceptsDoubleClickAt(p, modifiers)) {
+        mViewMan->handleDoubleClick(p, modifiers);
+        mCurrentEvent = nullptr;
+        return;
+    }
+    if (mViewMan->handleMouseDown(p, modifiers))
+        mMouseDragType = 1;
+    else
+        mCurrentMouseButton = 0;
+    mCurrentEvent = nullptr;
+    mMouseDownTime = event.timestamp;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::mouseDragged(platform::HostView& view, const platform::Event&)
+{
+    if (!mViewMan || mCurrentMouseButton == 2)
+        return;
+    // The point follows the global mouse position, so a drag goes on outside the view and the window.
+    const cg::Point screen = view.mouseLocation();
+    vec2 p { static_cast<float>(screen.x - mMouseLocDifference.x),
+        static_cast<float>(mWindowHeight - (screen.y - mMouseLocDifference.y)) };
+    if (mMouseDragType == 1)
+        mViewMan->handleMouseDrag(p);
+}
+
+void KT_Brindlesky_CocoaViewAUv2::mouseUp(platform::HostView&, const platform::Event& event)
+{
+    if (!mViewMan || mCurrentMouseButton != 1)
+        return;
+    vec2 p = flipped(event.location);
+    if (mMouseDragType == 1) {
+        mViewMan->handleMouseUp(p);
+        mMouseDragType = 0;
+    }
+    mCurrentMouseButton = 0;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::rightMouseDown(platform::HostView&, const platform::Event& event)
+{
+    if (!mViewMan || mCurrentMouseButton == 1)
+        return;
+    mCurrentMouseButton = 2;
+    mCurrentEvent = &event;
+    mMouseDragType = 0;
+    vec2 p = flipped(event.location);
+    // A right click arrives as a Control click.
+    if (mViewMan->handleMouseDown(p, modifierBits(event.modifierFlags) | 2))
+        mMouseDragType = 1;
+    else
+        mCurrentMouseButton = 0;
+    mCurrentEvent = nullptr;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::rightMouseDragged(platform::HostView&, const platform::Event& event)
+{
+    if (!mViewMan || mCurrentMouseButton != 2 || mMouseDragType != 1)
+        return;
+    vec2 p = flipped(event.location);
+    mViewMan->handleMouseDrag(p);
+}
+
+void KT_Brindlesky_CocoaViewAUv2::rightMouseUp(platform::HostView&, const platform::Event& event)
+{
+    if (!mViewMan || mCurrentMouseButton != 2)
+        return;
+    if (mMouseDragType == 1) {
+        vec2 p = flipped(event.location);
+        mViewMan->handleMouseUp(p);
+    }
+    mCurrentMouseButton = 0;
+    mMouseDragType = 0;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::mouseMoved(platform::HostView& view, const platform::Event& event)
+{
+    if (!mViewMan)
+        return;
+    mCurrentEvent = &event;
+    const cg::Point screen = view.mouseLocation();
+    mMouseLocDifference = { screen.x - event.location.x, screen.y - event.location.y };
+    mViewMan->handleMouseMoved(flipped(event.location));
+    mCurrentEvent = nullptr;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::mouseEntered(platform::HostView& view, const platform::Event&)
+{
+    if (!mViewMan)
+        return;
+    mWasAcceptingMouseEvents = view.acceptsMouseMovedEvents();
+    view.setAcceptsMouseMovedEvents(true);
+}
+
+void KT_Brindlesky_CocoaViewAUv2::mouseExited(platform::HostView& view, const platform::Event&)
+{
+    if (!mViewMan)
+        return;
+    view.setAcceptsMouseMovedEvents(mWasAcceptingMouseEvents);
+}
+
+float KT_Brindlesky_CocoaViewAUv2::rasterStep(float v)
+{
+    if (v > 0)
+        return std::max(v, 1.0f);
+    if (v > -1 && v < 0)
+        return -1;
+    return v;
+}
+
+void KT_Brindlesky_CocoaViewAUv2::scrollWheel(platform::HostView&, const platform::Event& event)
+{
+    if (!mViewMan)
+        return;
+    float d = static_cast<float>(event.deltaY);
+    vec2 p = flipped(event.location);
+    const int modifiers = modifierBits(event.modifierFlags);
+    if (modifiers & 1)
+        d = d + static_cast<float>(event.deltaX);
+    const char* raster = mViewMan->getPreference("All", "MouseWheel Raster", 0);
+    const float t = raster && std::strcmp(raster, "YES") == 0 ? rasterStep(d) : d;
+    if (!(std::fabs(t) >= 0.2f))
+        return;
+    mViewMan->handleMouseWheel(p, modifiers, rasterStep(d));
+}
+
+// Keys -------------------------------------------------------------------------------------------------------------
+
+int KT_Brindlesky_CocoaViewAUv2::keyFor(const platform::Event& event)
+{
+    char c = 0;
+    if (!event.characters.empty()) {
+        char buffer[7] = {};
+        if (CFStringRef text = CFStringCreateWithCString(nullptr, event.characters.c_str(), kCFStringEncodingUTF8)) {
+            if (CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingMacRoman))
+                c = buffer[0];
+            CFRelease(text);
+        }
+    }
+    if (c == 0) {
+        switch (event.keyCode) {
+        case 123: c = 28; break;
+        case 124: c = 29; break;
+        case 125: c = 31; break;
+        case 126: c = 30; break;
+        case 127: c = 8; break;
+        default: break;
+        }
+    }
+    if (c == 127)
+        c = 8;
+    return static_cast<signed char>(c);
+}
+
+void KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::Event& event)
+{
+    if (!mViewMan)
+        return;
+    // A key the view manager does not take goes on to the host (nothing more to do here).
+    mViewMan->handleKeyEvent(keyFor(event), modifierBits(event.modifierFlags));
+}
+
+// Window --------------------------------------------------------------------------------------------------------
+
+void KT_Brindlesky_CocoaViewAUv2::windowDidBecomeKey(platform::HostView&)
+{
+    if (mViewMan)
+        mViewMan->windowDidBecomeKey();
+}
+
+void KT_Brindlesky_CocoaViewAUv2::windowDidResignKey(platform::HostView&)
+{
+    if (mViewMan)
+        mViewMan->windowDidResignKey();
+}
+
+void KT_Brindlesky_CocoaViewAUv2::mouseDownInWindowOutsideView(platform::HostView&, const platform::Event&)
+{
+    if (mViewMan)
+        mViewMan->mouseDownOutsideView();
+}
+
+void KT_Brindlesky_CocoaViewAUv2::viewWillMoveToWindow(platform::HostView& view, bool inWindow)
+{
+    if (inWindow) {
+        if (!view.hasWindow() && mViewInterface && mResponsibleForViewInterface)
+            mViewInterface->buildNativeConnections();
+        if (mViewMan)
+            mViewMan->windowAttached();
+        return;
+    }
+    if (mViewMan)
+        mViewMan->windowDetached();
+    if (mViewInterface && mResponsibleForViewInterface)
+        mViewInterface->removeNativeConnections();
+}

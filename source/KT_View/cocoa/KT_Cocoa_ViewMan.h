@@ -1,0 +1,165 @@
+#pragma once
+// The view manager of an editor window: it owns the window drawing context,
+// drives the GUI tick from a run-loop timer at the display's refresh rate,
+// follows the screen's colour space, turns dirty rectangles into redraw
+// requests of the host view and paints the regions the host view asks for, and
+// reads the image folders into graphics. Main thread only (the thread whose run
+// loop carries the view timer).
+
+#include "KT_ViewMan.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class KT_Brindlesky_CocoaViewAUv2;
+class KT_CG_Context;
+namespace cg {
+struct ColorSpace;
+}
+namespace platform {
+class RunLoopTimer;
+class URL;
+}
+
+/** What a display says about its refresh: the mode's rate in Hz (0 when it reports none) and the nominal
+    output period of its display link (value / scale seconds), which may be indefinite or missing. */
+struct KT_DisplayRefresh {
+    double rate = 0;
+    bool hasNominalPeriod = false;
+    int64_t periodValue = 0;
+    int32_t periodScale = 0;
+    bool periodIndefinite = false;
+};
+
+class KT_Cocoa_ViewMan : public KT_ViewMan {
+public:
+    static constexpr int kStrategyRereadCalls = 600;
+    static constexpr int kMaxFileNameBytes = 63;
+
+    /** A view manager over the view interface for the host view (not owned; may be null in tests): the
+        window form of the drawing context, whose port the host view binds for each paint; no image load
+        until the screen's colour space is known. Counts the live instance. [main] */
+    KT_Cocoa_ViewMan(KT_View_Interface* viewInterface, int reserved, void* hostEditor,
+        KT_Brindlesky_CocoaViewAUv2* hostView);
+    /** Invalidates and removes the view timer ("ViewTimer removed!"), deletes the context and gives the
+        live count back. [main] */
+    ~KT_Cocoa_ViewMan() override;
+
+    KT_Brindlesky_CocoaViewAUv2* getHostView() const { return mHostView; }
+    /** The host view gives the view manager back or goes: it is no longer asked for anything, and the
+        port it bound for painting is let go. [main] */
+    void forgetHostView(const KT_Brindlesky_CocoaViewAUv2* view);
+
+    // Start-up and tick
+    /** Colour space, the data folder's Scripts, Images and Fonts paths, initialize (the bounds go to
+        guiBounds), then the view timer in the current run loop's default mode: first fire 0.3 s from now,
+        then every 1/fps s. [main] */
+    virtual void setUpGUI(const KT_ProcessDescription& info, KT_Rect& guiBounds);
+    /** Reads the Scripts, Images and Fonts of this folder instead of the product's data folder (a skin
+        folder opened by the tools); empty: the data folder. Takes effect at setUpGUI. [main] */
+    void setDataFolder(const std::string& folder) { mDataFolder = folder; }
+    /** The view manager's tick, the host view's timer update, then the colour-space check. [main] */
+    void update() override;
+    /** The view timer (null before setUpGUI). */
+    platform::RunLoopTimer* getViewTimer() const { return mViewTimer.get(); }
+    /** The view timer's callback: nothing for a null view manager; with no view manager alive only the
+        line "BAD TIMER AFTER ALL VIEWS CLOSED"; else its update. [main] */
+    static void viewTimerFired(void* viewMan);
+    /** Live KT_Cocoa_ViewMan objects of the process. [main] */
+    static int getLiveCount();
+
+    /** The tick rate in frames per second: the display's rate, else the nominal period's, bounded to
+        12..120. [main] */
+    virtual int getDisplayRefreshRate();
+    /** The rate a display's refresh gives, bounded to 12..120. [any] */
+    static int framesPerSecond(const KT_DisplayRefresh& refresh);
+    /** Replaces how the display's refresh is found (empty: the host window's screen, else 60 Hz); for tests
+        and displays that report nothing. [main] */
+    static void setDisplayRefreshSource(std::function<KT_DisplayRefresh()> source);
+
+    // Colour space
+    /** Follows the screen of the host view's window: a changed colour space becomes the process's screen
+        colour space and, when named, asks for an image reload ("Switching to ColorSpace %s "). Nothing
+        without a window or screen. [main] */
+    virtual void updateColorSpace();
+    const cg::ColorSpace* getColorSpace() const { return mColorSpace; }
+    /** The colour-space step for a screen's space (null: none known yet): the switch, the log lines and the
+        reload request as updateColorSpace. [main] */
+    void applyScreenColorSpace(const cg::ColorSpace* space);
+
+    // Painting
+    /** Asks the host view to redraw the GUI rectangle: scaled, grown by one device unit, far edges limited
+        to the scaled root, as a top-left region in device units. [main] */
+    virtual void invalidateHostRect(const KT_Rect& rect);
+    /** The device region invalidateHostRect asks for: the rectangle at the scale, grown by one unit (near
+        edges not below 0), far edges not beyond the scaled root's. [any] */
+    static KT_Rect hostRegionFor(const KT_Rect& rect, float scale, const KT_Rect& root);
+    /** Cuts the rectangle (or, with null, every filled slot of the dirty ring in ring order) around the
+        excluded area and asks the host view to redraw the pieces; ring slots of one unit of area or less
+        are dropped. Nothing is drawn here. [main] */
+    void paint(const KT_Rect* rect) override;
+    /** Paints the device region (null: everything) into the window context: clip, the tree unless an
+        on-top control covers it, the on-top controls. [main] */
+    virtual void paintRegion(const KT_Rect* deviceRegion);
+    /** Always true: the host view draws through a layer of its own. */
+    virtual bool drawsAsynchronously() const { return true; }
+    /** The "Cocoa View Updates" strategy, read from the preference on the first call and every 600th:
+        true for "SMOOTH" (the host view collects regions), false for "ECO" and "AUTO"; unknown values
+        are logged and change nothing. [main] */
+    virtual bool getViewUpdateStrategy();
+    /** Forgets the process-wide strategy and its countdown (tests). [main] */
+    static void resetViewUpdateStrategy();
+    /** Images are drawn directly: the caching mode is 0. [main] */
+    virtual int selectImageLayerCaching() { return 0; }
+    KT_Context* getContext() override;
+    KT_CG_Context* getWindowContext() const { return mContext.get(); }
+    /** A new off-screen platform context of the rectangle's whole size (the caller owns it). [main] */
+    KT_Context* createContext(const KT_Rect& rect) override;
+    void repaint() override;
+
+    // Images
+    /** Scans the image folder into the theme's graphics: PNG and SVG files by exact extension, in
+        name order; folders give categories, "Animations" and "Stickers" multi-frame groups; second-level
+        folders of other sub-products are skipped ("omitting dir %s"). [main] */
+    void loadImages(const std::string& folder, int themeIndex) override;
+    /** A platform graphic for a PNG file; null when the file name is longer than 63 bytes in Mac OS Roman
+        or cannot be written in it. [main] */
+    virtual KT_Graphic* createGraphic(const platform::URL& url, int themeIndex);
+
+    // Input and other overrides
+    /** Refreshes the preset list once after the focus came, ends an in-place text input, then the base. */
+    bool handleMouseDown(vec2& point, int modifiers) override;
+    /** Nothing while an in-place text input is active; else the base. [main] */
+    void handleMouseMoved(vec2 point) override;
+    /** The "Presets" list's current name to the display chain's head (message 64). [main] */
+    void handlePresetNameChanged() override;
+    /** The base, then the platform cursor follows: null shows the default cursor. [main] */
+    KT_Cursor* setCursor(KT_Cursor* cursor) override;
+    /** The host view's safe size; false when it has none. [main] */
+    bool getSafeSize(vec2& size);
+    void openTextEditor() override;
+
+    // Host-view notifications
+    void windowDidBecomeKey();
+    void windowDidResignKey();
+    void mouseDownOutsideView();
+    void dropConcluded();
+    bool presetsChecked() const { return mPresetsChecked; }
+
+    /** The mouse position in GUI units from the host view's global position. [main] */
+    virtual vec2 getMouseLocation();
+
+private:
+    void refreshPresetList();
+    void cutAndInvalidate(const KT_Rect& rect);
+    bool inPlaceTextInputActive() const;
+
+    std::unique_ptr<KT_CG_Context> mContext;
+    KT_Brindlesky_CocoaViewAUv2* mHostView = nullptr;
+    std::unique_ptr<platform::RunLoopTimer> mViewTimer;
+    bool mPresetsChecked = false;
+    std::string mDataFolder;
+    const cg::ColorSpace* mColorSpace = nullptr;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// Opens the editor window on a skin folder (its Scripts, Images and Fonts, the
+// setup script named after the plug-in's sub name) the way a host editor
+// does, runs the view timer's tick a number of times and takes a screenshot:
+// the off-screen view's own pixels, or, in an X11 window, the tree painted
+// again into an off-screen context. kt_snapshot --editor and the golden test of
+// the editor window share it.
+
+#include "KT_Brindlesky_CocoaViewAUv2.h"
+#include "KT_CG_Context.h"
+#include "KT_CocoaEditorWindow.h"
+#include "KT_Cocoa_ViewMan.h"
+#include "KT_ProcessDescription.h"
+#include "KT_ViewControl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace KtEditorSnapshot {
+
+struct Shot {
+    std::unique_ptr<KT_CG_Context> context; // null when the editor could not be opened
+    bool embedded = false;
+};
+
+/** The window's pixels in an off-screen context of the same size. */
+inline std::unique_ptr<KT_CG_Context> capture(KT_CocoaEditorWindow& editor)
+{
+    platform::HostView& view = editor.view().platformView();
+    const cg::Rect frame = view.frame();
+    const int w = static_cast<int>(frame.w), h = static_cast<int>(frame.h);
+    auto context = std::make_unique<KT_CG_Context>(w, h);
+    if (auto* offscreen = dynamic_cast<platform::OffscreenHostView*>(&view)) {
+        const std::vector<uint8_t> pixels = offscreen->pixels();
+        auto* out = reinterpret_cast<uint8_t*>(context->getBitmap());
+        const size_t row = size_t(w) * 4;
+        for (int y = 0; y < h && pixels.size() >= size_t(h) * row; ++y)
+            std::memcpy(out + size_t(y) * size_t(context->getRowLength()) * 4, pixels.data() + size_t(y) * row, row);
+        return context;
+    }
+    if (KT_ViewControl* root = editor.viewMan().getRootControl())
+        root->paintTree(context.get(), { 0, 0, float(w), float(h) }, true, true, true);
+    return context;
+}
+
+/** Opens the editor on the skin folder over the view interface, ticks and captures. [main] */
+inline Shot shoot(KT_View_Interface& viewInterface, const KT_ProcessDescription& info, const std::string& skinFolder,
+    int ticks, platform::HostView::Backend backend)
+{
+    KT_CocoaEditorWindow::Options options;
+    options.backend = backend;
+    options.dataFolder = skinFolder;
+    KT_CocoaEditorWindow editor(&viewInterface, nullptr, info, options);
+    Shot shot;
+    shot.embedded = editor.isEmbedded();
+    if (!shot.embedded)
+        return shot;
+    editor.tick(std::max(ticks, 1));
+    shot.context = capture(editor);
+    return shot;
+}
+
+} // namespace KtEditorSnapshot

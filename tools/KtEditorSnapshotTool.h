@@ -1,0 +1,84 @@
+#pragma once
+// kt_snapshot --editor on the product engine:
+//
+//   kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]
+//
+// opens the product's editor window on the skin folder (Scripts with the setup
+// script "Brindlesky.txt", Images, Fonts) as a host editor would, off-screen,
+// or with --x11 yes in an X11 window of its own (under xvfb-run without a
+// display), runs the view timer's tick n times (1 by default) and writes the
+// window as a screenshot.
+
+#include "Brindlesky_AudioMan.h"
+#include "KT_FourCC.h"
+#include "KT_Headless_View_Interface.h"
+#include "KT_View_Knob.h"
+#include "KT_View_ModAssigner.h"
+#include "KT_View_Slider.h"
+#include "KT_View_ValueDisplay.h"
+#include "KtEditorSnapshot.h"
+#include "KtPngWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace KtEditorSnapshot {
+
+/** Whether the command line asks for the editor window. */
+inline bool isToolCall(int argc, char** argv)
+{
+    return argc > 1 && std::string(argv[1]) == "--editor";
+}
+
+/** The editor window's screenshot for the command line; the exit code (2 for a bad command line). [main] */
+inline int runTool(int argc, char** argv)
+{
+    std::string skin, out = "kt_snapshot.png";
+    int ticks = 1;
+    bool x11 = false;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc)
+            return 2;
+        const std::string arg = argv[i], value = argv[i + 1];
+        if (arg == "--editor")
+            skin = value;
+        else if (arg == "--out")
+            out = value;
+        else if (arg == "--ticks" && std::sscanf(value.c_str(), "%d", &ticks) == 1 && ticks > 0 && ticks <= 100000)
+            continue;
+        else if (arg == "--x11" && (value == "yes" || value == "no"))
+            x11 = value == "yes";
+        else {
+            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]\n");
+            return 2;
+        }
+    }
+    if (!std::filesystem::is_directory(skin)) {
+        std::fprintf(stderr, "kt_snapshot: %s is not a folder\n", skin.c_str());
+        return 1;
+    }
+    KT_View_ValueDisplay::registerType();
+    KT_View_Knob::registerType();
+    KT_View_Slider::registerType();
+    KT_View_ModAssigner::registerType();
+    Brindlesky_registerDefinitions();
+    Brindlesky_AudioMan engine(fourCC("yVrn"));
+    engine.engage();
+    bool written = false;
+    {
+        KT_Headless_View_Interface viewInterface(&engine);
+        const Shot shot = shoot(viewInterface, *engine.getPluginConfig(), skin, ticks,
+            x11 ? platform::HostView::Backend::X11 : platform::HostView::Backend::Offscreen);
+        if (!shot.context)
+            std::fprintf(stderr, "kt_snapshot: the editor window could not be opened\n");
+        else
+            written = writePng(out.c_str(), *shot.context);
+    }
+    engine.disengage();
+    if (written)
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+    return written ? 0 : 1;
+}
+
+} // namespace KtEditorSnapshot

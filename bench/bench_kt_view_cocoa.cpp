@@ -3,6 +3,7 @@
 // one frame is a whole-window invalidation, the view timer's tick and the
 // window's draw. Target: a frame well inside the 60 Hz budget (under 8 ms).
 
+#include "KT_Brindlesky_CocoaViewAUv2.h"
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_HeadlessTestProduct.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,10 +77,15 @@ void BM_EditorWindowRepaint(benchmark::State& state)
             if (editor.guiBounds().w != 1040 || editor.guiBounds().h != 410)
                 state.SkipWithError("the skin did not load");
             editor.tick(1);
+            auto& window = static_cast<platform::OffscreenHostView&>(editor.view().platformView());
+            const int drawsBefore = window.drawCount();
             for (auto _ : state) {
                 editor.viewMan().invalidateAll();
                 editor.tick(1);
             }
+            // Each frame must reach the window's draw, or the time means nothing.
+            state.counters["draws/frame"] = benchmark::Counter(
+                double(window.drawCount() - drawsBefore) / double(std::max<int64_t>(state.iterations(), 1)));
         }
         engine.disengage();
     }

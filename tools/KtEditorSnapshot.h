@@ -1,17 +1,15 @@
 #pragma once
 // Opens the editor window on a skin folder (its Scripts, Images and Fonts, the
 // setup script named after the plug-in's sub name) the way a host editor
-// does, runs the view timer's tick a number of times and takes a screenshot:
-// the off-screen view's own pixels, or, in an X11 window, the tree painted
-// again into an off-screen context. kt_snapshot --editor and the golden test of
-// the editor window share it.
+// does, runs the view timer's tick a number of times and takes a screenshot
+// of the window's pixels (off-screen: its bitmap; X11: its back buffer).
+// kt_snapshot --editor and the golden test of the editor window share it.
 
 #include "KT_Brindlesky_CocoaViewAUv2.h"
 #include "KT_CG_Context.h"
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_ProcessDescription.h"
-#include "KT_ViewControl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,16 +30,13 @@ inline std::unique_ptr<KT_CG_Context> capture(KT_CocoaEditorWindow& editor)
     const cg::Rect frame = view.frame();
     const int w = static_cast<int>(frame.w), h = static_cast<int>(frame.h);
     auto context = std::make_unique<KT_CG_Context>(w, h);
-    if (auto* offscreen = dynamic_cast<platform::OffscreenHostView*>(&view)) {
-        const std::vector<uint8_t> pixels = offscreen->pixels();
-        auto* out = reinterpret_cast<uint8_t*>(context->getBitmap());
-        const size_t row = size_t(w) * 4;
-        for (int y = 0; y < h && pixels.size() >= size_t(h) * row; ++y)
-            std::memcpy(out + size_t(y) * size_t(context->getRowLength()) * 4, pixels.data() + size_t(y) * row, row);
-        return context;
-    }
-    if (KT_ViewControl* root = editor.viewMan().getRootControl())
-        root->paintTree(context.get(), { 0, 0, float(w), float(h) }, true, true, true);
+    const std::vector<uint8_t> pixels = view.pixels();
+    const size_t row = size_t(w) * 4;
+    if (pixels.size() < size_t(h) * row)
+        return nullptr;
+    auto* out = reinterpret_cast<uint8_t*>(context->getBitmap());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out + size_t(y) * size_t(context->getRowLength()) * 4, pixels.data() + size_t(y) * row, row);
     return context;
 }
 

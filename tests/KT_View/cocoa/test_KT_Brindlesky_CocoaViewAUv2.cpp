@@ -282,6 +282,13 @@ TEST_F(HostView, EcoDrawRectPaintsTheDirtyRectangleFlipped)
     EXPECT_EQ(viewMan->painted, (std::vector<KT_Rect> { { 10, 60, 30, 20 }, { 0, 0, 480, 480 } }));
 }
 
+TEST_F(HostView, MenuResultIsReadOnce)
+{
+    view->parseMenu(7);
+    EXPECT_EQ(view->getMenuResult(), 7);
+    EXPECT_EQ(view->getMenuResult(), 0);
+}
+
 TEST_F(HostView, SafeSizeNeedsAWindowOnAScreen)
 {
     EXPECT_EQ(view->viewSafeSize(), (vec2 { 1920, 1050 }));

@@ -4,6 +4,7 @@
 #include "PlatformCursor.h"
 #include "PlatformHostView.h"
 #include "PlatformRunLoop.h"
+#include "X11TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -52,28 +53,16 @@ struct Recorder : HostViewDelegate {
     void viewWillMoveToWindow(HostView&, bool in) override { calls.push_back(in ? "will-enter" : "will-leave"); }
 };
 
-class X11View : public ::testing::Test {
+class X11View : public X11HostFixture {
 protected:
-    xcb_connection_t* host = nullptr;
-    xcb_screen_t* screen = nullptr;
-    xcb_window_t parent = 0;
     std::unique_ptr<HostView> view;
     Recorder rec;
 
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
-        host = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(host))
-            GTEST_SKIP() << "no X server reachable (xcb error " << xcb_connection_has_error(host) << ")";
-        screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
-        parent = xcb_generate_id(host);
-        const uint32_t values[] = { screen->white_pixel };
-        xcb_create_window(host, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, 300, 200, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-        xcb_map_window(host, parent);
-        xcb_aux_sync();
+        connectHost(300, 200);
+        if (!host)
+            return;
         view = HostView::create(HostView::Backend::X11, 120, 80);
         ASSERT_NE(view, nullptr);
         view->setDelegate(&rec);
@@ -82,66 +71,12 @@ protected:
     void TearDown() override
     {
         view.reset();
-        if (host) {
-            if (parent)
-                xcb_destroy_window(host, parent);
-            xcb_disconnect(host);
-        }
-    }
-
-    void xcb_aux_sync() { free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr)); }
-
-    // Pumps the run loop until the condition holds (five seconds at most).
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        const double deadline = RunLoop::now() + 5;
-        while (!done()) {
-            if (RunLoop::now() > deadline)
-                return false;
-            RunLoop::current().runFor(0.01);
-        }
-        return true;
-    }
-
-    std::vector<xcb_window_t> childrenOf(xcb_window_t w)
-    {
-        std::vector<xcb_window_t> out;
-        if (xcb_query_tree_reply_t* t = xcb_query_tree_reply(host, xcb_query_tree(host, w), nullptr)) {
-            const xcb_window_t* c = xcb_query_tree_children(t);
-            out.assign(c, c + xcb_query_tree_children_length(t));
-            free(t);
-        }
-        return out;
-    }
-
-    // The pixel at (x, y from the top) of a window, as 0xRRGGBB.
-    uint32_t pixelAt(xcb_window_t w, int x, int y)
-    {
-        xcb_get_image_reply_t* r = xcb_get_image_reply(
-            host, xcb_get_image(host, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
-        if (!r)
-            return 0xDEADBEEF;
-        uint32_t v = 0;
-        std::memcpy(&v, xcb_get_image_data(r), 4);
-        free(r);
-        return v & 0xFFFFFF;
+        disconnectHost();
     }
 
     void sendButton(bool press, uint8_t button, int16_t x, int16_t y, uint16_t state, uint32_t time)
     {
-        xcb_button_press_event_t e {};
-        e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
-        e.detail = button;
-        e.time = time;
-        e.root = screen->root;
-        e.event = xcb_window_t(view->nativeHandle());
-        e.event_x = x;
-        e.event_y = y;
-        e.state = state;
-        e.same_screen = 1;
-        xcb_send_event(host, 0, e.event, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-            reinterpret_cast<const char*>(&e));
-        xcb_flush(host);
+        sendButtonTo(xcb_window_t(view->nativeHandle()), press, button, x, y, state, time);
     }
 
     uint8_t keycodeOf(uint32_t keysym)

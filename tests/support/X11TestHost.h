@@ -1,0 +1,112 @@
+#pragma once
+// The host's side in tests of X11 windows (Xvfb in the test run): a second
+// connection that makes the parent window, reads window trees and pixels back,
+// sends button events and pumps the current run loop until a condition holds.
+// The tests skip without an X server.
+
+#include "PlatformRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+class X11HostFixture : public ::testing::Test {
+protected:
+    /** Connects and maps a white parent window of the size; skips the test without an X server. */
+    void connectHost(uint16_t parentWidth, uint16_t parentHeight)
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
+        host = xcb_connect(nullptr, nullptr);
+        if (const int error = xcb_connection_has_error(host)) {
+            xcb_disconnect(host);
+            host = nullptr;
+            GTEST_SKIP() << "no X server reachable (xcb error " << error << ")";
+        }
+        screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+        parent = xcb_generate_id(host);
+        const uint32_t values[] = { screen->white_pixel };
+        xcb_create_window(host, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, parentWidth, parentHeight, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(host, parent);
+        xcb_aux_sync();
+    }
+    /** Destroys the parent window and disconnects. */
+    void disconnectHost()
+    {
+        if (!host)
+            return;
+        if (parent)
+            xcb_destroy_window(host, parent);
+        xcb_disconnect(host);
+        host = nullptr;
+    }
+
+    /** A round trip: everything sent before has reached the server. */
+    void xcb_aux_sync() { free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr)); }
+
+    /** Pumps the current run loop until the condition holds (five seconds at most). */
+    static bool pumpUntil(const std::function<bool()>& done)
+    {
+        const double deadline = platform::RunLoop::now() + 5;
+        while (!done()) {
+            if (platform::RunLoop::now() > deadline)
+                return false;
+            platform::RunLoop::current().runFor(0.01);
+        }
+        return true;
+    }
+
+    std::vector<xcb_window_t> childrenOf(xcb_window_t w)
+    {
+        std::vector<xcb_window_t> out;
+        if (xcb_query_tree_reply_t* t = xcb_query_tree_reply(host, xcb_query_tree(host, w), nullptr)) {
+            const xcb_window_t* c = xcb_query_tree_children(t);
+            out.assign(c, c + xcb_query_tree_children_length(t));
+            free(t);
+        }
+        return out;
+    }
+
+    /** The pixel at (x, y from the top) of a window, as 0xRRGGBB. */
+    uint32_t pixelAt(xcb_window_t w, int x, int y)
+    {
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            host, xcb_get_image(host, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        if (!r)
+            return 0xDEADBEEF;
+        uint32_t v = 0;
+        std::memcpy(&v, xcb_get_image_data(r), 4);
+        free(r);
+        return v & 0xFFFFFF;
+    }
+
+    /** A button press or release at (x, y from the top) of the window. */
+    void sendButtonTo(xcb_window_t window, bool press, uint8_t button, int16_t x, int16_t y, uint16_t state,
+        uint32_t time)
+    {
+        xcb_button_press_event_t e {};
+        e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+        e.detail = button;
+        e.time = time;
+        e.root = screen->root;
+        e.event = window;
+        e.event_x = x;
+        e.event_y = y;
+        e.state = state;
+        e.same_screen = 1;
+        xcb_send_event(host, 0, e.event, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+            reinterpret_cast<const char*>(&e));
+        xcb_flush(host);
+    }
+
+    xcb_connection_t* host = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_window_t parent = 0;
+};

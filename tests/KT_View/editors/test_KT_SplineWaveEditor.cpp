@@ -1,0 +1,274 @@
+#include "KT_SplineWaveEditor.h"
+
+#include "KT_Menu.h"
+
+#include "ViewFixture.h"
+
+#include <memory>
+#include <string>
+
+using KT_SplineWave::SplineContainer;
+using KT_SplineWave::SplineSegment;
+
+namespace {
+
+int countOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+// Bounds 420 x 140: the curve area is 400 x 100 from (10, 10), so curve x 1 is 100 pixels and the
+// points of the four humps lie at x 10, 110, ..., 410 and y 110.
+class SplineWaveTest : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        KT_SplineWaveEditor::registerType();
+        ViewFixture::SetUp();
+        const KT_Rect bounds { 0, 0, 420, 140 };
+        editor = std::make_unique<KT_SplineWaveEditor>(viewMan.get(), &bounds);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        ViewFixture::TearDown();
+    }
+    // A fresh editor for the next case of a table.
+    void restart()
+    {
+        TearDown();
+        SetUp();
+    }
+    SplineContainer& splines() { return editor->getSplines(); }
+    const SplineSegment& seg(int i) { return splines().segments[i]; }
+    int segments() { return splines().getNumSegments(0); }
+    void selectJoint(int point)
+    {
+        splines().segments[point - 1].selection |= 2;
+        splines().segments[point].selection |= 1;
+    }
+
+    std::unique_ptr<KT_SplineWaveEditor> editor;
+};
+
+} // namespace
+
+TEST_F(SplineWaveTest, NewEditorLogsTheSolverCheckAndHoldsFourHumps)
+{
+    const KT_Rect bounds { 0, 0, 256, 64 };
+    LogCapture log;
+    KT_SplineWaveEditor fresh(viewMan.get(), &bounds);
+    const std::string text = log.take();
+    EXPECT_EQ(countOf(text, "testT "), 5);
+    EXPECT_EQ(countOf(text, "X "), 100);
+    EXPECT_NE(text.find("X 0.00 -> 0.00 in"), std::string::npos);
+
+    SplineContainer& c = fresh.getSplines();
+    ASSERT_EQ(c.getNumSegments(0), 4);
+    EXPECT_FLOAT_EQ(c.getCurveLength(0), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const SplineSegment& s = c.segments[i];
+        EXPECT_EQ(s.start, (vec2 { float(i), 0 }));
+        EXPECT_EQ(s.end, (vec2 { float(i + 1), 0 }));
+        EXPECT_EQ(s.handle1, (vec2 { float(i), 1 }));
+        EXPECT_EQ(s.handle2, (vec2 { float(i), 1 }));
+        EXPECT_EQ(s.kind(), SplineSegment::kFreeHandles);
+        EXPECT_EQ(s.isEndOfCurve(), i == 3);
+    }
+}
+
+TEST_F(SplineWaveTest, RegistryRowCreatesTheEditor)
+{
+    std::unique_ptr<KT_ViewControl> made(viewMan->createControl("SplineWave", nullptr));
+    auto* wave = dynamic_cast<KT_SplineWaveEditor*>(made.get());
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(made->getPosition()->w, 256);
+    EXPECT_EQ(made->getPosition()->h, 64);
+    EXPECT_EQ(std::string(made->getName()).rfind("SplineWave ", 0), 0u);
+    EXPECT_EQ(made->getNumPorts(), 2);
+    EXPECT_STREQ(made->getColourSlotName(7), "DotSelect");
+    EXPECT_STREQ(made->getGraphicSlotName(0), "GSwitchBackground");
+}
+
+TEST_F(SplineWaveTest, PressesSelectPointsAndJoints)
+{
+    // Farther than 10 pixels from everything: nothing changes.
+    EXPECT_TRUE(editor->mouseDown({ 60, 80 }, 0));
+    EXPECT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kNone);
+    EXPECT_EQ(splines().countSelectedPoints(0), 0);
+    EXPECT_TRUE(editor->mouseDown({ 600, 110 }, 0)); // outside the grown curve area
+    EXPECT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kNone);
+
+    // The joint of segments 1 and 2 sets both bits.
+    editor->mouseDown({ 212, 108 }, 0);
+    EXPECT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kSegmentEnd);
+    EXPECT_EQ(editor->getDraggedSegment(), 1);
+    EXPECT_EQ(seg(1).selection, 2);
+    EXPECT_EQ(seg(2).selection, 1);
+    EXPECT_EQ(editor->getSnapshot().segments[1].selection, 2);
+
+    // Another point without Shift replaces the selection; with Shift adds to it.
+    editor->mouseDown({ 110, 110 }, 0);
+    EXPECT_EQ(splines().countSelectedPoints(0), 1);
+    editor->mouseDown({ 210, 110 }, 1);
+    EXPECT_EQ(splines().countSelectedPoints(0), 2);
+    // Shift on a selected joint clears both of its bits.
+    editor->mouseDown({ 210, 110 }, 1);
+    EXPECT_EQ(seg(1).selection, 1); // its start (point 1) stays selected
+    EXPECT_EQ(seg(2).selection, 0);
+    EXPECT_EQ(splines().countSelectedPoints(0), 1);
+
+    // The curve's start and its end.
+    editor->mouseDown({ 10, 110 }, 0);
+    EXPECT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kCurveStart);
+    EXPECT_EQ(seg(0).selection, 1);
+    editor->mouseDown({ 410, 110 }, 1);
+    EXPECT_EQ(editor->getDraggedSegment(), 3);
+    EXPECT_TRUE(splines().isPointSelected(0, 4));
+    EXPECT_EQ(splines().countSelectedPoints(0), 2);
+}
+
+TEST_F(SplineWaveTest, StartPointMovesOnlyVertically)
+{
+    editor->mouseDown({ 10, 110 }, 0);
+    ASSERT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kCurveStart);
+    editor->mouseDrag({ 80, 60 }, 0);
+    EXPECT_EQ(seg(0).start, (vec2 { 0, 0.5f }));
+    EXPECT_FLOAT_EQ(seg(0).end.x, 1);
+    editor->mouseDrag({ 80, -300 }, 0);
+    EXPECT_EQ(seg(0).start, (vec2 { 0, 1 }));
+    editor->mouseDrag({ 80, 900 }, 0);
+    EXPECT_EQ(seg(0).start, (vec2 { 0, 0 }));
+}
+
+TEST_F(SplineWaveTest, HandlesStayWithinTheirSegment)
+{
+    // Both handles of segment 1 sit at curve (1, 1): the second one wins the press.
+    editor->mouseDown({ 110, 10 }, 0);
+    ASSERT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kHandle2);
+    ASSERT_EQ(editor->getDraggedSegment(), 1);
+    editor->mouseDrag({ 400, -50 }, 0);
+    EXPECT_EQ(seg(1).handle2, (vec2 { 2, 1 }));
+    editor->mouseDrag({ 0, 500 }, 0);
+    EXPECT_EQ(seg(1).handle2, (vec2 { 1, 0 }));
+    EXPECT_EQ(seg(1).handle1, (vec2 { 1, 1 }));
+}
+
+TEST_F(SplineWaveTest, DraggedPointsAreReinsertedOrDeleted)
+{
+    struct Case {
+        const char* name;
+        float toX; // where the joint at curve x 2 (pixel 210) is dragged
+        int segments;
+        float firstEnds[4]; // end x of the segments after the drag
+    };
+    const Case cases[] = {
+        { "within its neighbours", 160, 4, { 1, 1.5f, 3, 4 } },
+        { "past its left neighbour", 60, 4, { 0.5f, 1, 3, 4 } },
+        { "past its right neighbour", 360, 4, { 1, 3, 3.5f, 4 } },
+        { "past the start", -40, 3, { 1, 3, 4, 0 } },
+        { "past the end", 460, 3, { 1, 3, 4, 0 } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        restart();
+        editor->mouseDown({ 210, 110 }, 0);
+        LogCapture log;
+        // Each drag restarts from the press: an earlier drag leaves no trace.
+        editor->mouseDrag({ 300, 60 }, 0);
+        editor->mouseDrag({ k.toX, 110 }, 0);
+        const std::string text = log.take();
+        ASSERT_EQ(segments(), k.segments);
+        EXPECT_FLOAT_EQ(splines().getCurveLength(0), 4);
+        for (int i = 0; i < k.segments; ++i) {
+            EXPECT_NEAR(seg(i).end.x, k.firstEnds[i], 1e-5f) << i;
+            EXPECT_FLOAT_EQ(seg(i).start.x, i == 0 ? 0 : seg(i - 1).end.x) << i;
+            EXPECT_EQ(seg(i).start.y, i == 0 ? 0 : seg(i - 1).end.y) << i;
+        }
+        EXPECT_EQ(text.find("newX < 0.f -0.50") != std::string::npos, k.toX < 0);
+    }
+}
+
+TEST_F(SplineWaveTest, MovingSelectedPoints)
+{
+    // Vertical only: the point and both of its neighbouring handles move; y stops at 1.
+    selectJoint(2);
+    editor->moveSelectedPoints(0, 0.25f);
+    EXPECT_EQ(seg(1).end, (vec2 { 2, 0.25f }));
+    EXPECT_EQ(seg(2).start, seg(1).end);
+    EXPECT_EQ(seg(1).handle2.y, 1.0f);
+    editor->moveSelectedPoints(0, 2);
+    EXPECT_EQ(seg(1).end.y, 1.0f);
+
+    // Passing a neighbour keeps the point's handles at their offsets from it.
+    restart();
+    selectJoint(2);
+    splines().segments[1].handle2 = { 1.75f, 0.5f };
+    splines().segments[2].handle1 = { 2.25f, 0.5f };
+    editor->moveSelectedPoints(-1.5f, 0.25f);
+    ASSERT_EQ(segments(), 4);
+    EXPECT_EQ(seg(0).end, (vec2 { 0.5f, 0.25f }));
+    EXPECT_EQ(seg(0).handle2, (vec2 { 0.25f, 0.75f }));
+    EXPECT_EQ(seg(1).handle1, (vec2 { 0.75f, 0.75f }));
+    EXPECT_FLOAT_EQ(seg(2).start.x, 1);
+    EXPECT_FLOAT_EQ(seg(2).end.x, 3);
+
+    // Two adjacent inner points dragged left beyond 0 both disappear.
+    restart();
+    selectJoint(1);
+    selectJoint(2);
+    LogCapture log;
+    editor->moveSelectedPoints(-2.5f, 0);
+    EXPECT_EQ(countOf(log.take(), "newX < 0.f"), 2);
+    EXPECT_EQ(segments(), 2);
+    EXPECT_FLOAT_EQ(seg(0).end.x, 3);
+    EXPECT_FLOAT_EQ(splines().getCurveLength(0), 4);
+    EXPECT_EQ(splines().segmentsUsed(), 2);
+
+    // The selected curve start: leftwards only its y, rightwards handle1's y too.
+    restart();
+    splines().segments[0].selection = 1;
+    splines().segments[0].handle1 = { 0, 0.5f };
+    editor->moveSelectedPoints(-1, 0.25f);
+    EXPECT_EQ(seg(0).start, (vec2 { 0, 0.25f }));
+    EXPECT_EQ(seg(0).handle1, (vec2 { 0, 0.5f }));
+    editor->moveSelectedPoints(1, 0.25f);
+    EXPECT_EQ(seg(0).start, (vec2 { 0, 0.5f }));
+    EXPECT_EQ(seg(0).handle1, (vec2 { 0, 0.75f }));
+}
+
+TEST_F(SplineWaveTest, ContextMenuDeletesSelectedPoints)
+{
+    EXPECT_EQ(editor->buildContextMenu()->getNumItems(), 0);
+    // A right press opens the menu instead of selecting.
+    editor->mouseDown({ 210, 110 }, 2);
+    EXPECT_EQ(splines().countSelectedPoints(0), 0);
+
+    // Only the ends: the store refuses both.
+    splines().segments[0].selection = 1;
+    splines().segments[3].selection = 2;
+    auto menu = editor->buildContextMenu();
+    ASSERT_EQ(menu->getNumItems(), 1);
+    EXPECT_EQ(menu->getEntries()[0]->getText(), "delete selected");
+    LogCapture log;
+    editor->deleteSelected();
+    const std::string text = log.take();
+    EXPECT_EQ(segments(), 4);
+    EXPECT_NE(text.find("Trying to remove Point 0 of curve"), std::string::npos);
+    EXPECT_NE(text.find("Trying to remove last Point of curve with fixed length"), std::string::npos);
+
+    // Two inner points go, through the menu's action.
+    selectJoint(1);
+    selectJoint(3);
+    auto second = editor->buildContextMenu();
+    auto* action = dynamic_cast<KT_Menu::Action*>(second->getEntries()[0].get());
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(segments(), 2);
+    EXPECT_FLOAT_EQ(seg(0).end.x, 2);
+    EXPECT_FLOAT_EQ(splines().getCurveLength(0), 4);
+}

@@ -4,7 +4,7 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|display|steps]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|display|steps|splinewave]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -25,7 +25,8 @@
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // --group display draws meters, a wavetable selector and a hotspot over the
-// headless test engine (KtDisplayGroup.h).
+// headless test engine (KtDisplayGroup.h); --group splinewave the spline wave
+// editor's four humps (KtSplineWaveSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -51,6 +52,7 @@
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
+#include "KtSplineWaveSample.h"
 #include "KtStepControlsGroup.h"
 
 #include <cstdio>
@@ -215,10 +217,31 @@ bool drawDisplayGroup(const std::string& out, const std::string& fonts, int widt
     return written;
 }
 
+// The spline wave editor's four humps (KtSplineWaveSample.h).
+bool drawSplineWave(const std::string& out, int width, int height)
+{
+    KT_HeadlessTestProduct engine;
+    engine.engage();
+    bool written = false;
+    {
+        KT_Headless_View_Interface viewInterface(&engine);
+        KT_Headless_ViewMan viewMan(&viewInterface);
+        KtSplineWaveSample::build(viewMan);
+        KT_CG_Context context(width, height);
+        context.setColourRGBA(1, 1, 1, 1);
+        context.fillRect({ 0, 0, float(width), float(height) });
+        viewMan.getRootControl()->paintTree(&context, { 0, 0, float(width), float(height) }, true, true, true);
+        written = writePng(out.c_str(), context);
+    }
+    engine.disengage();
+    return written;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|"
-                         "display|steps] [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]\n");
+                         "display|steps|splinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "[--edit name]\n");
     return 2;
 }
 
@@ -249,7 +272,7 @@ int main(int argc, char** argv)
             && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
                 || std::string(value) == "display"
-                || std::string(value) == "steps"))
+                || std::string(value) == "steps" || std::string(value) == "splinewave"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -274,6 +297,13 @@ int main(int argc, char** argv)
     if (group == "display") {
         if (!drawDisplayGroup(out, fonts, sizeGiven ? width : KtDisplayGroup::kWidth,
                 sizeGiven ? height : KtDisplayGroup::kHeight))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "splinewave") {
+        if (!drawSplineWave(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
+                sizeGiven ? height : KtSplineWaveSample::kHeight))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -1,9 +1,16 @@
 #include "KT_SplineWaveEditor.h"
 
+#include "GoldenImage.h"
+#include "KT_CG_Context.h"
 #include "KT_Menu.h"
+#include "KT_RecordingContext.h"
+#include "KtSplineWaveSample.h"
 
 #include "ViewFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -271,4 +278,54 @@ TEST_F(SplineWaveTest, ContextMenuDeletesSelectedPoints)
     EXPECT_EQ(segments(), 2);
     EXPECT_FLOAT_EQ(seg(0).end.x, 2);
     EXPECT_FLOAT_EQ(splines().getCurveLength(0), 4);
+}
+
+TEST_F(SplineWaveTest, DrawingSolvesOncePerPixelColumnWithinTheBuffer)
+{
+    KT_RecordingContext recorded;
+    editor->drawCurve(0, &recorded);
+    // Every stroked polyline has the given number of points.
+    auto polylines = [&](const std::string& expected) {
+        int matching = 0;
+        for (const std::string& c : recorded.calls()) {
+            if (c.rfind("strokePath ", 0) != 0)
+                continue;
+            EXPECT_EQ(c, expected);
+            ++matching;
+        }
+        return matching;
+    };
+    auto count = [&](const std::string& prefix) {
+        return std::count_if(recorded.calls().begin(), recorded.calls().end(),
+            [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    };
+    // 100 pixels per segment: the start, 99 solved columns and the end.
+    EXPECT_GE(polylines("strokePath 101 0 3"), 4);
+    recorded.clearCalls();
+    editor->drawPoints(0, &recorded);
+    EXPECT_EQ(count("fillCircle"), 5);
+    EXPECT_EQ(count("strokeCircle"), 8);
+
+    // 2,500 pixels per segment: the polyline stops at the buffer's 2,048 points.
+    const KT_Rect wide { 0, 0, 10020, 140 };
+    KT_SplineWaveEditor wideEditor(viewMan.get(), &wide);
+    recorded.clearCalls();
+    wideEditor.drawCurve(0, &recorded);
+    EXPECT_GE(polylines("strokePath 2048 0 3"), 4);
+}
+
+TEST_F(SplineWaveTest, FourHumpsMatchTheGolden)
+{
+    TearDown();
+    ViewFixture::SetUp();
+    KtSplineWaveSample::build(*viewMan);
+    const int w = KtSplineWaveSample::kWidth, h = KtSplineWaveSample::kHeight;
+    KT_CG_Context context(w, h);
+    context.setColourRGBA(1, 1, 1, 1);
+    context.fillRect({ 0, 0, float(w), float(h) });
+    viewMan->getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
+    const char* root = std::getenv("KT_TEST_DATA");
+    const std::filesystem::path golden = std::filesystem::path(root ? root : ".") / "data" / "golden" / "spline_wave.png";
+    // Anti-aliased edges may round a few steps apart; at most 0.2 % of the pixels may differ more.
+    EXPECT_TRUE(matchesGolden(context, golden.string(), GoldenTolerance { 3, 0.002 }));
 }

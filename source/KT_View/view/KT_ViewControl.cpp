@@ -45,6 +45,8 @@ KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 KT_ViewControl::~KT_ViewControl()
 {
+    if (mAnchor)
+        *mAnchor = nullptr;
     for (int i = 0; i < mNumPorts; ++i)
         connectParameterPort(i, nullptr);
     if (isDisposed()) {
@@ -474,6 +476,13 @@ void KT_ViewControl::setEnabled(bool enabled)
 }
 
 // Tree, visibility, geometry ---------------------------------------------------------------------
+
+const std::shared_ptr<KT_ViewControl*>& KT_ViewControl::lifeAnchor()
+{
+    if (!mAnchor)
+        mAnchor = std::make_shared<KT_ViewControl*>(this);
+    return mAnchor;
+}
 
 void KT_ViewControl::addControl(KT_ViewControl* child, int layers, bool offsetByParent)
 {

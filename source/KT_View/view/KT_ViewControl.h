@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,6 +309,8 @@ public:
     virtual void moveByVector(vec2 point, bool withSelected);
     /** Gives the control a new size, its position kept (layouts size their children). [main] */
     void setSize(float width, float height);
+    /** Changes the size alone: no redraw, no bounds notification (a collapsing pane resizes its parent). */
+    void resizeInPlace(float width, float height) { mBounds.w = width, mBounds.h = height; }
     /** Moves the edges outward by the amounts (no size below 6), the selected controls too on request. */
     virtual void changeBounds(bool withSelected, float left, float top, float right, float bottom);
     /** Scales sizes and child offsets. [main] */
@@ -500,6 +503,9 @@ public:
     KT_ViewMan* getViewManager() const { return mView; }
     void setNextSelected(KT_ViewControl* next) { mNextSelected = next; }
     KT_ViewControl* parentControl() const;
+    /** The cell other controls' references read this control through; it is cleared when the control is
+        deleted. Made on first use. [main] */
+    const std::shared_ptr<KT_ViewControl*>& lifeAnchor();
     KT_ViewControl* nextControl() const;
     KT_ViewControl* firstChildControl() const;
     bool isEditModeOn() const { return (mEditState & kEditMode) != 0; }
@@ -606,4 +612,27 @@ protected:
     KT_ControlCreator mCreator = nullptr;
     KT_ViewControl* mPrototype = nullptr;
     bool mEnabled = true;
+    std::shared_ptr<KT_ViewControl*> mAnchor;
+};
+
+/** A reference to another control (a client pane, a master) that reads as null once that control is
+    deleted, as every control is when the skin is reloaded. Main thread only. */
+template <class T>
+class KT_ControlRef {
+public:
+    KT_ControlRef() = default;
+    KT_ControlRef(T* control) { reset(control); }
+    void reset(T* control = nullptr)
+    {
+        if (control)
+            mAnchor = control->lifeAnchor();
+        else
+            mAnchor.reset();
+    }
+    T* get() const { return mAnchor && *mAnchor ? static_cast<T*>(*mAnchor) : nullptr; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    std::shared_ptr<KT_ViewControl*> mAnchor;
 };

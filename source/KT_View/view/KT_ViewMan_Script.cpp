@@ -167,6 +167,8 @@ void KT_ViewMan::readControlLine(KT_SetupLine& line, bool editable)
     }
     if (parent) {
         parent->addControl(control, layerMask, true);
+        // A pane reads mask -1 as its current layer alone; a script line means every layer.
+        control->setLayerMask(layerMask);
     } else {
         // No tree yet: the control becomes the root.
         control->setLayerMask(layerMask);

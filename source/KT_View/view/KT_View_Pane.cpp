@@ -3,12 +3,23 @@
 #include "KT_Context.h"
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
+#include "KT_View_Interface.h"
+#include "KT_parameter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 constexpr char kColourNames[][32] = { "Background", "Border", "BackHighlight", "Tint" };
+constexpr int kColourBackHighlight = 2;
+constexpr int32_t kLayerKinds[] = { KT_parameter::kKindInteger, KT_parameter::kKindMeter };
+constexpr KT_PortDescriptor kPorts[] = { { 0, "LayerMem", 2, kLayerKinds } };
+// One drag of a movable pane runs at a time, so its record is shared.
+struct {
+    vec2 click;
+    KT_Rect bounds;
+} sDrag;
 // Control flags of children that work on the pixels painted before them: image filters and lights.
 constexpr int32_t kEffectFlags = 0x8000 | 0x10000;
 
@@ -21,6 +32,16 @@ std::string defaultLayerName(int layer)
 {
     return "Layer " + std::to_string(layer + 1);
 }
+
+void copyLayerName(char (&cell)[KT_View_Pane::kNameCell], const char* name)
+{
+    std::snprintf(cell, sizeof cell, "%s", name ? name : "");
+}
+
+int layerBit(int layer)
+{
+    return int(1u << layer);
+}
 } // namespace
 
 KT_View_Pane::KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect* bounds)
@@ -29,13 +50,15 @@ KT_View_Pane::KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect* bounds)
     mCreator = &KT_View_Pane::create;
     setDefaultName("Pane");
     KT_ControlClassDescriptor d;
+    d.numPorts = 1;
+    d.portDescriptors = kPorts;
     d.numColours = 4;
     d.colourNames = kColourNames;
     initSlots(d);
     mIsContainer = true;
     mNumLayers = 1;
     for (int i = 0; i < kMaxLayers; ++i)
-        mLayerNames[i] = defaultLayerName(i);
+        copyLayerName(mLayerNames[i], defaultLayerName(i).c_str());
 }
 
 KT_View_Pane::~KT_View_Pane() = default;
@@ -46,17 +69,51 @@ KT_GuiObject* KT_View_Pane::create(void* viewMan, const float* bounds)
     return new KT_View_Pane(static_cast<KT_ViewMan*>(viewMan), &rect);
 }
 
+KT_GuiObject* KT_View_Pane::createCollapsible(void* viewMan, const float* bounds)
+{
+    auto* pane = static_cast<KT_View_Pane*>(create(viewMan, bounds));
+    pane->setCollapsible();
+    return pane;
+}
+
 void KT_View_Pane::setProperty(const char* name, int id, const char* value)
 {
-    if (name && std::strcmp(name, "layer") == 0) {
-        if (id >= 0 && id < kMaxLayers)
-            mLayerNames[id] = std::string(value ? value : "").substr(0, 31);
+    if (!name)
+        return KT_ViewControl::setProperty(name, id, value);
+    if (std::strcmp(name, "layer") == 0) {
+        // Ids past the 32 cells are ignored: there is no 33rd layer to name.
+        if (id < 0 || id >= kMaxLayers)
+            return;
+        copyLayerName(mLayerNames[id], value);
+        if (mNumLayers < id + 1)
+            mNumLayers = uint8_t(id + 1);
+        if (mCollapsible && id == mCurrentLayer)
+            setCollapsed(std::strcmp(mLayerNames[id], "-") == 0);
+        KT_parameter* bound = getParamInfo(0);
+        if (bound && bound->kind() != KT_parameter::kKindMeter && int(getValue(0)) == id) {
+            const float again = getValue(0);
+            setParameterValue(0, &again);
+        }
         return;
     }
-    if (name && std::strcmp(name, "hideOnInit") == 0) {
-        mHideOnInit = value && std::strcmp(value, "YES") == 0;
-        return;
-    }
+    const bool yes = value && std::strcmp(value, "YES") == 0;
+    static const struct {
+        const char* name;
+        bool KT_View_Pane::*flag;
+    } kSwitches[] = {
+        { "hideOnInit", &KT_View_Pane::mHideOnInit },
+        { "movable", &KT_View_Pane::mMovable },
+        { "RackMember", &KT_View_Pane::mRackMember },
+        { "clickThrough", &KT_View_Pane::mClickThrough },
+        { "disableStandardMenu", &KT_View_Pane::mDisableStandardMenu },
+    };
+    for (const auto& s : kSwitches)
+        if (std::strcmp(name, s.name) == 0) {
+            // Only "YES" switches on; other values leave the flag as it is.
+            if (yes)
+                this->*s.flag = true;
+            return;
+        }
     if (name && std::strcmp(name, "useOffscreen") == 0) {
         setUseOffscreen(value && std::strcmp(value, "YES") == 0);
         return;
@@ -69,12 +126,15 @@ void KT_View_Pane::outputSetup(std::FILE* file)
     KT_ViewControl::outputSetup(file);
     if (!file)
         return;
-    for (int i = 0; i < kMaxLayers; ++i)
-        if (i < mNumLayers || mLayerNames[i] != defaultLayerName(i))
-            std::fprintf(file, "\nPROPERTY control='%s' name='layer' id='%d' value='%s'", getName(), i,
-                mLayerNames[i].c_str());
-    if (mHideOnInit)
-        std::fprintf(file, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", getName());
+    for (int i = 0; i < mNumLayers; ++i)
+        std::fprintf(file, "\nPROPERTY control='%s' name='layer' id='%d' value='%s'", getName(), i,
+            mLayerNames[i]);
+    const std::pair<bool, const char*> switches[] = { { mMovable, "movable" }, { mHideOnInit, "hideOnInit" },
+        { mRackMember, "RackMember" }, { mClickThrough, "clickThrough" },
+        { mDisableStandardMenu, "disableStandardMenu" } };
+    for (const auto& [on, switchName] : switches)
+        if (on)
+            std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), switchName);
     if (mUseOffscreen)
         std::fprintf(file, "\nPROPERTY control='%s' name='useOffscreen' id='0' value='YES'", getName());
 }
@@ -164,7 +224,308 @@ void KT_View_Pane::paintOffscreen(KT_Context* context, bool drawSelf, bool drawO
 
 const char* KT_View_Pane::getLayerName(int layer)
 {
-    return layer >= 0 && layer < kMaxLayers ? mLayerNames[layer].c_str() : nullptr;
+    return layer >= 0 && layer < kMaxLayers ? mLayerNames[layer] : nullptr;
+}
+
+void KT_View_Pane::setLayerName(int layer, const char* name)
+{
+    if (layer < 0 || layer >= kMaxLayers)
+        return;
+    copyLayerName(mLayerNames[layer], name);
+    if (layer == mCurrentLayer)
+        selectLayer(layer);
+}
+
+void KT_View_Pane::receiveMessage(KT_Object* sender, int message, int value, void* data)
+{
+    switch (message) {
+    case kMessageRenameEnded:
+        if (data == mLayerNames[mCurrentLayer]) {
+            invalidate();
+            return;
+        }
+        break;
+    case kMessagePreferencesChanged: // the editor is built
+        if (mHideOnInit && (!mShownByControl || isEditModeOn()))
+            setVisible(false, -1, false);
+        break;
+    case kMessageSelectLayerByName:
+        selectLayerByName(value, static_cast<const char*>(data));
+        break;
+    case kMessageReveal:
+        if (sender != this)
+            if (auto* child = dynamic_cast<KT_ViewControl*>(sender); child && child->parentControl() == this) {
+                const int mask = child->getLayerMask();
+                if (!(mask & layerBit(mCurrentLayer))) {
+                    int target = 0;
+                    for (int i = 0; i < mNumLayers; ++i)
+                        if (mask & layerBit(i)) {
+                            target = i;
+                            break;
+                        }
+                    // Keep the layer when switching would hide the control being worked with.
+                    KT_ViewControl* holder = mView ? mView->getSelectedControl() : nullptr;
+                    while (holder && holder->parentControl() != this)
+                        holder = holder->parentControl();
+                    if (!holder || (holder->getLayerMask() & layerBit(target)))
+                        selectLayer(target);
+                    else
+                        debugPrint("Can not switch layer because current control would become invisible");
+                }
+            }
+        break;
+    default:
+        break;
+    }
+    KT_ViewControl::receiveMessage(sender, message, value, data);
+}
+
+void KT_View_Pane::selectLayerByName(int value, const char* name)
+{
+    if (!name)
+        return;
+    bool matched = false;
+    if (!getColour(kColourBackHighlight)) {
+        if (value != 0 && mNumLayers > 1)
+            for (int i = 0; i < mNumLayers; ++i)
+                if (std::strcmp(mLayerNames[i], name) == 0) {
+                    matched = true;
+                    if (i != mCurrentLayer)
+                        selectLayer(i);
+                }
+    } else {
+        // A tab or page button: the name lights it, and selects its layer unless that is layer 0.
+        for (int i = 0; i < mNumLayers; ++i) {
+            if (std::strcmp(mLayerNames[i], name) != 0)
+                continue;
+            matched = true;
+            if (value == 0) {
+                mHighlight = kHighlightOff;
+            } else {
+                mHighlight = uint32_t(i);
+                if (i != 0 && i != mCurrentLayer)
+                    selectLayer(i);
+            }
+            if (isVisible(true))
+                invalidate();
+        }
+    }
+    if (matched && !isVisible(true))
+        if (KT_ViewControl* p = parentControl())
+            p->receiveMessage(this, kMessageReveal, 0, nullptr);
+}
+
+void KT_View_Pane::connectParameterPort(int port, KT_parameter* parameter)
+{
+    KT_ViewControl::connectParameterPort(port, parameter);
+    if (port == 0 && parameter && getParamInfo(0) == parameter && parameter->kind() == KT_parameter::kKindMeter)
+        setTimerClient(true);
+}
+
+void KT_View_Pane::setParameterValue(int port, const void* value)
+{
+    KT_ViewControl::setParameterValue(port, value);
+    if (port == 0 && value) {
+        float v;
+        std::memcpy(&v, value, sizeof v);
+        // Truncated: 1.9 is layer 1. NaN and values past int's range read as an unknown layer.
+        applyLayer(std::isfinite(v) && std::fabs(v) < 1e9f ? int(v) : -1);
+    }
+}
+
+void KT_View_Pane::timer()
+{
+    KT_parameter* bound = getParamInfo(0);
+    if (!bound || bound->kind() != KT_parameter::kKindMeter)
+        return;
+    const float v = getValue(0);
+    // A polled meter rounds to the nearest layer; it is compared as a layer, so a value that stays within
+    // one layer applies nothing again.
+    const int layer = std::isfinite(v) && std::fabs(v) < 1e9f ? int(std::floor(v + 0.5f)) : -1;
+    if (mPolledValid && layer == mPolledValue)
+        return;
+    mPolledValue = layer;
+    mPolledValid = true;
+    applyLayer(layer);
+}
+
+void KT_View_Pane::applyLayer(int value)
+{
+    const int layer = value >= 0 && value < mNumLayers ? value : 0;
+    if (mCollapsible)
+        setCollapsed(std::strcmp(mLayerNames[layer], "-") == 0);
+    KT_ViewControl* first = firstChildControl();
+    if (first && layer != mCurrentLayer)
+        first->setVisible(false, layerBit(mCurrentLayer), true);
+    mCurrentLayer = uint8_t(layer);
+    if (first)
+        first->setVisible(mVisible, layerBit(layer), true);
+    ++mAppliedCount;
+    sendMessage(kFlagControl, kMessageLayerApplied, layer, nullptr);
+    invalidate();
+}
+
+void KT_View_Pane::selectLayer(int layer)
+{
+    const float v = float(layer);
+    KT_parameter* bound = getParamInfo(0);
+    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+    const unsigned appliedBefore = mAppliedCount;
+    if (bound && vi && bound->kind() != KT_parameter::kKindMeter)
+        vi->view_setParameter(bound->ParamID, &v);
+    // The parameter may have echoed the value back to this pane already: apply (and announce) it once.
+    if (mAppliedCount == appliedBefore)
+        setParameterValue(0, &v);
+}
+
+void KT_View_Pane::selectNextLayer()
+{
+    if (mNumLayers >= kMaxLayers)
+        return;
+    ++mNumLayers;
+    selectLayer(mNumLayers - 1);
+}
+
+void KT_View_Pane::addControl(KT_ViewControl* child, int layers, bool offsetByParent)
+{
+    if (!child)
+        return;
+    if (layers == -1)
+        layers = layerBit(mCurrentLayer);
+    KT_ViewControl::addControl(child, layers, offsetByParent);
+    if (!mVisible || !(child->getLayerMask() & layerBit(mCurrentLayer)))
+        child->setVisible(false, -1, false);
+}
+
+void KT_View_Pane::setVisible(bool visible, int layers, bool withSiblings)
+{
+    if (mHideOnInit && withSiblings) {
+        setVisible(false, layers, false);
+        if (KT_ViewControl* sibling = nextControl())
+            sibling->setVisible(visible, layers, true);
+        return;
+    }
+    if (mLayerMask & layers) {
+        if (mVisible && !visible)
+            invalidate();
+        mVisible = visible;
+        mEditState &= ~kEditSelected;
+    }
+    if (KT_ViewControl* first = firstChildControl()) {
+        first->setVisible(false, ~layerBit(mCurrentLayer), true);
+        first->setVisible(mVisible, layerBit(mCurrentLayer), true);
+    }
+    if (withSiblings)
+        if (KT_ViewControl* sibling = nextControl())
+            sibling->setVisible(visible, layers, true);
+    invalidate();
+}
+
+void KT_View_Pane::showPane(bool visible, int layers)
+{
+    mShownByControl = visible;
+    setVisible(visible, layers, false);
+    sendMessage(kFlagControl, kMessageLayerApplied, mCurrentLayer, nullptr);
+}
+
+void KT_View_Pane::revealChild(KT_ViewControl* child)
+{
+    receiveMessage(child, kMessageReveal, 0, nullptr);
+}
+
+void KT_View_Pane::setCollapsed(bool collapse)
+{
+    KT_ViewControl* parent = parentControl();
+    if (parent) {
+        const KT_Rect& p = *parent->getPosition();
+        const float bottom = mBounds.y + mBounds.h - 5;
+        if (collapse && bottom < p.y + p.h) {
+            parent->invalidate();
+            parent->resizeInPlace(p.w, p.h - mBounds.h);
+        } else if (!collapse && p.y + p.h < bottom) {
+            parent->resizeInPlace(p.w, p.h + mBounds.h);
+            parent->invalidate();
+        }
+    }
+    mCollapsed = collapse;
+}
+
+int KT_View_Pane::currentPageNumber() const
+{
+    int page = 0;
+    char rest = 0;
+    if (std::sscanf(mLayerNames[mCurrentLayer], "#page%d%c", &page, &rest) != 1)
+        return 0;
+    return page;
+}
+
+bool KT_View_Pane::mouseDown(vec2 point, int modifiers)
+{
+    if (modifiers & kModControl) {
+        if (mDisableStandardMenu)
+            return false;
+        return KT_ViewControl::mouseDown(point, modifiers);
+    }
+    if (const int page = currentPageNumber(); page != 0 && mView && mView->getViewInterface())
+        mView->getViewInterface()->selectPage(page);
+    if (mMovable) {
+        sDrag.click = point;
+        sDrag.bounds = mBounds;
+        makeLast();
+        invalidate();
+        return true;
+    }
+    if (mRackMember) {
+        const float dy = point.y - mBounds.y;
+        const bool top = dy < 7, bottom = dy - mBounds.h > -7;
+        if (top || bottom) {
+            for (KT_Tree* t = top ? prev : next; t; t = top ? t->prev : t->next) {
+                auto* sibling = dynamic_cast<KT_ViewControl*>(t);
+                if (!sibling || !sibling->isVisible(true))
+                    continue;
+                if (top)
+                    insertBefore(sibling);
+                else
+                    insertAfter(sibling);
+                if (KT_ViewControl* p = parentControl())
+                    p->invalidate();
+                break;
+            }
+            return false;
+        }
+    }
+    if (KT_ViewControl* parent = parentControl()) {
+        mMouseForwarded = parent->mouseDown(point, modifiers);
+        return mMouseForwarded;
+    }
+    return mMouseForwarded;
+}
+
+void KT_View_Pane::mouseDrag(vec2 point, int modifiers)
+{
+    KT_ViewControl* parent = parentControl();
+    if (mMovable && parent) {
+        const KT_Rect& p = *parent->getPosition();
+        float x = sDrag.bounds.x + std::floor(point.x - sDrag.click.x + 0.5f);
+        float y = sDrag.bounds.y + std::floor(point.y - sDrag.click.y + 0.5f);
+        x = std::max(x, p.x);
+        y = std::max(y, p.y);
+        if (x + sDrag.bounds.w > p.x + p.w)
+            x = p.x + p.w - sDrag.bounds.w;
+        if (y + sDrag.bounds.h > p.y + p.h)
+            y = p.y + p.h - sDrag.bounds.h;
+        moveBy(false, false, x - mBounds.x, y - mBounds.y);
+    }
+    if (mMouseForwarded && parent)
+        parent->mouseDrag(point, modifiers);
+}
+
+void KT_View_Pane::mouseUp(vec2 point, int modifiers)
+{
+    if (mMouseForwarded)
+        if (KT_ViewControl* parent = parentControl())
+            parent->mouseUp(point, modifiers);
+    mMouseForwarded = false;
 }
 
 KT_RootView::KT_RootView(KT_ViewMan* viewMan, const KT_Rect* bounds)

@@ -1,10 +1,13 @@
 #pragma once
-// The container that holds a skin's controls, in its least form: the four
-// colour slots, a number of named layers (the "Attach Pane" menu offers panes
-// with several), the hideOnInit switch a setup sets, and painting through an
-// off-screen bitmap of its own ("useOffscreen") so that image-filter children
-// can rewrite what was drawn before them. Its drawing, layer switching, cache,
-// surfaces and menus come with the pane control itself. Main thread only.
+// The container that holds a skin's controls. A pane has up to 32 named layers;
+// every child carries a mask of the layers it shows on, so one pane holds
+// several pages and shows one at a time. The current layer follows the
+// parameter on the "LayerMem" port (a meter is polled on the timer), controller
+// pages ("#page<n>" layers), message 79 and buttons that open the pane. A pane
+// can collapse ("CollPane"), stay hidden until a control opens it
+// ("hideOnInit") and paint through an off-screen bitmap of its own
+// ("useOffscreen") so that image-filter children can rewrite what was drawn
+// before them. Main thread only.
 
 #include "KT_ViewControl.h"
 
@@ -16,6 +19,10 @@ public:
     static constexpr const char* kTypeName = "Pane";
     static constexpr int kMaxLayers = 32;
     static constexpr int kDefaultSize = 200;
+    static constexpr int kNameCell = 32; // a layer name: 31 characters and the terminator
+    static constexpr int kMessageLayerApplied = 46;
+    static constexpr int kMessageSelectLayerByName = 79;
+    static constexpr int kHighlightOff = 32;
 
     /** A pane with the bounds, named "Pane <id>". [main] */
     KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect* bounds);
@@ -23,15 +30,63 @@ public:
     /** The registry's creator. [main] */
     static KT_GuiObject* create(void* viewMan, const float* bounds);
 
-    const char* getTypeName() const override { return kTypeName; }
+    /** The registry's creator of a collapsible pane ("CollPane"). */
+    static KT_GuiObject* createCollapsible(void* viewMan, const float* bounds);
+
+    /** "CollPane" when collapsible, else "Pane". */
+    const char* getTypeName() const override { return mCollapsible ? "CollPane" : kTypeName; }
     /** Sets the number of layers (1 to 32). [main] */
     void setNumLayers(int count) { mNumLayers = static_cast<uint8_t>(count < 1 ? 1 : count > kMaxLayers ? kMaxLayers : count); }
-    /** "layer" names layer id; "hideOnInit" and "useOffscreen" take "YES" or "NO"; the rest as the base. */
+    /** "layer" names layer id (0 to 31, cut to 31 characters; other ids are ignored) and raises the layer
+        count to hold it; "hideOnInit", "movable", "RackMember", "clickThrough", "disableStandardMenu" take
+        "YES", "useOffscreen" "YES" or "NO"; the rest as the base. [main] */
     void setProperty(const char* name, int id, const char* value) override;
-    /** The colour slots as the base writes them, then the layer names. [main] */
+    /** The colour slots as the base writes them, then the layer names and the set flags. [main] */
     void outputSetup(std::FILE* file) override;
+    /** A layer's name cell (32 characters); null outside 0 to 31. */
     const char* getLayerName(int layer) override;
     bool isHiddenOnInit() const { return mHideOnInit; }
+
+    /** 75: hides a hideOnInit pane no control opened; 79: selects or lights a layer by name; 101: shows the
+        layer of a child asking to be revealed; 68: redraws when its current name cell was edited. */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
+    /** A meter on "LayerMem" makes the pane a timer client. [main] */
+    void connectParameterPort(int port, KT_parameter* parameter) override;
+    /** Port 0 applies the value truncated to a layer. [main] */
+    void setParameterValue(int port, const void* value) override;
+    /** Polls a meter on "LayerMem" and applies the value rounded to a layer when it changed. [main] */
+    void timer() override;
+    /** Mask -1 stands for the current layer alone; a child off the shown layer (or under a hidden pane) is
+        hidden. [main] */
+    void addControl(KT_ViewControl* child, int layers, bool offsetByParent) override;
+    /** As the base, but the children follow layer by layer, and a hideOnInit pane ignores what its parent
+        passes down its children: only a request to the pane alone shows it. [main] */
+    void setVisible(bool visible, int layers, bool withSiblings) override;
+    /** Writes the layer to a bound non-meter parameter, then applies it. [main] */
+    void selectLayer(int layer) override;
+    /** Appends a layer (up to 32) and selects it. [main] */
+    void selectNextLayer() override;
+    /** Shows the layer that holds the child, unless that hides the selected control; then asks the parent. */
+    void revealChild(KT_ViewControl* child) override;
+    /** A plain click on a "#page<n>" layer (n not 0) shows that controller page; then forwards the click to
+        the parent. A context click is the pane's own menu. [main] */
+    bool mouseDown(vec2 point, int modifiers) override;
+    void mouseDrag(vec2 point, int modifiers) override;
+    void mouseUp(vec2 point, int modifiers) override;
+
+    /** Makes a layer current: 0 when outside the layer count; the old layer's children hide, the new one's
+        show; broadcasts message 46 with the layer. [main] */
+    void applyLayer(int value);
+    /** A button opening or closing the pane (with all its layers for -1); broadcasts message 46. [main] */
+    void showPane(bool visible, int layers);
+    /** Renames a layer (cut to 31 characters); the current layer is selected again. [main] */
+    virtual void setLayerName(int layer, const char* name);
+    virtual void setCollapsible() { mCollapsible = true; }
+    bool isCollapsible() const { return mCollapsible; }
+    bool isCollapsed() const { return mCollapsed; }
+    bool wasShownByControl() const { return mShownByControl; }
+    /** The highlight layer (0 to 31) or kHighlightOff. */
+    uint32_t getHighlight() const { return mHighlight; }
 
     /** Switches painting through the pane's own off-screen bitmap; its context is made at the next paint or
         bounds change. [main] */
@@ -59,7 +114,25 @@ public:
     EditTransform& getEditTransform() { return mEditTransform; }
 
 private:
-    std::string mLayerNames[kMaxLayers];
+    /** A collapsing pane takes its height from its parent; expanding gives it back. */
+    void setCollapsed(bool collapse);
+    /** The "#page<n>" number of the current layer; 0 when it names no page. */
+    int currentPageNumber() const;
+    void selectLayerByName(int value, const char* name);
+
+    char mLayerNames[kMaxLayers][kNameCell] = {};
+    uint32_t mHighlight = kHighlightOff;
+    bool mShownByControl = false;
+    bool mMovable = false;
+    bool mRackMember = false;
+    bool mCollapsible = false;
+    bool mCollapsed = false;
+    bool mMouseForwarded = false;
+    bool mClickThrough = false;
+    bool mDisableStandardMenu = false;
+    bool mPolledValid = false;
+    int mPolledValue = 0;
+    unsigned mAppliedCount = 0;
     void fitOffscreen();
     void paintOffscreen(KT_Context* context, bool drawSelf, bool drawOverlays);
 

@@ -1,6 +1,7 @@
 // The pane's painting through its own off-screen bitmap: the children draw into it, effect children
 // (image filters, lights) rewrite it, and it reaches the editor's context after the last of them.
 
+#include "KT_Colour.h"
 #include "KT_SoftwareContext.h"
 #include "KT_View_Pane.h"
 
@@ -138,4 +139,232 @@ TEST_F(PaneOffscreen, AnAreaAwayFromThePanePaintsNothing)
     Painter* child = add({ 10, 20, 20, 30 }, 0x204060ff);
     pane->paintTree(&window, { 60, 60, 10, 10 }, true, true, false);
     EXPECT_EQ(child->paintedInto, nullptr);
+}
+
+namespace {
+
+/** Counts the layer broadcasts (message 46) that reach it. */
+class LayerWatcher : public TestControl {
+public:
+    using TestControl::TestControl;
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+    {
+        if (message == KT_View_Pane::kMessageLayerApplied)
+            layers.push_back(value);
+        TestControl::receiveMessage(sender, message, value, data);
+    }
+    std::vector<int> layers;
+};
+
+/** A pane with three layers and one child on each (masks 1, 2, 4), visible, out of edit mode. */
+class PaneLayers : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        const KT_Rect bounds { 0, 0, 200, 200 };
+        pane = new KT_View_Pane(viewMan.get(), &bounds);
+        viewMan->addControl(pane, nullptr);
+        pane->setVisible(true, -1, false);
+        pane->setEditState(0);
+        pane->setProperty("layer", 1, "Two");
+        pane->setProperty("layer", 2, "Three");
+        for (int i = 0; i < 3; ++i) {
+            children[i] = new TestControl(viewMan.get(), { 10, 10, 20, 20 });
+            children[i]->setEditState(0);
+            pane->addControl(children[i], 1 << i, false);
+        }
+        watcher = make<LayerWatcher>({ 300, 300, 5, 5 });
+    }
+    /** Which of the three children are visible, as "100" for the first alone. */
+    std::string shown() const
+    {
+        std::string s;
+        for (auto* c : children)
+            s += c->isVisible(false) ? '1' : '0';
+        return s;
+    }
+    void setMeter(float v)
+    {
+        const KT_parameter* p = param("Meter");
+        *static_cast<float*>(engine->getModule(p->moduleIndex)->getParameterPointer(p->indexInModule)) = v;
+    }
+
+    KT_View_Pane* pane = nullptr;
+    TestControl* children[3] = {};
+    LayerWatcher* watcher = nullptr;
+};
+
+} // namespace
+
+TEST_F(PaneLayers, AnIntegerParameterShowsOneLayerAtATimeTruncatedAndZeroOutsideTheCount)
+{
+    pane->connectParameterPort(0, param("Int")); // the engine's 50 is outside the count: layer 0
+    EXPECT_EQ(shown(), "100");
+    struct Case {
+        float value;
+        int layer;
+        const char* shown;
+    } cases[] = { { 2, 2, "001" }, { 5, 0, "100" }, { 1.9f, 1, "010" }, { -1, 0, "100" }, { 2.99f, 2, "001" } };
+    for (const Case& c : cases) {
+        pane->setParameterValue(0, &c.value);
+        EXPECT_EQ(pane->getCurrentLayer(), c.layer) << c.value;
+        EXPECT_EQ(shown(), c.shown) << c.value;
+    }
+    watcher->layers.clear();
+    pane->selectLayer(1);
+    EXPECT_FLOAT_EQ(engineValue("Int"), 1) << "a selected layer is written to the parameter";
+    EXPECT_EQ(watcher->layers, std::vector<int>({ 1 }));
+    EXPECT_EQ(shown(), "010");
+}
+
+TEST_F(PaneLayers, AMeterIsPolledRoundedAndAnnouncesOnlyChanges)
+{
+    pane->connectParameterPort(0, param("Meter"));
+    EXPECT_TRUE(pane->isTimerClient());
+    setMeter(0.4f);
+    pane->timer();
+    EXPECT_EQ(pane->getCurrentLayer(), 0);
+    watcher->layers.clear();
+    setMeter(0.6f);
+    pane->timer();
+    EXPECT_EQ(pane->getCurrentLayer(), 1);
+    EXPECT_EQ(shown(), "010");
+    pane->timer();
+    setMeter(0.7f); // the same layer
+    pane->timer();
+    EXPECT_EQ(watcher->layers, std::vector<int>({ 1 }));
+}
+
+TEST_F(PaneLayers, AChildAddedForAllLayersLandsOnTheCurrentOneAlone)
+{
+    const float two = 2;
+    pane->setParameterValue(0, &two);
+    auto* current = new TestControl(viewMan.get(), { 0, 0, 5, 5 });
+    pane->addControl(current, -1, false);
+    EXPECT_EQ(current->getLayerMask(), 4);
+    EXPECT_TRUE(current->isVisible(false));
+    auto* other = new TestControl(viewMan.get(), { 0, 0, 5, 5 });
+    pane->addControl(other, 1, false);
+    EXPECT_FALSE(other->isVisible(false));
+    pane->setVisible(false, -1, false);
+    auto* underHidden = new TestControl(viewMan.get(), { 0, 0, 5, 5 });
+    pane->addControl(underHidden, -1, false);
+    EXPECT_FALSE(underHidden->isVisible(false));
+}
+
+TEST_F(PaneLayers, AHideOnInitPaneOpensOnlyWhenAskedAlone)
+{
+    const KT_Rect bounds { 20, 20, 50, 50 };
+    auto* inner = new KT_View_Pane(viewMan.get(), &bounds);
+    inner->setProperty("hideOnInit", 0, "YES");
+    inner->setEditState(0);
+    pane->addControl(inner, 1, false);
+    pane->setVisible(true, -1, false);
+    EXPECT_FALSE(inner->isVisible(false));
+    pane->receiveMessage(viewMan.get(), KT_ViewControl::kMessagePreferencesChanged, 0, nullptr);
+    inner->receiveMessage(viewMan.get(), KT_ViewControl::kMessagePreferencesChanged, 0, nullptr);
+    EXPECT_FALSE(inner->isVisible(false));
+    watcher->layers.clear();
+    inner->showPane(true, -1);
+    EXPECT_TRUE(inner->isVisible(false));
+    EXPECT_EQ(watcher->layers, std::vector<int>({ 0 }));
+    inner->receiveMessage(viewMan.get(), KT_ViewControl::kMessagePreferencesChanged, 0, nullptr);
+    EXPECT_TRUE(inner->isVisible(false)) << "a pane a control opened stays open";
+    inner->showPane(false, -1);
+    inner->receiveMessage(viewMan.get(), KT_ViewControl::kMessagePreferencesChanged, 0, nullptr);
+    EXPECT_FALSE(inner->isVisible(false));
+}
+
+TEST_F(PaneLayers, ACollapsiblePaneAtTheBottomGivesItsHeightToItsParentOnce)
+{
+    auto* bottom = static_cast<KT_View_Pane*>(KT_View_Pane::createCollapsible(viewMan.get(),
+        std::array<float, 4> { 0, 160, 200, 40 }.data()));
+    pane->addControl(bottom, 1, false);
+    EXPECT_STREQ(bottom->getTypeName(), "CollPane");
+    bottom->setProperty("layer", 0, "-");
+    EXPECT_TRUE(bottom->isCollapsed());
+    EXPECT_FLOAT_EQ(pane->getPosition()->h, 160);
+    bottom->setProperty("layer", 0, "Open");
+    EXPECT_FALSE(bottom->isCollapsed());
+    EXPECT_FLOAT_EQ(pane->getPosition()->h, 200);
+    bottom->setProperty("layer", 0, "Open again");
+    EXPECT_FLOAT_EQ(pane->getPosition()->h, 200) << "within the 5-pixel tolerance nothing grows";
+}
+
+TEST_F(PaneLayers, APlainClickOnAPageLayerShowsThatPage)
+{
+    const KT_parameter* page = viewInterface->findParameter("PCore", "PAGE");
+    ASSERT_NE(page, nullptr);
+    for (const auto& [name, expected] : std::vector<std::pair<const char*, float>> {
+             { "#page2", 2 }, { "#page0", 0 }, { "#pagex", 0 }, { "#page3b", 0 }, { "Page 4", 0 } }) {
+        engine->setParameterValue(page->ParamID, false, 0);
+        pane->setProperty("layer", 0, name);
+        pane->mouseDown({ 50, 50 }, 0);
+        EXPECT_FLOAT_EQ(engine->getParameterValue(page->ParamID, false), expected) << name;
+        pane->mouseDown({ 50, 50 }, KT_ViewControl::kModControl);
+        EXPECT_FLOAT_EQ(engine->getParameterValue(page->ParamID, false), expected) << "context click " << name;
+    }
+}
+
+TEST_F(PaneLayers, ALayerNameSelectsTheLayerOrLightsATab)
+{
+    pane->setProperty("layer", 3, "Four");
+    pane->receiveMessage(nullptr, KT_View_Pane::kMessageSelectLayerByName, 0, const_cast<char*>("Four"));
+    EXPECT_EQ(pane->getCurrentLayer(), 0) << "value 0 selects nothing";
+    pane->receiveMessage(nullptr, KT_View_Pane::kMessageSelectLayerByName, 1, const_cast<char*>("Four"));
+    EXPECT_EQ(pane->getCurrentLayer(), 3);
+    EXPECT_EQ(pane->getHighlight(), uint32_t(KT_View_Pane::kHighlightOff));
+
+    auto* light = new KT_Colour(viewMan.get(), "Light", 0xff0000ff);
+    viewMan->addColour(light);
+    pane->setColour(light, 2);
+    pane->selectLayer(0);
+    pane->receiveMessage(nullptr, KT_View_Pane::kMessageSelectLayerByName, 1, const_cast<char*>("Three"));
+    EXPECT_EQ(pane->getCurrentLayer(), 2);
+    EXPECT_EQ(pane->getHighlight(), 2u);
+    pane->receiveMessage(nullptr, KT_View_Pane::kMessageSelectLayerByName, 0, const_cast<char*>("Three"));
+    EXPECT_EQ(pane->getHighlight(), uint32_t(KT_View_Pane::kHighlightOff));
+    EXPECT_EQ(pane->getCurrentLayer(), 2);
+    pane->receiveMessage(nullptr, KT_View_Pane::kMessageSelectLayerByName, 1, const_cast<char*>("Layer 1"));
+    EXPECT_EQ(pane->getHighlight(), 0u);
+    EXPECT_EQ(pane->getCurrentLayer(), 2) << "layer 0 only lights";
+}
+
+TEST_F(PaneLayers, LayerNamesAreCutAndNoThirtyThirdLayerExists)
+{
+    const std::string longName(40, 'n');
+    pane->setProperty("layer", 31, longName.c_str());
+    EXPECT_EQ(pane->getNumLayers(), 32);
+    EXPECT_EQ(std::string(pane->getLayerName(31)), longName.substr(0, 31));
+    pane->setProperty("layer", 32, "past");
+    pane->setProperty("layer", -1, "before");
+    EXPECT_EQ(pane->getNumLayers(), 32);
+    EXPECT_EQ(pane->getLayerName(32), nullptr);
+    pane->selectNextLayer();
+    EXPECT_EQ(pane->getNumLayers(), 32);
+}
+
+TEST_F(PaneLayers, ARevealedChildShowsItsLowestLayer)
+{
+    auto* onTwoAndThree = new TestControl(viewMan.get(), { 0, 0, 5, 5 });
+    pane->addControl(onTwoAndThree, 2 | 4, false);
+    onTwoAndThree->requestReveal();
+    EXPECT_EQ(pane->getCurrentLayer(), 1);
+    onTwoAndThree->requestReveal();
+    EXPECT_EQ(pane->getCurrentLayer(), 1) << "already shown";
+}
+
+TEST(ControlRef, ReadsAsNoneOnceTheControlIsDeleted)
+{
+    const KT_Rect bounds { 0, 0, 10, 10 };
+    auto* pane = new KT_View_Pane(nullptr, &bounds);
+    KT_ControlRef<KT_View_Pane> ref(pane), copy;
+    copy = ref;
+    EXPECT_EQ(ref.get(), pane);
+    delete pane;
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_FALSE(copy);
+    KT_ControlRef<KT_View_Pane> none;
+    EXPECT_EQ(none.get(), nullptr);
 }

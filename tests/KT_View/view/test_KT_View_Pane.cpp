@@ -368,3 +368,31 @@ TEST(ControlRef, ReadsAsNoneOnceTheControlIsDeleted)
     KT_ControlRef<KT_View_Pane> none;
     EXPECT_EQ(none.get(), nullptr);
 }
+
+TEST_F(PaneLayers, AMovablePaneStopsAtItsParentsEdgesAndARackMemberMovesPastVisibleSiblings)
+{
+    const float w = 50, h = 40;
+    auto* mover = static_cast<KT_View_Pane*>(KT_View_Pane::create(viewMan.get(),
+        std::array<float, 4> { 10, 10, w, h }.data()));
+    pane->addControl(mover, 1, false);
+    mover->setProperty("movable", 0, "YES");
+    EXPECT_TRUE(mover->mouseDown({ 20, 20 }, 0));
+    mover->mouseDrag({ 500, 20 }, 0);
+    EXPECT_FLOAT_EQ(mover->getPosition()->x, 200 - w) << "the right edge stops on the parent's";
+    mover->mouseDrag({ -500, -500 }, 0);
+    EXPECT_FLOAT_EQ(mover->getPosition()->x, 0);
+    EXPECT_FLOAT_EQ(mover->getPosition()->y, 0);
+    mover->mouseUp({ 0, 0 }, 0);
+
+    // Siblings in order: the three children, the mover, then a rack member; the hidden ones are passed by.
+    auto* member = static_cast<KT_View_Pane*>(KT_View_Pane::create(viewMan.get(),
+        std::array<float, 4> { 0, 100, 100, 30 }.data()));
+    pane->addControl(member, 1, false);
+    member->setProperty("RackMember", 0, "YES");
+    EXPECT_FALSE(member->mouseDown({ 5, 103 }, 0));
+    EXPECT_EQ(member->nextControl(), mover) << "before the nearest visible previous sibling";
+    EXPECT_FALSE(member->mouseDown({ 5, 127 }, 0));
+    EXPECT_EQ(member->nextControl(), nullptr) << "after the nearest visible following sibling";
+    EXPECT_FALSE(member->mouseDown({ 5, 127 }, 0));
+    EXPECT_EQ(member->nextControl(), nullptr) << "no visible sibling below: nothing moves";
+}

@@ -2,7 +2,9 @@
 
 #include "KT_Log.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 void makeRectPath(std::vector<vec2>& points, const KT_Rect& r)
 {
@@ -63,4 +65,27 @@ int makeHexaRectPath(std::vector<vec2>& points, const KT_Rect& r, float p)
     for (vec2 q : { l1, l2, a2, b2, r2, r1, b, a })
         points.push_back(q);
     return 8;
+}
+
+int makeRoundRectPath(vec2* points, const KT_Rect& r, float radius)
+{
+    if (!(radius >= 2)) {
+        points[0] = { r.x, r.y };
+        points[1] = { r.x, r.y + r.h };
+        points[2] = { r.x + r.w, r.y + r.h };
+        points[3] = { r.x + r.w, r.y };
+        return 4;
+    }
+    const int n = std::clamp(int(std::min(radius, 64.0f)), 2, 63);
+    const float step = float(std::numbers::pi / 2) / float(n - 1);
+    for (int k = 0; k < n; ++k) {
+        const float a = float(k) * step;
+        const float s = std::sin(a) * radius;
+        const float c = std::cos(a) * radius;
+        points[k] = { r.x + radius - c, r.y + radius - s };
+        points[n + k] = { r.x + r.w - radius + s, r.y + radius - c };
+        points[2 * n + k] = { r.x + r.w - radius + c, r.y + r.h - radius + s };
+        points[3 * n + k] = { r.x + radius - s, r.y + r.h - radius + c };
+    }
+    return 4 * n;
 }

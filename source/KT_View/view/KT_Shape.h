@@ -6,6 +6,7 @@
 // setup script. Main thread only.
 
 #include "KT_Graphic.h"
+#include "KT_RectPath.h"
 #include "KT_Vec.h"
 
 #include <cstdint>
@@ -113,7 +114,3 @@ private:
     KT_Colour* mCopies[4] = {};
     int mCopyCount = 0;
 };
-
-/** The rounded-rectangle outline, 4 points when radius < 2, else 4n points (n = radius cut to 2..63 per
-    corner), clockwise from the left end of the top-left corner; points must hold 252. [any] */
-int makeRoundRectPath(vec2* points, const KT_Rect& rect, float radius);

@@ -1,6 +1,11 @@
 #include "KT_View_Pane.h"
 
+#include "KT_Colour.h"
+#include "KT_ConstantTables.h"
 #include "KT_Context.h"
+#include "KT_Graphic.h"
+#include "KT_RectPath.h"
+#include "KT_View_Property.h"
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
@@ -12,6 +17,9 @@
 
 namespace {
 constexpr char kColourNames[][32] = { "Background", "Border", "BackHighlight", "Tint" };
+constexpr char kGraphicNames[][32] = { "PaneBackground" };
+constexpr int kColourBackground = 0;
+constexpr int kColourBorder = 1;
 constexpr int kColourBackHighlight = 2;
 constexpr int32_t kLayerKinds[] = { KT_parameter::kKindInteger, KT_parameter::kKindMeter };
 constexpr KT_PortDescriptor kPorts[] = { { 0, "LayerMem", 2, kLayerKinds } };
@@ -54,6 +62,8 @@ KT_View_Pane::KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect* bounds)
     d.portDescriptors = kPorts;
     d.numColours = 4;
     d.colourNames = kColourNames;
+    d.numGraphics = 1;
+    d.graphicNames = kGraphicNames;
     initSlots(d);
     mIsContainer = true;
     mNumLayers = 1;
@@ -96,6 +106,17 @@ void KT_View_Pane::setProperty(const char* name, int id, const char* value)
         }
         return;
     }
+    if (std::strcmp(name, "graphics") == 0 && id >= 1) {
+        // Layers past the first keep a graphic of their own; ids past the 32 layers are ignored.
+        if (id < kMaxLayers) {
+            KT_Graphic* graphic
+                = value && std::strcmp(value, "none") != 0 && mView ? mView->findGraphicInTheme(value) : nullptr;
+            if (graphic)
+                graphic->markUsed(this);
+            mLayerGraphics[id] = graphic;
+        }
+        return;
+    }
     const bool yes = value && std::strcmp(value, "YES") == 0;
     static const struct {
         const char* name;
@@ -126,17 +147,19 @@ void KT_View_Pane::outputSetup(std::FILE* file)
     KT_ViewControl::outputSetup(file);
     if (!file)
         return;
-    for (int i = 0; i < mNumLayers; ++i)
+    for (int i = 0; i < mNumLayers; ++i) {
         std::fprintf(file, "\nPROPERTY control='%s' name='layer' id='%d' value='%s'", getName(), i,
             mLayerNames[i]);
+        if (i > 0 && mLayerGraphics[i])
+            std::fprintf(file, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", getName(), i,
+                mLayerGraphics[i]->getName());
+    }
     const std::pair<bool, const char*> switches[] = { { mMovable, "movable" }, { mHideOnInit, "hideOnInit" },
         { mRackMember, "RackMember" }, { mClickThrough, "clickThrough" },
         { mDisableStandardMenu, "disableStandardMenu" } };
     for (const auto& [on, switchName] : switches)
         if (on)
             std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), switchName);
-    if (mUseOffscreen)
-        std::fprintf(file, "\nPROPERTY control='%s' name='useOffscreen' id='0' value='YES'", getName());
 }
 
 void KT_View_Pane::setUseOffscreen(bool on)
@@ -178,12 +201,19 @@ void KT_View_Pane::fitOffscreen()
 void KT_View_Pane::paintTree(KT_Context* context, const KT_Rect& clip, bool drawSelf, bool drawOverlays,
     bool withSiblings)
 {
-    if (!mUseOffscreen || isEditModeOn() || !context) {
+    if (!context) {
         KT_ViewControl::paintTree(context, clip, drawSelf, drawOverlays, withSiblings);
         return;
     }
-    if (isVisible(true) && meets(mBounds, clip))
+    // 0 ("selected") paints in whatever mode the context is in.
+    const int saved = context->getBlendMode();
+    if (mBlendMode >= 1 && mBlendMode <= 12)
+        context->setBlendMode(mBlendMode);
+    if (!mUseOffscreen || isEditModeOn())
+        KT_ViewControl::paintTree(context, clip, drawSelf, drawOverlays, false);
+    else if (isVisible(true) && meets(mBounds, clip))
         paintOffscreen(context, drawSelf, drawOverlays);
+    context->setBlendMode(saved);
     if (withSiblings)
         if (KT_ViewControl* sibling = nextControl())
             sibling->paintTree(context, clip, drawSelf, drawOverlays, true);
@@ -225,6 +255,104 @@ void KT_View_Pane::paintOffscreen(KT_Context* context, bool drawSelf, bool drawO
 const char* KT_View_Pane::getLayerName(int layer)
 {
     return layer >= 0 && layer < kMaxLayers ? mLayerNames[layer] : nullptr;
+}
+
+int KT_View_Pane::getProperties(KT_View_Property* records, int capacity)
+{
+    using P = KT_View_Property;
+    const auto* blendNames = reinterpret_cast<const P::ItemName*>(kBlendModeNames);
+    auto make = [](const char* name, P::Kind kind, void* value, float max, float def, float step,
+                    const P::ItemName* items = nullptr) {
+        P r = P::make(name, kind, value, 0, max, def, items);
+        r.step = step;
+        return r;
+    };
+    // Some defaults differ from the initial values on purpose: a new pane writes its blend mode, radius
+    // and isAboveOverlays.
+    const P own[] = {
+        make("BlendMode", P::kInt, &mBlendMode, 12, 0, 1, blendNames),
+        make("Inset", P::kFloat, &mInset, 10, 0, 1),
+        make("Radius", P::kFloat, &mRadius, 30, 0, 0.1f),
+        make("useOffscreen", P::kBool, &mUseOffscreen, 1, 0, 1),
+        make("keepOffscreenCached", P::kBool, &mKeepOffscreenCached, 1, 1, 1),
+        make("filtersOnBackground", P::kBool, &mFiltersOnBackground, 1, 1, 1),
+        make("isAboveOverlays", P::kBool, &mIsAboveOverlays, 1, 1, 1),
+        make("Z Layer", P::kInt, &mZOrder, 127, 0, 1),
+        make("clickThrough", P::kBool, &mClickThrough, 1, 0, 1),
+        make("disableStandardMenu", P::kBool, &mDisableStandardMenu, 1, 0, 1),
+    };
+    int filled = 0;
+    for (; records && filled < int(std::size(own)) && filled < capacity; ++filled)
+        records[filled] = own[filled];
+    return filled;
+}
+
+void KT_View_Pane::setGraphic(KT_Graphic* graphic, int index)
+{
+    if (mCurrentLayer == 0 || index != 0)
+        KT_ViewControl::setGraphic(graphic, index);
+    else
+        mLayerGraphics[mCurrentLayer] = graphic;
+    if (graphic)
+        graphic->markUsed(this);
+    invalidate();
+}
+
+KT_Graphic* KT_View_Pane::getLayerGraphic() const
+{
+    if (mCurrentLayer > 0 && mLayerGraphics[mCurrentLayer])
+        return mLayerGraphics[mCurrentLayer];
+    return getGraphic(0);
+}
+
+void KT_View_Pane::draw(KT_Context* context)
+{
+    if (mCollapsed || !context)
+        return;
+    KT_Rect r = mBounds;
+    if (mInset > 0)
+        r = { r.x + mInset, r.y + mInset, r.w - 2 * mInset, r.h - 2 * mInset };
+    KT_Colour* back = getColour(kColourBackground);
+    KT_Colour* border = getColour(kColourBorder);
+    KT_Colour* light = getColour(kColourBackHighlight);
+    KT_Graphic* graphic = getLayerGraphic();
+    const bool lit = light && mHighlight < uint32_t(kHighlightOff);
+    if (lit && mRadius == 0) {
+        context->setColour(light);
+        context->fillRect(r);
+    } else if (!graphic && back) {
+        context->setColour(back);
+        context->fillRect(r);
+    }
+    if (graphic)
+        graphic->draw(context, r, 0);
+    if (!graphic && border) {
+        context->setColour(border);
+        context->strokeRect({ r.x + 0.5f, r.y + 0.5f, r.w - 1, r.h - 1 }, 0.8f);
+    }
+    if (lit && mRadius > 0) {
+        // The outline builder leaves the radius to its callers: past half the side the corners would cross.
+        const KT_Rect ring { r.x + 1, r.y + 1, r.w - 2, r.h - 2 };
+        const float radius = std::max(0.0f, std::min({ mRadius, ring.w / 2, ring.h / 2 }));
+        static vec2 outline[256]; // one paint at a time: main thread only
+        const int count = makeRoundRectPath(outline, ring, radius);
+        context->setColour(light);
+        context->strokePath(outline, count, true, 2);
+    }
+}
+
+void KT_View_Pane::drawOverlay(KT_Context* context)
+{
+    KT_ViewControl::drawOverlay(context);
+    if (!context || !isEditModeOn())
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s - Layer %d", getName(), mCurrentLayer + 1);
+    KT_Colour label(nullptr, nullptr, 0x00006633u);
+    context->setColour(&label);
+    context->setFontSize(12);
+    context->drawText(text, &mBounds, 1, 1);
+    context->setColour(nullptr);
 }
 
 void KT_View_Pane::setLayerName(int layer, const char* name)

@@ -50,6 +50,18 @@ public:
     /** 75: hides a hideOnInit pane no control opened; 79: selects or lights a layer by name; 101: shows the
         layer of a child asking to be revealed; 68: redraws when its current name cell was edited. */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
+    /** "BlendMode", "Inset", "Radius", "useOffscreen", "keepOffscreenCached", "filtersOnBackground",
+        "isAboveOverlays", "Z Layer", "clickThrough", "disableStandardMenu". */
+    int getProperties(KT_View_Property* records, int capacity) override;
+    /** The background of the current layer: fill, graphic, border and the rounded highlight; nothing while
+        collapsed. [main] */
+    void draw(KT_Context* context) override;
+    /** As the base; in edit mode also the pane's name and current layer. [main] */
+    void drawOverlay(KT_Context* context) override;
+    /** Stores the graphic for the current layer (slot 0 also serves layers without one). [main] */
+    void setGraphic(KT_Graphic* graphic, int index) override;
+    /** The current layer's graphic, else the one of slot 0; null without either. */
+    KT_Graphic* getLayerGraphic() const;
     /** A meter on "LayerMem" makes the pane a timer client. [main] */
     void connectParameterPort(int port, KT_parameter* parameter) override;
     /** Port 0 applies the value truncated to a layer. [main] */
@@ -130,7 +142,14 @@ private:
     bool mMouseForwarded = false;
     bool mClickThrough = false;
     bool mDisableStandardMenu = false;
+    bool mIsAboveOverlays = false;
+    bool mKeepOffscreenCached = true;
+    bool mFiltersOnBackground = true;
     bool mPolledValid = false;
+    int32_t mBlendMode = 1; // "normal"
+    float mRadius = 12;
+    float mInset = 0;
+    KT_Graphic* mLayerGraphics[kMaxLayers] = {}; // entry 0 is graphic slot 0
     int mPolledValue = 0;
     unsigned mAppliedCount = 0;
     void fitOffscreen();

@@ -2,12 +2,14 @@
 // (image filters, lights) rewrite it, and it reaches the editor's context after the last of them.
 
 #include "KT_Colour.h"
+#include "KT_RecordingContext.h"
 #include "KT_SoftwareContext.h"
 #include "KT_View_Pane.h"
 
 #include "../draw/RasterTestSupport.h"
 #include "ViewFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -86,11 +88,11 @@ TEST_F(PaneOffscreen, ContextFollowsThePanesSizeAndPositionOnlyWhileSwitchedOn)
     EXPECT_EQ(own->getWidth(), 60);
     EXPECT_EQ(own->getHeight(), 10);
     EXPECT_EQ(own->getOrigin().x, -15);
-    EXPECT_NE(written([&](std::FILE* f) { pane->outputSetup(f); }).find("name='useOffscreen' id='0' value='YES'"),
+    EXPECT_NE(written([&](std::FILE* f) { pane->outputProperties(f); }).find("name='useOffscreen' id='0' value='YES'"),
         std::string::npos);
     pane->setProperty("useOffscreen", 0, "NO");
     EXPECT_EQ(pane->getOffScreenContext(), nullptr);
-    EXPECT_EQ(written([&](std::FILE* f) { pane->outputSetup(f); }).find("useOffscreen"), std::string::npos);
+    EXPECT_EQ(written([&](std::FILE* f) { pane->outputProperties(f); }).find("useOffscreen"), std::string::npos);
 }
 
 TEST_F(PaneOffscreen, ChildrenUpToTheLastEffectPaintOffScreenTheRestOntoTheContext)
@@ -395,4 +397,83 @@ TEST_F(PaneLayers, AMovablePaneStopsAtItsParentsEdgesAndARackMemberMovesPastVisi
     EXPECT_EQ(member->nextControl(), nullptr) << "after the nearest visible following sibling";
     EXPECT_FALSE(member->mouseDown({ 5, 127 }, 0));
     EXPECT_EQ(member->nextControl(), nullptr) << "no visible sibling below: nothing moves";
+}
+
+TEST_F(PaneLayers, ANewPaneWritesTheTableEntriesWhoseDefaultsDifferFromItsStart)
+{
+    const std::string lines = written([&](std::FILE* f) { pane->outputProperties(f); });
+    for (const char* expected : { "name='BlendMode' id='0' value='normal'", "name='Radius' id='0' value='12.00'",
+             "name='isAboveOverlays' id='0' value='NO'" })
+        EXPECT_NE(lines.find(expected), std::string::npos) << expected << " in " << lines;
+    for (const char* absent : { "Inset", "keepOffscreenCached", "filtersOnBackground", "Z Layer" })
+        EXPECT_EQ(lines.find(absent), std::string::npos) << absent;
+
+    pane->setProperty("clickThrough", 0, "YES");
+    pane->setProperty("movable", 0, "maybe");
+    const std::string setup = written([&](std::FILE* f) { pane->outputSetup(f); });
+    EXPECT_NE(setup.find("name='layer' id='2' value='Three'"), std::string::npos);
+    EXPECT_NE(setup.find("name='clickThrough' id='0' value='YES'"), std::string::npos);
+    EXPECT_EQ(setup.find("movable"), std::string::npos) << "only YES switches on";
+    EXPECT_NE(written([&](std::FILE* f) { pane->outputProperties(f); }).find("name='clickThrough' id='0' value='YES'"),
+        std::string::npos) << "written by both passes";
+}
+
+TEST_F(PaneLayers, TheBackgroundLightsAsTabAndTheBlendModeHoldsOnlyWhileThePanePaints)
+{
+    auto colour = [&](const char* name, uint32_t rgba) {
+        auto* c = new KT_Colour(viewMan.get(), name, rgba);
+        viewMan->addColour(c);
+        return c;
+    };
+    pane->setColour(colour("Back", 0x112233ff), 0);
+    pane->setColour(colour("Edge", 0x445566ff), 1);
+    auto has = [](const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    KT_RecordingContext rec;
+    pane->draw(&rec);
+    EXPECT_TRUE(has(rec.calls(), "fillRect 0 0 200 200"));
+    EXPECT_TRUE(has(rec.calls(), "strokeRect 0.5 0.5 199 199 0.8"));
+
+    pane->setColour(colour("Light", 0xff0000ff), 2);
+    pane->receiveMessage(nullptr, KT_View_Pane::kMessageSelectLayerByName, 1, const_cast<char*>("Two"));
+    rec.clearCalls();
+    pane->draw(&rec);
+    EXPECT_TRUE(has(rec.calls(), "strokePath 48 1 2")) << "radius 12: 12 points a corner";
+    pane->setProperty("Radius", 0, "0");
+    rec.clearCalls();
+    pane->draw(&rec);
+    EXPECT_FALSE(has(rec.calls(), "strokePath 48 1 2"));
+    EXPECT_TRUE(has(rec.calls(), "setColourRGBA 1 0 0 1"));
+    EXPECT_TRUE(has(rec.calls(), "fillRect 0 0 200 200"));
+
+    // A radius past half the side is cut to it: a 10-high pane strokes corners of radius 4.
+    const KT_Rect thinBounds { 0, 0, 200, 10 };
+    auto* thin = new KT_View_Pane(viewMan.get(), &thinBounds);
+    pane->addControl(thin, 2, false);
+    thin->setColour(colour("Light2", 0xff0000ff), 2);
+    thin->setProperty("Radius", 0, "30");
+    thin->receiveMessage(nullptr, KT_View_Pane::kMessageSelectLayerByName, 1, const_cast<char*>("Layer 1"));
+    rec.clearCalls();
+    thin->draw(&rec);
+    EXPECT_TRUE(has(rec.calls(), "strokePath 16 1 2"));
+
+    // Blend modes while painting: 0 keeps the context's, 2 is set and then restored.
+    const KT_Rect loneBounds { 0, 0, 50, 50 };
+    auto* lone = new KT_View_Pane(viewMan.get(), &loneBounds);
+    viewMan->addControl(lone, nullptr);
+    lone->setVisible(true, -1, false);
+    lone->setEditState(0);
+    for (const auto& [mode, expected] : std::vector<std::pair<const char*, std::vector<std::string>>> {
+             { "selected", { "setBlendMode 3", "setBlendMode 3" } }, { "multiply", { "setBlendMode 3", "setBlendMode 2", "setBlendMode 3" } } }) {
+        KT_RecordingContext paint;
+        paint.setBlendMode(3);
+        lone->setProperty("BlendMode", 0, mode);
+        lone->paintTree(&paint, { 0, 0, 400, 400 }, true, false, false);
+        std::vector<std::string> modes;
+        for (const std::string& call : paint.calls())
+            if (call.rfind("setBlendMode", 0) == 0)
+                modes.push_back(call);
+        EXPECT_EQ(modes, expected) << mode;
+    }
 }

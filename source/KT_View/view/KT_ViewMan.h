@@ -242,6 +242,9 @@ public:
     /** What the UI editor chose last: graphic, colour and the template control. [main] */
     void setLastGraphic(KT_Graphic* graphic) { mLastGraphic = graphic; }
     KT_Graphic* getLastGraphic() const { return mLastGraphic; }
+    /** The colour last picked in the UI editor, offered for the next one (none at the start). */
+    void setLastColour(KT_Colour* colour) { mLastColour = colour; }
+    KT_Colour* getLastColour() const { return mLastColour; }
     void setEditedColour(KT_Colour* colour) { mEditedColour = colour; }
     /** The shape last shown or selected in a shape editor (not owned; it may have gone since). [main] */
     void setCurrentShape(KT_Graphic* shape) { mCurrentShape = shape; }
@@ -422,6 +425,9 @@ public:
     bool canEditSelection() const;
     void setPropagation(bool on) { mPropagation = on; }
     bool isResizeAllowed() const { return mResizeAllowed; }
+    /** Whether the control with the keys draws its focus mark (on at the start). */
+    bool showsFocusMarks() const { return mShowsFocusMarks; }
+    void setShowsFocusMarks(bool on) { mShowsFocusMarks = on; }
     void setResizeAllowed(bool on) { mResizeAllowed = on; }
     /** What to add to the point to put it on the grid (none while the grid is 0). [main] */
     void snapToGrid(vec2 point, vec2& offset) const;
@@ -914,6 +920,8 @@ protected:
     /** One arrow step from the current control: the nearest candidate in the direction, measured from the
         run's anchor row or column. */
     void navigate(int key, int modifiers);
+    /** The selector of the "Presets" list takes the keys: 1, or 0 when the view has none. */
+    int jumpToPresetSelector();
     KT_ViewControl* findPane(const char* name);
     /** Hides a visible pane; else puts it last among its siblings, shows it and (raise) sets z-order 100.
         Whether it is now shown. */
@@ -1058,6 +1066,7 @@ protected:
     KT_Graphic* mCurrentShape = nullptr;
     std::vector<std::string> mGraphicsPaths;
     KT_Graphic* mLastGraphic = nullptr;
+    KT_Colour* mLastColour = nullptr;
     KT_Colour* mEditedColour = nullptr;
     KT_ViewControl* mTemplate = nullptr;
     bool mCloneKeepsParameters = false;
@@ -1070,6 +1079,7 @@ protected:
     bool mPropagation = false;
     bool mUndoing = false;
     bool mResizeAllowed = true;
+    bool mShowsFocusMarks = true;
     float mGrid = 0;
     vec2 mLastMouse;
     KT_UndoObject* mOpenUndo = nullptr;

@@ -1,16 +1,19 @@
 // Key input: the modal text input, the undo shortcuts, the UI editor's
-// shortcut table, the current control, arrow-key navigation between controls
-// and finally the view's key receiver.
+// shortcut table, the current control, arrow-key navigation between controls,
+// the jump to the preset selector and finally the view's key receiver.
 
 #include "KT_ViewMan.h"
 
 #include "KT_GuiObject.h"
 #include "KT_Log.h"
+#include "KT_ObjectHost.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
+#include "KT_View_PresetSelector.h"
 #include "KT_parameter.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +97,8 @@ int KT_ViewMan::keyEvent(int key, int modifiers)
         navigate(key, modifiers);
         return 1;
     }
+    if (key == 'p')
+        return jumpToPresetSelector();
     mLastArrowDirection = 0;
     return sendKeyToFocus(key, modifiers);
 }
@@ -133,6 +138,30 @@ void KT_ViewMan::navigate(int key, int modifiers)
                 mViewInterface->view_setParameter(p->ParamID, value);
     setSelectedControl(hit, false);
     hit->invalidate();
+}
+
+int KT_ViewMan::jumpToPresetSelector()
+{
+    if (!mObjectHost)
+        return 0;
+    for (int i = 0; i < mObjectHost->getCount(); ++i) {
+        const KT_ObjectHost::Entry& entry = mObjectHost->getEntries()[i];
+        if (entry.object == this || !(entry.flags & KT_GuiObject::kFlagGuiObject))
+            continue;
+        auto* selector = dynamic_cast<KT_View_PresetSelector*>(entry.object);
+        if (!selector)
+            continue;
+        const char* module = selector->getModuleName();
+        debugPrint("KT_View_PresetSelector %s has Module %s", selector->getName(), module);
+        if (std::strcmp(module, "Presets") == 0) {
+            // Nothing touches the registry past this point: selecting may register objects.
+            setSelectedControl(nullptr, false);
+            selector->reveal();
+            setSelectedControl(selector, false);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void KT_ViewMan::visitControlsForKeyNavigation(KT_ViewControl* first, KT_KeyNavigationSearch& search)

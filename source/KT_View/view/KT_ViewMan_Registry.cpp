@@ -342,8 +342,22 @@ void KT_ViewMan::releaseModalHandler()
 
 bool KT_ViewMan::handleModalKey(int key, int modifiers)
 {
-    // The handler may release itself while it handles the key: nothing of it is touched afterwards.
-    return mModalHandler ? mModalHandler->handleKeyEvent(key, modifiers) : false;
+    // The dialog that is up comes first. It may release itself while it handles the key: nothing of it is
+    // touched afterwards.
+    if (mModalHandler && mModalHandler->handleKeyEvent(key, modifiers))
+        return true;
+    // An open text entry: Return takes the text (not from the modal entry, which ends itself), Escape
+    // cancels any of them.
+    const bool entryOpen = mTextInputState == kTextInputInplace || mTextInputState == kTextInputPanel;
+    if (key == 13 && entryOpen) {
+        commitTextInput(key, modifiers);
+        return true;
+    }
+    if (key == 27 && (entryOpen || mTextInputState == kTextInputModal)) {
+        cancelTextInput(key, modifiers);
+        return true;
+    }
+    return false;
 }
 
 bool KT_ViewMan::cancelOperation()

@@ -98,6 +98,78 @@ TEST_F(ModalHandler, TheHeldHandlerTakesTheKeysUntilItIsReleased)
 
 namespace {
 
+/** Hears how a text entry ended: 0 taken, 1 cancelled. */
+class EntryOwner : public TestControl {
+public:
+    using TestControl::TestControl;
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+    {
+        if (message == kMessageRenameEnded)
+            ended.push_back(value);
+        TestControl::receiveMessage(sender, message, value, data);
+    }
+    std::vector<int> ended;
+};
+
+} // namespace
+
+// Return takes an in-place or panel entry; Escape cancels those and the modal one; other keys stay with it.
+TEST_F(ModalHandler, TextEntriesEndOnReturnAndEscape)
+{
+    struct Case {
+        int state;
+        int key;
+        bool taken;
+        int ended; // -1: the entry stays open
+    };
+    const Case cases[] = {
+        { KT_ViewMan::kTextInputInplace, 13, true, 0 },
+        { KT_ViewMan::kTextInputPanel, 13, true, 0 },
+        { KT_ViewMan::kTextInputModal, 13, false, -1 },
+        { KT_ViewMan::kTextInputInplace, 27, true, 1 },
+        { KT_ViewMan::kTextInputPanel, 27, true, 1 },
+        { KT_ViewMan::kTextInputModal, 27, true, 1 },
+        { KT_ViewMan::kTextInputPanel, 'a', false, -1 },
+        { KT_ViewMan::kTextInputNone, 13, false, -1 },
+    };
+    make({ 0, 0, 100, 100 });
+    auto* owner = make<EntryOwner>({ 0, 0, 50, 50 });
+    char buffer[16] = "name";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " key " << c.key);
+        owner->ended.clear();
+        viewMan->openTextInputPanel(owner, sizeof buffer, buffer, nullptr, 0);
+        viewMan->setTextInputState(c.state);
+        viewMan->setInputBlocked(true);
+        EXPECT_EQ(viewMan->handleKeyEvent(c.key, 0), c.taken ? 1 : 0);
+        if (c.ended < 0) {
+            EXPECT_TRUE(owner->ended.empty());
+            EXPECT_EQ(viewMan->getTextInputState(), c.state);
+            viewMan->abortTextInput(true);
+        } else {
+            EXPECT_EQ(owner->ended, std::vector<int> { c.ended });
+            EXPECT_EQ(viewMan->getTextInputState(), KT_ViewMan::kTextInputNone);
+            EXPECT_EQ(viewMan->getTextInputOpenCount(), 0);
+        }
+        viewMan->setInputBlocked(false);
+    }
+
+    // A dialog that is up comes first: its Return does not end the entry below it.
+    Log log;
+    viewMan->openTextInputPanel(owner, sizeof buffer, buffer, nullptr, 0);
+    viewMan->setTextInputState(KT_ViewMan::kTextInputPanel);
+    owner->ended.clear();
+    viewMan->setModalHandler(std::make_unique<RecordingHandler>(log, "D", viewMan.get()));
+    EXPECT_TRUE(viewMan->handleModalKey(13, 0));
+    EXPECT_TRUE(owner->ended.empty());
+    EXPECT_EQ(viewMan->getTextInputState(), KT_ViewMan::kTextInputPanel);
+    // The dialog is gone: the next Return takes the entry.
+    EXPECT_TRUE(viewMan->handleModalKey(13, 0));
+    EXPECT_EQ(owner->ended, std::vector<int> { 0 });
+}
+
+namespace {
+
 // The "Presets" list, with a preset database ready or not.
 class PresetsList : public KT_LeastPresetList {
 public:

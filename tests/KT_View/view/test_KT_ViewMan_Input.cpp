@@ -2,6 +2,7 @@
 
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
+#include "KT_View_PresetSelector.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ public:
     std::vector<int> keys;
     bool takesKeys = false;
     int inspected = 0;
+};
+
+class Selector : public KT_View_PresetSelector {
+public:
+    Selector(KT_ViewMan* viewMan, const KT_Rect& bounds)
+        : KT_View_PresetSelector(viewMan, &bounds)
+    {
+    }
+    const char* getTypeName() const override { return "PresetSelector"; }
+    const char* getModuleName() const override { return module.c_str(); }
+    std::string module = "Presets";
 };
 
 class PointerAndKeys : public ViewFixture {
@@ -287,4 +299,52 @@ TEST_F(PointerAndKeys, EditorTableMovesInOneUndoStep)
     testing::internal::CaptureStdout();
     EXPECT_EQ(key('C'), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "no ColoursPane detected!\n");
+}
+
+TEST_F(PointerAndKeys, PJumpsToTheSelectorOfThePresetsList)
+{
+    viewMan->setPluginInfo([] {
+        KT_ProcessDescription d;
+        d.editorEnabled = false;
+        return d;
+    }());
+    Recorder* a = add({ 0, 0, 40, 40 });
+    viewMan->setSelectedControl(a, true);
+
+    // No selector: the key is not taken and the current control stays.
+    EXPECT_EQ(key('p'), 0);
+    EXPECT_EQ(viewMan->getSelectedControl(), a);
+
+    auto* other = new Selector(viewMan.get(), { 100, 0, 50, 50 });
+    other->module = "Colours";
+    other->setName("Other");
+    root->addControl(other, -1, false);
+    auto* presets = new Selector(viewMan.get(), { 200, 0, 50, 50 });
+    presets->setName("Main");
+    root->addControl(presets, -1, false);
+
+    LogCapture capture;
+    EXPECT_EQ(key('p'), 1);
+    const std::string log = capture.take();
+    EXPECT_NE(log.find("KT_View_PresetSelector Other has Module Colours"), std::string::npos) << log;
+    EXPECT_NE(log.find("KT_View_PresetSelector Main has Module Presets"), std::string::npos) << log;
+    EXPECT_EQ(viewMan->getSelectedControl(), presets);
+    EXPECT_TRUE(a->keys.empty()) << "with keyboard control off the letter is not offered to the control";
+
+    // In the editor the key keeps its own meaning: the pictures pane, here missing.
+    viewMan->setSelectedControl(a, true);
+    viewMan->setPluginInfo(KT_ProcessDescription {});
+    testing::internal::CaptureStdout();
+    const int taken = key('p');
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no GraphicsLab detected!\n");
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(viewMan->getSelectedControl(), a);
+}
+
+TEST_F(PointerAndKeys, FocusMarksStartOnAndNoColourIsRemembered)
+{
+    EXPECT_TRUE(viewMan->showsFocusMarks());
+    viewMan->setShowsFocusMarks(false);
+    EXPECT_FALSE(viewMan->showsFocusMarks());
+    EXPECT_EQ(viewMan->getLastColour(), nullptr);
 }

@@ -4,7 +4,8 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|display|steps|splinewave]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
+//               splinewave]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -14,7 +15,9 @@
 // input showing its hint. --group curve draws a curve edit controller's overlay
 // (KtCurveEditorSample.h): a loop, a selection, a hover ring, a guide, the grid
 // and a selection rectangle; --group curvemodes the shapes and the morph
-// controllers' overlays (KtCurveModeSample.h). --group vector draws the vector graphics of the
+// controllers' overlays (KtCurveModeSample.h); --group curveselect four
+// curve-set selectors, one per select-line style (KtCurveSelectSample.h).
+// --group vector draws the vector graphics of the
 // --images folder (its ".svg" files and the GRAPHIC lines of its
 // "graphics.txt", as in tests/KT_View/view/data/vector): every shape class, a
 // recoloured SVG with a gradient and a stack with a blur layer. --group filters
@@ -47,6 +50,7 @@
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
+#include "KtCurveSelectSample.h"
 #include "KtFilterSample.h"
 #include "KtDisplayGroup.h"
 #include "KT_HeadlessTestProduct.h"
@@ -239,7 +243,7 @@ bool drawSplineWave(const std::string& out, int width, int height)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|vector|filters|"
+    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
                          "display|steps|splinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
@@ -272,7 +276,8 @@ int main(int argc, char** argv)
             && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
                 || std::string(value) == "display"
-                || std::string(value) == "steps" || std::string(value) == "splinewave"))
+                || std::string(value) == "steps" || std::string(value) == "splinewave"
+                || std::string(value) == "curveselect"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -376,6 +381,12 @@ int main(int argc, char** argv)
         } else if (group == "steps") {
             fs::create_directories(samples);
             KtStepControlsGroup::build(viewMan, makeControlSamples(viewMan, samples.string()));
+        } else if (group == "curveselect") {
+            KtCurveSelectSample::build(viewMan);
+            if (!sizeGiven) {
+                width = KtCurveSelectSample::kWidth;
+                height = KtCurveSelectSample::kHeight;
+            }
         } else {
             KtSnapshotGroups::buildStackedGroup(viewMan);
         }

@@ -296,13 +296,14 @@ KT_parameter* KT_View_UnoSplineSelect::findCurveParameter(int slotIndex) const
     return vi->findParameter(module, name);
 }
 
-void KT_View_UnoSplineSelect::requestSlot(int slotIndex)
+bool KT_View_UnoSplineSelect::requestSlot(int slotIndex)
 {
     KT_parameter* p = findCurveParameter(slotIndex);
     if (!p)
-        return;
+        return false;
     mRenderIndex = slotIndex;
     KT_ViewControl::connectParameterPort(kPortRenderCurve, p);
+    return true;
 }
 
 void KT_View_UnoSplineSelect::timer()
@@ -331,12 +332,12 @@ void KT_View_UnoSplineSelect::timer()
         requestSlot(int(mPreviews.size()));
         return;
     }
+    // Only reads that happen count: a slot without a parameter stays dirty and must not keep the selected
+    // curve's preview from following the editor.
     bool any = false;
     for (int k = 0; k < mNumSlots; ++k) {
-        if (mDirty[k]) {
-            requestSlot(k);
+        if (mDirty[k] && requestSlot(k))
             any = true;
-        }
     }
     if (any)
         mRenderCountdown = 10;

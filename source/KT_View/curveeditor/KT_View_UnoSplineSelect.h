@@ -116,7 +116,9 @@ private:
     void openEditGesture(int port);
     /** The curve parameter of the slot; null when the descriptor names none or the engine has none. */
     KT_parameter* findCurveParameter(int slot) const;
-    void requestSlot(int slot);
+    /** Binds the render port to the slot's curve parameter (its curve arrives at once); false when the slot has
+        none. */
+    bool requestSlot(int slot);
     void takePositions(const void* block);
     int positionAt(vec2 point) const;
     void pushAsideChain(int slot, float position, int direction, int depth);

@@ -1,7 +1,7 @@
 #pragma once
 // A curve module for tests of the curve-set views (the product has none): module
 // "CurveMD" with the module descriptor "Desc" (a data block of 188 bytes), the
-// positions block "Pos" (kind 0xA04; 32 slots of 8 bytes unless told otherwise),
+// positions block "Pos" (kind 0xA04; 8 slots of 8 bytes, one per curve, unless told otherwise),
 // eight curves "Curve1" ... "Curve8" (kind 0x204, one curve record each) and the
 // morph position "Morph" (0..100), on a headless editor.
 
@@ -72,7 +72,7 @@ private:
 
 class CurveTestProduct : public KT_AudioMan {
 public:
-    explicit CurveTestProduct(int positionBytes = 256)
+    explicit CurveTestProduct(int positionBytes = 8 * CurveTestModule::kCurves)
         : KT_AudioMan(nullptr, 2, 0)
         , mPositionBytes(positionBytes)
     {
@@ -93,7 +93,7 @@ private:
 /** A headless editor over the curve module; positionBytes sizes the positions block. */
 class CurveModuleFixture {
 public:
-    explicit CurveModuleFixture(int positionBytes = 256)
+    explicit CurveModuleFixture(int positionBytes = 8 * CurveTestModule::kCurves)
     {
         engine = std::make_unique<CurveTestProduct>(positionBytes);
         engine->engage();

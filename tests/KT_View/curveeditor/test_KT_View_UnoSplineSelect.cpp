@@ -268,10 +268,12 @@ TEST_F(Selector, ReadsOneCurvePerFiveTicksWhileBuildingThenDirtyOnesAndTheSelect
     EXPECT_EQ(sel->previews().size(), 1u);
     ticks(1);
     EXPECT_EQ(sel->previews().size(), 2u);
-    ticks(6 * 7);
-    // Slot 9 has no parameter (eight curves): the list waits there.
+    ticks(6 * 6);
     EXPECT_EQ(sel->previews().size(), 8u);
     EXPECT_EQ(sel->renderIndex(), 7);
+    // Then, with nothing dirty, the selected curve.
+    ticks(6);
+    EXPECT_EQ(sel->renderIndex(), 1);
     const std::vector<vec2> straight = { { 0, 0 }, { 1, 0.125f } };
     EXPECT_EQ(sel->previews()[1], straight);
 }
@@ -543,4 +545,64 @@ TEST_F(Selector, GoldenOfEverySelectLineStyle)
     const char* root = std::getenv("KT_TEST_DATA");
     const std::string golden = (std::filesystem::path(root ? root : ".") / "data" / "golden" / "curve_select_styles.png").string();
     EXPECT_TRUE(matchesGolden(image, golden));
+}
+
+TEST_F(SelectorEditing, HoverScrubAndDoubleClickOverThePreviews)
+{
+    setPositions({ { 0 }, { 20, 3 }, { 100 } });
+    auto centre = [this](int i) {
+        const KT_Rect& r = sel->previewRect(i);
+        return vec2 { r.x + r.w / 2, r.y + r.h / 2 };
+    };
+    // Hover: the preview comes to the front, enlarged, and shows its curve's position.
+    sel->mouseMoved(centre(2));
+    EXPECT_EQ(sel->frontSlot(), 2);
+    EXPECT_TRUE(sel->isFrontEnlarged());
+    EXPECT_STREQ(viewMan->getDisplayRecord(0)->name, "Curve");
+    EXPECT_STREQ(viewMan->getDisplayRecord(0)->value, "100.000000");
+    sel->mouseExit();
+    EXPECT_EQ(sel->frontSlot(), 1);
+    EXPECT_FALSE(sel->isFrontEnlarged());
+
+    // Scrubbing selects what lies under the pointer; the positions go out on release only.
+    EXPECT_TRUE(sel->mouseDown(centre(0), 0));
+    EXPECT_EQ(sel->selectedSlot(), 0);
+    CurvePosition stored;
+    sel->mouseDrag(centre(2), 0);
+    EXPECT_EQ(sel->selectedSlot(), 2);
+    std::memcpy(&stored, module().mPositions.data() + 16, sizeof stored);
+    EXPECT_FALSE(stored.flags & CurvePosition::kSelected);
+    EXPECT_EQ(positions(3), std::vector<float>({ 0, 20, 100 })); // nothing moves
+    sel->mouseUp(centre(2), 0);
+    std::memcpy(&stored, module().mPositions.data() + 16, sizeof stored);
+    EXPECT_TRUE(stored.flags & CurvePosition::kSelected);
+    EXPECT_EQ(sel->frontSlot(), 2);
+
+    // A double click on a preview sets the morph position to its curve.
+    sel->doubleClick(centre(1), 0);
+    EXPECT_EQ(engine->getParameterValue(param("Morph")->ParamID, false), 20);
+    EXPECT_STREQ(viewMan->getDisplayRecord(0)->name, "CurveMorph");
+}
+
+TEST_F(SelectorEditing, APresetChangeReadsEveryCurveAgain)
+{
+    ticks(200);
+    for (int i = 0; i < sel->numSlots(); ++i)
+        ASSERT_FALSE(sel->isDirty(i) && i < CurveTestModule::kCurves) << i;
+    auto change = [this](const char* name, const Array& curve) {
+        viewInterface->view_setParameter(param(name)->ParamID, &curve);
+    };
+    // Curve1 changes while the render port is bound elsewhere: the preview waits for the next read.
+    change("Curve1", makeCurve({ { 0, 1 }, { 1, 1 } }));
+    sel->receiveMessage(nullptr, 71, 0, nullptr);
+    EXPECT_TRUE(sel->isDirty(0));
+    ticks(1);
+    EXPECT_EQ(sel->previews()[0], std::vector<vec2>({ { 0, 1 }, { 1, 1 } }));
+    // With nothing dirty that can be read, the selected curve is read again and its port stays bound, so its
+    // changes arrive.
+    ticks(20);
+    EXPECT_EQ(sel->renderIndex(), 1);
+    change("Curve2", makeCurve({ { 0, 0.5f }, { 1, 0.5f } }));
+    ticks(12);
+    EXPECT_EQ(sel->previews()[1], std::vector<vec2>({ { 0, 0.5f }, { 1, 0.5f } }));
 }

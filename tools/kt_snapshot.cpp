@@ -200,8 +200,10 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
     }
 }
 
-// The display group over the headless test engine, whose meter and record parameters it shows.
-bool drawDisplayGroup(const std::string& out, const std::string& fonts, int width, int height)
+// Builds a group on a headless editor over the test engine (whose meter and record parameters the
+// display group shows), paints it on white and writes the PNG.
+template <typename Build>
+bool drawHeadlessGroup(const std::string& out, int width, int height, Build build)
 {
     KT_HeadlessTestProduct engine;
     engine.engage();
@@ -209,28 +211,7 @@ bool drawDisplayGroup(const std::string& out, const std::string& fonts, int widt
     {
         KT_Headless_View_Interface viewInterface(&engine);
         KT_Headless_ViewMan viewMan(&viewInterface);
-        viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-        KtDisplayGroup::build(viewMan);
-        KT_CG_Context context(width, height);
-        context.setColourRGBA(1, 1, 1, 1);
-        context.fillRect({ 0, 0, float(width), float(height) });
-        viewMan.getRootControl()->paintTree(&context, { 0, 0, float(width), float(height) }, true, true, true);
-        written = writePng(out.c_str(), context);
-    }
-    engine.disengage();
-    return written;
-}
-
-// The spline wave editor's four humps (KtSplineWaveSample.h).
-bool drawSplineWave(const std::string& out, int width, int height)
-{
-    KT_HeadlessTestProduct engine;
-    engine.engage();
-    bool written = false;
-    {
-        KT_Headless_View_Interface viewInterface(&engine);
-        KT_Headless_ViewMan viewMan(&viewInterface);
-        KtSplineWaveSample::build(viewMan);
+        build(viewMan);
         KT_CG_Context context(width, height);
         context.setColourRGBA(1, 1, 1, 1);
         context.fillRect({ 0, 0, float(width), float(height) });
@@ -300,15 +281,20 @@ int main(int argc, char** argv)
         return 0;
     }
     if (group == "display") {
-        if (!drawDisplayGroup(out, fonts, sizeGiven ? width : KtDisplayGroup::kWidth,
-                sizeGiven ? height : KtDisplayGroup::kHeight))
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtDisplayGroup::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtDisplayGroup::kWidth,
+                sizeGiven ? height : KtDisplayGroup::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "splinewave") {
-        if (!drawSplineWave(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
-                sizeGiven ? height : KtSplineWaveSample::kHeight))
+        // The spline wave editor's four humps.
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
+                sizeGiven ? height : KtSplineWaveSample::kHeight, KtSplineWaveSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

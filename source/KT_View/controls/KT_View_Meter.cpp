@@ -3,6 +3,7 @@
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
 #include "KT_Context.h"
+#include "KT_ControlHelpers.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_MultiFrameGraphic.h"
@@ -192,16 +193,7 @@ void KT_View_Meter::draw(KT_Context* context)
     if (!context)
         return;
     mDisplayed = std::clamp(mDisplayed, std::min(mMinimum, mMaximum), std::max(mMinimum, mMaximum));
-    if (mGraphics[kMeterBackground])
-        mGraphics[kMeterBackground]->drawFrame(context, mBounds, 0, 0, 1.0f, 0, 1.0f);
-    if (mColours[kBackground]) {
-        context->setColour(mColours[kBackground]);
-        context->fillRect(mBounds);
-    }
-    if (mColours[kBorder]) {
-        context->setColour(mColours[kBorder]);
-        context->strokeRect({ mBounds.x + 0.5f, mBounds.y + 0.5f, mBounds.w - 1, mBounds.h - 1 }, 1);
-    }
+    drawPlainBox(context, mBounds, mGraphics[kMeterBackground], mColours[kBackground], mColours[kBorder]);
     if (mPorts[kPortValue].parameter) {
         if (mRunningLight && !insideWindow(mDisplayed)) {
             // An unlit lamp shows the strip's first frame, or nothing.

@@ -3,6 +3,7 @@
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
 #include "KT_Context.h"
+#include "KT_ControlHelpers.h"
 #include "KT_DataFolders.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
@@ -519,16 +520,7 @@ void KT_View_WavetableSelector::draw(KT_Context* context)
         return;
     context->setFont(mFont);
     context->setFontSize(mFontSize);
-    if (mGraphics[0])
-        mGraphics[0]->drawFrame(context, mBounds, 0, 0, 1.0f, 0, 1.0f);
-    if (mColours[kBackground]) {
-        context->setColour(mColours[kBackground]);
-        context->fillRect(mBounds);
-    }
-    if (mColours[kBorder]) {
-        context->setColour(mColours[kBorder]);
-        context->strokeRect({ mBounds.x + 0.5f, mBounds.y + 0.5f, mBounds.w - 1, mBounds.h - 1 }, 1);
-    }
+    drawPlainBox(context, mBounds, mGraphics[0], mColours[kBackground], mColours[kBorder]);
     if (!mColours[kText])
         return;
     context->setColour(mColours[kText]);

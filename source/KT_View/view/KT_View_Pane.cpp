@@ -29,7 +29,8 @@ struct {
     KT_Rect bounds;
 } sDrag;
 // Control flags of children that work on the pixels painted before them: image filters and lights.
-constexpr int32_t kEffectFlags = 0x8000 | 0x10000;
+constexpr int32_t kFlagLight = 0x10000;
+constexpr int32_t kEffectFlags = 0x8000 | kFlagLight;
 
 bool meets(const KT_Rect& a, const KT_Rect& b)
 {
@@ -189,6 +190,7 @@ void KT_View_Pane::fitOffscreen()
     if (!mOffscreen) {
         debugPrint("%s adding OffscreenContext", getName());
         mOffscreen.reset(mView->createContext(mBounds));
+        mCacheValid = false;
     } else if (mOffscreen->getWidth() != width || mOffscreen->getHeight() != height
         || mOffscreen->getScale() != scale) {
         mOffscreen->setScale(scale, float(width), float(height));
@@ -202,6 +204,7 @@ void KT_View_Pane::paintTree(KT_Context* context, const KT_Rect& clip, bool draw
     bool withSiblings)
 {
     if (!context) {
+        mCacheValid = false;
         KT_ViewControl::paintTree(context, clip, drawSelf, drawOverlays, withSiblings);
         return;
     }
@@ -209,8 +212,10 @@ void KT_View_Pane::paintTree(KT_Context* context, const KT_Rect& clip, bool draw
     const int saved = context->getBlendMode();
     if (mBlendMode >= 1 && mBlendMode <= 12)
         context->setBlendMode(mBlendMode);
-    if (!mUseOffscreen || isEditModeOn())
+    if (!mUseOffscreen || isEditModeOn()) {
+        mCacheValid = false;
         KT_ViewControl::paintTree(context, clip, drawSelf, drawOverlays, false);
+    }
     else if (isVisible(true) && meets(mBounds, clip))
         paintOffscreen(context, drawSelf, drawOverlays);
     context->setBlendMode(saved);
@@ -221,35 +226,199 @@ void KT_View_Pane::paintTree(KT_Context* context, const KT_Rect& clip, bool draw
 
 void KT_View_Pane::paintOffscreen(KT_Context* context, bool drawSelf, bool drawOverlays)
 {
+    // An image kept before keepOffscreenCached was switched off is not shown again.
+    const bool wasValid = mCacheValid && mKeepOffscreenCached;
     fitOffscreen();
     KT_Context* own = mOffscreen.get();
-    const float s = context->getScale();
-    const KT_Rect at { mBounds.x * s, mBounds.y * s, mBounds.w * s, mBounds.h * s };
-    int effects = 0;
-    for (KT_ViewControl* child = firstChildControl(); child; child = child->nextControl())
-        effects += (child->getFlags() & kEffectFlags) != 0;
-    KT_Context* target = context;
-    if (own) {
-        own->clearBitmap();
-        if (drawSelf)
-            draw(own);
-        target = own;
-    } else if (drawSelf) {
-        draw(context);
+    if (!own) {
+        mCacheValid = false;
+        KT_ViewControl::paintTree(context, mBounds, drawSelf, drawOverlays, false);
+        return;
     }
-    // Effect children rewrite what the pane drew before them; once the last has run the picture goes onto the
-    // context and the remaining children paint straight onto it.
+    KT_Context* const editor = context;
+    const float s = editor->getScale();
+    const KT_Rect at { mBounds.x * s, mBounds.y * s, mBounds.w * s, mBounds.h * s };
+
+    // Every primitive of the pane sees the lights of the context it paints into and its own.
+    own->clearAttachments();
+    own->clearItems();
+    for (int i = 0; i < editor->getAttachmentCount(); ++i)
+        own->attach(editor->getAttachment(i));
+    int effects = 0;
     for (KT_ViewControl* child = firstChildControl(); child; child = child->nextControl()) {
-        child->paintTree(target, mBounds, drawSelf, drawOverlays, false);
-        if ((child->getFlags() & kEffectFlags) && --effects == 0 && target == own) {
-            own->drawContext(context, &at, 0);
-            target = context;
+        if (!(child->getFlags() & kEffectFlags))
+            continue;
+        ++effects;
+        auto* client = dynamic_cast<KT_IContextClient*>(child);
+        if (!client || !(child->getFlags() & kFlagLight))
+            continue;
+        if (std::strcmp(child->getTypeName(), "ViewLight") == 0) {
+            own->attach(client);
+            debugPrint("%s adds Light %s", getName(), child->getName());
+        } else if (std::strcmp(child->getTypeName(), "ViewPrimitive") == 0) {
+            own->addItem(client);
+            debugPrint("%s adds Primitive %s", getName(), child->getName());
         }
     }
-    if (target == own)
-        own->drawContext(context, &at, 0);
+
+    if (!mFiltersOnBackground && drawSelf)
+        draw(editor);
+    KT_Context* target = nullptr; // none: the cached image already holds what would be drawn
+    if (!wasValid) {
+        own->clearBitmap();
+        if (mFiltersOnBackground && drawSelf)
+            draw(own);
+        target = own;
+    }
+    KT_Context* outer = target;
+    KT_View_Surface* pending = nullptr;
+    bool composited = false;
+    auto compositeOwn = [&] {
+        own->drawContext(editor, &at, 0);
+        composited = true;
+    };
+    auto compositeSurface = [&](KT_View_Surface* surface) {
+        KT_Context* destination = outer ? outer : editor;
+        const int saved = destination->getBlendMode();
+        destination->setBlendMode(surface->getBlendMode());
+        surface->getOffScreenContext()->drawContext(destination, &at, 0);
+        destination->setBlendMode(saved);
+        if (surface->keepsCache())
+            surface->mCacheValid = true;
+    };
+    auto paintChild = [&](KT_ViewControl* child) {
+        if (target)
+            child->paintTree(target, mBounds, drawSelf, drawOverlays, false);
+    };
+    for (KT_ViewControl* child = firstChildControl(); child; child = child->nextControl()) {
+        auto* surface = (child->getFlags() & KT_View_Surface::kFlagSurface) ? dynamic_cast<KT_View_Surface*>(child)
+                                                                             : nullptr;
+        if (pending && surface && pending->getOffScreenContext())
+            compositeSurface(pending);
+        const int mode = surface ? surface->getCompositing() : -1;
+        if (mode == KT_View_Surface::kLiveDrawing) {
+            if (!composited)
+                compositeOwn();
+            editor->setBlendMode(surface->getBlendMode());
+            outer = target = editor;
+            pending = nullptr;
+            paintChild(child);
+        } else if (mode == KT_View_Surface::kOffscreenBuffer) {
+            pending = surface;
+            if (!surface->getOffScreenContext()) {
+                surface->addOffScreenContext();
+                surface->mCacheValid = false;
+            }
+            KT_Context* buffer = surface->getOffScreenContext();
+            if (surface->keepsCache() && wasValid && surface->mCacheValid) {
+                target = nullptr;
+            } else if (buffer) {
+                const float scale = buffer->getScale();
+                buffer->setSize(int(mBounds.w * scale), int(mBounds.h * scale));
+                buffer->setOrigin(-mBounds.x, -mBounds.y);
+                buffer->clearBitmap();
+                buffer->setBlendMode(1);
+                target = buffer;
+                paintChild(child);
+            }
+        } else if (mode == KT_View_Surface::kSwitchBlendMode) {
+            pending = nullptr;
+            target = outer;
+            if (outer) {
+                outer->setBlendMode(surface->getBlendMode());
+                paintChild(child);
+            }
+        } else {
+            paintChild(child);
+        }
+        if ((child->getFlags() & kEffectFlags) && --effects == 0 && target == outer && !composited) {
+            compositeOwn();
+            outer = target = editor;
+        }
+        if (!child->nextControl() && pending && pending->getOffScreenContext())
+            compositeSurface(pending);
+    }
+    if (!composited)
+        compositeOwn();
+    mCacheValid = mKeepOffscreenCached;
     if (drawOverlays)
-        drawPostOverlay(context);
+        drawPostOverlay(editor);
+}
+
+KT_View_Surface::KT_View_Surface(KT_ViewMan* viewMan, const KT_Rect* bounds)
+    : KT_ViewControl(viewMan, bounds)
+{
+    static constexpr char kSurfaceGraphics[][32] = { "SurfaceBackground" };
+    mCreator = &KT_View_Surface::create;
+    setDefaultName(kTypeName);
+    KT_ControlClassDescriptor d;
+    d.extraFlags = kFlagSurface;
+    d.numGraphics = 1;
+    d.graphicNames = kSurfaceGraphics;
+    initSlots(d);
+}
+
+KT_View_Surface::~KT_View_Surface() = default;
+
+KT_GuiObject* KT_View_Surface::create(void* viewMan, const float* bounds)
+{
+    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
+    return new KT_View_Surface(static_cast<KT_ViewMan*>(viewMan), &rect);
+}
+
+int KT_View_Surface::getProperties(KT_View_Property* records, int capacity)
+{
+    using P = KT_View_Property;
+    static constexpr P::ItemName kCompositingNames[] = { "switch blendmode", "offscreen buffer", "live drawing", "" };
+    const P own[] = {
+        P::make("BlendMode", P::kInt, &mBlendMode, 0, 12, 0, reinterpret_cast<const P::ItemName*>(kBlendModeNames)),
+        P::make("compositing", P::kInt, &mCompositing, 0, 2, 0, kCompositingNames),
+        P::make("keepOffscreenCached", P::kBool, &mKeepOffscreenCached, 0, 1, 1),
+    };
+    int filled = 0;
+    for (; records && filled < int(std::size(own)) && filled < capacity; ++filled)
+        records[filled] = own[filled];
+    return filled;
+}
+
+const KT_Rect* KT_View_Surface::getPaintBounds()
+{
+    KT_ViewControl* parent = parentControl();
+    return parent ? parent->getPosition() : &mBounds;
+}
+
+void KT_View_Surface::draw(KT_Context* context)
+{
+    if (KT_Graphic* graphic = getGraphic(0); graphic && context)
+        graphic->draw(context, *getPaintBounds(), 0);
+}
+
+void KT_View_Surface::boundsChanged()
+{
+    KT_ViewControl* parent = parentControl();
+    if (!mOffscreen || !parent)
+        return;
+    const KT_Rect& p = *parent->getPosition();
+    const float scale = mOffscreen->getScale();
+    const int width = int(p.w * scale), height = int(p.h * scale);
+    if (mOffscreen->getWidth() != width || mOffscreen->getHeight() != height)
+        mOffscreen->setSize(width, height);
+    mOffscreen->setOrigin(-p.x, -p.y);
+}
+
+void KT_View_Surface::addOffScreenContext()
+{
+    KT_ViewControl* parent = parentControl();
+    if (!parent) {
+        debugPrint("KT_View_Surface::addOffScreenContext() with parent NULL");
+        return;
+    }
+    if (!mView)
+        return;
+    const KT_Rect& p = *parent->getPosition();
+    mOffscreen.reset(mView->createContext(p));
+    if (mOffscreen)
+        mOffscreen->setOrigin(-p.x, -p.y);
 }
 
 const char* KT_View_Pane::getLayerName(int layer)

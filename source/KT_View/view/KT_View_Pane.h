@@ -103,15 +103,20 @@ public:
     /** Switches painting through the pane's own off-screen bitmap; its context is made at the next paint or
         bounds change. [main] */
     void setUseOffscreen(bool on);
+    /** Drops the cached off-screen image: the next paint draws every child again. [main] */
+    void uncache() { mCacheValid = false; }
+    bool isCacheValid() const { return mCacheValid; }
     bool usesOffscreen() const { return mUseOffscreen; }
     /** The off-screen context (the pane's size at the GUI scale, origin at the pane's corner) while the pane
         renders off screen; else null. [main] */
     KT_Context* getOffScreenContext() override;
     /** Keeps the off-screen context at the pane's size and position. [main] */
     void boundsChanged() override;
-    /** Off screen and outside edit mode: the children paint into the pane's bitmap, which is composited onto
-        the context after the last image-filter or light child (the rest paint directly onto the context),
-        or after all of them; otherwise as the base. [main] */
+    /** In the pane's blend mode. Off screen and outside edit mode: the background and the children paint
+        into the pane's bitmap, which is composited onto the context after the last image-filter or light
+        child (the rest paint directly onto the context), or after all of them; with keepOffscreenCached
+        the image is kept and the children before the last effect child are not painted again; surfaces
+        divide the children into groups with blend modes of their own. Otherwise as the base. [main] */
     void paintTree(KT_Context* context, const KT_Rect& clip, bool drawSelf, bool drawOverlays,
         bool withSiblings) override;
 
@@ -154,11 +159,51 @@ private:
     unsigned mAppliedCount = 0;
     void fitOffscreen();
     void paintOffscreen(KT_Context* context, bool drawSelf, bool drawOverlays);
+    bool mCacheValid = false;
 
     bool mHideOnInit = false;
     bool mUseOffscreen = false;
     std::unique_ptr<KT_Context> mOffscreen;
     EditTransform mEditTransform;
+};
+
+/** A child of an off-screen pane that starts a compositing group: the children from it up to the next
+    surface are drawn in its blend mode by switching the target's mode ("switch blendmode"), through a
+    buffer of its own ("offscreen buffer") or straight onto the editor's context ("live drawing"). It
+    paints its graphic over the whole parent. Main thread only. */
+class KT_View_Surface : public KT_ViewControl {
+public:
+    static constexpr const char* kTypeName = "Surface";
+    static constexpr int32_t kFlagSurface = 0x20000;
+    enum Compositing : int32_t { kSwitchBlendMode = 0, kOffscreenBuffer = 1, kLiveDrawing = 2 };
+
+    KT_View_Surface(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    ~KT_View_Surface() override;
+    static KT_GuiObject* create(void* viewMan, const float* bounds);
+
+    const char* getTypeName() const override { return kTypeName; }
+    /** "BlendMode", "compositing", "keepOffscreenCached". */
+    int getProperties(KT_View_Property* records, int capacity) override;
+    /** The parent's bounds (its own without a parent): a surface paints over its whole parent. */
+    const KT_Rect* getPaintBounds() override;
+    /** The graphic over the parent's bounds. [main] */
+    void draw(KT_Context* context) override;
+    KT_Context* getOffScreenContext() override { return mOffscreen.get(); }
+    /** Keeps a context at the parent's size and position. [main] */
+    void boundsChanged() override;
+    /** A buffer at the parent's bounds; none without a parent (logged). [main] */
+    virtual void addOffScreenContext();
+
+    int getCompositing() const { return mCompositing; }
+    int getBlendMode() const { return mBlendMode; }
+    bool keepsCache() const { return mKeepOffscreenCached; }
+    bool mCacheValid = false;
+
+private:
+    std::unique_ptr<KT_Context> mOffscreen;
+    int32_t mCompositing = kSwitchBlendMode;
+    int32_t mBlendMode = 0; // "selected"
+    bool mKeepOffscreenCached = true;
 };
 
 /** The control named "root" that holds a loaded skin; the reader resolves names in it first. */

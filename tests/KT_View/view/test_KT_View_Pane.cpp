@@ -31,6 +31,7 @@ public:
     void draw(KT_Context* context) override
     {
         paintedInto = context;
+        ++draws;
         if (!(flags & 0x8000)) {
             context->setColourRGBA8(mRgba);
             context->fillRect(mBounds);
@@ -40,6 +41,7 @@ public:
         }
     }
     KT_Context* paintedInto = nullptr;
+    int draws = 0;
 
 private:
     uint32_t mRgba;
@@ -141,6 +143,111 @@ TEST_F(PaneOffscreen, AnAreaAwayFromThePanePaintsNothing)
     Painter* child = add({ 10, 20, 20, 30 }, 0x204060ff);
     pane->paintTree(&window, { 60, 60, 10, 10 }, true, true, false);
     EXPECT_EQ(child->paintedInto, nullptr);
+}
+
+TEST_F(PaneOffscreen, TheCacheSparesTheChildrenBeforeTheLastEffectUntilUncached)
+{
+    pane->setUseOffscreen(true);
+    Painter* graphic = add({ 10, 20, 20, 30 }, 0x204060ff);
+    Painter* filter = add({ 10, 20, 40, 30 }, 0, true);
+    Painter* knob = add({ 40, 20, 10, 10 }, 0x00ff00ff);
+    auto draws = [&] {
+        return std::to_string(graphic->draws) + std::to_string(filter->draws) + std::to_string(knob->draws);
+    };
+    paint();
+    EXPECT_EQ(draws(), "111");
+    EXPECT_TRUE(pane->isCacheValid());
+    paint();
+    EXPECT_EQ(draws(), "112") << "the cached image shows the graphic and the filter";
+    EXPECT_EQ(pixelAt(window, 15, 25), (Pixel { 0xff - 0x20, 0x40, 0x60, 0xff }));
+    pane->uncache();
+    paint();
+    EXPECT_EQ(draws(), "223");
+    pane->setProperty("keepOffscreenCached", 0, "NO");
+    paint();
+    paint();
+    EXPECT_EQ(draws(), "445");
+    pane->setEditState(KT_ViewControl::kEditMode);
+    paint();
+    EXPECT_FALSE(pane->isCacheValid()) << "edit mode paints the ordinary way";
+}
+
+TEST_F(PaneOffscreen, ALiveSurfaceCompositesWhatCameBeforeAndDrawsTheRestStraightInItsBlendMode)
+{
+    pane->setUseOffscreen(true);
+    Painter* first = add({ 10, 20, 10, 10 }, 0x204060ff);
+    Painter* second = add({ 20, 20, 10, 10 }, 0x402060ff);
+    const KT_Rect at { 10, 20, 5, 5 };
+    auto* surface = new KT_View_Surface(viewMan.get(), &at);
+    pane->addControl(surface, -1, false);
+    surface->setVisible(true, -1, false);
+    surface->setEditState(0);
+    surface->setProperty("compositing", 0, "live drawing");
+    surface->setProperty("BlendMode", 0, "multiply");
+    EXPECT_EQ(surface->getCompositing(), KT_View_Surface::kLiveDrawing);
+    EXPECT_EQ(surface->getPaintBounds(), pane->getPosition());
+    Painter* after = add({ 30, 20, 10, 10 }, 0xff0000ff);
+
+    struct Modes : KT_SoftwareContext {
+        using KT_SoftwareContext::KT_SoftwareContext;
+        void setBlendMode(int mode) override
+        {
+            seen.push_back(mode);
+            KT_SoftwareContext::setBlendMode(mode);
+        }
+        std::vector<int> seen;
+    } editor { 100, 100 };
+    editor.setBlendMode(1);
+    editor.seen.clear();
+    pane->paintTree(&editor, { 0, 0, 100, 100 }, true, true, false);
+    EXPECT_EQ(first->paintedInto, pane->getOffScreenContext());
+    EXPECT_EQ(second->paintedInto, pane->getOffScreenContext());
+    EXPECT_EQ(after->paintedInto, &editor);
+    EXPECT_EQ(pixelAt(editor, 15, 25), (Pixel { 0x20, 0x40, 0x60, 0xff })) << "the first two, composited";
+    EXPECT_EQ(pixelAt(editor, 35, 25)[3], 0xff);
+    ASSERT_FALSE(editor.seen.empty());
+    EXPECT_NE(std::find(editor.seen.begin(), editor.seen.end(), 2), editor.seen.end());
+    EXPECT_EQ(editor.getBlendMode(), 1) << "restored when the pane is done";
+}
+
+TEST_F(PaneOffscreen, BufferSurfacesEachCollectTheirGroup)
+{
+    pane->setUseOffscreen(true);
+    auto surface = [&](const char* mode) {
+        const KT_Rect at { 10, 20, 5, 5 };
+        auto* s = new KT_View_Surface(viewMan.get(), &at);
+        pane->addControl(s, -1, false);
+        s->setVisible(true, -1, false);
+        s->setEditState(0);
+        s->setProperty("compositing", 0, mode);
+        return s;
+    };
+    KT_View_Surface* a = surface("offscreen buffer");
+    Painter* inA = add({ 10, 20, 10, 10 }, 0x204060ff);
+    KT_View_Surface* b = surface("offscreen buffer");
+    Painter* inB = add({ 30, 20, 10, 10 }, 0xff0000ff);
+    paint();
+    ASSERT_NE(a->getOffScreenContext(), nullptr);
+    ASSERT_NE(b->getOffScreenContext(), nullptr);
+    EXPECT_EQ(inA->paintedInto, a->getOffScreenContext());
+    EXPECT_EQ(inB->paintedInto, b->getOffScreenContext());
+    // Two composites (buffer into the pane, pane onto the window) may round alpha by one.
+    auto near = [](Pixel got, Pixel want) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(int(got[i]) - int(want[i])) > 1)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(pixelAt(window, 15, 25), { 0x20, 0x40, 0x60, 0xff }));
+    EXPECT_TRUE(near(pixelAt(window, 35, 25), { 0xff, 0, 0, 0xff }));
+    EXPECT_TRUE(a->mCacheValid && b->mCacheValid);
+
+    const KT_Rect loose { 0, 0, 5, 5 };
+    KT_View_Surface orphan(viewMan.get(), &loose);
+    LogCapture log;
+    orphan.addOffScreenContext();
+    EXPECT_EQ(orphan.getOffScreenContext(), nullptr);
+    EXPECT_NE(log.take().find("KT_View_Surface::addOffScreenContext() with parent NULL"), std::string::npos);
 }
 
 namespace {

@@ -351,6 +351,13 @@ public:
         scale; the software renderer's in this base, the platform's in a platform view manager. [main] */
     virtual KT_Context* createContext(const KT_Rect& rect);
     float getGuiScale() const { return mGuiScale; }
+    /** The largest editor size the screen holds, as the host view reports it; false while unknown. [main] */
+    bool getSafeSize(int& width, int& height) const
+    {
+        width = mSafeWidth, height = mSafeHeight;
+        return mSafeWidth > 0 && mSafeHeight > 0;
+    }
+    void setSafeSize(int width, int height) { mSafeWidth = width, mSafeHeight = height; }
     float getInverseGuiScale() const { return mInverseGuiScale; }
     /** Sets the scale and its inverse, gives the context the root's size in device pixels, asks the host
         for that size, tells every object (message 76) and repaints. [main] */
@@ -1027,6 +1034,8 @@ protected:
     KT_ViewControl* mTimerHead = nullptr;
     bool mTimerRebuildRequested = false;
     bool mDisplayRebuildRequested = false;
+    int mSafeWidth = 0;
+    int mSafeHeight = 0;
     KT_ViewControl** mOnTopList = nullptr;
     KT_ViewControl** mOnTopScratch = nullptr;
     KT_Rect mDirtyRects[kNumDirtyRects];

@@ -761,7 +761,7 @@ bool KT_View_Pane::mouseDown(vec2 point, int modifiers)
     if (modifiers & kModControl) {
         if (mDisableStandardMenu)
             return false;
-        return KT_ViewControl::mouseDown(point, modifiers);
+        return showGuiMenu(point, modifiers);
     }
     if (const int page = currentPageNumber(); page != 0 && mView && mView->getViewInterface())
         mView->getViewInterface()->selectPage(page);

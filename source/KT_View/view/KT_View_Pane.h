@@ -86,6 +86,20 @@ public:
     void mouseDrag(vec2 point, int modifiers) override;
     void mouseUp(vec2 point, int modifiers) override;
 
+    /** The GUI menu of a context click: GUI sizes (disabled past the screen's safe size unless Shift is
+        held), "Text Antialiasing" and "Gamma". The pop-up's answer. [main] */
+    bool showGuiMenu(vec2 point, int modifiers);
+    /** The pane's tools after the base's edit items. [main] */
+    bool performEditMenu(vec2 point, bool ownMenu) override;
+    /** GUI sizes, antialiasing and gamma of the context menu; the tools of the edit menu. [main] */
+    bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item) override;
+    /** Names the control, then its following siblings with their subtrees, then its children, after the
+        pane, the first two letters of their type and a running number. [main] */
+    static void enumerateChildren(KT_ViewControl* control, const char* paneName, int& counter);
+    /** Moves the control, then its following siblings and children, to whole pixels; a width within one of
+        the height takes the height. [main] */
+    static void integerizeChildren(KT_ViewControl* control);
+
     /** Makes a layer current: 0 when outside the layer count; the old layer's children hide, the new one's
         show; broadcasts message 46 with the layer. [main] */
     void applyLayer(int value);
@@ -138,6 +152,9 @@ private:
     void selectLayerByName(int value, const char* name);
 
     char mLayerNames[kMaxLayers][kNameCell] = {};
+    // Menu texts the view manager borrows until the menu ends.
+    char mSizeTexts[16][48] = {};
+    char mRenameText[48] = {};
     uint32_t mHighlight = kHighlightOff;
     bool mShownByControl = false;
     bool mMovable = false;

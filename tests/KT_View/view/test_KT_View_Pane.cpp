@@ -584,3 +584,110 @@ TEST_F(PaneLayers, TheBackgroundLightsAsTabAndTheBlendModeHoldsOnlyWhileThePaneP
         EXPECT_EQ(modes, expected) << mode;
     }
 }
+
+namespace {
+
+/** The pane's menus answered by a scripted chooser that picks an entry by its text. */
+class PaneMenus : public PaneLayers {
+protected:
+    void pick(const char* text)
+    {
+        viewMan->setMenuChooser([this, text](std::span<const KT_MenuItem> items) {
+            shown.assign(items.begin(), items.end());
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i].text && std::strcmp(items[i].text, text) == 0 && !(items[i].flags & KT_ViewMan::kFlagSubMenu))
+                    return static_cast<int>(i);
+            return -1;
+        });
+    }
+    const KT_MenuItem* entry(const char* text) const
+    {
+        for (const KT_MenuItem& item : shown)
+            if (item.text && std::strcmp(item.text, text) == 0)
+                return &item;
+        return nullptr;
+    }
+    float core(const char* name)
+    {
+        const KT_parameter* p = viewInterface->findParameter("PCore", name);
+        return p ? engine->getParameterValue(p->ParamID, false) : -99;
+    }
+    std::vector<KT_MenuItem> shown;
+};
+
+} // namespace
+
+TEST_F(PaneMenus, GuiSizesNameTheirPixelsAndStopAtTheSafeSizeUnlessShiftIsHeld)
+{
+    ASSERT_EQ(viewMan->getRootControl(), pane);
+    pane->setSize(600, 400);
+    viewMan->setSafeSize(1000, 700);
+    pick("nothing");
+    pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl);
+    ASSERT_NE(entry("150% - 900 x 600"), nullptr);
+    EXPECT_FALSE(entry("150% - 900 x 600")->flags & KT_ViewMan::kFlagDisabled);
+    ASSERT_NE(entry("200% - 1200 x 800"), nullptr);
+    EXPECT_TRUE(entry("200% - 1200 x 800")->flags & KT_ViewMan::kFlagDisabled);
+    EXPECT_TRUE(entry("100% - 600 x 400")->flags & KT_ViewMan::kFlagChecked);
+    pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl | KT_ViewControl::kModShift);
+    EXPECT_FALSE(entry("200% - 1200 x 800")->flags & KT_ViewMan::kFlagDisabled);
+    EXPECT_NE(entry("Text Antialiasing"), nullptr);
+    EXPECT_NE(entry("neutral"), nullptr);
+
+    pick("70% - 420 x 280");
+    pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl);
+    EXPECT_FLOAT_EQ(core("GScale"), -3);
+    EXPECT_FLOAT_EQ(core("GScSet"), 1);
+    EXPECT_FLOAT_EQ(viewMan->getGuiScale(), 0.7f);
+
+    pane->setProperty("disableStandardMenu", 0, "YES");
+    shown.clear();
+    EXPECT_FALSE(pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PaneMenus, EnumerateAndIntegerizeWalkTheTree)
+{
+    const KT_Rect b { 0, 0, 300, 300 };
+    auto* main = new KT_View_Pane(viewMan.get(), &b);
+    main->setName("Main");
+    main->setEditState(KT_ViewControl::kEditMode);
+    viewMan->addControl(main, nullptr);
+    struct Typed : TestControl {
+        Typed(KT_ViewMan* v, const KT_Rect& r, const char* type) : TestControl(v, r), mType(type) {}
+        const char* getTypeName() const override { return mType; }
+        const char* mType;
+    };
+    auto* knob = new Typed(viewMan.get(), { 10.6f, 20.2f, 30.7f, 31.4f }, "Knob");
+    auto* label = new Typed(viewMan.get(), { 50, 50, 40.9f, 20.2f }, "Label");
+    auto* slider = new Typed(viewMan.get(), { 70, 70, 10, 10 }, "Slider");
+    for (KT_ViewControl* c : std::initializer_list<KT_ViewControl*> { knob, label, slider })
+        main->addControl(c, -1, false);
+    pick("enumerate children");
+    main->performEditMenu({ 1, 1 }, true);
+    EXPECT_STREQ(knob->getName(), "MainKn0");
+    EXPECT_STREQ(label->getName(), "MainLa1");
+    EXPECT_STREQ(slider->getName(), "MainSl2");
+
+    int counter = 7;
+    const std::string longPane(30, 'p');
+    KT_View_Pane::enumerateChildren(slider, longPane.c_str(), counter);
+    EXPECT_EQ(std::string(slider->getName()), ("Sl7" + longPane).substr(0, 31));
+
+    pick("integerize children");
+    main->performEditMenu({ 1, 1 }, true);
+    EXPECT_EQ(*knob->getPosition(), (KT_Rect { 10, 20, 31, 31 }));
+    EXPECT_EQ(*label->getPosition(), (KT_Rect { 50, 50, 40, 20 }));
+
+    pick("un-cache");
+    main->setUseOffscreen(true);
+    main->performEditMenu({ 1, 1 }, true);
+    EXPECT_FALSE(main->isCacheValid());
+    pick("multiply");
+    main->performEditMenu({ 1, 1 }, true);
+    EXPECT_NE(written([&](std::FILE* f) { main->outputProperties(f); }).find("name='BlendMode' id='0' value='multiply'"),
+        std::string::npos);
+    pick("collapsible");
+    main->performEditMenu({ 1, 1 }, true);
+    EXPECT_STREQ(main->getTypeName(), "CollPane");
+}

@@ -280,7 +280,11 @@ bool KT_SplineWaveEditor::performContextMenu(vec2 p, int)
     std::unique_ptr<KT_Menu::Menu> menu = buildContextMenu();
     if (!mView)
         return false;
-    return mView->showMenuAt(p, 0, std::move(*menu)) != 0;
+    // The menu may outlive this call inside the view manager: the flag is shared with it.
+    auto chosen = std::make_shared<bool>(false);
+    menu->setCallback([chosen](bool handled) { *chosen = *chosen || handled; });
+    const int result = mView->showMenuAt(p, 0, std::move(*menu));
+    return *chosen || result != 0;
 }
 
 void KT_SplineWaveEditor::deleteSelected()

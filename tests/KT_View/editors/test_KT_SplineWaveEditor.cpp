@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 using KT_SplineWave::SplineContainer;
 using KT_SplineWave::SplineSegment;
@@ -328,4 +331,96 @@ TEST_F(SplineWaveTest, FourHumpsMatchTheGolden)
     const std::filesystem::path golden = std::filesystem::path(root ? root : ".") / "data" / "golden" / "spline_wave.png";
     // Anti-aliased edges may round a few steps apart; at most 0.2 % of the pixels may differ more.
     EXPECT_TRUE(matchesGolden(context, golden.string(), GoldenTolerance { 3, 0.002 }));
+}
+
+TEST_F(SplineWaveTest, RandomGesturesKeepTheCurveWhole)
+{
+    // Presses, Shift presses and drags anywhere over (and beyond) the editor, deletions now and then: the
+    // curve stays joined, starts at 0, keeps its length and its y within 0..1.
+    uint32_t state = 12345;
+    auto next = [&](int range) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(range));
+    };
+    auto checkCurve = [&](int step) {
+        SCOPED_TRACE(step);
+        const int n = segments();
+        ASSERT_GE(n, 1);
+        ASSERT_EQ(splines().segmentsUsed(), n);
+        EXPECT_EQ(seg(0).start.x, 0);
+        EXPECT_FLOAT_EQ(seg(n - 1).end.x, 4);
+        for (int i = 0; i < n; ++i) {
+            const SplineSegment& s = seg(i);
+            for (vec2 p : { s.start, s.handle1, s.handle2, s.end })
+                ASSERT_TRUE(p.y >= 0 && p.y <= 1) << i;
+            ASSERT_LE(s.start.x, s.end.x + 1e-4f) << i;
+            if (i > 0) {
+                ASSERT_EQ(s.start, seg(i - 1).end) << i;
+            }
+        }
+    };
+    const KT_Rect bounds { 0, 0, 420, 140 };
+    LogCapture quiet;
+    for (int step = 0; step < 400; ++step) {
+        // Points only go: a fresh curve now and then keeps the gestures busy.
+        if (step % 20 == 0)
+            editor = std::make_unique<KT_SplineWaveEditor>(viewMan.get(), &bounds);
+        if (next(25) == 0) {
+            editor->deleteSelected();
+        } else {
+            // Presses near the points half of the time, so that drags do something.
+            const int n = segments();
+            const vec2 pointAt = editor->toScreen(seg(next(n)).end);
+            const vec2 press = next(2) ? vec2 { pointAt.x + float(next(9) - 4), pointAt.y + float(next(9) - 4) }
+                                       : vec2 { float(next(460) - 20), float(next(180) - 20) };
+            editor->mouseDown(press, next(3) == 0 ? 1 : 0);
+            for (int d = next(4); d > 0; --d)
+                editor->mouseDrag({ float(next(600) - 90), float(next(220) - 40) }, 0);
+        }
+        checkCurve(step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(SplineWaveTest, MenusThroughTheViewManager)
+{
+    std::vector<std::string> texts;
+    std::string choose;
+    viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
+        texts.clear();
+        int chosen = -1;
+        for (size_t i = 0; i < items.size(); ++i) {
+            texts.push_back(items[i].text ? items[i].text : "");
+            if (texts.back() == choose)
+                chosen = int(i);
+        }
+        return chosen;
+    });
+    // The edit menu starts with the control's name.
+    editor->performEditMenu({ 5, 5 }, true);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), editor->getName());
+
+    // A right press deletes the selected inner point through the context menu.
+    editor->mouseDown({ 210, 110 }, 0);
+    choose = "delete selected";
+    EXPECT_TRUE(editor->mouseDown({ 300, 60 }, 2));
+    EXPECT_EQ(segments(), 3);
+    EXPECT_FLOAT_EQ(seg(1).end.x, 3);
+}
+
+TEST_F(SplineWaveTest, MissedPressKeepsSelectionAndSnapshot)
+{
+    editor->mouseDown({ 210, 110 }, 0);
+    editor->mouseDrag({ 160, 60 }, 0);
+    const SplineContainer before = splines();
+    const SplineContainer snapshot = editor->getSnapshot();
+    editor->mouseDown({ 160, 80 }, 0);
+    EXPECT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kNone);
+    EXPECT_EQ(std::memcmp(&before, &splines(), sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&snapshot, &editor->getSnapshot(), sizeof snapshot), 0);
+    // A drag after the missed press changes nothing either.
+    editor->mouseDrag({ 30, 30 }, 0);
+    EXPECT_EQ(std::memcmp(&before, &splines(), sizeof before), 0);
 }

@@ -201,6 +201,12 @@ public:
     void setDisplayRootFolderFromAudioMan(PresetFolder* folder);
     void setDisplayRootFolderByPath(const std::string& path, bool notify);
     void rebuildDBFolders();
+    /** Renames the folder's directory and follows it in the tree; false, logged, when refused. [main] The plain
+        list only logs the request: the editing operations of the list are made by the list that has them. */
+    virtual bool renameFolder(PresetFolder* folder, const std::string& newName);
+    /** Moves the folder's directory to the Trash (or deletes it when permanently) and takes it out of the tree;
+        false, logged, when refused. [main] The plain list only logs the request. */
+    virtual bool deleteFolder(PresetFolder* folder, bool permanently);
 
     // Engine synchronisation -------------------------------------------------------------------------------------
     void presentPresetChanged(const char* name, const char* extension) override;

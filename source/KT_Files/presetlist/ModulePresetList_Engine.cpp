@@ -3,6 +3,7 @@
 
 #include "ModulePresetList.h"
 
+#include "KT_PresetQueries.h"
 #include "KT_Log.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
@@ -134,7 +135,7 @@ void ModulePresetList::selectFoldersFromAudioMan()
         if (!engine && engineFolder[0] != '/')
             engine = findFolder("/" + engineFolder);
         if (!engine)
-            engine = rootFolder->find(fs::path(engineFolder).filename().string(), true, true);
+            engine = rootFolder->find(fs::path(engineFolder).filename().string(), true);
     }
     if (engine) {
         const bool contained = displayRoot && displayRoot->contains(engine);
@@ -238,7 +239,7 @@ bool ModulePresetList::loadAsCurrent(const std::string& path, const std::functio
 void ModulePresetList::loadPreset(const PresetListItem& chosen)
 {
     // The row may live in rows, which a load can replace.
-    const PresetListItem row = chosen;
+    const PresetListItem row(std::make_unique<KT_Presets::PresetRecord>(chosen.getRecord()), chosen.getFolder());
     recordPresetUndo();
     loadAsCurrent(
         row.getPath(),

@@ -113,7 +113,7 @@ void ModulePresetList::applyFolderExpansionLevel()
         return;
     const int level = getFolderExpansionLevel();
     rootFolder->setExpanded(true);
-    for (PresetFolder* f = rootFolder->getNext(); f; f = f->getNext())
+    for (PresetFolder* f = rootFolder->getNext(true); f; f = f->getNext(true))
         f->setExpanded(level >= f->getDepth());
 }
 
@@ -263,7 +263,7 @@ void ModulePresetList::rebuildDBFolders()
     if (database) {
         std::vector<PresetFileFolder*> roots;
         for (const std::string& name : rootFolderNames())
-            if (auto* f = dynamic_cast<PresetFileFolder*>(rootFolder->find(name, true, true)))
+            if (auto* f = dynamic_cast<PresetFileFolder*>(rootFolder->find(name, true)))
                 roots.push_back(f);
         for (PresetFileFolder* f : roots)
             f->createDirectoryIfMissing();
@@ -278,13 +278,26 @@ void ModulePresetList::rebuildDBFolders()
             for (PresetFileFolder* f : roots)
                 if (auto* dbFolder = dynamic_cast<PresetDBFolder*>(f))
                     if (const KT_Presets::DirCache* node = KT_Presets::DirCache::findChildByDBPath(*tree, f->getName()))
-                        dbFolder->createChildrenFromCache(*node);
+                        dbFolder->createChildrenFromCache(node);
             countRefreshState = 1;
         }
-    } else if (auto* local = dynamic_cast<PresetFileFolder*>(rootFolder->find("Local", true, true))) {
+    } else if (auto* local = dynamic_cast<PresetFileFolder*>(rootFolder->find("Local", true))) {
         local->createDirectoryIfMissing();
-        local->rescanSubfolders();
+        local->scanSubfolders();
         countRefreshState = 1;
     }
     expansion.restore();
+}
+
+bool ModulePresetList::renameFolder(PresetFolder* folder, const std::string& newName)
+{
+    debugPrint("renameFolder: %s to %s not available", folder ? folder->getTreePath().c_str() : "(none)", newName.c_str());
+    return false;
+}
+
+bool ModulePresetList::deleteFolder(PresetFolder* folder, bool permanently)
+{
+    debugPrint("deleteFolder: %s%s not available", folder ? folder->getTreePath().c_str() : "(none)",
+               permanently ? " (permanently)" : "");
+    return false;
 }

@@ -101,7 +101,7 @@ void ModulePresetList::handleDatabaseReady(KT_Presets::Database* db, bool report
         if (!selected.empty()) {
             PresetFolder* folder = findFolder(selected);
             if (!folder)
-                folder = rootFolder->find("Local", true, true);
+                folder = rootFolder->find("Local", true);
             if (folder)
                 setSelectedFolder(folder, true);
         }
@@ -196,7 +196,7 @@ void ModulePresetList::handleSearchListChanged(KT_Presets::Database*)
                 return s && s->getItemID() == remembered.equal->ID;
             });
         if (!next)
-            next = rootFolder->find("Local", true, true);
+            next = rootFolder->find("Local", true);
         if (next)
             setSelectedFolder(next, true);
     }

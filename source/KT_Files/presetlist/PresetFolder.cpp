@@ -1,53 +1,29 @@
 #include "PresetFolder.h"
 
-#include "KT_DirCache.h"
-#include "KT_PresetDatabase.h"
-#include "KT_PresetFormats.h"
-#include "KT_PresetQueries.h"
+#include "KT_Cocoa.h"
+#include "KT_Log.h"
+#include "KT_Menu.h"
 #include "KT_SearchItem.h"
+#include "KT_ViewMan.h"
 #include "ModulePresetList.h"
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool byName(const PresetListItem& a, const PresetListItem& b)
+// The tree path from the names up to the top; the stored paths of the ancestors are not read.
+std::string computedTreePath(const PresetFolder* folder)
 {
-    return a.getName() != b.getName() ? a.getName() < b.getName() : a.getExtension() < b.getExtension();
+    std::string left = folder->getParent() ? computedTreePath(folder->getParent()) : std::string();
+    if (!left.empty() && left.back() != '/')
+        left += '/';
+    return left + folder->getName();
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------------------------
-// Rows
-
-PresetListItem::PresetListItem(int64_t presetID, std::string name, std::string extension, std::string fsPath,
-                               std::string dbPath, int favourite)
-    : mPresetID(presetID)
-    , mName(std::move(name))
-    , mExtension(std::move(extension))
-    , mFSPath(std::move(fsPath))
-    , mDBPath(std::move(dbPath))
-    , mFavourite(favourite)
-{
-}
-
-PresetListItem::PresetListItem(const KT_Presets::PresetRecord& record)
-    : PresetListItem(record.presetID, record.name, record.extension, record.fsPath, record.dbPath, record.favourite)
-{
-}
-
-std::string PresetListItem::getPath() const
-{
-    return (fs::path(mFSPath) / (mName + mExtension)).string();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// The tree
 
 PresetFolder::PresetFolder(std::string name)
     : mName(std::move(name))
@@ -56,57 +32,68 @@ PresetFolder::PresetFolder(std::string name)
 
 PresetFolder::~PresetFolder() = default;
 
-std::string PresetFolder::getTreePath() const
+void PresetFolder::dumpTree()
 {
-    if (!mParent)
-        return "/";
-    const std::string parent = mParent->getTreePath();
-    return parent == "/" ? "/" + mName : parent + "/" + mName;
+    dump();
+    for (const auto& child : mChildren)
+        child->dumpTree();
 }
 
-int PresetFolder::getDepth() const
+void PresetFolder::dump()
 {
-    int depth = 0;
-    for (const PresetFolder* f = mParent; f; f = f->mParent)
-        ++depth;
-    return depth;
+    debugPrint("%d - %s", mDepth, mName.c_str());
 }
 
-PresetFolder* PresetFolder::addChild(std::unique_ptr<PresetFolder> child)
+bool PresetFolder::isVisible() const
 {
-    child->mParent = this;
-    mChildren.push_back(std::move(child));
-    return mChildren.back().get();
+    for (const PresetFolder* f = mParent; f && !f->isRoot(); f = f->mParent)
+        if (!f->isExpanded())
+            return false;
+    return !isHiddenInTree();
 }
 
-void PresetFolder::removeChild(PresetFolder* child)
+std::string PresetFolder::getRecycleMenuItemName() const
 {
-    mChildren.erase(std::remove_if(mChildren.begin(), mChildren.end(), [child](const auto& c) { return c.get() == child; }),
-                    mChildren.end());
+    const ModulePresetList* list = getPresetList();
+    KT_ViewMan* viewManager = list ? list->getViewManager() : nullptr;
+    return viewManager ? viewManager->translate("Move to Trash") : "Move to Trash";
 }
 
-void PresetFolder::removeAllChildren()
+void PresetFolder::addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>*, unsigned)
 {
-    mChildren.clear();
+    if (menu)
+        menu->addAction("Move to Trash", [] {})->setEnabled(false);
 }
 
-void PresetFolder::expandParents()
+std::vector<PresetFolder*> PresetFolder::getShownChildren() const
 {
-    for (PresetFolder* f = mParent; f; f = f->mParent)
-        f->mExpanded = true;
+    std::vector<PresetFolder*> children;
+    for (const auto& child : mChildren)
+        children.push_back(child.get());
+    return children;
 }
 
-bool PresetFolder::isHiddenInTree() const
+void PresetFolder::setParent(PresetFolder* parent)
 {
+    mParent = parent;
     for (const PresetFolder* f = this; f; f = f->mParent)
-        if (f->mHidden)
-            return true;
-    return false;
+        if (f->isRoot()) {
+            updateTreePosition();
+            return;
+        }
 }
 
-PresetFolder* PresetFolder::getNext() const
+void PresetFolder::updateTreePosition()
 {
-    if (!mChildren.empty())
+    setTreePath(computedTreePath(this));
+    mDepth = mParent ? mParent->mDepth + 1 : 0;
+    for (const auto& child : mChildren)
+        child->updateTreePosition();
+}
+
+PresetFolder* PresetFolder::getNext(bool ignoreCollapsed) const
+{
+    if (!mChildren.empty() && (mExpanded || ignoreCollapsed))
         return mChildren.front().get();
     for (const PresetFolder* f = this; f->mParent; f = f->mParent) {
         const auto& siblings = f->mParent->mChildren;
@@ -117,57 +104,140 @@ PresetFolder* PresetFolder::getNext() const
     return nullptr;
 }
 
-PresetFolder* PresetFolder::getPrevious() const
+PresetFolder* PresetFolder::getPrevious(bool ignoreCollapsed) const
 {
     if (!mParent)
         return nullptr;
     const auto& siblings = mParent->mChildren;
     const auto at = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
     if (at == siblings.begin() || at == siblings.end())
-        return mParent;
+        return mParent->isRoot() ? nullptr : mParent;
     PresetFolder* f = (at - 1)->get();
-    while (!f->mChildren.empty())
+    while (!f->mChildren.empty() && (f->mExpanded || ignoreCollapsed))
         f = f->mChildren.back().get();
     return f;
 }
 
-PresetFolder* PresetFolder::find(const std::string& name, bool wholeSubtree, bool fileFoldersOnly) const
+PresetFolder* PresetFolder::getFirstChild() const
 {
-    const auto fits = [&](const PresetFolder& f) { return f.mName == name && (!fileFoldersOnly || f.isFileFolder()); };
-    if (!wholeSubtree) {
-        for (const auto& c : mChildren)
-            if (fits(*c))
-                return c.get();
-        return nullptr;
-    }
-    return findFolderIf(fits);
+    return mChildren.empty() ? nullptr : mChildren.front().get();
 }
 
-PresetFolder* PresetFolder::findDBPathInPresets(const std::string& path, bool allowUp) const
+PresetFolder* PresetFolder::getLastChild() const
 {
-    PresetFolder* best = nullptr;
-    size_t bestLength = 0;
-    const_cast<PresetFolder*>(this)->forEachFolder([&](PresetFolder& f) {
-        if (best && best->getTreePath() == path)
-            return;
-        const std::string tree = f.getTreePath();
-        if (tree == path) {
-            best = &f;
-            bestLength = tree.size();
-        } else if (allowUp && tree.size() > bestLength && path.rfind(tree, 0) == 0
-                   && (tree == "/" || path[tree.size()] == '/')) {
-            best = &f;
-            bestLength = tree.size();
-        }
-    });
-    return best;
+    return mChildren.empty() ? nullptr : mChildren.back().get();
+}
+
+PresetFolder* PresetFolder::getAncestorAtDepth(int depth) const
+{
+    const PresetFolder* f = this;
+    while (f->mParent && depth < f->mDepth)
+        f = f->mParent;
+    return const_cast<PresetFolder*>(f);
+}
+
+PresetFolder* PresetFolder::find(const std::string& name, bool fileFoldersOnly) const
+{
+    return findFolderIf([&](const PresetFolder& f) { return f.getName() == name && (!fileFoldersOnly || f.isFileFolder()); });
+}
+
+PresetFolder* PresetFolder::findDBPathInPresets(const std::string& path, bool fileFoldersOnly) const
+{
+    const fs::path wanted(path);
+    const auto fits = [&](const PresetFolder& f) {
+        return (!fileFoldersOnly || f.isFileFolder()) && fs::path(f.getTreePath()) == wanted;
+    };
+    // The folder itself first, so the root's own path finds the root.
+    if (fits(*this))
+        return const_cast<PresetFolder*>(this);
+    return findFolderIf(fits);
 }
 
 PresetFolder* PresetFolder::findFSPathInPresets(const std::string& path) const
 {
+    const fs::path wanted(path);
     return findFolderIf([&](const PresetFolder& f) {
-        return f.isFileFolder() && fs::path(static_cast<const PresetFileFolder&>(f).getFSPath()) == fs::path(path);
+        const auto* file = dynamic_cast<const PresetFileFolder*>(&f);
+        return file && fs::path(file->getFSPath()) == wanted;
     });
+}
+
+uint32_t PresetFolder::countDescendants(bool all) const
+{
+    uint32_t count = 0;
+    for (const auto& child : mChildren)
+        count += 1 + (all || child->isExpanded() ? child->countDescendants(all) : 0);
+    return count;
+}
+
+std::vector<std::string> PresetFolder::getPresetPaths()
+{
+    std::vector<std::string> paths;
+    for (const PresetListItem& row : getPresets())
+        paths.push_back(row.getPath());
+    return paths;
+}
+
+ModulePresetList* PresetFolder::getPresetList() const
+{
+    return mParent ? mParent->getPresetList() : nullptr;
+}
+
+bool PresetFolder::containsPresets()
+{
+    return std::any_of(mChildren.begin(), mChildren.end(), [](const auto& c) { return c->containsPresets(); });
+}
+
+const std::vector<std::string>& PresetFolder::getFolderMenuItemNames() const
+{
+    static const std::vector<std::string> kNone;
+    return kNone;
+}
+
+PresetFolder* PresetFolder::addChild(std::unique_ptr<PresetFolder> child)
+{
+    child->setParent(this);
+    mChildren.push_back(std::move(child));
+    return mChildren.back().get();
+}
+
+void PresetFolder::removeChild(PresetFolder* child)
+{
+    const auto at = std::find_if(mChildren.begin(), mChildren.end(), [child](const auto& c) { return c.get() == child; });
+    if (at == mChildren.end())
+        return;
+    // Taken out of the list before it is destroyed, so its destructor never sees itself among the children.
+    std::unique_ptr<PresetFolder> owned = std::move(*at);
+    mChildren.erase(at);
+}
+
+void PresetFolder::removeAllChildren()
+{
+    std::vector<std::unique_ptr<PresetFolder>> old;
+    old.swap(mChildren);
+}
+
+void PresetFolder::forEachFolder(const std::function<void(PresetFolder&)>& visit)
+{
+    std::vector<PresetFolder*> pending { this };
+    while (!pending.empty()) {
+        PresetFolder* f = pending.back();
+        pending.pop_back();
+        visit(*f);
+        for (const auto& child : f->mChildren)
+            pending.push_back(child.get());
+    }
+}
+
+PresetFolder* PresetFolder::findFolderIf(const std::function<bool(const PresetFolder&)>& predicate) const
+{
+    for (const auto& child : mChildren)
+        if (predicate(*child))
+            return child.get();
+    for (const auto& child : mChildren)
+        if (PresetFolder* found = child->findFolderIf(predicate))
+            return found;
+    return nullptr;
 }
 
 bool PresetFolder::contains(const PresetFolder* folder) const
@@ -178,156 +248,75 @@ bool PresetFolder::contains(const PresetFolder* folder) const
     return false;
 }
 
-void PresetFolder::forEachFolder(const std::function<void(PresetFolder&)>& visit)
+void PresetFolder::expandParents()
 {
-    std::deque<PresetFolder*> queue { this };
-    while (!queue.empty()) {
-        PresetFolder* f = queue.front();
-        queue.pop_front();
-        visit(*f);
-        for (const auto& c : f->mChildren)
-            queue.push_back(c.get());
-    }
+    for (PresetFolder* f = mParent; f; f = f->mParent)
+        if (!f->isExpanded())
+            f->setExpanded(true);
 }
 
-PresetFolder* PresetFolder::findFolderIf(const std::function<bool(const PresetFolder&)>& predicate) const
+bool PresetFolder::isHiddenInTree() const
 {
-    for (const auto& c : mChildren)
-        if (predicate(*c))
-            return c.get();
-    for (const auto& c : mChildren)
-        if (PresetFolder* found = c->findFolderIf(predicate))
-            return found;
+    for (const PresetFolder* f = this; f; f = f->mParent)
+        if (f->isHidden())
+            return true;
+    return false;
+}
+
+KT_Graphic* PresetFolder::loadFolderIcon(KT_ViewMan* viewManager, bool wanted, const std::string& iconName)
+{
+    if (!wanted || !viewManager)
+        return nullptr;
+    for (const char* suffix : { ".svg", ".SVG", "" })
+        if (KT_Graphic* icon = viewManager->findGraphicInTheme((iconName + suffix).c_str()))
+            return icon;
     return nullptr;
 }
 
-void PresetFolder::refreshCount()
+void PresetFolder::sortChildrenByName()
 {
-    mCount = int64_t(getPresets().size());
-    mCountStale = false;
+    std::stable_sort(mChildren.begin(), mChildren.end(), [](const auto& a, const auto& b) {
+        return KT_Cocoa::localizedCompare(a->getName(), b->getName()) < 0;
+    });
 }
 
-ModulePresetList* PresetFolder::getOwner() const
+// ---------------------------------------------------------------------------------------------------------------
+
+std::string PresetFolderWithCountInName::getDisplayName() const
 {
-    const PresetFolder* root = this;
-    while (root->mParent)
-        root = root->mParent;
-    const auto* owner = dynamic_cast<const PresetRootFolder*>(root);
-    return owner ? owner->getOwnerList() : nullptr;
+    if (mDisplayName.empty())
+        updateDisplayName();
+    return mDisplayName;
 }
+
+void PresetFolderWithCountInName::updateDisplayName() const
+{
+    mDisplayName = getLabel() + (mCountStale ? std::string(" (*)") : " (" + std::to_string(mCount) + ")");
+}
+
+bool PresetFolderWithCountInName::containsPresets()
+{
+    return mCount != 0 || PresetFolder::containsPresets();
+}
+
+void PresetFolderWithCountInName::refreshCount()
+{
+    mCountStale = false;
+    mCount = int32_t(getPresetCount());
+    updateDisplayName();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 
 PresetRootFolder::PresetRootFolder(ModulePresetList* owner)
-    : PresetFolder("")
+    : PresetFolder("/")
     , mOwner(owner)
 {
+    mTreePath = "/";
+    mExpanded = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// File folders
-
-PresetFileFolder::PresetFileFolder(std::string name, std::string fsPath)
-    : PresetFolder(std::move(name))
-    , mFSPath(std::move(fsPath))
-{
-}
-
-bool PresetFileFolder::directoryExists() const
-{
-    if (ModulePresetList* list = getOwner())
-        return list->checkDirectoryExists(mFSPath);
-    std::error_code error;
-    return fs::exists(fs::symlink_status(mFSPath, error));
-}
-
-void PresetFileFolder::createDirectoryIfMissing() const
-{
-    std::error_code error;
-    fs::create_directories(mFSPath, error);
-}
-
-void PresetFileFolder::rescanSubfolders()
-{
-    removeAllChildren();
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(mFSPath, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        const std::string name = it->path().filename().string();
-        if (!name.empty() && name[0] != '.' && it->is_directory(typeError))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        auto child = std::make_unique<PresetFSFolder>(name, (fs::path(mFSPath) / name).string());
-        child->rescanSubfolders();
-        addChild(std::move(child));
-    }
-}
-
-std::vector<PresetListItem> PresetFileFolder::getPresets()
-{
-    std::vector<PresetListItem> rows;
-    if (!directoryExists())
-        return rows;
-    const ModulePresetList* list = getOwner();
-    const int listType = list ? list->getListType() : 0;
-    std::error_code error;
-    for (fs::directory_iterator it(mFSPath, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        const fs::path& path = it->path();
-        if (!it->is_regular_file(typeError) || !KT_Presets::isNotResourceForkFile(path.string())
-            || !KT_Presets::isPresetExtensionForListType(listType, path.string()))
-            continue;
-        rows.emplace_back(0, path.stem().string(), path.extension().string(), mFSPath, getTreePath());
-    }
-    std::sort(rows.begin(), rows.end(), byName);
-    return rows;
-}
-
-void PresetFileFolder::refreshCount()
-{
-    PresetFolder::refreshCount();
-}
-
-PresetDBFolder::PresetDBFolder(std::string name, std::string fsPath, std::string dbPath)
-    : PresetFileFolder(std::move(name), std::move(fsPath))
-    , mDBPath(std::move(dbPath))
-{
-}
-
-void PresetDBFolder::createChildrenFromCache(const KT_Presets::DirCache& node)
-{
-    removeAllChildren();
-    for (const KT_Presets::DirCache& entry : node.children) {
-        const std::string name = fs::path(entry.dbPath).filename().string();
-        auto child = std::make_unique<PresetDBFolder>(name, entry.fsPath, entry.dbPath);
-        child->createChildrenFromCache(entry);
-        addChild(std::move(child));
-    }
-}
-
-std::vector<PresetListItem> PresetDBFolder::getPresets()
-{
-    ModulePresetList* list = getOwner();
-    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
-    if (!database)
-        return PresetFileFolder::getPresets();
-    KT_Presets::BoundQuery condition { "p.path = ?", { mDBPath } };
-    const KT_Presets::BoundQuery query = KT_Presets::presetsQuery(condition, list->showJunk(), std::nullopt);
-    std::vector<PresetListItem> rows;
-    try {
-        for (const auto& record : database->queryPresetsWithBindings(query.sql, query.bindings))
-            if (KT_Presets::isPresetExtensionForListType(list->getListType(), record->extension))
-                rows.emplace_back(*record);
-    } catch (const std::exception&) {
-        // A folder whose rows cannot be read shows none; the database logged the failure.
-    }
-    std::sort(rows.begin(), rows.end(), byName);
-    return rows;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Searches
 
 PresetSearchFolder::PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list)
     : PresetFolder(std::move(name))
@@ -336,7 +325,7 @@ PresetSearchFolder::PresetSearchFolder(std::string name, std::shared_ptr<KT_Pres
 }
 
 PresetSearchItemFolder::PresetSearchItemFolder(std::string name, std::shared_ptr<KT_Presets::SearchItem> item)
-    : PresetFolder(std::move(name))
+    : PresetFolderWithCountInName(std::move(name))
     , mItem(std::move(item))
 {
 }

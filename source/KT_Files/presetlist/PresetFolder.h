@@ -1,19 +1,28 @@
 #pragma once
-// The preset folder tree of a preset list: a root, the file folders "Local"
-// and "User" with their sub-directories, and virtual folders (favourites,
-// tags, searches...). Folders are remembered by tree path, never by pointer,
-// and resolved again at each use. This is the least tree the list needs; the
-// virtual folder classes of the browser build on PresetFolder. Main thread.
+// The folder tree of a preset list: a root, directory folders ("Local",
+// "User" and their sub-directories) and virtual folders (authors, banks,
+// favourites, tags, searches...). A folder owns its children; its depth and
+// tree path are computed once its parent chain reaches a root. The list keeps
+// folders by tree path and resolves them again at each use. Main thread.
 
 #include "PresetListItem.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class KT_Graphic;
+class KT_ViewMan;
 class ModulePresetList;
+template <typename T>
+struct vecT;
+
+namespace KT_Menu {
+class Menu;
+}
 
 namespace KT_Presets {
 struct DirCache;
@@ -28,59 +37,59 @@ public:
     PresetFolder(const PresetFolder&) = delete;
     PresetFolder& operator=(const PresetFolder&) = delete;
 
-    const std::string& getName() const { return mName; }
-    /** The parent's tree path followed by "/" and the name; "/" for the root. */
-    virtual std::string getTreePath() const;
-    PresetFolder* getParent() const { return mParent; }
-    /** 0 for the root. */
-    int getDepth() const;
-    const std::vector<std::unique_ptr<PresetFolder>>& getChildren() const { return mChildren; }
-    /** Appends a child it then owns; the child. */
-    PresetFolder* addChild(std::unique_ptr<PresetFolder> child);
-    /** Deletes a child folder and takes it out of the list. */
-    void removeChild(PresetFolder* child);
-    void removeAllChildren();
-
-    bool isExpanded() const { return mExpanded; }
-    void setExpanded(bool expanded) { mExpanded = expanded; }
-    /** Expands every collapsed ancestor. */
-    void expandParents();
-    bool isShown() const { return mShown; }
-    void setShown(bool shown) { mShown = shown; }
-    bool isHidden() const { return mHidden; }
-    void setHidden(bool hidden) { mHidden = hidden; }
-    /** The folder or an ancestor is hidden. */
-    bool isHiddenInTree() const;
-
-    /** The next or previous folder in tree order, collapsed sub-trees included; null at the ends. */
-    PresetFolder* getNext() const;
-    PresetFolder* getPrevious() const;
-    /** A folder of that name among the children, or in the whole subtree; with fileFoldersOnly only file folders. */
-    PresetFolder* find(const std::string& name, bool wholeSubtree, bool fileFoldersOnly = false) const;
-    /** The folder of the tree whose tree path is path (this one included); allowUp falls back to the nearest
-        folder above a path that names none. */
-    PresetFolder* findDBPathInPresets(const std::string& path, bool allowUp) const;
-    /** The file folder showing the file-system folder path. */
-    PresetFolder* findFSPathInPresets(const std::string& path) const;
-    /** This folder or one below it. */
-    bool contains(const PresetFolder* folder) const;
-    /** This folder and every folder below it, breadth-first. */
-    void forEachFolder(const std::function<void(PresetFolder&)>& visit);
-    /** Direct children first, then each child's sub-tree in order. */
-    PresetFolder* findFolderIf(const std::function<bool(const PresetFolder&)>& predicate) const;
-
+    /** The extra entry of the preset selector's options menu; empty for none. */
+    virtual std::string getPresetMenuItems() { return {}; }
+    virtual void handlePresetMenuItem(const std::vector<const PresetListItem*>&) {}
+    /** Logs the folder, then every folder below it depth first. */
+    virtual void dumpTree();
+    /** One line "depth - name". */
+    virtual void dump();
+    virtual void setExpanded(bool expanded) { mExpanded = expanded; }
+    virtual void setHidden(bool hidden) { mHidden = hidden; }
+    /** Every ancestor below the root is expanded and nothing on the way up is hidden. */
+    virtual bool isVisible() const;
+    virtual const std::string& getName() const { return mName; }
+    virtual bool isRoot() const { return false; }
+    virtual std::string getDisplayName() const { return mName; }
+    virtual KT_Graphic* getIcon(KT_ViewMan*, bool) { return nullptr; }
+    virtual bool canRename() const { return false; }
+    virtual bool canMove() const { return false; }
+    virtual bool canCreateSubfolder() const { return false; }
+    virtual bool canRecycle() const { return false; }
+    /** "Move to Trash", translated. */
+    virtual std::string getRecycleMenuItemName() const;
+    /** Appends the recycle entry; the base's does nothing and is disabled. */
+    virtual void addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers);
+    virtual const std::string& getTreePath() const { return mTreePath; }
+    virtual std::vector<PresetFolder*> getShownChildren() const;
+    /** Stores the parent; once the chain reaches a root, computes the tree position of this subtree. */
+    virtual void setParent(PresetFolder* parent);
+    /** The next folder in display order; collapsed children are skipped unless ignoreCollapsed. Null at the end. */
+    virtual PresetFolder* getNext(bool ignoreCollapsed) const;
+    /** The previous folder in display order; null before the first child of the root. */
+    virtual PresetFolder* getPrevious(bool ignoreCollapsed) const;
+    /** Null without children. */
+    virtual PresetFolder* getFirstChild() const;
+    virtual PresetFolder* getLastChild() const;
+    /** The ancestor at that depth, or this folder for its own depth and deeper. */
+    virtual PresetFolder* getAncestorAtDepth(int depth) const;
+    /** A folder of that name below this one (children first), a file folder when fileFoldersOnly. */
+    virtual PresetFolder* find(const std::string& name, bool fileFoldersOnly = false) const;
+    /** The folder below this one (or this one) whose tree path equals path, compared as paths. */
+    virtual PresetFolder* findDBPathInPresets(const std::string& path, bool fileFoldersOnly = false) const;
+    /** The file folder below this one whose directory is path. */
+    virtual PresetFolder* findFSPathInPresets(const std::string& path) const;
+    /** The rows below the folder with every folder open (all) or as expanded now. */
+    virtual uint32_t countDescendants(bool all) const;
+    virtual uint32_t getPresetCount() { return 0; }
     /** The folder's rows in its order. */
     virtual std::vector<PresetListItem> getPresets() { return {}; }
-    virtual bool canBeDisplayRoot() const { return true; }
-    virtual bool isFileFolder() const { return false; }
-    /** A file folder whose directory is gone. */
-    virtual bool isMissing() const { return false; }
-    int64_t getCount() const { return mCount; }
-    /** Recomputes the preset count and clears the stale flag. */
-    virtual void refreshCount();
-    bool isCountStale() const { return mCountStale; }
+    virtual std::vector<std::string> getPresetPaths();
+    virtual bool hasPresets() { return !getPresets().empty(); }
+    /** Recomputes depth and tree path of this folder and everything below it. */
+    virtual void updateTreePosition();
 
-    // Change handlers: each folder class rebuilds its own content; the base does nothing.
+    // Change notifications the list passes to every folder; each kind rebuilds its own content.
     virtual void handleDatabaseReady() {}
     virtual void handleTagsChanged(bool) {}
     virtual void handleMetaDataChanged(int) {}
@@ -89,26 +98,100 @@ public:
     virtual void handleSearchListChanged() {}
     virtual void handleSearchItemChanged() {}
 
-    /** The list owning the tree (the root's owner). */
-    ModulePresetList* getOwner() const;
+    /** The list owning the tree; only the root knows it. Null for a detached folder or an ownerless root. */
+    virtual ModulePresetList* getPresetList() const;
+    /** Whether any child holds presets. */
+    virtual bool containsPresets();
+    virtual void rename(KT_ViewMan*, const std::string&) {}
+    virtual bool addFolderMenuItems(KT_Menu::Menu*, vecT<float>*, unsigned) { return false; }
+    virtual const std::vector<std::string>& getFolderMenuItemNames() const;
+    virtual void handleFolderMenuItem(const std::string&, const std::vector<std::string>&) {}
+    virtual bool canBeDisplayRoot() const { return false; }
+    virtual const std::string& getExportName() const { return getName(); }
+    virtual std::optional<int64_t> getTagID() const { return std::nullopt; }
+    /** Clears the stale flag; folders showing a count recount. */
+    virtual void refreshCount() { mCountStale = false; }
+    virtual bool canStartDrag(int) const { return mDraggable; }
+    virtual std::optional<std::string> getNewItemMenuText() const { return std::nullopt; }
+    virtual std::vector<std::string> getValueNames() { return {}; }
+    virtual std::string getTypeName() const = 0;
+    virtual bool isHidden() const { return mHidden; }
+    virtual const std::string& getLabel() const { return getName(); }
+    virtual void setTreePath(const std::string& treePath) { mTreePath = treePath; }
+
+    // Tree links -------------------------------------------------------------------------------------------------
+    /** Attaches the child (its tree position computed when this folder hangs below a root), then appends it. */
+    PresetFolder* addChild(std::unique_ptr<PresetFolder> child);
+    /** Destroys a child and everything below it. */
+    void removeChild(PresetFolder* child);
+    void removeAllChildren();
+    /** This folder, then every folder below it, each before its sub-folders; siblings last to first. The visit
+        may replace the children of the folder it is given. */
+    void forEachFolder(const std::function<void(PresetFolder&)>& visit);
+    /** The direct children first, then each child's subtree in order; never this folder. */
+    PresetFolder* findFolderIf(const std::function<bool(const PresetFolder&)>& predicate) const;
+    /** This folder or one below it. */
+    bool contains(const PresetFolder* folder) const;
+    void expandParents();
+    bool isHiddenInTree() const;
+    /** The named icon (".svg", then ".SVG", then the bare name) from the view manager; null when not wanted. */
+    static KT_Graphic* loadFolderIcon(KT_ViewMan* viewManager, bool wanted, const std::string& iconName);
+
+    PresetFolder* getParent() const { return mParent; }
+    int getDepth() const { return mDepth; }
+    const std::vector<std::unique_ptr<PresetFolder>>& getChildren() const { return mChildren; }
+    bool isExpanded() const { return mExpanded; }
+    bool isShown() const { return mShown; }
+    void setShown(bool shown) { mShown = shown; }
+    bool isCountStale() const { return mCountStale; }
+    void setCountStale() { mCountStale = true; }
+    void setDraggable(bool draggable) { mDraggable = draggable; }
+    /** A folder with a directory on disk. */
+    virtual bool isFileFolder() const { return false; }
+    /** A file folder whose directory is gone. */
+    virtual bool isMissing() const { return false; }
 
 protected:
+    /** Sorts the children by name the way the Finder orders names. */
+    void sortChildrenByName();
+
     std::string mName;
+    int32_t mDepth = 0;
+    bool mExpanded = false;
     PresetFolder* mParent = nullptr;
     std::vector<std::unique_ptr<PresetFolder>> mChildren;
-    bool mExpanded = false;
-    bool mShown = true;
-    bool mHidden = false;
+    std::string mTreePath;
+    bool mShown = false;
     bool mCountStale = true;
-    int64_t mCount = 0;
+    bool mDraggable = true;
+    bool mHidden = false;
+    KT_Graphic* mIcon = nullptr;
 };
 
-/** The root of a tree; its tree path is "/". */
+/** A folder whose row shows its preset count: "Pads (*)" until counted, then "Pads (12)". */
+class PresetFolderWithCountInName : public PresetFolder {
+public:
+    using PresetFolder::PresetFolder;
+    std::string getDisplayName() const override;
+    bool containsPresets() override;
+    void refreshCount() override;
+    void updateDisplayName() const;
+    int32_t getCount() const { return mCount; }
+
+protected:
+    mutable std::string mDisplayName;
+    int32_t mCount = 0;
+};
+
+/** The root of a tree: tree path "/", depth 0, expanded; the only folder that knows its list. */
 class PresetRootFolder : public PresetFolder {
 public:
     explicit PresetRootFolder(ModulePresetList* owner);
-    std::string getTreePath() const override { return "/"; }
-    ModulePresetList* getOwnerList() const { return mOwner; }
+    bool isRoot() const override { return true; }
+    ModulePresetList* getPresetList() const override { return mOwner; }
+    void updateTreePosition() override {}
+    bool canBeDisplayRoot() const override { return true; }
+    std::string getTypeName() const override { return ""; }
 
 private:
     ModulePresetList* mOwner;
@@ -120,39 +203,69 @@ public:
     PresetFileFolder(std::string name, std::string fsPath);
     const std::string& getFSPath() const { return mFSPath; }
     bool isFileFolder() const override { return true; }
-    /** Whether the directory exists (any existing kind); a missing one asks the list for a rebuild. */
+    /** Whether the directory exists; a vanished one marks the list for a folder rebuild. */
     bool directoryExists() const;
     bool isMissing() const override { return !directoryExists(); }
+    /** Creates the directory with its missing parents. */
     void createDirectoryIfMissing() const;
-    /** Replaces the children by folders read from the directory on disk, sorted by name. */
-    void rescanSubfolders();
-    /** The files of the directory that the list's type shows, sorted by name. */
-    std::vector<PresetListItem> getPresets() override;
-    void refreshCount() override;
+
+    bool canBeDisplayRoot() const override { return true; }
+    std::string getTypeName() const override { return "File Folder"; }
+    /** Not at the top level and not "MIDI Programs". */
+    bool canRename() const override;
+    bool canMove() const override;
+    bool canRecycle() const override;
+    /** Down to depth 6. */
+    bool canCreateSubfolder() const override;
+    void rename(KT_ViewMan* viewManager, const std::string& newName) override;
+    void addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers) override;
+    void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    bool containsPresets() override { return true; }
+
+    /** Rebuilds the children from the directory. */
+    virtual void scanSubfolders() = 0;
+    /** A detached folder of the same kind. */
+    virtual std::unique_ptr<PresetFileFolder> createSubfolder(const std::string& name, const std::string& fsPath) = 0;
 
 protected:
+    /** Whether the directory at path is this folder's or an ancestor's (a link back up the tree). */
+    bool isLinkToAncestor(const std::string& path) const;
+    void deleteThisFolder();
+
     std::string mFSPath;
 };
 
-/** A file folder without a preset database. */
+/** A directory folder read straight from the file system: its subfolders and its files. */
 class PresetFSFolder : public PresetFileFolder {
 public:
-    using PresetFileFolder::PresetFileFolder;
+    PresetFSFolder(std::string name, std::string fsPath, bool draggable = true);
+    /** The base steps, then the directory's subfolders, so attaching reads the whole directory tree. */
+    void updateTreePosition() override;
+    std::vector<PresetListItem> getPresets() override;
+    bool hasPresets() override;
+    uint32_t getPresetCount() override;
+    void scanSubfolders() override;
+    std::unique_ptr<PresetFileFolder> createSubfolder(const std::string& name, const std::string& fsPath) override;
 };
 
-/** A file folder of the preset database: its tree path is its database path, its rows the database's. */
+/** A directory folder of the preset database: subfolders from its folder cache (or the disk), presets from the
+    database rows whose path is the folder's tree path. */
 class PresetDBFolder : public PresetFileFolder {
 public:
-    PresetDBFolder(std::string name, std::string fsPath, std::string dbPath);
-    std::string getTreePath() const override { return mDBPath; }
-    const std::string& getDBPath() const { return mDBPath; }
-    /** Replaces the children by database folders built from the node's sub-entries. */
-    void createChildrenFromCache(const KT_Presets::DirCache& node);
-    /** The presets of this database folder (not below it), sorted by name; junk hidden unless shown. */
+    PresetDBFolder(std::string name, std::string fsPath);
+    void setTreePath(const std::string& treePath) override;
     std::vector<PresetListItem> getPresets() override;
+    uint32_t getPresetCount() override;
+    void scanSubfolders() override;
+    std::unique_ptr<PresetFileFolder> createSubfolder(const std::string& name, const std::string& fsPath) override;
+    /** Replaces the children by database folders built from the node's sub-nodes; none without a node. */
+    void createChildrenFromCache(const KT_Presets::DirCache* node);
+    const std::string& getDBPath() const { return getTreePath(); }
 
 private:
-    std::string mDBPath;
+    // The path is bound, never pasted into the statement: folder names come from disk and archives.
+    std::string mPathCondition;
 };
 
 /** A folder holding the stored searches of one search list. */
@@ -160,19 +273,22 @@ class PresetSearchFolder : public PresetFolder {
 public:
     PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list);
     const std::shared_ptr<KT_Presets::SearchList>& getSearchList() const { return mList; }
+    std::string getTypeName() const override { return "Search"; }
 
 private:
     std::shared_ptr<KT_Presets::SearchList> mList;
 };
 
 /** One stored search shown as a folder. */
-class PresetSearchItemFolder : public PresetFolder {
+class PresetSearchItemFolder : public PresetFolderWithCountInName {
 public:
     PresetSearchItemFolder(std::string name, std::shared_ptr<KT_Presets::SearchItem> item);
     int64_t getItemID() const;
     /** The search it shows; kept while the folder lives, also when the list dropped it. */
     const std::shared_ptr<KT_Presets::SearchItem>& getItem() const { return mItem; }
     PresetSearchFolder* getSearchFolder() const;
+    std::string getTypeName() const override { return "Search"; }
+    bool canBeDisplayRoot() const override { return true; }
 
 private:
     std::shared_ptr<KT_Presets::SearchItem> mItem;

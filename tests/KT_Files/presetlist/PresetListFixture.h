@@ -9,6 +9,7 @@
 #include "KT_Object.h"
 #include "KT_ObjectHost.h"
 #include "KT_PresetDatabase_Impl.h"
+#include "KT_PresetQueries.h"
 #include "KT_View_Pane.h"
 #include "KT_parameter.h"
 #include "ModulePresetList.h"
@@ -67,6 +68,19 @@ public:
     bool loaderThrows = false;
     std::vector<std::string> loads;
     std::vector<int64_t> rewritten;
+    std::vector<std::string> renamedFolders;
+    std::vector<std::string> deletedFolders;
+
+    bool renameFolder(PresetFolder* folder, const std::string& newName) override
+    {
+        renamedFolders.push_back(folder->getTreePath() + " -> " + newName);
+        return true;
+    }
+    bool deleteFolder(PresetFolder* folder, bool) override
+    {
+        deletedFolders.push_back(folder->getTreePath());
+        return true;
+    }
 
 protected:
     bool loadPluginPresetFile(const std::string& path) override { return load(path); }
@@ -91,13 +105,21 @@ private:
 // A virtual folder with rows of its own (favourites, tags...).
 class FixedFolder : public PresetFolder {
 public:
-    FixedFolder(std::string name, std::vector<PresetListItem> rows)
+    FixedFolder(std::string name, std::vector<KT_Presets::PresetRecord> records)
         : PresetFolder(std::move(name))
-        , mRows(std::move(rows))
+        , mRecords(std::move(records))
     {
     }
-    std::vector<PresetListItem> getPresets() override { return mRows; }
-    std::vector<PresetListItem> mRows;
+    std::vector<PresetListItem> getPresets() override
+    {
+        std::vector<PresetListItem> rows;
+        for (const KT_Presets::PresetRecord& record : mRecords)
+            rows.emplace_back(std::make_unique<KT_Presets::PresetRecord>(record), this);
+        return rows;
+    }
+    bool canBeDisplayRoot() const override { return true; }
+    std::string getTypeName() const override { return "Fixed"; }
+    std::vector<KT_Presets::PresetRecord> mRecords;
 };
 
 class PresetListTest : public testing::Test {
@@ -140,7 +162,7 @@ protected:
 
     /** A list of the plug-in's presets over a tree without database: Local (with Bass and Keys) and User on disk,
         and a favourites folder holding the given rows. */
-    std::unique_ptr<TestList> makeFileList(std::vector<PresetListItem> favourites = {}, KT_ViewMan* editor = nullptr)
+    std::unique_ptr<TestList> makeFileList(std::vector<KT_Presets::PresetRecord> favourites = {}, KT_ViewMan* editor = nullptr)
     {
         auto list = std::make_unique<TestList>(editor ? editor : viewMan.get(), "Presets", "main", 0);
         PresetRootFolder* root = list->createRootFolder();
@@ -149,7 +171,7 @@ protected:
         local->createDirectoryIfMissing();
         fs::create_directories(presets / "Local/Bass");
         fs::create_directories(presets / "Local/Keys");
-        local->rescanSubfolders();
+        local->scanSubfolders();
         static_cast<PresetFileFolder*>(
             root->addChild(std::make_unique<PresetFSFolder>("User", (presets / "User").string())))
             ->createDirectoryIfMissing();

@@ -102,7 +102,7 @@ TEST_F(PresetListTest, ExtensionsGetTheirDotAndTheEngineReadsName)
 
 TEST_F(PresetListTest, EngineFoldersSelectFileFoldersOnly)
 {
-    auto list = makeFileList({ PresetListItem(7, "Fav", ".z2i", (presets / "Local").string(), "/Local") });
+    auto list = makeFileList({ KT_Presets::PresetRecord { 7, "Fav", ".z2i", (presets / "Local").string(), "/Local" } });
     PresetFolder* root = list->getRootFolder();
     list->setSelectedFolder(root->find("Local", false), false);
     setText("PFold", "Local/Bass");

@@ -32,8 +32,8 @@ TEST_F(PresetListTest, TheCurrentPresetIsSelectedByIDOrByName)
     write(presets / "Local/Keys/Sub.z2i", "x");
     const std::string fav = (presets / "Local/Bass/Sub.z2i").string();
     // Rows read from disk carry presetID 0, as the favourites' row of Sub does here.
-    auto list = makeFileList({ PresetListItem(5, "Other", ".z2i", (presets / "Local/Keys").string(), "/Local/Keys"),
-                               PresetListItem(0, "Sub", ".z2i", (presets / "Local/Bass").string(), "/Local/Bass") });
+    auto list = makeFileList({ KT_Presets::PresetRecord { 5, "Other", ".z2i", (presets / "Local/Keys").string(), "/Local/Keys" },
+                               KT_Presets::PresetRecord { 0, "Sub", ".z2i", (presets / "Local/Bass").string(), "/Local/Bass" } });
     // The current preset: Sub in /Local/Bass.
     list->setSelectedFolder(folder(*list, "/Local/Bass"), false);
     list->loadPreset(list->getRows()[0]);

@@ -208,6 +208,19 @@ public:
         false, logged, when refused. [main] The plain list only logs the request. */
     virtual bool deleteFolder(PresetFolder* folder, bool permanently);
 
+    // Meta-data editing of many presets, which the author and bank folders offer. The plain list only logs the
+    // request: the editing operations are made by the list that has them. [main]
+    /** Gives the presets at paths (directories expanded when asked) the value of the field; askIfExists asks
+        first when presets already carry it. False when nothing was assigned. */
+    virtual bool assignNewMetaDataValue(int metaDataType, const std::vector<std::string>& paths,
+                                        const std::string& value, bool expandDirectories, bool askIfExists);
+    /** Renames the value of the field in every preset that carries it. */
+    virtual bool renameMetaDataValue(int metaDataType, const std::string& oldValue, const std::string& newValue);
+    /** Sets the field of the presets at paths, in their files and database rows. */
+    virtual bool setMetaDataForFiles(const std::vector<std::string>& paths, int metaDataType, const std::string& value);
+    /** Hands the current preset's author to the engine. */
+    virtual void sendAuthorToAudioMan();
+
     // Engine synchronisation -------------------------------------------------------------------------------------
     void presentPresetChanged(const char* name, const char* extension) override;
     void consumePendingPresetChange();
@@ -272,7 +285,7 @@ protected:
     virtual bool loadTuningFile(const std::string& path);
     /** After a successful load: the outdated-preset check. */
     virtual void checkIfPresetIsOutdated() {}
-    /** Rewrites one preset file's meta header from the database; false when it could not. */
+    /** Rewrites one ".z2i" preset file's meta header from its database row; false, logged, when it could not. */
     virtual bool rewritePresetMetaData(int64_t presetID);
     /** Posts a view message through the root view. */
     void postMessage(int message, int value, void* pointer);

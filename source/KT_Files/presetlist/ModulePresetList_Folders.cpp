@@ -301,3 +301,31 @@ bool ModulePresetList::deleteFolder(PresetFolder* folder, bool permanently)
                permanently ? " (permanently)" : "");
     return false;
 }
+
+bool ModulePresetList::assignNewMetaDataValue(int metaDataType, const std::vector<std::string>& paths,
+                                              const std::string& value, bool, bool)
+{
+    debugPrint("assignNewMetaDataValue: field %d '%s' for %d paths not available", metaDataType, value.c_str(),
+               int(paths.size()));
+    return false;
+}
+
+bool ModulePresetList::renameMetaDataValue(int metaDataType, const std::string& oldValue, const std::string& newValue)
+{
+    debugPrint("renameMetaDataValue: field %d '%s' to '%s' not available", metaDataType, oldValue.c_str(),
+               newValue.c_str());
+    return false;
+}
+
+bool ModulePresetList::setMetaDataForFiles(const std::vector<std::string>& paths, int metaDataType,
+                                           const std::string& value)
+{
+    debugPrint("setMetaDataForFiles: field %d '%s' for %d paths not available", metaDataType, value.c_str(),
+               int(paths.size()));
+    return false;
+}
+
+void ModulePresetList::sendAuthorToAudioMan()
+{
+    debugPrint("sendAuthorToAudioMan: not available");
+}

@@ -2,6 +2,10 @@
 
 #include "ModulePresetList.h"
 
+#include "KT_PresetMetaData.h"
+#include "KT_PresetMetaRewrite.h"
+#include "KT_PresetQueries.h"
+
 #include "KT_Log.h"
 #include "KT_Tags.h"
 #include "KT_ViewMan.h"
@@ -264,7 +268,20 @@ void ModulePresetList::consolidatePresets(const std::vector<PresetFolder*>& fold
 
 bool ModulePresetList::rewritePresetMetaData(int64_t presetID)
 {
-    // Rewriting a preset file's meta header comes with the preset manager; until then it is only logged.
-    debugPrint("rewritePresetMetaData: preset %lld not rewritten", static_cast<long long>(presetID));
-    return false;
+    KT_Presets::Database* db = getDatabase(0);
+    if (!db)
+        return false;
+    try {
+        const KT_Presets::BoundQuery query
+            = KT_Presets::presetsQuery({ "p.presetID = ?", { std::to_string(presetID) } }, true, std::nullopt);
+        auto records = db->queryPresetsWithBindings(query.sql, query.bindings);
+        if (records.empty() || !records.front() || records.front()->extension != ".z2i")
+            return false;
+        const std::string path = PresetListItem(std::move(records.front()), nullptr).getPath();
+        const std::unique_ptr<KT_Presets::MetaData> metaData = db->getMetaData(presetID);
+        return metaData && KT_Presets::rewritePresetMetaData(path, *metaData, db->getTagsDescription());
+    } catch (const std::exception& e) {
+        debugPrint("Error: failed to rewrite preset data: %s", e.what());
+        return false;
+    }
 }

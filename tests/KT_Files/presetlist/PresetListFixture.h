@@ -81,6 +81,31 @@ public:
         deletedFolders.push_back(folder->getTreePath());
         return true;
     }
+    std::vector<std::string> metaDataCalls;
+    int authorsSent = 0;
+    bool assignNewMetaDataValue(int type, const std::vector<std::string>& paths, const std::string& value,
+                                bool expand, bool ask) override
+    {
+        metaDataCalls.push_back("assign " + std::to_string(type) + " '" + value + "' " + std::to_string(paths.size())
+                                + " paths" + (expand ? ", expand" : "") + (ask ? ", ask" : ""));
+        return true;
+    }
+    bool renameMetaDataValue(int type, const std::string& oldValue, const std::string& newValue) override
+    {
+        metaDataCalls.push_back("rename " + std::to_string(type) + " " + oldValue + " -> " + newValue);
+        return true;
+    }
+    bool setMetaDataForFiles(const std::vector<std::string>& paths, int type, const std::string& value) override
+    {
+        std::string call = "set " + std::to_string(type) + " '" + value + "'";
+        for (const std::string& path : paths)
+            call += " " + path;
+        metaDataCalls.push_back(call);
+        return true;
+    }
+    void sendAuthorToAudioMan() override { ++authorsSent; }
+    /** The list's own rewrite, which the recording above replaces. */
+    bool rewriteForReal(int64_t presetID) { return ModulePresetList::rewritePresetMetaData(presetID); }
 
 protected:
     bool loadPluginPresetFile(const std::string& path) override { return load(path); }

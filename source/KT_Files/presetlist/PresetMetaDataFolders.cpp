@@ -1,0 +1,288 @@
+#include "PresetMetaDataFolders.h"
+
+#include "KT_Cocoa.h"
+#include "KT_Dialog.h"
+#include "KT_Log.h"
+#include "KT_Menu.h"
+#include "KT_PresetDatabase.h"
+#include "KT_PresetQueries.h"
+#include "KT_ViewMan.h"
+#include "ModulePresetList.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAuthor = 1;
+constexpr int kBank = 7;
+
+const char* column(int metaDataType)
+{
+    return metaDataType == kBank ? "p.bank" : "p.author";
+}
+
+std::string translated(const ModulePresetList* list, const char* text)
+{
+    KT_ViewMan* viewManager = list ? list->getViewManager() : nullptr;
+    return viewManager ? viewManager->translate(text) : text;
+}
+
+bool byRecordName(const KT_Presets::PresetRecord& a, const KT_Presets::PresetRecord& b)
+{
+    return KT_Cocoa::localizedCompare(a.name, b.name) < 0;
+}
+
+} // namespace
+
+bool isValidMetaDataName(const std::string& name, KT_ViewMan*)
+{
+    if (name.find_first_of("/\\") == std::string::npos)
+        return true;
+    KT_Dialog::showMessageBox("Invalid Characters", "Name can't include / or \\ characters.", KT_Dialog::kButtonOk,
+                              KT_Dialog::kStyleInformational);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+PresetMetaDataFolder::PresetMetaDataFolder(const std::string& value, std::string condition,
+                                           std::vector<std::string> conditionValues, int metaDataType)
+    : PresetFolderWithCountInName(folderName(value, metaDataType))
+    , mCondition(std::move(condition))
+    , mConditionValues(std::move(conditionValues))
+    , mMetaDataType(metaDataType)
+{
+}
+
+std::string PresetMetaDataFolder::typeName(int metaDataType)
+{
+    static const char* const kNames[] = { "", "Author", "Description", "Usage", "Name", "Path", "Tag", "Bank" };
+    return metaDataType >= 1 && metaDataType <= 7 ? kNames[metaDataType] : "";
+}
+
+std::string PresetMetaDataFolder::folderName(const std::string& value, int metaDataType)
+{
+    if (!value.empty())
+        return value;
+    return metaDataType == kBank ? "[no Bank]" : "[no Author]";
+}
+
+KT_Graphic* PresetMetaDataFolder::getIcon(KT_ViewMan* viewManager, bool wanted)
+{
+    if (isPlaceholder()) {
+        if (!mIcon)
+            mIcon = loadFolderIcon(viewManager, wanted, "BrowserIcon-UntaggedFolder");
+        return mIcon;
+    }
+    return mParent ? mParent->getIcon(viewManager, wanted) : nullptr;
+}
+
+std::string PresetMetaDataFolder::getRecycleMenuItemName() const
+{
+    if (mMetaDataType == kBank)
+        return translated(getPresetList(), "Remove Presets from Bank");
+    if (mMetaDataType == kAuthor)
+        return translated(getPresetList(), "Remove Author from Presets");
+    return "";
+}
+
+void PresetMetaDataFolder::addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>*, unsigned)
+{
+    if (!menu)
+        return;
+    ModulePresetList* list = getPresetList();
+    // The action may outlive a rebuild: it finds the folder again by its tree path.
+    const std::string treePath = getTreePath();
+    menu->addAction(getRecycleMenuItemName(), true, [list, treePath] {
+            if (!list || !list->getRootFolder())
+                return;
+            if (auto* folder = dynamic_cast<PresetMetaDataFolder*>(list->getRootFolder()->findDBPathInPresets(treePath)))
+                if (folder->canRecycle())
+                    folder->clearValue();
+        })->setEnabled(list && canRecycle());
+}
+
+void PresetMetaDataFolder::handleFolderMenuItem(const std::string& text, const std::vector<std::string>&)
+{
+    if (canRecycle() && getPresetList() && text == getRecycleMenuItemName())
+        clearValue();
+}
+
+void PresetMetaDataFolder::clearValue()
+{
+    if (ModulePresetList* list = getPresetList())
+        list->setMetaDataForFiles(getPresetPaths(), mMetaDataType, "");
+}
+
+uint32_t PresetMetaDataFolder::getPresetCount()
+{
+    ModulePresetList* list = getPresetList();
+    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
+    if (!database)
+        return 0;
+    const KT_Presets::BoundQuery query = KT_Presets::presetsCountQuery({ mCondition, mConditionValues }, list->showJunk(),
+                                                                       list->getDisplayRootPath());
+    try {
+        return uint32_t(std::max<int64_t>(0, database->queryCountWithBindings(query.sql, query.bindings)));
+    } catch (const std::exception& e) {
+        debugPrint("sqlite error:%s", e.what());
+        return 0;
+    }
+}
+
+std::vector<PresetListItem> PresetMetaDataFolder::getPresets()
+{
+    ModulePresetList* list = getPresetList();
+    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
+    if (!database)
+        return {};
+    const KT_Presets::BoundQuery query
+        = KT_Presets::presetsQuery({ mCondition, mConditionValues }, list->showJunk(), list->getDisplayRootPath());
+    try {
+        auto records = database->queryPresetsWithBindings(query.sql, query.bindings, byRecordName);
+        return PresetListItem::fromRecords(records, this);
+    } catch (const std::exception& e) {
+        debugPrint("sqlite error:%s", e.what());
+        return {};
+    }
+}
+
+void PresetMetaDataFolder::updateTreePosition()
+{
+    PresetFolderWithCountInName::updateTreePosition();
+    markCountStale();
+}
+
+void PresetMetaDataFolder::rename(KT_ViewMan* viewManager, const std::string& newName)
+{
+    if (!isValidMetaDataName(newName, viewManager))
+        return;
+    if (ModulePresetList* list = getPresetList())
+        list->renameMetaDataValue(mMetaDataType, mName, newName);
+}
+
+void PresetMetaDataFolder::markCountStale()
+{
+    mDisplayName.clear();
+    mCountStale = true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+PresetMetaDataParentFolder::PresetMetaDataParentFolder(std::string name, int metaDataType)
+    : PresetFolder(std::move(name))
+    , mMetaDataType(metaDataType)
+{
+    mDraggable = false;
+}
+
+void PresetMetaDataParentFolder::rebuildChildren()
+{
+    ModulePresetList* list = getPresetList();
+    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
+    if (!database)
+        return;
+    // The display root limits the values; it is bound, and matched as a folder (its own path or below it), so
+    // "/Local/Pads" takes neither "/Local/PadsOld" nor reads "*" or "[" in a folder name as a pattern.
+    const std::string field = column(mMetaDataType);
+    KT_Presets::BoundQuery query { "SELECT DISTINCT " + field + " FROM presets p WHERE " + field + " <> '' AND ", {} };
+    KT_Presets::append(query, KT_Presets::folderPathCondition(list->getDisplayRootPath(), "p.path"));
+    query.sql += " ORDER BY " + field + " COLLATE NOCASE;";
+    std::vector<std::string> values;
+    try {
+        values = database->queryStringsWithBindings(query.sql, query.bindings);
+    } catch (const std::exception& e) {
+        debugPrint("sqlite error:%s", e.what());
+        return;
+    }
+    values.emplace_back();
+
+    std::vector<std::unique_ptr<PresetFolder>> old;
+    old.swap(mChildren);
+    const std::string condition = field + "=?";
+    for (const std::string& value : values) {
+        const std::string name = PresetMetaDataFolder::folderName(value, mMetaDataType);
+        const auto kept = std::find_if(old.begin(), old.end(), [&](const auto& f) { return f && f->getName() == name; });
+        if (kept != old.end()) {
+            mChildren.push_back(std::move(*kept));
+            continue;
+        }
+        auto folder = std::make_unique<PresetMetaDataFolder>(value, condition, std::vector<std::string> { value },
+                                                             mMetaDataType);
+        folder->setParent(this);
+        mChildren.push_back(std::move(folder));
+    }
+}
+
+void PresetMetaDataParentFolder::setHidden(bool hidden)
+{
+    ModulePresetList* list = getPresetList();
+    if (!list)
+        return;
+    if (mMetaDataType == kBank)
+        list->setHideBankFolder(hidden ? 1 : 0);
+    else
+        list->setHideAuthorFolder(hidden ? 1 : 0);
+}
+
+bool PresetMetaDataParentFolder::isHidden() const
+{
+    const ModulePresetList* list = getPresetList();
+    if (!list)
+        return false;
+    return mMetaDataType == kBank ? list->hideBankFolder() : list->hideAuthorFolder();
+}
+
+KT_Graphic* PresetMetaDataParentFolder::getIcon(KT_ViewMan* viewManager, bool wanted)
+{
+    if (!mIcon)
+        mIcon = loadFolderIcon(viewManager, wanted,
+                               mMetaDataType == kBank ? "BrowserIcon-BankFolder" : "BrowserIcon-AuthorFolder");
+    return mIcon;
+}
+
+void PresetMetaDataParentFolder::updateTreePosition()
+{
+    PresetFolder::updateTreePosition();
+    rebuildChildren();
+}
+
+void PresetMetaDataParentFolder::handleDisplayRootChanged()
+{
+    mCountStale = true;
+    rebuildChildren();
+}
+
+void PresetMetaDataParentFolder::handleMetaDataChanged(int type)
+{
+    if (type != mMetaDataType)
+        return;
+    rebuildChildren();
+    if (mMetaDataType == kAuthor)
+        if (ModulePresetList* list = getPresetList())
+            list->sendAuthorToAudioMan();
+}
+
+void PresetMetaDataParentFolder::handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments)
+{
+    ModulePresetList* list = getPresetList();
+    if (!list || text != getNewItemMenuText() || arguments.size() != 1
+        || !isValidMetaDataName(arguments.front(), list->getViewManager()))
+        return;
+    list->assignNewMetaDataValue(mMetaDataType, getValueNames(), arguments.front(), true, true);
+}
+
+std::optional<std::string> PresetMetaDataParentFolder::getNewItemMenuText() const
+{
+    return std::string(mMetaDataType == kBank ? "New Bank..." : "New Author...");
+}
+
+PresetAuthorParentFolder::PresetAuthorParentFolder(std::string name)
+    : PresetMetaDataParentFolder(std::move(name), kAuthor)
+{
+}
+
+PresetBankParentFolder::PresetBankParentFolder(std::string name)
+    : PresetMetaDataParentFolder(std::move(name), kBank)
+{
+}

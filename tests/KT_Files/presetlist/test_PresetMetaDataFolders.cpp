@@ -1,0 +1,194 @@
+#include "PresetListDatabaseFixture.h"
+
+#include "KT_Dialog.h"
+#include "KT_Menu.h"
+#include "PresetMetaDataFolders.h"
+
+using namespace kt_test;
+
+namespace {
+
+std::string bankPreset(const std::string& bank, const std::string& author = "")
+{
+    return "/*@Meta\n\nBank:\n'" + bank + "'\n\n" + (author.empty() ? "" : "Author:\n'" + author + "'\n\n")
+        + "*/\n#KT=Test\n#cm=main\n";
+}
+
+std::vector<std::string> childNames(const PresetFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& child : folder.getChildren())
+        names.push_back(child->getName());
+    return names;
+}
+
+// Presets by bob, Alice, alice, O'Brien and nobody; banks in folders whose names share a prefix or hold GLOB
+// characters.
+class MetaDataFolders : public PresetListDatabase {
+protected:
+    PresetAuthorParentFolder* authors = nullptr;
+    PresetBankParentFolder* banks = nullptr;
+    std::vector<std::string> boxes;
+
+    void SetUp() override
+    {
+        write(presets / "Local/People/Bob.z2i", mainPreset("bob"));
+        write(presets / "Local/People/Alice1.z2i", mainPreset("Alice"));
+        write(presets / "Local/People/Alice2.z2i", mainPreset("alice"));
+        write(presets / "Local/People/Irish.z2i", mainPreset("O'Brien"));
+        write(presets / "Local/People/Nobody.z2i", mainPreset(""));
+        write(presets / "Local/Pads/Warm.z2i", bankPreset("Warm Pads", "padman"));
+        write(presets / "Local/PadsOld/Old.z2i", bankPreset("Old Pads", "oldman"));
+        write(presets / "Local/A*/Star.z2i", bankPreset("Stars"));
+        write(presets / "Local/AB/Other.z2i", bankPreset("Others"));
+        PresetListDatabase::SetUp();
+        KT_Dialog::setAnswerer([this](const std::string& title, const std::string& text, int, int) {
+            boxes.push_back(title + ": " + text);
+            return KT_Dialog::kButtonOk;
+        });
+        makeList();
+        PresetRootFolder* root = list->getRootFolder();
+        banks = static_cast<PresetBankParentFolder*>(root->addChild(std::make_unique<PresetBankParentFolder>("Bank")));
+        authors = static_cast<PresetAuthorParentFolder*>(root->addChild(std::make_unique<PresetAuthorParentFolder>("Author")));
+    }
+    void TearDown() override
+    {
+        KT_Dialog::setAnswerer({});
+        PresetListDatabase::TearDown();
+    }
+    PresetMetaDataFolder* value(PresetFolder* parent, const std::string& name)
+    {
+        for (const auto& child : parent->getChildren())
+            if (child->getName() == name)
+                return static_cast<PresetMetaDataFolder*>(child.get());
+        return nullptr;
+    }
+    std::vector<std::string> rows(PresetFolder* folder)
+    {
+        std::vector<std::string> names;
+        for (const PresetListItem& row : folder->getPresets())
+            names.push_back(row.getName());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(MetaDataFolders, ValuesAreDistinctOrderedWithoutCaseThenThePlaceholder)
+{
+    auto names = childNames(*authors);
+    ASSERT_EQ(names.size(), 9u);
+    // Alice and alice are two values; the database decides which of them comes first.
+    if (names[1] == "alice")
+        std::swap(names[1], names[2]);
+    EXPECT_EQ(names, (std::vector<std::string> { "A", "Alice", "alice", "B", "bob", "O'Brien", "oldman", "padman",
+                                                 "[no Author]" }));
+    EXPECT_EQ(childNames(*banks), (std::vector<std::string> { "Old Pads", "Others", "Stars", "Warm Pads", "[no Bank]" }));
+    EXPECT_EQ(authors->getTypeName(), "Author");
+    EXPECT_EQ(value(banks, "Stars")->getTypeName(), "Bank");
+    EXPECT_EQ(value(authors, "bob")->getTreePath(), "/Author/bob");
+    EXPECT_FALSE(authors->canStartDrag(0));
+    EXPECT_TRUE(authors->containsPresets());
+}
+
+TEST_F(MetaDataFolders, AValueFolderCountsAndListsExactlyItsValue)
+{
+    PresetMetaDataFolder* irish = value(authors, "O'Brien");
+    EXPECT_EQ(irish->getDisplayName(), "O'Brien (*)");
+    irish->refreshCount();
+    EXPECT_EQ(irish->getDisplayName(), "O'Brien (1)");
+    EXPECT_EQ(rows(irish), (std::vector<std::string> { "Irish" }));
+    EXPECT_EQ(rows(value(authors, "alice")), (std::vector<std::string> { "Alice2" })) << "bytes, not case";
+    PresetMetaDataFolder* nobody = value(authors, "[no Author]");
+    EXPECT_EQ(nobody->getPresetCount(), 3u) << "Nobody and the two bank-only presets";
+}
+
+TEST_F(MetaDataFolders, TheDisplayRootLimitsValuesAsAFolder)
+{
+    struct Case {
+        const char* root;
+        std::vector<std::string> banks;
+        std::vector<std::string> authors;
+    };
+    const Case cases[] = {
+        { "/Local/Pads", { "Warm Pads", "[no Bank]" }, { "padman", "[no Author]" } },
+        { "/Local/A*", { "Stars", "[no Bank]" }, { "[no Author]" } },
+        { "/Local/People", { "[no Bank]" }, {} },
+    };
+    for (const Case& c : cases) {
+        list->setDisplayRootFolder(folder(c.root), false);
+        list->getRootFolder()->forEachFolder([](PresetFolder& f) { f.handleDisplayRootChanged(); });
+        EXPECT_EQ(childNames(*banks), c.banks) << c.root;
+        if (!c.authors.empty()) {
+            EXPECT_EQ(childNames(*authors), c.authors) << c.root;
+        }
+    }
+    EXPECT_EQ(rows(value(banks, "[no Bank]")).size(), 5u) << "People only";
+}
+
+TEST_F(MetaDataFolders, ARebuildKeepsTheFoldersOfValuesStillPresent)
+{
+    PresetMetaDataFolder* bob = value(authors, "bob");
+    bob->setExpanded(true);
+    const auto irish = db->findPresetIDForFile((presets / "Local/People/Irish.z2i").string());
+    ASSERT_TRUE(irish);
+    db->setMetaData(*irish, kMetaDataAuthor, "bob");
+    authors->rebuildChildren();
+    EXPECT_EQ(value(authors, "bob"), bob);
+    EXPECT_TRUE(bob->isExpanded());
+    EXPECT_EQ(value(authors, "O'Brien"), nullptr);
+}
+
+TEST_F(MetaDataFolders, RenamingRecyclingAndNewValuesGoToTheList)
+{
+    PresetMetaDataFolder* bob = value(authors, "bob");
+    bob->rename(viewMan.get(), "a/b");
+    EXPECT_EQ(boxes, (std::vector<std::string> { "Invalid Characters: Name can't include / or \\ characters." }));
+    EXPECT_TRUE(list->metaDataCalls.empty());
+    bob->rename(viewMan.get(), "Robert");
+    EXPECT_EQ(list->metaDataCalls, (std::vector<std::string> { "rename 1 bob -> Robert" }));
+    EXPECT_EQ(value(authors, "bob"), bob) << "the folder keeps its name until the rebuild";
+
+    PresetMetaDataFolder* noBank = value(banks, "[no Bank]");
+    EXPECT_FALSE(noBank->canRename());
+    KT_Menu::Menu menu;
+    noBank->addRecycleMenuItem(&menu, nullptr, 0);
+    value(banks, "Stars")->addRecycleMenuItem(&menu, nullptr, 0);
+    bob->addRecycleMenuItem(&menu, nullptr, 0);
+    auto action = [&](size_t i) -> KT_Menu::Action& { return static_cast<KT_Menu::Action&>(*menu.getEntries()[i]); };
+    EXPECT_EQ(action(0).getText(), "Remove Presets from Bank");
+    EXPECT_FALSE(action(0).isEnabled());
+    EXPECT_TRUE(action(1).isEnabled());
+    EXPECT_EQ(action(2).getText(), "Remove Author from Presets");
+    list->metaDataCalls.clear();
+    action(1).trigger();
+    EXPECT_EQ(list->metaDataCalls,
+              (std::vector<std::string> { "set 7 '' " + (presets / "Local/A*/Star.z2i").string() }));
+
+    list->metaDataCalls.clear();
+    authors->handleFolderMenuItem("New Author...", { "x/y" });
+    authors->handleFolderMenuItem("New Bank...", { "Fine" });
+    authors->handleFolderMenuItem("New Author...", { "Fine", "Two" });
+    EXPECT_TRUE(list->metaDataCalls.empty());
+    authors->handleFolderMenuItem("New Author...", { "Fine" });
+    EXPECT_EQ(list->metaDataCalls, (std::vector<std::string> { "assign 1 'Fine' 0 paths, expand, ask" }));
+    EXPECT_EQ(banks->getNewItemMenuText(), std::optional<std::string>("New Bank..."));
+}
+
+TEST_F(MetaDataFolders, HidingAndMetaDataNotifications)
+{
+    EXPECT_FALSE(authors->isHidden());
+    authors->setHidden(true);
+    EXPECT_TRUE(list->hideAuthorFolder());
+    EXPECT_TRUE(authors->isHidden());
+    EXPECT_FALSE(banks->isHidden());
+    PresetBankParentFolder detached("Bank");
+    detached.setHidden(true);
+    EXPECT_FALSE(detached.isHidden());
+
+    authors->handleMetaDataChanged(7);
+    banks->handleMetaDataChanged(7);
+    EXPECT_EQ(list->authorsSent, 0);
+    authors->handleMetaDataChanged(1);
+    EXPECT_EQ(list->authorsSent, 1);
+}

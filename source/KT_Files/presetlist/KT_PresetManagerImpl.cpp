@@ -1,10 +1,352 @@
 #include "KT_PresetManagerImpl.h"
 
+#include "KT_DataFolders.h"
+#include "KT_Dialog.h"
+#include "KT_FilesystemObserver.h"
+#include "KT_FilesystemSupport.h"
+#include "KT_Log.h"
+#include "KT_MacUtils.h"
+#include "KT_PresetDatabase.h"
+#include "KT_PresetModuleNames.h"
+#include "KT_ProcessDescription.h"
+#include "KT_SearchList.h"
+#include "KT_Sqlite.h"
 #include "KT_View_IPreferenceListener.h"
+#include "KT_View_Interface.h"
+#include "KT_ViewMan.h"
 #include "ModulePresetList.h"
+#include "PresetFolder.h"
+#include "PresetMetaDataFolders.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folder kinds of the data-folder lookup.
+constexpr int kKindPresets = 1;
+constexpr int kKindModule = 2;
+constexpr int kKindTuning = 5;
+constexpr int kKindDatabase = 14;
+constexpr int kDomainUser = 0;
+constexpr int kDomainLocal = 1;
+
+std::map<std::string, std::string>& moduleShortNames()
+{
+    static std::map<std::string, std::string> names;
+    return names;
+}
+
+std::string productName(const KT_ProcessDescription& product)
+{
+    return KT_DataFolders::nameCell(product.sub);
+}
+
+std::optional<std::string> moduleFolder(int domain, const KT_ProcessDescription& product, const std::string& name,
+                                        int mode)
+{
+    const auto path = SFindModuleDirectory(domain, KT_DataFolders::nameCell(product.manufacturer),
+                                           KT_DataFolders::nameCell(product.main), productName(product), name, mode);
+    return path ? std::optional<std::string>(path->string()) : std::nullopt;
+}
+
+std::optional<std::string> dataFolder(int kind, int domain, const KT_ProcessDescription& product, int mode)
+{
+    const auto path = SFindProductDirectory(kind, domain, &product, mode);
+    return path ? std::optional<std::string>(path->string()) : std::nullopt;
+}
+
+// A top-level database folder for one domain's preset folder, looked up without creating it.
+std::unique_ptr<PresetDBFolder> createDomainFolder(int kind, int domain, const std::string& displayName,
+                                                   const KT_ProcessDescription& product, const std::string& name)
+{
+    const std::optional<std::string> path = kind == kKindModule ? moduleFolder(domain, product, name, kFolderMustExist)
+                                                                : dataFolder(kind, domain, product, kFolderMustExist);
+    if (!path) {
+        debugPrint("KT_View_Interface::scanPresetFolders createDomainFolder failed");
+        return nullptr;
+    }
+    auto folder = std::make_unique<PresetDBFolder>(displayName, *path);
+    folder->setDraggable(false);
+    return folder;
+}
+
+bool sameDirectory(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+} // namespace
+
+KT_PresetManagerImpl::KT_PresetManagerImpl()
+{
+    const int result = KT_Sqlite::installLogCallback();
+    if (result == 0)
+        debugPrint("sqlite log installed.\n");
+    else if (result < 0)
+        debugPrint("sqlite log not installed: the SQLite library is shared with the host.\n");
+    else
+        debugPrint("sqlite log install error: %d.\n", result);
+}
+
+KT_PresetManagerImpl::~KT_PresetManagerImpl()
+{
+    // Runs at unload or exit: nothing may leave it.
+    try {
+        for (const auto& database : mDatabases)
+            if (database)
+                database->notifyDatabaseClosing();
+        mObservers.clear();
+        mDatabases.clear();
+    } catch (const std::exception& e) {
+        debugPrint("ERROR: closing the preset databases failed: %s", e.what());
+    } catch (...) {
+        debugPrint("ERROR: closing the preset databases failed");
+    }
+}
+
+KT_PresetListBase* KT_PresetManagerImpl::createModulePresetList(KT_ViewMan* viewMan, const char* moduleName,
+                                                                const char* shortName, int type, int flags)
+{
+    if (!moduleName || !*moduleName)
+        return nullptr;
+    return makeModulePresetList(viewMan, moduleName, shortName ? shortName : moduleName, type, uint64_t(flags))
+        .release();
+}
+
+std::unique_ptr<ModulePresetList> KT_PresetManagerImpl::makeModulePresetList(KT_ViewMan* viewMan,
+                                                                             const std::string& moduleName,
+                                                                             const std::string& shortName, int type,
+                                                                             uint64_t option)
+{
+    const std::string name = KT_Parser::presetModuleName(moduleName);
+    registerModuleShortName(KT_Parser::presetModuleShortName(shortName), name);
+    KT_ProcessDescription product;
+    if (viewMan && viewMan->getViewInterface())
+        viewMan->getViewInterface()->getProcessDescription(product);
+    auto list = std::make_unique<ModulePresetList>(viewMan, moduleName, shortName, type);
+    if (moduleName == "Presets") {
+        const std::string scripts = viewMan ? viewMan->getPath(KT_ViewMan::kPathScripts) : std::string();
+        if (!scripts.empty()) {
+            std::error_code error;
+            fs::create_directories(scripts, error);
+            openDatabases(*list, type, name, product, scripts);
+        }
+    } else {
+        setUpModuleFolders(*list, type, name, product);
+    }
+    // The option is the longest file name the list may write; without it every rename would be refused.
+    list->setMaxNameLength(option);
+    return list;
+}
 
 void KT_PresetManagerImpl::appendPreferenceDescriptions(std::vector<KT_PreferenceDeclaration>& descriptions)
 {
     const std::vector<KT_PreferenceDeclaration>& browser = ModulePresetList::preferenceDefinitions();
     descriptions.insert(descriptions.end(), browser.begin(), browser.end());
+}
+
+std::string KT_PresetManagerImpl::baseModuleName(const std::string& moduleName)
+{
+    return moduleName.substr(0, moduleName.find('/'));
+}
+
+void KT_PresetManagerImpl::registerModuleShortName(const std::string& shortName, const std::string& name)
+{
+    moduleShortNames().emplace(name, shortName);
+}
+
+std::optional<std::string> KT_PresetManagerImpl::getModuleShortName(const std::string& name)
+{
+    const auto found = moduleShortNames().find(name);
+    return found == moduleShortNames().end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const std::string& name,
+                                         const KT_ProcessDescription& product, const std::string& scriptsFolder)
+{
+    PresetRootFolder* root = list.createRootFolder();
+    const int kind = type == 4 ? kKindTuning : type == 2 ? kKindModule : kKindPresets;
+    std::unique_ptr<PresetDBFolder> local = createDomainFolder(kind, kDomainLocal, "Local", product, name);
+    std::unique_ptr<PresetDBFolder> user = createDomainFolder(kind, kDomainUser, "User", product, name);
+    // The machine-wide folder list may name the user's own folder: one directory is shown once, as "User".
+    if (local && user && sameDirectory(local->getFSPath(), user->getFSPath()))
+        local.reset();
+
+    const std::optional<std::string> databaseFolder = dataFolder(kKindDatabase, kDomainUser, product, kFolderCreate);
+    if (!databaseFolder) {
+        debugPrint("Failed to initialize the database");
+        return;
+    }
+    const std::string base = productName(product) + "_" + name;
+    const fs::path databasePath = fs::path(*databaseFolder) / (base + ".presetsdb");
+    const fs::path tagsPath = fs::path(scriptsFolder) / (base + ".tags");
+    const fs::path mappingPath = fs::path(scriptsFolder) / (productName(product) + ".nksmap");
+    try {
+        const fs::path legacy = fs::path(*databaseFolder) / (base + ".db");
+        if (!fs::exists(databasePath) && fs::exists(legacy))
+            fs::rename(legacy, databasePath);
+    } catch (const std::exception& e) {
+        debugPrint("%s", fmt::format("ERROR:{}", e.what()).c_str());
+    }
+    std::shared_ptr<KT_Presets::Database> database = getOrOpenDatabase(databasePath.string(), list);
+
+    const auto started = std::chrono::steady_clock::now();
+    bool anyFolder = false;
+    for (std::unique_ptr<PresetDBFolder>* domain : { &local, &user }) {
+        if (!*domain)
+            continue;
+        auto* folder = static_cast<PresetDBFolder*>(root->addChild(std::move(*domain)));
+        database->addFolderMapping(folder->getTreePath(), folder->getFSPath());
+        anyFolder = true;
+    }
+    debugPrint("added folders for '%s' in %.3f sec.\n", name.c_str(),
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (!anyFolder)
+        return;
+
+    database->open(tagsPath.string(), mappingPath.string(), list.profilePresetScan(), list.scanOnStartup(),
+                   list.slowPresetScan());
+    list.setDatabase(database);
+    if (database->hasCachedFolderTree())
+        list.rebuildDBFolders();
+
+    const auto collapsed = [](std::unique_ptr<PresetFolder> folder) {
+        folder->setExpanded(false);
+        return folder;
+    };
+    root->addChild(collapsed(std::make_unique<PresetSearchFolder>("Search History", database->getSearchHistory())));
+    root->addChild(collapsed(std::make_unique<PresetSearchFolder>("Saved Searches", database->getSavedSearches())));
+    if (database->hasCachedFolderTree())
+        list.handleSearchListChanged(database.get());
+    root->addChild(collapsed(std::make_unique<PresetBankParentFolder>("Bank")));
+    root->addChild(collapsed(std::make_unique<PresetAuthorParentFolder>("Author")));
+
+    PresetFolder* first = root->find("Local", true);
+    if (!first)
+        first = root->find("User", true);
+    if (first)
+        list.setSelectedFolder(first, true);
+    list.applyFolderExpansionLevel();
+}
+
+std::shared_ptr<KT_Presets::Database> KT_PresetManagerImpl::getOrOpenDatabase(const std::string& path,
+                                                                              ModulePresetList& list)
+{
+    for (const auto& database : mDatabases)
+        if (database && fs::path(database->getFilePath()) == fs::path(path))
+            return database;
+    std::shared_ptr<KT_Presets::Database> database;
+    try {
+        database = std::make_shared<KT_Presets::Database>(path);
+    } catch (const std::exception& e) {
+        debugPrint("%s", fmt::format("ERROR: Preset Database not accessible at {}, {}. Changes to presets might not "
+                                     "be saved.",
+                                     path, e.what())
+                             .c_str());
+        KT_ViewMan* viewManager = list.getViewManager();
+        std::string text = viewManager
+            ? viewManager->translate("Please fix permission, then restart. Path: '{path}' Error: '{message}'")
+            : "Please fix permission, then restart. Path: '{path}' Error: '{message}'";
+        for (const auto& [placeholder, value] : { std::pair<std::string, std::string> { "{path}", path },
+                                                  std::pair<std::string, std::string> { "{message}", e.what() } })
+            if (const size_t at = text.find(placeholder); at != std::string::npos)
+                text.replace(at, placeholder.size(), value);
+        KT_Dialog::showMessageBox("Preset Database not accessible", text, KT_Dialog::kButtonOk,
+                                  KT_Dialog::kStyleInformational);
+        database = std::make_shared<KT_Presets::Database>(":memory:");
+    }
+    mDatabases.push_back(database);
+    return database;
+}
+
+void KT_PresetManagerImpl::setUpModuleFolders(ModulePresetList& list, int type, const std::string& name,
+                                              const KT_ProcessDescription& product)
+{
+    list.createRootFolder();
+    if (type == 4) {
+        if (const auto tuning = dataFolder(kKindTuning, kDomainLocal, product, kFolderMustExist))
+            addModuleFileFolder(list, name, *tuning);
+    } else if (const auto local = moduleFolder(kDomainLocal, product, name, kFolderMustExist)) {
+        addModuleFileFolder(list, name, *local);
+        migrateUserModuleFolder(list, name, product, *local);
+    }
+    list.applyFolderExpansionLevel();
+}
+
+void KT_PresetManagerImpl::addModuleFileFolder(ModulePresetList& list, const std::string& name,
+                                               const std::string& path)
+{
+    PresetFolder* local = list.getRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", path, false));
+    if (auto observer = getFilesystemObserver(name, path))
+        list.setFilesystemObserver(observer);
+    PresetFolder* selected = local;
+    if (!local->getChildren().empty() && !local->hasPresets()) {
+        PresetFolder* factory = nullptr;
+        PresetFolder* any = nullptr;
+        for (const auto& child : local->getChildren()) {
+            if (!child->hasPresets())
+                continue;
+            if (!factory && child->getName().rfind("Factory", 0) == 0)
+                factory = child.get();
+            if (!any)
+                any = child.get();
+        }
+        selected = factory ? factory : any ? any : local;
+    }
+    list.setSelectedFolder(selected, true);
+}
+
+void KT_PresetManagerImpl::migrateUserModuleFolder(ModulePresetList& list, const std::string& name,
+                                                   const KT_ProcessDescription& product, const std::string& localFolder)
+{
+    // Looked up without creating it: a folder made only to be removed again would be a waste.
+    const std::optional<std::string> userFolder = moduleFolder(kDomainUser, product, name, kFolderMustExist);
+    if (!userFolder || sameDirectory(*userFolder, localFolder))
+        return;
+    bool inUse = false;
+    bool empty = true;
+    std::error_code error;
+    for (fs::directory_iterator it(*userFolder, error), end; !error && it != end; it.increment(error)) {
+        empty = false;
+        std::error_code typeError;
+        if (it->is_directory(typeError) || !it->path().extension().empty())
+            inUse = true;
+    }
+    if (inUse) {
+        const fs::path target = fs::path(localFolder) / "User";
+        if (fs::exists(target, error))
+            return;
+        if (!KT_FilesystemSupport::move(boost::filesystem::path(*userFolder), boost::filesystem::path(target.string()))) {
+            debugPrint("Error while moving path %s to %s", userFolder->c_str(), target.string().c_str());
+            return;
+        }
+        if (auto* first = list.getRootFolder()->getFirstChild())
+            if (auto* file = dynamic_cast<PresetFileFolder*>(first))
+                file->scanSubfolders();
+        return;
+    }
+    // Files without extension are nobody's presets, but they are the user's: they go to the Trash, not away.
+    if (empty ? !fs::remove(*userFolder, error) : !KT_MacUtils::moveToTrash(*userFolder, true))
+        debugPrint("Warning: could not delete unused folder - %s", error ? error.message().c_str() : userFolder->c_str());
+}
+
+std::shared_ptr<KT_FilesystemObserver::Observer> KT_PresetManagerImpl::getFilesystemObserver(const std::string& name,
+                                                                                            const std::string& path)
+{
+    if (const auto found = mObservers.find(name); found != mObservers.end() && found->second)
+        return found->second;
+    std::shared_ptr<KT_FilesystemObserver::Observer> observer = KT_FilesystemObserver::FSEventObserver::create(true, 0);
+    mObservers[name] = observer;
+    if (!observer) {
+        debugPrint("%s", fmt::format("ERROR: Can't create filesystem observer for module '{}'", name).c_str());
+        return nullptr;
+    }
+    observer->observe(boost::filesystem::path(path));
+    return observer;
 }

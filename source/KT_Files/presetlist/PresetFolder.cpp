@@ -4,6 +4,7 @@
 #include "KT_Log.h"
 #include "KT_Menu.h"
 #include "KT_SearchItem.h"
+#include "KT_SearchList.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
 
@@ -322,6 +323,16 @@ PresetSearchFolder::PresetSearchFolder(std::string name, std::shared_ptr<KT_Pres
     : PresetFolder(std::move(name))
     , mList(std::move(list))
 {
+}
+
+void PresetSearchFolder::rebuildItems()
+{
+    removeAllChildren();
+    if (!mList)
+        return;
+    for (const auto& item : mList->getItems())
+        if (item)
+            addChild(std::make_unique<PresetSearchItemFolder>(item->name, item));
 }
 
 PresetSearchItemFolder::PresetSearchItemFolder(std::string name, std::shared_ptr<KT_Presets::SearchItem> item)

@@ -274,6 +274,10 @@ public:
     PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list);
     const std::shared_ptr<KT_Presets::SearchList>& getSearchList() const { return mList; }
     std::string getTypeName() const override { return "Search"; }
+    /** One folder per stored search, in the list's order. */
+    void rebuildItems();
+    void handleDatabaseReady() override { rebuildItems(); }
+    void handleSearchListChanged() override { rebuildItems(); }
 
 private:
     std::shared_ptr<KT_Presets::SearchList> mList;

@@ -393,3 +393,27 @@ void Transaction::rollback()
 }
 
 } // namespace KT_Sqlite
+
+namespace KT_Sqlite {
+
+namespace {
+
+[[maybe_unused]] void logCallback(void*, int code, const char* message)
+{
+    if (code == 283 || code == 284)
+        return;
+    debugPrint("sqlite log: (%d) %s\n", code, message ? message : "");
+}
+
+} // namespace
+
+int installLogCallback()
+{
+#ifdef KT_SQLITE_PRIVATE_COPY
+    return sqlite3_config(SQLITE_CONFIG_LOG, logCallback, nullptr);
+#else
+    return -1;
+#endif
+}
+
+} // namespace KT_Sqlite

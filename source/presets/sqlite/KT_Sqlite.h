@@ -266,4 +266,10 @@ private:
     int mUncaught = 0;
 };
 
+/** Installs the library's log callback (lines "sqlite log: (%d) %s\n"; the notices of a write-ahead-log recovery,
+    283, and of an automatic index, 284, dropped) when this module carries a copy of SQLite of its own. The
+    callback is process-wide: a library shared with the host would keep calling into a module after it was
+    unloaded, so a shared library gets none. [main] The library's result code, or -1 when skipped. */
+int installLogCallback();
+
 } // namespace KT_Sqlite

@@ -25,11 +25,6 @@ bool byDisplayName(const PresetListItem& a, const PresetListItem& b)
     return KT_Cocoa::localizedCompare(a.getDisplayName(), b.getDisplayName()) < 0;
 }
 
-bool byRecordName(const KT_Presets::PresetRecord& a, const KT_Presets::PresetRecord& b)
-{
-    return KT_Cocoa::localizedCompare(a.name, b.name) < 0;
-}
-
 std::string canonical(const std::string& path)
 {
     std::error_code error;
@@ -236,34 +231,18 @@ void PresetDBFolder::setTreePath(const std::string& treePath)
 std::vector<PresetListItem> PresetDBFolder::getPresets()
 {
     ModulePresetList* list = getPresetList();
-    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
-    if (!database || mPathCondition.empty() || !directoryExists())
+    if (!list || mPathCondition.empty() || !list->getDatabase(0) || !directoryExists())
         return {};
-    const KT_Presets::BoundQuery query
-        = KT_Presets::presetsQuery({ mPathCondition, { getTreePath() } }, list->showJunk(), std::nullopt);
-    try {
-        auto records = database->queryPresetsWithBindings(query.sql, query.bindings, byRecordName);
-        return PresetListItem::fromRecords(records, this);
-    } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s", e.what());
-        return {};
-    }
+    return queryPresetRows(KT_Presets::presetsQuery({ mPathCondition, { getTreePath() } }, list->showJunk(), std::nullopt));
 }
 
 uint32_t PresetDBFolder::getPresetCount()
 {
     ModulePresetList* list = getPresetList();
-    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
-    if (!database || mPathCondition.empty())
+    if (!list || mPathCondition.empty())
         return 0;
-    const KT_Presets::BoundQuery query
-        = KT_Presets::presetsCountQuery({ mPathCondition, { getTreePath() } }, list->showJunk(), std::nullopt);
-    try {
-        return uint32_t(std::max<int64_t>(0, database->queryCountWithBindings(query.sql, query.bindings)));
-    } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s", e.what());
-        return 0;
-    }
+    return queryPresetCount(
+        KT_Presets::presetsCountQuery({ mPathCondition, { getTreePath() } }, list->showJunk(), std::nullopt));
 }
 
 void PresetDBFolder::scanSubfolders()

@@ -3,6 +3,8 @@
 #include "KT_Cocoa.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_PresetDatabase.h"
+#include "KT_PresetQueries.h"
 #include "KT_SearchItem.h"
 #include "KT_SearchList.h"
 #include "KT_ViewMan.h"
@@ -279,6 +281,38 @@ void PresetFolder::sortChildrenByName()
     std::stable_sort(mChildren.begin(), mChildren.end(), [](const auto& a, const auto& b) {
         return KT_Cocoa::localizedCompare(a->getName(), b->getName()) < 0;
     });
+}
+
+std::vector<PresetListItem> PresetFolder::queryPresetRows(const KT_Presets::BoundQuery& query)
+{
+    ModulePresetList* list = getPresetList();
+    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
+    if (!database)
+        return {};
+    try {
+        auto records = database->queryPresetsWithBindings(query.sql, query.bindings,
+                                                          [](const KT_Presets::PresetRecord& a, const KT_Presets::PresetRecord& b) {
+                                                              return KT_Cocoa::localizedCompare(a.name, b.name) < 0;
+                                                          });
+        return PresetListItem::fromRecords(records, this);
+    } catch (const std::exception& e) {
+        debugPrint("sqlite error:%s", e.what());
+        return {};
+    }
+}
+
+uint32_t PresetFolder::queryPresetCount(const KT_Presets::BoundQuery& query)
+{
+    ModulePresetList* list = getPresetList();
+    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
+    if (!database)
+        return 0;
+    try {
+        return uint32_t(std::max<int64_t>(0, database->queryCountWithBindings(query.sql, query.bindings)));
+    } catch (const std::exception& e) {
+        debugPrint("sqlite error:%s", e.what());
+        return 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class Menu;
 }
 
 namespace KT_Presets {
+struct BoundQuery;
 struct DirCache;
 class SearchList;
 struct SearchItem;
@@ -154,6 +155,11 @@ public:
 protected:
     /** Sorts the children by name the way the Finder orders names. */
     void sortChildrenByName();
+    /** The rows of a preset statement on the list's database, sorted by name the way the Finder orders names;
+        none without a database or when the statement fails (logged). */
+    std::vector<PresetListItem> queryPresetRows(const KT_Presets::BoundQuery& query);
+    /** The count of a count statement on the list's database; 0 without a database or when it fails (logged). */
+    uint32_t queryPresetCount(const KT_Presets::BoundQuery& query);
 
     std::string mName;
     int32_t mDepth = 0;

@@ -1,6 +1,5 @@
 #include "PresetMetaDataFolders.h"
 
-#include "KT_Cocoa.h"
 #include "KT_Dialog.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
@@ -25,11 +24,6 @@ std::string translated(const ModulePresetList* list, const char* text)
 {
     KT_ViewMan* viewManager = list ? list->getViewManager() : nullptr;
     return viewManager ? viewManager->translate(text) : text;
-}
-
-bool byRecordName(const KT_Presets::PresetRecord& a, const KT_Presets::PresetRecord& b)
-{
-    return KT_Cocoa::localizedCompare(a.name, b.name) < 0;
 }
 
 } // namespace
@@ -116,35 +110,20 @@ void PresetMetaDataFolder::clearValue()
 
 uint32_t PresetMetaDataFolder::getPresetCount()
 {
-    ModulePresetList* list = getPresetList();
-    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
-    if (!database)
+    const ModulePresetList* list = getPresetList();
+    if (!list)
         return 0;
-    const KT_Presets::BoundQuery query = KT_Presets::presetsCountQuery({ mCondition, mConditionValues }, list->showJunk(),
-                                                                       list->getDisplayRootPath());
-    try {
-        return uint32_t(std::max<int64_t>(0, database->queryCountWithBindings(query.sql, query.bindings)));
-    } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s", e.what());
-        return 0;
-    }
+    return queryPresetCount(
+        KT_Presets::presetsCountQuery({ mCondition, mConditionValues }, list->showJunk(), list->getDisplayRootPath()));
 }
 
 std::vector<PresetListItem> PresetMetaDataFolder::getPresets()
 {
-    ModulePresetList* list = getPresetList();
-    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
-    if (!database)
+    const ModulePresetList* list = getPresetList();
+    if (!list)
         return {};
-    const KT_Presets::BoundQuery query
-        = KT_Presets::presetsQuery({ mCondition, mConditionValues }, list->showJunk(), list->getDisplayRootPath());
-    try {
-        auto records = database->queryPresetsWithBindings(query.sql, query.bindings, byRecordName);
-        return PresetListItem::fromRecords(records, this);
-    } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s", e.what());
-        return {};
-    }
+    return queryPresetRows(
+        KT_Presets::presetsQuery({ mCondition, mConditionValues }, list->showJunk(), list->getDisplayRootPath()));
 }
 
 void PresetMetaDataFolder::updateTreePosition()

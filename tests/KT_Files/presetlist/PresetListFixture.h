@@ -33,6 +33,15 @@ struct Message {
     void* data;
 };
 
+/** The names of the folder's children in order. */
+inline std::vector<std::string> childNames(const PresetFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& child : folder.getChildren())
+        names.push_back(child->getName());
+    return names;
+}
+
 // Hears what the root view broadcasts.
 class MessageRecorder : public KT_Object {
 public:

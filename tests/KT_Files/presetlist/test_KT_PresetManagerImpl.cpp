@@ -9,14 +9,6 @@ using namespace kt_test;
 
 namespace {
 
-std::vector<std::string> childNames(const PresetFolder& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& child : folder.getChildren())
-        names.push_back(child->getName());
-    return names;
-}
-
 class PresetManager : public PresetListTest {
 protected:
     KT_ProcessDescription product;

@@ -7,14 +7,6 @@ using namespace kt_test;
 
 namespace {
 
-std::vector<std::string> childNames(const PresetFolder& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& child : folder.getChildren())
-        names.push_back(child->getName());
-    return names;
-}
-
 std::vector<std::string> rowNames(std::vector<PresetListItem> rows)
 {
     std::vector<std::string> names;

@@ -14,14 +14,6 @@ std::string bankPreset(const std::string& bank, const std::string& author = "")
         + "*/\n#KT=Test\n#cm=main\n";
 }
 
-std::vector<std::string> childNames(const PresetFolder& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& child : folder.getChildren())
-        names.push_back(child->getName());
-    return names;
-}
-
 // Presets by bob, Alice, alice, O'Brien and nobody; banks in folders whose names share a prefix or hold GLOB
 // characters.
 class MetaDataFolders : public PresetListDatabase {

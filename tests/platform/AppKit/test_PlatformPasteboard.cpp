@@ -1,0 +1,191 @@
+#include "PlatformDragging.h"
+#include "PlatformPasteboard.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct CountingProvider : PasteboardItemDataProvider {
+    int asked = 0;
+    int finished = 0;
+    std::string answer = "lazy";
+    void provideDataForType(Pasteboard*, PasteboardItem& item, const std::string& type) override
+    {
+        ++asked;
+        if (!answer.empty())
+            item.setString(type, answer);
+    }
+    void pasteboardFinishedWithDataProvider(Pasteboard*) override { ++finished; }
+};
+
+} // namespace
+
+TEST(Pasteboard, ChangeCountItemsAndTypes)
+{
+    Pasteboard board("test");
+    EXPECT_EQ(board.changeCount(), 0);
+    EXPECT_FALSE(board.stringForType(kPasteboardTypeString));
+    int changes = 0;
+    board.onChange = [&](Pasteboard&) { ++changes; };
+    EXPECT_EQ(board.clearContents(), 1);
+    board.setString("hello", kPasteboardTypeString);
+    EXPECT_EQ(board.stringForType(kPasteboardTypeString), "hello");
+    EXPECT_EQ(board.changeCount(), 1) << "only clearContents changes the owner";
+
+    auto a = std::make_shared<PasteboardItem>();
+    a->setString("com.y-zo.preset", "/p/a.preset");
+    a->setData("public.png", { 1, 2, 3 });
+    auto b = std::make_shared<PasteboardItem>();
+    b->setString(kPasteboardTypeString, "second");
+    board.clearContents();
+    ASSERT_TRUE(board.writeObjects({ a, b }));
+    EXPECT_EQ(board.pasteboardItems().size(), 2u);
+    EXPECT_EQ(board.types(), (std::vector<std::string> { "com.y-zo.preset", "public.png" }));
+    EXPECT_EQ(a->dataForType("public.png"), (std::vector<uint8_t> { 1, 2, 3 }));
+    EXPECT_FALSE(a->stringForType(kPasteboardTypeString));
+
+    Pasteboard other("other");
+    EXPECT_FALSE(other.writeObjects({ a })) << "an item lives on one pasteboard at a time";
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(Pasteboard, LazyProvidersAreAskedOnFirstReadAndReleasedOnClear)
+{
+    Pasteboard board("test");
+    auto provider = std::make_shared<CountingProvider>();
+    auto item = std::make_shared<PasteboardItem>();
+    item->setString(kPasteboardTypeFileURL, "file:///x");
+    EXPECT_FALSE(item->setDataProvider(nullptr, { kPasteboardTypeString }));
+    ASSERT_TRUE(item->setDataProvider(provider, { kPasteboardTypeString, kPasteboardTypeFileURL }));
+    board.writeObjects({ item });
+    EXPECT_EQ(item->types(), (std::vector<std::string> { kPasteboardTypeFileURL, kPasteboardTypeString }));
+    EXPECT_EQ(provider->asked, 0);
+    EXPECT_EQ(item->stringForType(kPasteboardTypeFileURL), "file:///x") << "a set value is not promised";
+    EXPECT_EQ(provider->asked, 0);
+    EXPECT_EQ(item->stringForType(kPasteboardTypeString), "lazy");
+    EXPECT_EQ(item->stringForType(kPasteboardTypeString), "lazy");
+    EXPECT_EQ(provider->asked, 1) << "once supplied, the value stays";
+
+    auto empty = std::make_shared<CountingProvider>();
+    empty->answer.clear();
+    auto second = std::make_shared<PasteboardItem>();
+    second->setDataProvider(empty, { "a", "b" });
+    board.writeObjects({ second });
+    EXPECT_FALSE(second->stringForType("a")) << "a provider that supplies nothing gives nothing";
+
+    board.clearContents();
+    EXPECT_EQ(provider->finished, 0) << "the supplied type holds no provider any more";
+    EXPECT_EQ(empty->finished, 1) << "told once, though it promised two types";
+}
+
+namespace {
+
+struct Source : DraggingSource {
+    uint32_t mask = kDragOperationCopy | kDragOperationMove;
+    std::vector<uint32_t> ended;
+    std::vector<DraggingContext> contexts;
+    uint32_t sourceOperationMask(DraggingSession&, DraggingContext context) override
+    {
+        contexts.push_back(context);
+        return mask;
+    }
+    void draggingSessionEnded(DraggingSession&, cg::Point, uint32_t operation) override { ended.push_back(operation); }
+};
+
+struct Destination : DraggingDestination {
+    std::vector<std::string> calls;
+    uint32_t answer = kDragOperationCopy;
+    bool perform = true;
+    uint32_t draggingEntered(DraggingInfo&) override
+    {
+        calls.push_back("entered");
+        return answer;
+    }
+    uint32_t draggingUpdated(DraggingInfo&) override
+    {
+        calls.push_back("updated");
+        return answer;
+    }
+    void draggingExited(DraggingInfo&) override { calls.push_back("exited"); }
+    bool prepareForDragOperation(DraggingInfo&) override
+    {
+        calls.push_back("prepare");
+        return true;
+    }
+    bool performDragOperation(DraggingInfo&) override
+    {
+        calls.push_back("perform");
+        return perform;
+    }
+    void concludeDragOperation(DraggingInfo&) override { calls.push_back("conclude"); }
+    void draggingEnded(DraggingInfo&) override { calls.push_back("ended"); }
+};
+
+std::shared_ptr<PasteboardItem> textItem(const std::string& text)
+{
+    auto item = std::make_shared<PasteboardItem>();
+    item->setString(kPasteboardTypeString, text);
+    return item;
+}
+
+} // namespace
+
+TEST(DraggingSession, EnterUpdateExitAndDropInOrder)
+{
+    Source source;
+    Destination first, second;
+    auto session = DraggingSession::begin({ { textItem("x"), {} } }, &source);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(Pasteboard::drag().stringForType(kPasteboardTypeString), "x");
+    EXPECT_EQ(session->moveTo(&first, { 1, 1 }, DraggingContext::WithinApplication), kDragOperationCopy);
+    session->moveTo(&first, { 2, 2 }, DraggingContext::WithinApplication);
+    session->moveTo(&second, { 3, 3 }, DraggingContext::WithinApplication);
+    second.answer = kDragOperationLink; // not allowed by the source
+    EXPECT_EQ(session->moveTo(&second, { 4, 4 }, DraggingContext::WithinApplication), kDragOperationNone);
+    second.answer = kDragOperationMove | kDragOperationPrivate;
+    EXPECT_EQ(session->moveTo(&second, { 4, 4 }, DraggingContext::WithinApplication), kDragOperationMove);
+    EXPECT_EQ(session->drop({ 40, 40 }), kDragOperationMove);
+    EXPECT_EQ(first.calls, (std::vector<std::string> { "entered", "updated", "exited" }));
+    EXPECT_EQ(second.calls,
+        (std::vector<std::string> { "entered", "updated", "updated", "prepare", "perform", "conclude", "ended" }));
+    EXPECT_EQ(source.ended, (std::vector<uint32_t> { kDragOperationMove }));
+    EXPECT_EQ(session->drop({}), kDragOperationNone) << "a session ends once";
+    EXPECT_EQ(source.ended.size(), 1u);
+}
+
+TEST(DraggingSession, RefusedDropsCancelAndDropsOutsideTheProcess)
+{
+    Source source;
+    Destination target;
+    target.answer = kDragOperationNone;
+    auto refused = DraggingSession::begin({ { textItem("x"), {} } }, &source);
+    refused->moveTo(&target, {}, DraggingContext::WithinApplication);
+    EXPECT_EQ(refused->drop({}), kDragOperationNone);
+    EXPECT_EQ(target.calls, (std::vector<std::string> { "entered", "ended" })) << "no prepare without an operation";
+
+    auto outside = DraggingSession::begin({ { textItem("x"), {} } }, &source);
+    outside->moveTo(nullptr, {}, DraggingContext::OutsideApplication);
+    EXPECT_EQ(outside->drop({}, kDragOperationMove), kDragOperationMove) << "another program took it";
+    EXPECT_EQ(source.contexts.back(), DraggingContext::OutsideApplication);
+
+    {
+        auto dropped = DraggingSession::begin({ { textItem("x"), {} } }, &source);
+    } // destroyed while running: cancelled
+    EXPECT_EQ(source.ended, (std::vector<uint32_t> { kDragOperationNone, kDragOperationMove, kDragOperationNone }));
+    EXPECT_FALSE(DraggingSession::begin({}, &source));
+    EXPECT_FALSE(DraggingSession::begin({ { textItem("x"), {} } }, nullptr));
+}
+
+TEST(DraggingSession, ForeignDragHasNoSourceAndItsOwnMask)
+{
+    Destination target;
+    target.answer = kDragOperationCopy | kDragOperationGeneric;
+    auto session = DraggingSession::beginForeign({ textItem("file") }, kDragOperationGeneric);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->draggingSource(), nullptr);
+    EXPECT_EQ(session->draggingSourceOperationMask(), kDragOperationGeneric);
+    EXPECT_EQ(session->moveTo(&target, {}, DraggingContext::WithinApplication), kDragOperationGeneric);
+    EXPECT_EQ(session->drop({}), kDragOperationGeneric);
+}

@@ -21,6 +21,39 @@ void Item::addFile(const std::string& path, int type, bool promised)
     mEntries.push_back(std::move(entry));
 }
 
+void Item::addPromisedFile(int type, PromiseFunction promise)
+{
+    addFile(std::string(), type, true);
+    mPromise = std::move(promise);
+}
+
+std::optional<std::string> Item::getPromisedFile(const std::string& destinationFolder) const
+{
+    if (!mPromise)
+        return std::nullopt;
+    try {
+        return mPromise(destinationFolder);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> Item::getString(int type) const
+{
+    for (const Entry& entry : mEntries)
+        if (entry.kind == kStringKind && entry.type == type)
+            return entry.text;
+    return std::nullopt;
+}
+
+const Item::Entry* Item::firstFileEntry() const
+{
+    for (const Entry& entry : mEntries)
+        if (entry.kind == kFileKind && !entry.promised)
+            return &entry;
+    return nullptr;
+}
+
 Item& Clipboard::addItem(const Item& item)
 {
     mItems.push_back(item);
@@ -31,9 +64,8 @@ Item& Clipboard::addItem(const Item& item)
 std::string Clipboard::getString(int type) const
 {
     for (const Item& item : mItems)
-        for (const Item::Entry& entry : item.getEntries())
-            if (entry.kind == kStringKind && entry.type == type)
-                return entry.text;
+        if (std::optional<std::string> text = item.getString(type))
+            return *text;
     return {};
 }
 
@@ -61,6 +93,8 @@ std::vector<std::string> Clipboard::getPaths(int type) const
 void Clipboard::clear()
 {
     mItems.clear();
+    mInitiator = nullptr;
+    mOperations = kOperationsNone;
     ++mChangeCount;
 }
 

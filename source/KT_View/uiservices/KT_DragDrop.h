@@ -7,6 +7,8 @@
 
 #include "KT_Clipboard.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace KT_DragDrop {
@@ -35,31 +37,67 @@ struct DropFeedback {
     int operation = kOperationNone;
 };
 
+/** The state of one view's drag, source and destination side alike. The host view keeps one; the view
+    manager wraps it in a Session for the receivers. */
+class SessionCore {
+public:
+    /** No drag; a drag armed or running from this view; a drag from elsewhere over this view. */
+    enum State : int32_t { kIdle = 0, kSource = 1, kDestination = 2 };
+    struct Point {
+        float x = 0;
+        float y = 0;
+    };
+    /** The current drop feedback. */
+    struct Info {
+        int32_t mAffectedItems = 0;
+        std::string mMessage = "Not Allowed";
+        std::string mArgument;
+        std::string mPlaceholder;
+        int32_t mOperation = kOperationNone;
+    };
+
+    virtual ~SessionCore() = default;
+    /** Empties the clipboard, state idle, no affected items and no operation, the message back to "Not
+        Allowed"; marks the text as updated when the old message was not empty. [main] */
+    virtual void reset();
+    /** Asks the clipboard's initiator to write its items and allowed operations into the clipboard (nothing
+        without one). [main] */
+    void beginDrag();
+    void setPoint(float x, float y) { mMousePoint = { x, y }; }
+    /** Stores feedback; a changed message marks the text as updated. [main] */
+    void setInfo(Info info);
+
+    int32_t mState = kIdle;
+    KT_Clipboard::Clipboard mClipboard;
+    Point mMousePoint;
+    uint32_t mModifierKeys = 0;
+    Point mLocalMousePoint;
+    Info mInfo;
+    bool mInfoTextUpdated = false;
+};
+
+/** A drag as the receivers see it: over the host view's session core, or over one of its own. */
 class Session {
 public:
-    KT_Clipboard::Clipboard& getClipboard() { return mClipboard; }
-    float getX() const { return mX; }
-    float getY() const { return mY; }
-    void setPoint(float x, float y)
-    {
-        mX = x;
-        mY = y;
-    }
-    int getModifierFlags() const { return mModifierFlags; }
-    void setModifierFlags(int flags) { mModifierFlags = flags; }
+    Session() : mOwnCore(std::make_unique<SessionCore>()), mCore(mOwnCore.get()) {}
+    explicit Session(SessionCore* core) : mCore(core) {}
+    SessionCore* getCore() const { return mCore; }
+    KT_Clipboard::Clipboard& getClipboard() { return mCore->mClipboard; }
+    float getX() const { return mCore->mMousePoint.x; }
+    float getY() const { return mCore->mMousePoint.y; }
+    void setPoint(float x, float y) { mCore->setPoint(x, y); }
+    int getModifierFlags() const { return static_cast<int>(mCore->mModifierKeys); }
+    void setModifierFlags(int flags) { mCore->mModifierKeys = static_cast<uint32_t>(flags); }
     /** The operation of the feedback stored last. */
-    int getOperation() const { return mFeedback.operation; }
-    const DropFeedback& getFeedback() const { return mFeedback; }
-    void setFeedback(DropFeedback feedback) { mFeedback = std::move(feedback); }
+    int getOperation() const { return mCore->mInfo.mOperation; }
+    DropFeedback getFeedback() const;
+    void setFeedback(const DropFeedback& feedback);
     /** Back to the refusing feedback. */
-    void clearFeedback() { mFeedback = DropFeedback {}; }
+    void clearFeedback() { setFeedback(DropFeedback {}); }
 
 private:
-    KT_Clipboard::Clipboard mClipboard;
-    float mX = 0;
-    float mY = 0;
-    int mModifierFlags = 0;
-    DropFeedback mFeedback;
+    std::unique_ptr<SessionCore> mOwnCore;
+    SessionCore* mCore;
 };
 
 /** A drop target. */

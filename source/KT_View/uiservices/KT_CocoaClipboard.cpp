@@ -1,0 +1,144 @@
+#include "KT_CocoaClipboard.h"
+
+#include "PlatformDragging.h"
+#include "PlatformPasteboard.h"
+#include "PlatformURL.h"
+
+#include <cstdlib>
+
+namespace KT_Cocoa {
+
+namespace {
+
+// Clipboard entry types that travel as the editor's own pasteboard types.
+constexpr int kTypePreset = 5;
+constexpr int kTypeQZM = 20;
+constexpr int kTypeShortModuleName = 31;
+
+const char* ownTypeFor(int type)
+{
+    switch (type) {
+    case kTypePreset:
+        return kPasteboardTypePreset;
+    case kTypeQZM:
+        return kPasteboardTypeQZM;
+    case kTypeShortModuleName:
+        return kPasteboardTypeShortModuleName;
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<size_t> itemIndex(platform::PasteboardItem& item)
+{
+    const std::optional<std::string> text = item.stringForType(kPasteboardTypeItemIndex);
+    if (!text || text->empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text->c_str(), &end, 10);
+    if (*end != 0)
+        return std::nullopt;
+    return static_cast<size_t>(value);
+}
+
+} // namespace
+
+std::string urlToPath(const std::string& url)
+{
+    return platform::URL(url).path().value_or(std::string());
+}
+
+namespace Clipboard {
+
+void addItemsFromPasteboard(KT_Clipboard::Clipboard& clipboard, platform::Pasteboard& pasteboard, const AddFiles& addFiles)
+{
+    for (const std::shared_ptr<platform::PasteboardItem>& pbItem : pasteboard.pasteboardItems()) {
+        if (pbItem->hasType(platform::kPasteboardTypeFileURL)) {
+            const std::string path = urlToPath(pbItem->stringForType(platform::kPasteboardTypeFileURL).value_or(""));
+            if (path.empty())
+                continue;
+            if (addFiles) {
+                addFiles({ path }, clipboard);
+            } else {
+                KT_Clipboard::Item item;
+                item.addFile(path, 1);
+                item.userData[KT_Clipboard::kDropSourceKey] = static_cast<int>(KT_Clipboard::kDropSourceOutside);
+                clipboard.addItem(item);
+            }
+            continue;
+        }
+        KT_Clipboard::Item item;
+        for (int type : { kTypePreset, kTypeQZM, kTypeShortModuleName })
+            if (std::optional<std::string> text = pbItem->stringForType(ownTypeFor(type)))
+                item.addString(*text, type);
+        if (std::optional<std::string> text = pbItem->stringForType(platform::kPasteboardTypeString))
+            item.addString(*text, KT_Clipboard::kTypeText);
+        if (item.getEntries().empty())
+            continue;
+        item.userData[KT_Clipboard::kDropSourceKey] = static_cast<int>(KT_Clipboard::kDropSourceOutside);
+        clipboard.addItem(item);
+    }
+}
+
+std::vector<platform::DraggingItem> createDraggingItems(
+    const KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
+{
+    std::vector<platform::DraggingItem> out;
+    const std::vector<KT_Clipboard::Item>& items = clipboard.getItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto pbItem = std::make_shared<platform::PasteboardItem>();
+        std::vector<std::string> promised;
+        for (const KT_Clipboard::Item::Entry& entry : items[i].getEntries()) {
+            if (entry.kind == KT_Clipboard::kFileKind) {
+                if (entry.promised)
+                    promised.push_back(platform::kPasteboardTypePromisedFileURL);
+                else if (!pbItem->hasType(platform::kPasteboardTypeFileURL))
+                    pbItem->setString(platform::kPasteboardTypeFileURL,
+                        platform::URL::fileURLWithPath(entry.path).absoluteString());
+                continue;
+            }
+            if (const char* own = ownTypeFor(entry.type))
+                pbItem->setString(own, entry.text);
+            else if (entry.type == KT_Clipboard::kTypeText && provider)
+                promised.push_back(platform::kPasteboardTypeString);
+            else if (entry.type == KT_Clipboard::kTypeText && !pbItem->hasType(platform::kPasteboardTypeString))
+                pbItem->setString(platform::kPasteboardTypeString, entry.text);
+        }
+        if (provider)
+            pbItem->setDataProvider(provider, promised);
+        if (pbItem->types().empty())
+            continue;
+        pbItem->setString(kPasteboardTypeItemIndex, std::to_string(i));
+        out.push_back(platform::DraggingItem { pbItem, {} });
+    }
+    return out;
+}
+
+std::optional<std::string> stringForPasteboardItem(
+    const KT_Clipboard::Clipboard& clipboard, platform::PasteboardItem& item, const std::string& type)
+{
+    const std::optional<size_t> index = itemIndex(item);
+    if (!index || *index >= clipboard.getItems().size())
+        return std::nullopt;
+    const KT_Clipboard::Item& source = clipboard.getItems()[*index];
+    if (type == platform::kPasteboardTypeString)
+        return source.getString(KT_Clipboard::kTypeText);
+    for (int own : { kTypePreset, kTypeQZM, kTypeShortModuleName })
+        if (type == ownTypeFor(own))
+            return source.getString(own);
+    return std::nullopt;
+}
+
+void writeToSystemClipboard(
+    const KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
+{
+    platform::Pasteboard& board = platform::Pasteboard::general();
+    board.clearContents();
+    std::vector<std::shared_ptr<platform::PasteboardItem>> items;
+    for (const platform::DraggingItem& item : createDraggingItems(clipboard, provider))
+        items.push_back(item.item);
+    board.writeObjects(items);
+}
+
+} // namespace Clipboard
+} // namespace KT_Cocoa

@@ -1,0 +1,153 @@
+#include "KT_CocoaClipboard.h"
+#include "KT_DragDrop.h"
+
+#include "PlatformDragging.h"
+#include "PlatformPasteboard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct Provider : platform::PasteboardItemDataProvider {
+    KT_Clipboard::Clipboard* clipboard = nullptr;
+    void provideDataForType(platform::Pasteboard*, platform::PasteboardItem& item, const std::string& type) override
+    {
+        if (auto text = KT_Cocoa::Clipboard::stringForPasteboardItem(*clipboard, item, type))
+            item.setString(type, *text);
+    }
+};
+
+struct WritingInitiator : KT_Clipboard::Initiator {
+    std::string getDragLabel() override { return "two presets"; }
+    void writeDragItems(KT_Clipboard::Clipboard& clipboard) override
+    {
+        KT_Clipboard::Item item;
+        item.addFile("/presets/a.preset", 5);
+        clipboard.addItem(item);
+        clipboard.setOperations(2 | 4);
+    }
+};
+
+} // namespace
+
+TEST(CocoaClipboard, UrlToPathTakesFileUrlsOnly)
+{
+    EXPECT_EQ(KT_Cocoa::urlToPath("file:///tmp/a%20b/c.wav"), "/tmp/a b/c.wav");
+    EXPECT_EQ(KT_Cocoa::urlToPath("https://example.org/x"), "");
+    EXPECT_EQ(KT_Cocoa::urlToPath("file:///bad%zz"), "");
+}
+
+TEST(CocoaClipboard, ItemsGoOutAsPasteboardItemsAndComeBack)
+{
+    KT_Clipboard::Clipboard clipboard;
+    KT_Clipboard::Item file;
+    file.addFile("/tmp/one two.wav", 22);
+    clipboard.addItem(file);
+    KT_Clipboard::Item text;
+    text.addString("hello", KT_Clipboard::kTypeText);
+    text.addString("Filter", 31);
+    clipboard.addItem(text);
+    KT_Clipboard::Item nothing; // yields no pasteboard item
+    nothing.addString("product", KT_Clipboard::kTypeSubProduct);
+    clipboard.addItem(nothing);
+
+    auto provider = std::make_shared<Provider>();
+    provider->clipboard = &clipboard;
+    std::vector<platform::DraggingItem> items = KT_Cocoa::Clipboard::createDraggingItems(clipboard, provider);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].item->stringForType(platform::kPasteboardTypeFileURL), "file:///tmp/one%20two.wav");
+    EXPECT_EQ(items[1].item->stringForType(KT_Cocoa::kPasteboardTypeShortModuleName), "Filter");
+    EXPECT_EQ(items[1].item->stringForType(platform::kPasteboardTypeString), "hello") << "through the provider";
+    EXPECT_FALSE(KT_Cocoa::Clipboard::stringForPasteboardItem(clipboard, *items[0].item, platform::kPasteboardTypeString));
+
+    platform::Pasteboard board("test");
+    board.writeObjects({ items[0].item, items[1].item });
+    KT_Clipboard::Clipboard back;
+    KT_Cocoa::Clipboard::addItemsFromPasteboard(back, board, nullptr);
+    ASSERT_EQ(back.getItemCount(), 2u);
+    EXPECT_EQ(back.getItems()[0].getEntries().at(0).path, "/tmp/one two.wav");
+    EXPECT_EQ(*back.getItems()[0].userValue<int>(KT_Clipboard::kDropSourceKey), KT_Clipboard::kDropSourceOutside);
+    EXPECT_EQ(back.getString(KT_Clipboard::kTypeText), "hello");
+    EXPECT_EQ(back.getItems()[1].getString(31), "Filter");
+
+    // With the view manager's file typing.
+    KT_Clipboard::Clipboard typed;
+    std::vector<std::string> handed;
+    KT_Cocoa::Clipboard::addItemsFromPasteboard(typed, board, [&](const std::vector<std::string>& paths, KT_Clipboard::Clipboard&) {
+        handed.insert(handed.end(), paths.begin(), paths.end());
+    });
+    EXPECT_EQ(handed, (std::vector<std::string> { "/tmp/one two.wav" }));
+    EXPECT_EQ(typed.getItemCount(), 1u) << "the text item";
+}
+
+TEST(CocoaClipboard, WriteToSystemClipboardReplacesTheGeneralPasteboard)
+{
+    KT_Clipboard::Clipboard clipboard;
+    KT_Clipboard::Item text;
+    text.addString("copied", KT_Clipboard::kTypeText);
+    clipboard.addItem(text);
+    platform::Pasteboard& general = platform::Pasteboard::general();
+    const long before = general.changeCount();
+    KT_Cocoa::Clipboard::writeToSystemClipboard(clipboard, nullptr);
+    EXPECT_EQ(general.changeCount(), before + 1);
+    EXPECT_EQ(general.stringForType(platform::kPasteboardTypeString), "copied");
+}
+
+TEST(DragSessionCore, ResetBeginDragAndFeedback)
+{
+    KT_DragDrop::SessionCore core;
+    WritingInitiator initiator;
+    core.mClipboard.setInitiator(&initiator);
+    core.beginDrag();
+    EXPECT_EQ(core.mClipboard.getItemCount(), 1u);
+    EXPECT_EQ(core.mClipboard.getOperations(), 6);
+    core.mState = KT_DragDrop::SessionCore::kSource;
+
+    KT_DragDrop::Session session(&core);
+    session.setFeedback({ 1, "Copy %s", "a.preset", "%s", KT_DragDrop::kOperationCopy });
+    EXPECT_TRUE(core.mInfoTextUpdated);
+    EXPECT_EQ(core.mInfo.mAffectedItems, 1);
+    EXPECT_EQ(session.getOperation(), KT_DragDrop::kOperationCopy);
+    core.mInfoTextUpdated = false;
+    session.setFeedback({ 1, "Copy %s", "a.preset", "%s", KT_DragDrop::kOperationMove });
+    EXPECT_FALSE(core.mInfoTextUpdated) << "same text";
+
+    core.reset();
+    EXPECT_EQ(core.mState, KT_DragDrop::SessionCore::kIdle);
+    EXPECT_EQ(core.mClipboard.getItemCount(), 0u);
+    EXPECT_EQ(core.mClipboard.getInitiator(), nullptr);
+    EXPECT_EQ(core.mInfo.mMessage, "Not Allowed");
+    EXPECT_EQ(core.mInfo.mOperation, 0);
+    EXPECT_TRUE(core.mInfoTextUpdated);
+
+    KT_DragDrop::SessionCore bare;
+    bare.beginDrag(); // no initiator: nothing
+    EXPECT_EQ(bare.mClipboard.getItemCount(), 0u);
+    bare.mInfo.mMessage.clear();
+    bare.reset();
+    EXPECT_FALSE(bare.mInfoTextUpdated) << "an empty old message is no change worth showing";
+}
+
+TEST(ClipboardItem, PromisedFilesAreMadeOnDemand)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_promise_test";
+    std::filesystem::create_directories(dir);
+    KT_Clipboard::Item item;
+    EXPECT_FALSE(item.isFirstPromised());
+    EXPECT_FALSE(item.getPromisedFile(dir.string()));
+    item.addPromisedFile(5, [](const std::string& folder) -> std::optional<std::string> {
+        const std::string path = folder + "/made.preset";
+        std::ofstream(path) << "data";
+        return path;
+    });
+    EXPECT_TRUE(item.isFirstPromised());
+    EXPECT_EQ(item.getPromisedFile(dir.string()), (dir / "made.preset").string());
+    EXPECT_TRUE(std::filesystem::exists(dir / "made.preset"));
+    KT_Clipboard::Item failing;
+    failing.addPromisedFile(5, [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("disk"); });
+    EXPECT_FALSE(failing.getPromisedFile(dir.string())) << "a failing promise gives nothing";
+    std::filesystem::remove_all(dir);
+}

@@ -91,6 +91,9 @@ namespace KT_DragDrop {
 class Receiver;
 class Session;
 }
+namespace KT_Clipboard {
+class Clipboard;
+}
 
 /** One step of arrow-key navigation: the reference bands and, per direction, the nearest control so far. */
 struct KT_KeyNavigationSearch {
@@ -815,6 +818,10 @@ public:
     /** The window's first size: (0, 0, 1040, 410) without a root control or an engine (logged, false),
         else the root control's place with its size at the GUI scale (true). [main] */
     bool getInitialWindowSize(KT_Rect& size);
+    /** Appends one item per path whose type is known (by the plug-in's sub-product name), in order: a file
+        entry of that type, drop source 0 (from outside), and the product and module as sub-product and
+        short-module-type texts when they are not empty. Paths of unknown type are skipped. [main] */
+    virtual void addFilesToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard);
     /** Whether the drop target is an archive receiver whose job has not ended. [main] */
     bool isArchiveJobRunning() const;
     /** Whether the "Presets" list is missing or has no preset database ready (access 1). [main] */

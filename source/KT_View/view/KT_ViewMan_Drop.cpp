@@ -4,6 +4,7 @@
 #include "KT_ViewMan.h"
 
 #include "KT_DragDrop.h"
+#include "KT_FileTypes.h"
 #include "KT_ViewControl.h"
 
 namespace {
@@ -74,4 +75,21 @@ void KT_ViewMan::dragSessionEnded(KT_DragDrop::Session* session, vec2 endPoint)
     mSelectedControl = nullptr;
     handleMouseMoved(endPoint);
     (void)session; // the preset lists a dragged preset came from refresh with the drag source's initiator
+}
+
+void KT_ViewMan::addFilesToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard)
+{
+    for (const std::string& path : paths) {
+        const KT_Parser::TypeScanResult scan = KT_Parser::determinteTypeFromFile(path, std::string(mPluginInfo.sub));
+        if (scan.type == KT_Clipboard::kNone)
+            continue;
+        KT_Clipboard::Item item;
+        item.addFile(path, scan.type);
+        item.userData[KT_Clipboard::kDropSourceKey] = static_cast<int>(KT_Clipboard::kDropSourceOutside);
+        if (!scan.product.empty())
+            item.addString(scan.product, KT_Clipboard::kTypeSubProduct);
+        if (!scan.module.empty())
+            item.addString(scan.module, KT_Clipboard::kTypeShortModuleType);
+        clipboard.addItem(item);
+    }
 }

@@ -4,6 +4,7 @@
 #include "PlatformHostViewInternal.h"
 
 #include <array>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +13,23 @@ const Cursor*& currentCursor()
 {
     static const Cursor* cursor = nullptr;
     return cursor;
+}
+
+// Cursors that push() replaced, to come back on pop(); a destroyed cursor's entries become null (the
+// default arrow).
+std::vector<const Cursor*>& pushedCursors()
+{
+    static std::vector<const Cursor*> stack;
+    return stack;
+}
+
+void makeCurrent(const Cursor* cursor)
+{
+    if (currentCursor() == cursor)
+        return;
+    currentCursor() = cursor;
+    for (HostView* view : liveHostViews())
+        view->setCursor(cursor);
 }
 } // namespace
 
@@ -58,11 +76,11 @@ std::shared_ptr<const Cursor> Cursor::createWithImage(const Image& image, cg::Po
 
 Cursor::~Cursor()
 {
-    if (currentCursor() == this) {
-        currentCursor() = nullptr;
-        for (HostView* view : liveHostViews())
-            view->setCursor(nullptr);
-    }
+    for (const Cursor*& pushed : pushedCursors())
+        if (pushed == this)
+            pushed = nullptr;
+    if (currentCursor() == this)
+        makeCurrent(nullptr);
 }
 
 const Cursor* Cursor::current()
@@ -72,11 +90,22 @@ const Cursor* Cursor::current()
 
 void Cursor::set() const
 {
-    if (currentCursor() == this)
+    makeCurrent(this);
+}
+
+void Cursor::push() const
+{
+    pushedCursors().push_back(currentCursor());
+    makeCurrent(this);
+}
+
+void Cursor::pop()
+{
+    if (pushedCursors().empty())
         return;
-    currentCursor() = this;
-    for (HostView* view : liveHostViews())
-        view->setCursor(this);
+    const Cursor* previous = pushedCursors().back();
+    pushedCursors().pop_back();
+    makeCurrent(previous);
 }
 
 } // namespace platform

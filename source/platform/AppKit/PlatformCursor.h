@@ -43,6 +43,10 @@ public:
     /** Makes this the current cursor unless it already is; every open host view shows it. The cursor must
         stay alive while current (the caller holds it). [main] */
     void set() const;
+    /** Makes this the current cursor and remembers the one it replaced (NSCursor push). [main] */
+    void push() const;
+    /** Goes back to the cursor the last push replaced; nothing when none was pushed. [main] */
+    static void pop();
 
     bool isSystem() const { return mTheme.size() != 0; }
     /** The X cursor-theme name of a system cursor ("left_ptr" ...); empty for a custom one. */

@@ -2,6 +2,15 @@
 
 namespace platform {
 
+uint32_t chooseDragOperation(uint32_t operations)
+{
+    for (uint32_t op : { kDragOperationCopy, kDragOperationLink, kDragOperationGeneric, kDragOperationMove,
+             kDragOperationDelete, kDragOperationPrivate })
+        if (operations & op)
+            return op;
+    return kDragOperationNone;
+}
+
 std::unique_ptr<DraggingSession> DraggingSession::begin(const std::vector<DraggingItem>& items, DraggingSource* source)
 {
     if (items.empty() || source == nullptr)
@@ -64,7 +73,7 @@ uint32_t DraggingSession::moveTo(DraggingDestination* destination, cg::Point win
     } else if (destination != nullptr) {
         mOperation = destination->draggingUpdated(*this);
     }
-    mOperation &= draggingSourceOperationMask();
+    mOperation = chooseDragOperation(mOperation & draggingSourceOperationMask());
     return mOperation;
 }
 
@@ -74,7 +83,7 @@ uint32_t DraggingSession::drop(cg::Point screenPoint, uint32_t outsideOperation)
         return kDragOperationNone;
     uint32_t performed = kDragOperationNone;
     if (mDestination == nullptr) {
-        performed = outsideOperation & draggingSourceOperationMask();
+        performed = chooseDragOperation(outsideOperation & draggingSourceOperationMask());
     } else if (mOperation != kDragOperationNone && mDestination->prepareForDragOperation(*this)
         && mDestination->performDragOperation(*this)) {
         mDestination->concludeDragOperation(*this);

@@ -61,6 +61,10 @@ public:
     virtual void draggingEnded(DraggingInfo& /*info*/) {}
 };
 
+/** The one operation a drag performs out of an answered mask: copy, link, generic, move, delete, then private
+    (a destination that answers an operation with Private added gets that operation). [any] */
+uint32_t chooseDragOperation(uint32_t operations);
+
 /** One dragged item: its pasteboard item and where its image starts, in the source view. */
 struct DraggingItem {
     std::shared_ptr<PasteboardItem> item;
@@ -87,7 +91,7 @@ public:
 
     /** Moves the pointer over a destination (null: over nothing of ours), at a point of its window: leaving
         one destination sends it draggingExited:, reaching one draggingEntered:, staying draggingUpdated:.
-        The operation answered, masked by the allowed ones. [main] */
+        The operation chosen (chooseDragOperation) from the answer masked by the allowed ones. [main] */
     uint32_t moveTo(DraggingDestination* destination, cg::Point windowPoint, DraggingContext context);
     /** Drops at the last point: prepare, perform, conclude on the destination when it answered an
         operation; then the destination hears draggingEnded: and the source the end with the performed

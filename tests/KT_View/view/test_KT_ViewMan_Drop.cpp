@@ -6,6 +6,7 @@
 
 #include "KT_ArchiveJobs.h"
 #include "KT_ArchiveReceiver.h"
+#include "KT_ClipboardTypes.h"
 #include "KT_Dialog.h"
 #include "KT_DragDrop.h"
 #include "KT_PresetListBase.h"
@@ -431,4 +432,43 @@ TEST_F(Drops, ClosingTheEditorWhileTheJobWaitsForAnAnswerEndsIt)
     viewMan.reset();
     EXPECT_EQ(answer.load(), 0); // withdrawn: the job takes it as "Stop"
     EXPECT_TRUE(watch.expired());
+}
+
+class AddFilesToClipboard : public ViewFixture { };
+
+TEST_F(AddFilesToClipboard, SkipsUnknownTypesAndKeepsTheOrder)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_add_files_to_clipboard";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    auto file = [&](const char* name, const char* content) {
+        std::ofstream(dir / name) << content;
+        return (dir / name).string();
+    };
+    const std::vector<std::string> paths { file("b.wav", ""), file("unknown.txt", "x"),
+        file("a.tun", "garbage"), (dir / "gone.wav").string(), (dir / "folder").string() };
+    KT_Clipboard::Clipboard clipboard;
+    viewMan->addFilesToClipboard(paths, clipboard);
+    ASSERT_EQ(clipboard.getItemCount(), 3u);
+    struct Expect {
+        std::string path;
+        int type;
+        std::optional<std::string> module;
+    } expected[] = {
+        { paths[0], KT_Clipboard::kWav_Audio, std::nullopt },
+        { paths[2], KT_Clipboard::kTune, "Tuning" },
+        { paths[4], KT_Clipboard::kFolder, std::nullopt },
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const KT_Clipboard::Item& item = clipboard.getItems()[i];
+        SCOPED_TRACE(expected[i].path);
+        ASSERT_FALSE(item.getEntries().empty());
+        EXPECT_EQ(item.getEntries()[0].kind, KT_Clipboard::kFileKind);
+        EXPECT_EQ(item.getEntries()[0].path, expected[i].path);
+        EXPECT_EQ(item.getEntries()[0].type, expected[i].type);
+        EXPECT_EQ(*item.userValue<int>(KT_Clipboard::kDropSourceKey), KT_Clipboard::kDropSourceOutside);
+        EXPECT_EQ(item.getString(KT_Clipboard::kShortModuleType), expected[i].module);
+        EXPECT_FALSE(item.getString(KT_Clipboard::kSubProduct)) << "no product in these files";
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -217,8 +217,8 @@ void SessionCoreCocoa::sendFeedbackIfChanged()
 uint32_t SessionCoreCocoa::draggingEntered(platform::DraggingInfo& info)
 {
     if (mState != kIdle) {
-        info.setNumberOfValidItemsForDrop(mInfo.mAffectedItems);
-        return destinationReply(mInfo.mOperation);
+        info.setNumberOfValidItemsForDrop(mInfo.validItems);
+        return destinationReply(mInfo.operation);
     }
     mLocalPathsInClipboard.clear();
     mPathsDroppedOnTarget = false;
@@ -242,8 +242,8 @@ uint32_t SessionCoreCocoa::draggingUpdated(platform::DraggingInfo& info)
     const int operation = mHost.dragUpdated(mHost.currentDragSession());
     const uint32_t reply = destinationReply(operation);
     updateCursorImageFor(reply);
-    if (info.numberOfValidItemsForDrop() != mInfo.mAffectedItems)
-        info.setNumberOfValidItemsForDrop(mInfo.mAffectedItems);
+    if (info.numberOfValidItemsForDrop() != mInfo.validItems)
+        info.setNumberOfValidItemsForDrop(mInfo.validItems);
     sendFeedbackIfChanged();
     return reply;
 }

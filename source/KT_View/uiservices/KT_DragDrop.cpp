@@ -6,7 +6,7 @@ void SessionCore::reset()
 {
     mClipboard.clear();
     mState = kIdle;
-    if (!mInfo.mMessage.empty())
+    if (!mInfo.text.empty())
         mInfoTextUpdated = true;
     mInfo = Info {};
 }
@@ -19,21 +19,9 @@ void SessionCore::beginDrag()
 
 void SessionCore::setInfo(Info info)
 {
-    if (info.mMessage != mInfo.mMessage || info.mArgument != mInfo.mArgument)
+    if (info.text != mInfo.text || info.argument != mInfo.argument)
         mInfoTextUpdated = true;
     mInfo = std::move(info);
-}
-
-DropFeedback Session::getFeedback() const
-{
-    const SessionCore::Info& info = mCore->mInfo;
-    return DropFeedback { info.mAffectedItems, info.mMessage, info.mArgument, info.mPlaceholder, info.mOperation };
-}
-
-void Session::setFeedback(const DropFeedback& feedback)
-{
-    mCore->setInfo(SessionCore::Info {
-        feedback.validItems, feedback.text, feedback.argument, feedback.placeholder, feedback.operation });
 }
 
 } // namespace KT_DragDrop

@@ -47,14 +47,8 @@ public:
         float x = 0;
         float y = 0;
     };
-    /** The current drop feedback. */
-    struct Info {
-        int32_t mAffectedItems = 0;
-        std::string mMessage = "Not Allowed";
-        std::string mArgument;
-        std::string mPlaceholder;
-        int32_t mOperation = kOperationNone;
-    };
+    /** The current drop feedback (affected items, message texts, operation). */
+    using Info = DropFeedback;
 
     virtual ~SessionCore() = default;
     /** Empties the clipboard, state idle, no affected items and no operation, the message back to "Not
@@ -89,9 +83,9 @@ public:
     int getModifierFlags() const { return static_cast<int>(mCore->mModifierKeys); }
     void setModifierFlags(int flags) { mCore->mModifierKeys = static_cast<uint32_t>(flags); }
     /** The operation of the feedback stored last. */
-    int getOperation() const { return mCore->mInfo.mOperation; }
-    DropFeedback getFeedback() const;
-    void setFeedback(const DropFeedback& feedback);
+    int getOperation() const { return mCore->mInfo.operation; }
+    const DropFeedback& getFeedback() const { return mCore->mInfo; }
+    void setFeedback(DropFeedback feedback) { mCore->setInfo(std::move(feedback)); }
     /** Back to the refusing feedback. */
     void clearFeedback() { setFeedback(DropFeedback {}); }
 

@@ -109,7 +109,7 @@ TEST(DragSessionCore, ResetBeginDragAndFeedback)
     KT_DragDrop::Session session(&core);
     session.setFeedback({ 1, "Copy %s", "a.preset", "%s", KT_DragDrop::kOperationCopy });
     EXPECT_TRUE(core.mInfoTextUpdated);
-    EXPECT_EQ(core.mInfo.mAffectedItems, 1);
+    EXPECT_EQ(core.mInfo.validItems, 1);
     EXPECT_EQ(session.getOperation(), KT_DragDrop::kOperationCopy);
     core.mInfoTextUpdated = false;
     session.setFeedback({ 1, "Copy %s", "a.preset", "%s", KT_DragDrop::kOperationMove });
@@ -119,14 +119,14 @@ TEST(DragSessionCore, ResetBeginDragAndFeedback)
     EXPECT_EQ(core.mState, KT_DragDrop::SessionCore::kIdle);
     EXPECT_EQ(core.mClipboard.getItemCount(), 0u);
     EXPECT_EQ(core.mClipboard.getInitiator(), nullptr);
-    EXPECT_EQ(core.mInfo.mMessage, "Not Allowed");
-    EXPECT_EQ(core.mInfo.mOperation, 0);
+    EXPECT_EQ(core.mInfo.text, "Not Allowed");
+    EXPECT_EQ(core.mInfo.operation, 0);
     EXPECT_TRUE(core.mInfoTextUpdated);
 
     KT_DragDrop::SessionCore bare;
     bare.beginDrag(); // no initiator: nothing
     EXPECT_EQ(bare.mClipboard.getItemCount(), 0u);
-    bare.mInfo.mMessage.clear();
+    bare.mInfo.text.clear();
     bare.reset();
     EXPECT_FALSE(bare.mInfoTextUpdated) << "an empty old message is no change worth showing";
 }

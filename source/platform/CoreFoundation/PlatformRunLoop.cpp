@@ -173,6 +173,10 @@ RunLoop::~RunLoop()
             s->mLoop = nullptr;
             s->mModes = 0;
         }
+        for (RunLoopObserver* o : mObservers) {
+            o->mLoop = nullptr;
+            o->mModes = 0;
+        }
     }
     for (int fd : {mEpollFd, mTimerFd, mWakeFd})
         if (fd >= 0)
@@ -505,13 +509,82 @@ int RunLoop::runFor(double seconds, RunLoopMode mode)
         return 0;
     const double deadline = now() + std::max(seconds, 0.0);
     int handled = 0;
+    mStopRequested = false;
     for (;;) {
         handled += runPass(mode);
-        if (now() >= deadline)
+        if (mStopRequested.exchange(false) || now() >= deadline)
+            break;
+        runObservers(mode);
+        if (mStopRequested.exchange(false))
             break;
         sleepUntil(deadline, mode);
     }
     return handled;
+}
+
+void RunLoop::stop() noexcept
+{
+    mStopRequested = true;
+    wakeUp();
+}
+
+bool RunLoop::addObserver(RunLoopObserver& observer, RunLoopMode mode)
+{
+    std::lock_guard<std::mutex> lock(mListLock);
+    if (!observer.mValid || (observer.mLoop && observer.mLoop != this))
+        return false;
+    if (!observer.mLoop) {
+        mObservers.push_back(&observer);
+        observer.mLoop = this;
+    }
+    observer.mModes |= bitOf(mode);
+    return true;
+}
+
+void RunLoop::removeObserver(RunLoopObserver& observer, RunLoopMode mode) noexcept
+{
+    std::lock_guard<std::mutex> lock(mListLock);
+    if (observer.mLoop != this)
+        return;
+    observer.mModes &= ~bitOf(mode);
+    if (!observer.mModes) {
+        erase(mObservers, &observer);
+        observer.mLoop = nullptr;
+    }
+}
+
+void RunLoop::runObservers(RunLoopMode mode)
+{
+    std::vector<RunLoopObserver*> active;
+    {
+        std::lock_guard<std::mutex> lock(mListLock);
+        for (RunLoopObserver* o : mObservers)
+            if (activeIn(o->mModes, mode))
+                active.push_back(o);
+    }
+    for (RunLoopObserver* o : active) {
+        std::function<void()> callback;
+        {
+            // An earlier observer may have removed this one.
+            std::lock_guard<std::mutex> lock(mListLock);
+            if (!holds(mObservers, o) || !activeIn(o->mModes, mode))
+                continue;
+            callback = o->mCallback;
+        }
+        if (callback)
+            callback();
+    }
+}
+
+void RunLoopObserver::invalidate() noexcept
+{
+    mValid = false;
+    if (mLoop) {
+        RunLoop* loop = mLoop;
+        loop->removeObserver(*this, RunLoopMode::Default);
+        loop->removeObserver(*this, RunLoopMode::EventTracking);
+        loop->removeObserver(*this, RunLoopMode::Common);
+    }
 }
 
 int RunLoop::runUntilIdle(RunLoopMode mode)

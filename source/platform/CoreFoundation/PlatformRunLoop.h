@@ -8,6 +8,7 @@
 // timerfd, an eventfd for wake-ups and one epoll set a host loop can watch.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -80,6 +81,26 @@ private:
     unsigned mModes = 0; // under the loop's list lock
 };
 
+/** A callback run before each wait of runFor in the modes it was added for (an observer of the
+ *  before-waiting activity that repeats). Added, removed and run on the loop's driving thread. */
+class RunLoopObserver {
+public:
+    explicit RunLoopObserver(std::function<void()> callback) : mCallback(std::move(callback)) {}
+    ~RunLoopObserver() { invalidate(); }
+    RunLoopObserver(const RunLoopObserver&) = delete;
+    RunLoopObserver& operator=(const RunLoopObserver&) = delete;
+    /** Leaves its loop for good. [the driver] */
+    void invalidate() noexcept;
+    bool isValid() const noexcept { return mValid; }
+
+private:
+    friend class RunLoop;
+    std::function<void()> mCallback;
+    RunLoop* mLoop = nullptr;
+    unsigned mModes = 0;
+    bool mValid = true;
+};
+
 class RunLoop {
 public:
     /** The calling thread's loop, made on first use; on the main thread the main loop. [any] */
@@ -110,6 +131,14 @@ public:
         [the driver, or any thread while no thread drives the loop] Returns 0 at once when another thread
         drives it. */
     int runFor(double seconds, RunLoopMode mode = RunLoopMode::Default);
+    /** Adds an observer for a mode (again for another mode adds that mode). [the driver] False when it is
+        invalid or in another loop. */
+    bool addObserver(RunLoopObserver& observer, RunLoopMode mode);
+    /** Removes an observer from a mode; from the loop once no mode is left. [the driver] */
+    void removeObserver(RunLoopObserver& observer, RunLoopMode mode) noexcept;
+    /** Makes the innermost runFor return after its current pass (a nested loop ends early). [any] */
+    void stop() noexcept;
+
     /** Runs every due timer and ready source without sleeping until none is left; returns the callbacks
         made. [as runFor] */
     int runUntilIdle(RunLoopMode mode = RunLoopMode::Default);
@@ -145,6 +174,7 @@ private:
     RunLoop();
     int runPass(RunLoopMode mode);
     void sleepUntil(double deadline, RunLoopMode mode);
+    void runObservers(RunLoopMode mode);
     void drainWakeUps() noexcept;
     void rearmLocked() noexcept;
     void detachTimer(RunLoopTimer& timer) noexcept;
@@ -157,6 +187,8 @@ private:
     std::atomic<uint64_t> mDriver{0}; // thread id of the driver, 0 when none
     std::vector<RunLoopTimer*> mTimers;
     std::vector<RunLoopSource*> mSources;
+    std::vector<RunLoopObserver*> mObservers;
+    std::atomic<bool> mStopRequested{false};
     int mTimerFd = -1;
     int mWakeFd = -1;
     int mEpollFd = -1;

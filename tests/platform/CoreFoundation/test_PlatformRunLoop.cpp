@@ -378,3 +378,48 @@ TEST(PlatformRunLoopThreads, ManyThreadsAddAndRemoveWhileTheDriverRuns)
         w.join();
     EXPECT_LT(driver.loop().secondsToNextTimer(), 0) << "no timer left behind";
 }
+
+TEST(PlatformRunLoop, ObserversRunBeforeEachWaitOfTheirModesAndStopEndsANestedRun)
+{
+    RunLoop& loop = RunLoop::current();
+    int defaultFires = 0;
+    int trackingFires = 0;
+    // A view timer in Default pauses while a menu tracks in EventTracking.
+    RunLoopTimer view(RunLoop::now(), 0.01, count, &defaultFires);
+    RunLoopTimer tracking(RunLoop::now(), 0.01, count, &trackingFires);
+    ASSERT_TRUE(loop.addTimer(view, RunLoopMode::Default));
+    ASSERT_TRUE(loop.addTimer(tracking, RunLoopMode::EventTracking));
+
+    int commonRuns = 0;
+    int defaultOnlyRuns = 0;
+    platform::RunLoopObserver common([&] {
+        ++commonRuns;
+        if (trackingFires >= 3)
+            loop.stop();
+    });
+    platform::RunLoopObserver defaultOnly([&] { ++defaultOnlyRuns; });
+    ASSERT_TRUE(loop.addObserver(common, RunLoopMode::Common));
+    ASSERT_TRUE(loop.addObserver(defaultOnly, RunLoopMode::Default));
+
+    const double start = RunLoop::now();
+    loop.runFor(30.0, RunLoopMode::EventTracking); // ended by the observer's stop
+    EXPECT_LT(RunLoop::now() - start, 10.0);
+    EXPECT_GE(trackingFires, 3);
+    EXPECT_EQ(defaultFires, 0) << "the Default timer pauses while tracking";
+    EXPECT_GE(commonRuns, 3) << "before each wait";
+    EXPECT_EQ(defaultOnlyRuns, 0);
+
+    common.invalidate();
+    EXPECT_FALSE(loop.addObserver(common, RunLoopMode::Common)) << "invalid for good";
+    loop.runFor(0.03, RunLoopMode::Default);
+    EXPECT_GT(defaultFires, 0);
+    EXPECT_GT(defaultOnlyRuns, 0);
+    const int afterInvalidate = commonRuns;
+    loop.removeObserver(defaultOnly, RunLoopMode::Default);
+    const int before = defaultOnlyRuns;
+    loop.runFor(0.03, RunLoopMode::Default);
+    EXPECT_EQ(defaultOnlyRuns, before);
+    EXPECT_EQ(commonRuns, afterInvalidate);
+    loop.removeTimer(view, RunLoopMode::Default);
+    loop.removeTimer(tracking, RunLoopMode::EventTracking);
+}

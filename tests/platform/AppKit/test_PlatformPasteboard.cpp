@@ -1,5 +1,6 @@
 #include "PlatformDragging.h"
 #include "PlatformPasteboard.h"
+#include "PlatformX11Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,50 @@ TEST(DraggingSession, ForeignDragHasNoSourceAndItsOwnMask)
     EXPECT_EQ(session->draggingSourceOperationMask(), kDragOperationGeneric);
     EXPECT_EQ(session->moveTo(&target, {}, DraggingContext::WithinApplication), kDragOperationGeneric);
     EXPECT_EQ(session->drop({}), kDragOperationGeneric);
+}
+
+TEST(PasteboardPrivateType, RoundTripAndDamagedBytes)
+{
+    Pasteboard board("source");
+    auto provider = std::make_shared<CountingProvider>();
+    auto a = std::make_shared<PasteboardItem>();
+    a->setString(kPasteboardTypeString, "h\xC3\xA9llo");
+    a->setData("public.png", { 0, 1, 2, 255 });
+    a->setDataProvider(provider, { "lazy.type", kPasteboardTypePromisedFileURL });
+    auto b = std::make_shared<PasteboardItem>();
+    b->setString("com.y-zo.preset", "/p/x.preset");
+    board.writeObjects({ a, b });
+
+    const std::vector<uint8_t> bytes = encodePasteboardItems(board);
+    const auto items = decodePasteboardItems(bytes);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0]->types(), (std::vector<std::string> { kPasteboardTypeString, "public.png", "lazy.type" }))
+        << "promised values are supplied; promised file URLs left out";
+    EXPECT_EQ((*items)[0]->stringForType(kPasteboardTypeString), "h\xC3\xA9llo");
+    EXPECT_EQ((*items)[0]->dataForType("public.png"), (std::vector<uint8_t> { 0, 1, 2, 255 }));
+    EXPECT_EQ((*items)[0]->stringForType("lazy.type"), "lazy");
+    EXPECT_EQ((*items)[1]->stringForType("com.y-zo.preset"), "/p/x.preset");
+
+    // Every truncation and every flipped byte: either refused or read, never a crash or a huge allocation.
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_FALSE(decodePasteboardItems(cut)) << "cut at " << n;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        for (uint8_t flip : { uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF) }) {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[i] ^= flip;
+            (void)decodePasteboardItems(damaged);
+        }
+    }
+    std::vector<uint8_t> trailing = bytes;
+    trailing.push_back(0);
+    EXPECT_FALSE(decodePasteboardItems(trailing));
+    std::vector<uint8_t> hugeCount = { 'Y', 'Z', 'P', 'B', 0xFF, 0xFF, 0xFF, 0xFF };
+    EXPECT_FALSE(decodePasteboardItems(hugeCount));
+    Pasteboard empty("empty");
+    const auto none = decodePasteboardItems(encodePasteboardItems(empty));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
 }

@@ -1,0 +1,323 @@
+#include "PlatformX11Clipboard.h"
+
+#include "PlatformRunLoop.h"
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+// ---- the private type's bytes ----
+
+namespace {
+
+constexpr char kMagic[4] = { 'Y', 'Z', 'P', 'B' };
+// Far above any clipboard the editor writes; a count or length beyond the bytes left is damage anyway.
+constexpr size_t kMaxBytes = 64u << 20;
+
+void putU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+struct Reader {
+    const std::vector<uint8_t>& bytes;
+    size_t pos = 0;
+    bool u32(uint32_t& v)
+    {
+        if (bytes.size() - pos < 4)
+            return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(bytes[pos + static_cast<size_t>(i)]) << (8 * i);
+        pos += 4;
+        return true;
+    }
+    bool block(std::vector<uint8_t>& out)
+    {
+        uint32_t n = 0;
+        if (!u32(n) || bytes.size() - pos < n)
+            return false;
+        out.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+        return true;
+    }
+};
+
+} // namespace
+
+std::vector<uint8_t> encodePasteboardItems(Pasteboard& pasteboard)
+{
+    std::vector<uint8_t> out(kMagic, kMagic + 4);
+    const std::vector<std::shared_ptr<PasteboardItem>>& items = pasteboard.pasteboardItems();
+    putU32(out, static_cast<uint32_t>(items.size()));
+    for (const std::shared_ptr<PasteboardItem>& item : items) {
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> values;
+        for (const std::string& type : item->types()) {
+            if (type == kPasteboardTypePromisedFileURL)
+                continue;
+            if (std::optional<std::vector<uint8_t>> data = item->dataForType(type))
+                values.emplace_back(type, std::move(*data));
+        }
+        putU32(out, static_cast<uint32_t>(values.size()));
+        for (const auto& [type, data] : values) {
+            putU32(out, static_cast<uint32_t>(type.size()));
+            out.insert(out.end(), type.begin(), type.end());
+            putU32(out, static_cast<uint32_t>(data.size()));
+            out.insert(out.end(), data.begin(), data.end());
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<std::shared_ptr<PasteboardItem>>> decodePasteboardItems(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 8 || bytes.size() > kMaxBytes || std::memcmp(bytes.data(), kMagic, 4) != 0)
+        return std::nullopt;
+    Reader in { bytes, 4 };
+    uint32_t count = 0;
+    // Every item takes at least 4 bytes: a count beyond that is damage, not a reason to allocate.
+    if (!in.u32(count) || count > (bytes.size() - in.pos) / 4)
+        return std::nullopt;
+    std::vector<std::shared_ptr<PasteboardItem>> items;
+    items.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t types = 0;
+        if (!in.u32(types) || types > (bytes.size() - in.pos) / 8)
+            return std::nullopt;
+        auto item = std::make_shared<PasteboardItem>();
+        for (uint32_t t = 0; t < types; ++t) {
+            std::vector<uint8_t> type;
+            std::vector<uint8_t> data;
+            if (!in.block(type) || !in.block(data) || type.empty())
+                return std::nullopt;
+            item->setData(std::string(type.begin(), type.end()), std::move(data));
+        }
+        items.push_back(std::move(item));
+    }
+    if (in.pos != bytes.size())
+        return std::nullopt;
+    return items;
+}
+
+// ---- the bridge ----
+
+namespace {
+
+xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+double seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+class X11Bridge final : public X11ClipboardBridge {
+public:
+    X11Bridge(xcb_connection_t* c, Pasteboard& pasteboard)
+        : mConn(c)
+        , mPasteboard(pasteboard)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        mWindow = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, mWindow, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+            XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        mClipboard = atomOf(c, "CLIPBOARD");
+        mUtf8 = atomOf(c, "UTF8_STRING");
+        mTargets = atomOf(c, "TARGETS");
+        mPrivate = atomOf(c, kX11PasteboardTarget);
+        mProperty = atomOf(c, "KT_CLIPBOARD_TRANSFER");
+        // Leave room for the request header; larger payloads would need the incremental protocol.
+        mMaxPayload = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
+        xcb_flush(c);
+        mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(c), &X11Bridge::onReadable, this);
+        RunLoop::current().addSource(*mSource, RunLoopMode::Common);
+        mPasteboard.onChange = [this](Pasteboard&) { pasteboardChanged(); };
+    }
+
+    ~X11Bridge() override
+    {
+        mPasteboard.onChange = nullptr;
+        mSource.reset();
+        xcb_destroy_window(mConn, mWindow);
+        xcb_disconnect(mConn);
+    }
+
+    bool ownsSelection() const override { return mOwned; }
+
+    bool importSelection(double timeoutSeconds) override
+    {
+        xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(mConn, xcb_get_selection_owner(mConn, mClipboard), nullptr);
+        const xcb_window_t owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(r);
+        if (owner == XCB_WINDOW_NONE || owner == mWindow)
+            return false;
+        const double deadline = seconds() + timeoutSeconds;
+        std::optional<std::vector<uint8_t>> data = convert(mPrivate, deadline);
+        if (data) {
+            if (std::optional<std::vector<std::shared_ptr<PasteboardItem>>> items = decodePasteboardItems(*data)) {
+                replaceContents(*items);
+                return true;
+            }
+        }
+        data = convert(mUtf8, deadline);
+        if (!data)
+            return false;
+        auto item = std::make_shared<PasteboardItem>();
+        item->setString(kPasteboardTypeString, std::string(data->begin(), data->end()));
+        replaceContents({ item });
+        return true;
+    }
+
+private:
+    static void onReadable(RunLoopSource&, int, short, void* context) { static_cast<X11Bridge*>(context)->drain(); }
+
+    void drain()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(mConn)) {
+            handle(event);
+            std::free(event);
+        }
+        xcb_flush(mConn);
+    }
+
+    void handle(xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_SELECTION_REQUEST:
+            answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            break;
+        case XCB_SELECTION_CLEAR:
+            if (reinterpret_cast<xcb_selection_clear_event_t*>(event)->selection == mClipboard)
+                mOwned = false;
+            break;
+        case XCB_SELECTION_NOTIFY: {
+            const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+            if (notify->requestor == mWindow) {
+                mNotified = true;
+                mNotifiedProperty = notify->property;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        xcb_atom_t property = request.property != xcb_atom_t(XCB_ATOM_NONE) ? request.property : request.target;
+        bool ok = false;
+        if (request.selection == mClipboard && mOwned) {
+            if (request.target == mTargets) {
+                const xcb_atom_t targets[] = { mTargets, mUtf8, mPrivate };
+                xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 3, targets);
+                ok = true;
+            } else if (request.target == mUtf8) {
+                const std::optional<std::string> text = mPasteboard.stringForType(kPasteboardTypeString);
+                ok = text && text->size() <= mMaxPayload;
+                if (ok)
+                    xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, mUtf8, 8,
+                        uint32_t(text->size()), text->data());
+            } else if (request.target == mPrivate) {
+                const std::vector<uint8_t> bytes = encodePasteboardItems(mPasteboard);
+                ok = bytes.size() <= mMaxPayload;
+                if (ok)
+                    xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, mPrivate, 8,
+                        uint32_t(bytes.size()), bytes.data());
+            }
+        }
+        xcb_selection_notify_event_t notify {};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = ok ? property : xcb_atom_t(XCB_ATOM_NONE);
+        xcb_send_event(mConn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    }
+
+    std::optional<std::vector<uint8_t>> convert(xcb_atom_t target, double deadline)
+    {
+        mNotified = false;
+        xcb_convert_selection(mConn, mWindow, mClipboard, target, mProperty, XCB_CURRENT_TIME);
+        xcb_flush(mConn);
+        while (!mNotified) {
+            const double left = deadline - seconds();
+            if (left <= 0 || xcb_connection_has_error(mConn))
+                return std::nullopt;
+            pollfd fd { xcb_get_file_descriptor(mConn), POLLIN, 0 };
+            poll(&fd, 1, int(left * 1000) + 1);
+            drain();
+        }
+        if (mNotifiedProperty == XCB_ATOM_NONE)
+            return std::nullopt;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            mConn, xcb_get_property(mConn, 1, mWindow, mProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(mMaxPayload / 4 + 1)), nullptr);
+        if (!r)
+            return std::nullopt;
+        std::optional<std::vector<uint8_t>> out;
+        if (r->format == 8 && r->bytes_after == 0) {
+            const auto* p = static_cast<const uint8_t*>(xcb_get_property_value(r));
+            out.emplace(p, p + xcb_get_property_value_length(r));
+        }
+        std::free(r);
+        return out;
+    }
+
+    void replaceContents(const std::vector<std::shared_ptr<PasteboardItem>>& items)
+    {
+        mImporting = true;
+        mPasteboard.clearContents();
+        mPasteboard.writeObjects(items);
+        mImporting = false;
+    }
+
+    void pasteboardChanged()
+    {
+        if (mImporting || mPasteboard.pasteboardItems().empty())
+            return;
+        xcb_set_selection_owner(mConn, mWindow, mClipboard, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(mConn, xcb_get_selection_owner(mConn, mClipboard), nullptr);
+        mOwned = r && r->owner == mWindow;
+        std::free(r);
+    }
+
+    xcb_connection_t* mConn;
+    Pasteboard& mPasteboard;
+    xcb_window_t mWindow = 0;
+    xcb_atom_t mClipboard = 0, mUtf8 = 0, mTargets = 0, mPrivate = 0, mProperty = 0;
+    size_t mMaxPayload = 0;
+    std::unique_ptr<RunLoopSource> mSource;
+    bool mOwned = false;
+    bool mImporting = false;
+    bool mNotified = false;
+    xcb_atom_t mNotifiedProperty = XCB_ATOM_NONE;
+};
+
+} // namespace
+
+std::unique_ptr<X11ClipboardBridge> X11ClipboardBridge::create(Pasteboard& pasteboard, const char* display)
+{
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return nullptr;
+    }
+    return std::make_unique<X11Bridge>(c, pasteboard);
+}
+
+} // namespace platform

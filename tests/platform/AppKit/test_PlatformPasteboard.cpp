@@ -1,6 +1,7 @@
 #include "PlatformDragging.h"
 #include "PlatformPasteboard.h"
 #include "PlatformX11Clipboard.h"
+#include "PlatformX11Drag.h"
 
 #include <gtest/gtest.h>
 
@@ -235,4 +236,11 @@ TEST(PasteboardPrivateType, RoundTripAndDamagedBytes)
     const auto none = decodePasteboardItems(encodePasteboardItems(empty));
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
+}
+
+TEST(UriList, FilePathsOnly)
+{
+    EXPECT_EQ(pathsFromUriList("# comment\r\nfile:///a%20b/c.wav\r\nhttps://x.org/y\r\n\r\nfile:///d\nfile:///bad%zz\r\n"),
+        (std::vector<std::string> { "/a b/c.wav", "/d" }));
+    EXPECT_TRUE(pathsFromUriList("").empty());
 }

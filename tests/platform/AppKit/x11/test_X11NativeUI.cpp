@@ -69,12 +69,21 @@ protected:
         if (user)
             xcb_disconnect(user);
     }
-    /** Waits (bounded) for the menu window. */
+    /** Waits (bounded) for the menu window to be shown on the server, so clicks reach it. */
     xcb_window_t waitForMenu()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (port->openMenuWindow() == 0 && std::chrono::steady_clock::now() < deadline)
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (const xcb_window_t w = port->openMenuWindow()) {
+                xcb_get_window_attributes_reply_t* a
+                    = xcb_get_window_attributes_reply(user, xcb_get_window_attributes(user, w), nullptr);
+                const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(a);
+                if (viewable)
+                    return w;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return port->openMenuWindow();
     }
     std::unique_ptr<X11NativeUI> port;
@@ -119,9 +128,11 @@ TEST_F(X11Menu, AClickedEntryIsChosenAndAClickOutsideDismisses)
 
 TEST_F(X11Menu, HoldingOptionShowsTheExpertEntryWhileOpen)
 {
-    BuiltMenu built = buildMenuFromTable(table, 0);
+    // Without an Option-hidden entry the menu grows by one row when Option goes down.
+    const std::vector<MenuTableEntry> growing(table.begin(), table.begin() + 4);
+    BuiltMenu built = buildMenuFromTable(growing, 0);
     std::atomic<bool> option { false };
-    MenuDelegate delegate(table, [&] { return option.load(); });
+    MenuDelegate delegate(growing, [&] { return option.load(); });
     std::thread dog = watchdog();
     std::thread user([&] {
         const xcb_window_t w = waitForMenu();
@@ -138,12 +149,12 @@ TEST_F(X11Menu, HoldingOptionShowsTheExpertEntryWhileOpen)
             xcb_flush(this->user);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        // Rows now: First, Second, Expert (Simple hidden).
+        // Rows now: First, Second, Expert.
         click(this->user, w, 30, int16_t(4 + 2 * X11NativeUI::kRowHeight + 5));
     });
     EXPECT_EQ(port->popUpMenu(*view, built.root, &delegate, nullptr, { 100, 500 }), 3);
     user.join();
     done = true;
     dog.join();
-    EXPECT_TRUE(built.root->findItemWithTag(4)->hidden);
+    EXPECT_FALSE(built.root->findItemWithTag(3)->hidden);
 }

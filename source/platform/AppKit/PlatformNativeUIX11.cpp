@@ -1,6 +1,7 @@
 #include "PlatformNativeUI.h"
 
 #include "PlatformRunLoop.h"
+#include "PlatformX11Support.h"
 
 #include <cairo-xcb.h>
 #include <xcb/xcb.h>
@@ -298,12 +299,9 @@ private:
 
 std::unique_ptr<X11NativeUI> X11NativeUI::create(const char* display)
 {
-    xcb_connection_t* c = xcb_connect(display, nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
+    xcb_connection_t* c = x11::connect(display);
+    if (c == nullptr)
         return nullptr;
-    }
     return std::make_unique<X11Port>(c);
 }
 

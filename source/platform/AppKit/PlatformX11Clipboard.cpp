@@ -1,6 +1,7 @@
 #include "PlatformX11Clipboard.h"
 
 #include "PlatformRunLoop.h"
+#include "PlatformX11Support.h"
 
 #include <xcb/xcb.h>
 
@@ -110,19 +111,6 @@ std::optional<std::vector<std::shared_ptr<PasteboardItem>>> decodePasteboardItem
 
 namespace {
 
-xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
-
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 class X11Bridge final : public X11ClipboardBridge {
 public:
     X11Bridge(xcb_connection_t* c, Pasteboard& pasteboard)
@@ -134,11 +122,11 @@ public:
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, mWindow, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
             XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        mClipboard = atomOf(c, "CLIPBOARD");
-        mUtf8 = atomOf(c, "UTF8_STRING");
-        mTargets = atomOf(c, "TARGETS");
-        mPrivate = atomOf(c, kX11PasteboardTarget);
-        mProperty = atomOf(c, "KT_CLIPBOARD_TRANSFER");
+        mClipboard = x11::atom(c, "CLIPBOARD");
+        mUtf8 = x11::atom(c, "UTF8_STRING");
+        mTargets = x11::atom(c, "TARGETS");
+        mPrivate = x11::atom(c, kX11PasteboardTarget);
+        mProperty = x11::atom(c, "KT_CLIPBOARD_TRANSFER");
         // Leave room for the request header; larger payloads would need the incremental protocol.
         mMaxPayload = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
         xcb_flush(c);
@@ -164,7 +152,7 @@ public:
         std::free(r);
         if (owner == XCB_WINDOW_NONE || owner == mWindow)
             return false;
-        const double deadline = seconds() + timeoutSeconds;
+        const double deadline = x11::seconds() + timeoutSeconds;
         std::optional<std::vector<uint8_t>> data = convert(mPrivate, deadline);
         if (data) {
             if (std::optional<std::vector<std::shared_ptr<PasteboardItem>>> items = decodePasteboardItems(*data)) {
@@ -255,7 +243,7 @@ private:
         xcb_convert_selection(mConn, mWindow, mClipboard, target, mProperty, XCB_CURRENT_TIME);
         xcb_flush(mConn);
         while (!mNotified) {
-            const double left = deadline - seconds();
+            const double left = deadline - x11::seconds();
             if (left <= 0 || xcb_connection_has_error(mConn))
                 return std::nullopt;
             pollfd fd { xcb_get_file_descriptor(mConn), POLLIN, 0 };
@@ -311,12 +299,9 @@ private:
 
 std::unique_ptr<X11ClipboardBridge> X11ClipboardBridge::create(Pasteboard& pasteboard, const char* display)
 {
-    xcb_connection_t* c = xcb_connect(display, nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
+    xcb_connection_t* c = x11::connect(display);
+    if (c == nullptr)
         return nullptr;
-    }
     return std::make_unique<X11Bridge>(c, pasteboard);
 }
 

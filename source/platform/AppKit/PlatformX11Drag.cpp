@@ -1,6 +1,7 @@
 #include "PlatformX11Drag.h"
 
 #include "PlatformRunLoop.h"
+#include "PlatformX11Support.h"
 #include "PlatformURL.h"
 
 #include <xcb/xcb.h>
@@ -34,19 +35,6 @@ namespace {
 
 constexpr uint32_t kXdndVersion = 5;
 
-xcb_atom_t atomOf(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
-
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 class X11Drag final : public X11DragBridge {
 public:
     X11Drag(xcb_connection_t* c, xcb_window_t target, DraggingDestination& destination)
@@ -59,21 +47,21 @@ public:
         mProxy = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, mProxy, mRoot, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
             XCB_COPY_FROM_PARENT, 0, nullptr);
-        mAware = atomOf(c, "XdndAware");
-        mProxyAtom = atomOf(c, "XdndProxy");
-        mEnter = atomOf(c, "XdndEnter");
-        mPosition = atomOf(c, "XdndPosition");
-        mStatus = atomOf(c, "XdndStatus");
-        mLeave = atomOf(c, "XdndLeave");
-        mDrop = atomOf(c, "XdndDrop");
-        mFinished = atomOf(c, "XdndFinished");
-        mSelection = atomOf(c, "XdndSelection");
-        mUriList = atomOf(c, "text/uri-list");
-        mCopy = atomOf(c, "XdndActionCopy");
-        mMove = atomOf(c, "XdndActionMove");
-        mLink = atomOf(c, "XdndActionLink");
-        mPrivate = atomOf(c, "XdndActionPrivate");
-        mTransfer = atomOf(c, "KT_XDND_TRANSFER");
+        mAware = x11::atom(c, "XdndAware");
+        mProxyAtom = x11::atom(c, "XdndProxy");
+        mEnter = x11::atom(c, "XdndEnter");
+        mPosition = x11::atom(c, "XdndPosition");
+        mStatus = x11::atom(c, "XdndStatus");
+        mLeave = x11::atom(c, "XdndLeave");
+        mDrop = x11::atom(c, "XdndDrop");
+        mFinished = x11::atom(c, "XdndFinished");
+        mSelection = x11::atom(c, "XdndSelection");
+        mUriList = x11::atom(c, "text/uri-list");
+        mCopy = x11::atom(c, "XdndActionCopy");
+        mMove = x11::atom(c, "XdndActionMove");
+        mLink = x11::atom(c, "XdndActionLink");
+        mPrivate = x11::atom(c, "XdndActionPrivate");
+        mTransfer = x11::atom(c, "KT_XDND_TRANSFER");
         const uint32_t version = kXdndVersion;
         for (xcb_window_t w : { mTarget, mProxy }) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, mAware, XCB_ATOM_ATOM, 32, 1, &version);
@@ -246,9 +234,9 @@ private:
         xcb_convert_selection(mConn, mProxy, mSelection, mUriList, mTransfer, time);
         xcb_flush(mConn);
         // The source answers at once; a source that does not gives an empty drag rather than a hang.
-        const double deadline = seconds() + 2.0;
+        const double deadline = x11::seconds() + 2.0;
         while (!mNotified) {
-            const double left = deadline - seconds();
+            const double left = deadline - x11::seconds();
             if (left <= 0 || xcb_connection_has_error(mConn))
                 return {};
             pollfd fd { xcb_get_file_descriptor(mConn), POLLIN, 0 };
@@ -312,12 +300,9 @@ private:
 
 std::unique_ptr<X11DragBridge> X11DragBridge::create(uint64_t window, DraggingDestination& destination, const char* display)
 {
-    xcb_connection_t* c = xcb_connect(display, nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
+    xcb_connection_t* c = x11::connect(display);
+    if (c == nullptr)
         return nullptr;
-    }
     return std::make_unique<X11Drag>(c, xcb_window_t(window), destination);
 }
 

@@ -3,6 +3,7 @@
 // the editor reads, and a second editor reads the private type whole.
 #include "PlatformPasteboard.h"
 #include "PlatformRunLoop.h"
+#include "PlatformX11Support.h"
 #include "PlatformX11Clipboard.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,9 @@
 #include <thread>
 
 using namespace platform;
+using platform::x11::atom;
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
 
 /** Another program's connection with a window of its own. */
 struct OtherClient {

@@ -2,6 +2,7 @@
 // plays a file manager dragging a file onto a window with a drag bridge.
 #include "PlatformPasteboard.h"
 #include "PlatformRunLoop.h"
+#include "PlatformX11Support.h"
 #include "PlatformURL.h"
 #include "PlatformX11Drag.h"
 
@@ -16,16 +17,9 @@
 #include <thread>
 
 using namespace platform;
+using platform::x11::atom;
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
 
 struct Receiver : DraggingDestination {
     std::vector<std::string> calls;

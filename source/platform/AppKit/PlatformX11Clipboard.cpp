@@ -174,11 +174,7 @@ private:
 
     void drain()
     {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(mConn)) {
-            handle(event);
-            std::free(event);
-        }
-        xcb_flush(mConn);
+        x11::drainEvents(mConn, [this](xcb_generic_event_t* event) { handle(event); });
     }
 
     void handle(xcb_generic_event_t* event)

@@ -35,4 +35,15 @@ inline xcb_connection_t* connect(const char* display)
     return nullptr;
 }
 
+/** Hands every queued event to the handler (which must not keep it), then flushes. */
+template <class Handler>
+void drainEvents(xcb_connection_t* c, Handler&& handle)
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        handle(event);
+        std::free(event);
+    }
+    xcb_flush(c);
+}
+
 } // namespace platform::x11

@@ -4,15 +4,19 @@
 #include "AudioComponent.h"
 #include "CFString.h"
 #include "KT_CG_Context.h"
+#include "KT_CocoaDragDrop.h"
 #include "KT_CocoaImage.h"
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_Cursor.h"
+#include "KT_ViewControl.h"
 #include "KT_Log.h"
 #include "KT_PrivateViewProtocol.h"
 #include "KT_ProcessDescription.h"
 #include "KT_View_Interface.h"
 #include "PlatformCursor.h"
 #include "PlatformImage.h"
+#include "PlatformNativeUI.h"
+#include "PlatformX11Drag.h"
 #include "PlatformRunLoop.h"
 
 #include <algorithm>
@@ -46,6 +50,75 @@ void parameterListener(void*, void*, const AudioUnitParameter* parameter, AudioU
 }
 } // namespace
 
+// What the drag logic asks of the view and its view manager.
+class KT_Brindlesky_CocoaViewAUv2::DragHostImpl : public KT_Cocoa::DragHost {
+public:
+    explicit DragHostImpl(KT_Brindlesky_CocoaViewAUv2& view) : mView(view) {}
+
+    KT_DragDrop::Session* currentDragSession() override
+    {
+        return mView.mViewMan ? mView.mViewMan->getDragSession() : nullptr;
+    }
+    KT_Clipboard::Clipboard& ownClipboard() override { return KT_Clipboard::processClipboard(); }
+    void beginDropSession(KT_DragDrop::SessionCore& core) override
+    {
+        if (mView.mViewMan)
+            mView.mViewMan->beginDropSession(&core);
+    }
+    int dragUpdated(KT_DragDrop::Session* session) override
+    {
+        return mView.mViewMan ? mView.mViewMan->dragUpdated(session) : 0;
+    }
+    void dragExited(KT_DragDrop::Session* session) override
+    {
+        if (mView.mViewMan)
+            mView.mViewMan->dragExited(session);
+    }
+    int performDrop(KT_DragDrop::Session* session) override
+    {
+        return mView.mViewMan ? mView.mViewMan->performDrop(session) : 0;
+    }
+    void dropConcluded() override
+    {
+        if (mView.mViewMan)
+            mView.mViewMan->dropConcluded();
+    }
+    void dragSessionEnded(KT_DragDrop::Session* session, cg::Point point) override
+    {
+        if (mView.mViewMan)
+            mView.mViewMan->dragSessionEnded(session, { static_cast<float>(point.x), static_cast<float>(point.y) });
+    }
+    void addFilesToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard) override
+    {
+        if (mView.mViewMan)
+            mView.mViewMan->addFilesToClipboard(paths, clipboard);
+    }
+    void feedbackChanged(KT_DragDrop::Session* session) override
+    {
+        if (KT_ViewControl* root = mView.mViewMan ? mView.mViewMan->getRootControl() : nullptr)
+            root->sendMessage(0, kMessageDropFeedback, 0, session);
+    }
+    void clearMouseButton() override { mView.mCurrentMouseButton = 0; }
+    KT_DragDrop::SessionCore::Point globalToLocal(cg::Point windowPoint) override
+    {
+        const vec2 p = mView.globalToLocal({ static_cast<float>(windowPoint.x), static_cast<float>(windowPoint.y) });
+        return { p.x, p.y };
+    }
+    cg::Point screenToView(cg::Point screenPoint) override
+    {
+        // Screen to window (the origin without a window), window to view, then flipped.
+        const cg::Rect window = mView.mView->hasWindow() ? mView.mView->windowFrame() : cg::Rect {};
+        const cg::Rect inWindow = mView.mView->frameInWindow();
+        return { screenPoint.x - window.x - inWindow.x, mView.mWindowHeight - (screenPoint.y - window.y - inWindow.y) };
+    }
+    uint32_t currentModifierFlags() override { return mView.currentModifierFlags(); }
+
+private:
+    /** The feedback display redraws on this message. */
+    static constexpr int kMessageDropFeedback = 62;
+    KT_Brindlesky_CocoaViewAUv2& mView;
+};
+
 KT_Brindlesky_CocoaViewAUv2::KT_Brindlesky_CocoaViewAUv2(const KT_Rect& frame, platform::HostView::Backend backend)
 {
     mView = platform::HostView::create(backend, frame.w, frame.h);
@@ -55,10 +128,15 @@ KT_Brindlesky_CocoaViewAUv2::KT_Brindlesky_CocoaViewAUv2(const KT_Rect& frame, p
     }
     mView->setDelegate(this);
     mWindowHeight = static_cast<float>(frame.h);
+    mDragHost = std::make_unique<DragHostImpl>(*this);
+    mSessionCore = std::make_unique<KT_Cocoa::SessionCoreCocoa>(*mDragHost);
 }
 
 KT_Brindlesky_CocoaViewAUv2::~KT_Brindlesky_CocoaViewAUv2()
 {
+    // A drag still running ends while the view manager can still hear of it.
+    mDraggingSession.reset();
+    mDropBridge.reset();
     removeListeners();
     releaseViewMan();
     if (mViewMan)
@@ -188,6 +266,9 @@ bool KT_Brindlesky_CocoaViewAUv2::embed(uint64_t parentWindow, const KT_Rect* bo
         debugPrint("ERROR: the editor could not enter the host's window");
         return false;
     }
+    // Files dragged from other programs arrive through the desktop's drag protocol.
+    if (!mDropBridge && mView->backend() == platform::HostView::Backend::X11 && mView->nativeHandle() != 0)
+        mDropBridge = platform::X11DragBridge::create(mView->nativeHandle(), *mSessionCore);
     initFrame(bounds);
     return true;
 }
@@ -223,6 +304,34 @@ void KT_Brindlesky_CocoaViewAUv2::setFrame(const KT_Rect& frame)
 void KT_Brindlesky_CocoaViewAUv2::removeFromSuperview()
 {
     mView->detach();
+}
+
+// Native controls and drags ---------------------------------------------------------------------------------
+
+platform::NativeUIPort* KT_Brindlesky_CocoaViewAUv2::nativeUI()
+{
+    if (!mNativeUI && !mNativeUITried && mView->backend() == platform::HostView::Backend::X11) {
+        mNativeUITried = true;
+        mNativeUI = platform::X11NativeUI::create();
+    }
+    return mNativeUI.get();
+}
+
+uint32_t KT_Brindlesky_CocoaViewAUv2::currentModifierFlags() const
+{
+    return mView->currentModifierFlags();
+}
+
+KT_DragDrop::SessionCore* KT_Brindlesky_CocoaViewAUv2::setInitiator(KT_Clipboard::Initiator* initiator, vec2 point)
+{
+    return mSessionCore->setInitiator(initiator, { point.x, point.y });
+}
+
+platform::DraggingSession* KT_Brindlesky_CocoaViewAUv2::draggingSession()
+{
+    if (mDraggingSession && mDraggingSession->isEnded())
+        mDraggingSession.reset();
+    return mDraggingSession.get();
 }
 
 // Queries -----------------------------------------------------------------------------------------------
@@ -485,9 +594,10 @@ void KT_Brindlesky_CocoaViewAUv2::mouseDown(platform::HostView& view, const plat
         mCurrentMouseButton = 0;
     mCurrentEvent = nullptr;
     mMouseDownTime = event.timestamp;
+    mSessionCore->mouseDown(event.location, event.timestamp);
 }
 
-void KT_Brindlesky_CocoaViewAUv2::mouseDragged(platform::HostView& view, const platform::Event&)
+void KT_Brindlesky_CocoaViewAUv2::mouseDragged(platform::HostView& view, const platform::Event& event)
 {
     if (!mViewMan || mCurrentMouseButton == 2)
         return;
@@ -495,12 +605,21 @@ void KT_Brindlesky_CocoaViewAUv2::mouseDragged(platform::HostView& view, const p
     const cg::Point screen = view.mouseLocation();
     vec2 p { static_cast<float>(screen.x - mMouseLocDifference.x),
         static_cast<float>(mWindowHeight - (screen.y - mMouseLocDifference.y)) };
-    if (mMouseDragType == 1)
-        mViewMan->handleMouseDrag(p);
+    if (mMouseDragType != 1)
+        return;
+    // A drag a control armed becomes a platform drag once the pointer moved far and long enough.
+    if (!draggingSession() && mSessionCore->mState == KT_DragDrop::SessionCore::kSource
+        && mSessionCore->mClipboard.getInitiator() != nullptr
+        && mSessionCore->shouldStartDrag(event.location, event.timestamp))
+        mDraggingSession = mSessionCore->createDragSession();
+    mViewMan->handleMouseDrag(p);
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseUp(platform::HostView&, const platform::Event& event)
 {
+    // The platform keeps the mouse-up of a running drag; one that arrives here ends an armed drag.
+    if (!draggingSession())
+        mSessionCore->reset();
     if (!mViewMan || mCurrentMouseButton != 1)
         return;
     vec2 p = flipped(event.location);

@@ -15,6 +15,20 @@
 
 class KT_Cocoa_ViewMan;
 class KT_Cursor;
+namespace KT_Clipboard {
+class Initiator;
+}
+namespace KT_Cocoa {
+class SessionCoreCocoa;
+}
+namespace KT_DragDrop {
+class SessionCore;
+}
+namespace platform {
+class DraggingSession;
+class NativeUIPort;
+class X11DragBridge;
+}
 class KT_View_Interface;
 struct KT_DisplayRefresh;
 struct OpaqueAudioComponentInstance;
@@ -92,6 +106,23 @@ public:
         graphic's pixels). [main] */
     void showCursor(const KT_Cursor& cursor);
 
+    // Native controls
+    /** The port menus, the in-place field and the text panel show through: the one set, else, over an X11
+        window, one of the view's display made at first use; null when there is none. [main] */
+    platform::NativeUIPort* nativeUI();
+    void setNativeUI(std::shared_ptr<platform::NativeUIPort> port) { mNativeUI = std::move(port); }
+    /** The modifier keys held now (platform flags). [main] */
+    uint32_t currentModifierFlags() const;
+
+    // Drag and drop
+    /** Arms a drag of the initiator's items from the GUI point (setInitiator:point:); the session core. */
+    KT_DragDrop::SessionCore* setInitiator(KT_Clipboard::Initiator* initiator, vec2 point);
+    /** The view's drag source and drop target. */
+    KT_Cocoa::SessionCoreCocoa& sessionCore() { return *mSessionCore; }
+    /** The platform drag this view started and that has not ended; null when none. The pointer's moves and
+        the drop drive it (tests, or the desktop's drag protocol). */
+    platform::DraggingSession* draggingSession();
+
     // State, for tests and the drag code
     int getNumUpdateRects() const { return mNumUpdateRects; }
     const KT_Rect& getUpdateRect(int i) const { return mUpdateRects[i]; }
@@ -157,4 +188,11 @@ private:
     int32_t mRedrawDebugCounter = 0;
     bool mUseLayeredRendering = false;
     std::shared_ptr<const platform::Cursor> mCursor;
+    std::shared_ptr<platform::NativeUIPort> mNativeUI;
+    bool mNativeUITried = false;
+    class DragHostImpl;
+    std::unique_ptr<DragHostImpl> mDragHost;
+    std::unique_ptr<KT_Cocoa::SessionCoreCocoa> mSessionCore;
+    std::unique_ptr<platform::DraggingSession> mDraggingSession;
+    std::unique_ptr<platform::X11DragBridge> mDropBridge;
 };

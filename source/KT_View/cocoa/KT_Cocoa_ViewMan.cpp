@@ -6,6 +6,7 @@
 #include "KT_DataFolders.h"
 #include "KT_Log.h"
 #include "KT_PresetListBase.h"
+#include "PlatformNativeUI.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
 #include "PlatformRunLoop.h"
@@ -56,6 +57,9 @@ void KT_Cocoa_ViewMan::forgetHostView(const KT_Brindlesky_CocoaViewAUv2* view)
 {
     if (!view || view != mHostView)
         return;
+    // The native controls were shown over the view and the drag session runs over its core.
+    closeNativeTextInput();
+    releaseDragSession();
     mHostView = nullptr;
     if (mContext->getPort())
         mContext->setCGContextRef(nullptr, mContext->getFlipHeight(), mContext->getDeviceScale());

@@ -21,6 +21,12 @@ struct ColorSpace;
 namespace platform {
 class RunLoopTimer;
 class URL;
+class NativeUIPort;
+class TextEditing;
+class TextField;
+class TextView;
+struct PanelItem;
+struct PanelLayout;
 }
 
 /** What a display says about its refresh: the mode's rate in Hz (0 when it reports none) and the nominal
@@ -141,6 +147,46 @@ public:
     bool getSafeSize(vec2& size);
     void openTextEditor() override;
 
+    // Native text input and menus (KT_Cocoa_ViewMan_Native.cpp). Without a native-UI port (an off-screen
+    // view) the view manager's own forms serve.
+    /** The in-place field over the control: the buffer's text, at most size - 1 bytes of decomposed UTF-8,
+        in the control's font size, alignment and colours; input stays blocked until it ends. [main] */
+    void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data) override;
+    /** The panel over the host view, one line (a field) or several (a text view), with Apply and Cancel;
+        the area under it is not redrawn while it is open. [main] */
+    void openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int multiLine) override;
+    /** Lays out and shows the panel records (type 0 ends them) after closing any native input. [main] */
+    virtual void buildNativePanel(const std::vector<platform::PanelItem>& items);
+    /** The native text into the buffer (zeroed first, cut by whole code points), then the input ends as
+        taken. [main] */
+    virtual void commitNativeTextInput();
+    /** Removes the native field or panel and unblocks input. [main] */
+    virtual void closeNativeTextInput();
+    /** The target hears the end (message 68 with the flag), then the native controls go. [main] */
+    void abortTextInput(bool cancelled) override;
+    /** Escape: an open in-place field, single-line panel or modal entry ends cancelled. [main] */
+    void cancelTextInput(int key, int modifiers) override;
+    /** Return: an open in-place field or single-line panel is committed. [main] */
+    void commitTextInput(int key, int modifiers) override;
+    /** Shows the menu table (the entry of that index under the pointer, else as a context menu) and hands
+        the choice to performMenu; an unhandled choice prints "Control doesn't want to handle Menu :-(" on
+        standard output. The chosen entry's index, 0 when dismissed. [main] */
+    int popUpMenu(int selectedIndex, int n) override;
+    /** The native field or text view while one is open (tests and the port). */
+    platform::TextField* getNativeTextField() const { return mTextField.get(); }
+    platform::TextView* getNativeTextView() const { return mTextView.get(); }
+    /** The panel shown; null when none. */
+    const platform::PanelLayout* getNativePanel() const { return mPanel.get(); }
+    bool isNativeMultiLine() const { return mMultiLine; }
+
+    // Drag and drop
+    /** The host view arms a drag of the initiator's items from the point; a new session over its core
+        replaces the current one. Null without a host view. [main] */
+    KT_DragDrop::Session* beginDragSession(KT_Clipboard::Initiator* initiator, vec2 point) override;
+    /** A new session over the host view's core replaces the current one; the drop target is chosen for
+        it. [main] */
+    KT_DragDrop::Session* beginDropSession(KT_DragDrop::SessionCore* core) override;
+
     // Host-view notifications
     void windowDidBecomeKey();
     void windowDidResignKey();
@@ -155,6 +201,12 @@ private:
     void refreshPresetList();
     void cutAndInvalidate(const KT_Rect& rect);
     bool inPlaceTextInputActive() const;
+    platform::NativeUIPort* nativePort();
+    void nativeAction(int tag);
+    /** Closes nothing and shows nothing: the panel's controls made and kept, input blocked, the area under
+        it excluded from redraws. False without a box or a host view. */
+    bool layoutNativePanel(const std::vector<platform::PanelItem>& items);
+    void showNativePanel(platform::NativeUIPort& port);
 
     std::unique_ptr<KT_CG_Context> mContext;
     KT_Brindlesky_CocoaViewAUv2* mHostView = nullptr;
@@ -162,4 +214,10 @@ private:
     bool mPresetsChecked = false;
     std::string mDataFolder;
     const cg::ColorSpace* mColorSpace = nullptr;
+    std::unique_ptr<platform::TextField> mTextField;
+    std::unique_ptr<platform::TextView> mTextView;
+    std::unique_ptr<platform::PanelLayout> mPanel;
+    bool mMultiLine = false;
+    bool mNativeShown = false;
+    std::vector<std::unique_ptr<platform::TextEditing>> mRetired;
 };

@@ -182,6 +182,7 @@ void KT_ViewMan::tearDown()
     // A dialog may hold controls of the tree and a drop job the view manager: both end first.
     mModalHandler.reset();
     mDropReceiver.reset();
+    mDragSession.reset();
     if (mRoot)
         mRoot->unregisterPreferences(true);
     unregisterViewsPreferenceListeners();

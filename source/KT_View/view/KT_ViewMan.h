@@ -90,9 +90,11 @@ class Delegate;
 namespace KT_DragDrop {
 class Receiver;
 class Session;
+class SessionCore;
 }
 namespace KT_Clipboard {
 class Clipboard;
+class Initiator;
 }
 
 /** One step of arrow-key navigation: the reference bands and, per direction, the nearest control so far. */
@@ -504,7 +506,7 @@ public:
     virtual void openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int multiLine);
     /** The common end of a text entry: the state is cleared, the target hears message 68 with the
         cancelled flag, the request is forgotten and the open count goes down. [main] */
-    void abortTextInput(bool cancelled);
+    virtual void abortTextInput(bool cancelled);
     /** Return and Escape of a modal text entry: the platform ends its own input; here the recorded entry
         ends (committed or cancelled). [main] */
     virtual void commitTextInput(int key, int modifiers);
@@ -802,6 +804,16 @@ public:
     void prepareDropReceiver(KT_DragDrop::Session* session);
     /** Destroys the drop target (a running archive job is stopped and joined). [main] */
     void releaseDropReceiver();
+    /** A control starts dragging the initiator's items from the GUI point: the platform arms its drag and
+        the new session replaces the current one. None here (no platform to drag with). [main] */
+    virtual KT_DragDrop::Session* beginDragSession(KT_Clipboard::Initiator* initiator, vec2 point);
+    /** A drag from elsewhere entered the view over the platform's session core: a new session replaces the
+        current one and the drop target is chosen for it. None here. [main] */
+    virtual KT_DragDrop::Session* beginDropSession(KT_DragDrop::SessionCore* core);
+    /** The current drag session (the last one begun); null when none. */
+    KT_DragDrop::Session* getDragSession() const { return mDragSession.get(); }
+    /** Forgets the current drag session (its core goes away). [main] */
+    void releaseDragSession();
     KT_DragDrop::Receiver* getDropReceiver() const { return mDropReceiver.get(); }
     /** A hovering drag: the drop target, else the control under the point when it takes drops, answers;
         the control left hears dragExited, the one entered dragEntered; where none takes drops the feedback
@@ -905,6 +917,9 @@ public:
     float getPreferenceFloat(const char* type, const char* property, int id, float fallback, int kind);
 
 protected:
+    /** Wraps the core in a new drag session that replaces (and deletes) the current one; nothing hovers
+        any more and the cursor goes back to the default. The new session. [main] */
+    KT_DragDrop::Session* replaceDragSession(KT_DragDrop::SessionCore* core);
     /** Gives the view's count back to its instance record; the last view of the plug-in writes the
         preferences. */
     void releaseInstanceRecord();
@@ -1150,4 +1165,5 @@ protected:
     std::weak_ptr<KT::Paste::Session> mPasteSession;
     std::unique_ptr<KT_Dialog::Delegate> mModalHandler;
     std::unique_ptr<KT_DragDrop::Receiver> mDropReceiver;
+    std::unique_ptr<KT_DragDrop::Session> mDragSession;
 };

@@ -77,6 +77,31 @@ void KT_ViewMan::dragSessionEnded(KT_DragDrop::Session* session, vec2 endPoint)
     (void)session; // the preset lists a dragged preset came from refresh with the drag source's initiator
 }
 
+KT_DragDrop::Session* KT_ViewMan::beginDragSession(KT_Clipboard::Initiator*, vec2)
+{
+    return nullptr;
+}
+
+KT_DragDrop::Session* KT_ViewMan::beginDropSession(KT_DragDrop::SessionCore*)
+{
+    return nullptr;
+}
+
+KT_DragDrop::Session* KT_ViewMan::replaceDragSession(KT_DragDrop::SessionCore* core)
+{
+    mDragSession = std::make_unique<KT_DragDrop::Session>(core);
+    mHovered = nullptr;
+    mLastHover = { -1, -1 };
+    mHoverAccepted = false;
+    setCursor(nullptr);
+    return mDragSession.get();
+}
+
+void KT_ViewMan::releaseDragSession()
+{
+    mDragSession.reset();
+}
+
 void KT_ViewMan::addFilesToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard)
 {
     for (const std::string& path : paths) {

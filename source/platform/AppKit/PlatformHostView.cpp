@@ -226,6 +226,7 @@ void HostView::tellKeyChange(bool key)
 
 void HostView::dispatch(const Event& event)
 {
+    mModifierFlags = event.modifierFlags;
     if (!mDelegate)
         return;
     HostViewDelegate& d = *mDelegate;

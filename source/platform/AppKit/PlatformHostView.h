@@ -262,6 +262,9 @@ public:
 
     /** Shows the cursor while the pointer is over this view (null: the default arrow). [main] */
     virtual void setCursor(const Cursor* cursor) = 0;
+    /** The modifier keys held now (NSEvent modifierFlags): X11 asks the server; off-screen, the flags of
+        the last event handed to the view. [main] */
+    virtual uint32_t currentModifierFlags() const { return mModifierFlags; }
 
     /** Runs the connection's pending events now (X11); nothing off-screen. For tools and tests that do not
         pump the run loop. [main] */
@@ -286,6 +289,7 @@ protected:
     double mWidth;
     double mHeight;
     bool mAcceptsMouseMoved = false;
+    uint32_t mModifierFlags = 0;
 };
 
 /** Counts clicks: a press of the same button within the double-click interval and a few points of the
@@ -337,6 +341,8 @@ public:
     /** The window's origin on the fake screen (bottom left). */
     void setWindowOrigin(cg::Point origin) { mWindowOrigin = origin; }
     void setMouseLocation(cg::Point screenPoint) { mMouse = screenPoint; }
+    /** The modifier keys held now, without an event. */
+    void setModifierFlags(uint32_t flags) { mModifierFlags = flags; }
     /** The cursor last set (null: the default). */
     const Cursor* currentCursor() const { return mCursor; }
     std::vector<uint8_t> pixels() override;

@@ -297,6 +297,16 @@ public:
         return p;
     }
 
+    uint32_t currentModifierFlags() const override
+    {
+        xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(mConn, xcb_query_pointer(mConn, mScreen->root), nullptr);
+        if (!r)
+            return mModifierFlags;
+        const uint32_t flags = x11::modifierFlags(r->mask);
+        free(r);
+        return flags;
+    }
+
     void setCursor(const Cursor* cursor) override
     {
         if (mWin)

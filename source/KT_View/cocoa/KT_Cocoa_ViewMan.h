@@ -148,7 +148,7 @@ public:
     void openTextEditor() override;
 
     // Native text input and menus (KT_Cocoa_ViewMan_Native.cpp). Without a native-UI port (an off-screen
-    // view) the view manager's own forms serve.
+    // view), or for text with a port that shows only menus, the view manager's own forms serve.
     /** The in-place field over the control: the buffer's text, at most size - 1 bytes of decomposed UTF-8,
         in the control's font size, alignment and colours; input stays blocked until it ends. [main] */
     void startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data) override;
@@ -202,6 +202,8 @@ private:
     void cutAndInvalidate(const KT_Rect& rect);
     bool inPlaceTextInputActive() const;
     platform::NativeUIPort* nativePort();
+    /** The port when it shows fields and panels. */
+    platform::NativeUIPort* nativeTextPort();
     void nativeAction(int tag);
     /** Closes nothing and shows nothing: the panel's controls made and kept, input blocked, the area under
         it excluded from redraws. False without a box or a host view. */

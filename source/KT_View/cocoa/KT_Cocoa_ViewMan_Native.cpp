@@ -85,6 +85,12 @@ platform::NativeUIPort* KT_Cocoa_ViewMan::nativePort()
     return mHostView ? mHostView->nativeUI() : nullptr;
 }
 
+platform::NativeUIPort* KT_Cocoa_ViewMan::nativeTextPort()
+{
+    platform::NativeUIPort* port = nativePort();
+    return port && port->showsText() ? port : nullptr;
+}
+
 void KT_Cocoa_ViewMan::nativeAction(int tag)
 {
     // The controls' action: Return, Tab and Apply commit; Escape and Cancel cancel.
@@ -96,7 +102,7 @@ void KT_Cocoa_ViewMan::nativeAction(int tag)
 
 void KT_Cocoa_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, char* buffer, void* data)
 {
-    platform::NativeUIPort* port = nativePort();
+    platform::NativeUIPort* port = nativeTextPort();
     if (!port) {
         KT_ViewMan::startTextInputInplace(control, size, buffer, data);
         return;
@@ -136,7 +142,7 @@ void KT_Cocoa_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, 
 
 void KT_Cocoa_ViewMan::openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int multiLine)
 {
-    platform::NativeUIPort* port = nativePort();
+    platform::NativeUIPort* port = nativeTextPort();
     if (!port) {
         KT_ViewMan::openTextInputPanel(control, size, buffer, data, multiLine);
         return;
@@ -166,7 +172,7 @@ void KT_Cocoa_ViewMan::buildNativePanel(const std::vector<platform::PanelItem>& 
 {
     closeNativeTextInput();
     mRetired.clear();
-    platform::NativeUIPort* port = nativePort();
+    platform::NativeUIPort* port = nativeTextPort();
     if (port && layoutNativePanel(items))
         showNativePanel(*port);
 }
@@ -224,7 +230,7 @@ void KT_Cocoa_ViewMan::closeNativeTextInput()
     const bool hadNative = mNativeShown || mTextField || mTextView || mPanel;
     if (mNativeShown) {
         mNativeShown = false;
-        if (platform::NativeUIPort* port = nativePort())
+        if (platform::NativeUIPort* port = nativeTextPort())
             port->closeText();
     }
     if (mPanel) {

@@ -95,6 +95,8 @@ public:
         std::function<void(int tag)> action) = 0;
     /** Removes whatever field or panel is shown. [main] */
     virtual void closeText() = 0;
+    /** Whether fields and panels are shown (a port that shows only menus answers false). */
+    virtual bool showsText() const { return true; }
 };
 
 /** A port that answers from scripts: menus with an entry tag, fields with a text and a key, panels with a
@@ -155,6 +157,7 @@ public:
     void showTextField(HostView&, TextField&, cg::Rect, const FieldStyle&, std::function<void(int)>) override {}
     void showPanel(HostView&, const PanelLayout&, TextEditing*, std::function<void(int)>) override {}
     void closeText() override {}
+    bool showsText() const override { return false; }
 };
 
 } // namespace platform

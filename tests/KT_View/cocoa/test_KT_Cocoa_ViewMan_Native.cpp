@@ -266,6 +266,25 @@ TEST_F(CocoaNative, WithoutAPortTheViewManagersOwnFormsServe)
     EXPECT_EQ(viewMan->getTextInputOpenCount(), 1);
 }
 
+TEST_F(CocoaNative, APortThatShowsOnlyMenusLeavesTextToTheViewManager)
+{
+    struct MenusOnly : platform::ScriptedNativeUI {
+        bool showsText() const override { return false; }
+    };
+    auto menusOnly = std::make_shared<MenusOnly>();
+    view->setNativeUI(menusOnly);
+    menusOnly->fieldAnswers.push_back({ "Echo", platform::kKeyCodeReturn });
+    viewMan->openTextInputPanel(control.get(), sizeof buffer, buffer, nullptr, 0);
+    EXPECT_TRUE(menusOnly->panels.empty());
+    EXPECT_EQ(viewMan->getNativePanel(), nullptr);
+    EXPECT_EQ(viewMan->getTextInputOpenCount(), 1);
+    menusOnly->menuAnswers.push_back(1);
+    viewMan->beginMenu(control.get(), { 5, 5 }, 0);
+    viewMan->addMenuItem(0, 1, "Copy", nullptr, 0, nullptr);
+    EXPECT_EQ(viewMan->popUpMenu(0, 0), 1);
+    EXPECT_EQ(control->chosen, std::vector<int>({ 1 }));
+}
+
 TEST_F(CocoaNative, ArmedDragStartsAfterDistanceAndTime)
 {
     ASSERT_TRUE(port().attachToParent(0));

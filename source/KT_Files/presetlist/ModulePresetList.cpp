@@ -127,6 +127,12 @@ int ModulePresetList::getClipboardType() const
     }
 }
 
+const KT_ProcessDescription* ModulePresetList::getProcessDescription() const
+{
+    const KT_ViewMan* viewMan = getViewManager();
+    return viewMan ? &viewMan->getPluginInfo() : nullptr;
+}
+
 std::vector<int> ModulePresetList::getAcceptedClipboardTypes() const
 {
     if (listType == 0) {

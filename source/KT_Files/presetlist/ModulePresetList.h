@@ -9,6 +9,7 @@
 // preferences. Everything runs on the editor's main thread except
 // presentPresetChanged, which host wrappers call from any thread.
 
+#include "KT_ClipboardList.h"
 #include "KT_FilesystemObserver.h"
 #include "KT_PresetDatabase.h"
 #include "KT_PresetListBase.h"
@@ -38,7 +39,8 @@ class PreferencesSyncedValue;
 class ModulePresetList : public KT_Presets::DatabaseUpdatesDelegate,
                          public KT_FilesystemObserver::Listener,
                          public KT_TimerClient,
-                         public KT_PresetListBase {
+                         public KT_PresetListBase,
+                         public KT_Clipboard::PresetListInfo {
 public:
     // View messages posted through the root view.
     enum Message : int {
@@ -101,8 +103,10 @@ public:
     KT_Presets::Database* getDatabase(int access) const;
     KT_Presets::Database* getDatabase(int access) override { return std::as_const(*this).getDatabase(access); }
     /** 6 patch, 8 module preset, 16 tuning; throws "unsupported type" for other list types. */
-    int getClipboardType() const;
-    std::vector<int> getAcceptedClipboardTypes() const;
+    int getClipboardType() const override;
+    std::vector<int> getAcceptedClipboardTypes() const override;
+    /** The running plug-in's description, through the list's editor; null without one. */
+    const KT_ProcessDescription* getProcessDescription() const override;
     bool tick() override;
 
     const std::string& getModuleName() const override { return moduleName; }

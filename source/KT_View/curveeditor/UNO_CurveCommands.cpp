@@ -35,7 +35,7 @@ void putText(KT_ViewMan* viewManager, const std::string& text)
 {
     auto session = copySession(viewManager);
     KT_Clipboard::Item item;
-    item.addString(text, KT_Clipboard::kTypeText);
+    item.addString(text, KT_Clipboard::kText);
     KT::Copy::getClipboard(session).addItem(item);
 }
 

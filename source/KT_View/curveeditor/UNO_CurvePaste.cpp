@@ -17,14 +17,18 @@ using namespace UnoSpline;
 
 namespace {
 
-/** The text of the first entry of that type; null when the clipboard has none. */
-const std::string* findString(const KT_Clipboard::Clipboard& clipboard, int type)
+/** The text (or, for a file, the path) of the first item with an entry of that type; none without one. */
+std::optional<std::string> findString(const KT_Clipboard::Clipboard& clipboard, int type)
 {
-    for (const KT_Clipboard::Item& item : clipboard.getItems())
-        for (const KT_Clipboard::Item::Entry& entry : item.getEntries())
-            if (entry.type == type)
-                return &entry.text;
-    return nullptr;
+    const auto t = static_cast<KT_Clipboard::Type>(type);
+    const KT_Clipboard::Item* item = clipboard.findItem({ std::nullopt, { t }, std::nullopt });
+    if (!item)
+        return std::nullopt;
+    if (std::optional<std::string> text = item->getString(t, true))
+        return text;
+    if (std::optional<KT_Clipboard::Path> path = item->getPath(t))
+        return path->string();
+    return std::nullopt;
 }
 
 bool contains(const std::string& text, const char* marker)
@@ -134,19 +138,19 @@ bool pasteQZM(Array& target, UNO_Edit_QZM_Handler* handler, const std::string& t
 bool pasteIntoCurve(const KT_Clipboard::Clipboard& clipboard, Array& target, UNO_Edit_QZM_Handler* handler)
 {
     if (handler) {
-        if (const std::string* path = findString(clipboard, CurvePasteType::kWav)) {
+        if (const std::optional<std::string> path = findString(clipboard, CurvePasteType::kWav)) {
             debugPrint("Paste .wav into curve with %d points", target.numPoints);
             return handler->importWav(path->c_str(), target);
         }
     }
-    if (const std::string* script = findString(clipboard, CurvePasteType::kScript))
+    if (const std::optional<std::string> script = findString(clipboard, CurvePasteType::kScript))
         return pasteQZM(target, handler, *script);
-    if (const std::string* svg = findString(clipboard, CurvePasteType::kSvg)) {
+    if (const std::optional<std::string> svg = findString(clipboard, CurvePasteType::kSvg)) {
         if (svg->size() > 10 && looksLikeSvg(*svg))
             return pasteSvg(target, *svg);
         return false;
     }
-    if (const std::string* text = findString(clipboard, CurvePasteType::kText)) {
+    if (const std::optional<std::string> text = findString(clipboard, CurvePasteType::kText)) {
         if (text->size() > 10 && looksLikeSvg(*text))
             return pasteSvg(target, *text);
         if (text->size() > 19 && looksLikeCurveText(*text))
@@ -175,7 +179,7 @@ int countPasteItemsOnClipboard(const UNO_Curve_BaseController*, const KT_Clipboa
 
 int classifyClipboard(const UNO_Curve_BaseController*, const KT_Clipboard::Clipboard& clipboard)
 {
-    const std::string* text = findString(clipboard, CurvePasteType::kText);
+    const std::optional<std::string> text = findString(clipboard, CurvePasteType::kText);
     float number = 0;
     if (text && readPasteNumber(*text, number))
         return 2;
@@ -183,7 +187,7 @@ int classifyClipboard(const UNO_Curve_BaseController*, const KT_Clipboard::Clipb
         return 3;
     if (findString(clipboard, CurvePasteType::kScript))
         return 1;
-    if (const std::string* svg = findString(clipboard, CurvePasteType::kSvg); svg && looksLikeSvg(*svg))
+    if (const std::optional<std::string> svg = findString(clipboard, CurvePasteType::kSvg); svg && looksLikeSvg(*svg))
         return 4;
     if (text) {
         if (looksLikeSvg(*text))
@@ -199,7 +203,7 @@ int classifyClipboard(const UNO_Curve_BaseController*, const KT_Clipboard::Clipb
 bool pasteClipboardIntoCurve(UNO_Curve_BaseController*, const KT_Clipboard::Clipboard& clipboard, Array& target,
                              UNO_Edit_QZM_Handler* handler)
 {
-    if (const std::string* text = findString(clipboard, CurvePasteType::kText)) {
+    if (const std::optional<std::string> text = findString(clipboard, CurvePasteType::kText)) {
         float number = 0;
         if (readPasteNumber(*text, number)) {
             debugPrint("has a value of %f", double(number));

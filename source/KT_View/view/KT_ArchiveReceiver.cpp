@@ -7,6 +7,15 @@
 
 #include <boost/filesystem/operations.hpp>
 
+namespace {
+
+std::vector<KT_Clipboard::Path> plainFiles(const KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Type type)
+{
+    return clipboard.getPaths({ KT_Clipboard::kFileKind, { type }, false });
+}
+
+} // namespace
+
 KT_ArchiveReceiver::KT_ArchiveReceiver(KT_ViewMan* viewMan)
     : mViewMan(viewMan)
 {
@@ -29,17 +38,17 @@ bool KT_ArchiveReceiver::canAccept(KT_DragDrop::Session* session)
     if (!session)
         return false;
     const KT_Clipboard::Clipboard& clipboard = session->getClipboard();
-    if (clipboard.hasFileEntry(KT_Clipboard::kTypeSoundset))
+    if (clipboard.findItem({ KT_Clipboard::kFileKind, { KT_Clipboard::kSoundset }, std::nullopt }))
         return true;
-    const std::vector<std::string> folders = clipboard.getPaths(KT_Clipboard::kTypeFolder);
+    const std::vector<KT_Clipboard::Path> folders = plainFiles(clipboard, KT_Clipboard::kFolder);
     if (folders.empty())
         return false;
-    for (const std::string& folder : folders) {
+    for (const KT_Clipboard::Path& folder : folders) {
         try {
-            if (!boost::filesystem::is_directory(folder) || !KT_FileArchive::hasConfigFile(folder))
+            if (!boost::filesystem::is_directory(folder) || !KT_FileArchive::hasConfigFile(folder.string()))
                 return false;
         } catch (const boost::filesystem::filesystem_error& e) {
-            KT_STD::logMessage("ERROR: could not look into '{}' - {}", folder, e.what());
+            KT_STD::logMessage("ERROR: could not look into '{}' - {}", folder.string(), e.what());
             return false;
         }
     }
@@ -50,9 +59,9 @@ void KT_ArchiveReceiver::dragEntered(KT_DragDrop::Session* session)
 {
     mFolderDrop = false;
     const KT_Clipboard::Clipboard& clipboard = session->getClipboard();
-    if (!clipboard.getPaths(KT_Clipboard::kTypeSoundset).empty()) {
+    if (!plainFiles(clipboard, KT_Clipboard::kSoundset).empty()) {
         mRecognised = true;
-    } else if (!clipboard.getPaths(KT_Clipboard::kTypeFolder).empty()) {
+    } else if (!plainFiles(clipboard, KT_Clipboard::kFolder).empty()) {
         mRecognised = true;
         mFolderDrop = true;
     }

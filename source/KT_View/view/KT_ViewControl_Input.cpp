@@ -55,7 +55,7 @@ void copyToClipboard(KT_ViewMan* viewMan, const std::string& text)
         return;
     auto session = viewMan->createCopySession();
     KT_Clipboard::Item item;
-    item.addString(text, KT_Clipboard::kTypeText);
+    item.addString(text, KT_Clipboard::kText);
     KT::Copy::getClipboard(session).addItem(item);
 }
 
@@ -64,7 +64,7 @@ std::string clipboardText(KT_ViewMan* viewMan)
     if (!viewMan)
         return {};
     auto session = viewMan->createPasteSession();
-    return KT::Paste::getClipboard(session).getString(KT_Clipboard::kTypeText);
+    return KT::Paste::getClipboard(session).getString(KT_Clipboard::kText).value_or(std::string());
 }
 
 bool isCopy(int code, int modifiers)

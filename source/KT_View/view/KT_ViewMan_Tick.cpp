@@ -354,7 +354,7 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
         std::string answer;
         {
             auto session = createPasteSession();
-            answer = KT::Paste::getClipboard(session).getString(KT_Clipboard::kTypeText);
+            answer = KT::Paste::getClipboard(session).getString(KT_Clipboard::kText).value_or(std::string());
         }
         if (answer.size() > kMaxClipboardAnswer) {
             debugPrint("Error: got more text from clipboard than i can handle (%d chars). Will cut after %d chars.",
@@ -366,7 +366,7 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
     } else if (std::strcmp(subject, "COPY_STRING_TO_CLIPBOARD") == 0) {
         auto session = createCopySession();
         KT_Clipboard::Item item;
-        item.addString(body, KT_Clipboard::kTypeText);
+        item.addString(body, KT_Clipboard::kText);
         KT::Copy::getClipboard(session).addItem(item);
     }
 }

@@ -19,7 +19,7 @@ std::vector<std::pair<int, std::string>> strings(const KT_Clipboard::Item& item)
 {
     std::vector<std::pair<int, std::string>> out;
     for (const KT_Clipboard::Item::Entry& e : item.getEntries())
-        out.emplace_back(e.type, e.text);
+        out.emplace_back(e.type, boost::get<std::string>(e.value));
     return out;
 }
 
@@ -39,7 +39,7 @@ TEST_F(PresetListTest, ItemsCarryTheDescriptorsOfTheirList)
     const TestList* lists[] = { &patches, &lfo, &tuning };
     for (int i = 0; i < 3; ++i) {
         KT_Clipboard::Item item;
-        KT_Clipboard::addModuleInfo(item, *lists[i]);
+        item.addModuleInfo(*lists[i]);
         EXPECT_EQ(strings(item), expected[i]) << i;
     }
 }
@@ -77,7 +77,7 @@ TEST_F(PresetListTest, AnItemWithAModuleTypeIsJudgedByItsDescriptors)
             item.addString(c.itemModule, KT_Clipboard::kShortModuleType);
         const std::string trace = std::string(c.listSub) + "/" + c.listShort + " <- " + (c.itemSub ? c.itemSub : "-")
                                   + "/" + (c.itemModule ? c.itemModule : "-");
-        EXPECT_EQ(KT_Clipboard::checkItemCompatibility(item, list), c.answer) << trace;
+        EXPECT_EQ(item.checkCompatibility(list), c.answer) << trace;
         // The descriptors decide even when the path would say otherwise.
         if (c.itemModule) {
             EXPECT_EQ(KT_Parser::checkCompatibility(item, list, (presets / "missing.z2i").string()), c.answer)
@@ -128,22 +128,23 @@ TEST_F(PresetListTest, ItemTextsComeFromTextEntriesThenFromFilesOfTextKinds)
 {
     write(presets / "type.txt", "LFO");
     KT_Clipboard::Item item;
-    EXPECT_FALSE(KT_Clipboard::getItemString(item, KT_Clipboard::kShortModuleType));
+    EXPECT_FALSE(item.getString(KT_Clipboard::kShortModuleType, true));
     item.addFile((presets / "type.txt").string(), KT_Clipboard::kShortModuleType);
-    EXPECT_EQ(KT_Clipboard::getItemString(item, KT_Clipboard::kShortModuleType), "LFO");
+    EXPECT_EQ(item.getString(KT_Clipboard::kShortModuleType, true), "LFO");
     item.addString("main", KT_Clipboard::kShortModuleType);
-    EXPECT_EQ(KT_Clipboard::getItemString(item, KT_Clipboard::kShortModuleType), "main") << "a text entry first";
+    EXPECT_EQ(item.getString(KT_Clipboard::kShortModuleType, true), "main") << "a text entry first";
 
     KT_Clipboard::Item unreadable;
     unreadable.addFile((presets / "missing.txt").string(), KT_Clipboard::kSubProduct);
-    EXPECT_EQ(KT_Clipboard::getItemString(unreadable, KT_Clipboard::kSubProduct), "");
+    EXPECT_EQ(unreadable.getString(KT_Clipboard::kSubProduct, true), "");
 
     KT_Clipboard::Item notText;
     notText.addFile((presets / "type.txt").string(), KT_Clipboard::kZ2IPreset);
-    EXPECT_FALSE(KT_Clipboard::getItemString(notText, KT_Clipboard::kZ2IPreset));
+    EXPECT_FALSE(notText.getString(KT_Clipboard::kZ2IPreset, true));
 
     KT_Clipboard::Item promised;
-    promised.addFile("", KT_Clipboard::kShortModuleType, true);
+    promised.addPromisedFile([](KT_Clipboard::Item&, const KT_Clipboard::Path&) { return std::optional<KT_Clipboard::Path>(); },
+                            KT_Clipboard::kShortModuleType);
     setProduct(*viewMan, "Brindlesky", "Brindlesky");
     TestList patches(viewMan.get(), "Presets", "main", 0);
     EXPECT_EQ(KT_Parser::checkCompatibility(promised, patches, (presets / "type.txt").string()),

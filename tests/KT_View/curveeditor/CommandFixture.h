@@ -52,7 +52,7 @@ protected:
     }
 
     /** The clipboard's text entry (type 23). */
-    static std::string clipboardText() { return KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText); }
+    static std::string clipboardText() { return KT_Clipboard::processClipboard().getString(KT_Clipboard::kText); }
 
     static void putOnClipboard(const std::string& text, int type)
     {

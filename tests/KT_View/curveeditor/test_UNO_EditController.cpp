@@ -60,7 +60,7 @@ protected:
     static void putText(const std::string& text)
     {
         KT_Clipboard::Item item;
-        item.addString(text, KT_Clipboard::kTypeText);
+        item.addString(text, KT_Clipboard::kText);
         KT_Clipboard::processClipboard().clear();
         KT_Clipboard::processClipboard().addItem(item);
     }

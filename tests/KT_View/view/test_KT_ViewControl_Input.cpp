@@ -52,19 +52,19 @@ TEST_F(Input, CopyingAnUnassignedReferenceGivesNone)
     TestControl* control = make({ 0, 0, 40, 40 });
     control->connectParameterPort(0, param("Ref"));
     EXPECT_TRUE(control->dispatchKeyEvent('c', KT_ViewControl::kModCommand));
-    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText), "none");
+    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText), "none");
 
     // Pasting module:parameter assigns that parameter; backspace clears it.
     {
         KT_Clipboard::Item item;
-        item.addString("Test:Level", KT_Clipboard::kTypeText);
+        item.addString("Test:Level", KT_Clipboard::kText);
         KT_Clipboard::processClipboard().clear();
         KT_Clipboard::processClipboard().addItem(item);
     }
     EXPECT_TRUE(control->dispatchKeyEvent('v', KT_ViewControl::kModCommand));
     EXPECT_FLOAT_EQ(engineValue("Ref"), float(param("Level")->ParamID));
     EXPECT_TRUE(control->dispatchKeyEvent('c', KT_ViewControl::kModCommand));
-    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText), "Test:Level");
+    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText), "Test:Level");
     EXPECT_TRUE(control->dispatchKeyEvent(8, 0));
     EXPECT_FLOAT_EQ(engineValue("Ref"), -1);
 }

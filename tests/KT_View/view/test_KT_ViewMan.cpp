@@ -554,19 +554,19 @@ TEST_F(ViewManager, CopyAndPasteSessionsAreSharedWhileAHandleLives)
     auto b = viewMan->createCopySession();
     EXPECT_EQ(a, b);
     KT_Clipboard::Item item;
-    item.addString("knob", KT_Clipboard::kTypeText);
+    item.addString("knob", KT_Clipboard::kText);
     KT::Copy::getClipboard(a).addItem(item);
     a.reset();
-    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText), ""); // b still holds it
+    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText), ""); // b still holds it
     b.reset();
-    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText), "knob");
+    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText), "knob");
     auto fresh = viewMan->createCopySession();
     EXPECT_TRUE(KT::Copy::getClipboard(fresh).getItems().empty());
     fresh.reset(); // nothing added: the clipboard stays
 
     auto p = viewMan->createPasteSession();
     EXPECT_EQ(viewMan->createPasteSession(), p);
-    EXPECT_EQ(KT::Paste::getClipboard(p).getString(KT_Clipboard::kTypeText), "knob");
+    EXPECT_EQ(KT::Paste::getClipboard(p).getString(KT_Clipboard::kText), "knob");
     KT_Clipboard::processClipboard().clear();
 }
 
@@ -575,11 +575,12 @@ TEST_F(ViewManager, ClipboardTypesAreTheEntryTypesOnTheClipboard)
     KT_Clipboard::processClipboard().clear();
     EXPECT_TRUE(viewMan->getClipboardTypes().empty());
     KT_Clipboard::Item first;
-    first.addString("a", KT_Clipboard::kTypeText);
-    first.addFile("/tmp/x", KT_Clipboard::kTypeFolder);
+    first.addString("a", KT_Clipboard::kText);
+    first.addFile("/tmp/x", KT_Clipboard::kFolder);
     KT_Clipboard::Item second;
-    second.addString("b", KT_Clipboard::kTypeText);
-    second.addFile("", KT_Clipboard::kTypeSoundset, true);
+    second.addString("b", KT_Clipboard::kText);
+    second.addPromisedFile([](KT_Clipboard::Item&, const KT_Clipboard::Path&) { return std::nullopt; },
+                          KT_Clipboard::kSoundset);
     {
         auto session = viewMan->createCopySession();
         KT::Copy::getClipboard(session).addItem(first);

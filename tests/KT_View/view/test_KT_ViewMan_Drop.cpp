@@ -270,7 +270,11 @@ protected:
     {
         for (const EntrySpec& e : entries) {
             KT_Clipboard::Item item;
-            item.addFile(e.path, e.type, e.promised);
+            const auto type = static_cast<KT_Clipboard::Type>(e.type);
+            if (e.promised)
+                item.addPromisedFile([](KT_Clipboard::Item&, const KT_Clipboard::Path&) { return std::nullopt; }, type);
+            else
+                item.addFile(e.path, type);
             session.getClipboard().addItem(item);
         }
     }
@@ -279,7 +283,7 @@ protected:
     KT_ArchiveReceiver* receiverWith(std::shared_ptr<KT_FileArchive::ThreadContext> job)
     {
         KT_DragDrop::Session session;
-        fill(session, { { set("Pads.yzo-soundset"), KT_Clipboard::kTypeSoundset, false } });
+        fill(session, { { set("Pads.yzo-soundset"), KT_Clipboard::kSoundset, false } });
         viewMan->prepareDropReceiver(&session);
         auto* receiver = dynamic_cast<KT_ArchiveReceiver*>(viewMan->getDropReceiver());
         if (receiver)
@@ -294,22 +298,22 @@ protected:
 
 TEST_F(Drops, AnArchiveReceiverIsMadeForSoundSetArchivesOrFoldersWithAManifest)
 {
-    using KT_Clipboard::kTypeFolder;
-    using KT_Clipboard::kTypeSoundset;
+    using KT_Clipboard::kFolder;
+    using KT_Clipboard::kSoundset;
     struct Case {
         const char* what;
         std::vector<EntrySpec> entries;
         bool accepted, recognised, folderDrop;
     };
     const Case cases[] = {
-        { "an archive", { { set("Pads.yzo-soundset"), kTypeSoundset, false } }, true, true, false },
-        { "a promised archive", { { "", kTypeSoundset, true } }, true, false, false },
-        { "two folders with a manifest", { { set("Strings"), kTypeFolder, false }, { set("Pads"), kTypeFolder, false } },
+        { "an archive", { { set("Pads.yzo-soundset"), kSoundset, false } }, true, true, false },
+        { "a promised archive", { { "", kSoundset, true } }, true, false, false },
+        { "two folders with a manifest", { { set("Strings"), kFolder, false }, { set("Pads"), kFolder, false } },
             true, true, true },
         { "one of two folders without a manifest",
-            { { set("Strings"), kTypeFolder, false }, { set("Loose"), kTypeFolder, false } }, false, false, false },
-        { "a folder that is not there", { { set("Gone"), kTypeFolder, false } }, false, false, false },
-        { "only a promised folder", { { "", kTypeFolder, true } }, false, false, false },
+            { { set("Strings"), kFolder, false }, { set("Loose"), kFolder, false } }, false, false, false },
+        { "a folder that is not there", { { set("Gone"), kFolder, false } }, false, false, false },
+        { "only a promised folder", { { "", kFolder, true } }, false, false, false },
         { "a plain file", { { set("Strings/config.json"), 1, false } }, false, false, false },
         { "nothing", {}, false, false, false },
     };
@@ -370,7 +374,7 @@ TEST_F(Drops, PresetAccessIsBlockedWithoutADatabaseOrWhileAnArchiveJobRuns)
     EXPECT_FALSE(receiver->handleDrop(&session));
     EXPECT_NE(capture.take().find("ERROR: on drop blocked."), std::string::npos);
     KT_DragDrop::Session other;
-    fill(other, { { set("Strings"), KT_Clipboard::kTypeFolder, false } });
+    fill(other, { { set("Strings"), KT_Clipboard::kFolder, false } });
     viewMan->prepareDropReceiver(&other);
     EXPECT_EQ(viewMan->getDropReceiver(), receiver);
     KT_DragDrop::Session none;

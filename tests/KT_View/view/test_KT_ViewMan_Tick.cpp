@@ -462,7 +462,7 @@ TEST_F(Tick, TheClipboardAsText)
         KT_Clipboard::processClipboard().clear();
         if (c.length) {
             KT_Clipboard::Item item;
-            item.addString(std::string(c.length, 'a'), KT_Clipboard::kTypeText);
+            item.addString(std::string(c.length, 'a'), KT_Clipboard::kText);
             KT_Clipboard::processClipboard().addItem(item);
         }
         recording->sent.clear();
@@ -476,7 +476,7 @@ TEST_F(Tick, TheClipboardAsText)
     }
     KT_Clipboard::processClipboard().clear();
     viewMan->receiveCom("COPY_STRING_TO_CLIPBOARD", "copied text");
-    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kTypeText), "copied text");
+    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText), "copied text");
     KT_Clipboard::processClipboard().clear();
 }
 

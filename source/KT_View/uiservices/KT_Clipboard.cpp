@@ -1,5 +1,6 @@
 #include "KT_Clipboard.h"
 
+#include "KT_FileMessages.h"
 #include "KT_FileView.h"
 #include "KT_ModuleHeader.h"
 #include "KT_ProcessDescription.h"
@@ -207,9 +208,15 @@ std::optional<Path> Item::getPromisedFile(const Path& folder, std::optional<Type
     for (const Entry& e : mEntries) {
         if (e.type != *type || e.kind != kFileKind || !e.promised)
             continue;
-        if (e.value.which() == kFileProducer)
-            return boost::get<FileProducer>(e.value)(const_cast<Item&>(*this), folder);
-        return boost::get<Promiser*>(e.value)->promiseFile(*this, *type, folder);
+        try {
+            if (e.value.which() == kFileProducer)
+                return boost::get<FileProducer>(e.value)(const_cast<Item&>(*this), folder);
+            return boost::get<Promiser*>(e.value)->promiseFile(*this, *type, folder);
+        } catch (const std::exception& error) {
+            // Making a file can fail on the disk; the promise then gives nothing.
+            KT_STD::logMessage("ERROR: a promised file could not be made in '{}': {}", folder.string(), error.what());
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }

@@ -104,7 +104,8 @@ public:
     std::optional<Bytes> getData(std::optional<Type> type = std::nullopt, bool readFiles = false) const;
     /** The path of the first plain file entry of the type. [main] */
     std::optional<Path> getPath(std::optional<Type> type = std::nullopt) const;
-    /** Asks the first promised file entry of the type to make its file in the folder (every call). [main] */
+    /** Asks the first promised file entry of the type to make its file in the folder (every call); a promise
+        that throws is logged and gives nothing. [main] */
     std::optional<Path> getPromisedFile(const Path& folder, std::optional<Type> type = std::nullopt) const;
     const Entry* findEntry(const Query& query) const;
     std::unordered_set<Type> getTypes() const;

@@ -11,9 +11,9 @@ namespace KT_Cocoa {
 namespace {
 
 // Clipboard entry types that travel as the editor's own pasteboard types.
-constexpr int kTypePreset = 5;
-constexpr int kTypeQZM = 20;
-constexpr int kTypeShortModuleName = 31;
+constexpr KT_Clipboard::Type kTypePreset = KT_Clipboard::kPreset;
+constexpr KT_Clipboard::Type kTypeQZM = KT_Clipboard::kQZM_Script;
+constexpr KT_Clipboard::Type kTypeShortModuleName = KT_Clipboard::kShortModuleName;
 
 const char* ownTypeFor(int type)
 {
@@ -61,21 +61,21 @@ void addItemsFromPasteboard(KT_Clipboard::Clipboard& clipboard, platform::Pasteb
                 addFiles({ path }, clipboard);
             } else {
                 KT_Clipboard::Item item;
-                item.addFile(path, 1);
-                item.userData[KT_Clipboard::kDropSourceKey] = static_cast<int>(KT_Clipboard::kDropSourceOutside);
+                item.addFile(path, KT_Clipboard::kFile);
+                item.setUserData(KT_Clipboard::kUD_DropSource, KT_Clipboard::kExternal);
                 clipboard.addItem(item);
             }
             continue;
         }
         KT_Clipboard::Item item;
-        for (int type : { kTypePreset, kTypeQZM, kTypeShortModuleName })
+        for (KT_Clipboard::Type type : { kTypePreset, kTypeQZM, kTypeShortModuleName })
             if (std::optional<std::string> text = pbItem->stringForType(ownTypeFor(type)))
                 item.addString(*text, type);
         if (std::optional<std::string> text = pbItem->stringForType(platform::kPasteboardTypeString))
-            item.addString(*text, KT_Clipboard::kTypeText);
+            item.addString(*text, KT_Clipboard::kText);
         if (item.getEntries().empty())
             continue;
-        item.userData[KT_Clipboard::kDropSourceKey] = static_cast<int>(KT_Clipboard::kDropSourceOutside);
+        item.setUserData(KT_Clipboard::kUD_DropSource, KT_Clipboard::kExternal);
         clipboard.addItem(item);
     }
 }
@@ -94,15 +94,15 @@ std::vector<platform::DraggingItem> createDraggingItems(
                     promised.push_back(platform::kPasteboardTypePromisedFileURL);
                 else if (!pbItem->hasType(platform::kPasteboardTypeFileURL))
                     pbItem->setString(platform::kPasteboardTypeFileURL,
-                        platform::URL::fileURLWithPath(entry.path).absoluteString());
+                        platform::URL::fileURLWithPath(boost::get<KT_Clipboard::Path>(entry.value).string()).absoluteString());
                 continue;
             }
             if (const char* own = ownTypeFor(entry.type))
-                pbItem->setString(own, entry.text);
-            else if (entry.type == KT_Clipboard::kTypeText && provider)
+                pbItem->setString(own, items[i].getString(entry.type, true).value_or(std::string()));
+            else if (entry.type == KT_Clipboard::kText && provider)
                 promised.push_back(platform::kPasteboardTypeString);
-            else if (entry.type == KT_Clipboard::kTypeText && !pbItem->hasType(platform::kPasteboardTypeString))
-                pbItem->setString(platform::kPasteboardTypeString, entry.text);
+            else if (entry.type == KT_Clipboard::kText && !pbItem->hasType(platform::kPasteboardTypeString))
+                pbItem->setString(platform::kPasteboardTypeString, items[i].getString(entry.type, true).value_or(std::string()));
         }
         if (provider)
             pbItem->setDataProvider(provider, promised);
@@ -122,8 +122,8 @@ std::optional<std::string> stringForPasteboardItem(
         return std::nullopt;
     const KT_Clipboard::Item& source = clipboard.getItems()[*index];
     if (type == platform::kPasteboardTypeString)
-        return source.getString(KT_Clipboard::kTypeText);
-    for (int own : { kTypePreset, kTypeQZM, kTypeShortModuleName })
+        return source.getString(KT_Clipboard::kText);
+    for (KT_Clipboard::Type own : { kTypePreset, kTypeQZM, kTypeShortModuleName })
         if (type == ownTypeFor(own))
             return source.getString(own);
     return std::nullopt;

@@ -121,8 +121,8 @@ std::unique_ptr<platform::DraggingSession> SessionCoreCocoa::createDragSession()
     beginDrag();
     // The plain files the items stand for: a move of them out of the view is told to the initiator.
     for (const KT_Clipboard::Item& item : mClipboard.getItems())
-        if (const KT_Clipboard::Item::Entry* file = item.firstFileEntry())
-            mLocalPathsInClipboard.push_back(file->path);
+        if (const KT_Clipboard::Item::Entry* file = item.findEntry({ KT_Clipboard::kFileKind, {}, false }))
+            mLocalPathsInClipboard.push_back(boost::get<KT_Clipboard::Path>(file->value).string());
     std::vector<platform::DraggingItem> items = Clipboard::createDraggingItems(mClipboard, dataProvider());
     std::unique_ptr<platform::DraggingSession> session = platform::DraggingSession::begin(items, this);
     if (session)
@@ -141,7 +141,7 @@ void SessionCoreCocoa::draggingSessionEnded(platform::DraggingSession&, cg::Poin
     mHost.clearMouseButton();
     if (operation == platform::kDragOperationMove && mInitiatorCache != nullptr && !mPathsDroppedOnTarget
         && !mLocalPathsInClipboard.empty())
-        mInitiatorCache->dragEnded(mLocalPathsInClipboard, false);
+        mInitiatorCache->handleDragSessionEnded(mLocalPathsInClipboard, 0);
     else
         mPathsDroppedOnTarget = false;
     mHost.dragSessionEnded(mHost.currentDragSession(), mHost.screenToView(screenPoint));
@@ -157,14 +157,14 @@ std::vector<std::string> SessionCoreCocoa::namesOfPromisedFilesDroppedAtDestinat
         return {};
     const KT_Clipboard::Item* promised = nullptr;
     for (const KT_Clipboard::Item& item : session->getClipboard().getItems())
-        if (item.isFirstPromised())
+        if (!item.getEntries().empty() && item.getEntries().front().promised)
             promised = &item;
     if (promised == nullptr)
         return {};
-    const std::optional<std::string> file = promised->getPromisedFile(destination);
+    const std::optional<KT_Clipboard::Path> file = promised->getPromisedFile(destination);
     if (!file || file->empty())
         return {};
-    return { std::filesystem::path(*file).filename().string() };
+    return { file->filename().string() };
 }
 
 void SessionCoreCocoa::provideDataForType(platform::Pasteboard* pasteboard, platform::PasteboardItem& item, const std::string& type)
@@ -231,7 +231,7 @@ uint32_t SessionCoreCocoa::draggingEntered(platform::DraggingInfo& info)
     mState = kDestination;
     mClipboard.setOperations(fromPlatformOperations(mask));
     mHost.beginDropSession(*this);
-    info.setNumberOfValidItemsForDrop(static_cast<int>(mClipboard.getItemCount()));
+    info.setNumberOfValidItemsForDrop(static_cast<int>(mClipboard.getItems().size()));
     // The first update gives the real operation.
     return platform::kDragOperationNone;
 }
@@ -253,7 +253,7 @@ void SessionCoreCocoa::draggingExited(platform::DraggingInfo& info)
     readPoint(info);
     mHost.dragExited(mHost.currentDragSession());
     sendFeedbackIfChanged();
-    info.setNumberOfValidItemsForDrop(static_cast<int>(mClipboard.getItemCount()));
+    info.setNumberOfValidItemsForDrop(static_cast<int>(mClipboard.getItems().size()));
 }
 
 bool SessionCoreCocoa::prepareForDragOperation(platform::DraggingInfo&)

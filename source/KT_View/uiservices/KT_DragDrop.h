@@ -6,6 +6,7 @@
 // with the host view; tests fill sessions by hand. Main thread only.
 
 #include "KT_Clipboard.h"
+#include "KT_StringProvider.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,13 +28,14 @@ enum Operation : int {
 /** Modifier flags of a drag. */
 enum Modifier : int { kModifierShift = 1, kModifierControl = 2, kModifierOption = 4, kModifierCommand = 8 };
 
-/** What a receiver tells a hovering drag: how many items it takes, the text shown at the pointer (a
-    placeholder in it names the argument) and the operation chosen (0: the drop is refused). */
+/** What a receiver tells a hovering drag: how many items it takes, the text shown at the pointer ("%1" or a
+    named placeholder in it stands for the argument) and the operation chosen (0: the drop is refused). */
 struct DropFeedback {
     int validItems = 0;
     std::string text = "Not Allowed";
     std::string argument;
-    std::string placeholder;
+    /** The name of the text's named placeholder; empty when the text uses "%1". */
+    std::string argumentName;
     int operation = kOperationNone;
 };
 
@@ -58,7 +60,8 @@ public:
         without one). [main] */
     void beginDrag();
     void setPoint(float x, float y) { mMousePoint = { x, y }; }
-    /** Stores feedback; a changed message marks the text as updated. [main] */
+    /** Stores feedback; a changed text, or an equal non-empty text with another argument, marks the text as
+        updated. [main] */
     void setInfo(Info info);
 
     int32_t mState = kIdle;
@@ -68,13 +71,19 @@ public:
     Point mLocalMousePoint;
     Info mInfo;
     bool mInfoTextUpdated = false;
+    /** A flag receivers may set and read through the session; it survives reset. */
+    bool mUserFlag = false;
+    /** Feedback a receiver may keep from the drag's entry; it survives reset. */
+    Info mEntryFeedback;
 };
 
-/** A drag as the receivers see it: over the host view's session core, or over one of its own. */
-class Session {
+/** A drag as the receivers see it: over the host view's session core, or over one of its own. As a string
+    provider it gives the feedback text to display. */
+class Session : public KT_StringProvider {
 public:
     Session() : mOwnCore(std::make_unique<SessionCore>()), mCore(mOwnCore.get()) {}
     explicit Session(SessionCore* core) : mCore(core) {}
+    virtual ~Session() = default;
     SessionCore* getCore() const { return mCore; }
     KT_Clipboard::Clipboard& getClipboard() { return mCore->mClipboard; }
     float getX() const { return mCore->mMousePoint.x; }
@@ -86,8 +95,19 @@ public:
     int getOperation() const { return mCore->mInfo.operation; }
     const DropFeedback& getFeedback() const { return mCore->mInfo; }
     void setFeedback(DropFeedback feedback) { mCore->setInfo(std::move(feedback)); }
-    /** Back to the refusing feedback. */
-    void clearFeedback() { setFeedback(DropFeedback {}); }
+    /** Chooses the operation among the offered ones the source allows (Option asks for copy where move is the
+        default, Command for move where copy is), stores it in the feedback and as the current one. [main] */
+    int selectOperation(DropFeedback& feedback, int offered, bool moveIsDefault);
+    /** No target under the pointer: the refusing text, no items, no operation, no argument. [main] */
+    void clearFeedback();
+    /** The drag left the editor: no operation, no text; every dragged item counts, which is returned. [main] */
+    int resetFeedbackOnExit();
+    void setEntryFeedback(DropFeedback feedback) { mCore->mEntryFeedback = std::move(feedback); }
+    const DropFeedback& getEntryFeedback() const { return mCore->mEntryFeedback; }
+    /** The feedback text with its argument in place (the named placeholder, else the first "%1"). [main] */
+    std::string getString() override;
+    virtual void setUserFlag(bool flag) { mCore->mUserFlag = flag; }
+    virtual bool getUserFlag() const { return mCore->mUserFlag; }
 
 private:
     std::unique_ptr<SessionCore> mOwnCore;

@@ -110,11 +110,11 @@ void KT_ViewMan::addFilesToClipboard(const std::vector<std::string>& paths, KT_C
             continue;
         KT_Clipboard::Item item;
         item.addFile(path, scan.type);
-        item.userData[KT_Clipboard::kDropSourceKey] = static_cast<int>(KT_Clipboard::kDropSourceOutside);
+        item.setUserData(KT_Clipboard::kUD_DropSource, KT_Clipboard::kExternal);
         if (!scan.product.empty())
-            item.addString(scan.product, KT_Clipboard::kTypeSubProduct);
+            item.addString(scan.product, KT_Clipboard::kSubProduct);
         if (!scan.module.empty())
-            item.addString(scan.module, KT_Clipboard::kTypeShortModuleType);
+            item.addString(scan.module, KT_Clipboard::kShortModuleType);
         clipboard.addItem(item);
     }
 }

@@ -22,10 +22,12 @@ struct Provider : platform::PasteboardItemDataProvider {
 
 struct WritingInitiator : KT_Clipboard::Initiator {
     std::string getDragLabel() override { return "two presets"; }
-    void writeDragItems(KT_Clipboard::Clipboard& clipboard) override
+    int getAllowedOperations() override { return 2 | 4; }
+    void writeItems(KT_Clipboard::Clipboard* target) override
     {
+        KT_Clipboard::Clipboard& clipboard = *target;
         KT_Clipboard::Item item;
-        item.addFile("/presets/a.preset", 5);
+        item.addFile("/presets/a.preset", KT_Clipboard::kPreset);
         clipboard.addItem(item);
         clipboard.setOperations(2 | 4);
     }
@@ -44,14 +46,14 @@ TEST(CocoaClipboard, ItemsGoOutAsPasteboardItemsAndComeBack)
 {
     KT_Clipboard::Clipboard clipboard;
     KT_Clipboard::Item file;
-    file.addFile("/tmp/one two.wav", 22);
+    file.addFile("/tmp/one two.wav", KT_Clipboard::kWav_Audio);
     clipboard.addItem(file);
     KT_Clipboard::Item text;
-    text.addString("hello", KT_Clipboard::kTypeText);
+    text.addString("hello", KT_Clipboard::kText);
     text.addString("Filter", 31);
     clipboard.addItem(text);
     KT_Clipboard::Item nothing; // yields no pasteboard item
-    nothing.addString("product", KT_Clipboard::kTypeSubProduct);
+    nothing.addString("product", KT_Clipboard::kSubProduct);
     clipboard.addItem(nothing);
 
     auto provider = std::make_shared<Provider>();
@@ -67,11 +69,11 @@ TEST(CocoaClipboard, ItemsGoOutAsPasteboardItemsAndComeBack)
     board.writeObjects({ items[0].item, items[1].item });
     KT_Clipboard::Clipboard back;
     KT_Cocoa::Clipboard::addItemsFromPasteboard(back, board, nullptr);
-    ASSERT_EQ(back.getItemCount(), 2u);
-    EXPECT_EQ(back.getItems()[0].getEntries().at(0).path, "/tmp/one two.wav");
-    EXPECT_EQ(*back.getItems()[0].userValue<int>(KT_Clipboard::kDropSourceKey), KT_Clipboard::kDropSourceOutside);
-    EXPECT_EQ(back.getString(KT_Clipboard::kTypeText), "hello");
-    EXPECT_EQ(back.getItems()[1].getString(31), "Filter");
+    ASSERT_EQ(back.getItems().size(), 2u);
+    boost::get<KT_Clipboard::Path>(EXPECT_EQ(back.getItems()[0].getEntries().at(0).value).string(), "/tmp/one two.wav");
+    EXPECT_EQ(*back.getItems()[0].userValue<KT_Clipboard::DropSource>(KT_Clipboard::kUD_DropSource), KT_Clipboard::kExternal);
+    EXPECT_EQ(back.getString(KT_Clipboard::kText), "hello");
+    EXPECT_EQ(back.getItems()[1].getString(KT_Clipboard::kShortModuleName), "Filter");
 
     // With the view manager's file typing.
     KT_Clipboard::Clipboard typed;
@@ -80,14 +82,14 @@ TEST(CocoaClipboard, ItemsGoOutAsPasteboardItemsAndComeBack)
         handed.insert(handed.end(), paths.begin(), paths.end());
     });
     EXPECT_EQ(handed, (std::vector<std::string> { "/tmp/one two.wav" }));
-    EXPECT_EQ(typed.getItemCount(), 1u) << "the text item";
+    EXPECT_EQ(typed.getItems().size(), 1u) << "the text item";
 }
 
 TEST(CocoaClipboard, WriteToSystemClipboardReplacesTheGeneralPasteboard)
 {
     KT_Clipboard::Clipboard clipboard;
     KT_Clipboard::Item text;
-    text.addString("copied", KT_Clipboard::kTypeText);
+    text.addString("copied", KT_Clipboard::kText);
     clipboard.addItem(text);
     platform::Pasteboard& general = platform::Pasteboard::general();
     const long before = general.changeCount();
@@ -102,7 +104,7 @@ TEST(DragSessionCore, ResetBeginDragAndFeedback)
     WritingInitiator initiator;
     core.mClipboard.setInitiator(&initiator);
     core.beginDrag();
-    EXPECT_EQ(core.mClipboard.getItemCount(), 1u);
+    EXPECT_EQ(core.mClipboard.getItems().size(), 1u);
     EXPECT_EQ(core.mClipboard.getOperations(), 6);
     core.mState = KT_DragDrop::SessionCore::kSource;
 
@@ -117,7 +119,7 @@ TEST(DragSessionCore, ResetBeginDragAndFeedback)
 
     core.reset();
     EXPECT_EQ(core.mState, KT_DragDrop::SessionCore::kIdle);
-    EXPECT_EQ(core.mClipboard.getItemCount(), 0u);
+    EXPECT_EQ(core.mClipboard.getItems().size(), 0u);
     EXPECT_EQ(core.mClipboard.getInitiator(), nullptr);
     EXPECT_EQ(core.mInfo.text, "Not Allowed");
     EXPECT_EQ(core.mInfo.operation, 0);
@@ -125,7 +127,7 @@ TEST(DragSessionCore, ResetBeginDragAndFeedback)
 
     KT_DragDrop::SessionCore bare;
     bare.beginDrag(); // no initiator: nothing
-    EXPECT_EQ(bare.mClipboard.getItemCount(), 0u);
+    EXPECT_EQ(bare.mClipboard.getItems().size(), 0u);
     bare.mInfo.text.clear();
     bare.reset();
     EXPECT_FALSE(bare.mInfoTextUpdated) << "an empty old message is no change worth showing";
@@ -136,18 +138,23 @@ TEST(ClipboardItem, PromisedFilesAreMadeOnDemand)
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_promise_test";
     std::filesystem::create_directories(dir);
     KT_Clipboard::Item item;
-    EXPECT_FALSE(item.isFirstPromised());
+    EXPECT_TRUE(item.getEntries().empty());
     EXPECT_FALSE(item.getPromisedFile(dir.string()));
-    item.addPromisedFile(5, [](const std::string& folder) -> std::optional<std::string> {
-        const std::string path = folder + "/made.preset";
-        std::ofstream(path) << "data";
-        return path;
-    });
-    EXPECT_TRUE(item.isFirstPromised());
-    EXPECT_EQ(item.getPromisedFile(dir.string()), (dir / "made.preset").string());
+    item.addPromisedFile(
+        [](KT_Clipboard::Item&, const KT_Clipboard::Path& folder) -> std::optional<KT_Clipboard::Path> {
+            const std::string path = folder.string() + "/made.preset";
+            std::ofstream(path) << "data";
+            return KT_Clipboard::Path(path);
+        },
+        KT_Clipboard::kPreset);
+    EXPECT_TRUE(item.getEntries().front().promised);
+    EXPECT_EQ(item.getPromisedFile(dir.string()).value().string(), (dir / "made.preset").string());
     EXPECT_TRUE(std::filesystem::exists(dir / "made.preset"));
     KT_Clipboard::Item failing;
-    failing.addPromisedFile(5, [](const std::string&) -> std::optional<std::string> { throw std::runtime_error("disk"); });
+    failing.addPromisedFile([](KT_Clipboard::Item&, const KT_Clipboard::Path&) -> std::optional<KT_Clipboard::Path> {
+        throw std::runtime_error("disk");
+    },
+        KT_Clipboard::kPreset);
     EXPECT_FALSE(failing.getPromisedFile(dir.string())) << "a failing promise gives nothing";
     std::filesystem::remove_all(dir);
 }

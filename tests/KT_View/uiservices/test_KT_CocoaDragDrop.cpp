@@ -58,7 +58,7 @@ struct FakeHost : KT_Cocoa::DragHost {
             if (std::find(knownExtensions.begin(), knownExtensions.end(), ext) == knownExtensions.end())
                 continue;
             KT_Clipboard::Item item;
-            item.addFile(path, 5);
+            item.addFile(path, KT_Clipboard::kPreset);
             clipboard.addItem(item);
         }
     }
@@ -77,17 +77,19 @@ struct FileInitiator : KT_Clipboard::Initiator {
     int operations = KT_DragDrop::kOperationMove | KT_DragDrop::kOperationCopy;
     std::vector<std::vector<std::string>> ended;
     std::string getDragLabel() override { return "presets"; }
-    void writeDragItems(KT_Clipboard::Clipboard& clipboard) override
+    int getAllowedOperations() override { return operations; }
+    void writeItems(KT_Clipboard::Clipboard* target) override
     {
+        KT_Clipboard::Clipboard& clipboard = *target;
         for (const std::string& path : paths) {
             KT_Clipboard::Item item;
-            item.addFile(path, 5);
-            item.userData[KT_Clipboard::kDropSourceKey] = static_cast<int>(KT_Clipboard::kDropSourceView);
+            item.addFile(path, KT_Clipboard::kPreset);
+            item.setUserData(KT_Clipboard::kUD_DropSource, KT_Clipboard::kInternal);
             clipboard.addItem(item);
         }
         clipboard.setOperations(operations);
     }
-    void dragEnded(const std::vector<std::string>& moved, bool) override { ended.push_back(moved); }
+    void handleDragSessionEnded(const std::vector<std::string>& moved, int) override { ended.push_back(moved); }
 };
 
 /** A view of this process that takes any drop (another editor). */
@@ -200,15 +202,19 @@ TEST(CocoaDragSource, TwoPromisedItemsAnswerTheLastOnesName)
     std::filesystem::create_directories(dir);
     struct PromisingInitiator : KT_Clipboard::Initiator {
         std::string getDragLabel() override { return "two"; }
-        void writeDragItems(KT_Clipboard::Clipboard& clipboard) override
+        int getAllowedOperations() override { return KT_DragDrop::kOperationCopy; }
+        void writeItems(KT_Clipboard::Clipboard* target) override
         {
+            KT_Clipboard::Clipboard& clipboard = *target;
             for (const char* name : { "first.preset", "second.preset" }) {
                 KT_Clipboard::Item item;
-                item.addPromisedFile(5, [name](const std::string& folder) -> std::optional<std::string> {
-                    const std::string path = folder + "/" + name;
-                    std::ofstream(path) << name;
-                    return path;
-                });
+                item.addPromisedFile(
+                    [name](KT_Clipboard::Item&, const KT_Clipboard::Path& folder) -> std::optional<KT_Clipboard::Path> {
+                        const std::string path = folder.string() + "/" + name;
+                        std::ofstream(path) << name;
+                        return KT_Clipboard::Path(path);
+                    },
+                    KT_Clipboard::kPreset);
                 clipboard.addItem(item);
             }
             clipboard.setOperations(KT_DragDrop::kOperationCopy);
@@ -248,9 +254,9 @@ TEST(CocoaDropTarget, ForeignDragEntersWithNoneThenTheRealOperationAndTheForbidd
     EXPECT_EQ(drag->moveTo(&core, { 10, 90 }, platform::DraggingContext::WithinApplication), platform::kDragOperationNone)
         << "entering answers None";
     EXPECT_EQ(core.mState, KT_DragDrop::SessionCore::kDestination);
-    ASSERT_EQ(core.mClipboard.getItemCount(), 2u) << "the unknown type is skipped";
-    EXPECT_EQ(core.mClipboard.getItems()[0].getEntries()[0].path, "/tmp/a.wav");
-    EXPECT_EQ(core.mClipboard.getItems()[1].getEntries()[0].path, "/tmp/c.preset");
+    ASSERT_EQ(core.mClipboard.getItems().size(), 2u) << "the unknown type is skipped";
+    boost::get<KT_Clipboard::Path>(EXPECT_EQ(core.mClipboard.getItems()[0].getEntries()[0].value).string(), "/tmp/a.wav");
+    boost::get<KT_Clipboard::Path>(EXPECT_EQ(core.mClipboard.getItems()[1].getEntries()[0].value).string(), "/tmp/c.preset");
     EXPECT_EQ(core.mClipboard.getOperations(), KT_DragDrop::kOperationCopy | KT_DragDrop::kOperationGeneric);
     EXPECT_EQ(drag->numberOfValidItemsForDrop(), 2);
 

@@ -453,7 +453,7 @@ TEST_F(AddFilesToClipboard, SkipsUnknownTypesAndKeepsTheOrder)
         file("a.tun", "garbage"), (dir / "gone.wav").string(), (dir / "folder").string() };
     KT_Clipboard::Clipboard clipboard;
     viewMan->addFilesToClipboard(paths, clipboard);
-    ASSERT_EQ(clipboard.getItemCount(), 3u);
+    ASSERT_EQ(clipboard.getItems().size(), 3u);
     struct Expect {
         std::string path;
         int type;
@@ -468,9 +468,9 @@ TEST_F(AddFilesToClipboard, SkipsUnknownTypesAndKeepsTheOrder)
         SCOPED_TRACE(expected[i].path);
         ASSERT_FALSE(item.getEntries().empty());
         EXPECT_EQ(item.getEntries()[0].kind, KT_Clipboard::kFileKind);
-        EXPECT_EQ(item.getEntries()[0].path, expected[i].path);
+        boost::get<KT_Clipboard::Path>(EXPECT_EQ(item.getEntries()[0].value).string(), expected[i].path);
         EXPECT_EQ(item.getEntries()[0].type, expected[i].type);
-        EXPECT_EQ(*item.userValue<int>(KT_Clipboard::kDropSourceKey), KT_Clipboard::kDropSourceOutside);
+        EXPECT_EQ(*item.userValue<KT_Clipboard::DropSource>(KT_Clipboard::kUD_DropSource), KT_Clipboard::kExternal);
         EXPECT_EQ(item.getString(KT_Clipboard::kShortModuleType), expected[i].module);
         EXPECT_FALSE(item.getString(KT_Clipboard::kSubProduct)) << "no product in these files";
     }

@@ -140,5 +140,51 @@ void writeToSystemClipboard(
     board.writeObjects(items);
 }
 
+long getChangeCount()
+{
+    return platform::Pasteboard::general().changeCount();
+}
+
 } // namespace Clipboard
+
+CopySession::CopySession(KT_Clipboard::Clipboard* target, long* pasteboardChangeCount,
+    std::shared_ptr<platform::PasteboardItemDataProvider> provider)
+    : KT::Copy::Session(target)
+    , mPasteboardChangeCount(pasteboardChangeCount)
+    , mProvider(std::move(provider))
+{
+}
+
+CopySession::~CopySession()
+{
+    // Committed here, while this class's pasteboard write is still the one called.
+    commit();
+}
+
+void CopySession::writeToSystemClipboard()
+{
+    Clipboard::writeToSystemClipboard(target() ? *target() : getClipboard(), mProvider);
+    if (mPasteboardChangeCount)
+        *mPasteboardChangeCount = Clipboard::getChangeCount();
+}
+
+PasteSession::PasteSession(KT_Clipboard::Clipboard* clipboard, long* pasteboardChangeCount, Clipboard::AddFiles addFiles)
+    : KT::Paste::Session(clipboard)
+    , mPasteboardChangeCount(pasteboardChangeCount)
+    , mAddFiles(std::move(addFiles))
+{
+    if (!mPasteboardChangeCount || *mPasteboardChangeCount == Clipboard::getChangeCount())
+        return;
+    if (KT_Clipboard::Clipboard* board = this->clipboard())
+        board->clear();
+    readFromSystemClipboard();
+    *mPasteboardChangeCount = Clipboard::getChangeCount();
+}
+
+void PasteSession::readFromSystemClipboard()
+{
+    if (KT_Clipboard::Clipboard* board = clipboard())
+        Clipboard::addItemsFromPasteboard(*board, platform::Pasteboard::general(), mAddFiles);
+}
+
 } // namespace KT_Cocoa

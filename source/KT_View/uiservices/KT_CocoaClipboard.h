@@ -55,5 +55,41 @@ std::optional<std::string> stringForPasteboardItem(
 void writeToSystemClipboard(const KT_Clipboard::Clipboard& clipboard,
     const std::shared_ptr<platform::PasteboardItemDataProvider>& provider);
 
+/** The general pasteboard's change count. [main] */
+long getChangeCount();
+
 } // namespace Clipboard
+
+/** A copy session that also publishes its commit on the general pasteboard (cleared first) and remembers the
+    pasteboard's change count afterwards, so that the next paste does not read back what was just written.
+    [main] */
+class CopySession : public KT::Copy::Session {
+public:
+    CopySession(KT_Clipboard::Clipboard* target, long* pasteboardChangeCount,
+        std::shared_ptr<platform::PasteboardItemDataProvider> provider = nullptr);
+    ~CopySession() override;
+
+protected:
+    void writeToSystemClipboard() override;
+
+private:
+    long* mPasteboardChangeCount;
+    std::shared_ptr<platform::PasteboardItemDataProvider> mProvider;
+};
+
+/** A paste session that, when made, replaces the clipboard's content with the general pasteboard's when
+    another program changed the pasteboard since the count last stored. [main] */
+class PasteSession : public KT::Paste::Session {
+public:
+    PasteSession(KT_Clipboard::Clipboard* clipboard, long* pasteboardChangeCount,
+        Clipboard::AddFiles addFiles = nullptr);
+
+protected:
+    void readFromSystemClipboard() override;
+
+private:
+    long* mPasteboardChangeCount;
+    Clipboard::AddFiles mAddFiles;
+};
+
 } // namespace KT_Cocoa

@@ -52,12 +52,15 @@ protected:
     }
 
     /** The clipboard's text entry (type 23). */
-    static std::string clipboardText() { return KT_Clipboard::processClipboard().getString(KT_Clipboard::kText); }
+    static std::string clipboardText()
+    {
+        return KT_Clipboard::processClipboard().getString(KT_Clipboard::kText).value_or(std::string());
+    }
 
     static void putOnClipboard(const std::string& text, int type)
     {
         KT_Clipboard::Item item;
-        item.addString(text, type);
+        item.addString(text, static_cast<KT_Clipboard::Type>(type));
         KT_Clipboard::processClipboard().clear();
         KT_Clipboard::processClipboard().addItem(item);
     }

@@ -19,7 +19,7 @@ KT_Clipboard::Clipboard clipboardOf(std::initializer_list<std::pair<int, std::st
     KT_Clipboard::Clipboard c;
     for (const auto& [type, text] : entries) {
         KT_Clipboard::Item item;
-        item.addString(text, type);
+        item.addString(text, static_cast<KT_Clipboard::Type>(type));
         c.addItem(item);
     }
     return c;

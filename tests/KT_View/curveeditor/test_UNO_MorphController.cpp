@@ -223,7 +223,7 @@ TEST_F(MorphController, EveryPaintRecomputesTheResultAndCopyTakesIt)
     EXPECT_EQ(codes, std::vector<int>({ ToolCode::Copy, ToolCode::CopySVG }));
     EXPECT_TRUE(selectedPoints(controller.result).empty());
     EXPECT_TRUE(controller.handleToolCode(ToolCode::Copy, 1));
-    const std::string text = KT_Clipboard::processClipboard().getString(KT_Clipboard::kText);
+    const std::string text = KT_Clipboard::processClipboard().getString(KT_Clipboard::kText).value_or(std::string());
     EXPECT_NE(text.find("PX XY = '40000000/3E4CCCCD'"), std::string::npos) << text; // the target's (2, 0.2)
     // Points stay unselected from one paint to the next.
     selectPoints(edit, { 1 });

@@ -50,7 +50,7 @@ TEST(CocoaClipboard, ItemsGoOutAsPasteboardItemsAndComeBack)
     clipboard.addItem(file);
     KT_Clipboard::Item text;
     text.addString("hello", KT_Clipboard::kText);
-    text.addString("Filter", 31);
+    text.addString("Filter", KT_Clipboard::kShortModuleName);
     clipboard.addItem(text);
     KT_Clipboard::Item nothing; // yields no pasteboard item
     nothing.addString("product", KT_Clipboard::kSubProduct);
@@ -70,7 +70,7 @@ TEST(CocoaClipboard, ItemsGoOutAsPasteboardItemsAndComeBack)
     KT_Clipboard::Clipboard back;
     KT_Cocoa::Clipboard::addItemsFromPasteboard(back, board, nullptr);
     ASSERT_EQ(back.getItems().size(), 2u);
-    boost::get<KT_Clipboard::Path>(EXPECT_EQ(back.getItems()[0].getEntries().at(0).value).string(), "/tmp/one two.wav");
+    EXPECT_EQ(boost::get<KT_Clipboard::Path>(back.getItems()[0].getEntries().at(0).value).string(), "/tmp/one two.wav");
     EXPECT_EQ(*back.getItems()[0].userValue<KT_Clipboard::DropSource>(KT_Clipboard::kUD_DropSource), KT_Clipboard::kExternal);
     EXPECT_EQ(back.getString(KT_Clipboard::kText), "hello");
     EXPECT_EQ(back.getItems()[1].getString(KT_Clipboard::kShortModuleName), "Filter");
@@ -157,4 +157,48 @@ TEST(ClipboardItem, PromisedFilesAreMadeOnDemand)
         KT_Clipboard::kPreset);
     EXPECT_FALSE(failing.getPromisedFile(dir.string())) << "a failing promise gives nothing";
     std::filesystem::remove_all(dir);
+}
+
+TEST(CocoaSessions, CopiesPublishOnThePasteboardAndPastesReadOnlyForeignChanges)
+{
+    platform::Pasteboard& general = platform::Pasteboard::general();
+    general.clearContents();
+    KT_Clipboard::Clipboard target;
+    long seen = 0;
+
+    const long untouched = general.changeCount();
+    std::make_shared<KT_Cocoa::CopySession>(&target, &seen).reset();
+    EXPECT_EQ(general.changeCount(), untouched) << "a session without additions writes nothing";
+    EXPECT_EQ(seen, 0);
+
+    {
+        auto session = std::make_shared<KT_Cocoa::CopySession>(&target, &seen);
+        auto second = session;
+        KT::Copy::getClipboard(session).addItem(KT_Clipboard::Item().addString("copied", KT_Clipboard::kText));
+        session.reset();
+        EXPECT_TRUE(target.getItems().empty()) << "the commit waits for the last handle";
+    }
+    ASSERT_EQ(target.getItems().size(), 1u);
+    ASSERT_EQ(general.pasteboardItems().size(), 1u);
+    EXPECT_EQ(general.pasteboardItems()[0]->stringForType(platform::kPasteboardTypeString), "copied");
+    EXPECT_EQ(seen, general.changeCount());
+
+    const uint64_t changes = target.getChangeCount();
+    KT_Cocoa::PasteSession { &target, &seen };
+    EXPECT_EQ(target.getChangeCount(), changes) << "our own copy is not read back";
+
+    // Another program copies a text.
+    general.clearContents();
+    auto foreign = std::make_shared<platform::PasteboardItem>();
+    foreign->setString(platform::kPasteboardTypeString, "from elsewhere");
+    general.writeObjects({ foreign });
+    {
+        KT_Cocoa::PasteSession paste(&target, &seen);
+        EXPECT_EQ(paste.getClipboard().getString(KT_Clipboard::kText), "from elsewhere");
+        EXPECT_EQ(paste.getClipboard().getItems().size(), 1u) << "the old content was cleared";
+    }
+    const uint64_t afterRead = target.getChangeCount();
+    KT_Cocoa::PasteSession { &target, &seen };
+    EXPECT_EQ(target.getChangeCount(), afterRead) << "read once only";
+    general.clearContents();
 }

@@ -255,8 +255,8 @@ TEST(CocoaDropTarget, ForeignDragEntersWithNoneThenTheRealOperationAndTheForbidd
         << "entering answers None";
     EXPECT_EQ(core.mState, KT_DragDrop::SessionCore::kDestination);
     ASSERT_EQ(core.mClipboard.getItems().size(), 2u) << "the unknown type is skipped";
-    boost::get<KT_Clipboard::Path>(EXPECT_EQ(core.mClipboard.getItems()[0].getEntries()[0].value).string(), "/tmp/a.wav");
-    boost::get<KT_Clipboard::Path>(EXPECT_EQ(core.mClipboard.getItems()[1].getEntries()[0].value).string(), "/tmp/c.preset");
+    EXPECT_EQ(boost::get<KT_Clipboard::Path>(core.mClipboard.getItems()[0].getEntries()[0].value).string(), "/tmp/a.wav");
+    EXPECT_EQ(boost::get<KT_Clipboard::Path>(core.mClipboard.getItems()[1].getEntries()[0].value).string(), "/tmp/c.preset");
     EXPECT_EQ(core.mClipboard.getOperations(), KT_DragDrop::kOperationCopy | KT_DragDrop::kOperationGeneric);
     EXPECT_EQ(drag->numberOfValidItemsForDrop(), 2);
 

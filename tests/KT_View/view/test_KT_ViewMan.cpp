@@ -557,7 +557,7 @@ TEST_F(ViewManager, CopyAndPasteSessionsAreSharedWhileAHandleLives)
     item.addString("knob", KT_Clipboard::kText);
     KT::Copy::getClipboard(a).addItem(item);
     a.reset();
-    EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText), ""); // b still holds it
+    EXPECT_FALSE(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText)); // b still holds it
     b.reset();
     EXPECT_EQ(KT_Clipboard::processClipboard().getString(KT_Clipboard::kText), "knob");
     auto fresh = viewMan->createCopySession();

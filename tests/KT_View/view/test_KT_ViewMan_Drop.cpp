@@ -468,7 +468,7 @@ TEST_F(AddFilesToClipboard, SkipsUnknownTypesAndKeepsTheOrder)
         SCOPED_TRACE(expected[i].path);
         ASSERT_FALSE(item.getEntries().empty());
         EXPECT_EQ(item.getEntries()[0].kind, KT_Clipboard::kFileKind);
-        boost::get<KT_Clipboard::Path>(EXPECT_EQ(item.getEntries()[0].value).string(), expected[i].path);
+        EXPECT_EQ(boost::get<KT_Clipboard::Path>(item.getEntries()[0].value).string(), expected[i].path);
         EXPECT_EQ(item.getEntries()[0].type, expected[i].type);
         EXPECT_EQ(*item.userValue<KT_Clipboard::DropSource>(KT_Clipboard::kUD_DropSource), KT_Clipboard::kExternal);
         EXPECT_EQ(item.getString(KT_Clipboard::kShortModuleType), expected[i].module);

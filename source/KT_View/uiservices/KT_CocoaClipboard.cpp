@@ -147,10 +147,10 @@ long getChangeCount()
 
 } // namespace Clipboard
 
-CopySession::CopySession(KT_Clipboard::Clipboard* target, long* pasteboardChangeCount,
+CopySession::CopySession(KT_Clipboard::Clipboard* target, std::shared_ptr<long> pasteboardChangeCount,
     std::shared_ptr<platform::PasteboardItemDataProvider> provider)
     : KT::Copy::Session(target)
-    , mPasteboardChangeCount(pasteboardChangeCount)
+    , mPasteboardChangeCount(std::move(pasteboardChangeCount))
     , mProvider(std::move(provider))
 {
 }
@@ -168,9 +168,9 @@ void CopySession::writeToSystemClipboard()
         *mPasteboardChangeCount = Clipboard::getChangeCount();
 }
 
-PasteSession::PasteSession(KT_Clipboard::Clipboard* clipboard, long* pasteboardChangeCount, Clipboard::AddFiles addFiles)
+PasteSession::PasteSession(KT_Clipboard::Clipboard* clipboard, std::shared_ptr<long> pasteboardChangeCount, Clipboard::AddFiles addFiles)
     : KT::Paste::Session(clipboard)
-    , mPasteboardChangeCount(pasteboardChangeCount)
+    , mPasteboardChangeCount(std::move(pasteboardChangeCount))
     , mAddFiles(std::move(addFiles))
 {
     if (!mPasteboardChangeCount || *mPasteboardChangeCount == Clipboard::getChangeCount())

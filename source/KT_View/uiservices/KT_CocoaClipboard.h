@@ -65,7 +65,7 @@ long getChangeCount();
     [main] */
 class CopySession : public KT::Copy::Session {
 public:
-    CopySession(KT_Clipboard::Clipboard* target, long* pasteboardChangeCount,
+    CopySession(KT_Clipboard::Clipboard* target, std::shared_ptr<long> pasteboardChangeCount,
         std::shared_ptr<platform::PasteboardItemDataProvider> provider = nullptr);
     ~CopySession() override;
 
@@ -73,7 +73,7 @@ protected:
     void writeToSystemClipboard() override;
 
 private:
-    long* mPasteboardChangeCount;
+    std::shared_ptr<long> mPasteboardChangeCount;
     std::shared_ptr<platform::PasteboardItemDataProvider> mProvider;
 };
 
@@ -81,14 +81,14 @@ private:
     another program changed the pasteboard since the count last stored. [main] */
 class PasteSession : public KT::Paste::Session {
 public:
-    PasteSession(KT_Clipboard::Clipboard* clipboard, long* pasteboardChangeCount,
+    PasteSession(KT_Clipboard::Clipboard* clipboard, std::shared_ptr<long> pasteboardChangeCount,
         Clipboard::AddFiles addFiles = nullptr);
 
 protected:
     void readFromSystemClipboard() override;
 
 private:
-    long* mPasteboardChangeCount;
+    std::shared_ptr<long> mPasteboardChangeCount;
     Clipboard::AddFiles mAddFiles;
 };
 

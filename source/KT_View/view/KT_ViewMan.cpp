@@ -1,6 +1,8 @@
 #include "KT_ViewMan.h"
+
 #include "KT_Animation.h"
 #include "KT_AudioMan.h"
+#include "KT_CocoaClipboard.h"
 #include "KT_View_Label.h"
 #include "KT_View_Pane.h"
 
@@ -856,7 +858,7 @@ std::shared_ptr<KT::Copy::Session> KT_ViewMan::createCopySession()
 {
     if (auto open = mCopySession.lock())
         return open;
-    auto session = std::make_shared<KT::Copy::Session>();
+    auto session = std::make_shared<KT_Cocoa::CopySession>(&KT_Clipboard::processClipboard(), mPasteboardChangeCount);
     mCopySession = session;
     return session;
 }
@@ -865,7 +867,10 @@ std::shared_ptr<KT::Paste::Session> KT_ViewMan::createPasteSession()
 {
     if (auto open = mPasteSession.lock())
         return open;
-    auto session = std::make_shared<KT::Paste::Session>();
+    auto session = std::make_shared<KT_Cocoa::PasteSession>(&KT_Clipboard::processClipboard(), mPasteboardChangeCount,
+        [this](const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard) {
+            addFilesToClipboard(paths, clipboard);
+        });
     mPasteSession = session;
     return session;
 }

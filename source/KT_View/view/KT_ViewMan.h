@@ -777,9 +777,15 @@ public:
 
 
     // Clipboard
-    /** The open copy session, or a new one; its items reach the clipboard when the last handle goes. */
+    /** The live copy session, else a new one: its commit replaces the clipboard and publishes it on the general
+        pasteboard. [main] */
     std::shared_ptr<KT::Copy::Session> createCopySession();
+    /** The live paste session, else a new one, which first reads the general pasteboard when another program
+        changed it since this editor last wrote or read it. [main] */
     std::shared_ptr<KT::Paste::Session> createPasteSession();
+    /** The general pasteboard's change count as this editor last saw it (0 before its first copy or paste). */
+    long getPasteboardChangeCount() const { return *mPasteboardChangeCount; }
+    void storePasteboardChangeCount(long count) { *mPasteboardChangeCount = count; }
     /** The entry types the clipboard's items hold, ascending and each once; only those in wanted unless it is
         empty. [main] */
     virtual std::vector<int> getClipboardTypes(const std::vector<int>& wanted = {}) const;
@@ -1163,6 +1169,8 @@ protected:
     std::vector<const KT_ValueToString::Converter*> mConverters;
     std::weak_ptr<KT::Copy::Session> mCopySession;
     std::weak_ptr<KT::Paste::Session> mPasteSession;
+    // Shared with the sessions, which may outlive the editor.
+    std::shared_ptr<long> mPasteboardChangeCount = std::make_shared<long>(0);
     std::unique_ptr<KT_Dialog::Delegate> mModalHandler;
     std::unique_ptr<KT_DragDrop::Receiver> mDropReceiver;
     std::unique_ptr<KT_DragDrop::Session> mDragSession;

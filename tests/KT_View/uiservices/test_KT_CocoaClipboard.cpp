@@ -164,15 +164,15 @@ TEST(CocoaSessions, CopiesPublishOnThePasteboardAndPastesReadOnlyForeignChanges)
     platform::Pasteboard& general = platform::Pasteboard::general();
     general.clearContents();
     KT_Clipboard::Clipboard target;
-    long seen = 0;
+    auto seen = std::make_shared<long>(0);
 
     const long untouched = general.changeCount();
-    std::make_shared<KT_Cocoa::CopySession>(&target, &seen).reset();
+    std::make_shared<KT_Cocoa::CopySession>(&target, seen).reset();
     EXPECT_EQ(general.changeCount(), untouched) << "a session without additions writes nothing";
-    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(*seen, 0);
 
     {
-        auto session = std::make_shared<KT_Cocoa::CopySession>(&target, &seen);
+        auto session = std::make_shared<KT_Cocoa::CopySession>(&target, seen);
         auto second = session;
         KT::Copy::getClipboard(session).addItem(KT_Clipboard::Item().addString("copied", KT_Clipboard::kText));
         session.reset();
@@ -181,10 +181,10 @@ TEST(CocoaSessions, CopiesPublishOnThePasteboardAndPastesReadOnlyForeignChanges)
     ASSERT_EQ(target.getItems().size(), 1u);
     ASSERT_EQ(general.pasteboardItems().size(), 1u);
     EXPECT_EQ(general.pasteboardItems()[0]->stringForType(platform::kPasteboardTypeString), "copied");
-    EXPECT_EQ(seen, general.changeCount());
+    EXPECT_EQ(*seen, general.changeCount());
 
     const uint64_t changes = target.getChangeCount();
-    KT_Cocoa::PasteSession { &target, &seen };
+    KT_Cocoa::PasteSession { &target, seen };
     EXPECT_EQ(target.getChangeCount(), changes) << "our own copy is not read back";
 
     // Another program copies a text.
@@ -193,12 +193,12 @@ TEST(CocoaSessions, CopiesPublishOnThePasteboardAndPastesReadOnlyForeignChanges)
     foreign->setString(platform::kPasteboardTypeString, "from elsewhere");
     general.writeObjects({ foreign });
     {
-        KT_Cocoa::PasteSession paste(&target, &seen);
+        KT_Cocoa::PasteSession paste(&target, seen);
         EXPECT_EQ(paste.getClipboard().getString(KT_Clipboard::kText), "from elsewhere");
         EXPECT_EQ(paste.getClipboard().getItems().size(), 1u) << "the old content was cleared";
     }
     const uint64_t afterRead = target.getChangeCount();
-    KT_Cocoa::PasteSession { &target, &seen };
+    KT_Cocoa::PasteSession { &target, seen };
     EXPECT_EQ(target.getChangeCount(), afterRead) << "read once only";
     general.clearContents();
 }

@@ -10,6 +10,7 @@
 #include "KT_Cursor.h"
 #include "KT_Graphic.h"
 #include "KT_ObjectHost.h"
+#include "PlatformPasteboard.h"
 #include "KT_Preferences.h"
 #include "KT_PreferencesView.h"
 #include "KT_ValueToString.h"
@@ -568,6 +569,30 @@ TEST_F(ViewManager, CopyAndPasteSessionsAreSharedWhileAHandleLives)
     EXPECT_EQ(viewMan->createPasteSession(), p);
     EXPECT_EQ(KT::Paste::getClipboard(p).getString(KT_Clipboard::kText), "knob");
     KT_Clipboard::processClipboard().clear();
+}
+
+TEST_F(ViewManager, CopiesReachTheGeneralPasteboardAndForeignCopiesAreReadOnce)
+{
+    platform::Pasteboard& general = platform::Pasteboard::general();
+    KT_Clipboard::processClipboard().clear();
+    {
+        auto copy = viewMan->createCopySession();
+        KT::Copy::getClipboard(copy).addItem(KT_Clipboard::Item().addString("knob", KT_Clipboard::kText));
+    }
+    ASSERT_EQ(general.pasteboardItems().size(), 1u);
+    EXPECT_EQ(general.pasteboardItems()[0]->stringForType(platform::kPasteboardTypeString), "knob");
+    EXPECT_EQ(viewMan->getPasteboardChangeCount(), general.changeCount());
+
+    general.clearContents();
+    auto foreign = std::make_shared<platform::PasteboardItem>();
+    foreign->setString(platform::kPasteboardTypeString, "from elsewhere");
+    general.writeObjects({ foreign });
+    EXPECT_EQ(KT::Paste::getClipboard(viewMan->createPasteSession()).getString(KT_Clipboard::kText), "from elsewhere");
+    // Read once: what the editor adds now stays for the next paste.
+    KT_Clipboard::processClipboard().addItem(KT_Clipboard::Item().addString("later", KT_Clipboard::kJSON));
+    EXPECT_EQ(KT::Paste::getClipboard(viewMan->createPasteSession()).getString(KT_Clipboard::kJSON), "later");
+    KT_Clipboard::processClipboard().clear();
+    general.clearContents();
 }
 
 TEST_F(ViewManager, ClipboardTypesAreTheEntryTypesOnTheClipboard)

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave]
+//               splinewave|keyboards|multistage]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -29,7 +29,10 @@
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // --group display draws meters, a wavetable selector and a hotspot over the
 // headless test engine (KtDisplayGroup.h); --group splinewave the spline wave
-// editor's four humps (KtSplineWaveSample.h).
+// editor's four humps (KtSplineWaveSample.h); --group keyboards both on-screen
+// keyboards with held keys and scale dots over the engine's "Keys" module
+// (KtKeyboardSample.h); --group multistage the multi-stage envelope editor
+// with a loop (KtMultiStageSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -57,6 +60,8 @@
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
 #include "KtSplineWaveSample.h"
+#include "KtKeyboardSample.h"
+#include "KtMultiStageSample.h"
 #include "KtStepControlsGroup.h"
 
 #include <cstdio>
@@ -203,9 +208,9 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 // Builds a group on a headless editor over the test engine (whose meter and record parameters the
 // display group shows), paints it on white and writes the PNG.
 template <typename Build>
-bool drawHeadlessGroup(const std::string& out, int width, int height, Build build)
+bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false)
 {
-    KT_HeadlessTestProduct engine;
+    KT_HeadlessTestProduct engine(0, 1, keys);
     engine.engage();
     bool written = false;
     {
@@ -225,7 +230,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|keyboards|multistage] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -258,6 +263,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
                 || std::string(value) == "display"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
+                || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "curveselect"))
             group = value;
         else if (arg == "--images")
@@ -295,6 +301,20 @@ int main(int argc, char** argv)
         // The spline wave editor's four humps.
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
                 sizeGiven ? height : KtSplineWaveSample::kHeight, KtSplineWaveSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "keyboards") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtKeyboardSample::kWidth,
+                sizeGiven ? height : KtKeyboardSample::kHeight, KtKeyboardSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "multistage") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiStageSample::kWidth,
+                sizeGiven ? height : KtMultiStageSample::kHeight, KtMultiStageSample::build, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -127,6 +127,41 @@ private:
     uint8_t mRecords[2][KT_HeadlessTestProduct::kEnvelopeBytes] {};
 };
 
+// What a multi-data graph binds: the curve block, the range record, the update flag and the blur amount.
+class PlotModule : public KT_AudioObject {
+public:
+    explicit PlotModule(KT_AudioMan* owner)
+        : KT_AudioObject(owner, "Plot: Plot Module")
+    {
+        mParams.emplace_back("Data", "Data", KT_parameter::kKindData, 0, 0,
+            float(KT_HeadlessTestProduct::kPlotDataBytes), 0);
+        mParams.emplace_back("Config", "Config", KT_parameter::kKindData, 0, 0,
+            float(KT_HeadlessTestProduct::kPlotConfigBytes), 0);
+        mParams.emplace_back("Update", "Update", KT_parameter::kKindMeter, 0, 0, 1, 0);
+        mParams.emplace_back("Blur", "Blur", KT_parameter::kKindContinuous, 0, 0, 32840, 0);
+        configure(0, int(mParams.size()), 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * KT_HeadlessTestProduct::kPlotCount; }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override
+    {
+        if (i == KT_HeadlessTestProduct::kPlotData)
+            return mData;
+        if (i == KT_HeadlessTestProduct::kPlotConfig)
+            return mConfig;
+        return paramValues && i >= 0 && i < KT_HeadlessTestProduct::kPlotCount ? paramValues + 4 * i : nullptr;
+    }
+
+private:
+    std::vector<KT_parameter> mParams;
+    alignas(8) uint8_t mData[KT_HeadlessTestProduct::kPlotDataBytes] {};
+    alignas(8) uint8_t mConfig[KT_HeadlessTestProduct::kPlotConfigBytes] {};
+};
+
 const KT_NameCell* matrixSourceNames()
 {
     static const std::vector<KT_NameCell> names = [] {
@@ -208,5 +243,6 @@ void KT_HeadlessTestProduct::createModules()
     if (mKeys) {
         addModule(new KeysModule(this));
         addModule(new EnvelopeModule(this));
+        addModule(new PlotModule(this));
     }
 }

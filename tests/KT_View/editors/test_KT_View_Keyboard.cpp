@@ -1,7 +1,7 @@
 #include "KT_View_Keyboard.h"
 #include "KT_View_KeyboardV2.h"
 
-#include "GoldenImage.h"
+#include "EditorGolden.h"
 #include "KT_CG_Context.h"
 #include "KT_Menu.h"
 #include "KT_RecordingContext.h"
@@ -512,21 +512,14 @@ TEST_F(KeyboardV2Test, DamagedEngineValuesAreHarmless)
 
 TEST(KeyboardsGolden, MatchTheGolden)
 {
-    // Two keyboards, held keys, the meter edge and the scale dots; within 3 steps on at most 0.2 % pixels.
+    // Two keyboards, held keys, the meter edge and the scale dots.
     KT_HeadlessTestProduct engine(0, 1, true);
     engine.engage();
     {
         KT_Headless_View_Interface vi(&engine);
         KT_Headless_ViewMan viewMan(&vi);
         KtKeyboardSample::build(viewMan);
-        const int w = KtKeyboardSample::kWidth, h = KtKeyboardSample::kHeight;
-        KT_CG_Context context(w, h);
-        context.setColourRGBA(1, 1, 1, 1);
-        context.fillRect({ 0, 0, float(w), float(h) });
-        viewMan.getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
-        const char* root = std::getenv("KT_TEST_DATA");
-        const std::filesystem::path golden = std::filesystem::path(root ? root : ".") / "data" / "golden" / "keyboards.png";
-        EXPECT_TRUE(matchesGolden(context, golden.string(), GoldenTolerance { 3, 0.002 }));
+        EXPECT_TRUE(treeMatchesGolden(viewMan, KtKeyboardSample::kWidth, KtKeyboardSample::kHeight, "keyboards.png"));
     }
     engine.disengage();
 }

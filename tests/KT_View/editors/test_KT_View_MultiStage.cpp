@@ -1,6 +1,6 @@
 #include "KT_View_MultiStage.h"
 
-#include "GoldenImage.h"
+#include "EditorGolden.h"
 #include "KT_AudioObject.h"
 #include "KT_CG_Context.h"
 #include "KT_RecordingContext.h"
@@ -471,13 +471,5 @@ TEST_F(MultiStageTest, EditorWithALoopMatchesTheGolden)
     SetUp();
     ms->setVisible(false, -1, false);
     KtMultiStageSample::build(*viewMan);
-    const int w = KtMultiStageSample::kWidth, h = KtMultiStageSample::kHeight;
-    KT_CG_Context context(w, h);
-    context.setColourRGBA(1, 1, 1, 1);
-    context.fillRect({ 0, 0, float(w), float(h) });
-    viewMan->getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
-    const char* root = std::getenv("KT_TEST_DATA");
-    const std::filesystem::path golden = std::filesystem::path(root ? root : ".") / "data" / "golden" / "multistage.png";
-    // Within 3 steps on at most 0.2 % of the pixels (anti-aliased edges).
-    EXPECT_TRUE(matchesGolden(context, golden.string(), GoldenTolerance { 3, 0.002 }));
+    EXPECT_TRUE(treeMatchesGolden(*viewMan, KtMultiStageSample::kWidth, KtMultiStageSample::kHeight, "multistage.png"));
 }

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|keyboards|multistage|multidatagraph]
+//               splinewave|keyboards|multistage|multidatagraph|metaxy]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -33,7 +33,8 @@
 // keyboards with held keys and scale dots over the engine's "Keys" module
 // (KtKeyboardSample.h); --group multistage the multi-stage envelope editor
 // with a loop (KtMultiStageSample.h); --group multidatagraph a multi-data
-// graph after ten "glow" frames (KtMultiDataGraphSample.h).
+// graph after ten "glow" frames (KtMultiDataGraphSample.h); --group metaxy two
+// meta XY pads in the pan-and-width and grab displays (KtMetaXYSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -62,6 +63,7 @@
 #include "KtSnapshotGroups.h"
 #include "KtSplineWaveSample.h"
 #include "KtKeyboardSample.h"
+#include "KtMetaXYSample.h"
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
 #include "KtStepControlsGroup.h"
@@ -232,7 +234,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|keyboards|multistage|multidatagraph] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|keyboards|multistage|multidatagraph|metaxy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -266,7 +268,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "display"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
-                || std::string(value) == "multidatagraph"
+                || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "curveselect"))
             group = value;
         else if (arg == "--images")
@@ -311,6 +313,13 @@ int main(int argc, char** argv)
     if (group == "keyboards") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtKeyboardSample::kWidth,
                 sizeGiven ? height : KtKeyboardSample::kHeight, KtKeyboardSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "metaxy") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMetaXYSample::kWidth,
+                sizeGiven ? height : KtMetaXYSample::kHeight, KtMetaXYSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|keyboards|multistage|multidatagraph|metaxy]
+//               splinewave|keyboards|multistage|multidatagraph|metaxy|eq]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -34,7 +34,8 @@
 // (KtKeyboardSample.h); --group multistage the multi-stage envelope editor
 // with a loop (KtMultiStageSample.h); --group multidatagraph a multi-data
 // graph after ten "glow" frames (KtMultiDataGraphSample.h); --group metaxy two
-// meta XY pads in the pan-and-width and grab displays (KtMetaXYSample.h).
+// meta XY pads in the pan-and-width and grab displays (KtMetaXYSample.h); --group
+// eq both EQ views with curves and handles (KtEQViewsSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -63,6 +64,7 @@
 #include "KtSnapshotGroups.h"
 #include "KtSplineWaveSample.h"
 #include "KtKeyboardSample.h"
+#include "KtEQViewsSample.h"
 #include "KtMetaXYSample.h"
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
@@ -234,7 +236,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|keyboards|multistage|multidatagraph|metaxy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|keyboards|multistage|multidatagraph|metaxy|eq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -269,6 +271,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
+                || std::string(value) == "eq"
                 || std::string(value) == "curveselect"))
             group = value;
         else if (arg == "--images")
@@ -313,6 +316,13 @@ int main(int argc, char** argv)
     if (group == "keyboards") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtKeyboardSample::kWidth,
                 sizeGiven ? height : KtKeyboardSample::kHeight, KtKeyboardSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "eq") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtEQViewsSample::kWidth,
+                sizeGiven ? height : KtEQViewsSample::kHeight, KtEQViewsSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

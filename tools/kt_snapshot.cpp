@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -32,6 +32,12 @@
 // editor's four humps (KtSplineWaveSample.h). --group panes draws the panes' test skin
 // (KtPaneSample.h): a two-layer pane on each layer, a lit tab, an off-screen pane with a
 // multiplying surface and a rounded pane.
+// --group keyboards both on-screen keyboards with held keys and scale dots over the engine's
+// "Keys" module (KtKeyboardSample.h); --group multistage the multi-stage envelope editor with
+// a loop (KtMultiStageSample.h); --group multidatagraph a multi-data graph after ten "glow"
+// frames (KtMultiDataGraphSample.h); --group metaxy two meta XY pads in the pan-and-width and
+// grab displays (KtMetaXYSample.h); --group eq both EQ views with curves and handles
+// (KtEQViewsSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -60,6 +66,11 @@
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
 #include "KtSplineWaveSample.h"
+#include "KtKeyboardSample.h"
+#include "KtEQViewsSample.h"
+#include "KtMetaXYSample.h"
+#include "KtMultiDataGraphSample.h"
+#include "KtMultiStageSample.h"
 #include "KtStepControlsGroup.h"
 
 #include <cstdio>
@@ -206,9 +217,9 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 // Builds a group on a headless editor over the test engine (whose meter and record parameters the
 // display group shows), paints it on white and writes the PNG.
 template <typename Build>
-bool drawHeadlessGroup(const std::string& out, int width, int height, Build build)
+bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false)
 {
-    KT_HeadlessTestProduct engine;
+    KT_HeadlessTestProduct engine(0, 1, keys);
     engine.engage();
     bool written = false;
     {
@@ -228,7 +239,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -261,7 +272,10 @@ int main(int argc, char** argv)
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
                 || std::string(value) == "display"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
-                || std::string(value) == "curveselect" || std::string(value) == "panes"))
+                || std::string(value) == "curveselect" || std::string(value) == "panes"
+                || std::string(value) == "keyboards" || std::string(value) == "multistage"
+                || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
+                || std::string(value) == "eq"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -298,6 +312,41 @@ int main(int argc, char** argv)
         // The spline wave editor's four humps.
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
                 sizeGiven ? height : KtSplineWaveSample::kHeight, KtSplineWaveSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "keyboards") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtKeyboardSample::kWidth,
+                sizeGiven ? height : KtKeyboardSample::kHeight, KtKeyboardSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "eq") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtEQViewsSample::kWidth,
+                sizeGiven ? height : KtEQViewsSample::kHeight, KtEQViewsSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "metaxy") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMetaXYSample::kWidth,
+                sizeGiven ? height : KtMetaXYSample::kHeight, KtMetaXYSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "multidatagraph") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiDataGraphSample::kWidth,
+                sizeGiven ? height : KtMultiDataGraphSample::kHeight, KtMultiDataGraphSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "multistage") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiStageSample::kWidth,
+                sizeGiven ? height : KtMultiStageSample::kHeight, KtMultiStageSample::build, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -61,6 +61,107 @@ private:
     uint8_t mRecord[16] {};
 };
 
+// What the on-screen keyboards play and read: note and velocity (written by the editor), their meters,
+// the key-state block (bit n mod 8 of byte n / 8 while note n is held), the pitch-class mask and the mode.
+class KeysModule : public KT_AudioObject {
+public:
+    explicit KeysModule(KT_AudioMan* owner)
+        : KT_AudioObject(owner, "Keys: Keyboard Module")
+    {
+        mParams.emplace_back("Key", "Key", KT_parameter::kKindInteger, 0, 0, 127, 60);
+        mParams.emplace_back("Vel", "Vel", KT_parameter::kKindInteger, 0, 0, 127, 0);
+        mParams.emplace_back("KeyMeter", "KeyMeter", KT_parameter::kKindMeter, 0, 0, 127, 60);
+        mParams.emplace_back("VelMeter", "VelMeter", KT_parameter::kKindMeter, 0, 0, 127, 0);
+        mParams.emplace_back("KeyState", "KeyState", KT_parameter::kTypeHiddenBlock, 0, 0,
+            float(KT_HeadlessTestProduct::kKeyStateBytes), 0);
+        mParams.emplace_back("Quantize", "Quantize", KT_parameter::kKindInteger, 0, 0, 4095, 0);
+        mParams.emplace_back("Mode", "Mode", KT_parameter::kKindInteger, 0, 0, 2, 0);
+        configure(0, int(mParams.size()), 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * KT_HeadlessTestProduct::kKeysCount; }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override
+    {
+        if (i == KT_HeadlessTestProduct::kKeysState)
+            return mState;
+        return paramValues && i >= 0 && i < KT_HeadlessTestProduct::kKeysCount ? paramValues + 4 * i : nullptr;
+    }
+
+private:
+    std::vector<KT_parameter> mParams;
+    uint8_t mState[KT_HeadlessTestProduct::kKeyStateBytes] {};
+};
+
+// Two envelope records of the multi-stage editor (structure parameters of 560 bytes) and their phases.
+class EnvelopeModule : public KT_AudioObject {
+public:
+    explicit EnvelopeModule(KT_AudioMan* owner)
+        : KT_AudioObject(owner, "Env: Envelope Module")
+    {
+        const float bytes = float(KT_HeadlessTestProduct::kEnvelopeBytes);
+        mParams.emplace_back("MSEG1", "MSEG1", 0x504, 0, 0, bytes, 0);
+        mParams.emplace_back("MSEG2", "MSEG2", 0x504, 0, 0, bytes, 0);
+        mParams.emplace_back("Phase1", "Phase1", KT_parameter::kKindMeter, 0, 0, 128, 0);
+        mParams.emplace_back("Phase2", "Phase2", KT_parameter::kKindMeter, 0, 0, 128, 0);
+        configure(0, int(mParams.size()), 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * KT_HeadlessTestProduct::kEnvCount; }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override
+    {
+        if (i == KT_HeadlessTestProduct::kEnvRecord1 || i == KT_HeadlessTestProduct::kEnvRecord2)
+            return mRecords[i];
+        return paramValues && i >= 0 && i < KT_HeadlessTestProduct::kEnvCount ? paramValues + 4 * i : nullptr;
+    }
+
+private:
+    std::vector<KT_parameter> mParams;
+    uint8_t mRecords[2][KT_HeadlessTestProduct::kEnvelopeBytes] {};
+};
+
+// What a multi-data graph binds: the curve block, the range record, the update flag and the blur amount.
+class PlotModule : public KT_AudioObject {
+public:
+    explicit PlotModule(KT_AudioMan* owner)
+        : KT_AudioObject(owner, "Plot: Plot Module")
+    {
+        mParams.emplace_back("Data", "Data", KT_parameter::kKindData, 0, 0,
+            float(KT_HeadlessTestProduct::kPlotDataBytes), 0);
+        mParams.emplace_back("Config", "Config", KT_parameter::kKindData, 0, 0,
+            float(KT_HeadlessTestProduct::kPlotConfigBytes), 0);
+        mParams.emplace_back("Update", "Update", KT_parameter::kKindMeter, 0, 0, 1, 0);
+        mParams.emplace_back("Blur", "Blur", KT_parameter::kKindContinuous, 0, 0, 32840, 0);
+        configure(0, int(mParams.size()), 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * KT_HeadlessTestProduct::kPlotCount; }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override
+    {
+        if (i == KT_HeadlessTestProduct::kPlotData)
+            return mData;
+        if (i == KT_HeadlessTestProduct::kPlotConfig)
+            return mConfig;
+        return paramValues && i >= 0 && i < KT_HeadlessTestProduct::kPlotCount ? paramValues + 4 * i : nullptr;
+    }
+
+private:
+    std::vector<KT_parameter> mParams;
+    alignas(8) uint8_t mData[KT_HeadlessTestProduct::kPlotDataBytes] {};
+    alignas(8) uint8_t mConfig[KT_HeadlessTestProduct::kPlotConfigBytes] {};
+};
+
 const KT_NameCell* matrixSourceNames()
 {
     static const std::vector<KT_NameCell> names = [] {
@@ -119,10 +220,11 @@ private:
 
 } // namespace
 
-KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots, int modules)
+KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots, int modules, bool keys)
     : KT_AudioMan(nullptr, 2, 0)
     , mMatrixSlots(matrixSlots)
     , mModules(modules)
+    , mKeys(keys)
 {
     std::snprintf(description.main, sizeof description.main, "Brindlesky");
     std::snprintf(description.manufacturer, sizeof description.manufacturer, "y-zo");
@@ -138,4 +240,9 @@ void KT_HeadlessTestProduct::createModules()
     }
     for (int slot = 1; slot <= mMatrixSlots; ++slot)
         addModule(new MatrixSlot(this, slot));
+    if (mKeys) {
+        addModule(new KeysModule(this));
+        addModule(new EnvelopeModule(this));
+        addModule(new PlotModule(this));
+    }
 }

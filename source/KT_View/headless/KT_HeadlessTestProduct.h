@@ -8,7 +8,12 @@
 // "Via", "Dest1", "Dest2", "Depth1", "Depth2"); their Source selectors name 32
 // sources ("none", "LFO1", "LFO2", "ENV1", "ENV2", "Velocity", "ModWheel",
 // then "Src7" ...) and, being the widest selectors, give the editor its source
-// list.
+// list. On request it adds a module "Keys" with the parameters the
+// on-screen keyboards bind: note and velocity, their meters, the 16-byte
+// key-state block, the pitch-class mask and the parameter mode; and a module
+// "Env" with two 560-byte envelope records and their phase meters; and a
+// module "Plot" with a multi-data graph's block, range record, update meter
+// and blur amount.
 
 #include "KT_AudioMan.h"
 
@@ -18,13 +23,25 @@ public:
     enum : int { kInt = 0, kFloat, kAxis, kMeter, kText, kReference, kRecord, kLevel, kPreset, kLongText, kSource, kDepth, kWidth, kCount };
 
     static constexpr int kMatrixSources = 32;
+    // Parameter indices within the module "Keys".
+    enum : int { kKeysKey = 0, kKeysVel, kKeysKeyMeter, kKeysVelMeter, kKeysState, kKeysQuantize, kKeysMode, kKeysCount };
+    static constexpr int kKeyStateBytes = 16;
+    // Parameter indices within the module "Env".
+    enum : int { kEnvRecord1 = 0, kEnvRecord2, kEnvPhase1, kEnvPhase2, kEnvCount };
+    static constexpr int kEnvelopeBytes = 560;
+    // Parameter indices within the module "Plot".
+    enum : int { kPlotData = 0, kPlotConfig, kPlotUpdate, kPlotBlur, kPlotCount };
+    static constexpr int kPlotDataBytes = 1024;
+    static constexpr int kPlotConfigBytes = 24;
 
     /** With matrixSlots slot modules "MM1" to "MM<matrixSlots>" after the test modules; with more than one
-        test module the others are copies of "Test" named "Test2: Test Module 2" and on. [main] */
-    explicit KT_HeadlessTestProduct(int matrixSlots = 0, int modules = 1);
+        test module the others are copies of "Test" named "Test2: Test Module 2" and on; with keys the
+        modules "Keys", "Env" and "Plot" come last. [main] */
+    explicit KT_HeadlessTestProduct(int matrixSlots = 0, int modules = 1, bool keys = false);
     void createModules() override;
 
 private:
     int mMatrixSlots = 0;
     int mModules = 1;
+    bool mKeys = false;
 };

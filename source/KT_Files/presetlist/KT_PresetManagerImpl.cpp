@@ -11,10 +11,12 @@
 #include "KT_ProcessDescription.h"
 #include "KT_SearchList.h"
 #include "KT_Sqlite.h"
+#include "KT_Tags.h"
 #include "KT_View_IPreferenceListener.h"
 #include "KT_View_Interface.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
+#include "PresetFavouriteFolders.h"
 #include "PresetFolder.h"
 #include "PresetMetaDataFolders.h"
 
@@ -225,6 +227,17 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
     if (database->hasCachedFolderTree())
         list.handleSearchListChanged(database.get());
     root->addChild(collapsed(std::make_unique<PresetBankParentFolder>("Bank")));
+    // Mark 0 of the favourites category is junk; the others are the numbered favourites.
+    const KT_Tags::Description& tags = database->getTagsDescription();
+    const size_t marks = tags.groups.empty() || !tags.groups.front() ? 0 : tags.groups.front()->tags.size();
+    if (marks > 1) {
+        auto favourites = std::make_unique<PresetFavouriteParentFolder>();
+        favourites->setDraggable(false);
+        for (size_t mark = 1; mark < marks; ++mark)
+            favourites->addChild(std::make_unique<PresetFavouriteFolder>(int(mark)));
+        root->addChild(collapsed(std::move(favourites)));
+    }
+    root->addChild(collapsed(std::make_unique<PresetFavouriteFolder>(0)));
     root->addChild(collapsed(std::make_unique<PresetAuthorParentFolder>("Author")));
 
     PresetFolder* first = root->find("Local", true);

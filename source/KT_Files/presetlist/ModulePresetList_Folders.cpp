@@ -325,6 +325,12 @@ bool ModulePresetList::setMetaDataForFiles(const std::vector<std::string>& paths
     return false;
 }
 
+bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark)
+{
+    debugPrint("setFavouriteMarkForFiles: mark %d for %d paths not available", mark, int(paths.size()));
+    return false;
+}
+
 void ModulePresetList::sendAuthorToAudioMan()
 {
     debugPrint("sendAuthorToAudioMan: not available");

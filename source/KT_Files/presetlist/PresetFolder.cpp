@@ -329,6 +329,12 @@ void PresetFolderWithCountInName::updateDisplayName() const
     mDisplayName = getLabel() + (mCountStale ? std::string(" (*)") : " (" + std::to_string(mCount) + ")");
 }
 
+void PresetFolderWithCountInName::markCountStale()
+{
+    mDisplayName.clear();
+    mCountStale = true;
+}
+
 bool PresetFolderWithCountInName::containsPresets()
 {
     return mCount != 0 || PresetFolder::containsPresets();

@@ -38,6 +38,8 @@ public:
     PresetFolder(const PresetFolder&) = delete;
     PresetFolder& operator=(const PresetFolder&) = delete;
 
+    /** The operations a drag of the folder offers: copy and the two private ones (52). */
+    virtual int getDragOperationMask(int dragKind) const { (void)dragKind; return 52; }
     /** The extra entry of the preset selector's options menu; empty for none. */
     virtual std::string getPresetMenuItems() { return {}; }
     virtual void handlePresetMenuItem(const std::vector<const PresetListItem*>&) {}
@@ -183,6 +185,8 @@ public:
     void refreshCount() override;
     void updateDisplayName() const;
     int32_t getCount() const { return mCount; }
+    /** The row shows " (*)" until the list's timer counts again. */
+    void markCountStale();
 
 protected:
     mutable std::string mDisplayName;

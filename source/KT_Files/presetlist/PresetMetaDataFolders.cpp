@@ -140,11 +140,6 @@ void PresetMetaDataFolder::rename(KT_ViewMan* viewManager, const std::string& ne
         list->renameMetaDataValue(mMetaDataType, mName, newName);
 }
 
-void PresetMetaDataFolder::markCountStale()
-{
-    mDisplayName.clear();
-    mCountStale = true;
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 

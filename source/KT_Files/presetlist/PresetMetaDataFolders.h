@@ -37,8 +37,6 @@ public:
 
     int getMetaDataType() const { return mMetaDataType; }
     bool isPlaceholder() const { return mName == folderName("", mMetaDataType); }
-    /** The row shows " (*)" until the list's timer counts again. */
-    void markCountStale();
 
 private:
     void clearValue();

@@ -113,6 +113,14 @@ public:
         return true;
     }
     void sendAuthorToAudioMan() override { ++authorsSent; }
+    bool setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark) override
+    {
+        std::string call = "mark " + std::to_string(mark);
+        for (const std::string& path : paths)
+            call += " " + path;
+        metaDataCalls.push_back(call);
+        return true;
+    }
     /** The list's own rewrite, which the recording above replaces. */
     bool rewriteForReal(int64_t presetID) { return ModulePresetList::rewritePresetMetaData(presetID); }
 

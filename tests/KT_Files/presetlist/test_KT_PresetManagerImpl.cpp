@@ -22,6 +22,7 @@ protected:
         viewMan->setPath(KT_ViewMan::kPathScripts, home.path() + "/Scripts");
         write(fs::path(home.path()) / "Scripts" / (sub() + "_Presets.tags"),
               "Favourites: 4\nCategories:\n'Bass: Synth Bass, Sub Bass'\n");
+        write(fs::path(home.path()) / "Scripts" / (sub() + ".nksmap"), "Synth\nNKSVersion=1.5\n");
         manager = std::make_unique<KT_PresetManagerImpl>();
     }
     void TearDown() override
@@ -60,7 +61,10 @@ TEST_F(PresetManager, PresetsGetTheirFoldersAndOneSharedDatabase)
     productFolder(1, 0);
     ModulePresetList& list = make("Presets");
     EXPECT_EQ(childNames(*list.getRootFolder()),
-              (std::vector<std::string> { "Local", "User", "Search History", "Saved Searches", "Bank", "Author" }));
+              (std::vector<std::string> { "Local", "User", "Search History", "Saved Searches", "Bank", "Favourites", "Junk",
+                                          "Author" }));
+    EXPECT_EQ(childNames(*list.getRootFolder()->find("Favourites")),
+              (std::vector<std::string> { "Favourite 1", "Favourite 2", "Favourite 3" }));
     EXPECT_EQ(selected(list), "/Local");
     EXPECT_EQ(list.getMaxNameLength(), 64u);
     ASSERT_EQ(manager->getDatabases().size(), 1u);
@@ -69,7 +73,7 @@ TEST_F(PresetManager, PresetsGetTheirFoldersAndOneSharedDatabase)
 
     ModulePresetList& second = make("Presets");
     EXPECT_EQ(manager->getDatabases().size(), 1u) << "a second editor shares the database";
-    EXPECT_EQ(childNames(*second.getRootFolder()).size(), 6u);
+    EXPECT_EQ(childNames(*second.getRootFolder()).size(), 8u);
 }
 
 TEST_F(PresetManager, ALoneLegacyDatabaseIsRenamed)

@@ -60,17 +60,8 @@ std::string PresetFavouriteFolder::getRecycleMenuItemName() const
 
 void PresetFavouriteFolder::addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>*, unsigned)
 {
-    if (!menu)
-        return;
-    ModulePresetList* list = getPresetList();
-    // The action may outlive a rebuild: it finds the folder again by its tree path.
-    const std::string treePath = getTreePath();
-    menu->addAction(getRecycleMenuItemName(), true, [list, treePath] {
-            if (!list || !list->getRootFolder())
-                return;
-            if (auto* folder = dynamic_cast<PresetFavouriteFolder*>(list->getRootFolder()->findDBPathInPresets(treePath)))
-                folder->removeMarks();
-        })->setEnabled(list != nullptr);
+    addFolderAction<PresetFavouriteFolder>(menu, getRecycleMenuItemName(), true, getPresetList() != nullptr,
+                                           [](PresetFavouriteFolder& f) { f.removeMarks(); });
 }
 
 void PresetFavouriteFolder::handleFolderMenuItem(const std::string& text, const std::vector<std::string>&)
@@ -109,12 +100,6 @@ std::vector<PresetListItem> PresetFavouriteFolder::getPresets()
     if (!tag)
         return {};
     return queryPresetRows(KT_Presets::presetsWithTagQuery(*tag, true, getPresetList()->getDisplayRootPath()));
-}
-
-void PresetFavouriteFolder::updateTreePosition()
-{
-    PresetFolderWithCountInName::updateTreePosition();
-    markCountStale();
 }
 
 

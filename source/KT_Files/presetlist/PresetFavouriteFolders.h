@@ -30,11 +30,6 @@ public:
     void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
     uint32_t getPresetCount() override;
     std::vector<PresetListItem> getPresets() override;
-    void updateTreePosition() override;
-    void handleDatabaseReady() override { markCountStale(); }
-    void handleTagsChanged(bool) override { markCountStale(); }
-    void handleDisplayRootChanged() override { markCountStale(); }
-    void handlePresetListChanged() override { markCountStale(); }
     std::optional<int64_t> getTagID() const override { return mMark; }
     std::string getTypeName() const override { return "Favourite"; }
 

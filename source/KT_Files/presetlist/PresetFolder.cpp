@@ -68,6 +68,20 @@ void PresetFolder::addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>*, unsigne
         menu->addAction("Move to Trash", [] {})->setEnabled(false);
 }
 
+void PresetFolder::addFolderActionFor(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
+                                      std::function<void(PresetFolder&)> perform) const
+{
+    if (!menu)
+        return;
+    ModulePresetList* list = getPresetList();
+    const std::string treePath = getTreePath();
+    menu->addAction(text, raw, [list, treePath, perform] {
+            PresetFolder* root = list ? list->getRootFolder() : nullptr;
+            if (PresetFolder* folder = root ? root->findDBPathInPresets(treePath) : nullptr)
+                perform(*folder);
+        })->setEnabled(enabled);
+}
+
 std::vector<PresetFolder*> PresetFolder::getShownChildren() const
 {
     std::vector<PresetFolder*> children;
@@ -327,6 +341,12 @@ std::string PresetFolderWithCountInName::getDisplayName() const
 void PresetFolderWithCountInName::updateDisplayName() const
 {
     mDisplayName = getLabel() + (mCountStale ? std::string(" (*)") : " (" + std::to_string(mCount) + ")");
+}
+
+void PresetFolderWithCountInName::updateTreePosition()
+{
+    PresetFolder::updateTreePosition();
+    markCountStale();
 }
 
 void PresetFolderWithCountInName::markCountStale()

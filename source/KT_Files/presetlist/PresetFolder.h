@@ -63,6 +63,17 @@ public:
     virtual std::string getRecycleMenuItemName() const;
     /** Appends the recycle entry; the base's does nothing and is disabled. */
     virtual void addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers);
+    /** Appends an entry that, when chosen, finds the folder of this tree path again (the menu may outlive a
+        rebuild of the tree) and runs perform on it when it is of kind F. [main] */
+    template <class F>
+    void addFolderAction(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
+                         std::function<void(F&)> perform) const
+    {
+        addFolderActionFor(menu, text, raw, enabled, [perform](PresetFolder& f) {
+            if (auto* folder = dynamic_cast<F*>(&f))
+                perform(*folder);
+        });
+    }
     virtual const std::string& getTreePath() const { return mTreePath; }
     virtual std::vector<PresetFolder*> getShownChildren() const;
     /** Stores the parent; once the chain reaches a root, computes the tree position of this subtree. */
@@ -155,6 +166,8 @@ public:
     virtual bool isMissing() const { return false; }
 
 protected:
+    void addFolderActionFor(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
+                            std::function<void(PresetFolder&)> perform) const;
     /** Sorts the children by name the way the Finder orders names. */
     void sortChildrenByName();
     /** The rows of a preset statement on the list's database, sorted by name the way the Finder orders names;
@@ -187,6 +200,13 @@ public:
     int32_t getCount() const { return mCount; }
     /** The row shows " (*)" until the list's timer counts again. */
     void markCountStale();
+    /** The base's steps, then the count is stale. */
+    void updateTreePosition() override;
+    // What the folder lists may have changed: counted again when next shown.
+    void handleDatabaseReady() override { markCountStale(); }
+    void handleTagsChanged(bool) override { markCountStale(); }
+    void handleDisplayRootChanged() override { markCountStale(); }
+    void handlePresetListChanged() override { markCountStale(); }
 
 protected:
     mutable std::string mDisplayName;

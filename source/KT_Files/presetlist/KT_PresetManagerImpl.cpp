@@ -19,10 +19,12 @@
 #include "PresetFavouriteFolders.h"
 #include "PresetFolder.h"
 #include "PresetMetaDataFolders.h"
+#include "PresetTagFolders.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -74,6 +76,41 @@ std::unique_ptr<PresetDBFolder> createDomainFolder(int kind, int domain, const s
     }
     auto folder = std::make_unique<PresetDBFolder>(displayName, *path);
     folder->setDraggable(false);
+    return folder;
+}
+
+// A category as a folder of its tags, named after the category's label.
+std::unique_ptr<PresetFolder> createTagCategoryFolder(const KT_Tags::Description& tags, const std::string& name)
+{
+    const KT_Tags::TagGroup* category = tags.findGroupByName(name.c_str(), std::strcmp);
+    if (!category)
+        return nullptr;
+    auto folder = std::make_unique<PresetVirtualFolder>(category->label.empty() ? category->name : category->label,
+                                                        std::string("BrowserIcon-TagsFolder"));
+    for (const KT_Tags::Tag& tag : category->tags)
+        folder->addChild(std::make_unique<PresetTagFolder>(tag, false));
+    return folder;
+}
+
+// "Categories": its sub-categories as folders, or, when the vocabulary does not show them, all their tags.
+std::unique_ptr<PresetFolder> createCategoriesFolder(const KT_Tags::Description& tags)
+{
+    auto folder = std::make_unique<PresetVirtualFolder>("Categories", std::string("BrowserIcon-TagsFolder"));
+    folder->setDraggable(false);
+    const KT_Tags::TagGroup* categories = tags.findGroupByName(KT_Tags::kCategories, std::strcmp);
+    if (!categories)
+        return folder;
+    for (const KT_Tags::TagGroup* sub : tags.getSubGroups(*categories)) {
+        if (!sub || sub->name.empty())
+            continue;
+        if (tags.displaysGroups) {
+            if (auto category = createTagCategoryFolder(tags, sub->name))
+                folder->addChild(std::move(category));
+        } else {
+            for (const KT_Tags::Tag& tag : sub->tags)
+                folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
+        }
+    }
     return folder;
 }
 
@@ -238,7 +275,23 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
         root->addChild(collapsed(std::move(favourites)));
     }
     root->addChild(collapsed(std::make_unique<PresetFavouriteFolder>(0)));
+    size_t categories = 0;
+    for (const auto& group : tags.groups)
+        categories += group && !group->isSubGroup() ? 1 : 0;
+    if (categories >= 2) {
+        auto tagsParent = std::make_unique<TagsParentFolder>();
+        tagsParent->setDraggable(false);
+        tagsParent->addChild(collapsed(createCategoriesFolder(tags)));
+        for (const char* name : { "Features", "Character" })
+            if (auto category = createTagCategoryFolder(tags, name)) {
+                category->setDraggable(std::string(name) == "Character");
+                tagsParent->addChild(collapsed(std::move(category)));
+            }
+        tagsParent->addChild(std::make_unique<PresetUntaggedFolder>());
+        root->addChild(collapsed(std::move(tagsParent)));
+    }
     root->addChild(collapsed(std::make_unique<PresetAuthorParentFolder>("Author")));
+    root->addChild(std::make_unique<PresetDoubleNameFolder>());
 
     PresetFolder* first = root->find("Local", true);
     if (!first)

@@ -331,6 +331,13 @@ bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& 
     return false;
 }
 
+bool ModulePresetList::removeTagFromPresets(const std::vector<const PresetListItem*>& rows, int64_t tagID, int mode)
+{
+    debugPrint("removeTagFromPresets: tag %lld (mode %d) for %d presets not available", static_cast<long long>(tagID),
+               mode, int(rows.size()));
+    return false;
+}
+
 void ModulePresetList::sendAuthorToAudioMan()
 {
     debugPrint("sendAuthorToAudioMan: not available");

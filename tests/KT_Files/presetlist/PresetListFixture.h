@@ -113,6 +113,14 @@ public:
         return true;
     }
     void sendAuthorToAudioMan() override { ++authorsSent; }
+    bool removeTagFromPresets(const std::vector<const PresetListItem*>& rows, int64_t tagID, int mode) override
+    {
+        std::string call = "untag " + std::to_string(tagID) + " mode " + std::to_string(mode);
+        for (const PresetListItem* row : rows)
+            call += " " + row->getName();
+        metaDataCalls.push_back(call);
+        return true;
+    }
     bool setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark) override
     {
         std::string call = "mark " + std::to_string(mark);

@@ -62,7 +62,12 @@ TEST_F(PresetManager, PresetsGetTheirFoldersAndOneSharedDatabase)
     ModulePresetList& list = make("Presets");
     EXPECT_EQ(childNames(*list.getRootFolder()),
               (std::vector<std::string> { "Local", "User", "Search History", "Saved Searches", "Bank", "Favourites", "Junk",
-                                          "Author" }));
+                                          "Tags", "Author", "Duplicate Names" }));
+    PresetFolder* tags = list.getRootFolder()->find("Tags");
+    EXPECT_EQ(childNames(*tags), (std::vector<std::string> { "Categories", "[no Tags]" }));
+    const auto bass = childNames(*tags->find("Bass"));
+    EXPECT_NE(std::find(bass.begin(), bass.end(), "Synth Bass"), bass.end()) << "one folder per tag of the category";
+    EXPECT_FALSE(tags->canStartDrag(0));
     EXPECT_EQ(childNames(*list.getRootFolder()->find("Favourites")),
               (std::vector<std::string> { "Favourite 1", "Favourite 2", "Favourite 3" }));
     EXPECT_EQ(selected(list), "/Local");
@@ -73,7 +78,16 @@ TEST_F(PresetManager, PresetsGetTheirFoldersAndOneSharedDatabase)
 
     ModulePresetList& second = make("Presets");
     EXPECT_EQ(manager->getDatabases().size(), 1u) << "a second editor shares the database";
-    EXPECT_EQ(childNames(*second.getRootFolder()).size(), 8u);
+    EXPECT_EQ(childNames(*second.getRootFolder()).size(), 10u);
+}
+
+TEST_F(PresetManager, OnlyTheFavouritesCategoryGivesNoTagsFolder)
+{
+    productFolder(1, 1);
+    write(fs::path(home.path()) / "Scripts" / (sub() + "_Presets.tags"), "Favourites: 4\n");
+    ModulePresetList& list = make("Presets");
+    EXPECT_EQ(list.getRootFolder()->find("Tags"), nullptr);
+    EXPECT_TRUE(list.getRootFolder()->find("Duplicate Names"));
 }
 
 TEST_F(PresetManager, ALoneLegacyDatabaseIsRenamed)

@@ -259,8 +259,8 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
         folder->setExpanded(false);
         return folder;
     };
-    root->addChild(collapsed(std::make_unique<PresetSearchFolder>("Search History", database->getSearchHistory())));
-    root->addChild(collapsed(std::make_unique<PresetSearchFolder>("Saved Searches", database->getSavedSearches())));
+    root->addChild(collapsed(std::make_unique<PresetSearchFolder>(database->getSearchHistory(), 1)));
+    root->addChild(collapsed(std::make_unique<PresetSearchFolder>(database->getSavedSearches(), 0)));
     if (database->hasCachedFolderTree())
         list.handleSearchListChanged(database.get());
     root->addChild(collapsed(std::make_unique<PresetBankParentFolder>("Bank")));

@@ -5,6 +5,7 @@
 // tree path are computed once its parent chain reaches a root. The list keeps
 // folders by tree path and resolves them again at each use. Main thread.
 
+#include "KT_PresetQueries.h"
 #include "PresetListItem.h"
 
 #include <cstdint>
@@ -298,32 +299,66 @@ private:
     std::string mPathCondition;
 };
 
-/** A folder holding the stored searches of one search list. */
+/** A folder holding the stored searches of one search list: kind 1 the search history, 0 the saved searches. */
 class PresetSearchFolder : public PresetFolder {
 public:
-    PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list);
+    PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list, int kind = 0);
+    /** Named after the list's folder name. */
+    PresetSearchFolder(std::shared_ptr<KT_Presets::SearchList> list, int kind);
     const std::shared_ptr<KT_Presets::SearchList>& getSearchList() const { return mList; }
+    int getKind() const { return mKind; }
     std::string getTypeName() const override { return "Search"; }
     /** One folder per stored search, in the list's order. */
     void rebuildItems();
     void handleDatabaseReady() override { rebuildItems(); }
     void handleSearchListChanged() override { rebuildItems(); }
+    /** "Hide Search History Folder" or "Hide Saved Searches Folder" of the list. */
+    void setHidden(bool hidden) override;
+    bool isHidden() const override;
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    /** The number of stored searches. */
+    uint32_t getPresetCount() override;
+    bool containsPresets() override { return getPresetCount() > 0; }
 
 private:
     std::shared_ptr<KT_Presets::SearchList> mList;
+    int mKind;
 };
 
-/** One stored search shown as a folder. */
+/** One stored search shown as a folder: its presets are the search's result below the display root. */
 class PresetSearchItemFolder : public PresetFolderWithCountInName {
 public:
     PresetSearchItemFolder(std::string name, std::shared_ptr<KT_Presets::SearchItem> item);
+    /** Named after the item's ID. */
+    explicit PresetSearchItemFolder(std::shared_ptr<KT_Presets::SearchItem> item);
     int64_t getItemID() const;
     /** The search it shows; kept while the folder lives, also when the list dropped it. */
     const std::shared_ptr<KT_Presets::SearchItem>& getItem() const { return mItem; }
     PresetSearchFolder* getSearchFolder() const;
     std::string getTypeName() const override { return "Search"; }
     bool canBeDisplayRoot() const override { return true; }
+    /** The item's name, else its search text; "all presets" for an empty search. */
+    const std::string& getLabel() const override;
+    const std::string& getExportName() const override { return getLabel(); }
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    bool canRename() const override;
+    bool containsPresets() override { return true; }
+    uint32_t getPresetCount() override;
+    std::vector<PresetListItem> getPresets() override;
+    void updateTreePosition() override;
+    void handleDatabaseReady() override { updateLabel(); }
+    void handleTagsChanged(bool) override { updateLabel(); }
+    void handleMetaDataChanged(int) override { updateLabel(); }
+    void handleDisplayRootChanged() override { updateLabel(); }
+    void handlePresetListChanged() override { updateLabel(); }
+    void handleSearchItemChanged() override { updateLabel(); }
+    /** Takes the label from the item again and makes the count stale. */
+    void updateLabel();
 
 private:
+    /** The statement of the search below the display root (with the root folder's tag); none without a database. */
+    std::optional<KT_Presets::BoundQuery> query(bool count) const;
+
+    std::string mLabel;
     std::shared_ptr<KT_Presets::SearchItem> mItem;
 };

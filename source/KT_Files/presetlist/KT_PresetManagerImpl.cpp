@@ -11,16 +11,20 @@
 #include "KT_ProcessDescription.h"
 #include "KT_SearchList.h"
 #include "KT_Sqlite.h"
+#include "KT_Tags.h"
 #include "KT_View_IPreferenceListener.h"
 #include "KT_View_Interface.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
+#include "PresetFavouriteFolders.h"
 #include "PresetFolder.h"
 #include "PresetMetaDataFolders.h"
+#include "PresetTagFolders.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -72,6 +76,41 @@ std::unique_ptr<PresetDBFolder> createDomainFolder(int kind, int domain, const s
     }
     auto folder = std::make_unique<PresetDBFolder>(displayName, *path);
     folder->setDraggable(false);
+    return folder;
+}
+
+// A category as a folder of its tags, named after the category's label.
+std::unique_ptr<PresetFolder> createTagCategoryFolder(const KT_Tags::Description& tags, const std::string& name)
+{
+    const KT_Tags::TagGroup* category = tags.findGroupByName(name.c_str(), std::strcmp);
+    if (!category)
+        return nullptr;
+    auto folder = std::make_unique<PresetVirtualFolder>(category->label.empty() ? category->name : category->label,
+                                                        std::string("BrowserIcon-TagsFolder"));
+    for (const KT_Tags::Tag& tag : category->tags)
+        folder->addChild(std::make_unique<PresetTagFolder>(tag, false));
+    return folder;
+}
+
+// "Categories": its sub-categories as folders, or, when the vocabulary does not show them, all their tags.
+std::unique_ptr<PresetFolder> createCategoriesFolder(const KT_Tags::Description& tags)
+{
+    auto folder = std::make_unique<PresetVirtualFolder>("Categories", std::string("BrowserIcon-TagsFolder"));
+    folder->setDraggable(false);
+    const KT_Tags::TagGroup* categories = tags.findGroupByName(KT_Tags::kCategories, std::strcmp);
+    if (!categories)
+        return folder;
+    for (const KT_Tags::TagGroup* sub : tags.getSubGroups(*categories)) {
+        if (!sub || sub->name.empty())
+            continue;
+        if (tags.displaysGroups) {
+            if (auto category = createTagCategoryFolder(tags, sub->name))
+                folder->addChild(std::move(category));
+        } else {
+            for (const KT_Tags::Tag& tag : sub->tags)
+                folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
+        }
+    }
     return folder;
 }
 
@@ -220,12 +259,39 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
         folder->setExpanded(false);
         return folder;
     };
-    root->addChild(collapsed(std::make_unique<PresetSearchFolder>("Search History", database->getSearchHistory())));
-    root->addChild(collapsed(std::make_unique<PresetSearchFolder>("Saved Searches", database->getSavedSearches())));
+    root->addChild(collapsed(std::make_unique<PresetSearchFolder>(database->getSearchHistory(), 1)));
+    root->addChild(collapsed(std::make_unique<PresetSearchFolder>(database->getSavedSearches(), 0)));
     if (database->hasCachedFolderTree())
         list.handleSearchListChanged(database.get());
     root->addChild(collapsed(std::make_unique<PresetBankParentFolder>("Bank")));
+    // Mark 0 of the favourites category is junk; the others are the numbered favourites.
+    const KT_Tags::Description& tags = database->getTagsDescription();
+    const size_t marks = tags.groups.empty() || !tags.groups.front() ? 0 : tags.groups.front()->tags.size();
+    if (marks > 1) {
+        auto favourites = std::make_unique<PresetFavouriteParentFolder>();
+        favourites->setDraggable(false);
+        for (size_t mark = 1; mark < marks; ++mark)
+            favourites->addChild(std::make_unique<PresetFavouriteFolder>(int(mark)));
+        root->addChild(collapsed(std::move(favourites)));
+    }
+    root->addChild(collapsed(std::make_unique<PresetFavouriteFolder>(0)));
+    size_t categories = 0;
+    for (const auto& group : tags.groups)
+        categories += group && !group->isSubGroup() ? 1 : 0;
+    if (categories >= 2) {
+        auto tagsParent = std::make_unique<TagsParentFolder>();
+        tagsParent->setDraggable(false);
+        tagsParent->addChild(collapsed(createCategoriesFolder(tags)));
+        for (const char* name : { "Features", "Character" })
+            if (auto category = createTagCategoryFolder(tags, name)) {
+                category->setDraggable(std::string(name) == "Character");
+                tagsParent->addChild(collapsed(std::move(category)));
+            }
+        tagsParent->addChild(std::make_unique<PresetUntaggedFolder>());
+        root->addChild(collapsed(std::move(tagsParent)));
+    }
     root->addChild(collapsed(std::make_unique<PresetAuthorParentFolder>("Author")));
+    root->addChild(std::make_unique<PresetDoubleNameFolder>());
 
     PresetFolder* first = root->find("Local", true);
     if (!first)

@@ -222,6 +222,10 @@ public:
     virtual bool renameMetaDataValue(int metaDataType, const std::string& oldValue, const std::string& newValue);
     /** Sets the field of the presets at paths, in their files and database rows. */
     virtual bool setMetaDataForFiles(const std::vector<std::string>& paths, int metaDataType, const std::string& value);
+    /** Gives the presets at paths (folders descended into) the favourite mark; -1 removes it. */
+    virtual bool setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark);
+    /** Takes the tag from the presets of the rows (mode 2: database, file headers, the engine's values, views). */
+    virtual bool removeTagFromPresets(const std::vector<const PresetListItem*>& rows, int64_t tagID, int mode);
     /** Hands the current preset's author to the engine. */
     virtual void sendAuthorToAudioMan();
 

@@ -325,6 +325,19 @@ bool ModulePresetList::setMetaDataForFiles(const std::vector<std::string>& paths
     return false;
 }
 
+bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark)
+{
+    debugPrint("setFavouriteMarkForFiles: mark %d for %d paths not available", mark, int(paths.size()));
+    return false;
+}
+
+bool ModulePresetList::removeTagFromPresets(const std::vector<const PresetListItem*>& rows, int64_t tagID, int mode)
+{
+    debugPrint("removeTagFromPresets: tag %lld (mode %d) for %d presets not available", static_cast<long long>(tagID),
+               mode, int(rows.size()));
+    return false;
+}
+
 void ModulePresetList::sendAuthorToAudioMan()
 {
     debugPrint("sendAuthorToAudioMan: not available");

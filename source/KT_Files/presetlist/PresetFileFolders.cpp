@@ -108,18 +108,8 @@ void PresetFileFolder::deleteThisFolder()
 
 void PresetFileFolder::addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>*, unsigned)
 {
-    if (!menu)
-        return;
-    const bool enabled = getPresetList() && canRecycle();
-    // The entry may outlive a rebuild of the tree: it finds the folder again by its tree path.
-    ModulePresetList* list = getPresetList();
-    const std::string treePath = getTreePath();
-    menu->addAction("Move to Trash", [list, treePath] {
-            if (!list || !list->getRootFolder())
-                return;
-            if (auto* folder = dynamic_cast<PresetFileFolder*>(list->getRootFolder()->findDBPathInPresets(treePath, true)))
-                folder->deleteThisFolder();
-        })->setEnabled(enabled);
+    addFolderAction<PresetFileFolder>(menu, "Move to Trash", false, getPresetList() && canRecycle(),
+                                      [](PresetFileFolder& f) { f.deleteThisFolder(); });
 }
 
 void PresetFileFolder::handleFolderMenuItem(const std::string& text, const std::vector<std::string>&)

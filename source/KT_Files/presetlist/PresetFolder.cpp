@@ -7,6 +7,8 @@
 #include "KT_PresetQueries.h"
 #include "KT_SearchItem.h"
 #include "KT_SearchList.h"
+#include "KT_SearchQueries.h"
+#include "KT_Tags.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
 
@@ -66,6 +68,20 @@ void PresetFolder::addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>*, unsigne
 {
     if (menu)
         menu->addAction("Move to Trash", [] {})->setEnabled(false);
+}
+
+void PresetFolder::addFolderActionFor(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
+                                      std::function<void(PresetFolder&)> perform) const
+{
+    if (!menu)
+        return;
+    ModulePresetList* list = getPresetList();
+    const std::string treePath = getTreePath();
+    menu->addAction(text, raw, [list, treePath, perform] {
+            PresetFolder* root = list ? list->getRootFolder() : nullptr;
+            if (PresetFolder* folder = root ? root->findDBPathInPresets(treePath) : nullptr)
+                perform(*folder);
+        })->setEnabled(enabled);
 }
 
 std::vector<PresetFolder*> PresetFolder::getShownChildren() const
@@ -329,6 +345,18 @@ void PresetFolderWithCountInName::updateDisplayName() const
     mDisplayName = getLabel() + (mCountStale ? std::string(" (*)") : " (" + std::to_string(mCount) + ")");
 }
 
+void PresetFolderWithCountInName::updateTreePosition()
+{
+    PresetFolder::updateTreePosition();
+    markCountStale();
+}
+
+void PresetFolderWithCountInName::markCountStale()
+{
+    mDisplayName.clear();
+    mCountStale = true;
+}
+
 bool PresetFolderWithCountInName::containsPresets()
 {
     return mCount != 0 || PresetFolder::containsPresets();
@@ -353,9 +381,16 @@ PresetRootFolder::PresetRootFolder(ModulePresetList* owner)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-PresetSearchFolder::PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list)
+PresetSearchFolder::PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list, int kind)
     : PresetFolder(std::move(name))
     , mList(std::move(list))
+    , mKind(kind)
+{
+    mDraggable = false;
+}
+
+PresetSearchFolder::PresetSearchFolder(std::shared_ptr<KT_Presets::SearchList> list, int kind)
+    : PresetSearchFolder(list ? list->getFolderName() : std::string(), list, kind)
 {
 }
 
@@ -366,12 +401,48 @@ void PresetSearchFolder::rebuildItems()
         return;
     for (const auto& item : mList->getItems())
         if (item)
-            addChild(std::make_unique<PresetSearchItemFolder>(item->name, item));
+            addChild(std::make_unique<PresetSearchItemFolder>(item));
+}
+
+void PresetSearchFolder::setHidden(bool hidden)
+{
+    if (ModulePresetList* list = getPresetList()) {
+        if (mKind == 1)
+            list->setHideSearchHistoryFolder(hidden ? 1 : 0);
+        else
+            list->setHideSavedSearchesFolder(hidden ? 1 : 0);
+    }
+}
+
+bool PresetSearchFolder::isHidden() const
+{
+    const ModulePresetList* list = getPresetList();
+    return list && (mKind == 1 ? list->hideSearchHistoryFolder() : list->hideSavedSearchesFolder());
+}
+
+KT_Graphic* PresetSearchFolder::getIcon(KT_ViewMan* viewManager, bool wanted)
+{
+    if (!wanted || (mKind != 0 && mKind != 1))
+        return nullptr;
+    if (!mIcon)
+        mIcon = loadFolderIcon(viewManager, wanted, mKind == 1 ? "BrowserIcon-SearchFolder" : "BrowserIcon-SavedSearch");
+    return mIcon;
+}
+
+uint32_t PresetSearchFolder::getPresetCount()
+{
+    return mList ? uint32_t(mList->getItems().size()) : 0;
 }
 
 PresetSearchItemFolder::PresetSearchItemFolder(std::string name, std::shared_ptr<KT_Presets::SearchItem> item)
     : PresetFolderWithCountInName(std::move(name))
+    , mLabel(item ? item->name : std::string())
     , mItem(std::move(item))
+{
+}
+
+PresetSearchItemFolder::PresetSearchItemFolder(std::shared_ptr<KT_Presets::SearchItem> item)
+    : PresetSearchItemFolder(std::to_string(item ? item->ID : -1), item)
 {
 }
 
@@ -383,4 +454,75 @@ int64_t PresetSearchItemFolder::getItemID() const
 PresetSearchFolder* PresetSearchItemFolder::getSearchFolder() const
 {
     return dynamic_cast<PresetSearchFolder*>(mParent);
+}
+
+const std::string& PresetSearchItemFolder::getLabel() const
+{
+    static const std::string kAll = "all presets";
+    return mLabel.empty() ? kAll : mLabel;
+}
+
+KT_Graphic* PresetSearchItemFolder::getIcon(KT_ViewMan* viewManager, bool wanted)
+{
+    return mParent ? mParent->getIcon(viewManager, wanted) : nullptr;
+}
+
+bool PresetSearchItemFolder::canRename() const
+{
+    const PresetSearchFolder* parent = getSearchFolder();
+    return parent && parent->getKind() == 0;
+}
+
+void PresetSearchItemFolder::updateTreePosition()
+{
+    PresetFolderWithCountInName::updateTreePosition();
+    updateLabel();
+}
+
+void PresetSearchItemFolder::updateLabel()
+{
+    if (mItem && mItem->name.empty()) {
+        const ModulePresetList* list = getPresetList();
+        KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
+        if (database)
+            mLabel = mItem->toSearchText(database->getTagsDescription(), 1);
+    }
+    markCountStale();
+}
+
+std::optional<KT_Presets::BoundQuery> PresetSearchItemFolder::query(bool count) const
+{
+    ModulePresetList* list = getPresetList();
+    KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
+    if (!database || !mItem)
+        return std::nullopt;
+    const PresetFolder* root = list->getDisplayRootFolder();
+    const std::optional<int64_t> rootTag = root ? root->getTagID() : std::nullopt;
+    const KT_Tags::Description& tags = database->getTagsDescription();
+    return count ? KT_Presets::buildCountQuery(*mItem, tags, rootTag.value_or(0), rootTag.has_value(),
+                                               list->getDisplayRootPath(), list->showJunk())
+                 : KT_Presets::buildListQuery(*mItem, tags, rootTag.value_or(0), rootTag.has_value(),
+                                              list->getDisplayRootPath(), list->showJunk());
+}
+
+uint32_t PresetSearchItemFolder::getPresetCount()
+{
+    try {
+        const auto statement = query(true);
+        return statement ? queryPresetCount(*statement) : 0;
+    } catch (const std::exception& e) {
+        debugPrint("PresetSearch getPresetCount error:%s", e.what());
+        return 0;
+    }
+}
+
+std::vector<PresetListItem> PresetSearchItemFolder::getPresets()
+{
+    try {
+        const auto statement = query(false);
+        return statement ? queryPresetRows(*statement) : std::vector<PresetListItem>();
+    } catch (const std::exception& e) {
+        debugPrint("PresetSearch getPresets error:%s", e.what());
+        return {};
+    }
 }

@@ -5,6 +5,7 @@
 // tree path are computed once its parent chain reaches a root. The list keeps
 // folders by tree path and resolves them again at each use. Main thread.
 
+#include "KT_PresetQueries.h"
 #include "PresetListItem.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     PresetFolder(const PresetFolder&) = delete;
     PresetFolder& operator=(const PresetFolder&) = delete;
 
+    /** The operations a drag of the folder offers: copy and the two private ones (52). */
+    virtual int getDragOperationMask(int dragKind) const { (void)dragKind; return 52; }
     /** The extra entry of the preset selector's options menu; empty for none. */
     virtual std::string getPresetMenuItems() { return {}; }
     virtual void handlePresetMenuItem(const std::vector<const PresetListItem*>&) {}
@@ -61,6 +64,17 @@ public:
     virtual std::string getRecycleMenuItemName() const;
     /** Appends the recycle entry; the base's does nothing and is disabled. */
     virtual void addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers);
+    /** Appends an entry that, when chosen, finds the folder of this tree path again (the menu may outlive a
+        rebuild of the tree) and runs perform on it when it is of kind F. [main] */
+    template <class F>
+    void addFolderAction(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
+                         std::function<void(F&)> perform) const
+    {
+        addFolderActionFor(menu, text, raw, enabled, [perform](PresetFolder& f) {
+            if (auto* folder = dynamic_cast<F*>(&f))
+                perform(*folder);
+        });
+    }
     virtual const std::string& getTreePath() const { return mTreePath; }
     virtual std::vector<PresetFolder*> getShownChildren() const;
     /** Stores the parent; once the chain reaches a root, computes the tree position of this subtree. */
@@ -153,6 +167,8 @@ public:
     virtual bool isMissing() const { return false; }
 
 protected:
+    void addFolderActionFor(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
+                            std::function<void(PresetFolder&)> perform) const;
     /** Sorts the children by name the way the Finder orders names. */
     void sortChildrenByName();
     /** The rows of a preset statement on the list's database, sorted by name the way the Finder orders names;
@@ -183,6 +199,15 @@ public:
     void refreshCount() override;
     void updateDisplayName() const;
     int32_t getCount() const { return mCount; }
+    /** The row shows " (*)" until the list's timer counts again. */
+    void markCountStale();
+    /** The base's steps, then the count is stale. */
+    void updateTreePosition() override;
+    // What the folder lists may have changed: counted again when next shown.
+    void handleDatabaseReady() override { markCountStale(); }
+    void handleTagsChanged(bool) override { markCountStale(); }
+    void handleDisplayRootChanged() override { markCountStale(); }
+    void handlePresetListChanged() override { markCountStale(); }
 
 protected:
     mutable std::string mDisplayName;
@@ -274,32 +299,66 @@ private:
     std::string mPathCondition;
 };
 
-/** A folder holding the stored searches of one search list. */
+/** A folder holding the stored searches of one search list: kind 1 the search history, 0 the saved searches. */
 class PresetSearchFolder : public PresetFolder {
 public:
-    PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list);
+    PresetSearchFolder(std::string name, std::shared_ptr<KT_Presets::SearchList> list, int kind = 0);
+    /** Named after the list's folder name. */
+    PresetSearchFolder(std::shared_ptr<KT_Presets::SearchList> list, int kind);
     const std::shared_ptr<KT_Presets::SearchList>& getSearchList() const { return mList; }
+    int getKind() const { return mKind; }
     std::string getTypeName() const override { return "Search"; }
     /** One folder per stored search, in the list's order. */
     void rebuildItems();
     void handleDatabaseReady() override { rebuildItems(); }
     void handleSearchListChanged() override { rebuildItems(); }
+    /** "Hide Search History Folder" or "Hide Saved Searches Folder" of the list. */
+    void setHidden(bool hidden) override;
+    bool isHidden() const override;
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    /** The number of stored searches. */
+    uint32_t getPresetCount() override;
+    bool containsPresets() override { return getPresetCount() > 0; }
 
 private:
     std::shared_ptr<KT_Presets::SearchList> mList;
+    int mKind;
 };
 
-/** One stored search shown as a folder. */
+/** One stored search shown as a folder: its presets are the search's result below the display root. */
 class PresetSearchItemFolder : public PresetFolderWithCountInName {
 public:
     PresetSearchItemFolder(std::string name, std::shared_ptr<KT_Presets::SearchItem> item);
+    /** Named after the item's ID. */
+    explicit PresetSearchItemFolder(std::shared_ptr<KT_Presets::SearchItem> item);
     int64_t getItemID() const;
     /** The search it shows; kept while the folder lives, also when the list dropped it. */
     const std::shared_ptr<KT_Presets::SearchItem>& getItem() const { return mItem; }
     PresetSearchFolder* getSearchFolder() const;
     std::string getTypeName() const override { return "Search"; }
     bool canBeDisplayRoot() const override { return true; }
+    /** The item's name, else its search text; "all presets" for an empty search. */
+    const std::string& getLabel() const override;
+    const std::string& getExportName() const override { return getLabel(); }
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    bool canRename() const override;
+    bool containsPresets() override { return true; }
+    uint32_t getPresetCount() override;
+    std::vector<PresetListItem> getPresets() override;
+    void updateTreePosition() override;
+    void handleDatabaseReady() override { updateLabel(); }
+    void handleTagsChanged(bool) override { updateLabel(); }
+    void handleMetaDataChanged(int) override { updateLabel(); }
+    void handleDisplayRootChanged() override { updateLabel(); }
+    void handlePresetListChanged() override { updateLabel(); }
+    void handleSearchItemChanged() override { updateLabel(); }
+    /** Takes the label from the item again and makes the count stale. */
+    void updateLabel();
 
 private:
+    /** The statement of the search below the display root (with the root folder's tag); none without a database. */
+    std::optional<KT_Presets::BoundQuery> query(bool count) const;
+
+    std::string mLabel;
     std::shared_ptr<KT_Presets::SearchItem> mItem;
 };

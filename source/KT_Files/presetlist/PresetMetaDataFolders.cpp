@@ -82,18 +82,11 @@ std::string PresetMetaDataFolder::getRecycleMenuItemName() const
 
 void PresetMetaDataFolder::addRecycleMenuItem(KT_Menu::Menu* menu, vecT<float>*, unsigned)
 {
-    if (!menu)
-        return;
-    ModulePresetList* list = getPresetList();
-    // The action may outlive a rebuild: it finds the folder again by its tree path.
-    const std::string treePath = getTreePath();
-    menu->addAction(getRecycleMenuItemName(), true, [list, treePath] {
-            if (!list || !list->getRootFolder())
-                return;
-            if (auto* folder = dynamic_cast<PresetMetaDataFolder*>(list->getRootFolder()->findDBPathInPresets(treePath)))
-                if (folder->canRecycle())
-                    folder->clearValue();
-        })->setEnabled(list && canRecycle());
+    addFolderAction<PresetMetaDataFolder>(menu, getRecycleMenuItemName(), true, getPresetList() && canRecycle(),
+                                          [](PresetMetaDataFolder& f) {
+                                              if (f.canRecycle())
+                                                  f.clearValue();
+                                          });
 }
 
 void PresetMetaDataFolder::handleFolderMenuItem(const std::string& text, const std::vector<std::string>&)
@@ -126,12 +119,6 @@ std::vector<PresetListItem> PresetMetaDataFolder::getPresets()
         KT_Presets::presetsQuery({ mCondition, mConditionValues }, list->showJunk(), list->getDisplayRootPath()));
 }
 
-void PresetMetaDataFolder::updateTreePosition()
-{
-    PresetFolderWithCountInName::updateTreePosition();
-    markCountStale();
-}
-
 void PresetMetaDataFolder::rename(KT_ViewMan* viewManager, const std::string& newName)
 {
     if (!isValidMetaDataName(newName, viewManager))
@@ -140,11 +127,6 @@ void PresetMetaDataFolder::rename(KT_ViewMan* viewManager, const std::string& ne
         list->renameMetaDataValue(mMetaDataType, mName, newName);
 }
 
-void PresetMetaDataFolder::markCountStale()
-{
-    mDisplayName.clear();
-    mCountStale = true;
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 

@@ -26,19 +26,12 @@ public:
     void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
     uint32_t getPresetCount() override;
     std::vector<PresetListItem> getPresets() override;
-    void updateTreePosition() override;
-    void handleDatabaseReady() override { markCountStale(); }
-    void handleTagsChanged(bool) override { markCountStale(); }
-    void handleDisplayRootChanged() override { markCountStale(); }
-    void handlePresetListChanged() override { markCountStale(); }
     /** Renames the value in every preset that carries it; a name with "/" or "\" is refused with a message. */
     void rename(KT_ViewMan* viewManager, const std::string& newName) override;
     std::string getTypeName() const override { return typeName(mMetaDataType); }
 
     int getMetaDataType() const { return mMetaDataType; }
     bool isPlaceholder() const { return mName == folderName("", mMetaDataType); }
-    /** The row shows " (*)" until the list's timer counts again. */
-    void markCountStale();
 
 private:
     void clearValue();

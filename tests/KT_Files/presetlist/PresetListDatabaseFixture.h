@@ -32,6 +32,7 @@ public:
             addChild(std::make_unique<PresetSearchItemFolder>(item->name, item));
     }
     void handleSearchListChanged() override { rebuild(); }
+    void handleDatabaseReady() override { rebuild(); }
 };
 
 class PresetListDatabase : public PresetListTest {

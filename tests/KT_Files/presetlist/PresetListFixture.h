@@ -113,6 +113,22 @@ public:
         return true;
     }
     void sendAuthorToAudioMan() override { ++authorsSent; }
+    bool removeTagFromPresets(const std::vector<const PresetListItem*>& rows, int64_t tagID, int mode) override
+    {
+        std::string call = "untag " + std::to_string(tagID) + " mode " + std::to_string(mode);
+        for (const PresetListItem* row : rows)
+            call += " " + row->getName();
+        metaDataCalls.push_back(call);
+        return true;
+    }
+    bool setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark) override
+    {
+        std::string call = "mark " + std::to_string(mark);
+        for (const std::string& path : paths)
+            call += " " + path;
+        metaDataCalls.push_back(call);
+        return true;
+    }
     /** The list's own rewrite, which the recording above replaces. */
     bool rewriteForReal(int64_t presetID) { return ModulePresetList::rewritePresetMetaData(presetID); }
 

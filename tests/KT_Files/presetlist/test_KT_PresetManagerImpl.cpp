@@ -22,6 +22,7 @@ protected:
         viewMan->setPath(KT_ViewMan::kPathScripts, home.path() + "/Scripts");
         write(fs::path(home.path()) / "Scripts" / (sub() + "_Presets.tags"),
               "Favourites: 4\nCategories:\n'Bass: Synth Bass, Sub Bass'\n");
+        write(fs::path(home.path()) / "Scripts" / (sub() + ".nksmap"), "Synth\nNKSVersion=1.5\n");
         manager = std::make_unique<KT_PresetManagerImpl>();
     }
     void TearDown() override
@@ -60,7 +61,15 @@ TEST_F(PresetManager, PresetsGetTheirFoldersAndOneSharedDatabase)
     productFolder(1, 0);
     ModulePresetList& list = make("Presets");
     EXPECT_EQ(childNames(*list.getRootFolder()),
-              (std::vector<std::string> { "Local", "User", "Search History", "Saved Searches", "Bank", "Author" }));
+              (std::vector<std::string> { "Local", "User", "Search History", "Saved Searches", "Bank", "Favourites", "Junk",
+                                          "Tags", "Author", "Duplicate Names" }));
+    PresetFolder* tags = list.getRootFolder()->find("Tags");
+    EXPECT_EQ(childNames(*tags), (std::vector<std::string> { "Categories", "[no Tags]" }));
+    const auto bass = childNames(*tags->find("Bass"));
+    EXPECT_NE(std::find(bass.begin(), bass.end(), "Synth Bass"), bass.end()) << "one folder per tag of the category";
+    EXPECT_FALSE(tags->canStartDrag(0));
+    EXPECT_EQ(childNames(*list.getRootFolder()->find("Favourites")),
+              (std::vector<std::string> { "Favourite 1", "Favourite 2", "Favourite 3" }));
     EXPECT_EQ(selected(list), "/Local");
     EXPECT_EQ(list.getMaxNameLength(), 64u);
     ASSERT_EQ(manager->getDatabases().size(), 1u);
@@ -69,7 +78,16 @@ TEST_F(PresetManager, PresetsGetTheirFoldersAndOneSharedDatabase)
 
     ModulePresetList& second = make("Presets");
     EXPECT_EQ(manager->getDatabases().size(), 1u) << "a second editor shares the database";
-    EXPECT_EQ(childNames(*second.getRootFolder()).size(), 6u);
+    EXPECT_EQ(childNames(*second.getRootFolder()).size(), 10u);
+}
+
+TEST_F(PresetManager, OnlyTheFavouritesCategoryGivesNoTagsFolder)
+{
+    productFolder(1, 1);
+    write(fs::path(home.path()) / "Scripts" / (sub() + "_Presets.tags"), "Favourites: 4\n");
+    ModulePresetList& list = make("Presets");
+    EXPECT_EQ(list.getRootFolder()->find("Tags"), nullptr);
+    EXPECT_TRUE(list.getRootFolder()->find("Duplicate Names"));
 }
 
 TEST_F(PresetManager, ALoneLegacyDatabaseIsRenamed)

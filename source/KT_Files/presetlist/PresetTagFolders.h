@@ -1,0 +1,81 @@
+#pragma once
+// The folders of the tag vocabulary: "Tags" with one virtual folder per
+// category holding one folder per tag, "[no Tags]" for presets without
+// category tags and "Duplicate Names" for presets whose name occurs more than
+// once. Main thread.
+
+#include "PresetFolder.h"
+
+namespace KT_Tags {
+struct Tag;
+}
+
+/** A folder standing for a group of other folders, with an optional icon. */
+class PresetVirtualFolder : public PresetFolder {
+public:
+    PresetVirtualFolder(std::string name, std::optional<std::string> iconName);
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    std::string getTypeName() const override { return ""; }
+
+private:
+    std::optional<std::string> mIconName;
+};
+
+/** "Tags": follows the list's "Hide Tags Folder". */
+class TagsParentFolder : public PresetVirtualFolder {
+public:
+    TagsParentFolder();
+    void setHidden(bool hidden) override;
+    bool isHidden() const override;
+};
+
+/** The presets carrying one tag. */
+class PresetTagFolder : public PresetFolderWithCountInName {
+public:
+    PresetTagFolder(int64_t tagID, std::string name);
+    /** Named after the tag's display name when displayName, else after its name. */
+    PresetTagFolder(const KT_Tags::Tag& tag, bool displayName);
+    /** "Remove Tag '{tagName}'" with the folder's name, translated. */
+    std::string getPresetMenuItems() override;
+    /** Takes the tag from the rows through the list. */
+    void handlePresetMenuItem(const std::vector<const PresetListItem*>& rows) override;
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    /** Only the children that hold presets. */
+    std::vector<PresetFolder*> getShownChildren() const override;
+    uint32_t getPresetCount() override;
+    std::vector<PresetListItem> getPresets() override;
+    std::optional<int64_t> getTagID() const override { return mTagID; }
+    std::string getTypeName() const override { return "Tag"; }
+
+private:
+    int64_t mTagID;
+};
+
+/** "[no Tags]": presets without tags of the categories after the first. */
+class PresetUntaggedFolder : public PresetFolderWithCountInName {
+public:
+    PresetUntaggedFolder();
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    uint32_t getPresetCount() override;
+    std::vector<PresetListItem> getPresets() override;
+    std::string getTypeName() const override { return "Untagged"; }
+};
+
+/** "Duplicate Names": presets whose name occurs more than once; follows "Hide Duplicate Names Folder". */
+class PresetDoubleNameFolder : public PresetFolderWithCountInName {
+public:
+    PresetDoubleNameFolder();
+    void setHidden(bool hidden) override;
+    bool isHidden() const override;
+    KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
+    uint32_t getPresetCount() override;
+    std::vector<PresetListItem> getPresets() override;
+    /** Tags do not change names. */
+    void handleTagsChanged(bool) override {}
+    /** Counted again when preset names change (4). */
+    void handleMetaDataChanged(int kind) override;
+    std::string getTypeName() const override { return "Double Names"; }
+
+private:
+    std::optional<std::string> limit() const;
+};

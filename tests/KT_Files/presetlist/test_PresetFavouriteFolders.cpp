@@ -1,0 +1,106 @@
+#include "PresetListDatabaseFixture.h"
+
+#include "KT_MultiFrameGraphic.h"
+#include "KT_Menu.h"
+#include "PresetFavouriteFolders.h"
+
+using namespace kt_test;
+
+namespace {
+
+// Sub (in /Local/Bass) carries favourite 2 and Rhodes (in /Local/Keys) is junk.
+class FavouriteFolders : public PresetListDatabase {
+protected:
+    PresetFavouriteParentFolder* favourites = nullptr;
+    PresetFavouriteFolder* junk = nullptr;
+
+    void SetUp() override
+    {
+        PresetListDatabase::SetUp();
+        db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Bass/Sub.z2i").string()), 2);
+        db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 0);
+        makeList();
+        PresetRootFolder* root = list->getRootFolder();
+        favourites = static_cast<PresetFavouriteParentFolder*>(root->addChild(std::make_unique<PresetFavouriteParentFolder>()));
+        for (int mark = 1; mark < 4; ++mark)
+            favourites->addChild(std::make_unique<PresetFavouriteFolder>(mark));
+        junk = static_cast<PresetFavouriteFolder*>(root->addChild(std::make_unique<PresetFavouriteFolder>(0)));
+    }
+    PresetFavouriteFolder* mark(int n) { return static_cast<PresetFavouriteFolder*>(favourites->getChildren()[size_t(n - 1)].get()); }
+};
+
+} // namespace
+
+TEST_F(FavouriteFolders, MarkFoldersCountAndListTheirPresetsBelowTheDisplayRoot)
+{
+    EXPECT_EQ(childNames(*favourites), (std::vector<std::string> { "Favourite 1", "Favourite 2", "Favourite 3" }));
+    EXPECT_EQ(junk->getName(), "Junk");
+    EXPECT_EQ(mark(2)->getDisplayName(), "Favourite 2 (*)");
+    mark(2)->refreshCount();
+    EXPECT_EQ(mark(2)->getDisplayName(), "Favourite 2 (1)");
+    ASSERT_EQ(mark(2)->getPresets().size(), 1u);
+    EXPECT_EQ(mark(2)->getPresets()[0].getName(), "Sub");
+    EXPECT_EQ(mark(1)->getPresetCount(), 0u);
+    EXPECT_EQ(junk->getPresetCount(), 1u) << "junk is counted whatever ShowJunk says";
+    EXPECT_EQ(mark(2)->getTagID(), std::optional<int64_t>(2));
+
+    list->setDisplayRootFolder(folder("/Local/Keys"), false);
+    list->getRootFolder()->forEachFolder([](PresetFolder& f) { f.handleDisplayRootChanged(); });
+    EXPECT_EQ(mark(2)->getDisplayName(), "Favourite 2 (*)") << "a new display root makes the count stale";
+    EXPECT_EQ(mark(2)->getPresetCount(), 0u);
+    EXPECT_EQ(junk->getPresetCount(), 1u);
+
+    list->setDatabase(nullptr);
+    EXPECT_EQ(junk->getPresetCount(), 0u);
+    EXPECT_TRUE(junk->getPresets().empty());
+}
+
+TEST_F(FavouriteFolders, HidingDraggingAndRemovingMarks)
+{
+    junk->setHidden(true);
+    EXPECT_TRUE(list->hideJunkFolder());
+    EXPECT_TRUE(junk->isHidden());
+    mark(3)->setHidden(true);
+    EXPECT_TRUE(mark(3)->isHidden());
+    EXPECT_FALSE(list->hideFavouritesFolder()) << "another mark keeps its own flag";
+    favourites->setHidden(true);
+    EXPECT_TRUE(list->hideFavouritesFolder());
+
+    EXPECT_FALSE(favourites->canStartDrag(0));
+    EXPECT_FALSE(favourites->canStartDrag(8));
+    EXPECT_TRUE(favourites->canStartDrag(1 | 8));
+    EXPECT_EQ(favourites->getDragOperationMask(0), 5);
+    EXPECT_EQ(mark(2)->getDragOperationMask(0), 52);
+    EXPECT_EQ(mark(2)->getDragOperationMask(2), 5);
+
+    KT_Menu::Menu menu;
+    mark(2)->addRecycleMenuItem(&menu, nullptr, 0);
+    auto& action = static_cast<KT_Menu::Action&>(*menu.getEntries().front());
+    EXPECT_EQ(action.getText(), "Remove All Favourite 2 Marks");
+    EXPECT_TRUE(action.isEnabled());
+    action.trigger();
+    const std::string sub = (presets / "Local/Bass/Sub.z2i").string();
+    EXPECT_EQ(list->metaDataCalls, (std::vector<std::string> { "mark -1 " + sub }));
+    mark(2)->handleFolderMenuItem("Remove All Favourite 3 Marks", {});
+    mark(2)->handleFolderMenuItem(mark(2)->getRecycleMenuItemName(), {});
+    EXPECT_EQ(list->metaDataCalls, (std::vector<std::string> { "mark -1 " + sub, "mark -1 " + sub }));
+}
+
+TEST_F(FavouriteFolders, TheMarkIconPrefersSvgThenUpperCaseThenTheBareName)
+{
+    auto graphic = [&](const char* name) {
+        auto* g = new KT_MultiFrameGraphic(viewMan.get(), 0);
+        g->setName(name);
+        viewMan->addGraphic(g);
+        return g;
+    };
+    EXPECT_EQ(KT_Presets::favouriteIcon(5, viewMan.get()), nullptr);
+    KT_Graphic* bare = graphic("FavIcon-5");
+    EXPECT_EQ(KT_Presets::favouriteIcon(5, viewMan.get()), bare);
+    KT_Graphic* upper = graphic("FavIcon-5.SVG");
+    EXPECT_EQ(KT_Presets::favouriteIcon(5, viewMan.get()), upper);
+    KT_Graphic* svg = graphic("FavIcon-5.svg");
+    EXPECT_EQ(KT_Presets::favouriteIcon(5, viewMan.get()), svg);
+    KT_Graphic* junkIcon = graphic("JunkIcon");
+    EXPECT_EQ(junk->getIcon(viewMan.get(), false), junkIcon) << "a mark's icon is drawn even when icons are not wanted";
+}

@@ -75,23 +75,6 @@ protected:
             k->mouseUp({ 14, 14 }, 0);
         return k->getSwitchValue();
     }
-    /** The texts and flags of the menu that pops up during the call; nothing is chosen unless named. */
-    std::vector<std::pair<std::string, int>> menuOf(const std::function<void()>& open, const char* choose = nullptr)
-    {
-        std::vector<std::pair<std::string, int>> entries;
-        viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
-            int chosen = -1;
-            for (size_t i = 0; i < items.size(); ++i) {
-                entries.emplace_back(items[i].text ? items[i].text : "", items[i].flags);
-                if (choose && items[i].text && std::strcmp(items[i].text, choose) == 0)
-                    chosen = int(i);
-            }
-            return chosen;
-        });
-        open();
-        viewMan->setMenuChooser({});
-        return entries;
-    }
     static bool has(const std::vector<std::pair<std::string, int>>& entries, const std::string& text)
     {
         for (const auto& e : entries)

@@ -4,8 +4,8 @@
 // writes them), with the fonts of a Fonts folder, and paints the tree through
 // the off-screen platform context.
 //
-//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave]
+//   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|buttons|
+//               steps|splinewave]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -28,7 +28,8 @@
 // --edit puts the editor in edit mode and selects the named control (the
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // --group display draws meters, a wavetable selector and a hotspot over the
-// headless test engine (KtDisplayGroup.h); --group splinewave the spline wave
+// headless test engine (KtDisplayGroup.h); --group buttons radio, lit and push
+// buttons and parameter displays over it (KtButtonGroup.h); --group splinewave the spline wave
 // editor's four humps (KtSplineWaveSample.h).
 // The fonts default to the system's DejaVu folder.
 
@@ -52,6 +53,7 @@
 #include "KtCurveModeSample.h"
 #include "KtCurveSelectSample.h"
 #include "KtFilterSample.h"
+#include "KtButtonGroup.h"
 #include "KtDisplayGroup.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
@@ -225,7 +227,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|buttons|steps|splinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -256,7 +258,7 @@ int main(int argc, char** argv)
         else if (arg == "--group"
             && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
-                || std::string(value) == "display"
+                || std::string(value) == "display" || std::string(value) == "buttons"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
                 || std::string(value) == "curveselect"))
             group = value;
@@ -280,13 +282,14 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
-    if (group == "display") {
-        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+    if (group == "display" || group == "buttons") {
+        const bool buttons = group == "buttons";
+        const auto build = [&fonts, buttons](KT_Headless_ViewMan& viewMan) {
             viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtDisplayGroup::build(viewMan);
+            buttons ? KtButtonGroup::build(viewMan) : KtDisplayGroup::build(viewMan);
         };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtDisplayGroup::kWidth,
-                sizeGiven ? height : KtDisplayGroup::kHeight, build))
+        if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
+                sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -77,6 +77,10 @@ KT_View_Button::~KT_View_Button()
         setTimerClient(false);
 }
 
+KT_View_Pane* KT_View_Button::getClientPane() const { return mClientPane.get(); }
+
+void KT_View_Button::setClientPane(KT_View_Pane* pane) { mClientPane.reset(pane); }
+
 void KT_View_Button::registerType()
 {
     KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<KT_View_Button>, int(sizeof(KT_View_Button)), 26,

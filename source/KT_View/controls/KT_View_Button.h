@@ -98,8 +98,8 @@ public:
     void setMaster(KT_View_Button* master) { mMaster.reset(master); }
     KT_View_Button* getMaster() const { return mMaster.get(); }
     void setMasterFlag(bool on) { mIsMaster = on; }
-    KT_View_Pane* getClientPane() const { return mClientPane.get(); }
-    void setClientPane(KT_View_Pane* pane) { mClientPane.reset(pane); }
+    KT_View_Pane* getClientPane() const;
+    void setClientPane(KT_View_Pane* pane);
     const char* getOnText() const { return mOnText; }
     const char* getOffText() const { return mOffText; }
     const std::vector<std::string>& getValueNames() const { return mValueNames; }

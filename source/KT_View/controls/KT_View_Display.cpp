@@ -111,14 +111,19 @@ KT_View_Display::KT_View_Display(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 KT_View_Display::~KT_View_Display()
 {
+    // A display going away mid-drag (the editor closing) leaves the on-top list; the tree may be half gone,
+    // so the overlay panes are left as they are.
     if (mBeamActive && mView) {
-        hideOverlayPanes(mHiddenOverlays, false, mView);
         mView->removeOnTop(this);
         sBeamTarget.reset();
     }
     if (isTimerClient())
         setTimerClient(false);
 }
+
+KT_View_Pane* KT_View_Display::getClientPane() const { return mClientPane.get(); }
+
+void KT_View_Display::setClientPane(KT_View_Pane* pane) { mClientPane.reset(pane); }
 
 void KT_View_Display::registerType()
 {

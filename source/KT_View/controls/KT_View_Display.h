@@ -113,8 +113,8 @@ public:
     bool isIterating() const { return mIterate; }
     bool isBeamActive() const { return mBeamActive; }
     const std::vector<std::string>& getValueNames() const { return mValueNames; }
-    KT_View_Pane* getClientPane() const { return mClientPane.get(); }
-    void setClientPane(KT_View_Pane* pane) { mClientPane.reset(pane); }
+    KT_View_Pane* getClientPane() const;
+    void setClientPane(KT_View_Pane* pane);
     /** The control the beam would assign to; shared by all displays. */
     static KT_ViewControl* getBeamTarget() { return sBeamTarget.get(); }
     static const KT_Rect& getBeamRect() { return sBeamRect; }

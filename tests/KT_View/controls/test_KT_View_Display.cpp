@@ -87,20 +87,6 @@ public:
     }
 };
 
-/** Names the values of "Int" from a list; values past its end keep their numbers. */
-class NamingInterface : public KT_Headless_View_Interface {
-public:
-    using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override
-    {
-        const KT_parameter* p = findParameter("Test", "Int");
-        if (p && index == p->ParamID && value && value->intValue >= 0 && value->intValue < int(names.size()))
-            return KT_ValueToString::Result(names[size_t(value->intValue)].c_str(), "");
-        return KT_Headless_View_Interface::getValueString(index, value, flags);
-    }
-    std::vector<std::string> names;
-};
-
 /** Records the frame positions it is drawn at. */
 class FrameGraphic : public KT_Graphic {
 public:

@@ -13,20 +13,6 @@
 
 namespace {
 
-/** Names the values of "Int" from a list; values past its end keep their numbers. */
-class NamingInterface : public KT_Headless_View_Interface {
-public:
-    using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override
-    {
-        const KT_parameter* p = findParameter("Test", "Int");
-        if (p && index == p->ParamID && value && value->intValue >= 0 && value->intValue < int(names.size()))
-            return KT_ValueToString::Result(names[size_t(value->intValue)].c_str(), "");
-        return KT_Headless_View_Interface::getValueString(index, value, flags);
-    }
-    std::vector<std::string> names { "Sine", "Saw", "Square", "Noise" };
-};
-
 /** Records the frame positions it is drawn at, with the context's blend mode then. */
 class FrameGraphic : public KT_Graphic {
 public:
@@ -46,6 +32,7 @@ protected:
         ViewFixture::SetUp();
         viewMan.reset();
         naming = new NamingInterface(engine.get());
+        naming->names = { "Sine", "Saw", "Square", "Noise" };
         viewInterface.reset(naming);
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
     }

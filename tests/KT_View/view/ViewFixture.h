@@ -7,6 +7,7 @@
 #include "KT_Headless_ViewMan.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ViewControl.h"
+#include "KT_ValueToString.h"
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
@@ -70,6 +71,20 @@ public:
     bool acceptClick = true;
     std::vector<std::pair<int, float>> heard;
     KT_MenuTable* valueNames = nullptr;
+};
+
+/** Names the values of "Int" from a list; values past its end keep their numbers. */
+class NamingInterface : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override
+    {
+        const KT_parameter* p = findParameter("Test", "Int");
+        if (p && index == p->ParamID && value && value->intValue >= 0 && value->intValue < int(names.size()))
+            return KT_ValueToString::Result(names[size_t(value->intValue)].c_str(), "");
+        return KT_Headless_View_Interface::getValueString(index, value, flags);
+    }
+    std::vector<std::string> names;
 };
 
 /** A test control of that class the UI editor can copy: its creator makes another one. */

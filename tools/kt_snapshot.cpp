@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -38,6 +38,8 @@
 // frames (KtMultiDataGraphSample.h); --group metaxy two meta XY pads in the pan-and-width and
 // grab displays (KtMetaXYSample.h); --group eq both EQ views with curves and handles
 // (KtEQViewsSample.h).
+// --group buttons radio, lit and push buttons and parameter displays over it
+// (KtButtonGroup.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -61,6 +63,7 @@
 #include "KtCurveSelectSample.h"
 #include "KtFilterSample.h"
 #include "KtPaneSample.h"
+#include "KtButtonGroup.h"
 #include "KtDisplayGroup.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
@@ -239,7 +242,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -270,7 +273,7 @@ int main(int argc, char** argv)
         else if (arg == "--group"
             && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
-                || std::string(value) == "display"
+                || std::string(value) == "display" || std::string(value) == "buttons"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
                 || std::string(value) == "curveselect" || std::string(value) == "panes"
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
@@ -297,13 +300,14 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
-    if (group == "display") {
-        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+    if (group == "display" || group == "buttons") {
+        const bool buttons = group == "buttons";
+        const auto build = [&fonts, buttons](KT_Headless_ViewMan& viewMan) {
             viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtDisplayGroup::build(viewMan);
+            buttons ? KtButtonGroup::build(viewMan) : KtDisplayGroup::build(viewMan);
         };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtDisplayGroup::kWidth,
-                sizeGiven ? height : KtDisplayGroup::kHeight, build))
+        if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
+                sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

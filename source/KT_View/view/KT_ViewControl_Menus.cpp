@@ -12,6 +12,7 @@
 #include "KT_ObjectHost.h"
 #include "KT_UndoObject.h"
 #include "KT_ValueToString.h"
+#include "KT_ViewControlVisit.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "KT_View_Pane.h"
@@ -312,20 +313,28 @@ void KT_ViewControl::addMetaAssignMenu(KT_Menu::Menu* menu)
 
 void KT_ViewControl::addAttachPaneMenu(KT_Menu::Menu* menu, KT_View_Pane** target)
 {
-    if (!menu || !target)
+    if (!target)
+        return;
+    addAttachPaneActions(this, menu, [target](KT_View_Pane* pane) { *target = pane; }, *target);
+}
+
+void addAttachPaneActions(KT_ViewControl* control, KT_Menu::Menu* menu,
+    const std::function<void(KT_View_Pane*)>& choose, KT_View_Pane* current)
+{
+    if (!menu || !control)
         return;
     KT_Menu::Menu* sub = menu->addSubMenu("Attach Pane", true);
-    if (!host)
+    if (!control->host)
         return;
-    for (int i = 0; i < host->getCount(); ++i) {
-        auto* pane = dynamic_cast<KT_View_Pane*>(host->getEntries()[i].object);
-        if (!pane || pane == static_cast<KT_ViewControl*>(this) || pane->isDisposed() || pane->getNumLayers() <= 1)
+    for (int i = 0; i < control->host->getCount(); ++i) {
+        auto* pane = dynamic_cast<KT_View_Pane*>(control->host->getEntries()[i].object);
+        if (!pane || pane == control || pane->isDisposed() || pane->getNumLayers() <= 1)
             continue;
-        KT_Menu::Action* action = sub->addAction(pane->getName(), true, [this, pane, target] {
-            *target = pane;
-            invalidate();
+        KT_Menu::Action* action = sub->addAction(pane->getName(), true, [control, pane, choose] {
+            choose(pane);
+            control->invalidate();
         });
-        action->setChecked(*target == pane);
+        action->setChecked(current == pane);
     }
 }
 

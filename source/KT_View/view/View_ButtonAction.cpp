@@ -1,6 +1,7 @@
 #include "View_ButtonAction.h"
 
 #include "KT_Log.h"
+#include "KT_Menu.h"
 #include "KT_ViewControl.h"
 #include "KT_ViewControlVisit.h"
 #include "KT_ViewMan.h"
@@ -85,10 +86,11 @@ void View_ButtonActionClient::addButtonAction(View_ButtonAction* action)
         mBound.push_back(action);
 }
 
-void View_ButtonActionClient::performButtonActions(KT_ViewMan* viewMan)
+std::vector<View_ButtonAction*> View_ButtonActionClient::liveActions(KT_ViewMan* viewMan)
 {
-    // A provider owns its actions and may have been deleted meanwhile (the UI editor removes controls), so
-    // an action is only called while a provider of the tree still hands it out.
+    // A provider owns its actions and may have been deleted meanwhile (the UI editor removes controls, a
+    // skin reload replaces them all), so an action is only touched while a provider of the tree still
+    // hands it out.
     std::vector<View_ButtonAction*> held;
     visitViewControls(viewMan ? viewMan->getRootControl() : nullptr, [&](KT_ViewControl* control) {
         if (View_AbstractButtonActionProvider* provider = control->getButtonActionProvider())
@@ -105,6 +107,107 @@ void View_ButtonActionClient::performButtonActions(KT_ViewMan* viewMan)
         kept.push_back(action);
     }
     mBound = kept;
-    for (View_ButtonAction* action : kept)
+    return kept;
+}
+
+void View_ButtonActionClient::performButtonActions(KT_ViewMan* viewMan)
+{
+    for (View_ButtonAction* action : liveActions(viewMan))
         action->perform();
+}
+
+bool View_ButtonActionClient::isBound(const View_ButtonAction* action) const
+{
+    return std::find(mBound.begin(), mBound.end(), action) != mBound.end();
+}
+
+void View_ButtonActionClient::toggleButtonAction(View_ButtonAction* action, KT_ViewMan* viewMan)
+{
+    if (!action)
+        return;
+    liveActions(viewMan);
+    auto found = std::find(mBound.begin(), mBound.end(), action);
+    if (found != mBound.end())
+        mBound.erase(found);
+    else
+        addButtonAction(action);
+}
+
+void View_ButtonActionClient::writeButtonActions(std::FILE* file, KT_ViewMan* viewMan)
+{
+    if (!file)
+        return;
+    for (View_ButtonAction* action : liveActions(viewMan)) {
+        View_AbstractButtonActionProvider* provider = action->getProvider();
+        const char* providerName = provider ? provider->getProviderName() : "";
+        const std::string& actionName = action->getName();
+        if (std::strstr(providerName, "->") || actionName.find("->") != std::string::npos) {
+            debugPrint("ERROR! And the lord said: You shall not use \"->\" in your action or control names for that "
+                       "will be see as a separator in the script file! Now go forth and multiply..");
+            debugPrint("provider: %s", providerName);
+            debugPrint("provider: %s", actionName.c_str());
+            continue;
+        }
+        const char* client = getClientName();
+        std::fprintf(file, "\nPROPERTY control='%s' name='buttonAction' id='0' value='%s->%s'", client ? client : "",
+            providerName, actionName.c_str());
+    }
+}
+
+std::vector<View_ButtonAction*> View_ButtonActionClient::listOfferedActions(KT_ViewMan* viewMan)
+{
+    std::vector<View_ButtonAction*> listed;
+    const char* clientName = getClientName();
+    visitViewControls(viewMan ? viewMan->getRootControl() : nullptr, [&](KT_ViewControl* control) {
+        View_AbstractButtonActionProvider* provider = control->getButtonActionProvider();
+        if (!provider)
+            return;
+        const char* providerName = provider->getProviderName();
+        if (clientName && providerName && std::strcmp(providerName, clientName) == 0)
+            return;
+        std::vector<View_ButtonAction*> actions;
+        provider->getButtonActions(actions);
+        for (View_ButtonAction* action : actions) {
+            const bool duplicate = std::any_of(listed.begin(), listed.end(), [&](View_ButtonAction* other) {
+                if (other->getName() != action->getName())
+                    return false;
+                View_AbstractButtonActionProvider* a = action->getProvider();
+                View_AbstractButtonActionProvider* b = other->getProvider();
+                if (!a || !b)
+                    return a == b;
+                if (action->isByType() && std::strcmp(a->getProviderType(), b->getProviderType()) == 0)
+                    return true;
+                return std::strcmp(a->getProviderName(), b->getProviderName()) == 0;
+            });
+            if (duplicate)
+                continue;
+            listed.push_back(action);
+            action->setName(action->getName());
+        }
+    });
+    return listed;
+}
+
+void View_ButtonActionClient::addButtonActionsMenu(KT_Menu::Menu* menu, KT_ViewMan* viewMan)
+{
+    KT_Menu::Menu* sub = menu ? menu->addSubMenu("Button Actions", true) : nullptr;
+    if (!sub)
+        return;
+    liveActions(viewMan);
+    for (View_ButtonAction* action : listOfferedActions(viewMan)) {
+        sub->addAction(action->getId(), true, [this, action, viewMan] { toggleButtonAction(action, viewMan); })
+            ->setChecked(isBound(action));
+    }
+}
+
+void View_ButtonActionClient::addButtonActionsMenuItems(KT_ViewMan* viewMan, int itemId)
+{
+    if (!viewMan)
+        return;
+    const int sub = viewMan->addSubMenu(0, "Button Actions", nullptr, false);
+    liveActions(viewMan);
+    for (View_ButtonAction* action : listOfferedActions(viewMan))
+        viewMan->addMenuItem(sub, itemId, action->getId().c_str(), nullptr,
+            KT_ViewMan::kFlagCopyText | (isBound(action) ? KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagChecked : 0),
+            action);
 }

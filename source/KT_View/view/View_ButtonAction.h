@@ -4,12 +4,16 @@
 // in its setup script ("buttonAction" = "<control>-><action>") and performs
 // every action of that name when pressed. Main thread only.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 class KT_ViewMan;
 class View_AbstractButtonActionProvider;
+namespace KT_Menu {
+class Menu;
+}
 
 /** One named operation of a provider control; owned by its provider. */
 class View_ButtonAction {
@@ -76,8 +80,24 @@ public:
         every action of its provider with that name. A value without "->" or a control that is not found
         is logged and binds nothing; the value is kept either way. [main] */
     void setButtonActionProperty(KT_ViewMan* viewMan, const char* value);
-    /** Binds one more action. [main] */
-    void addButtonAction(View_ButtonAction* action);
+    /** The owning control's name. [main] */
+    virtual const char* getClientName() = 0;
+    /** Binds one more action (duplicates are kept). [main] */
+    virtual void addButtonAction(View_ButtonAction* action);
+    /** Unbinds the first binding of the action when it is bound, else binds it at the end. [main] */
+    void toggleButtonAction(View_ButtonAction* action, KT_ViewMan* viewMan);
+    /** Writes one "buttonAction" line per bound action that a control of the tree still offers; an action
+        or provider name holding "->" cannot be read back and is logged and left out. [main] */
+    void writeButtonActions(std::FILE* file, KT_ViewMan* viewMan);
+    /** The actions of every provider of the tree but the one named like this client (depth first, children
+        before following siblings), each listed once, their full ids rebuilt. [main] */
+    std::vector<View_ButtonAction*> listOfferedActions(KT_ViewMan* viewMan);
+    /** The "Button Actions" submenu of a menu model: one checkable item per offered action (its full id),
+        checked while bound; choosing one toggles it. [main] */
+    void addButtonActionsMenu(KT_Menu::Menu* menu, KT_ViewMan* viewMan);
+    /** The same submenu in the view manager's numbered menu 0: items with the id, the action as data,
+        checkable and checked while bound. [main] */
+    void addButtonActionsMenuItems(KT_ViewMan* viewMan, int itemId);
     /** Performs the bound actions in binding order; an action that no provider control of the tree hands
         out any more (its provider was deleted) is dropped with a log line instead. [main] */
     void performButtonActions(KT_ViewMan* viewMan);
@@ -91,6 +111,10 @@ public:
     const std::string& getActionName() const { return mActionName; }
 
 private:
+    /** The bound actions a provider of the tree still offers; the rest are dropped with a log line. */
+    std::vector<View_ButtonAction*> liveActions(KT_ViewMan* viewMan);
+    bool isBound(const View_ButtonAction* action) const;
+
     std::string mProperty;
     std::string mProviderName;
     std::string mActionName;

@@ -4,6 +4,7 @@
 #include "GoldenImage.h"
 #include "KT_CG_Context.h"
 #include "KT_FontControl.h"
+#include "KtButtonGroup.h"
 #include "KtDisplayGroup.h"
 
 #include "ViewFixture.h"
@@ -50,4 +51,17 @@ TEST_F(DisplayGroup, MetersSelectorAndHotspot)
     context.fillRect({ 0, 0, float(w), float(h) });
     viewMan->getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
     EXPECT_TRUE(matchesGolden(context, (testData() / "data" / "golden" / "display_group.png").string()));
+}
+
+// Radio buttons under a master, lit and unlit buttons, value, source and reference displays and a display
+// drawing a graphic: the group kt_snapshot --group buttons writes.
+TEST_F(DisplayGroup, ButtonsAndParameterDisplays)
+{
+    KtButtonGroup::build(*viewMan);
+    const int w = KtButtonGroup::kWidth, h = KtButtonGroup::kHeight;
+    KT_CG_Context context(w, h);
+    context.setColourRGBA(1, 1, 1, 1);
+    context.fillRect({ 0, 0, float(w), float(h) });
+    viewMan->getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
+    EXPECT_TRUE(matchesGolden(context, (testData() / "data" / "golden" / "button_group.png").string()));
 }

@@ -13,20 +13,6 @@
 
 namespace {
 
-/** Names the values of "Int" from a list; values past its end keep their numbers. */
-class NamingInterface : public KT_Headless_View_Interface {
-public:
-    using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override
-    {
-        const KT_parameter* p = findParameter("Test", "Int");
-        if (p && index == p->ParamID && value && value->intValue >= 0 && value->intValue < int(names.size()))
-            return KT_ValueToString::Result(names[size_t(value->intValue)].c_str(), "");
-        return KT_Headless_View_Interface::getValueString(index, value, flags);
-    }
-    std::vector<std::string> names { "Sine", "Saw", "Square", "Noise" };
-};
-
 /** Records the frame positions it is drawn at, with the context's blend mode then. */
 class FrameGraphic : public KT_Graphic {
 public:
@@ -46,6 +32,7 @@ protected:
         ViewFixture::SetUp();
         viewMan.reset();
         naming = new NamingInterface(engine.get());
+        naming->names = { "Sine", "Saw", "Square", "Noise" };
         viewInterface.reset(naming);
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
     }
@@ -74,23 +61,6 @@ protected:
         if (release)
             k->mouseUp({ 14, 14 }, 0);
         return k->getSwitchValue();
-    }
-    /** The texts and flags of the menu that pops up during the call; nothing is chosen unless named. */
-    std::vector<std::pair<std::string, int>> menuOf(const std::function<void()>& open, const char* choose = nullptr)
-    {
-        std::vector<std::pair<std::string, int>> entries;
-        viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
-            int chosen = -1;
-            for (size_t i = 0; i < items.size(); ++i) {
-                entries.emplace_back(items[i].text ? items[i].text : "", items[i].flags);
-                if (choose && items[i].text && std::strcmp(items[i].text, choose) == 0)
-                    chosen = int(i);
-            }
-            return chosen;
-        });
-        open();
-        viewMan->setMenuChooser({});
-        return entries;
     }
     static bool has(const std::vector<std::pair<std::string, int>>& entries, const std::string& text)
     {

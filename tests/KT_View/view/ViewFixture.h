@@ -7,6 +7,7 @@
 #include "KT_Headless_ViewMan.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ViewControl.h"
+#include "KT_ValueToString.h"
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,20 @@ public:
     bool acceptClick = true;
     std::vector<std::pair<int, float>> heard;
     KT_MenuTable* valueNames = nullptr;
+};
+
+/** Names the values of "Int" from a list; values past its end keep their numbers. */
+class NamingInterface : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override
+    {
+        const KT_parameter* p = findParameter("Test", "Int");
+        if (p && index == p->ParamID && value && value->intValue >= 0 && value->intValue < int(names.size()))
+            return KT_ValueToString::Result(names[size_t(value->intValue)].c_str(), "");
+        return KT_Headless_View_Interface::getValueString(index, value, flags);
+    }
+    std::vector<std::string> names;
 };
 
 /** A test control of that class the UI editor can copy: its creator makes another one. */
@@ -124,6 +141,34 @@ protected:
         control->setVisible(true, -1, false);
         control->setEditState(0);
         return control;
+    }
+    /** A control whose constructor takes a bounds pointer, visible, out of edit mode, in the parent. */
+    template <class C>
+    C* place(const KT_Rect& bounds, KT_ViewControl* parent)
+    {
+        auto* control = new C(viewMan.get(), &bounds);
+        parent->addControl(control, -1, false);
+        control->setVisible(true, -1, false);
+        control->setEditState(0);
+        return control;
+    }
+    /** The texts and flags of every entry of the menus that pop up during the call (submenus included);
+        the first entry with the text to choose is chosen, else none. */
+    std::vector<std::pair<std::string, int>> menuOf(const std::function<void()>& open, const char* choose = nullptr)
+    {
+        std::vector<std::pair<std::string, int>> entries;
+        viewMan->setMenuChooser([&](std::span<const KT_MenuItem> items) {
+            int chosen = -1;
+            for (size_t i = 0; i < items.size(); ++i) {
+                entries.emplace_back(items[i].text ? items[i].text : "", items[i].flags);
+                if (chosen < 0 && choose && items[i].text && std::strcmp(items[i].text, choose) == 0)
+                    chosen = int(i);
+            }
+            return chosen;
+        });
+        open();
+        viewMan->setMenuChooser({});
+        return entries;
     }
     KT_parameter* param(const char* name) { return viewInterface->findParameter("Test", name); }
     float engineValue(const char* name) { return engine->getParameterValue(param(name)->ParamID, false); }

@@ -1,5 +1,7 @@
 #include "View_ButtonAction.h"
 
+#include "KT_Menu.h"
+
 #include "ViewFixture.h"
 
 #include <cstring>
@@ -53,6 +55,7 @@ public:
         setDefaultName("Button");
     }
     const char* getTypeName() const override { return "TestActionButton"; }
+    const char* getClientName() override { return getName(); }
     void setProperty(const char* name, int id, const char* value) override
     {
         if (name && std::strcmp(name, "buttonAction") == 0)
@@ -162,6 +165,96 @@ TEST_F(ButtonActions, AnActionWhoseProviderWasDeletedIsDroppedNotCalled)
     EXPECT_NE(log.take().find("an action of Browser->next Page is no longer held by a control, dropped"),
         std::string::npos);
     EXPECT_TRUE(button->getBoundButtonActions().empty());
+}
+
+
+TEST_F(ButtonActions, WrittenLinesReadBackToTheSameBindings)
+{
+    Pager* browser = pager("Browser");
+    View_ButtonAction* next = browser->offer("next Page", 1);
+    Pager* info = pager("Info");
+    View_ButtonAction* init = info->offer("init plugin state", 0, true);
+    View_ButtonAction* odd = info->offer("to->there", 0);
+    auto* button = place<ActionButton>({ 0, 0, 20, 20 }, panel);
+    button->setName("Go");
+    button->addButtonAction(init);
+    button->addButtonAction(next);
+    button->addButtonAction(odd);
+
+    LogCapture log;
+    const std::string text = written([&](std::FILE* f) { button->writeButtonActions(f, viewMan.get()); });
+    // Addressed by type or not, the line names the provider control.
+    EXPECT_EQ(text,
+        "\nPROPERTY control='Go' name='buttonAction' id='0' value='Info->init plugin state'"
+        "\nPROPERTY control='Go' name='buttonAction' id='0' value='Browser->next Page'");
+    const std::string logged = log.take();
+    EXPECT_NE(logged.find("You shall not use \"->\""), std::string::npos);
+    EXPECT_NE(logged.find("provider: to->there"), std::string::npos);
+
+    auto* copy = place<ActionButton>({ 0, 0, 20, 20 }, panel);
+    copy->setProperty("buttonAction", 0, "Info->init plugin state");
+    copy->setProperty("buttonAction", 0, "Browser->next Page");
+    EXPECT_EQ(copy->getBoundButtonActions(), (std::vector<View_ButtonAction*> { init, next }));
+
+    // A second "->" belongs to the action name.
+    auto* third = place<ActionButton>({ 0, 0, 20, 20 }, panel);
+    third->setProperty("buttonAction", 0, "Info->to->there");
+    EXPECT_EQ(third->getBoundButtonActions(), (std::vector<View_ButtonAction*> { odd }));
+
+    // An action whose provider is gone is not written (its names can no longer be read).
+    info->remove();
+    delete info;
+    EXPECT_EQ(written([&](std::FILE* f) { button->writeButtonActions(f, viewMan.get()); }),
+        "\nPROPERTY control='Go' name='buttonAction' id='0' value='Browser->next Page'");
+}
+
+TEST_F(ButtonActions, TheMenuListsEachOfferedActionOnceAndTogglesIt)
+{
+    Pager* a = pager("InfoA");
+    View_ButtonAction* initA = a->offer("init plugin state", 0, true);
+    View_ButtonAction* pageA = a->offer("next Page", 1);
+    Pager* b = pager("InfoB");
+    b->offer("init plugin state", 0, true); // same type: listed once
+    View_ButtonAction* pageB = b->offer("next Page", 10); // another control: listed
+    auto* button = place<ActionButton>({ 0, 0, 20, 20 }, panel);
+    button->setName("Go");
+    Pager* own = pager("Go"); // a provider named like the button is never listed
+    own->offer("self", 100);
+    button->addButtonAction(pageB);
+
+    auto texts = [&](KT_Menu::Menu& menu) {
+        std::vector<std::pair<std::string, bool>> out;
+        auto* sub = dynamic_cast<KT_Menu::Menu*>(menu.getEntries().at(0).get());
+        for (const auto& item : sub->getEntries())
+            if (auto* action = dynamic_cast<KT_Menu::Action*>(item.get()))
+                out.emplace_back(action->getText(), action->isChecked());
+        return out;
+    };
+    KT_Menu::Menu menu;
+    button->addButtonActionsMenu(&menu, viewMan.get());
+    using L = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(texts(menu), (L { { "TestPager:init plugin state", false }, { "InfoA:next Page", false },
+                               { "InfoB:next Page", true } }));
+
+    // Choosing a checked entry unbinds it; choosing it again appends it, so the order changes.
+    button->addButtonAction(pageA);
+    auto choose = [&](const char* text) {
+        KT_Menu::Menu m;
+        button->addButtonActionsMenu(&m, viewMan.get());
+        auto* sub = dynamic_cast<KT_Menu::Menu*>(m.getEntries().at(0).get());
+        for (const auto& item : sub->getEntries())
+            if (auto* action = dynamic_cast<KT_Menu::Action*>(item.get()); action && action->getText() == text)
+                action->trigger();
+    };
+    choose("InfoB:next Page");
+    EXPECT_EQ(button->getBoundButtonActions(), (std::vector<View_ButtonAction*> { pageA }));
+    choose("InfoB:next Page");
+    choose("TestPager:init plugin state");
+    EXPECT_EQ(button->getBoundButtonActions(), (std::vector<View_ButtonAction*> { pageA, pageB, initA }));
+    button->mouseDown({ 1, 1 }, 0);
+    EXPECT_EQ(a->page, 1);
+    EXPECT_EQ(b->page, 10);
+    EXPECT_EQ(own->page, 0);
 }
 
 } // namespace

@@ -106,6 +106,23 @@ protected:
         xcb_flush(host);
     }
 
+    /** A pointer motion to (x, y from the top) of the window with the button state (a drag while a button
+        is held). */
+    void sendMotionTo(xcb_window_t window, int16_t x, int16_t y, uint16_t state, uint32_t time)
+    {
+        xcb_motion_notify_event_t e {};
+        e.response_type = XCB_MOTION_NOTIFY;
+        e.time = time;
+        e.root = screen->root;
+        e.event = window;
+        e.event_x = x;
+        e.event_y = y;
+        e.state = state;
+        e.same_screen = 1;
+        xcb_send_event(host, 0, e.event, XCB_EVENT_MASK_POINTER_MOTION, reinterpret_cast<const char*>(&e));
+        xcb_flush(host);
+    }
+
     xcb_connection_t* host = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_window_t parent = 0;

@@ -9,13 +9,12 @@
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
 #include "VST3HostObjects.h"
+#include "VST3Module.h"
 
 #include "../KinetoneFrame/runtime/LogCapture.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,16 +25,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-using ModuleEntryFn = bool (*)(void*);
-using ModuleExitFn = bool (*)();
-using GetFactoryFn = IPluginFactory* (*)();
-
-std::string modulePath()
-{
-    const std::filesystem::path bundle = KT_VST3_BUNDLE;
-    return (bundle / "Contents" / KT_MODULE_ARCH / (bundle.stem().string() + ".so")).string();
-}
 
 /** The host's frame around the view: it lends the host's run loop and grants every size asked for. */
 class HostFrame : public FObject, public IPlugFrame {
@@ -66,14 +55,9 @@ protected:
         connectHost(1200, 600);
         if (!host)
             return;
-        handle = dlopen(modulePath().c_str(), kt_test::moduleLoadFlags());
-        ASSERT_NE(handle, nullptr) << dlerror();
-        auto entry = reinterpret_cast<ModuleEntryFn>(dlsym(handle, "ModuleEntry"));
-        exit = reinterpret_cast<ModuleExitFn>(dlsym(handle, "ModuleExit"));
-        auto getFactory = reinterpret_cast<GetFactoryFn>(dlsym(handle, "GetPluginFactory"));
-        ASSERT_TRUE(entry && exit && getFactory);
-        ASSERT_TRUE(entry(handle));
-        factory = getFactory();
+        module.load();
+        factory = module.factory;
+        handle = module.handle;
         ASSERT_NE(factory, nullptr);
         PClassInfo info {};
         ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
@@ -99,12 +83,7 @@ protected:
         controller = nullptr;
         component = nullptr;
         loop = nullptr;
-        if (factory)
-            factory->release();
-        if (exit)
-            exit();
-        if (handle)
-            dlclose(handle);
+        module.unload();
         disconnectHost();
     }
 
@@ -126,29 +105,7 @@ protected:
     void setQuality(int quality, double value)
     {
         FUnknownPtr<IAudioProcessor> processor(component.get());
-        ASSERT_TRUE(processor);
-        ASSERT_EQ(processor->setProcessing(true), kResultOk);
-        IPtr<vst3_host::ParameterChanges> changes = owned(new vst3_host::ParameterChanges);
-        int32 index = 0;
-        IParamValueQueue* queue = changes->addParameterData(ParamID(100000 + quality), index);
-        ASSERT_NE(queue, nullptr);
-        queue->addPoint(0, value, index);
-        std::vector<float> left(64), right(64);
-        float* channels[] = { left.data(), right.data() };
-        AudioBusBuffers output {};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-        AudioBusBuffers input = output;
-        ProcessData data {};
-        data.processMode = kRealtime;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = 64;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &input;
-        data.outputs = &output;
-        data.inputParameterChanges = changes.get();
-        ASSERT_EQ(processor->process(data), kResultOk);
+        vst3_host::processOneChange(processor.get(), ParamID(100000 + quality), value);
     }
 
     /** Lets the host's loop run for a while (the editor's ticks and X events arrive only through it). */
@@ -158,8 +115,8 @@ protected:
     }
 
     TempHome home;
+    vst3_host::LoadedModule module;
     void* handle = nullptr;
-    ModuleExitFn exit = nullptr;
     IPluginFactory* factory = nullptr;
     IPtr<IComponent> component;
     IPtr<IEditController> controller;

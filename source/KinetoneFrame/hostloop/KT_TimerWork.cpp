@@ -110,8 +110,27 @@ bool KT_TimerWork::useEditorLoop(KT_HostLoop* editorLoop, double intervalSeconds
     return true;
 }
 
+void KT_TimerWork::useEditorIdle()
+{
+    if (mEditorLoop || mEditorIdle)
+        return;
+    mEditorIdle = true;
+    KT_MessageThread::pauseUntil(platform::RunLoop::now() + kIdleLapse);
+}
+
+void KT_TimerWork::editorIdle()
+{
+    KT_MessageThread::pauseUntil(platform::RunLoop::now() + kIdleLapse);
+    runPass();
+}
+
 void KT_TimerWork::leaveEditorLoop()
 {
+    if (mEditorIdle) {
+        mEditorIdle = false;
+        KT_MessageThread::pauseUntil(0);
+        return;
+    }
     if (!mEditorLoop)
         return;
     KT_HostLoop* editorLoop = mEditorLoop;

@@ -49,10 +49,18 @@ public:
         module is open (instances that still use it then run in the editor's loop, the same main loop). [main]
         False, nothing changed, when the host refuses. */
     bool useEditorLoop(KT_HostLoop* editorLoop, double intervalSeconds);
+    /** An editor opened whose host drives it by periodic idle calls (editorIdle) rather than a loop: the
+        private thread pauses while the calls keep coming (a second at most between them) and takes the
+        main loop back when they stop. [main] */
+    void useEditorIdle();
+    /** One idle call of such an editor: the pause is renewed and one pass runs. [main] */
+    static void editorIdle();
+    /** The longest time between idle calls before the private thread takes the main loop back. */
+    static constexpr double kIdleLapse = 1.0;
     /** The editor closed: its loop is detached and the work goes back where it ran before. [main] */
     void leaveEditorLoop();
     /** Whether an editor's loop runs the work. [main] */
-    bool inEditorLoop() const { return mEditorLoop != nullptr; }
+    bool inEditorLoop() const { return mEditorLoop != nullptr || mEditorIdle; }
     /** Editors of the module whose loop runs the work. [any] */
     static int openEditors();
     /** [any] */
@@ -71,5 +79,6 @@ private:
     Owner mOwner = Owner::None;
     KT_HostLoop* mHostLoop = nullptr;
     KT_HostLoop* mEditorLoop = nullptr;
+    bool mEditorIdle = false;
     bool mRetained = false;
 };

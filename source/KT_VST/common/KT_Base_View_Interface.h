@@ -1,5 +1,5 @@
 #pragma once
-// The editor bridge of the in-process editors whose engine lives in the same
+// The editor bridge of the VST 2, VST 3 and CLAP editors, whose engine lives in the same
 // instance: it keeps copies of the engine's module and parameter records and
 // the published-index table (rebuilt at every connection), answers values and
 // texts from the engine, and writes the current state as a program file.

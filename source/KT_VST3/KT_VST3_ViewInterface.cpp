@@ -292,20 +292,12 @@ void KT_VST3_ViewInterface::resizeHostView(float width, float height)
 
 void KT_VST3_ViewInterface::view_setParameter(int id, const void* value)
 {
-    KT_AudioMan* engine = getAudioMan();
-    const KT_parameter* p = value ? getParamInfo(id, false) : nullptr;
-    if (engine && p) {
-        if (p->kind() == KT_parameter::kKindData) {
-            engine->setParameterValueComplex(id, value, int(p->max));
-        } else {
-            float v = 0;
-            std::memcpy(&v, value, sizeof v);
-            engine->setParameterValue(id, false, v);
-            Vst::IComponentHandler* handler = mComponent->getComponentHandler();
-            if ((p->flags & KT_parameter::kAutomatable) && handler)
-                handler->performEdit(Vst::ParamID(p->publishedIndex), YzoParameter::normalize(*p, v));
-            touchSelectPage(id, &v);
-        }
+    float v = 0;
+    if (const KT_parameter* p = applyToEngine(id, value, v)) {
+        Vst::IComponentHandler* handler = mComponent ? mComponent->getComponentHandler() : nullptr;
+        if ((p->flags & KT_parameter::kAutomatable) && handler)
+            handler->performEdit(Vst::ParamID(p->publishedIndex), YzoParameter::normalize(*p, v));
+        touchSelectPage(id, &v);
     }
     KT_View_Interface::view_setParameter(id, value);
 }

@@ -106,6 +106,21 @@ void KT_Base_View_Interface::getProcessDescription(KT_ProcessDescription& out)
         out = *engine->getPluginConfig();
 }
 
+const KT_parameter* KT_Base_View_Interface::applyToEngine(int id, const void* value, float& number)
+{
+    KT_AudioMan* engine = getAudioMan();
+    const KT_parameter* p = value ? getParamInfo(id, false) : nullptr;
+    if (!engine || !p)
+        return nullptr;
+    if (p->kind() == KT_parameter::kKindData) {
+        engine->setParameterValueComplex(id, value, int(p->max));
+        return nullptr;
+    }
+    std::memcpy(&number, value, sizeof number);
+    engine->setParameterValue(id, false, number);
+    return p;
+}
+
 std::string KT_Base_View_Interface::presetFileText()
 {
     KT_AudioMan* engine = getAudioMan();

@@ -47,6 +47,9 @@ protected:
     std::string presetFileText();
     /** The "Presets" list's current preset name ("" without the list). [main] */
     std::string currentPresetName();
+    /** Hands an edit to the engine: a data block whole, a number as a float (copied into number). The record
+        of a number edit; null for a data block, an unknown id or without an engine. [main] */
+    const KT_parameter* applyToEngine(int id, const void* value, float& number);
     /** For a per-module preset list, selects (true) the module through "PCore" "SelMod" or back to 0. [main] */
     void selectModuleForState(const char* moduleName, bool select);
 

@@ -41,22 +41,13 @@ void KT_VST_View_Interface::resizeHostView(float width, float height)
 
 void KT_VST_View_Interface::view_setParameter(int id, const void* value)
 {
-    KT_AudioMan* engine = getAudioMan();
-    const KT_parameter* p = value ? getParamInfo(id, false) : nullptr;
-    if (engine && p) {
-        if (p->kind() == KT_parameter::kKindData) {
-            engine->setParameterValueComplex(id, value, int(p->max));
-        } else {
-            float v = 0;
-            std::memcpy(&v, value, sizeof v);
-            engine->setParameterValue(id, false, v);
-            if (p->flags & KT_parameter::kAutomatable) {
-                const float range = p->max - p->min;
-                // Hosts take automation as 0..1: a value beyond the range is sent at its end.
-                const float normalised = range != 0 ? std::clamp((v - p->min) / range, 0.0f, 1.0f) : p->min;
-                mEditor->getVstEffect()->setParameterAutomated(p->publishedIndex, normalised);
-            }
-        }
+    float v = 0;
+    const KT_parameter* p = applyToEngine(id, value, v);
+    if (p && (p->flags & KT_parameter::kAutomatable)) {
+        // Hosts take automation as 0..1: a value beyond the range is sent at its end.
+        const float range = p->max - p->min;
+        const float normalised = range != 0 ? std::clamp((v - p->min) / range, 0.0f, 1.0f) : p->min;
+        mEditor->getVstEffect()->setParameterAutomated(p->publishedIndex, normalised);
     }
     KT_View_Interface::view_setParameter(id, value);
 }

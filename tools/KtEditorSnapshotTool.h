@@ -10,12 +10,9 @@
 // window as a screenshot.
 
 #include "Brindlesky_AudioMan.h"
+#include "Brindlesky_EditorControls.h"
 #include "KT_FourCC.h"
 #include "KT_Headless_View_Interface.h"
-#include "KT_View_Knob.h"
-#include "KT_View_ModAssigner.h"
-#include "KT_View_Slider.h"
-#include "KT_View_ValueDisplay.h"
 #include "KtEditorSnapshot.h"
 #include "KtPngWriter.h"
 
@@ -58,10 +55,7 @@ inline int runTool(int argc, char** argv)
         std::fprintf(stderr, "kt_snapshot: %s is not a folder\n", skin.c_str());
         return 1;
     }
-    KT_View_ValueDisplay::registerType();
-    KT_View_Knob::registerType();
-    KT_View_Slider::registerType();
-    KT_View_ModAssigner::registerType();
+    Brindlesky_registerEditorControls();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();

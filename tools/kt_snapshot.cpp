@@ -376,18 +376,8 @@ int main(int argc, char** argv)
         edit = "Panel";
     }
 
-    KT_View_ValueDisplay::registerType();
-    KT_View_Knob::registerType();
-    KT_View_Slider::registerType();
-    KT_View_ModAssigner::registerType();
+    Brindlesky_registerEditorControls();
     KtFilterSample::registerTypes();
-    KT_View_Meter::registerType();
-    KT_View_WavetableSelector::registerType();
-    KT_View_Hotspot::registerType();
-    KT_View_KnobInt::registerType();
-    KT_View_Rec_Knob::registerType();
-    KT_View_FaderBox::registerType();
-    KT_View_RangeSlider::registerType();
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();

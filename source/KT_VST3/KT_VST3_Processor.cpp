@@ -15,6 +15,7 @@
 #include "PlatformRunLoop.h"
 #include "KT_StateEnvelope.h"
 #include "KT_VST3_HostRunLoop.h"
+#include "KT_VST3_ViewInterface.h"
 #include "KT_VST3ClassID.h"
 #include "NKSMetadata.h"
 #include "AudioPrefEnum.h"
@@ -68,6 +69,12 @@ KT_VST3_Processor::~KT_VST3_Processor()
         const KT_ModuleLock lock;
         debugPrint("KT_VST3_Processor::~KT_VST3_Processor");
         shutDown();
+        if (mView) {
+            // The host may still hold the view: it forgets the component and goes with the host's last release.
+            mView->forgetComponent();
+            mView->release();
+            mView = nullptr;
+        }
         mComponentHandler = nullptr;
         mNKSHost = nullptr;
     } // a stop of the private thread is joined here, with the lock let go
@@ -206,6 +213,9 @@ void KT_VST3_Processor::destroyEngine()
 
 void KT_VST3_Processor::shutDown()
 {
+    // An editor still open goes before the engine it shows.
+    if (mView && (mView->isAttached() || mView->getEditorWindow()))
+        mView->removed();
     destroyEngine();
     // Unregistered through the kept reference while the host context is still ours.
     mTimerWork.stop();
@@ -363,10 +373,25 @@ tresult KT_VST3_Processor::disconnect(IConnectionPoint* other)
     return AudioEffect::disconnect(other);
 }
 
-IPlugView* KT_VST3_Processor::createView(FIDString)
+IPlugView* KT_VST3_Processor::createView(FIDString name)
 {
     const KT_ModuleLock lock;
-    return nullptr;
+    if (!name || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
+        return nullptr;
+    if (!mView)
+        mView = new KT_VST3_ViewInterface(this);
+    mView->addRef();
+    return mView;
+}
+
+bool KT_VST3_Processor::editorTakesTimerWork(KT_HostLoop* editorLoop, double interval)
+{
+    return mTimerWork.useEditorLoop(editorLoop, interval);
+}
+
+void KT_VST3_Processor::editorGivesTimerWorkBack()
+{
+    mTimerWork.leaveEditorLoop();
 }
 
 tresult KT_VST3_Processor::queryInterface(const TUID iid, void** obj)

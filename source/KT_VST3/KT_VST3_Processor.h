@@ -34,6 +34,7 @@
 
 class KT_AudioMan;
 class KT_VST3_HostRunLoop;
+class KT_VST3_ViewInterface;
 struct KT_parameter;
 
 namespace nks::metadata::v1 {
@@ -138,7 +139,8 @@ public:
     /** Keeps a reference to the host's handler (null allowed); a handler offering the host's run loop gets
         the timer work, else the host context's loop or the module's private thread. [main] */
     tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-    /** The editor is not built yet: no view for any name. [main] */
+    /** The component's one editor view for "editor" or "Editor" (made on the first call, then the same object
+        with one more reference); null for any other name. [main] */
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
     // IMidiMapping ---------------------------------------------------------------------------------------
@@ -206,6 +208,13 @@ public:
     int64_t getCreationTime() const { return mCreationTime; }
     /** Who runs the timer work (engine ticks, restart flags): the host's loop or the private thread. [main] */
     KT_TimerWork::Owner getTimerOwner() const { return mTimerWork.owner(); }
+    /** The host's component handler, or null. [main] */
+    Steinberg::Vst::IComponentHandler* getComponentHandler() const { return mComponentHandler.get(); }
+    /** An open editor's host loop runs the timer work (interval in seconds); false when the host refuses.
+        [main] */
+    bool editorTakesTimerWork(KT_HostLoop* editorLoop, double interval);
+    /** The editor closed: the timer work goes back where it ran before. [main] */
+    void editorGivesTimerWorkBack();
     /** The metadata record built by the last writeMetadata, or null. [main] */
     const nks::metadata::v1::Metadata* getLastMetadata() const { return mMetadata.get(); }
 
@@ -286,4 +295,5 @@ private:
     std::vector<char> mStateAfterLoad;     // the engine's state right after that load
     KT_TimerWork mTimerWork;
     Steinberg::IPtr<KT_VST3_HostRunLoop> mHostRunLoop;
+    KT_VST3_ViewInterface* mView = nullptr; // the component's reference
 };

@@ -320,7 +320,7 @@ TEST_F(VST3Component, AnswersEveryFaceAndNoOther)
     void* obj = reinterpret_cast<void*>(1);
     EXPECT_EQ(component->queryInterface(IPlugView::iid, &obj), kNoInterface);
     EXPECT_EQ(obj, nullptr);
-    EXPECT_EQ(component->createView("editor"), nullptr);
+    EXPECT_EQ(component->createView("view"), nullptr);
     EXPECT_TRUE(component->isTypeOf("AudioEffect"));
     EXPECT_STREQ(component->isA(), "KT_VST3_Processor");
 }

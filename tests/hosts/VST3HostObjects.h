@@ -14,6 +14,8 @@
 #include "ProcessContext.h"
 #include "VST3Strings.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -458,6 +460,35 @@ inline ProcessContext playingContext(double sampleRate, double tempo, double qua
     c.projectTimeMusic = quarters;
     c.barPositionMusic = quarters - std::fmod(quarters, 4.0);
     return c;
+}
+
+/** Processes one 64-sample stereo block whose only input is a parameter change to value at its start (as
+    host automation delivers it). */
+inline void processOneChange(IAudioProcessor* processor, ParamID id, ParamValue value)
+{
+    ASSERT_NE(processor, nullptr);
+    ASSERT_EQ(processor->setProcessing(true), kResultOk);
+    IPtr<ParameterChanges> changes = owned(new ParameterChanges);
+    int32 index = 0;
+    IParamValueQueue* queue = changes->addParameterData(id, index);
+    ASSERT_NE(queue, nullptr);
+    queue->addPoint(0, value, index);
+    std::vector<float> left(64), right(64);
+    float* channels[] = {left.data(), right.data()};
+    AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
+    AudioBusBuffers input = output;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 64;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    data.inputParameterChanges = changes.get();
+    ASSERT_EQ(processor->process(data), kResultOk);
 }
 
 } // namespace vst3_host

@@ -184,7 +184,7 @@ TEST_F(VST2Host, ScanAnswersMatchTheProduct)
     EXPECT_TRUE(effect->flags & effFlagsProgramChunks);
     EXPECT_FALSE(effect->flags & effFlagsIsSynth);
     EXPECT_FALSE(effect->flags & effFlagsNoSoundInStop);
-    EXPECT_FALSE(effect->flags & effFlagsHasEditor) << "no editor yet: hosts must not try to open one";
+    EXPECT_TRUE(effect->flags & effFlagsHasEditor);
     EXPECT_GE(effect->initialDelay, 0);
     EXPECT_EQ(call(effect, effGetVstVersion), 2400);
     EXPECT_EQ(call(effect, effGetPlugCategory), kPlugCategEffect);

@@ -9,6 +9,7 @@
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
 #include "VST3HostObjects.h"
+#include "VST3Module.h"
 
 #include "../KinetoneFrame/runtime/LogCapture.h"
 
@@ -30,29 +31,14 @@ using kt_test::threadsNamed;
 
 namespace {
 
-using ModuleEntryFn = bool (*)(void*);
-using ModuleExitFn = bool (*)();
-using GetFactoryFn = IPluginFactory* (*)();
-
-std::string modulePath()
-{
-    const std::filesystem::path bundle = KT_VST3_BUNDLE;
-    return (bundle / "Contents" / KT_MODULE_ARCH / (bundle.stem().string() + ".so")).string();
-}
-
 class VST3HostTimer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handle = dlopen(modulePath().c_str(), kt_test::moduleLoadFlags());
-        ASSERT_NE(handle, nullptr) << dlerror();
-        auto entry = reinterpret_cast<ModuleEntryFn>(dlsym(handle, "ModuleEntry"));
-        exit = reinterpret_cast<ModuleExitFn>(dlsym(handle, "ModuleExit"));
-        auto getFactory = reinterpret_cast<GetFactoryFn>(dlsym(handle, "GetPluginFactory"));
-        ASSERT_TRUE(entry && exit && getFactory);
-        ASSERT_TRUE(entry(handle));
-        factory = getFactory();
+        module.load();
+        factory = module.factory;
         ASSERT_NE(factory, nullptr);
+        handle = module.handle;
         ASSERT_EQ(factory->getClassInfo(0, &classInfo), kResultOk);
     }
     void TearDown() override { unload(); }
@@ -60,16 +46,9 @@ protected:
     // Everything a host lets go of before it unloads the module; true when dlclose succeeded.
     bool unload()
     {
-        if (!handle)
-            return true;
-        if (factory)
-            factory->release();
         factory = nullptr;
-        if (exit)
-            exit();
-        const bool closed = dlclose(handle) == 0;
         handle = nullptr;
-        return closed;
+        return module.unload();
     }
 
     struct Instance {
@@ -111,33 +90,12 @@ protected:
     void raiseQuality(Instance& i)
     {
         ASSERT_GE(quality, 0);
-        ASSERT_EQ(i.processor->setProcessing(true), kResultOk);
-        IPtr<vst3_host::ParameterChanges> changes = owned(new vst3_host::ParameterChanges);
-        int32 index = 0;
-        IParamValueQueue* queue = changes->addParameterData(ParamID(100000 + quality), index);
-        ASSERT_NE(queue, nullptr);
-        queue->addPoint(0, 1.0, index);
-        std::vector<float> left(64), right(64);
-        float* channels[] = {left.data(), right.data()};
-        AudioBusBuffers output{};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-        AudioBusBuffers input = output;
-        ProcessData data{};
-        data.processMode = kRealtime;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = 64;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &input;
-        data.outputs = &output;
-        data.inputParameterChanges = changes.get();
-        ASSERT_EQ(i.processor->process(data), kResultOk);
+        vst3_host::processOneChange(i.processor.get(), ParamID(100000 + quality), 1.0);
     }
 
     TempHome home;
+    vst3_host::LoadedModule module;
     void* handle = nullptr;
-    ModuleExitFn exit = nullptr;
     IPluginFactory* factory = nullptr;
     PClassInfo classInfo{};
     int quality = -1;

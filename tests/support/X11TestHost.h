@@ -92,8 +92,23 @@ protected:
         uint32_t time)
     {
         xcb_button_press_event_t e {};
-        e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
         e.detail = button;
+        sendPointerEvent(e, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
+            press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE, window, x, y, state, time);
+    }
+    /** A pointer motion to (x, y from the top) of the window with the button state (a drag while a button
+        is held). */
+    void sendMotionTo(xcb_window_t window, int16_t x, int16_t y, uint16_t state, uint32_t time)
+    {
+        xcb_motion_notify_event_t e {};
+        sendPointerEvent(e, XCB_MOTION_NOTIFY, XCB_EVENT_MASK_POINTER_MOTION, window, x, y, state, time);
+    }
+    /** Fills the pointer fields the button and motion events share and sends the event to the window. */
+    template <class Event>
+    void sendPointerEvent(Event& e, uint8_t type, uint32_t mask, xcb_window_t window, int16_t x, int16_t y,
+        uint16_t state, uint32_t time)
+    {
+        e.response_type = type;
         e.time = time;
         e.root = screen->root;
         e.event = window;
@@ -101,8 +116,7 @@ protected:
         e.event_y = y;
         e.state = state;
         e.same_screen = 1;
-        xcb_send_event(host, 0, e.event, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-            reinterpret_cast<const char*>(&e));
+        xcb_send_event(host, 0, window, mask, reinterpret_cast<const char*>(&e));
         xcb_flush(host);
     }
 

@@ -3,6 +3,7 @@
 #include "KT_VST_base.h"
 
 #include "Brindlesky_AudioMan.h"
+#include "Brindlesky_EditorControls.h"
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
@@ -82,6 +83,7 @@ KT_VST_base::KT_VST_base(audioMasterCallback audioMaster) : AudioEffectX(audioMa
 
     // Brindlesky's table must be in place before the ID is chosen from it.
     Brindlesky_registerDefinitions();
+    Brindlesky_registerEditorControls();
     const int32_t id = chooseUniqueID(getPluginDefinitions(), kMaxPluginDefinitions, isInstrument);
     debugPrint("Setting plugin's unique ID to %d", id);
     setUniqueID(id);

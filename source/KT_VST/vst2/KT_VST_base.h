@@ -105,6 +105,10 @@ public:
     static void hostCallbackEntry(int32_t code, int32_t value, void* user);
 
     KT_AudioMan* getEngine() { return engine.get(); }
+    /** The open editor's idle calls run the timer work (the private thread waits while they come). [main] */
+    void editorTakesTimerWork() { timerWork.useEditorIdle(); }
+    /** The editor closed: the private thread runs the work again. [main] */
+    void editorGivesTimerWorkBack() { timerWork.leaveEditorLoop(); }
     /** Who runs the engine's timer work: the module's private thread. [main] */
     KT_TimerWork::Owner getTimerOwner() const { return timerWork.owner(); }
     const char* getCurrentProgramName() const { return programName; }

@@ -2,6 +2,8 @@
 // shared by VSTPluginMain and its aliases.
 #include "KT_VST_edit.h"
 
+#include "KT_VST_Editor.h"
+
 #include "AudioPrefEnum.h"
 #include "KT_AudioMan.h"
 #include "KT_ControllerLayoutPage.h"
@@ -215,8 +217,9 @@ void KT_VST_Edit::sendControllerAssignments()
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
-    // The editor joins here once the VST 2 editor exists; until then the record announces none.
-    return new KT_VST_Edit(audioMaster);
+    auto* effect = new KT_VST_Edit(audioMaster);
+    new KT_VST_Editor(effect); // registers itself; the effect owns it
+    return effect;
 }
 
 AEffect* KT_VST_pluginMain(audioMasterCallback audioMaster) noexcept

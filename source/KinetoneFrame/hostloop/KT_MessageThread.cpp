@@ -40,6 +40,9 @@ struct State {
     std::shared_ptr<Control> control;
     std::atomic<bool> stopPending{false};
     std::atomic<bool> paused{false};
+    std::atomic<double> pausedUntil{0.0}; // on the run loop's clock; 0: no timed pause
+
+    bool isPaused() const { return paused.load() || platform::RunLoop::now() < pausedUntil.load(); }
 
     ~State()
     {
@@ -73,7 +76,7 @@ void run(std::shared_ptr<Control> control)
     tOnMessageThread = true;
     bool driving = false;
     while (!control->stop.load()) {
-        if (s.paused.load()) {
+        if (s.isPaused()) {
             if (driving) {
                 loop.releaseDriver();
                 driving = false;
@@ -86,7 +89,7 @@ void run(std::shared_ptr<Control> control)
         poll(fds, driving ? 2 : 1, driving ? -1 : 50);
         if (fds[0].revents)
             drain(control->wakeFd);
-        if (control->stop.load() || !driving || s.paused.load())
+        if (control->stop.load() || !driving || s.isPaused())
             continue;
         KT_ModuleLock lock; // each pass holds it; the sleep above does not
         loop.runUntilIdle();
@@ -179,6 +182,18 @@ int KT_MessageThread::users()
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.users;
+}
+
+void KT_MessageThread::pauseUntil(double deadline)
+{
+    State& s = state();
+    const double previous = s.pausedUntil.exchange(deadline);
+    // A thread that took the loop back after a lapse sleeps on it: it is woken to let go again.
+    if (deadline > platform::RunLoop::now() && previous <= platform::RunLoop::now()) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.control)
+            s.control->wake();
+    }
 }
 
 void KT_MessageThread::setPaused(bool paused)

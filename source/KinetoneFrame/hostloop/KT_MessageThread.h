@@ -27,6 +27,10 @@ public:
     /** While paused the thread gives up driving the main loop, so a host's loop may take it over, and drives
         it again when resumed. [any] */
     static void setPaused(bool paused);
+    /** Pauses the thread as setPaused does, until the deadline on the run loop's clock (0 or a past time: no
+        timed pause). A host whose editor calls stop coming gets the thread back once the deadline passes.
+        [any] */
+    static void pauseUntil(double deadline);
 
     /** Carries out a stop that waited for the module lock; called by KT_ModuleLock. [any] */
     static void finishPendingStop();

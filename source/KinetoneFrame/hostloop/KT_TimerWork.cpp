@@ -9,6 +9,7 @@
 namespace {
 
 std::atomic<bool> sPrivateThreadEnabled{true};
+std::atomic<int> sOpenEditors{0};
 
 } // namespace
 
@@ -44,6 +45,15 @@ KT_TimerWork::Owner KT_TimerWork::useHostLoop(KT_HostLoop* hostLoop)
 {
     if (hostLoop && hostLoop == mHostLoop)
         return mOwner;
+    if (mEditorLoop) {
+        // While an editor's loop runs the work, the new loop is only kept for when the editor closes.
+        if (hostLoop) {
+            leaveCurrentOwner();
+            mHostLoop = hostLoop;
+            mOwner = Owner::HostLoop;
+        }
+        return mOwner;
+    }
     if (hostLoop && hostLoop->attach(loop().descriptor(), kHostLoopInterval)) {
         // Attached first, released after: the work is never without a driver in between.
         KT_HostLoop* previous = mHostLoop;
@@ -76,7 +86,64 @@ void KT_TimerWork::usePrivateThread()
 
 void KT_TimerWork::stop()
 {
+    leaveEditorLoop();
     leaveCurrentOwner();
+}
+
+int KT_TimerWork::openEditors()
+{
+    return sOpenEditors.load();
+}
+
+bool KT_TimerWork::useEditorLoop(KT_HostLoop* editorLoop, double intervalSeconds)
+{
+    if (!editorLoop || mEditorLoop)
+        return editorLoop && editorLoop == mEditorLoop;
+    if (!editorLoop->attach(loop().descriptor(), intervalSeconds))
+        return false;
+    // The editor's loop is registered before anything else lets go, so the work always has a driver.
+    mEditorLoop = editorLoop;
+    if (sOpenEditors.fetch_add(1) == 0)
+        KT_MessageThread::setPaused(true);
+    if (mHostLoop)
+        mHostLoop->detach();
+    return true;
+}
+
+void KT_TimerWork::useEditorIdle()
+{
+    if (mEditorLoop || mEditorIdle)
+        return;
+    mEditorIdle = true;
+    KT_MessageThread::pauseUntil(platform::RunLoop::now() + kIdleLapse);
+}
+
+void KT_TimerWork::editorIdle()
+{
+    KT_MessageThread::pauseUntil(platform::RunLoop::now() + kIdleLapse);
+    runPass();
+}
+
+void KT_TimerWork::leaveEditorLoop()
+{
+    if (mEditorIdle) {
+        mEditorIdle = false;
+        KT_MessageThread::pauseUntil(0);
+        return;
+    }
+    if (!mEditorLoop)
+        return;
+    KT_HostLoop* editorLoop = mEditorLoop;
+    mEditorLoop = nullptr;
+    if (mHostLoop && !mHostLoop->attach(loop().descriptor(), kHostLoopInterval)) {
+        // The host took its loop back meanwhile: the private thread carries the work from now on.
+        mHostLoop = nullptr;
+        mOwner = Owner::None;
+        usePrivateThread();
+    }
+    if (sOpenEditors.fetch_sub(1) == 1)
+        KT_MessageThread::setPaused(false);
+    editorLoop->detach();
 }
 
 void KT_TimerWork::runPass()

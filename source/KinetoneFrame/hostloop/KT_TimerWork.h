@@ -40,9 +40,29 @@ public:
     Owner useHostLoop(KT_HostLoop* hostLoop);
     /** Moves the work to the module's private thread (detaching a host loop). [main] */
     void usePrivateThread();
-    /** Ends this instance's part: the host loop is detached, the private thread released (its join waits
-        until no module lock is held on this thread). [main] */
+    /** Ends this instance's part: an editor's loop is left, the host loop is detached, the private thread
+        released (its join waits until no module lock is held on this thread). [main] */
     void stop();
+
+    /** An editor opened: its host loop (kept, not owned) runs the work at the interval and on the main loop's
+        descriptor, the previous host loop is detached and the private thread pauses while any editor of the
+        module is open (instances that still use it then run in the editor's loop, the same main loop). [main]
+        False, nothing changed, when the host refuses. */
+    bool useEditorLoop(KT_HostLoop* editorLoop, double intervalSeconds);
+    /** An editor opened whose host drives it by periodic idle calls (editorIdle) rather than a loop: the
+        private thread pauses while the calls keep coming (a second at most between them) and takes the
+        main loop back when they stop. [main] */
+    void useEditorIdle();
+    /** One idle call of such an editor: the pause is renewed and one pass runs. [main] */
+    static void editorIdle();
+    /** The longest time between idle calls before the private thread takes the main loop back. */
+    static constexpr double kIdleLapse = 1.0;
+    /** The editor closed: its loop is detached and the work goes back where it ran before. [main] */
+    void leaveEditorLoop();
+    /** Whether an editor's loop runs the work. [main] */
+    bool inEditorLoop() const { return mEditorLoop != nullptr || mEditorIdle; }
+    /** Editors of the module whose loop runs the work. [any] */
+    static int openEditors();
     /** [any] */
     Owner owner() const { return mOwner; }
 
@@ -58,5 +78,7 @@ private:
     void leaveCurrentOwner();
     Owner mOwner = Owner::None;
     KT_HostLoop* mHostLoop = nullptr;
+    KT_HostLoop* mEditorLoop = nullptr;
+    bool mEditorIdle = false;
     bool mRetained = false;
 };

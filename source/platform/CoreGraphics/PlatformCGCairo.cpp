@@ -3,6 +3,7 @@
 #include "PlatformCGFont.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,11 @@
 namespace cg {
 
 namespace {
+
+// cairo's pixel library sets up its tables when it is loaded and never frees them: a host that unloads a
+// plug-in carrying this code would lose them with every unload. Keeping that one library loaded for the
+// life of the process (it is already loaded as cairo's dependency) keeps the tables in use.
+const bool gPixmanKept = dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 cairo_operator_t toOperator(BlendMode mode)
 {
     switch (mode) {

@@ -1,6 +1,7 @@
 #include "KT_VST3_Processor_yVrn.h"
 
 #include "Brindlesky_AudioMan.h"
+#include "Brindlesky_EditorControls.h"
 #include "CPluginFactory.h"
 #include "KT_FourCC.h"
 #include "KT_Log.h"
@@ -45,6 +46,7 @@ FUnknown* KT_VST3_Processor_yVrn::createProcessorInstance(void*)
 bool Brindlesky_registerVST3Classes(CPluginFactory& factory)
 {
     Brindlesky_registerDefinitions();
+    Brindlesky_registerEditorControls();
     static const PClassInfo2 info = [] {
         TUID cid;
         KT_VST3_Processor::makeClassUID(kPluginCode).toTUID(cid);

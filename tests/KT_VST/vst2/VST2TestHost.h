@@ -38,6 +38,9 @@ struct FakeHost {
         std::vector<uint8_t> bytes; // the value's count of bytes at the pointer
     };
     std::vector<VendorCall> vendorCalls;
+    /** Automation and gesture calls as "begin 3", "automate 3 0.25", "end 3"; window size requests. */
+    std::vector<std::string> edits;
+    std::vector<std::pair<VstInt32, VstInt32>> sizeRequests;
 
     void reset()
     {
@@ -57,7 +60,7 @@ inline double gClockSeconds = 1000.0;
 
 inline double testClock() { return gClockSeconds; }
 
-inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float)
+inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     ++gHost.calls[opcode];
     gHost.order.push_back(opcode);
@@ -78,6 +81,21 @@ inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntP
         return 1;
     case audioMasterCanDo:
         return gHost.nksCallbacks && ptr && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+    case audioMasterAutomate: {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.4f", double(opt));
+        gHost.edits.push_back("automate " + std::to_string(index) + " " + value);
+        return 1;
+    }
+    case audioMasterBeginEdit:
+        gHost.edits.push_back("begin " + std::to_string(index));
+        return 1;
+    case audioMasterEndEdit:
+        gHost.edits.push_back("end " + std::to_string(index));
+        return 1;
+    case audioMasterSizeWindow:
+        gHost.sizeRequests.emplace_back(index, VstInt32(value));
+        return 1;
     case audioMasterVendorSpecific: {
         const auto* bytes = static_cast<const uint8_t*>(ptr);
         gHost.vendorCalls.push_back({ index, value, ptr,

@@ -21,7 +21,7 @@ TEST_F(HostedVST2, EntryReturnsTheProductsRecord)
     EXPECT_EQ(aeffect->numPrograms, 1);
     EXPECT_EQ(aeffect->numParams, engine->getNumParameters(true));
     EXPECT_GT(aeffect->numParams, 0);
-    EXPECT_EQ(aeffect->flags, effFlagsCanReplacing | effFlagsProgramChunks);
+    EXPECT_EQ(aeffect->flags, effFlagsCanReplacing | effFlagsProgramChunks | effFlagsHasEditor);
     EXPECT_EQ(aeffect->initialDelay, VstInt32(engine->getPluginConfig()->latencySamples));
     EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategEffect);
     EXPECT_EQ(dispatch(effGetVstVersion), 2400);

@@ -1,0 +1,59 @@
+#pragma once
+// The editor bridge of the VST 2, VST 3 and CLAP editors, whose engine lives in the same
+// instance: it keeps copies of the engine's module and parameter records and
+// the published-index table (rebuilt at every connection), answers values and
+// texts from the engine, and writes the current state as a program file.
+// Subclasses supply the engine and carry edits to their host. Main thread.
+
+#include "KT_View_Interface.h"
+#include "KT_parameter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KT_Base_View_Interface : public KT_View_Interface {
+public:
+    static constexpr int32_t kInterfaceMarker = 0x61755649; // 'auVI'
+
+    KT_Base_View_Interface();
+    ~KT_Base_View_Interface() override;
+
+    /** The copied record; null before the first connection, for an index outside the copy, and for a
+        published index without a parameter. [main] */
+    const KT_parameter* getParamInfo(int index, bool published) override;
+    int getNumParameters() override { return int(mParamTable.size()); }
+    /** Copies the engine's modules (all in use) and parameters, builds the connection tables, the
+        published-index table (unset entries -1) and the modulation-source names. [main] */
+    void buildConnections(KT_ViewMan* viewMan) override;
+    /** Type 4: the engine's data block; else the engine's value (a scratch copy valid until the next call),
+        0 for a negative index. [main] */
+    const void* getParameterValue(int id) override;
+    using KT_View_Interface::getParameterValue;
+    KT_ValueToString::Result getEngineValueString(int index, const KT_ValueToString::Value* value,
+        int flags) override;
+    KT_ValueToString::Result getEngineAlternativeValueString(int index, const KT_ValueToString::Value* value,
+        int alternative, int flags) override;
+    void getProcessDescription(KT_ProcessDescription& out) override;
+    /** The program file of the engine's state named after the "Presets" list's preset; empty without a
+        state. [main] */
+    std::vector<uint8_t> getNativePatch(const char* name) override;
+    bool queryHostCapability() override { return true; }
+
+    int32_t getInterfaceMarker() const { return mInterfaceMarker; }
+
+protected:
+    /** The current "PCore" "PFile" text ("" without it). [main] */
+    std::string presetFileText();
+    /** The "Presets" list's current preset name ("" without the list). [main] */
+    std::string currentPresetName();
+    /** Hands an edit to the engine: a data block whole, a number as a float (copied into number). The record
+        of a number edit; null for a data block, an unknown id or without an engine. [main] */
+    const KT_parameter* applyToEngine(int id, const void* value, float& number);
+    /** For a per-module preset list, selects (true) the module through "PCore" "SelMod" or back to 0. [main] */
+    void selectModuleForState(const char* moduleName, bool select);
+
+    int32_t mInterfaceMarker = kInterfaceMarker;
+    std::vector<KT_parameter> mParamTable;
+    float mValueScratch = 0;
+};

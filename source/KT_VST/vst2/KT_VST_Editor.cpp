@@ -1,0 +1,242 @@
+#include "KT_VST_Editor.h"
+
+#include "KT_AudioMan.h"
+#include "KT_Brindlesky_CocoaViewAUv2.h"
+#include "KT_CocoaEditorWindow.h"
+#include "KT_Cocoa_ViewMan.h"
+#include "KT_FxpProgram.h"
+#include "KT_Log.h"
+#include "KT_PresetListBase.h"
+#include "KT_ProcessDescription.h"
+#include "KT_TimerWork.h"
+#include "KT_VST_base.h"
+#include "KT_parameter.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- view interface ----
+
+KT_VST_View_Interface::KT_VST_View_Interface(KT_VST_Editor* editor)
+    : mEditor(editor)
+{
+}
+
+KT_VST_View_Interface::~KT_VST_View_Interface()
+{
+    debugPrint("KT_VST_View_Interface::~KT_VST_View_Interface()");
+    debugPrint("Complete: KT_VST_View_Interface::~KT_VST_View_Interface");
+}
+
+KT_AudioMan* KT_VST_View_Interface::getAudioMan()
+{
+    return mEditor && mEditor->getVstEffect() ? mEditor->getVstEffect()->getEngine() : nullptr;
+}
+
+void KT_VST_View_Interface::resizeHostView(float width, float height)
+{
+    mEditor->setViewSize(int(width), int(height));
+    mEditor->getVstEffect()->sizeWindow(VstInt32(width), VstInt32(height));
+}
+
+void KT_VST_View_Interface::view_setParameter(int id, const void* value)
+{
+    float v = 0;
+    const KT_parameter* p = applyToEngine(id, value, v);
+    if (p && (p->flags & KT_parameter::kAutomatable)) {
+        // Hosts take automation as 0..1: a value beyond the range is sent at its end.
+        const float range = p->max - p->min;
+        const float normalised = range != 0 ? std::clamp((v - p->min) / range, 0.0f, 1.0f) : p->min;
+        mEditor->getVstEffect()->setParameterAutomated(p->publishedIndex, normalised);
+    }
+    KT_View_Interface::view_setParameter(id, value);
+}
+
+void KT_VST_View_Interface::setParameterGesture(int id, bool begin)
+{
+    const KT_parameter* p = getParamInfo(id, false);
+    if (!p || !(p->flags & KT_parameter::kAutomatable))
+        return;
+    if (begin)
+        mEditor->getVstEffect()->beginEdit(p->publishedIndex);
+    else
+        mEditor->getVstEffect()->endEdit(p->publishedIndex);
+}
+
+void KT_VST_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
+{
+    KT_AudioMan* engine = getAudioMan();
+    if (!engine || !data || size <= 0)
+        return;
+    selectModuleForState(moduleName, true);
+    engine->setStateInfo(data, size, false);
+    mEditor->getVstEffect()->updateDisplay();
+    selectModuleForState(moduleName, false);
+}
+
+void KT_VST_View_Interface::nativePresetChanged(int)
+{
+    if (mViewMan) {
+        mViewMan->requestReconnect();
+        mViewMan->handlePresetNameChanged();
+    }
+    const std::string name = currentPresetName();
+    mEditor->getVstEffect()->storeProgramName(name.c_str());
+}
+
+void KT_VST_View_Interface::presentPresetChanged()
+{
+    KT_PresetListBase* list = getModulePresetList("Presets");
+    if (!list || !findParameter("PCore", "PFile"))
+        return;
+    KT_PresetFileName::Split split;
+    if (!KT_PresetFileName::splitVST2(presetFileText().substr(0, 255), split))
+        return;
+    debugPrint("KT_VST_View_Interface::presentPresetChanged %s %s", split.name.c_str(), split.extension.c_str());
+    list->presentPresetChanged(split.name.c_str(), split.extension.c_str());
+}
+
+void KT_VST_View_Interface::externSetPresetName(const char* name)
+{
+    KT_PresetListBase* list = getModulePresetList("Presets");
+    if (list && name && list->getCurrentPresetName() != name)
+        list->presentPresetChanged(name, "fxp");
+    if (mViewMan)
+        mViewMan->handlePresetNameChanged();
+}
+
+// ---- editor ----
+
+KT_VST_Editor::KT_VST_Editor(KT_VST_base* effect)
+    : AEffEditor(effect)
+    , mEffect(effect)
+{
+    if (effect)
+        effect->setEditor(this);
+}
+
+KT_VST_Editor::~KT_VST_Editor()
+{
+    close();
+    mOpen = false;
+}
+
+bool KT_VST_Editor::getRect(ERect** rect)
+{
+    *rect = &mRect;
+    return true;
+}
+
+bool KT_VST_Editor::open(void* parentWindow)
+{
+    debugPrint("KT_VST_Editor::open");
+    if (mOpen)
+        close();
+    KT_AudioMan* engine = mEffect ? mEffect->getEngine() : nullptr;
+    if (!engine || !parentWindow) {
+        debugPrint("KT_VST_Editor::open: no engine or no parent window; no editor");
+        return false;
+    }
+    KT_ProcessDescription description = *engine->getPluginConfig();
+    mViewInterface = std::make_unique<KT_VST_View_Interface>(this);
+    // The host's idle calls take the work first: the view timer and X connection go onto the loop they drive.
+    mEffect->editorTakesTimerWork();
+    KT_CocoaEditorWindow::Options options;
+    options.backend = platform::HostView::Backend::X11;
+    options.parentWindow = uint64_t(reinterpret_cast<uintptr_t>(parentWindow));
+    debugPrint("Before ViewMan->initialize()");
+    mWindow = std::make_unique<KT_CocoaEditorWindow>(mViewInterface.get(), this, description, options);
+    debugPrint("After ViewMan->initialize()");
+    if (!mWindow->isEmbedded() || mWindow->view().platformView().backend() != platform::HostView::Backend::X11) {
+        debugPrint("KT_VST_Editor::open: the editor could not enter the host's window");
+        mOpen = true;
+        close();
+        return false;
+    }
+    mOpen = true;
+    char name[KT_VST_base::kProgramNameSize] = {};
+    std::memcpy(name, mEffect->getCurrentProgramName(), sizeof name - 1);
+    if (std::strcmp(name, "...") == 0 || std::strcmp(name, "initialize") == 0) {
+        mViewInterface->externSetPresetName("initialize");
+    } else {
+        mViewInterface->presentPresetChanged();
+        mWindow->viewMan().handlePresetNameChanged();
+    }
+    const KT_Rect& gui = mWindow->guiBounds();
+    setViewSize(int(gui.w), int(gui.h));
+    debugPrint("/ KT_VST_Editor::open");
+    return true;
+}
+
+bool KT_VST_Editor::setViewSize(int width, int height)
+{
+    mRect.right = VstInt16(mRect.left + width);
+    mRect.bottom = VstInt16(mRect.top + height);
+    if (mWindow)
+        mWindow->view().setFrame({ 0, 0, float(width), float(height) });
+    return mEffect->sizeWindow(width, height);
+}
+
+void KT_VST_Editor::close()
+{
+    if (!mOpen)
+        return;
+    mOpen = false;
+    mWindow.reset();
+    mViewInterface.reset();
+    mEffect->editorGivesTimerWorkBack();
+    debugPrint("closed editor.");
+}
+
+void KT_VST_Editor::idle()
+{
+    if (mOpen)
+        KT_TimerWork::editorIdle();
+}
+
+int KT_VST_Editor::frameworkKey(int virtualKey)
+{
+    switch (virtualKey) {
+    case 4: return 13;
+    case 6: return 27;
+    case 11: return 28;
+    case 12: return 30;
+    case 13: return 29;
+    case 14: return 31;
+    case 22: return 8;
+    case 40: return 103;
+    case 41: return 99;
+    case 42: return 115;
+    case 43: return 105;
+    case 44: return 104;
+    default: return 0;
+    }
+}
+
+bool KT_VST_Editor::onKeyDown(VstKeyCode& code)
+{
+    const int key = code.virt < 58 ? frameworkKey(code.virt) : code.character;
+    if (key && handleKeyEvent(key, 0)) {
+        debugPrint("key handled by y-zo plugin");
+        return true;
+    }
+    debugPrint("y-zo plugin doesn't use key, returns false (VST) or jumps to default key handler (WindowProc)");
+    return false;
+}
+
+bool KT_VST_Editor::handleKeyEvent(int key, int modifiers)
+{
+    if (!mWindow)
+        return false;
+    int flags = 0;
+    if (modifiers & 0x200)
+        flags |= 1;
+    if (modifiers & 0x1000)
+        flags |= 2;
+    if (modifiers & 0x800)
+        flags |= 4;
+    if (modifiers & 0x100)
+        flags |= 8;
+    debugPrint("KT_VST_Editor::handleKeyEvent %d", key);
+    return mWindow->viewMan().handleKeyEvent(key, flags) != 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The VST 2 editor: the host's editor opcodes (rectangle, open into the host's
+// parent X11 window, close, idle, keys) and, while open, the editor window
+// over a KT_VST_View_Interface, the bridge that turns edits into engine values
+// and host automation. The host's idle calls drive the editor and the
+// instance's timer work while it is open; when they stop for a second the
+// module's private thread takes the work back until they come again.
+
+#include "AEffEditor.h"
+#include "KT_Base_View_Interface.h"
+
+#include <memory>
+
+class KT_CocoaEditorWindow;
+class KT_VST_Editor;
+class KT_VST_base;
+
+/** The editor's bridge to the effect's engine and the host. Main thread. */
+class KT_VST_View_Interface : public KT_Base_View_Interface {
+public:
+    explicit KT_VST_View_Interface(KT_VST_Editor* editor);
+    ~KT_VST_View_Interface() override;
+
+    KT_AudioMan* getAudioMan() override;
+    /** The editor's size changes: the host's window follows. [main] */
+    void resizeHostView(float width, float height) override;
+    /** The engine takes the value; an automatable parameter reaches the host as setParameterAutomated with
+        its normalised value. [main] */
+    void view_setParameter(int id, const void* value) override;
+    /** beginEdit / endEdit of automatable parameters. [main] */
+    void setParameterGesture(int id, bool begin) override;
+    void* getNativeView() override { return nullptr; }
+    /** The engine loads the state chosen in a preset list (the module selected for it), then the host
+        refreshes. [main] */
+    void setStateInfo(const void* data, int size, const char* moduleName) override;
+    /** The view reconnects and shows the name; the effect keeps it as its program name. [main] */
+    void nativePresetChanged(int preset) override;
+    /** The "PFile" text's name and extension (split at its last dot) to the "Presets" list. [main] */
+    void presentPresetChanged() override;
+    /** The host named the program: a different name reaches the "Presets" list. [main] */
+    void externSetPresetName(const char* name) override;
+
+private:
+    KT_VST_Editor* mEditor;
+};
+
+class KT_VST_Editor : public AEffEditor {
+public:
+    /** The editor of the effect; registers itself with it (the effect owns it). [main] */
+    explicit KT_VST_Editor(KT_VST_base* effect);
+    /** Closes an open editor. [main] */
+    ~KT_VST_Editor() override;
+
+    /** Hands out the editor's own rectangle: zero before the first open, the GUI's size after. [main] */
+    bool getRect(ERect** rect) override;
+    /** Builds the editor in the parent X11 window (the id as the pointer) and asks the host for its size.
+        False, nothing left behind, when the window cannot be made (no display, not a window). [main] */
+    bool open(void* parentWindow) override;
+    /** Tears the editor down; the timer work goes back to the private thread. Nothing when closed. [main] */
+    void close() override;
+    bool isOpen() override { return mOpen; }
+    /** One pass of the editor's and the instance's run-loop work. [main] */
+    void idle() override;
+    /** A key by the record's virtual key (return, escape, arrows, delete, F1 to F5); false when the editor
+        does not use it, so the host handles it. [main] */
+    bool onKeyDown(VstKeyCode& key) override;
+    bool onKeyUp(VstKeyCode&) override { return false; }
+    bool setKnobMode(VstInt32) override { return false; }
+
+    KT_VST_base* getVstEffect() const { return mEffect; }
+    /** The editor rectangle follows; the host's answer to sizeWindow. [main] */
+    bool setViewSize(int width, int height);
+    /** Null while closed. */
+    KT_VST_View_Interface* getViewInterface() const { return mViewInterface.get(); }
+    /** The key to the view manager with the framework's modifier bits of macOS event bits. [main] */
+    bool handleKeyEvent(int key, int modifiers);
+    KT_CocoaEditorWindow* getEditorWindow() const { return mWindow.get(); }
+    /** The framework key of a VST 2 virtual key; 0 when it names none. [any] */
+    static int frameworkKey(int virtualKey);
+
+private:
+    KT_VST_base* mEffect;
+    ERect mRect {};
+    bool mOpen = false;
+    std::unique_ptr<KT_VST_View_Interface> mViewInterface;
+    std::unique_ptr<KT_CocoaEditorWindow> mWindow;
+};

@@ -1,0 +1,378 @@
+#include "KT_VST3_ViewInterface.h"
+
+#include "KT_AudioMan.h"
+#include "KT_Brindlesky_CocoaViewAUv2.h"
+#include "KT_CocoaEditorWindow.h"
+#include "KT_Cocoa_ViewMan.h"
+#include "KT_Log.h"
+#include "KT_ModuleLock.h"
+#include "KT_PresetListBase.h"
+#include "KT_ProcessDescription.h"
+#include "KT_FxpProgram.h"
+#include "KT_TimerWork.h"
+#include "KT_VST3_HostRunLoop.h"
+#include "KT_VST3_Processor.h"
+#include "KT_ViewMan.h"
+#include "PlatformRunLoop.h"
+#include "YzoParameter.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace Steinberg;
+
+namespace {
+
+// VST 3 key codes that stand for a framework key.
+int tableKey(int keyCode)
+{
+    switch (keyCode) {
+    case KEY_RETURN: return 13;
+    case KEY_ESCAPE: return 27;
+    case KEY_LEFT: return 28;
+    case KEY_UP: return 30;
+    case KEY_RIGHT: return 29;
+    case KEY_DOWN: return 31;
+    case KEY_F1: return 103;
+    case KEY_F2: return 99;
+    case KEY_F3: return 115;
+    case KEY_F4: return 105;
+    case KEY_F5: return 104;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+KT_VST3_ViewInterface::KT_VST3_ViewInterface(KT_VST3_Processor* component)
+    : mComponent(component)
+{
+}
+
+KT_VST3_ViewInterface::~KT_VST3_ViewInterface()
+{
+    debugPrint("KT_VST3_ViewInterface::~KT_VST3_ViewInterface()");
+    debugPrint("KT_VST3_ViewInterface::setFrame. frame == nullptr %d", 1);
+    if (mAttached || mWindow)
+        removed();
+    mPlugFrame = nullptr;
+}
+
+tresult KT_VST3_ViewInterface::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IPlugView::iid)) {
+        addRef();
+        *obj = static_cast<IPlugView*>(this);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, IPlugViewContentScaleSupport::iid)) {
+        addRef();
+        *obj = static_cast<IPlugViewContentScaleSupport*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 KT_VST3_ViewInterface::addRef()
+{
+    return uint32(mRefCount.fetch_add(1) + 1);
+}
+
+uint32 KT_VST3_ViewInterface::release()
+{
+    const int32_t left = mRefCount.fetch_sub(1) - 1;
+    if (left == 0) {
+        const KT_ModuleLock lock;
+        delete this;
+    }
+    return uint32(left);
+}
+
+tresult KT_VST3_ViewInterface::isPlatformTypeSupported(FIDString type)
+{
+    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kResultFalse;
+}
+
+Linux::IRunLoop* KT_VST3_ViewInterface::findHostRunLoop()
+{
+    FUnknown* candidates[] = { mPlugFrame.get(), mComponent ? mComponent->getComponentHandler() : nullptr,
+        mComponent ? mComponent->getHostContext() : nullptr };
+    for (FUnknown* candidate : candidates) {
+        if (!candidate)
+            continue;
+        FUnknownPtr<Linux::IRunLoop> loop(candidate);
+        if (loop)
+            return loop.get();
+    }
+    return nullptr;
+}
+
+tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
+{
+    const KT_ModuleLock lock;
+    debugPrint("KT_VST3_ViewInterface::attached");
+    if (isPlatformTypeSupported(type) != kResultOk) {
+        debugPrint("KT_VST3_ViewInterface::attached: unsupported parent type %s", type ? type : "(null)");
+        return kResultFalse;
+    }
+    if (!mComponent || !mComponent->getAudioMan()) {
+        debugPrint("KT_VST3_ViewInterface::attached: the component has no engine");
+        return kResultFalse;
+    }
+    if (mWindow)
+        removed();
+    Linux::IRunLoop* hostLoop = findHostRunLoop();
+    if (!hostLoop) {
+        debugPrint("KT_VST3_ViewInterface::attached: the host lends no Linux run loop; no editor");
+        return kResultFalse;
+    }
+    if (&platform::RunLoop::current() != &KT_TimerWork::loop()) {
+        debugPrint("KT_VST3_ViewInterface::attached: called off the main thread; no editor");
+        return kResultFalse;
+    }
+
+    KT_ProcessDescription description {};
+    getProcessDescription(description);
+    KT_CocoaEditorWindow::Options options;
+    options.backend = platform::HostView::Backend::X11;
+    options.parentWindow = uint64_t(reinterpret_cast<uintptr_t>(parent));
+    // The host's loop takes the work first: the view timer and the X connection go onto the loop it drives.
+    auto editorLoop = owned(new KT_VST3_HostRunLoop(hostLoop));
+    if (!mComponent->editorTakesTimerWork(editorLoop.get(), 1.0 / 60.0)) {
+        debugPrint("KT_VST3_ViewInterface::attached: the host's run loop refused the editor's handlers");
+        return kResultFalse;
+    }
+    mEditorLoop = editorLoop;
+    mAttached = true;
+    mWindow = std::make_unique<KT_CocoaEditorWindow>(static_cast<KT_View_Interface*>(this), this, description,
+        options);
+    if (!mWindow->isEmbedded() || mWindow->view().platformView().backend() != platform::HostView::Backend::X11) {
+        debugPrint("KT_VST3_ViewInterface::attached: the editor could not enter the host's window");
+        removed();
+        return kResultFalse;
+    }
+    mViewRect = mWindow->guiBounds();
+    resizeHostView(mViewRect.w, mViewRect.h);
+
+    const std::string name = currentPresetName();
+    debugPrint("presentPresetChanged(); from attach Editor %s", name.c_str());
+    presentPresetChanged();
+    debugPrint("/ presentPresetChanged(); from attach Editor %s", name.c_str());
+    mWindow->viewMan().handlePresetNameChanged();
+    debugPrint("/ handlePresetNameChanged(); from attach Editor %s", name.c_str());
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::removed()
+{
+    const KT_ModuleLock lock;
+    debugPrint("KT_VST3_ViewInterface::removed ()");
+    mAttached = false;
+    if (mWindow) {
+        mWindow.reset();
+        debugPrint("KT_VST3_ViewInterface::removed: delete cocoaView");
+    } else {
+        debugPrint("but there is no cocoaview");
+    }
+    // Unregistered through the kept reference: the host may have taken its frame away first.
+    if (mEditorLoop) {
+        if (mComponent)
+            mComponent->editorGivesTimerWorkBack();
+        mEditorLoop->detach();
+        mEditorLoop = nullptr;
+    }
+    setFrame(nullptr);
+    return kResultOk;
+}
+
+int KT_VST3_ViewInterface::frameworkModifiers(int m)
+{
+    int out = 0;
+    if (m & kShiftKey)
+        out |= 1;
+    if (m & kAlternateKey)
+        out |= 4;
+    if (m & kCommandKey)
+        out |= 8;
+    if (m & kControlKey)
+        out |= 2;
+    return out;
+}
+
+int KT_VST3_ViewInterface::frameworkKey(int keyCode)
+{
+    const int code = keyCode & 0xff;
+    if (code >= VKEY_FIRST_ASCII)
+        return code - VKEY_FIRST_ASCII + 48;
+    if (code == KEY_SPACE)
+        return 32;
+    return keyCode >= 0 && keyCode <= 76 ? tableKey(keyCode) : 0;
+}
+
+tresult KT_VST3_ViewInterface::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+{
+    const KT_ModuleLock lock;
+    debugPrint("Steinberg::tresult PLUGIN_API KT_VST3_ViewInterface::onKeyDown modifier %d", int(modifiers));
+    KT_ViewMan* viewMan = mWindow ? &mWindow->viewMan() : nullptr;
+    if (!viewMan)
+        return kResultFalse;
+    const int flags = frameworkModifiers(modifiers);
+    if (const int k = frameworkKey(keyCode)) {
+        if (!viewMan->handleKeyEvent(k, flags))
+            return kResultFalse;
+        mPressedKeys.insert(keyCode);
+        return kResultOk;
+    }
+    if (key > 255 || key == 0)
+        return kResultFalse;
+    if (!viewMan->handleKeyEvent(int(key), flags))
+        return kResultFalse;
+    mPressedKeys.insert(int16(key));
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::onKeyUp(char16, int16 keyCode, int16)
+{
+    return mPressedKeys.erase(keyCode) ? kResultOk : kResultFalse;
+}
+
+tresult KT_VST3_ViewInterface::getSize(ViewRect* size)
+{
+    if (!size)
+        return kInvalidArgument;
+    size->left = int32(mViewRect.x);
+    size->top = int32(mViewRect.y);
+    size->right = int32(mViewRect.x + mViewRect.w);
+    size->bottom = int32(mViewRect.y + mViewRect.h);
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::onSize(ViewRect* r)
+{
+    if (!r)
+        return kInvalidArgument;
+    const KT_ModuleLock lock;
+    debugPrint("onSize. %d %d %d %d", r->left, r->right, r->top, r->bottom);
+    mViewRect = { float(r->left), float(r->top), float(r->right - r->left), float(r->bottom - r->top) };
+    if (mWindow)
+        mWindow->view().setFrame(mViewRect);
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::setFrame(IPlugFrame* frame)
+{
+    debugPrint("KT_VST3_ViewInterface::setFrame. frame == nullptr %d", frame ? 0 : 1);
+    if (frame != mPlugFrame.get())
+        mPlugFrame = frame;
+    return kResultOk;
+}
+
+KT_AudioMan* KT_VST3_ViewInterface::getAudioMan()
+{
+    return mComponent ? mComponent->getAudioMan() : nullptr;
+}
+
+void KT_VST3_ViewInterface::setNativeViewSize(float width, float height)
+{
+    if (mWindow)
+        mWindow->view().setFrame({ 0, 0, width, height });
+}
+
+void KT_VST3_ViewInterface::resizeHostView(float width, float height)
+{
+    if (!mPlugFrame)
+        return;
+    ViewRect rect(0, 0, int32(width), int32(height));
+    mPlugFrame->resizeView(this, &rect);
+    setNativeViewSize(float(rect.right), float(rect.bottom));
+}
+
+void KT_VST3_ViewInterface::view_setParameter(int id, const void* value)
+{
+    float v = 0;
+    if (const KT_parameter* p = applyToEngine(id, value, v)) {
+        Vst::IComponentHandler* handler = mComponent ? mComponent->getComponentHandler() : nullptr;
+        if ((p->flags & KT_parameter::kAutomatable) && handler)
+            handler->performEdit(Vst::ParamID(p->publishedIndex), YzoParameter::normalize(*p, v));
+        touchSelectPage(id, &v);
+    }
+    KT_View_Interface::view_setParameter(id, value);
+}
+
+void KT_VST3_ViewInterface::extern_setParameter(int id, const void* value, bool isAutomationIndex)
+{
+    if (mAttached)
+        KT_View_Interface::extern_setParameter(id, value, isAutomationIndex);
+}
+
+const void* KT_VST3_ViewInterface::getParameterValue(int id)
+{
+    const void* value = KT_Base_View_Interface::getParameterValue(id);
+    const KT_parameter* p = getParamInfo(id, false);
+    if (p && p->kind() == KT_parameter::kKindInteger && value == &mValueScratch)
+        mValueScratch = std::floor(mValueScratch + 0.5f);
+    return value;
+}
+
+void KT_VST3_ViewInterface::setParameterGesture(int id, bool begin)
+{
+    const KT_parameter* p = getParamInfo(id, false);
+    Vst::IComponentHandler* handler = mComponent ? mComponent->getComponentHandler() : nullptr;
+    if (!p || !(p->flags & KT_parameter::kAutomatable) || !handler)
+        return;
+    if (begin)
+        handler->beginEdit(Vst::ParamID(p->publishedIndex));
+    else
+        handler->endEdit(Vst::ParamID(p->publishedIndex));
+}
+
+void* KT_VST3_ViewInterface::getNativeView()
+{
+    return mWindow ? &mWindow->view() : nullptr;
+}
+
+void KT_VST3_ViewInterface::setStateInfo(const void* data, int size, const char* moduleName)
+{
+    debugPrint("KT_VST3_ViewInterface::setStateInfo called! inModuleName %s", moduleName ? moduleName : "");
+    KT_AudioMan* engine = getAudioMan();
+    if (!engine || !data || size <= 0)
+        return;
+    selectModuleForState(moduleName, true);
+    engine->setStateInfo(data, size, false);
+    selectModuleForState(moduleName, false);
+    for (int id = 0; id < getNumParameters(); ++id) {
+        const KT_parameter* p = getParamInfo(id, false);
+        if (!p || p->kind() == KT_parameter::kKindMeter || (p->flags & (0x100 | 0x400 | 0x10000000)))
+            continue;
+        if (const void* value = getParameterValue(id); value && mAttached)
+            KT_View_Interface::extern_setParameter(id, value, false);
+    }
+}
+
+void KT_VST3_ViewInterface::nativePresetChanged(int)
+{
+    debugPrint("KT_VST3_ViewInterface::nativePresetChanged");
+    presentPresetChanged();
+}
+
+void KT_VST3_ViewInterface::presentPresetChanged()
+{
+    KT_PresetListBase* list = getModulePresetList("Presets");
+    if (!list || !findParameter("PCore", "PFile"))
+        return;
+    KT_PresetFileName::Split split;
+    if (KT_PresetFileName::splitWithDot(presetFileText(), split))
+        list->presentPresetChanged(split.name.c_str(), split.extension.c_str());
+}
+
+void KT_VST3_ViewInterface::externSetPresetName(const char* name)
+{
+    if (KT_PresetListBase* list = getModulePresetList("Presets"); list && name)
+        list->presentPresetChanged(name, ".fxp");
+    if (mViewMan)
+        mViewMan->handlePresetNameChanged();
+    debugPrint("externSetPresetName");
+}

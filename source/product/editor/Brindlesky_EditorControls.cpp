@@ -1,0 +1,39 @@
+#include "Brindlesky_EditorControls.h"
+
+#include "KT_StateButton.h"
+#include "KT_View_FaderBox.h"
+#include "KT_View_Header.h"
+#include "KT_View_Hotspot.h"
+#include "KT_View_Knob.h"
+#include "KT_View_KnobInt.h"
+#include "KT_View_Meter.h"
+#include "KT_View_ModAssigner.h"
+#include "KT_View_RangeSlider.h"
+#include "KT_View_Rec_Knob.h"
+#include "KT_View_Slider.h"
+#include "KT_View_TextInput.h"
+#include "KT_View_ValueDisplay.h"
+#include "KT_View_WavetableSelector.h"
+
+#include <mutex>
+
+void Brindlesky_registerEditorControls()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        KT_View_ValueDisplay::registerType();
+        KT_View_Knob::registerType();
+        KT_View_Slider::registerType();
+        KT_View_ModAssigner::registerType();
+        KT_View_Meter::registerType();
+        KT_View_WavetableSelector::registerType();
+        KT_View_Hotspot::registerType();
+        KT_View_KnobInt::registerType();
+        KT_View_Rec_Knob::registerType();
+        KT_View_FaderBox::registerType();
+        KT_View_RangeSlider::registerType();
+        KT_View_Header::registerType();
+        KT_StateButton::Control::registerType();
+        KT_View_TextInput::registerType();
+    });
+}

@@ -1,0 +1,161 @@
+// The VST 2 editor without an X server: the rectangle, an open that cannot
+// reach a window failing cleanly, the key table, and the view interface's
+// edits reaching the host as beginEdit, automation and endEdit.
+#include "VST2TestHost.h"
+
+#include "KT_Headless_ViewMan.h"
+#include "KT_PresetListBase.h"
+#include "KT_VST_Editor.h"
+#include "KT_parameter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace vst2_test;
+
+namespace {
+
+class VST2Editor : public HostedVST2 {
+protected:
+    KT_VST_Editor* editor() { return static_cast<KT_VST_Editor*>(effect->getEditor()); }
+    /** The first automatable, non-data parameter of the engine with a range. */
+    const KT_parameter* automatable(KT_View_Interface& vi)
+    {
+        for (int id = 0; id < vi.getNumParameters(); ++id) {
+            const KT_parameter* p = vi.getParamInfo(id, false);
+            if (p && (p->flags & KT_parameter::kAutomatable) && p->kind() == KT_parameter::kKindContinuous
+                && p->max > p->min)
+                return p;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(VST2Editor, AnnouncedAndRectangleZeroUntilOpened)
+{
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(aeffect->flags & effFlagsHasEditor);
+    ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 0);
+    EXPECT_EQ(rect->right, 0);
+    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, nullptr), 0);
+}
+
+TEST_F(VST2Editor, AnOpenThatReachesNoWindowFailsAndLeavesNothing)
+{
+    // Without a display the window cannot be made; with one, 0x7ffffff0 names no window.
+    EXPECT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x7ffffff0))), 0);
+    EXPECT_FALSE(editor()->isOpen());
+    EXPECT_EQ(editor()->getViewInterface(), nullptr);
+    EXPECT_EQ(dispatch(effEditOpen, 0, 0, nullptr), 0) << "no parent";
+    dispatch(effEditIdle);
+    dispatch(effEditClose);
+    dispatch(effEditClose);
+    EXPECT_FALSE(editor()->isOpen());
+    EXPECT_EQ(effect->getTimerOwner(), KT_TimerWork::Owner::None) << "the work is back where it was";
+}
+
+TEST_F(VST2Editor, VirtualKeysOfTheFramework)
+{
+    const struct {
+        int virt;
+        int key;
+    } table[] = { { 4, 13 }, { 6, 27 }, { 11, 28 }, { 12, 30 }, { 13, 29 }, { 14, 31 }, { 22, 8 }, { 40, 103 },
+        { 41, 99 }, { 42, 115 }, { 43, 105 }, { 44, 104 }, { 0, 0 }, { 1, 0 }, { 45, 0 }, { 57, 0 } };
+    for (const auto& c : table)
+        EXPECT_EQ(KT_VST_Editor::frameworkKey(c.virt), c.key) << c.virt;
+    // Closed, nothing takes a key: the host handles it.
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, 42), 0);
+    EXPECT_EQ(dispatch(effEditKeyDown, 'a', 0), 0);
+}
+
+TEST_F(VST2Editor, EditsAreGesturesAndAutomationOfThePublishedIndex)
+{
+    KT_VST_View_Interface vi(editor());
+    KT_Headless_ViewMan viewMan(&vi);
+    const KT_parameter* p = automatable(vi);
+    ASSERT_NE(p, nullptr);
+    const int id = p->ParamID;
+    const std::string index = std::to_string(p->publishedIndex);
+    gHost.edits.clear();
+    vi.setParameterGesture(id, true);
+    const float mid = p->min + 0.25f * (p->max - p->min);
+    const float beyond = p->max + 10;
+    vi.view_setParameter(id, &mid);
+    vi.view_setParameter(id, &beyond);
+    vi.setParameterGesture(id, false);
+    const std::vector<std::string> expected = { "begin " + index, "automate " + index + " 0.2500",
+        "automate " + index + " 1.0000", "end " + index };
+    EXPECT_EQ(gHost.edits, expected);
+    EXPECT_FLOAT_EQ(effect->getParameter(p->publishedIndex), 1.0f) << "the effect's own value follows";
+
+    // A parameter the host does not automate stays between editor and engine.
+    const KT_parameter* internal = nullptr;
+    for (int i = 0; i < vi.getNumParameters() && !internal; ++i) {
+        const KT_parameter* q = vi.getParamInfo(i, false);
+        if (q && !(q->flags & KT_parameter::kAutomatable) && q->kind() == KT_parameter::kKindInteger)
+            internal = q;
+    }
+    ASSERT_NE(internal, nullptr);
+    gHost.edits.clear();
+    const float one = 1;
+    vi.setParameterGesture(internal->ParamID, true);
+    vi.view_setParameter(internal->ParamID, &one);
+    vi.setParameterGesture(internal->ParamID, false);
+    EXPECT_TRUE(gHost.edits.empty());
+}
+
+TEST_F(VST2Editor, PresetFileNamesReachThePresetList)
+{
+    KT_VST_View_Interface vi(editor());
+    KT_Headless_ViewMan viewMan(&vi);
+    vi.createModulePresetList("Presets", "main", 0, 0);
+    auto* list = dynamic_cast<KT_LeastPresetList*>(vi.getModulePresetList("Presets"));
+    ASSERT_NE(list, nullptr);
+    const KT_parameter* file = vi.findParameter("PCore", "PFile");
+    ASSERT_NE(file, nullptr);
+    const struct {
+        const char* text;
+        bool reported;
+        const char* name;
+        const char* extension;
+    } cases[] = { { "Lead.z2i", true, "Lead", "z2i" }, { "My.Lead.fxp", true, "My.Lead", "fxp" },
+        { "Lead.fx", true, "Lead", "fx" }, { "Bass", false, "", "" } };
+    for (const auto& c : cases) {
+        list->pending = false;
+        vi.setStringParameter(file, c.text);
+        vi.presentPresetChanged();
+        EXPECT_EQ(list->pending, c.reported) << c.text;
+        if (c.reported) {
+            EXPECT_EQ(list->pendingName, c.name);
+            EXPECT_EQ(list->pendingExtension, c.extension);
+        }
+    }
+    list->pending = false;
+    vi.externSetPresetName(list->getCurrentPresetName().c_str());
+    EXPECT_FALSE(list->pending) << "the same name changes nothing";
+    vi.externSetPresetName("Other");
+    EXPECT_TRUE(list->pending);
+    EXPECT_EQ(list->pendingName, "Other");
+    EXPECT_EQ(list->pendingExtension, "fxp");
+}
+
+TEST_F(VST2Editor, ProgramFileNamedAfterThePresetList)
+{
+    KT_VST_View_Interface vi(editor());
+    KT_Headless_ViewMan viewMan(&vi);
+    const std::vector<uint8_t> file = vi.getNativePatch("Presets");
+    int length = 0;
+    engine->getStateInfo(length, false, nullptr);
+    ASSERT_EQ(file.size(), size_t(length) + 60);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "CcnK");
+    EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), "FPCh");
+    EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + 28), "init");
+}

@@ -1,0 +1,200 @@
+// The component's editor view as a host sees it without an X server: creation
+// by name, the size protocol, platform types, keys, and the view interface's
+// edits reaching the component handler as begin, perform and end edit.
+#include "VST3TestComponent.h"
+
+#include "KT_Headless_ViewMan.h"
+#include "KT_VST3_ViewInterface.h"
+#include "KT_parameter.h"
+
+#include <gtest/gtest.h>
+
+using namespace Steinberg;
+
+namespace {
+
+class VST3View : public ComponentFixture {
+protected:
+    IPlugView* create(const char* name) { return component->createView(name); }
+    KT_VST3_ViewInterface* view()
+    {
+        if (!mView)
+            mView = static_cast<KT_VST3_ViewInterface*>(create("editor"));
+        return mView;
+    }
+    void TearDown() override
+    {
+        if (mView)
+            mView->release();
+        ComponentFixture::TearDown();
+    }
+    int idOf(const char* module, const char* name)
+    {
+        const KT_parameter* p = view()->findParameter(module, name);
+        return p ? p->ParamID : -1;
+    }
+    KT_VST3_ViewInterface* mView = nullptr;
+};
+
+class RecordingFrame : public FObject, public IPlugFrame {
+public:
+    tresult resizeView(IPlugView* view, ViewRect* r) override
+    {
+        requests.push_back(*r);
+        return view->onSize(r);
+    }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        return queryAs<IPlugFrame>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
+    }
+    VST3_REFCOUNT_METHODS(FObject)
+    std::vector<ViewRect> requests;
+};
+
+} // namespace
+
+TEST_F(VST3View, CreatedOnlyByItsNamesAndOnceForTheComponent)
+{
+    for (const char* other : { "", "EDITOR", "editor2", "view" })
+        EXPECT_EQ(create(other), nullptr) << other;
+    EXPECT_EQ(component->createView(nullptr), nullptr);
+    IPlugView* a = create("editor");
+    IPlugView* b = create("Editor");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    // The component keeps its own reference: the host's releases leave the object alive.
+    EXPECT_EQ(b->release(), 2u);
+    EXPECT_EQ(a->release(), 1u);
+    EXPECT_EQ(create("editor"), a);
+    mView = static_cast<KT_VST3_ViewInterface*>(a);
+}
+
+TEST_F(VST3View, AnswersOfTheHostFacingSide)
+{
+    ViewRect r;
+    ASSERT_EQ(view()->getSize(&r), kResultOk);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 1040);
+    EXPECT_EQ(r.bottom, 410);
+    EXPECT_EQ(view()->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultOk);
+    for (FIDString type : { kPlatformTypeNSView, kPlatformTypeHWND, "x11" })
+        EXPECT_EQ(view()->isPlatformTypeSupported(type), kResultFalse) << type;
+    EXPECT_EQ(view()->canResize(), kResultFalse);
+    ViewRect any(3, 4, 5000, 7);
+    EXPECT_EQ(view()->checkSizeConstraint(&any), kResultOk);
+    EXPECT_EQ(any.right, 5000);
+    EXPECT_EQ(view()->setContentScaleFactor(2.0f), kResultFalse);
+
+    void* scale = nullptr;
+    EXPECT_EQ(view()->queryInterface(IPlugViewContentScaleSupport::iid, &scale), kResultOk);
+    ASSERT_NE(scale, nullptr);
+    static_cast<IPlugViewContentScaleSupport*>(scale)->release();
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(view()->queryInterface(Vst::IComponent::iid, &none), kNoInterface);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(VST3View, OnSizeStoresTheRectangleAndLogsItsEdges)
+{
+    LogCapture log;
+    ViewRect r(10, 20, 110, 220);
+    EXPECT_EQ(view()->onSize(&r), kResultOk);
+    EXPECT_NE(log.take().find("onSize. 10 110 20 220"), std::string::npos);
+    const KT_Rect& stored = view()->getViewRect();
+    EXPECT_EQ(stored.x, 10);
+    EXPECT_EQ(stored.y, 20);
+    EXPECT_EQ(stored.w, 100);
+    EXPECT_EQ(stored.h, 200);
+    ViewRect back;
+    view()->getSize(&back);
+    EXPECT_EQ(back.right, 110);
+    EXPECT_EQ(back.bottom, 220);
+}
+
+TEST_F(VST3View, AttachRefusesOtherTypesAndHostsWithoutALoop)
+{
+    IPtr<RecordingFrame> frame = owned(new RecordingFrame);
+    view()->setFrame(frame.get());
+    // The fixture's handler and host lend no run loop.
+    EXPECT_EQ(view()->attached(reinterpret_cast<void*>(uintptr_t(0x1234)), kPlatformTypeNSView), kResultFalse);
+    EXPECT_EQ(view()->attached(reinterpret_cast<void*>(uintptr_t(0x1234)), kPlatformTypeX11EmbedWindowID),
+        kResultFalse);
+    EXPECT_EQ(view()->getEditorWindow(), nullptr);
+    EXPECT_FALSE(view()->isAttached());
+    EXPECT_TRUE(frame->requests.empty());
+    EXPECT_EQ(view()->removed(), kResultOk);
+}
+
+TEST_F(VST3View, KeysAndModifiersInTheFrameworksTerms)
+{
+    struct Case {
+        int keyCode;
+        int key;
+    } keys[] = { { KEY_LEFT, 28 }, { KEY_UP, 30 }, { KEY_RIGHT, 29 }, { KEY_DOWN, 31 }, { KEY_RETURN, 13 },
+        { KEY_ESCAPE, 27 }, { KEY_F1, 103 }, { KEY_F3, 115 }, { KEY_F5, 104 }, { KEY_SPACE, 32 },
+        { VKEY_FIRST_ASCII, 48 }, { VKEY_FIRST_ASCII + 17, 65 }, { KEY_F6, 0 }, { KEY_TAB, 0 }, { 0, 0 } };
+    for (const Case& c : keys)
+        EXPECT_EQ(KT_VST3_ViewInterface::frameworkKey(c.keyCode), c.key) << c.keyCode;
+    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kShiftKey), 1);
+    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kAlternateKey), 4);
+    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kCommandKey), 8);
+    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kControlKey), 2);
+    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kShiftKey | kCommandKey), 9);
+    // Closed, no key is taken and none is remembered.
+    EXPECT_EQ(view()->onKeyDown(0, KEY_LEFT, kShiftKey), kResultFalse);
+    EXPECT_EQ(view()->onKeyUp(0, KEY_LEFT, 0), kResultFalse);
+}
+
+TEST_F(VST3View, EditsBecomeHostAutomationOnlyForAutomatableParameters)
+{
+    KT_Headless_ViewMan viewMan(view());
+    const int level = idOf("Gain", "Level");
+    const int text = idOf("Gain", "Text");
+    ASSERT_GE(level, 0);
+    ASSERT_GE(text, 0);
+    const KT_parameter* p = view()->getParamInfo(level, false);
+    ASSERT_NE(p, nullptr);
+    const std::string id = std::to_string(p->publishedIndex);
+    handler->calls.clear();
+    view()->setParameterGesture(level, true);
+    for (float v : { 0.5f, 2.0f, 3.0f })
+        view()->view_setParameter(level, &v);
+    view()->setParameterGesture(level, false);
+    EXPECT_FLOAT_EQ(component->getAudioMan()->getParameterValue(level, false), 2.0f) << "the engine keeps its range";
+    const std::vector<std::string> expected = { "begin " + id, "perform " + id + " 0.250000",
+        "perform " + id + " 1.000000", "perform " + id + " 1.000000", "end " + id };
+    EXPECT_EQ(handler->calls, expected);
+
+    handler->calls.clear();
+    char block[32] = "abc";
+    view()->setParameterGesture(text, true);
+    view()->view_setParameter(text, block);
+    view()->setParameterGesture(text, false);
+    EXPECT_TRUE(handler->calls.empty());
+    EXPECT_STREQ(static_cast<const char*>(view()->getParameterValue(text)), "abc");
+}
+
+TEST_F(VST3View, IdsOutsideTheCopiedTablesFindNothing)
+{
+    EXPECT_EQ(view()->getParamInfo(0, false), nullptr) << "nothing before the first connection";
+    KT_Headless_ViewMan viewMan(view());
+    EXPECT_NE(view()->getParamInfo(0, false), nullptr);
+    EXPECT_EQ(view()->getParamInfo(-1, false), nullptr);
+    EXPECT_EQ(view()->getParamInfo(view()->getNumParameters(), false), nullptr);
+    EXPECT_EQ(view()->getParamInfo(view()->getNumAutomatable(), true), nullptr);
+    EXPECT_EQ(view()->getParamInfo(-1, true), nullptr);
+}
+
+TEST_F(VST3View, ProgramFileOfTheEngineState)
+{
+    KT_Headless_ViewMan viewMan(view());
+    const std::vector<uint8_t> file = view()->getNativePatch("Presets");
+    int length = 0;
+    component->getAudioMan()->getStateInfo(length, false, nullptr);
+    ASSERT_EQ(file.size(), size_t(length) + 60);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "CcnK");
+    EXPECT_EQ(std::string(file.begin() + 16, file.begin() + 20), "yVrn");
+    EXPECT_EQ(file[27], uint8_t(component->getAudioMan()->getNumParameters(true)));
+    EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + 28), "init");
+}

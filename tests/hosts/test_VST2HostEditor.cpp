@@ -1,0 +1,271 @@
+// The built module's VST 2 editor in a real X server (Xvfb in the test run):
+// the host opens it into a parent window of its own with effEditOpen, reads
+// its rectangle, drives it only through effEditIdle and closes it. Edits come
+// back as beginEdit, automation and endEdit; while the editor is open the
+// latency announcement comes inside an idle call, and when idle calls stop
+// the private thread takes the work back. Skips without an X server.
+#include "ModuleLoading.h"
+#include "QualitySwitch.h"
+#include "ThreadCensus.h"
+#include "VST2Records.h"
+
+#include "../KinetoneFrame/runtime/LogCapture.h"
+#include "X11TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Call {
+    std::string text;
+    std::string thread;
+    bool insideIdle;
+};
+
+std::mutex gMutex;
+std::vector<Call> gCalls;
+thread_local bool tInsideIdle = false;
+
+void record(std::string text)
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    std::lock_guard<std::mutex> lock(gMutex);
+    gCalls.push_back({ std::move(text), name, tInsideIdle });
+}
+
+std::vector<Call> calls()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gCalls;
+}
+
+VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    switch (opcode) {
+    case audioMasterVersion:
+        return kVstVersion;
+    case audioMasterGetProductString:
+        std::strcpy(static_cast<char*>(ptr), "Fake VST2 Host");
+        return 1;
+    case audioMasterAutomate:
+        record("automate " + std::to_string(index) + " " + std::to_string(opt));
+        return 1;
+    case audioMasterBeginEdit:
+        record("begin " + std::to_string(index));
+        return 1;
+    case audioMasterEndEdit:
+        record("end " + std::to_string(index));
+        return 1;
+    case audioMasterSizeWindow:
+        record("size " + std::to_string(index) + " " + std::to_string(value));
+        return 1;
+    case audioMasterIOChanged:
+        record("iochanged");
+        return 1;
+    case audioMasterUpdateDisplay:
+        return 1;
+    case audioMasterCanDo:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+class VST2HostEditor : public X11HostFixture {
+protected:
+    void SetUp() override
+    {
+        connectHost(1200, 600);
+        if (!host)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            gCalls.clear();
+        }
+        handle = dlopen(KT_VST2_MODULE, kt_test::moduleLoadFlags());
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain"));
+        ASSERT_NE(entry, nullptr);
+        effect = entry(hostCallback);
+        ASSERT_NE(effect, nullptr);
+        call(effOpen);
+        call(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        call(effSetBlockSize, 0, 512);
+        ASSERT_TRUE(effect->flags & effFlagsHasEditor);
+    }
+    void TearDown() override
+    {
+        if (effect)
+            call(effClose);
+        if (handle)
+            dlclose(handle);
+        disconnectHost();
+    }
+    VstIntPtr call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    /** The host's idle calls, every 20 ms for the time given. */
+    void idleFor(double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            tInsideIdle = true;
+            call(effEditIdle);
+            tInsideIdle = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    template <class Done> bool idleUntil(Done done, double seconds = 5.0)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            idleFor(0.02);
+        }
+        return true;
+    }
+    void* parentPointer() const { return reinterpret_cast<void*>(uintptr_t(parent)); }
+
+    TempHome home;
+    void* handle = nullptr;
+    AEffect* effect = nullptr;
+};
+
+} // namespace
+
+TEST_F(VST2HostEditor, OpensAsTheParentsChildAtItsRectangleAndClosesWithoutTrace)
+{
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+    ERect* rect = nullptr;
+    ASSERT_EQ(call(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_GT(rect->right, 0);
+    EXPECT_GT(rect->bottom, 0);
+    bool sized = false;
+    for (const Call& c : calls())
+        sized |= c.text == "size " + std::to_string(rect->right) + " " + std::to_string(rect->bottom);
+    EXPECT_TRUE(sized) << "the host is asked for the editor's size";
+    xcb_aux_sync();
+    const std::vector<xcb_window_t> children = childrenOf(parent);
+    ASSERT_EQ(children.size(), 1u);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(host, xcb_get_geometry(host, children[0]), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(int(g->width), rect->right);
+    EXPECT_EQ(int(g->height), rect->bottom);
+    free(g);
+    idleFor(0.3);
+    call(effEditClose);
+    xcb_aux_sync();
+    EXPECT_TRUE(childrenOf(parent).empty());
+    call(effEditClose);
+
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1) << "opens again";
+    xcb_aux_sync();
+    EXPECT_EQ(childrenOf(parent).size(), 1u);
+    call(effEditClose);
+}
+
+TEST_F(VST2HostEditor, AKnobDragReachesTheHostAsOneGesture)
+{
+    const std::filesystem::path scripts = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
+    std::filesystem::create_directories(scripts);
+    std::ofstream(scripts / "Brindlesky.txt")
+        << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
+           "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
+           "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+    xcb_aux_sync();
+    const std::vector<xcb_window_t> children = childrenOf(parent);
+    ASSERT_EQ(children.size(), 1u);
+    idleFor(0.5);
+    const size_t before = calls().size();
+
+    const xcb_window_t editor = children[0];
+    sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
+    idleFor(0.1);
+    for (int i = 1; i <= 5; ++i) {
+        sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
+        idleFor(0.05);
+    }
+    sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+    ASSERT_TRUE(idleUntil([&] {
+        const auto all = calls();
+        return all.size() > before && all.back().text.rfind("end ", 0) == 0;
+    })) << "the release ends the gesture";
+
+    std::vector<std::string> edits;
+    for (const Call& c : calls())
+        if (c.text.rfind("begin ", 0) == 0 || c.text.rfind("automate ", 0) == 0 || c.text.rfind("end ", 0) == 0)
+            edits.push_back(c.text);
+    ASSERT_GE(edits.size(), 3u);
+    ASSERT_EQ(edits.front().rfind("begin ", 0), 0u) << edits.front();
+    const std::string index = edits.front().substr(6);
+    EXPECT_EQ(edits.back(), "end " + index);
+    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+        ASSERT_EQ(edits[i].rfind("automate " + index + " ", 0), 0u) << edits[i];
+        const double v = std::stod(edits[i].substr(10 + index.size()));
+        EXPECT_GE(v, 0.0);
+        EXPECT_LE(v, 1.0);
+    }
+    char name[64] = {};
+    call(effGetParamName, std::stoi(index), 0, name);
+    EXPECT_NE(std::string(name).find("Mix"), std::string::npos) << name;
+    call(effEditClose);
+}
+
+TEST_F(VST2HostEditor, WhileOpenTheLatencyChangeComesInsideIdleCalls)
+{
+    const int quality = kt_test::qualityEngineIndex(handle, effect);
+    ASSERT_GE(quality, 0);
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+    idleFor(0.2);
+    effect->setParameter(effect, 10000 + quality, 1.0f);
+    ASSERT_TRUE(idleUntil([] {
+        for (const Call& c : calls())
+            if (c.text == "iochanged")
+                return true;
+        return false;
+    }));
+    for (const Call& c : calls()) {
+        if (c.text == "iochanged") {
+            EXPECT_TRUE(c.insideIdle) << "announced from " << c.thread;
+        }
+    }
+
+    // Idle calls stop: the private thread takes the work back and announces the next change.
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gCalls.clear();
+    }
+    effect->setParameter(effect, 10000 + quality, 0.0f);
+    ASSERT_TRUE(kt_test::eventually([] {
+        for (const Call& c : calls())
+            if (c.text == "iochanged")
+                return true;
+        return false;
+    }));
+    const auto seen = calls();
+    for (const Call& c : seen)
+        if (c.text == "iochanged") {
+            EXPECT_EQ(c.thread, kt_test::kMessageThreadName);
+            EXPECT_FALSE(c.insideIdle);
+        }
+    call(effEditClose);
+}

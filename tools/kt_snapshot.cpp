@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave]
+//               splinewave|splineeq]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -29,7 +29,8 @@
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // --group display draws meters, a wavetable selector and a hotspot over the
 // headless test engine (KtDisplayGroup.h); --group splinewave the spline wave
-// editor's four humps (KtSplineWaveSample.h).
+// editor's four humps (KtSplineWaveSample.h); --group splineeq the spline EQ view with a
+// hovered band (KtSplineEQSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -56,6 +57,7 @@
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
+#include "KtSplineEQSample.h"
 #include "KtSplineWaveSample.h"
 #include "KtStepControlsGroup.h"
 
@@ -225,7 +227,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|splineeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -258,6 +260,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
                 || std::string(value) == "display"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
+                || std::string(value) == "splineeq"
                 || std::string(value) == "curveselect"))
             group = value;
         else if (arg == "--images")
@@ -295,6 +298,14 @@ int main(int argc, char** argv)
         // The spline wave editor's four humps.
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
                 sizeGiven ? height : KtSplineWaveSample::kHeight, KtSplineWaveSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "splineeq") {
+        // The spline EQ view with its boosted peak hovered.
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineEQSample::kWidth,
+                sizeGiven ? height : KtSplineEQSample::kHeight, KtSplineEQSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -223,7 +223,9 @@ void KT_View_SplineEQ::sendValue(int port, float value)
 void KT_View_SplineEQ::computeBandCurve(std::vector<vec2>& out, vec2& handle, SplineEQBand band)
 {
     const float gainSpan = mMaxGain - mMinGain;
-    const float hx = xOfFrequency(band.frequency);
+    float hx = xOfFrequency(band.frequency);
+    if (!(hx >= 0 && hx <= mW))
+        hx = 0; // a frequency that is not a number; the sort below needs ordered positions
     const float hy = mH - (band.gain - mMinGain) / gainSpan * mH;
     handle = { mX0 + hx, mY0 + hy + mGlobalOffset };
     mHandles.push_back(handle);
@@ -329,7 +331,9 @@ void KT_View_SplineEQ::drawBandHandle(KT_Context* c, const SplineEQBand& band, b
 
 void KT_View_SplineEQ::drawFrequencyLabel(KT_Context* c, vec2 centre, float hertz)
 {
-    const std::string text = std::to_string(int(hertz + 0.5f)) + " Hz";
+    const float rounded = hertz + 0.5f;
+    const int whole = rounded > 0 ? int(std::min(rounded, 1.0e9f)) : 0; // out-of-range values held, not undefined
+    const std::string text = std::to_string(whole) + " Hz";
     const float x = mX0 + mW < centre.x + 40 ? centre.x - 20 : centre.x + 20;
     const float y1 = centre.y > mY0 + mH / 2 ? centre.y + 5 : centre.y - 20;
     float y = y1;

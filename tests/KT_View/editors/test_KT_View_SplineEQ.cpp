@@ -424,3 +424,18 @@ TEST_F(SplineEQTest, HoveredSampleMatchesTheGolden)
     // Anti-aliased edges may round a few steps apart; at most 0.2 % of the pixels may differ more.
     EXPECT_TRUE(matchesGolden(context, golden.string(), GoldenTolerance { 3, 0.002 }));
 }
+
+// Values from the engine are outside input: wild ones draw without undefined steps.
+TEST_F(SplineEQTest, WildValuesStillDraw)
+{
+    const float nan = std::nanf("");
+    draw();
+    eq->mouseMoved(handle(2));
+    eq->mouseExit(); // band 2 keeps its label, and values come through again
+    for (float v : { nan, 1e30f, -1e30f }) {
+        for (int port : { kFreq1 + 2, kGain1 + 2, kQ1 + 2, int(kGlobalGain) })
+            set(port, v);
+        EXPECT_EQ(callsStartingWith(draw(), "drawText").size(), 1u) << v;
+        EXPECT_EQ(eq->getBandCurves().size(), 4u) << v;
+    }
+}

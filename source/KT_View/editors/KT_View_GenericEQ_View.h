@@ -2,14 +2,22 @@
 // The generic EQ view ("GenericEQ_View"): up to eight bands and an output gain bound to engine
 // parameters, a second read-only set of the same values reported back by the engine ("M" ports, polled on
 // the view timer), and the band layout chosen by the "EQ Mode" parameter's value names. This file holds
-// the control's model: ports, properties, layouts and modes, the value read-out. Main thread only.
+// the control's model (ports, properties, layouts and modes, the value read-out) and its editing: handle
+// drags, double-click resets, the context menu with copy, paste, clear, formant presets, modes and actions.
+// Main thread only.
 
 #include "KT_FontControl.h"
 #include "KT_ViewControlPort.h"
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace KT_Menu {
+class Menu;
+}
 
 class KT_View_GenericEQ_View : public KT_FontControl {
 public:
@@ -47,6 +55,15 @@ public:
         the layout of the nearest whole value. [main] */
     void setParameterValue(int port, const void* value) override;
     void mouseWheel(float, int) override {}
+    /** A press on a band handle (lower band first) or the output-gain triangle starts a drag (Control: a
+        Q drag; Shift fine; Option all bands); Command re-sends ports 0 to 24 and is not handled; elsewhere
+        Control opens the context menu. [main] */
+    bool mouseDown(vec2 point, int modifiers) override;
+    /** Moves the pressed handle relative to the press (the output gain step by step). [main] */
+    void mouseDrag(vec2 point, int modifiers) override;
+    void mouseUp(vec2 point, int modifiers) override;
+    /** Resets the gain under the pointer (a band's or the output's) to its default as one undo step. */
+    void doubleClick(vec2 point, int modifiers) override;
     /** Copies the engine's values of the meter ports 25 to 48 (not 49) into the view. [main] */
     void timer() override;
     /** Swallows an empty selection and command 5 of its own menu; the rest goes to the font control. */
@@ -60,6 +77,15 @@ public:
     /** Selects the band layout registered for the mode (the six-band fallback when none); the first call
         before the layouts exist builds them, or keeps the mode pending. [main] */
     virtual void setMode(int mode);
+
+    /** Fills the formant preset map (15 vowels of four formants: hertz, dB, Q). [main] */
+    virtual void fillFormantPresets();
+    /** Sends the preset's four formants to bands 1 to 4; an unknown name is logged and changes nothing. */
+    void applyFormantPreset(const char* name);
+    /** The context menu: copy, paste, clear, formant presets, the modes and the actions. [main] */
+    std::unique_ptr<KT_Menu::Menu> buildContextMenu();
+    /** Shows the context menu at the point; whether an entry was chosen. [main] */
+    bool performContextMenu(vec2 point, int modifiers);
 
     /** Registers a layout for every value name of the bound "EQ Mode" parameter that names one. [main] */
     void buildFilterConfigurations();
@@ -92,8 +118,21 @@ public:
     int getSelectedBand() const { return mSelectedBand; }
     void setSelectedBand(int band) { mSelectedBand = band; }
 
+    struct Formant {
+        float hertz, gain, q;
+    };
+    using FormantTable = std::array<Formant, 4>;
+    const std::map<std::string, FormantTable>& getFormantPresets() const { return mFormantPresets; }
+    /** The process-wide copy buffer of ports 0 to 24 and whether it holds a copy. */
+    static const std::array<float, 25>& getCopyBuffer();
+    static bool copyBufferFilled();
+
 protected:
     void applyFallbackLayout();
+    void send(int port, float value);
+    int hitBand(vec2 point) const;
+    bool hitOutputGain(vec2 point) const;
+    void resetToDefault(int port);
     void updateScale();
 
     std::vector<KT_PortDescriptor> mPortDescriptors;
@@ -107,6 +146,11 @@ protected:
     bool mConfigurationsBuilt = false;
     std::vector<std::unique_ptr<FilterConfiguration>> mConfigurations;
     int mSelectedBand = -1;
+    bool mQDrag = false, mFine = false, mAllBands = false;
+    vec2 mDownPoint { 0, 0 };
+    float mPreviousY = 0;
+    float mSnapFrequency[kMaxBands] = {}, mSnapGain[kMaxBands] = {}, mSnapQ[kMaxBands] = {};
+    std::map<std::string, FormantTable> mFormantPresets;
     float mMargin = 10;
     float mScaleX = 1, mScaleY = 1;
     int mCurveResolution = 301;

@@ -4,7 +4,7 @@
 // "Global Gain" (-12..12) and "Snapshot Morph" (0..1), all continuous, on a headless editor. Parameters
 // carry short names of at most 7 characters ("Freq 1", "Gain 1", "Q 1", "GGain", "Morph"); the fixture
 // finds them by the long names above. For the generic EQ view: "EQ Mode" (integer, one value per name
-// given to the module, default 1), "EQ Actions" (integer 0..3) and the meter "Gain band1 M" (-24..24).
+// given to the module, default 1), "EQ Actions" (integer 0..3: "none", "boost", "-", "cut") and the meter "Gain band1 M" (-24..24).
 
 #include "KT_AudioMan.h"
 #include "KT_AudioObject.h"
@@ -49,7 +49,8 @@ public:
         kMode = int(mParams.size());
         mParams.emplace_back("Mode", "EQ Mode", KT_parameter::kKindInteger, kUnitValueNames, 0.0f,
             float(std::max<size_t>(mModeNames.size(), 1) - 1), 1.0f);
-        mParams.emplace_back("Actions", "EQ Actions", KT_parameter::kKindInteger, 0, 0.0f, 3.0f, 0.0f);
+        kActions = int(mParams.size());
+        mParams.emplace_back("Actions", "EQ Actions", KT_parameter::kKindInteger, kUnitValueNames, 0.0f, 3.0f, 0.0f);
         kMeter = int(mParams.size());
         mParams.emplace_back("GainM1", "Gain band1 M", KT_parameter::kKindMeter, 0, -24.0f, 24.0f, 0.0f);
         configure(0, int(mParams.size()), 0, 0, 0);
@@ -84,11 +85,13 @@ public:
     }
     KT_ValueToString::Result getValueString(int index, const KT_ValueToString::Value* value, int flags) override
     {
-        if (index != kMode || !value)
+        static const std::vector<std::string> actions = { "none", "boost", "-", "cut" };
+        const std::vector<std::string>* names = index == kMode ? &mModeNames : index == kActions ? &actions : nullptr;
+        if (!names || !value)
             return KT_AudioObject::getValueString(index, value, flags);
         const int v = int(value->asFloat());
-        return v >= 0 && v < int(mModeNames.size()) ? KT_ValueToString::Result(mModeNames[size_t(v)].c_str(), "")
-                                                      : KT_ValueToString::Result();
+        return v >= 0 && v < int(names->size()) ? KT_ValueToString::Result((*names)[size_t(v)].c_str(), "")
+                                                : KT_ValueToString::Result();
     }
     void* getParameterPointer(int i) override
     {
@@ -96,7 +99,7 @@ public:
     }
 
 private:
-    int kMode = -1, kMeter = -1;
+    int kMode = -1, kActions = -1, kMeter = -1;
     std::vector<std::string> mModeNames;
     std::vector<std::string> mNames, mShortNames;
     std::vector<KT_parameter> mParams;

@@ -3,7 +3,7 @@
 
 #include "KT_View_GenericEQ_View.h"
 
-#include "EQModuleFixture.h"
+#include "GenericEQFixture.h"
 #include "KT_DisplayRecord.h"
 #include "KT_RecordingContext.h"
 #include "KT_ViewMan.h"
@@ -18,28 +18,12 @@ namespace {
 
 using View = KT_View_GenericEQ_View;
 
-struct RegisterGenericEQ {
-    RegisterGenericEQ() { View::registerType(); }
-};
-
-class GenericEQTest : public ::testing::Test, private RegisterGenericEQ, public EQModuleFixture {
+class GenericEQTest : public GenericEQFixture {
 protected:
     explicit GenericEQTest(std::vector<std::string> modes = standardModes())
-        : EQModuleFixture(std::move(modes))
+        : GenericEQFixture(std::move(modes))
     {
     }
-    void SetUp() override
-    {
-        const KT_Rect bounds { 0, 0, 221, 117 };
-        eq = new View(viewMan.get(), &bounds);
-        viewMan->addControl(eq, nullptr);
-        eq->setVisible(true, -1, false);
-        eq->setEditState(0);
-    }
-    void set(int port, float v) { eq->setParameterValue(port, &v); }
-    std::vector<int> types() const { return { eq->getBandTypes(), eq->getBandTypes() + eq->getBandCount() }; }
-
-    View* eq = nullptr;
 };
 
 /** What the log says while f runs. */

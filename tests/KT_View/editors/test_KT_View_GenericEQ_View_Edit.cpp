@@ -4,7 +4,7 @@
 
 #include "KT_View_GenericEQ_View.h"
 
-#include "EQModuleFixture.h"
+#include "GenericEQFixture.h"
 #include "KT_Menu.h"
 #include "KT_UndoObject.h"
 #include "KT_ViewMan.h"
@@ -19,21 +19,8 @@ namespace {
 
 using View = KT_View_GenericEQ_View;
 
-struct RegisterGenericEQForEditing {
-    RegisterGenericEQForEditing() { View::registerType(); }
-};
-
-class GenericEQEdit : public ::testing::Test, private RegisterGenericEQForEditing, public EQModuleFixture {
+class GenericEQEdit : public GenericEQFixture {
 protected:
-    void SetUp() override
-    {
-        const KT_Rect bounds { 0, 0, 221, 117 };
-        eq = new View(viewMan.get(), &bounds);
-        viewMan->addControl(eq, nullptr);
-        eq->setVisible(true, -1, false);
-        eq->setEditState(0);
-    }
-    void set(int port, float v) { eq->setParameterValue(port, &v); }
     /** Bands 1 to 4 at the frequencies and gains, with Q 50. */
     void place(std::initializer_list<std::pair<float, float>> bands)
     {
@@ -45,7 +32,6 @@ protected:
             ++k;
         }
     }
-    std::vector<int> types() const { return { eq->getBandTypes(), eq->getBandTypes() + eq->getBandCount() }; }
     static vec2 handleOf(float frequency, float gain) { return { 10 + 2 * frequency, 58.5f - 2 * gain }; }
     void bindModes(int mode)
     {
@@ -62,8 +48,6 @@ protected:
         }
         return out;
     }
-
-    View* eq = nullptr;
 };
 
 } // namespace

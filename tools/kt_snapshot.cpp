@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -40,6 +40,7 @@
 // (KtEQViewsSample.h).
 // --group buttons radio, lit and push buttons and parameter displays over it
 // (KtButtonGroup.h).
+// --group splineeq the spline EQ view with a hovered band (KtSplineEQSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -68,6 +69,7 @@
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
+#include "KtSplineEQSample.h"
 #include "KtSplineWaveSample.h"
 #include "KtKeyboardSample.h"
 #include "KtEQViewsSample.h"
@@ -242,7 +244,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -278,7 +280,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "curveselect" || std::string(value) == "panes"
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
-                || std::string(value) == "eq"))
+                || std::string(value) == "eq" || std::string(value) == "splineeq"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -351,6 +353,14 @@ int main(int argc, char** argv)
     if (group == "multistage") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiStageSample::kWidth,
                 sizeGiven ? height : KtMultiStageSample::kHeight, KtMultiStageSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "splineeq") {
+        // The spline EQ view with its boosted peak hovered.
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineEQSample::kWidth,
+                sizeGiven ? height : KtSplineEQSample::kHeight, KtSplineEQSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave]
+//               splinewave|panes]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -29,7 +29,9 @@
 // built-in fragment selects its panel), which draws the edit frame and handles.
 // --group display draws meters, a wavetable selector and a hotspot over the
 // headless test engine (KtDisplayGroup.h); --group splinewave the spline wave
-// editor's four humps (KtSplineWaveSample.h).
+// editor's four humps (KtSplineWaveSample.h). --group panes draws the panes' test skin
+// (KtPaneSample.h): a two-layer pane on each layer, a lit tab, an off-screen pane with a
+// multiplying surface and a rounded pane.
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -52,6 +54,7 @@
 #include "KtCurveModeSample.h"
 #include "KtCurveSelectSample.h"
 #include "KtFilterSample.h"
+#include "KtPaneSample.h"
 #include "KtDisplayGroup.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
@@ -225,7 +228,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -258,7 +261,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
                 || std::string(value) == "display"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
-                || std::string(value) == "curveselect"))
+                || std::string(value) == "curveselect" || std::string(value) == "panes"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -359,6 +362,12 @@ int main(int argc, char** argv)
             if (!sizeGiven) {
                 width = KtFilterSample::kWidth;
                 height = KtFilterSample::kHeight;
+            }
+        } else if (group == "panes") {
+            KtPaneSample::build(viewMan);
+            if (!sizeGiven) {
+                width = KtPaneSample::kWidth;
+                height = KtPaneSample::kHeight;
             }
         } else if (group == "vector") {
             const int cells = KtSnapshotGroups::buildVectorGroup(viewMan, images);

@@ -162,7 +162,7 @@ std::vector<Binding>& bindings()
         { "Pane", &KT_View_Pane::create, int(sizeof(KT_View_Pane)), 200, 200, 0, 0 },
         { "CollPane", &KT_View_Pane::createCollapsible, int(sizeof(KT_View_Pane)), 200, 200, 0, 5 },
         { "Surface", &KT_View_Surface::create, int(sizeof(KT_View_Surface)), 32, 32, 0, 6 },
-        { "RoundedPane", &KT_View_Pane::create, int(sizeof(KT_View_Pane)), 200, 200, 0, 5 },
+        { "RoundedPane", &KT_View_Pane::createRounded, int(sizeof(KT_View_Pane)), 200, 200, 0, 5 },
         { "Layout-LineFlow", &KT_Layout::create<KT_Layout::LineFlow>, int(sizeof(KT_Layout::LineFlow)), 100, 100, 0, 4 },
         { "Layout-Spacer", &KT_Layout::create<KT_Layout::Spacer>, int(sizeof(KT_Layout::Spacer)), 10, 10, 0, 4 },
         { "Layout-Stack", &KT_Layout::create<KT_Layout::Stack>, int(sizeof(KT_Layout::Stack)), 100, 100, 0, 4 },

@@ -64,6 +64,12 @@ KT_RoundRect::KT_RoundRect(KT_IViewServices* viewMan, int pathIndex)
     setDefaultName("Rounded Rect");
 }
 
+void KT_RoundRect::setColour(int i, KT_Colour* colour)
+{
+    KT_Shape::setColour(i, colour);
+    sendGraphicChanged();
+}
+
 void KT_RoundRect::setSizesInPixels(float borderPixels, float radiusPixels)
 {
     border = borderPixels / kBorderUnit;

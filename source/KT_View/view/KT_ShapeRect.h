@@ -19,6 +19,8 @@ public:
     void writeSetup(std::FILE* file) override;
     void setProperty(const char* name, int id, const char* value) override;
     int getNumColours() override { return 2; }
+    /** Each assignment tells the controls that the shape changed (message 55). [main] */
+    void setColour(int i, KT_Colour* colour) override;
     int getNumParameters() override { return 2; }
     const char* getParameterName(int i) override;
     /** border and radius step by delta x 0.01 within 0 to 1, shown in display record 1. [main] */

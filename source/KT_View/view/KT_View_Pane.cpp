@@ -5,12 +5,15 @@
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_RectPath.h"
+#include "KT_Shape.h"
+#include "KT_ShapeRect.h"
 #include "KT_View_Property.h"
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "KT_parameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +75,12 @@ KT_View_Pane::KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect* bounds)
         copyLayerName(mLayerNames[i], defaultLayerName(i).c_str());
 }
 
-KT_View_Pane::~KT_View_Pane() = default;
+KT_View_Pane::~KT_View_Pane()
+{
+    // A shown above-overlay pane holds the view's drawing lock; overlays would stay off once it is gone.
+    if (mHoldsDrawingLock && mView)
+        mView->beginEndDrawingLock(false);
+}
 
 KT_GuiObject* KT_View_Pane::create(void* viewMan, const float* bounds)
 {
@@ -84,6 +92,28 @@ KT_GuiObject* KT_View_Pane::createCollapsible(void* viewMan, const float* bounds
 {
     auto* pane = static_cast<KT_View_Pane*>(create(viewMan, bounds));
     pane->setCollapsible();
+    return pane;
+}
+
+KT_GuiObject* KT_View_Pane::createRounded(void* viewMan, const float* bounds)
+{
+    auto* pane = static_cast<KT_View_Pane*>(create(viewMan, bounds));
+    KT_ViewMan* view = pane->mView;
+    if (!view)
+        return pane;
+    // One shape serves every rounded pane, so a skin recolours them all in one place.
+    KT_Graphic* shape = view->findGraphicInTheme("defaultRoundRect");
+    if (!shape) {
+        auto* made = new KT_RoundRect(view, 0);
+        made->setName("defaultRoundRect");
+        if (KT_Colour* fill = view->findColour("defaultBackground"))
+            made->setColour(0, fill);
+        if (KT_Colour* outline = view->findColour("defaultBorder"))
+            made->setColour(1, outline);
+        view->addGraphic(made);
+        shape = made;
+    }
+    pane->setGraphic(shape, 0);
     return pane;
 }
 
@@ -206,6 +236,14 @@ void KT_View_Pane::paintTree(KT_Context* context, const KT_Rect& clip, bool draw
     if (!context) {
         mCacheValid = false;
         KT_ViewControl::paintTree(context, clip, drawSelf, drawOverlays, withSiblings);
+        return;
+    }
+    registerOverlay();
+    // An overlay pane is painted by the view's overlay pass, above the tree.
+    if (mZOrder != 0 && !mDrawingOnTop) {
+        if (withSiblings)
+            if (KT_ViewControl* sibling = nextControl())
+                sibling->paintTree(context, clip, drawSelf, drawOverlays, true);
         return;
     }
     // 0 ("selected") paints in whatever mode the context is in.
@@ -493,7 +531,9 @@ void KT_View_Pane::draw(KT_Context* context)
         context->setColour(back);
         context->fillRect(r);
     }
-    if (graphic)
+    if (auto* shape = dynamic_cast<KT_Shape*>(graphic))
+        shape->draw(context, r, back, border, 0, 0, 1); // the pane's colours, else the shape's own
+    else if (graphic)
         graphic->draw(context, r, 0);
     if (!graphic && border) {
         context->setColour(border);
@@ -548,6 +588,9 @@ void KT_View_Pane::receiveMessage(KT_Object* sender, int message, int value, voi
         break;
     case kMessageSelectLayerByName:
         selectLayerByName(value, static_cast<const char*>(data));
+        break;
+    case kMessageEmbedToLayer:
+        embed(dynamic_cast<KT_ViewControl*>(sender), value);
         break;
     case kMessageReveal:
         if (sender != this)
@@ -703,6 +746,11 @@ void KT_View_Pane::setVisible(bool visible, int layers, bool withSiblings)
         return;
     }
     if (mLayerMask & layers) {
+        // Shown above the overlays, the pane keeps the view's overlay pass off while it is open.
+        if (mIsAboveOverlays && mView && visible != mHoldsDrawingLock && visible != mVisible) {
+            mView->beginEndDrawingLock(visible);
+            mHoldsDrawingLock = visible;
+        }
         if (mVisible && !visible)
             invalidate();
         mVisible = visible;
@@ -823,6 +871,102 @@ void KT_View_Pane::mouseUp(vec2 point, int modifiers)
         if (KT_ViewControl* parent = parentControl())
             parent->mouseUp(point, modifiers);
     mMouseForwarded = false;
+}
+
+void KT_View_Pane::embed(KT_ViewControl* control, int layers)
+{
+    if (!control || control == this || isSelected())
+        return;
+    // A parent moved into its own child would take itself out of the tree.
+    for (KT_ViewControl* up = parentControl(); up; up = up->parentControl())
+        if (up == control) {
+            debugPrint("%s can not embed its parent %s", getName(), control->getName());
+            return;
+        }
+    const float before = control->getPosition()->x;
+    control->invalidate();
+    control->remove();
+    addControl(control, layers, false);
+    debugPrint("%s - %f %f", control->getName(), double(before), double(control->getPosition()->x));
+}
+
+void KT_View_Pane::registerOverlay()
+{
+    if (!mView)
+        return;
+    const int z = std::clamp(mZOrder, -128, 127);
+    if (uint8_t(z) == mRegisteredZ)
+        return;
+    if (z < 1) {
+        mView->removeOnTop(this);
+        mView->invalidateRect(mBounds);
+    } else {
+        mView->setOnTop(this, true, true);
+    }
+    mRegisteredZ = uint8_t(z);
+}
+
+void KT_View_Pane::drawOnTop(KT_Context* context)
+{
+    if (!context)
+        return;
+    const KT_Rect area = *context->getClipRect();
+    mDrawingOnTop = true;
+    if (!isEditModeOn()) {
+        paintTree(context, area, true, true, false);
+    } else {
+        paintTree(context, mBounds, true, true, true);
+        if (KT_ViewControl* first = firstChildControl())
+            first->paintTree(context, area, true, true, true);
+    }
+    mDrawingOnTop = false;
+}
+
+bool KT_View_Pane::coversRect(const KT_Rect& rect)
+{
+    if (mZOrder == 0 || !isVisible(true))
+        return false;
+    if (rect.x < mBounds.x || rect.y < mBounds.y || rect.x + rect.w > mBounds.x + mBounds.w
+        || rect.y + rect.h > mBounds.y + mBounds.h)
+        return false;
+    if (KT_Graphic* graphic = getLayerGraphic())
+        return !graphic->hasAlpha();
+    const KT_Colour* back = getColour(kColourBackground);
+    return back && !back->hasTransparency(true);
+}
+
+KT_ViewControl* KT_View_Pane::findControlAt(vec2 point, bool relative, KT_ViewControl* best)
+{
+    KT_ViewControl* found = KT_ViewControl::findControlAt(point, relative, best);
+    // Clicks fall through the pane itself, not through its children.
+    if (found == this && mClickThrough && !isEditModeOn())
+        return nullptr;
+    return found;
+}
+
+void KT_View_Pane::doubleClick(vec2, int)
+{
+    if (!isEditModeOn() || !mView)
+        return;
+    beginRenaming(this);
+    mView->openTextInputPanel(this, int(sizeof mName), mName, mName, 0);
+}
+
+KT_ViewControl* KT_View_Pane::clone(bool withSiblings, KT_ViewControl* parent, float dx, float dy)
+{
+    KT_ViewControl* made = KT_ViewControl::clone(withSiblings, parent, dx, dy);
+    auto* copy = dynamic_cast<KT_View_Pane*>(made);
+    if (!copy)
+        return made;
+    copyLayerName(copy->mLayerNames[0], mLayerNames[0]);
+    while (copy->mNumLayers < mNumLayers) {
+        copy->selectNextLayer();
+        copy->setLayerName(copy->mNumLayers - 1, mLayerNames[copy->mNumLayers - 1]);
+    }
+    copy->mRackMember = mRackMember;
+    if (mCollapsible)
+        copy->setCollapsible();
+    return made;
 }
 
 KT_RootView::KT_RootView(KT_ViewMan* viewMan, const KT_Rect* bounds)

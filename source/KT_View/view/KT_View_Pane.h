@@ -22,6 +22,10 @@ public:
     static constexpr int kNameCell = 32; // a layer name: 31 characters and the terminator
     static constexpr int kMessageLayerApplied = 46;
     static constexpr int kMessageSelectLayerByName = 79;
+    /** From a selected control to the pane (value: a layer mask): move it into the pane. */
+    static constexpr int kMessageEmbedToLayer = 60;
+    /** To the parent of a rack member (data: a module's short name): place the member. */
+    static constexpr int kMessageRackPlace = 100;
     static constexpr int kHighlightOff = 32;
 
     /** A pane with the bounds, named "Pane <id>". [main] */
@@ -32,6 +36,9 @@ public:
 
     /** The registry's creator of a collapsible pane ("CollPane"). */
     static KT_GuiObject* createCollapsible(void* viewMan, const float* bounds);
+    /** The registry's creator of "RoundedPane": a pane whose graphic is the shared shape "defaultRoundRect",
+        made and registered (in the "defaultBackground" and "defaultBorder" colours) when the view has none. */
+    static KT_GuiObject* createRounded(void* viewMan, const float* bounds);
 
     /** "CollPane" when collapsible, else "Pane". */
     const char* getTypeName() const override { return mCollapsible ? "CollPane" : kTypeName; }
@@ -48,7 +55,8 @@ public:
     bool isHiddenOnInit() const { return mHideOnInit; }
 
     /** 75: hides a hideOnInit pane no control opened; 79: selects or lights a layer by name; 101: shows the
-        layer of a child asking to be revealed; 68: redraws when its current name cell was edited. */
+        layer of a child asking to be revealed; 68: redraws when its current name cell was edited; 60: embeds
+        the sending control into the layers of the value. */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
     /** "BlendMode", "Inset", "Radius", "useOffscreen", "keepOffscreenCached", "filtersOnBackground",
         "isAboveOverlays", "Z Layer", "clickThrough", "disableStandardMenu". */
@@ -58,6 +66,18 @@ public:
     void draw(KT_Context* context) override;
     /** As the base; in edit mode also the pane's name and current layer. [main] */
     void drawOverlay(KT_Context* context) override;
+    /** A pane with a "Z Layer" is painted by the view above the tree: its own tree over the context's clip
+        (in edit mode also its following siblings, then its children again). [main] */
+    void drawOnTop(KT_Context* context) override;
+    /** Whether the pane, as an overlay, hides the rectangle: a Z layer, visible, the rectangle inside it and
+        an opaque graphic (else an opaque "Background" colour). [main] */
+    bool coversRect(const KT_Rect& rect) override;
+    /** As the base, except that a clickThrough pane outside edit mode is never found itself. [main] */
+    KT_ViewControl* findControlAt(vec2 point, bool relative, KT_ViewControl* best) override;
+    /** In edit mode: an in-place entry of the pane's name. [main] */
+    void doubleClick(vec2 point, int modifiers) override;
+    /** The base's copy, then the layer names and count, RackMember and the collapsible mark. [main] */
+    KT_ViewControl* clone(bool withSiblings, KT_ViewControl* parent, float dx, float dy) override;
     /** Stores the graphic for the current layer (slot 0 also serves layers without one). [main] */
     void setGraphic(KT_Graphic* graphic, int index) override;
     /** The current layer's graphic, else the one of slot 0; null without either. */
@@ -99,6 +119,14 @@ public:
     /** Moves the control, then its following siblings and children, to whole pixels; a width within one of
         the height takes the height. [main] */
     static void integerizeChildren(KT_ViewControl* control);
+
+    /** Moves a control into the pane on the given layers, keeping its place on the editor; refused for
+        the pane itself, one of its parents, and while the pane is selected in the UI editor. [main] */
+    void embed(KT_ViewControl* control, int layers);
+    bool isClickThrough() const { return mClickThrough; }
+    bool isAboveOverlays() const { return mIsAboveOverlays; }
+    /** The Z layer last reported to the view's overlay list. */
+    int getRegisteredZLayer() const { return mRegisteredZ; }
 
     /** Makes a layer current: 0 when outside the layer count; the old layer's children hide, the new one's
         show; broadcasts message 46 with the layer. [main] */
@@ -150,6 +178,13 @@ private:
     /** The "#page<n>" number of the current layer; 0 when it names no page. */
     int currentPageNumber() const;
     void selectLayerByName(int value, const char* name);
+    /** Keeps the view's overlay list in step with the Z layer. */
+    void registerOverlay();
+    /** The GUI files (skins) at the top of the GUI menu, with "make default". */
+    void addGuiFileItems();
+    /** The edit menu's command 26 on a rack member: its first layer takes the module's short name and the
+        rack places it. */
+    void reassignRackMember(int module);
 
     char mLayerNames[kMaxLayers][kNameCell] = {};
     // Menu texts the view manager borrows until the menu ends.
@@ -168,6 +203,9 @@ private:
     bool mKeepOffscreenCached = true;
     bool mFiltersOnBackground = true;
     bool mPolledValid = false;
+    bool mDrawingOnTop = false;
+    bool mHoldsDrawingLock = false;
+    uint8_t mRegisteredZ = 0;
     int32_t mBlendMode = 1; // "normal"
     float mRadius = 12;
     float mInset = 0;

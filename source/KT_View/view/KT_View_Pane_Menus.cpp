@@ -7,6 +7,7 @@
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "KT_View_Pane.h"
+#include "KT_ModuleInfo.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -16,6 +17,9 @@
 
 namespace {
 constexpr int kCommandTool = 5; // GUI size in the context menu, pane tool in the edit menu
+constexpr int kCommandReassign = 26; // the base's "reassign children", with the module in the index
+constexpr int kCommandGuiFile = 27;
+constexpr int kMakeDefault = 999;
 constexpr int kCommandAntialiasing = 35;
 constexpr int kCommandGamma = 36;
 constexpr int kBlendModeBase = 100;
@@ -23,6 +27,7 @@ constexpr float kSizeFactors[16] = { 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1
     1.7f, 1.8f, 1.9f, 2.0f };
 enum Tool {
     kMovable = 1,
+    kEmbed = 2,
     kHideOnInit = 3,
     kRename = 4,
     kRackMember = 5,
@@ -33,11 +38,29 @@ enum Tool {
     kFiltersOnBackground = 12,
     kResize = 13,
     kUncache = 14,
+    kSaveToFile = 7,
+    kEditScript = 8,
+    kInjectFile = 16,
 };
 
 int itemId(int index, int command)
 {
     return index * 65536 + command;
+}
+
+bool hasMidiLearnPane(const KT_ViewMan* view)
+{
+    return view->getRootControl() && KT_GuiObject::findByName(view->getRootControl(), "MidiLearnPane");
+}
+
+// The loaded GUI file: a theme's script by its whole path, a plain script by its file name.
+bool isCurrentGuiFile(const KT_ViewMan* view, const KT_ScriptRecord& script)
+{
+    const std::string& current = view->getPath(KT_ViewMan::kPathSetup);
+    const std::string file = script.file.string();
+    if (script.themeIndex != 0)
+        return file == current;
+    return KT_ViewMan::fileNamePart(file) == KT_ViewMan::fileNamePart(current);
 }
 
 bool antialiasingOn(KT_ViewMan* view)
@@ -47,11 +70,27 @@ bool antialiasingOn(KT_ViewMan* view)
 }
 } // namespace
 
+void KT_View_Pane::addGuiFileItems()
+{
+    const int count = mView->getNumScripts();
+    if (count < 2)
+        return;
+    for (int i = 0; i < count; ++i)
+        mView->addMenuItem(0, itemId(i, kCommandGuiFile), mView->getScript(i)->name.c_str(), nullptr,
+            KT_ViewMan::kFlagCheckable | (isCurrentGuiFile(mView, *mView->getScript(i)) ? KT_ViewMan::kFlagChecked : 0), nullptr);
+    if (!hasMidiLearnPane(mView)) {
+        mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+        mView->addMenuItem(0, itemId(kMakeDefault, kCommandGuiFile), "make default", nullptr, 0, nullptr);
+    }
+    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+}
+
 bool KT_View_Pane::showGuiMenu(vec2 point, int modifiers)
 {
     if (!mView)
         return false;
     mView->beginMenu(this, point, 0);
+    addGuiFileItems();
     const KT_ViewControl* root = mView->getRootControl();
     const KT_Rect& r = root ? *root->getPosition() : mBounds;
     const float scale = mView->getGuiScale();
@@ -67,14 +106,17 @@ bool KT_View_Pane::showGuiMenu(vec2 point, int modifiers)
             flags |= KT_ViewMan::kFlagDisabled;
         mView->addMenuItem(0, itemId(i, kCommandTool), mSizeTexts[i - 1], nullptr, flags, nullptr);
     }
-    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
-    mView->addMenuItem(0, kCommandAntialiasing, "Text Antialiasing", nullptr,
-        KT_ViewMan::kFlagCheckable | (antialiasingOn(mView) ? KT_ViewMan::kFlagChecked : 0), nullptr);
-    const int gammaMenu = mView->addSubMenu(0, "Gamma", nullptr, false);
-    const int gamma = mView->getGraphicsGamma();
-    for (int i = 0; i < kNumGammaNames; ++i)
-        mView->addMenuItem(gammaMenu, itemId(i, kCommandGamma), kGammaNames[i].text, nullptr,
-            KT_ViewMan::kFlagCheckable | (i == gamma ? KT_ViewMan::kFlagChecked : 0), nullptr);
+    // The MIDI-learn overlay keeps the menu to the sizes.
+    if (!hasMidiLearnPane(mView)) {
+        mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+        mView->addMenuItem(0, kCommandAntialiasing, "Text Antialiasing", nullptr,
+            KT_ViewMan::kFlagCheckable | (antialiasingOn(mView) ? KT_ViewMan::kFlagChecked : 0), nullptr);
+        const int gammaMenu = mView->addSubMenu(0, "Gamma", nullptr, false);
+        const int gamma = mView->getGraphicsGamma();
+        for (int i = 0; i < kNumGammaNames; ++i)
+            mView->addMenuItem(gammaMenu, itemId(i, kCommandGamma), kGammaNames[i].text, nullptr,
+                KT_ViewMan::kFlagCheckable | (i == gamma ? KT_ViewMan::kFlagChecked : 0), nullptr);
+    }
     return mView->popUpMenu(0, 0) != 0;
 }
 
@@ -85,6 +127,11 @@ bool KT_View_Pane::performEditMenu(vec2 point, bool ownMenu)
     KT_ViewControl::performEditMenu(point, false);
     constexpr int kCheck = KT_ViewMan::kFlagCheckable;
     auto checked = [](bool on) { return kCheck | (on ? KT_ViewMan::kFlagChecked : 0); };
+    if (mView->getEditSelection()) {
+        mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+        const int selection = mView->addSubMenu(0, "Selection", nullptr, false);
+        mView->addMenuItem(selection, itemId(kEmbed, kCommandTool), "embed to Layer", nullptr, 0, nullptr);
+    }
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     std::snprintf(mRenameText, sizeof mRenameText, "rename %s", mLayerNames[mCurrentLayer]);
     mView->addMenuItem(0, itemId(kRename, kCommandTool), mRenameText, nullptr, 0, nullptr);
@@ -102,9 +149,9 @@ bool KT_View_Pane::performEditMenu(vec2 point, bool ownMenu)
         mView->addMenuItem(blendMenu, itemId(kBlendModeBase + i, kCommandTool), kBlendModeNames[i].text, nullptr,
             checked(i == mBlendMode), nullptr);
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
-    const std::pair<int, const char*> tools[]
-        = { { kEnumerate, "enumerate children" }, { kIntegerize, "integerize children" }, { kResize, "resize" },
-              { kUncache, "un-cache" } };
+    const std::pair<int, const char*> tools[] = { { kSaveToFile, "save to file" }, { kEditScript, "edit script" },
+        { kEnumerate, "enumerate children" }, { kIntegerize, "integerize children" }, { kResize, "resize" },
+        { kUncache, "un-cache" }, { kInjectFile, "inject file" } };
     for (const auto& [index, text] : tools)
         mView->addMenuItem(0, itemId(index, kCommandTool), text, nullptr, 0, nullptr);
     return endEditMenu(ownMenu);
@@ -142,10 +189,45 @@ bool KT_View_Pane::handleMenuItem(vec2 point, int menuTag, int chosenIndex, cons
             mView->setGraphicsGamma(index);
             return true;
         }
+        if (command == kCommandGuiFile) {
+            if (index == kMakeDefault) {
+                mView->makeDefaultTheme();
+                return true;
+            }
+            mView->selectTheme(index);
+            // The engine keeps the choice with the plug-in's state.
+            if (const KT_ScriptRecord* script = mView->getScript(index))
+                if (KT_View_Interface* vi = mView->getViewInterface())
+                    vi->setStringParameterByName("PCore", "GFile", script->name);
+            return true;
+        }
     }
     if (menuTag == kEditMenuTag && command == kCommandTool) {
         switch (index) {
         case kMovable: mMovable = !mMovable; break;
+        case kEmbed:
+            debugPrint("wanna send KT_Message_PaneEmbedToLayerReply");
+            if (KT_ViewControl* selection = mView ? mView->getEditSelection() : nullptr) {
+                debugPrint("sending!");
+                selection->selectionMessage(this, kMessageEmbedToLayer, int(1u << mCurrentLayer), nullptr);
+            }
+            break;
+        case kRename:
+            if (mView)
+                mView->openTextInputPanel(this, kNameCell, mLayerNames[mCurrentLayer], mLayerNames[mCurrentLayer], 0);
+            break;
+        case kSaveToFile:
+            if (mView)
+                mView->saveSetupAs(this);
+            break;
+        case kEditScript:
+            if (mView)
+                mView->openTextEditor();
+            break;
+        case kInjectFile:
+            if (mView)
+                mView->injectSetup(1, getName());
+            break;
         case kHideOnInit: mHideOnInit = !mHideOnInit; break;
         case kRackMember: mRackMember = !mRackMember; break;
         case kCollapsible: mCollapsible = !mCollapsible; break;
@@ -176,7 +258,26 @@ bool KT_View_Pane::handleMenuItem(vec2 point, int menuTag, int chosenIndex, cons
         }
         return true;
     }
+    if (menuTag == kEditMenuTag && command == kCommandReassign && mRackMember)
+        reassignRackMember(index & 0xff);
     return KT_ViewControl::handleMenuItem(point, menuTag, chosenIndex, item);
+}
+
+void KT_View_Pane::reassignRackMember(int module)
+{
+    debugPrint("reassigning Rackmember!");
+    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+    const KT_ModuleInfo* info = vi ? vi->getModuleInfo(module) : nullptr;
+    if (!info)
+        return;
+    char shortName[sizeof info->shortNames + 1] = {};
+    std::memcpy(shortName, info->shortNames, sizeof info->shortNames);
+    debugPrint("setting first layer name to %s", shortName);
+    setLayerName(0, shortName);
+    debugPrint("asking parent to set us straight from %X", unsigned(mLayerMask));
+    if (KT_ViewControl* parent = parentControl())
+        parent->receiveMessage(this, kMessageRackPlace, 0, shortName);
+    debugPrint("to %X", unsigned(mLayerMask));
 }
 
 void KT_View_Pane::enumerateChildren(KT_ViewControl* control, const char* paneName, int& counter)

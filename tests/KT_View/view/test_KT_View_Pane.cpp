@@ -1,9 +1,13 @@
-// The pane's painting through its own off-screen bitmap: the children draw into it, effect children
-// (image filters, lights) rewrite it, and it reaches the editor's context after the last of them.
+// Panes: painting through their own off-screen bitmap (children draw into it, effect children rewrite
+// it, it reaches the editor's context after the last of them) and surfaces; layers, pages and visibility;
+// the background; the GUI and edit menus; overlays, clickThrough, embedding, cloning and rounded panes.
 
 #include "KT_Colour.h"
+#include "KT_ModuleInfo.h"
 #include "KT_RecordingContext.h"
 #include "KT_SoftwareContext.h"
+#include "KT_ShapeRect.h"
+#include "KT_ViewMan.h"
 #include "KT_View_Pane.h"
 
 #include "../draw/RasterTestSupport.h"
@@ -12,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -690,4 +696,344 @@ TEST_F(PaneMenus, EnumerateAndIntegerizeWalkTheTree)
     pick("collapsible");
     main->performEditMenu({ 1, 1 }, true);
     EXPECT_STREQ(main->getTypeName(), "CollPane");
+}
+
+TEST_F(PaneMenus, GuiFilesHeadTheContextMenuWithTheLoadedOneCheckedAndChoosingOneIsKept)
+{
+    pane->setSize(200, 100);
+    pick("nothing");
+    viewMan->addScript("Plain.txt", "Plain", 0, false);
+    pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_STREQ(shown[0].text, "50% - 100 x 50") << "one GUI file: no file list";
+
+    const std::string theme = "/themes/Dark/Scripts/Dark.txt";
+    viewMan->addScript(theme, "Dark", 1, false);
+    struct Case {
+        std::string loaded;
+        bool plainChecked, darkChecked;
+    };
+    // A plain script is the loaded one by its file name, a theme only by its whole path.
+    for (const Case& c : { Case { "/any/folder/Plain.txt", true, false }, Case { theme, false, true },
+             Case { "/other/Dark.txt", false, false } }) {
+        viewMan->setPath(KT_ViewMan::kPathSetup, c.loaded);
+        pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl);
+        ASSERT_GE(shown.size(), 4u);
+        EXPECT_STREQ(shown[0].text, "Plain");
+        EXPECT_STREQ(shown[1].text, "Dark");
+        EXPECT_EQ((shown[0].flags & KT_ViewMan::kFlagChecked) != 0, c.plainChecked) << c.loaded;
+        EXPECT_EQ((shown[1].flags & KT_ViewMan::kFlagChecked) != 0, c.darkChecked) << c.loaded;
+        EXPECT_STREQ(shown[3].text, "make default");
+    }
+
+    pick("Dark");
+    pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl);
+    EXPECT_EQ(viewMan->getPendingThemeIndex(), 1);
+    const KT_parameter* file = viewInterface->findParameter("PCore", "GFile");
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(viewInterface->getParameterValue(file->ParamID)), "Dark");
+
+    LogCapture log;
+    pick("make default");
+    pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl);
+    EXPECT_NE(log.take().find("can't make default"), std::string::npos) << "reaches the view's default writer";
+
+    // Under the MIDI-learn overlay the menu keeps the files and sizes only.
+    make({ 0, 0, 5, 5 }, pane)->setName("MidiLearnPane");
+    pick("nothing");
+    pane->mouseDown({ 5, 5 }, KT_ViewControl::kModControl);
+    EXPECT_STREQ(shown[0].text, "Plain");
+    EXPECT_EQ(entry("make default"), nullptr);
+    EXPECT_EQ(entry("Text Antialiasing"), nullptr);
+    EXPECT_EQ(entry("Gamma"), nullptr);
+    EXPECT_NE(entry("100% - 200 x 100"), nullptr);
+}
+
+TEST_F(PaneMenus, TheEditMenuRenamesTheLayerAndReachesTheViewsFileTools)
+{
+    viewMan->registerBuiltinControls();
+    pane->setEditState(KT_ViewControl::kEditMode);
+    pane->setName("Deck");
+    pane->selectLayer(1);
+    viewMan->textChooser = [](KT_ViewControl*, const char* buffer) -> std::optional<std::string> {
+        EXPECT_STREQ(buffer, "Two");
+        return std::string("Mix");
+    };
+    pick("rename Two");
+    pane->performEditMenu({ 1, 1 }, true);
+    ASSERT_NE(entry("rename Two"), nullptr);
+    EXPECT_STREQ(pane->getLayerName(1), "Mix");
+    EXPECT_EQ(entry("embed to Layer"), nullptr) << "nothing selected";
+
+    // "inject file" reads the inject file with the pane standing for the placeholder parent.
+    const std::filesystem::path folder(home.path());
+    std::ofstream(folder / "Inject.txt") << "CONTROL type='Pane' name='Injected' bounds='5 5 10 10' parent='*placeholder*'\n";
+    viewMan->setPath(KT_ViewMan::kPathInject, (folder / "Inject.txt").string());
+    pick("inject file");
+    pane->performEditMenu({ 1, 1 }, true);
+    auto* injected = dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(pane, "Injected"));
+    ASSERT_NE(injected, nullptr);
+    EXPECT_EQ(injected->parentControl(), pane);
+
+    // "save to file" writes the pane's children beside the loaded setup, named after the pane.
+    viewMan->setSetupPath((folder / "Skin.txt").string());
+    pick("save to file");
+    pane->performEditMenu({ 1, 1 }, true);
+    std::ifstream saved(folder / "SkinDeck.txt");
+    const std::string text((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_NE(text.find("name='Injected'"), std::string::npos) << text;
+}
+
+TEST_F(PaneMenus, EmbeddingMovesTheSelectedControlsOntoTheCurrentLayerInPlace)
+{
+    pane->setEditState(KT_ViewControl::kEditMode);
+    const KT_Rect boxBounds { 100, 100, 80, 80 };
+    auto* box = new KT_View_Pane(viewMan.get(), &boxBounds);
+    pane->addControl(box, -1, false);
+    box->setEditState(KT_ViewControl::kEditMode);
+    box->setProperty("layer", 2, "Three");
+    box->selectLayer(2);
+    TestControl* a = make({ 20, 30, 10, 10 }, pane);
+    TestControl* b = make({ 40, 30, 10, 10 }, pane);
+    for (KT_ViewControl* c : { (KT_ViewControl*)a, (KT_ViewControl*)b }) {
+        c->setEditState(KT_ViewControl::kEditMode);
+        viewMan->selectControl(c, true);
+    }
+    LogCapture log;
+    pick("embed to Layer");
+    box->performEditMenu({ 1, 1 }, true);
+    for (KT_ViewControl* c : { (KT_ViewControl*)a, (KT_ViewControl*)b }) {
+        EXPECT_EQ(c->parentControl(), box);
+        EXPECT_EQ(c->getLayerMask(), 4);
+    }
+    EXPECT_EQ(a->getPosition()->x, 20) << "keeps its place on the editor";
+    const std::string lines = log.take();
+    EXPECT_NE(lines.find("wanna send KT_Message_PaneEmbedToLayerReply"), std::string::npos);
+    EXPECT_NE(lines.find("sending!"), std::string::npos);
+    EXPECT_NE(lines.find(std::string(a->getName()) + " - 20.00 20.00"), std::string::npos) << lines;
+
+    // Refused: from the pane itself, while the pane is selected, and a parent of the pane (it would leave
+    // the tree).
+    box->receiveMessage(box, KT_View_Pane::kMessageEmbedToLayer, 1, nullptr);
+    box->receiveMessage(pane, KT_View_Pane::kMessageEmbedToLayer, 1, nullptr);
+    EXPECT_EQ(box->parentControl(), pane);
+    TestControl* c = make({ 60, 30, 10, 10 }, pane);
+    box->setEditState(box->getEditState() | KT_ViewControl::kEditSelected);
+    box->receiveMessage(c, KT_View_Pane::kMessageEmbedToLayer, 1, nullptr);
+    EXPECT_EQ(c->parentControl(), pane);
+}
+
+TEST_F(PaneMenus, ReassigningARackMemberNamesItsFirstLayerAfterTheModuleAndAsksItsRack)
+{
+    class Rack : public KT_View_Pane {
+    public:
+        using KT_View_Pane::KT_View_Pane;
+        void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+        {
+            if (message == kMessageRackPlace)
+                asked = static_cast<const char*>(data);
+            KT_View_Pane::receiveMessage(sender, message, value, data);
+        }
+        std::string asked;
+    };
+    const KT_Rect rackBounds { 0, 0, 100, 100 }, memberBounds { 10, 10, 50, 50 };
+    auto* rack = new Rack(viewMan.get(), &rackBounds);
+    viewMan->addControl(rack, nullptr);
+    auto* member = new KT_View_Pane(viewMan.get(), &memberBounds);
+    rack->addControl(member, -1, false);
+    member->setEditState(KT_ViewControl::kEditMode);
+
+    const KT_ModuleInfo* info = viewInterface->getModuleInfo(0);
+    ASSERT_NE(info, nullptr);
+    const std::string shortName(info->shortNames);
+    const KT_MenuItem reassign { .id = 26 }; // module 0
+    member->handleMenuItem({ 1, 1 }, KT_ViewControl::kEditMenuTag, 1, &reassign);
+    EXPECT_STREQ(member->getLayerName(0), "Layer 1") << "only a rack member";
+    EXPECT_TRUE(rack->asked.empty());
+    member->setProperty("RackMember", 0, "YES");
+    LogCapture log;
+    member->handleMenuItem({ 1, 1 }, KT_ViewControl::kEditMenuTag, 1, &reassign);
+    EXPECT_EQ(std::string(member->getLayerName(0)), shortName);
+    EXPECT_EQ(rack->asked, shortName);
+    EXPECT_NE(log.take().find("setting first layer name to " + shortName), std::string::npos);
+}
+
+namespace {
+
+/** A pane on the editor's root pane, out of edit mode, with a colour maker. */
+class PaneOverlays : public PaneLayers {
+protected:
+    KT_Colour* colour(const char* name, uint32_t rgba)
+    {
+        auto* c = new KT_Colour(viewMan.get(), name, rgba);
+        viewMan->addColour(c);
+        return c;
+    }
+    KT_View_Pane* addPane(const KT_Rect& bounds)
+    {
+        auto* p = new KT_View_Pane(viewMan.get(), &bounds);
+        pane->addControl(p, -1, false);
+        p->setVisible(true, -1, false);
+        p->setEditState(0);
+        return p;
+    }
+};
+
+/** Notes every paint. */
+class CountingControl : public TestControl {
+public:
+    using TestControl::TestControl;
+    void draw(KT_Context*) override { ++draws; }
+    int draws = 0;
+};
+
+} // namespace
+
+TEST_F(PaneOverlays, AZLayerPaneIsPaintedByTheOverlayPassAndCoversOnlyWhenOpaque)
+{
+    KT_View_Pane* over = addPane({ 20, 20, 100, 100 });
+    auto* inside = make<CountingControl>({ 30, 30, 10, 10 }, over);
+    over->setProperty("Z Layer", 0, "3");
+    KT_SoftwareContext window(200, 200);
+    pane->paintTree(&window, { 0, 0, 200, 200 }, true, true, false);
+    EXPECT_EQ(inside->draws, 0) << "not in the normal pass";
+    EXPECT_EQ(viewMan->findOnTop(over), 0);
+    EXPECT_EQ(over->getRegisteredZLayer(), 3);
+
+    over->drawOnTop(&window);
+    EXPECT_EQ(inside->draws, 1) << "drawn on top";
+
+    const KT_Rect within { 30, 30, 20, 20 }, across { 10, 30, 20, 20 };
+    EXPECT_FALSE(over->coversRect(within)) << "no background";
+    over->setColour(colour("Glass", 0xffffff80), 0);
+    EXPECT_FALSE(over->coversRect(within)) << "a transparent background";
+    over->setColour(colour("Solid", 0x202020ff), 0);
+    EXPECT_TRUE(over->coversRect(within));
+    EXPECT_FALSE(over->coversRect(across));
+    auto* shape = new KT_RoundRect(viewMan.get(), 0);
+    viewMan->addGraphic(shape);
+    over->setGraphic(shape, 0);
+    EXPECT_EQ(over->coversRect(within), !shape->hasAlpha()) << "the graphic decides before the colour";
+    over->setVisible(false, -1, false);
+    EXPECT_FALSE(over->coversRect(within));
+    over->setVisible(true, -1, false);
+
+    over->setProperty("Z Layer", 0, "0");
+    EXPECT_FALSE(over->coversRect(within));
+    pane->paintTree(&window, { 0, 0, 200, 200 }, true, true, false);
+    EXPECT_EQ(viewMan->findOnTop(over), -1);
+    EXPECT_EQ(inside->draws, 2) << "back in the normal pass";
+}
+
+TEST_F(PaneOverlays, AClickThroughPaneIsNeverHitItselfOutsideEditMode)
+{
+    KT_View_Pane* through = addPane({ 20, 20, 100, 100 });
+    TestControl* child = make({ 30, 30, 10, 10 }, through);
+    through->setProperty("clickThrough", 0, "YES");
+    EXPECT_EQ(pane->findControlAt({ 35, 35 }, false, nullptr), child);
+    EXPECT_EQ(pane->findControlAt({ 100, 100 }, false, nullptr), pane);
+    through->setEditState(KT_ViewControl::kEditMode);
+    EXPECT_EQ(through->findControlAt({ 100, 100 }, false, nullptr), through);
+}
+
+TEST_F(PaneOverlays, AnAboveOverlaysPaneHoldsTheDrawingLockWhileShown)
+{
+    KT_View_Pane* dialog = addPane({ 20, 20, 50, 50 });
+    dialog->setVisible(false, -1, false);
+    dialog->setProperty("isAboveOverlays", 0, "YES");
+    EXPECT_EQ(viewMan->getDrawingLockCount(), 0);
+    dialog->showPane(true, -1);
+    dialog->setVisible(true, -1, false);
+    EXPECT_EQ(viewMan->getDrawingLockCount(), 1) << "counted once";
+    dialog->showPane(false, -1);
+    EXPECT_EQ(viewMan->getDrawingLockCount(), 0);
+    dialog->showPane(true, -1);
+    dialog->remove();
+    delete dialog;
+    EXPECT_EQ(viewMan->getDrawingLockCount(), 0) << "a pane deleted while shown gives the lock back";
+}
+
+TEST_F(PaneOverlays, RoundedPanesShareOneShapeInTheDefaultColoursAndPaintItInTheirOwn)
+{
+    viewMan->registerBuiltinControls();
+    KT_Colour* back = colour("defaultBackground", 0x336699ff);
+    KT_Colour* border = colour("defaultBorder", 0x000000ff);
+    const KT_Rect bounds { 0, 0, 60, 40 };
+    KT_ViewControl* first = viewMan->createControl("RoundedPane", &bounds);
+    KT_ViewControl* second = viewMan->createControl("RoundedPane", &bounds);
+    ASSERT_NE(first, nullptr);
+    pane->addControl(first, -1, false);
+    pane->addControl(second, -1, false);
+    auto* shape = dynamic_cast<KT_RoundRect*>(first->getGraphic(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_STREQ(shape->getName(), "defaultRoundRect");
+    EXPECT_EQ(viewMan->findGraphicInTheme("defaultRoundRect"), shape);
+    EXPECT_EQ(second->getGraphic(0), shape);
+    EXPECT_EQ(shape->getColour(0), back);
+    EXPECT_EQ(shape->getColour(1), border);
+    EXPECT_STREQ(first->getTypeName(), "Pane");
+    first->setName("Round");
+    EXPECT_NE(written([&](std::FILE* f) { first->outputSetup(f); }).find("value='defaultRoundRect'"), std::string::npos);
+
+    // A recoloured shape tells the controls.
+    struct GraphicWatcher : TestControl {
+        using TestControl::TestControl;
+        void receiveMessage(KT_Object* s, int m, int v, void* d) override
+        {
+            if (m == KT_ViewControl::kMessageGraphicChanged)
+                graphics.push_back(d);
+            TestControl::receiveMessage(s, m, v, d);
+        }
+        std::vector<void*> graphics;
+    };
+    auto* watcher = make<GraphicWatcher>({ 0, 0, 1, 1 });
+    shape->setColour(0, colour("Other", 0xff0000ff));
+    EXPECT_EQ(watcher->graphics, std::vector<void*> { shape });
+
+    // The pane's own colours go into the shape; without them the shape's are used.
+    auto* round = static_cast<KT_View_Pane*>(first);
+    round->setColour(colour("PaneFill", 0x00ff00ff), 0);
+    KT_RecordingContext rec;
+    round->draw(&rec);
+    EXPECT_NE(std::find(rec.calls().begin(), rec.calls().end(), "setColourRGBA 0 1 0 1"), rec.calls().end());
+    round->setColour(nullptr, 0);
+    rec.clearCalls();
+    round->draw(&rec);
+    EXPECT_NE(std::find(rec.calls().begin(), rec.calls().end(), "setColourRGBA 1 0 0 1"), rec.calls().end());
+}
+
+TEST_F(PaneOverlays, AClonedPaneKeepsItsLayersAndRackSettings)
+{
+    KT_View_Pane* source = addPane({ 20, 20, 50, 50 });
+    source->setProperty("layer", 0, "Front");
+    source->setProperty("layer", 1, "Back");
+    source->setProperty("layer", 2, "-");
+    source->setProperty("RackMember", 0, "YES");
+    source->setCollapsible();
+    auto* copy = dynamic_cast<KT_View_Pane*>(source->clone(false, nullptr, 10, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getNumLayers(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(copy->getLayerName(i), source->getLayerName(i)) << i;
+    EXPECT_TRUE(copy->isCollapsible());
+    EXPECT_NE(written([&](std::FILE* f) { copy->outputSetup(f); }).find("name='RackMember' id='0' value='YES'"),
+        std::string::npos);
+}
+
+TEST_F(PaneOverlays, ADoubleClickInEditModeRenamesThePane)
+{
+    KT_View_Pane* named = addPane({ 20, 20, 50, 50 });
+    named->setName("Before");
+    int asked = 0;
+    viewMan->textChooser = [&](KT_ViewControl*, const char* buffer) -> std::optional<std::string> {
+        ++asked;
+        EXPECT_STREQ(buffer, "Before");
+        return std::string("After");
+    };
+    named->doubleClick({ 30, 30 }, 0);
+    EXPECT_EQ(asked, 0) << "outside edit mode";
+    named->setEditState(KT_ViewControl::kEditMode);
+    named->doubleClick({ 30, 30 }, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_STREQ(named->getName(), "After");
 }

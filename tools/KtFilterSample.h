@@ -8,12 +8,8 @@
 // first noise is drawn in the process: a picture is only repeatable when
 // nothing else in the process drew from `random` before it.
 
-#include "KT_ViewControl.h"
 #include "KT_ViewGraphicFilters.h"
-#include "KT_ViewMan.h"
-#include "KT_View_Pane.h"
-
-#include <cstring>
+#include "KtSkinSample.h"
 
 namespace KtFilterSample {
 
@@ -107,13 +103,7 @@ inline void registerTypes()
     view. [main] */
 inline KT_ViewControl* build(KT_ViewMan& viewMan)
 {
-    const KT_Rect bounds { 0, 0, float(kWidth), float(kHeight) };
-    auto* root = new KT_RootView(&viewMan, &bounds);
-    root->setEditState(0);
-    viewMan.addControl(root, nullptr);
-    viewMan.parseGuiScript(kSkin, int(std::strlen(kSkin)), false);
-    root->setVisible(true, -1, false);
-    return root;
+    return readSkinSample(viewMan, kWidth, kHeight, kSkin);
 }
 
 } // namespace KtFilterSample

@@ -7,11 +7,7 @@
 // in the default colours. Both draw the same tree, so the golden guards what
 // the tool shows.
 
-#include "KT_ViewControl.h"
-#include "KT_ViewMan.h"
-#include "KT_View_Pane.h"
-
-#include <cstring>
+#include "KtSkinSample.h"
 
 namespace KtPaneSample {
 
@@ -96,12 +92,7 @@ CONTROL type='RoundedPane' name='Round' bounds='330 10 70 80' parent='root'
     pages pane to its back layer and lights the tab; answers the root view. [main] */
 inline KT_ViewControl* build(KT_ViewMan& viewMan)
 {
-    const KT_Rect bounds { 0, 0, float(kWidth), float(kHeight) };
-    auto* root = new KT_RootView(&viewMan, &bounds);
-    root->setEditState(0);
-    viewMan.addControl(root, nullptr);
-    viewMan.parseGuiScript(kSkin, int(std::strlen(kSkin)), false);
-    root->setVisible(true, -1, false);
+    KT_ViewControl* root = readSkinSample(viewMan, kWidth, kHeight, kSkin);
     if (auto* back = dynamic_cast<KT_View_Pane*>(KT_GuiObject::findByName(root, "PagesBack")))
         back->selectLayer(1);
     if (auto* tab = dynamic_cast<KT_View_Pane*>(KT_GuiObject::findByName(root, "Tab")))

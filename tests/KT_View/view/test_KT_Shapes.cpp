@@ -457,6 +457,8 @@ TEST_F(ShapeTest, AnEditedSlotColourAnnouncesTheShape)
     KT_Colour* other = colour("other", 0x00ff00ff);
     KT_RoundRect rect(viewMan.get(), 0);
     rect.setColour(1, used);
+    EXPECT_EQ(control->changed.size(), 1u) << "a rounded rectangle announces each assignment";
+    control->changed.clear();
     rect.receiveMessage(nullptr, KT_Shape::kMessageColourChanged, 0, other);
     EXPECT_TRUE(control->changed.empty());
     rect.receiveMessage(nullptr, KT_Shape::kMessageColourChanged, 0, used);

@@ -258,7 +258,7 @@ TEST_F(PaneOffscreen, BufferSurfacesEachCollectTheirGroup)
 
 namespace {
 
-/** Counts the layer broadcasts (message 46) that reach it. */
+/** Notes the layer broadcasts (message 46) and the graphic changes (55) that reach it. */
 class LayerWatcher : public TestControl {
 public:
     using TestControl::TestControl;
@@ -266,9 +266,12 @@ public:
     {
         if (message == KT_View_Pane::kMessageLayerApplied)
             layers.push_back(value);
+        if (message == KT_ViewControl::kMessageGraphicChanged)
+            graphics.push_back(data);
         TestControl::receiveMessage(sender, message, value, data);
     }
     std::vector<int> layers;
+    std::vector<void*> graphics;
 };
 
 /** A pane with three layers and one child on each (masks 1, 2, 4), visible, out of edit mode. */
@@ -976,17 +979,7 @@ TEST_F(PaneOverlays, RoundedPanesShareOneShapeInTheDefaultColoursAndPaintItInThe
     EXPECT_NE(written([&](std::FILE* f) { first->outputSetup(f); }).find("value='defaultRoundRect'"), std::string::npos);
 
     // A recoloured shape tells the controls.
-    struct GraphicWatcher : TestControl {
-        using TestControl::TestControl;
-        void receiveMessage(KT_Object* s, int m, int v, void* d) override
-        {
-            if (m == KT_ViewControl::kMessageGraphicChanged)
-                graphics.push_back(d);
-            TestControl::receiveMessage(s, m, v, d);
-        }
-        std::vector<void*> graphics;
-    };
-    auto* watcher = make<GraphicWatcher>({ 0, 0, 1, 1 });
+    watcher->graphics.clear();
     shape->setColour(0, colour("Other", 0xff0000ff));
     EXPECT_EQ(watcher->graphics, std::vector<void*> { shape });
 

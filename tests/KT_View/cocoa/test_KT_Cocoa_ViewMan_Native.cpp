@@ -45,13 +45,13 @@ public:
 class ListInitiator : public KT_Clipboard::Initiator {
 public:
     std::string getDragLabel() override { return "presets"; }
-    void writeDragItems(KT_Clipboard::Clipboard& clipboard) override
+    void writeItems(KT_Clipboard::Clipboard* clipboard) override
     {
         KT_Clipboard::Item item;
-        item.addString("Warm Tape", KT_Clipboard::kTypeText);
-        clipboard.addItem(item);
-        clipboard.setOperations(4);
+        item.addString("Warm Tape", KT_Clipboard::kText);
+        clipboard->addItem(item);
     }
+    int getAllowedOperations() override { return KT_Clipboard::kOperationCopy; }
 };
 
 Event mouse(EventType type, double x, double y, double time)
@@ -323,7 +323,7 @@ TEST_F(CocoaNative, ForeignDragBecomesTheViewManagersDropSession)
     drag->moveTo(&view->sessionCore(), { 100, 100 }, platform::DraggingContext::OutsideApplication);
     KT_DragDrop::Session* session = viewMan->getDragSession();
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(session->getClipboard().getString(KT_Clipboard::kTypeText), "hello");
+    EXPECT_EQ(session->getClipboard().getString(KT_Clipboard::kText), "hello");
     EXPECT_EQ(view->sessionCore().mState, KT_DragDrop::SessionCore::kDestination);
     drag->cancel({ 0, 0 });
     EXPECT_EQ(view->sessionCore().mState, KT_DragDrop::SessionCore::kIdle);

@@ -88,11 +88,6 @@ public:
         if (mView.mViewMan)
             mView.mViewMan->dragSessionEnded(session, { static_cast<float>(point.x), static_cast<float>(point.y) });
     }
-    void addFilesToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard) override
-    {
-        if (mView.mViewMan)
-            mView.mViewMan->addFilesToClipboard(paths, clipboard);
-    }
     void feedbackChanged(KT_DragDrop::Session* session) override
     {
         if (KT_ViewControl* root = mView.mViewMan ? mView.mViewMan->getRootControl() : nullptr)

@@ -1,47 +1,15 @@
 #include "KT_CocoaClipboard.h"
 
+#include "KT_FileTypes.h"
+#include "KT_Log.h"
+#include "KT_PasteboardTypes.h"
 #include "PlatformDragging.h"
 #include "PlatformPasteboard.h"
 #include "PlatformURL.h"
 
-#include <cstdlib>
+#include <boost/filesystem/operations.hpp>
 
 namespace KT_Cocoa {
-
-namespace {
-
-// Clipboard entry types that travel as the editor's own pasteboard types.
-constexpr KT_Clipboard::Type kTypePreset = KT_Clipboard::kPreset;
-constexpr KT_Clipboard::Type kTypeQZM = KT_Clipboard::kQZM_Script;
-constexpr KT_Clipboard::Type kTypeShortModuleName = KT_Clipboard::kShortModuleName;
-
-const char* ownTypeFor(int type)
-{
-    switch (type) {
-    case kTypePreset:
-        return kPasteboardTypePreset;
-    case kTypeQZM:
-        return kPasteboardTypeQZM;
-    case kTypeShortModuleName:
-        return kPasteboardTypeShortModuleName;
-    default:
-        return nullptr;
-    }
-}
-
-std::optional<size_t> itemIndex(platform::PasteboardItem& item)
-{
-    const std::optional<std::string> text = item.stringForType(kPasteboardTypeItemIndex);
-    if (!text || text->empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text->c_str(), &end, 10);
-    if (*end != 0)
-        return std::nullopt;
-    return static_cast<size_t>(value);
-}
-
-} // namespace
 
 std::string urlToPath(const std::string& url)
 {
@@ -50,94 +18,219 @@ std::string urlToPath(const std::string& url)
 
 namespace Clipboard {
 
-void addItemsFromPasteboard(KT_Clipboard::Clipboard& clipboard, platform::Pasteboard& pasteboard, const AddFiles& addFiles)
+namespace {
+
+using Reader = void (*)(platform::PasteboardItem& pbItem, const std::string& identifier, KT_Clipboard::Item& item,
+    KT_Clipboard::Type type);
+
+void readString(platform::PasteboardItem& pbItem, const std::string& identifier, KT_Clipboard::Item& item,
+    KT_Clipboard::Type type)
 {
-    for (const std::shared_ptr<platform::PasteboardItem>& pbItem : pasteboard.pasteboardItems()) {
-        if (pbItem->hasType(platform::kPasteboardTypeFileURL)) {
-            const std::string path = urlToPath(pbItem->stringForType(platform::kPasteboardTypeFileURL).value_or(""));
-            if (path.empty())
-                continue;
-            if (addFiles) {
-                addFiles({ path }, clipboard);
+    if (std::optional<std::string> text = pbItem.stringForType(identifier))
+        item.addString(std::move(*text), type);
+}
+
+void readData(platform::PasteboardItem& pbItem, const std::string& identifier, KT_Clipboard::Item& item,
+    KT_Clipboard::Type type)
+{
+    if (std::optional<std::vector<uint8_t>> data = pbItem.dataForType(identifier))
+        item.addData(KT_Clipboard::Bytes(data->begin(), data->end()), type);
+}
+
+void readFileURL(platform::PasteboardItem& pbItem, const std::string& identifier, KT_Clipboard::Item& item,
+    KT_Clipboard::Type)
+{
+    // Only local file URLs with sound escapes name a file; anything else from another program is passed over.
+    const std::string path = urlToPath(pbItem.stringForType(identifier).value_or(std::string()));
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return;
+    boost::system::error_code error;
+    const bool folder = boost::filesystem::is_directory(path, error);
+    item.addFile(path, folder ? KT_Clipboard::kFolder : KT_Clipboard::kFile);
+}
+
+struct ReaderRow {
+    KT_Clipboard::Type type;
+    Reader reader;
+};
+
+constexpr ReaderRow kReaders[] = {
+    { KT_Clipboard::kFile, readFileURL },
+    { KT_Clipboard::kFavourites, readString },
+    { KT_Clipboard::kQZM_Script, readString },
+    { KT_Clipboard::kSVG_Image, readData },
+    { KT_Clipboard::kWav_Audio, readData },
+    { KT_Clipboard::kText, readString },
+    { KT_Clipboard::kXML, readString },
+    { KT_Clipboard::kJSON, readString },
+    { KT_Clipboard::kProduct, readString },
+    { KT_Clipboard::kSubProduct, readString },
+    { KT_Clipboard::kShortModuleType, readString },
+    { KT_Clipboard::kFolderDBPath, readString },
+    { KT_Clipboard::kShortModuleName, readString },
+};
+
+Reader readerFor(KT_Clipboard::Type type)
+{
+    for (const ReaderRow& row : kReaders)
+        if (row.type == type)
+            return row.reader;
+    return nullptr;
+}
+
+bool hasEntry(const KT_Clipboard::Item& item, KT_Clipboard::Type type)
+{
+    return item.findEntry({ std::nullopt, { type }, std::nullopt }) != nullptr;
+}
+
+// A plain file's type: from its name when another instance sent it with its descriptors, else from its content.
+void refineFile(KT_Clipboard::Item& item)
+{
+    const KT_Clipboard::Item::Entry& first = item.getEntries().front();
+    if (first.kind != KT_Clipboard::kFileKind || first.promised)
+        return;
+    const std::string path = boost::get<KT_Clipboard::Path>(first.value).string();
+    if (hasEntry(item, KT_Clipboard::kShortModuleType) && hasEntry(item, KT_Clipboard::kSubProduct)) {
+        std::optional<KT_Clipboard::Type> type = KT_Clipboard::typeForPath(path);
+        if (!type)
+            return;
+        if (*type == KT_Clipboard::kModulePreset && item.getString(KT_Clipboard::kShortModuleType) == "main")
+            type = KT_Clipboard::kZ2IPreset;
+        item.refineFileType(*type);
+        return;
+    }
+    const KT_Parser::TypeScanResult scan = KT_Parser::determinteTypeFromFile(path);
+    if (scan.type == KT_Clipboard::kNone)
+        return;
+    item.refineFileType(scan.type);
+    if (!scan.module.empty())
+        item.addString(scan.module, KT_Clipboard::kShortModuleType);
+    if (!scan.product.empty())
+        item.addString(scan.product, KT_Clipboard::kSubProduct);
+}
+
+} // namespace
+
+std::shared_ptr<platform::PasteboardItem> createPasteboardItem(
+    KT_Clipboard::Item& item, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
+{
+    auto pbItem = std::make_shared<platform::PasteboardItem>();
+    for (const KT_Clipboard::Item::Entry& entry : item.getEntries()) {
+        const std::string identifier(pasteboardTypeFor(entry.type));
+        switch (entry.kind) {
+        case KT_Clipboard::kStringKind:
+            if (entry.promised) {
+                pbItem->setDataProvider(provider, { identifier });
+            } else if (std::optional<std::string> text = item.getString(entry.type, true)) {
+                pbItem->setString(identifier, *text);
             } else {
-                KT_Clipboard::Item item;
-                item.addFile(path, KT_Clipboard::kFile);
-                item.setUserData(KT_Clipboard::kUD_DropSource, KT_Clipboard::kExternal);
-                clipboard.addItem(item);
+                debugPrint("ERROR[createPasteboardItem]: Could not get string for type %d.", static_cast<int>(entry.type));
             }
-            continue;
+            break;
+        case KT_Clipboard::kDataKind:
+            if (entry.promised) {
+                pbItem->setDataProvider(provider, { identifier });
+            } else if (std::optional<KT_Clipboard::Bytes> data = item.getData(entry.type, true)) {
+                pbItem->setData(identifier, std::vector<uint8_t>(data->begin(), data->end()));
+            } else {
+                debugPrint("ERROR[createPasteboardItem]: Could not get data for type <%d>.", static_cast<int>(entry.type));
+            }
+            break;
+        case KT_Clipboard::kFileKind:
+            if (entry.promised) {
+                pbItem->setDataProvider(provider, { platform::kPasteboardTypePromisedFileURL });
+                pbItem->setString(platform::kPasteboardTypePromisedFileContentType, identifier);
+            } else if (std::optional<KT_Clipboard::Path> path = item.getPath(entry.type)) {
+                pbItem->setString(platform::kPasteboardTypeFileURL,
+                    platform::URL::fileURLWithPath(path->string()).absoluteString());
+            } else {
+                debugPrint("ERROR[createPasteboardItem]: Could not get path for type <%d>.", static_cast<int>(entry.type));
+            }
+            break;
         }
+    }
+    item.setUserData(kUD_NSPasteboardItem, static_cast<const platform::PasteboardItem*>(pbItem.get()));
+    return pbItem;
+}
+
+std::vector<std::shared_ptr<platform::PasteboardItem>> createPasteboardItems(
+    KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
+{
+    std::vector<std::shared_ptr<platform::PasteboardItem>> out;
+    // The items only note which pasteboard item stands for them; their entries stay as they are.
+    for (const KT_Clipboard::Item& item : clipboard.getItems())
+        out.push_back(createPasteboardItem(const_cast<KT_Clipboard::Item&>(item), provider));
+    return out;
+}
+
+void addItemsFromPasteboard(KT_Clipboard::Clipboard& clipboard, platform::Pasteboard& pasteboard)
+{
+    // A copy: reading a promised value may let its provider change the pasteboard.
+    const std::vector<std::shared_ptr<platform::PasteboardItem>> pbItems = pasteboard.pasteboardItems();
+    for (const std::shared_ptr<platform::PasteboardItem>& pbItem : pbItems) {
         KT_Clipboard::Item item;
-        for (KT_Clipboard::Type type : { kTypePreset, kTypeQZM, kTypeShortModuleName })
-            if (std::optional<std::string> text = pbItem->stringForType(ownTypeFor(type)))
-                item.addString(*text, type);
-        if (std::optional<std::string> text = pbItem->stringForType(platform::kPasteboardTypeString))
-            item.addString(*text, KT_Clipboard::kText);
-        if (item.getEntries().empty())
-            continue;
-        item.setUserData(KT_Clipboard::kUD_DropSource, KT_Clipboard::kExternal);
-        clipboard.addItem(item);
+        bool hasPromise = false;
+        for (const std::string& identifier : pbItem->types()) {
+            if (identifier == platform::kPasteboardTypePromisedFileURL) {
+                hasPromise = true;
+                continue;
+            }
+            const std::optional<KT_Clipboard::Type> type = typeForPasteboardType(identifier);
+            if (!type)
+                continue;
+            if (const Reader reader = readerFor(*type))
+                reader(*pbItem, identifier, item, *type);
+        }
+        const std::vector<KT_Clipboard::Item::Entry>& entries = item.getEntries();
+        // File managers add the path as text beside the file's URL.
+        if (entries.size() > 1 && (entries[0].type == KT_Clipboard::kFile || entries[0].type == KT_Clipboard::kFolder)
+            && entries[1].type == KT_Clipboard::kText)
+            item.removeEntry(1);
+        if (hasPromise && hasEntry(item, KT_Clipboard::kFolderDBPath)) {
+            // A database folder of another instance: the receiving list uses the database path instead.
+            item.addPromisedFile([](KT_Clipboard::Item&, const KT_Clipboard::Path&) { return std::optional<KT_Clipboard::Path>(); },
+                KT_Clipboard::kFolder);
+        } else if (!item.getEntries().empty() && item.getEntries().front().type == KT_Clipboard::kFile) {
+            refineFile(item);
+        }
+        if (!item.getEntries().empty())
+            clipboard.addItem(std::move(item));
     }
 }
 
 std::vector<platform::DraggingItem> createDraggingItems(
-    const KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
+    KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
 {
     std::vector<platform::DraggingItem> out;
-    const std::vector<KT_Clipboard::Item>& items = clipboard.getItems();
-    for (size_t i = 0; i < items.size(); ++i) {
-        auto pbItem = std::make_shared<platform::PasteboardItem>();
-        std::vector<std::string> promised;
-        for (const KT_Clipboard::Item::Entry& entry : items[i].getEntries()) {
-            if (entry.kind == KT_Clipboard::kFileKind) {
-                if (entry.promised)
-                    promised.push_back(platform::kPasteboardTypePromisedFileURL);
-                else if (!pbItem->hasType(platform::kPasteboardTypeFileURL))
-                    pbItem->setString(platform::kPasteboardTypeFileURL,
-                        platform::URL::fileURLWithPath(boost::get<KT_Clipboard::Path>(entry.value).string()).absoluteString());
-                continue;
-            }
-            if (const char* own = ownTypeFor(entry.type))
-                pbItem->setString(own, items[i].getString(entry.type, true).value_or(std::string()));
-            else if (entry.type == KT_Clipboard::kText && provider)
-                promised.push_back(platform::kPasteboardTypeString);
-            else if (entry.type == KT_Clipboard::kText && !pbItem->hasType(platform::kPasteboardTypeString))
-                pbItem->setString(platform::kPasteboardTypeString, items[i].getString(entry.type, true).value_or(std::string()));
-        }
-        if (provider)
-            pbItem->setDataProvider(provider, promised);
-        if (pbItem->types().empty())
-            continue;
-        pbItem->setString(kPasteboardTypeItemIndex, std::to_string(i));
+    for (const std::shared_ptr<platform::PasteboardItem>& pbItem : createPasteboardItems(clipboard, provider))
         out.push_back(platform::DraggingItem { pbItem, {} });
-    }
     return out;
+}
+
+const KT_Clipboard::Item* findItem(const std::vector<KT_Clipboard::Item>& items, const platform::PasteboardItem& pbItem)
+{
+    for (const KT_Clipboard::Item& item : items)
+        if (item.hasUserData(kUD_NSPasteboardItem)
+            && item.getUserData<const platform::PasteboardItem*>(kUD_NSPasteboardItem) == &pbItem)
+            return &item;
+    return nullptr;
 }
 
 std::optional<std::string> stringForPasteboardItem(
     const KT_Clipboard::Clipboard& clipboard, platform::PasteboardItem& item, const std::string& type)
 {
-    const std::optional<size_t> index = itemIndex(item);
-    if (!index || *index >= clipboard.getItems().size())
+    const KT_Clipboard::Item* source = findItem(clipboard.getItems(), item);
+    if (source == nullptr)
         return std::nullopt;
-    const KT_Clipboard::Item& source = clipboard.getItems()[*index];
-    if (type == platform::kPasteboardTypeString)
-        return source.getString(KT_Clipboard::kText);
-    for (KT_Clipboard::Type own : { kTypePreset, kTypeQZM, kTypeShortModuleName })
-        if (type == ownTypeFor(own))
-            return source.getString(own);
-    return std::nullopt;
+    return source->getString(typeForPasteboardType(type), true);
 }
 
 void writeToSystemClipboard(
-    const KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
+    KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider)
 {
     platform::Pasteboard& board = platform::Pasteboard::general();
     board.clearContents();
-    std::vector<std::shared_ptr<platform::PasteboardItem>> items;
-    for (const platform::DraggingItem& item : createDraggingItems(clipboard, provider))
-        items.push_back(item.item);
-    board.writeObjects(items);
+    board.writeObjects(createPasteboardItems(clipboard, provider));
 }
 
 long getChangeCount()
@@ -168,10 +261,9 @@ void CopySession::writeToSystemClipboard()
         *mPasteboardChangeCount = Clipboard::getChangeCount();
 }
 
-PasteSession::PasteSession(KT_Clipboard::Clipboard* clipboard, std::shared_ptr<long> pasteboardChangeCount, Clipboard::AddFiles addFiles)
+PasteSession::PasteSession(KT_Clipboard::Clipboard* clipboard, std::shared_ptr<long> pasteboardChangeCount)
     : KT::Paste::Session(clipboard)
     , mPasteboardChangeCount(std::move(pasteboardChangeCount))
-    , mAddFiles(std::move(addFiles))
 {
     if (!mPasteboardChangeCount || *mPasteboardChangeCount == Clipboard::getChangeCount())
         return;
@@ -184,7 +276,7 @@ PasteSession::PasteSession(KT_Clipboard::Clipboard* clipboard, std::shared_ptr<l
 void PasteSession::readFromSystemClipboard()
 {
     if (KT_Clipboard::Clipboard* board = clipboard())
-        Clipboard::addItemsFromPasteboard(*board, platform::Pasteboard::general(), mAddFiles);
+        Clipboard::addItemsFromPasteboard(*board, platform::Pasteboard::general());
 }
 
 } // namespace KT_Cocoa

@@ -1,8 +1,7 @@
 #pragma once
 // The clipboard's items as pasteboard items and back: file entries as file
-// URLs, promised files as promised file URLs kept by a data provider, texts
-// as plain text, and the editor's own types ("com.y-zo.preset",
-// "com.y-zo.qzm", "com.y-zo.short-module-name"). Main thread only.
+// URLs, promised entries kept by a data provider, texts and data under the
+// identifiers of KT_PasteboardTypes.h. Main thread only.
 
 #include "KT_Clipboard.h"
 
@@ -33,26 +32,40 @@ std::string urlToPath(const std::string& url);
 
 namespace Clipboard {
 
-/** Turns file paths into clipboard items (the view manager's addFilesToClipboard). */
-using AddFiles = std::function<void(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard)>;
+/** The user-data key under which an item keeps the pasteboard item made for it (a plain pointer: the
+    pasteboard owns the item). */
+inline const std::string kUD_NSPasteboardItem = "kUD_NSPasteboardItem";
 
-/** Reads the pasteboard's items into the clipboard: file URLs (through addFiles, which types them; unset,
-    each becomes a plain file entry from outside), texts and the own types, in item order. [main] */
-void addItemsFromPasteboard(KT_Clipboard::Clipboard& clipboard, platform::Pasteboard& pasteboard, const AddFiles& addFiles);
+/** The pasteboard item of a clipboard item: texts and data under their identifiers, plain files as file
+    URLs, promised entries declared for the provider (a promised file as a promised file URL with its content
+    type); an entry whose text, data or path cannot be had is logged and left out. The item keeps the result
+    under kUD_NSPasteboardItem. [main] */
+std::shared_ptr<platform::PasteboardItem> createPasteboardItem(
+    KT_Clipboard::Item& item, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider);
+/** One pasteboard item per clipboard item, in order. [main] */
+std::vector<std::shared_ptr<platform::PasteboardItem>> createPasteboardItems(
+    KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider);
 
-/** One pasteboard item per clipboard item that yields one (an item without a file, a promise or a text
-    yields none): files as file URLs and own types at once, promised files and texts promised through the
-    provider (without one, texts are set at once and promised files left out). [main] */
+/** Appends one clipboard item per pasteboard item that yields an entry: each identifier with a reader
+    becomes an entry; a file manager's text copy of a file's path is dropped; a database folder dragged
+    from another instance becomes a promised folder; a plain file's type is refined from its name (files
+    from another instance) or its content. [main] */
+void addItemsFromPasteboard(KT_Clipboard::Clipboard& clipboard, platform::Pasteboard& pasteboard);
+
+/** The dragging items of the clipboard: one per item, made with createPasteboardItem. [main] */
 std::vector<platform::DraggingItem> createDraggingItems(
-    const KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider);
+    KT_Clipboard::Clipboard& clipboard, const std::shared_ptr<platform::PasteboardItemDataProvider>& provider);
 
-/** The text of the clipboard item the pasteboard item stands for, for that pasteboard type; none when the
-    item or the text is missing. [main] */
+/** The first item whose pasteboard item is the given one; null when none is. [main] */
+const KT_Clipboard::Item* findItem(const std::vector<KT_Clipboard::Item>& items, const platform::PasteboardItem& pbItem);
+
+/** The text, for that identifier, of the clipboard item the pasteboard item was made for (an identifier of no
+    clipboard type asks for the item's first entry type); none when the item or the text is missing. [main] */
 std::optional<std::string> stringForPasteboardItem(
     const KT_Clipboard::Clipboard& clipboard, platform::PasteboardItem& item, const std::string& type);
 
-/** Writes the clipboard into the general pasteboard (cleared first): the same items as a drag. [main] */
-void writeToSystemClipboard(const KT_Clipboard::Clipboard& clipboard,
+/** Writes the clipboard into the general pasteboard (cleared first). [main] */
+void writeToSystemClipboard(KT_Clipboard::Clipboard& clipboard,
     const std::shared_ptr<platform::PasteboardItemDataProvider>& provider);
 
 /** The general pasteboard's change count. [main] */
@@ -81,15 +94,13 @@ private:
     another program changed the pasteboard since the count last stored. [main] */
 class PasteSession : public KT::Paste::Session {
 public:
-    PasteSession(KT_Clipboard::Clipboard* clipboard, std::shared_ptr<long> pasteboardChangeCount,
-        Clipboard::AddFiles addFiles = nullptr);
+    PasteSession(KT_Clipboard::Clipboard* clipboard, std::shared_ptr<long> pasteboardChangeCount);
 
 protected:
     void readFromSystemClipboard() override;
 
 private:
     std::shared_ptr<long> mPasteboardChangeCount;
-    Clipboard::AddFiles mAddFiles;
 };
 
 } // namespace KT_Cocoa

@@ -1,6 +1,7 @@
 #include "KT_CocoaDragDrop.h"
 
 #include "KT_CocoaClipboard.h"
+#include "KT_PasteboardTypes.h"
 
 #include "PlatformCursor.h"
 #include "PlatformPasteboard.h"
@@ -65,10 +66,10 @@ public:
 
 const std::vector<std::string>& SessionCoreCocoa::registeredDraggedTypes()
 {
-    static const std::vector<std::string> types { platform::kPasteboardTypeFileURL, kPasteboardTypePreset,
+    static const std::vector<std::string> types { platform::kPasteboardTypeFileURL, Clipboard::kTypeShortModuleType,
         platform::kPasteboardTypeMIDIAudio, platform::kPasteboardTypeWaveformAudio, platform::kPasteboardTypeFolder,
-        platform::kPasteboardTypePromisedFileURL, platform::kPasteboardTypeSVG, kPasteboardTypeQZM,
-        platform::kPasteboardTypeZipArchive, kPasteboardTypeShortModuleName };
+        platform::kPasteboardTypePromisedFileURL, platform::kPasteboardTypeSVG, Clipboard::kTypeScript,
+        platform::kPasteboardTypeZipArchive, Clipboard::kTypeShortModuleName, Clipboard::kTypeFolderDBPath };
     return types;
 }
 
@@ -185,8 +186,13 @@ void SessionCoreCocoa::provideDataForType(platform::Pasteboard* pasteboard, plat
     }
     if (type == platform::kPasteboardTypePromisedFileURL && pasteboard != nullptr) {
         const std::string folder = pasteboard->stringForType(platform::kPasteboardTypePasteLocation).value_or("");
-        const std::string contentType = pasteboard->stringForType(platform::kPasteboardTypePromisedFileContentType)
-                                            .value_or(platform::kPasteboardTypeFileURL);
+        // The item names the promised file's type; a type without an identifier of its own is answered as a
+        // plain file URL.
+        std::string contentType = item.stringForType(platform::kPasteboardTypePromisedFileContentType)
+                                      .value_or(pasteboard->stringForType(platform::kPasteboardTypePromisedFileContentType)
+                                                    .value_or(std::string()));
+        if (contentType.empty())
+            contentType = platform::kPasteboardTypeFileURL;
         const std::vector<std::string> names = namesOfPromisedFilesDroppedAtDestination(folder);
         if (names.empty())
             return;
@@ -224,10 +230,7 @@ uint32_t SessionCoreCocoa::draggingEntered(platform::DraggingInfo& info)
     mPathsDroppedOnTarget = false;
     const uint32_t mask = info.draggingSourceOperationMask();
     mClipboard.clear();
-    Clipboard::addItemsFromPasteboard(mClipboard, info.draggingPasteboard(),
-        [this](const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard) {
-            mHost.addFilesToClipboard(paths, clipboard);
-        });
+    Clipboard::addItemsFromPasteboard(mClipboard, info.draggingPasteboard());
     mState = kDestination;
     mClipboard.setOperations(fromPlatformOperations(mask));
     mHost.beginDropSession(*this);

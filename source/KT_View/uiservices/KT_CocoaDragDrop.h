@@ -42,8 +42,6 @@ public:
     virtual void dropConcluded() = 0;
     /** The view manager's dragSessionEnded with the end point in flipped view units. */
     virtual void dragSessionEnded(KT_DragDrop::Session* session, cg::Point point) = 0;
-    /** The view manager's addFilesToClipboard. */
-    virtual void addFilesToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard) = 0;
     /** Message 62 from the root control to the object tree with the session (the feedback changed). */
     virtual void feedbackChanged(KT_DragDrop::Session* session) = 0;
     /** The host view's currentMouseButton back to 0 (the platform swallowed the mouse-up). */

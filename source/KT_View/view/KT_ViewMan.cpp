@@ -867,10 +867,7 @@ std::shared_ptr<KT::Paste::Session> KT_ViewMan::createPasteSession()
 {
     if (auto open = mPasteSession.lock())
         return open;
-    auto session = std::make_shared<KT_Cocoa::PasteSession>(&KT_Clipboard::processClipboard(), mPasteboardChangeCount,
-        [this](const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard) {
-            addFilesToClipboard(paths, clipboard);
-        });
+    auto session = std::make_shared<KT_Cocoa::PasteSession>(&KT_Clipboard::processClipboard(), mPasteboardChangeCount);
     mPasteSession = session;
     return session;
 }

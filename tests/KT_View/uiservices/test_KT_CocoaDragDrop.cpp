@@ -23,7 +23,6 @@ struct FakeHost : KT_Cocoa::DragHost {
     int dropResult = 1;
     std::vector<std::string> calls;
     int feedbackMessages = 0;
-    std::vector<std::string> knownExtensions { ".preset", ".wav" };
 
     KT_DragDrop::Session* currentDragSession() override { return session.get(); }
     KT_Clipboard::Clipboard& ownClipboard() override { return own; }
@@ -51,17 +50,6 @@ struct FakeHost : KT_Cocoa::DragHost {
     }
     void dropConcluded() override { calls.push_back("concluded"); }
     void dragSessionEnded(KT_DragDrop::Session*, cg::Point) override { calls.push_back("sessionEnded"); }
-    void addFilesToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard) override
-    {
-        for (const std::string& path : paths) {
-            const std::string ext = std::filesystem::path(path).extension().string();
-            if (std::find(knownExtensions.begin(), knownExtensions.end(), ext) == knownExtensions.end())
-                continue;
-            KT_Clipboard::Item item;
-            item.addFile(path, KT_Clipboard::kPreset);
-            clipboard.addItem(item);
-        }
-    }
     void feedbackChanged(KT_DragDrop::Session*) override { ++feedbackMessages; }
     void clearMouseButton() override { calls.push_back("mouseButton0"); }
     KT_DragDrop::SessionCore::Point globalToLocal(cg::Point p) override
@@ -254,11 +242,11 @@ TEST(CocoaDropTarget, ForeignDragEntersWithNoneThenTheRealOperationAndTheForbidd
     EXPECT_EQ(drag->moveTo(&core, { 10, 90 }, platform::DraggingContext::WithinApplication), platform::kDragOperationNone)
         << "entering answers None";
     EXPECT_EQ(core.mState, KT_DragDrop::SessionCore::kDestination);
-    ASSERT_EQ(core.mClipboard.getItems().size(), 2u) << "the unknown type is skipped";
+    ASSERT_EQ(core.mClipboard.getItems().size(), 3u) << "every file comes in; the receivers choose";
     EXPECT_EQ(boost::get<KT_Clipboard::Path>(core.mClipboard.getItems()[0].getEntries()[0].value).string(), "/tmp/a.wav");
-    EXPECT_EQ(boost::get<KT_Clipboard::Path>(core.mClipboard.getItems()[1].getEntries()[0].value).string(), "/tmp/c.preset");
+    EXPECT_EQ(boost::get<KT_Clipboard::Path>(core.mClipboard.getItems()[2].getEntries()[0].value).string(), "/tmp/c.preset");
     EXPECT_EQ(core.mClipboard.getOperations(), KT_DragDrop::kOperationCopy | KT_DragDrop::kOperationGeneric);
-    EXPECT_EQ(drag->numberOfValidItemsForDrop(), 2);
+    EXPECT_EQ(drag->numberOfValidItemsForDrop(), 3);
 
     // Over a control that accepts nothing.
     EXPECT_EQ(drag->moveTo(&core, { 10, 90 }, platform::DraggingContext::WithinApplication), platform::kDragOperationNone);
@@ -279,7 +267,7 @@ TEST(CocoaDropTarget, ForeignDragEntersWithNoneThenTheRealOperationAndTheForbidd
     // Leaving keeps the state; coming back does not read the pasteboard again.
     drag->moveTo(nullptr, {}, platform::DraggingContext::WithinApplication);
     EXPECT_EQ(core.mState, KT_DragDrop::SessionCore::kDestination);
-    EXPECT_EQ(drag->numberOfValidItemsForDrop(), 2);
+    EXPECT_EQ(drag->numberOfValidItemsForDrop(), 3);
     const auto beginsBefore = std::count(host.calls.begin(), host.calls.end(), "beginDrop");
     drag->moveTo(&core, { 12, 90 }, platform::DraggingContext::WithinApplication);
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "beginDrop"), beginsBefore);

@@ -1,5 +1,6 @@
 #include "KT_Animation.h"
 #include "KT_Clipboard.h"
+#include "KT_CocoaClipboard.h"
 #include "KT_Dialog.h"
 #include "KT_RecordingContext.h"
 #include "KT_LayoutClient.h"
@@ -458,6 +459,9 @@ TEST_F(Tick, TheClipboardAsText)
         size_t sent;
         bool logged;
     };
+    // The process clipboard is what is read here: tests that ran before may have left the general pasteboard
+    // changed since this editor's stored count, and the first paste would then read that instead.
+    viewMan->storePasteboardChangeCount(KT_Cocoa::Clipboard::getChangeCount());
     for (const Case& c : { Case { 959, 959, false }, Case { 960, 959, true }, Case { 0, 0, false } }) {
         KT_Clipboard::processClipboard().clear();
         if (c.length) {

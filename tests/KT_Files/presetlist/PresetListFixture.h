@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,6 +152,15 @@ private:
         return loaderAnswer;
     }
 };
+
+/** Names the running plug-in's product and sub-product, as files name their product. */
+inline void setProduct(KT_ViewMan& viewMan, const char* main, const char* sub)
+{
+    KT_ProcessDescription info = viewMan.getPluginInfo();
+    std::snprintf(info.main, sizeof info.main, "%s", main);
+    std::snprintf(info.sub, sizeof info.sub, "%s", sub);
+    viewMan.setPluginInfo(info);
+}
 
 // A virtual folder with rows of its own (favourites, tags...).
 class FixedFolder : public PresetFolder {

@@ -1,7 +1,9 @@
 #include "PresetListFixture.h"
 
 #include "KT_Clipboard.h"
+#include "KT_Dialog.h"
 #include "KT_FileArchive.h"
+#include "PresetFolderClipboard.h"
 #include "PresetFolderPacking.h"
 
 using namespace kt_test;
@@ -162,4 +164,118 @@ TEST_F(FolderClipboard, APromiseStaysInTheDestinationAndRefusesWhatItCannotMake)
     EXPECT_EQ(outsider->fulfillPromise(item, KT_Clipboard::kFavourites, out.string()), "");
     EXPECT_EQ(outsider->fulfillPromise(item, KT_Clipboard::kFolderPacked, (out / "missing").string()), "")
         << "no archive where the destination is missing";
+}
+
+TEST_F(FolderClipboard, AFolderItemFindsItsFolderAndItsPresetsOnlyInAFittingList)
+{
+    list = makeFileList();
+    write(presets / "A/One.z2i", "1");
+    write(presets / "A/Two.z2i", "2");
+    write(presets / "A/Deep.z2i", "3");
+    PresetFolder* bass = virtualFolder("Bass", { { 1, "One", ".z2i", (presets / "A").string(), "/A" },
+                                                 { 2, "Two", ".z2i", (presets / "A").string(), "/A" } });
+    bass->addChild(std::make_unique<FixedFolder>("Soft", std::vector<KT_Presets::PresetRecord> {
+                                                             { 3, "Deep", ".z2i", (presets / "A").string(), "/A" } }));
+    KT_Clipboard::Clipboard clipboard;
+    bass->addClipboardItem(clipboard, &promiser, 0);
+    const KT_Clipboard::Item& dragged = clipboard.getItems().front();
+
+    EXPECT_EQ(PresetFolderClipboard::findPromisedFolder(dragged, *list), bass);
+    EXPECT_EQ(PresetFolderClipboard::collectPromisedFolderPresetPaths(dragged, *list),
+              (std::vector<std::string> { (presets / "A/One.z2i").string(), (presets / "A/Two.z2i").string(),
+                                          (presets / "A/Deep.z2i").string() }));
+
+    KT_Clipboard::Item bare; // a tree path without the descriptors of a list
+    bare.addString("/Favourites/Bass", KT_Clipboard::kFolderDBPath);
+    KT_Clipboard::Item otherModule;
+    otherModule.addString("/Favourites/Bass", KT_Clipboard::kFolderDBPath).addString("LFO", KT_Clipboard::kShortModuleType);
+    KT_Clipboard::Item gone;
+    gone.addString("/Favourites/Gone", KT_Clipboard::kFolderDBPath).addModuleInfo(*list);
+    for (const KT_Clipboard::Item* item : { &bare, &otherModule, &gone }) {
+        EXPECT_EQ(PresetFolderClipboard::findPromisedFolder(*item, *list), nullptr);
+        EXPECT_TRUE(PresetFolderClipboard::collectPromisedFolderPresetPaths(*item, *list).empty());
+    }
+}
+
+TEST_F(FolderClipboard, DroppedFilesThatDoNotFitShowOneMessageNamingTheFirstMisfit)
+{
+    setProduct(*viewMan, "Brindlesky", "Brindlesky");
+    list = makeFileList();
+    std::vector<std::string> messages;
+    KT_Dialog::setAnswerer([&messages](const std::string& title, const std::string& text, int, int) {
+        messages.push_back(title + ": " + text);
+        return KT_Dialog::kButtonOk;
+    });
+    write(presets / "in/good.z2i", "#KT=Brindlesky\n#cm=main\n");
+    write(presets / "in/other.z2i", "#KT=Other\n#cm=main\n");
+    write(presets / "in/lfo.z2i", "#KT=Brindlesky\n#cm=LFO\n");
+    write(presets / "in/empty.z2i", "");
+    write(presets / "in/sound.nksf", "#KT=Brindlesky\n#cm=main\n");
+    struct Case {
+        std::vector<const char*> files;
+        const char* message; // null: they fit
+    };
+    const Case cases[] = {
+        { {}, nullptr },
+        { { "in/good.z2i", "in/good.z2i" }, nullptr },
+        { { "in/good.z2i", "in/other.z2i", "in/lfo.z2i" }, "Presets in drag are designed for a different product." },
+        { { "in/lfo.z2i" }, "Presets in drag are designed for a different module." },
+        { { "in/empty.z2i" }, "Files can't be accessed." },
+        { { "in/missing.z2i" }, "Files can't be accessed." },
+        { { "in/sound.nksf" }, "Files of unknown format." },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> files;
+        for (const char* f : c.files)
+            files.push_back((presets / f).string());
+        messages.clear();
+        EXPECT_EQ(PresetFolderClipboard::checkDroppedPresetFiles(*list, files), c.message == nullptr);
+        if (c.message) {
+            EXPECT_EQ(messages, std::vector<std::string> { std::string("Drag & Drop Error: ") + c.message });
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+    KT_Dialog::setAnswerer({});
+}
+
+TEST_F(FolderClipboard, APromisedFavouritesFileIsMadeOnceInAPrivateFolder)
+{
+    KT_Clipboard::Item none;
+    none.addFile("/x/y.z2i", KT_Clipboard::kZ2IPreset);
+    EXPECT_EQ(PresetFolderClipboard::getPromisedFavouritesFile(none), "");
+    KT_Clipboard::Item plain;
+    plain.addFile("/x/marks.favourites", KT_Clipboard::kFavourites);
+    EXPECT_EQ(PresetFolderClipboard::getPromisedFavouritesFile(plain), "/x/marks.favourites");
+
+    int asked = 0;
+    auto producer = [&asked](const std::string& name) {
+        return [&asked, name](KT_Clipboard::Item&, const KT_Clipboard::Path& folder) -> std::optional<KT_Clipboard::Path> {
+            ++asked;
+            std::ofstream(folder / name) << "marks";
+            return folder / name;
+        };
+    };
+    KT_Clipboard::Item first;
+    first.addPromisedFile(producer("first.favourites"), KT_Clipboard::kFavourites);
+    const std::string made = PresetFolderClipboard::getPromisedFavouritesFile(first);
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(fs::exists(made));
+    EXPECT_EQ(PresetFolderClipboard::getPromisedFavouritesFile(first), made);
+    EXPECT_EQ(asked, 1) << "the item remembers its file";
+    const fs::path folder = fs::path(made).parent_path();
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << "only this user's";
+    EXPECT_NE(folder.filename().string(), "kt_promised_XXXXXX");
+
+    KT_Clipboard::Item second;
+    second.addPromisedFile(producer("second.favourites"), KT_Clipboard::kFavourites);
+    const std::string next = PresetFolderClipboard::getPromisedFavouritesFile(second);
+    EXPECT_EQ(fs::path(next).parent_path(), folder);
+    EXPECT_FALSE(fs::exists(made)) << "each promise replaces the previous one's file";
+
+    KT_Clipboard::Item refused;
+    refused.addPromisedFile([](KT_Clipboard::Item&, const KT_Clipboard::Path&) { return std::optional<KT_Clipboard::Path>(); },
+                            KT_Clipboard::kFavourites);
+    EXPECT_EQ(PresetFolderClipboard::getPromisedFavouritesFile(refused), "");
+    EXPECT_FALSE(refused.hasUserData(KT_Clipboard::kUD_PromisedPath));
 }

@@ -26,17 +26,6 @@ public:
     std::optional<std::string> promiseString(const KT_Clipboard::Item&, KT_Clipboard::Type) override { return {}; }
 };
 
-std::vector<std::string> archiveEntries(const std::string& archive)
-{
-    std::unique_ptr<KT_FileArchive::Reader> reader = KT_FileArchive::createReader(archive);
-    std::vector<std::string> names;
-    if (reader && reader->load(archive))
-        for (const auto& entry : reader->getEntries())
-            names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FolderClipboard : public PresetListTest {
 protected:
     std::unique_ptr<TestList> list;

@@ -32,6 +32,12 @@ class SearchList;
 struct SearchItem;
 }
 
+namespace KT_Clipboard {
+class Clipboard;
+class Item;
+class Promiser;
+}
+
 class PresetFolder {
 public:
     explicit PresetFolder(std::string name);
@@ -41,6 +47,13 @@ public:
 
     /** The operations a drag of the folder offers: copy and the two private ones (52). */
     virtual int getDragOperationMask(int dragKind) const { (void)dragKind; return 52; }
+    /** Appends one item describing the folder: dragKind 2 a promised packed folder named "<export name>.zip",
+        else a promised folder under its cleaned export name with its tree path; both with the list's module
+        descriptors. [main] */
+    virtual void addClipboardItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser, int dragKind);
+    /** Makes the promised content of an item of this folder in the destination directory: a packed folder as
+        a zip archive under a free name. Its path; empty when nothing could be made. [main] */
+    virtual std::string fulfillPromise(const KT_Clipboard::Item& item, int type, const std::string& destination);
     /** The extra entry of the preset selector's options menu; empty for none. */
     virtual std::string getPresetMenuItems() { return {}; }
     virtual void handlePresetMenuItem(const std::vector<const PresetListItem*>&) {}
@@ -253,6 +266,10 @@ public:
     void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
     KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
     bool containsPresets() override { return true; }
+    /** Moves as well (54). */
+    int getDragOperationMask(int) const override { return 54; }
+    /** dragKind 2 as every folder; 0 and 1 the directory itself as a plain folder entry; others nothing. */
+    void addClipboardItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser, int dragKind) override;
 
     /** Rebuilds the children from the directory. */
     virtual void scanSubfolders() = 0;

@@ -30,8 +30,13 @@ std::string cleanName(const std::string& name)
 
 std::string packFolder(PresetFolder& folder, const std::string& destination)
 {
+    return packFolder(folder, destination, folder.getExportName());
+}
+
+std::string packFolder(PresetFolder& folder, const std::string& destination, const std::string& archiveStem)
+{
     // An archive never replaces another: the first free "<name>.zip", "<name> 2.zip", ...
-    const std::string stem = cleanName(folder.getExportName());
+    const std::string stem = cleanName(archiveStem);
     std::string target = (fs::path(destination) / (stem + ".zip")).string();
     std::error_code error;
     for (int n = 2; fs::exists(fs::symlink_status(target, error)); ++n)

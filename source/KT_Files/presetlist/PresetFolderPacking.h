@@ -17,5 +17,7 @@ std::string cleanName(const std::string& name);
 /** Packs the folder into destination/<its export name>.zip, or the first free "<name> 2.zip", ... The archive's
     path; empty, logged, when it could not be written completely (a partial archive is removed). [main] */
 std::string packFolder(PresetFolder& folder, const std::string& destination);
+/** As above, the archive named after the given stem (cleaned first). [main] */
+std::string packFolder(PresetFolder& folder, const std::string& destination, const std::string& archiveStem);
 
 } // namespace PresetFolderPacking

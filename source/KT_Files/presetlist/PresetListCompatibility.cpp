@@ -37,6 +37,11 @@ std::string subProduct(const ModulePresetList& list)
 
 namespace KT_Parser {
 
+std::string runningSubProduct(const ModulePresetList& list)
+{
+    return subProduct(list);
+}
+
 KT_Clipboard::Error checkCompatibility(const KT_Clipboard::Item& item, const ModulePresetList& list,
                                        const std::string& path)
 {

@@ -19,6 +19,9 @@ namespace KT_Parser {
 
 /** An item carrying a short module type is judged by its descriptors; otherwise the path: a folder by walking
     it, a file by its content, for the running plug-in's product and the list's module short name. [main] */
+/** The running plug-in's sub-product name, as files name their product; empty without a view manager. [main] */
+std::string runningSubProduct(const ModulePresetList& list);
+
 KT_Clipboard::Error checkCompatibility(const KT_Clipboard::Item& item, const ModulePresetList& list,
                                        const std::string& path);
 

@@ -3,6 +3,7 @@
 // "PFile", "PFold" and "DFold"), a root view whose messages are recorded, a
 // temporary preset folder, and preset lists whose loaders answer as told.
 
+#include "KT_FileArchive.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KT_Headless_ViewMan.h"
 #include "KT_Headless_View_Interface.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,6 +154,27 @@ private:
         return loaderAnswer;
     }
 };
+
+/** The entry names of an archive, sorted; none when it cannot be read. */
+inline std::vector<std::string> archiveEntries(const std::string& archive)
+{
+    std::unique_ptr<KT_FileArchive::Reader> reader = KT_FileArchive::createReader(archive);
+    std::vector<std::string> names;
+    if (reader && reader->load(archive))
+        for (const auto& entry : reader->getEntries())
+            names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/** Names the running plug-in's product and sub-product, as files name their product. */
+inline void setProduct(KT_ViewMan& viewMan, const char* main, const char* sub)
+{
+    KT_ProcessDescription info = viewMan.getPluginInfo();
+    std::snprintf(info.main, sizeof info.main, "%s", main);
+    std::snprintf(info.sub, sizeof info.sub, "%s", sub);
+    viewMan.setPluginInfo(info);
+}
 
 // A virtual folder with rows of its own (favourites, tags...).
 class FixedFolder : public PresetFolder {

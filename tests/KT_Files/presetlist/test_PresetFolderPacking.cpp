@@ -5,21 +5,6 @@
 
 using namespace kt_test;
 
-namespace {
-
-std::vector<std::string> entries(const std::string& archive)
-{
-    std::unique_ptr<KT_FileArchive::Reader> reader = KT_FileArchive::createReader(archive);
-    std::vector<std::string> names;
-    if (reader && reader->load(archive))
-        for (const auto& entry : reader->getEntries())
-            names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 TEST(PresetFolderPacking, NamesBecomeOneSafeComponent)
 {
     struct Case {
@@ -51,7 +36,7 @@ TEST_F(PresetListTest, AVirtualFolderPacksItsPresetsWithFreeNames)
     const std::string first = PresetFolderPacking::packFolder(*favourites, out.string());
     EXPECT_EQ(first, (out / "Favourites.zip").string());
     const std::string inner = PresetFolderPacking::cleanName("../../x");
-    EXPECT_EQ(entries(first), (std::vector<std::string> { "Favourites", "Favourites/Pad 2.z2i", "Favourites/Pad.z2i",
+    EXPECT_EQ(archiveEntries(first), (std::vector<std::string> { "Favourites", "Favourites/Pad 2.z2i", "Favourites/Pad.z2i",
                                                           "Favourites/" + inner, "Favourites/" + inner + "/Lead.z2i" }));
     EXPECT_EQ(PresetFolderPacking::packFolder(*favourites, out.string()), (out / "Favourites 2.zip").string());
 

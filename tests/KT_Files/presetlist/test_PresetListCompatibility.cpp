@@ -7,14 +7,6 @@ using namespace kt_test;
 
 namespace {
 
-void setProduct(KT_ViewMan& viewMan, const char* main, const char* sub)
-{
-    KT_ProcessDescription info = viewMan.getPluginInfo();
-    std::snprintf(info.main, sizeof info.main, "%s", main);
-    std::snprintf(info.sub, sizeof info.sub, "%s", sub);
-    viewMan.setPluginInfo(info);
-}
-
 std::vector<std::pair<int, std::string>> strings(const KT_Clipboard::Item& item)
 {
     std::vector<std::pair<int, std::string>> out;

@@ -135,8 +135,9 @@ public:
 
 /** The X11 port: a menu is an override-redirect window at the pointer, drawn with cairo at a fixed font size
     (so icons keep one size), tracked in a nested run of the current loop in the event-tracking mode until
-    an entry is clicked, Escape is pressed or a click lands outside. Submenus show their arrow but do not
-    open; the field and the panel are not shown by this port (their show calls do nothing). */
+    an entry is clicked, Escape is pressed or a click lands outside. Hovering (or clicking) an entry with a
+    submenu opens the submenu in its own window beside it; an entry chosen there ends the whole menu with its
+    tag. The field and the panel are not shown by this port (their show calls do nothing). */
 class X11NativeUI : public NativeUIPort {
 public:
     static constexpr double kMenuFontSize = 13;
@@ -146,12 +147,13 @@ public:
     /** Null without a display. [main] */
     static std::unique_ptr<X11NativeUI> create(const char* display = nullptr);
     ~X11NativeUI() override = default;
-    /** The window of the menu open now (0 when none), for tests that click it. [any] */
-    virtual uint32_t openMenuWindow() const = 0;
+    /** The window of the menu open now at a depth (0 the root, 1 its open submenu, ...; 0 when none), for
+        tests that click it. [any] */
+    virtual uint32_t openMenuWindow(size_t depth = 0) const = 0;
     /** Dismisses the open menu (as Escape does). [any] */
     virtual void cancelTracking() = 0;
-    /** The row rectangle of the visible item with the tag in the open menu (window pixels, origin top
-        left). [main] */
+    /** The row rectangle of the visible item with the tag in the open menus (pixels of the window that shows
+        it, origin top left). [main] */
     virtual std::optional<cg::Rect> rowOf(int tag) const = 0;
 
     void showTextField(HostView&, TextField&, cg::Rect, const FieldStyle&, std::function<void(int)>) override {}

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform {
 
@@ -32,6 +33,19 @@ struct Row {
     double height = 0;
 };
 
+/** One open menu: the root or a submenu shown beside its entry. */
+struct Level {
+    std::shared_ptr<Menu> menu;
+    std::vector<Row> rows;
+    double width = 0;
+    double height = 0;
+    int x = 0;
+    int y = 0;
+    xcb_window_t window = 0;
+    cairo_surface_t* surface = nullptr;
+    int highlight = 0;
+};
+
 class X11Port final : public X11NativeUI {
 public:
     explicit X11Port(xcb_connection_t* c) : mConn(c)
@@ -42,7 +56,11 @@ public:
     }
     ~X11Port() override { xcb_disconnect(mConn); }
 
-    uint32_t openMenuWindow() const override { return mWindow.load(); }
+    uint32_t openMenuWindow(size_t depth) const override
+    {
+        std::lock_guard<std::mutex> lock(mWindowsMutex);
+        return depth < mWindows.size() ? mWindows[depth] : 0;
+    }
 
     void cancelTracking() override
     {
@@ -53,9 +71,10 @@ public:
 
     std::optional<cg::Rect> rowOf(int tag) const override
     {
-        for (const Row& row : mRows)
-            if (row.item->tag == tag)
-                return cg::Rect { 0, row.top, mWidth, row.height };
+        for (const std::unique_ptr<Level>& level : mLevels)
+            for (const Row& row : level->rows)
+                if (row.item->tag == tag)
+                    return cg::Rect { 0, row.top, level->width, row.height };
         return std::nullopt;
     }
 
@@ -66,8 +85,10 @@ public:
             return 0;
         if (delegate != nullptr)
             delegate->menuWillOpen(menu); // applies the Option key before the layout
-        layout(*menu);
-        if (mRows.empty()) {
+        auto root = std::make_unique<Level>();
+        root->menu = menu;
+        layout(*root);
+        if (root->rows.empty()) {
             if (delegate != nullptr)
                 delegate->menuDidClose();
             return 0;
@@ -76,28 +97,12 @@ public:
         double x = screenLocation.x;
         double y = double(mScreen->height_in_pixels) - screenLocation.y;
         if (positioned != nullptr)
-            if (std::optional<cg::Rect> row = rowOf(positioned->tag))
-                y -= row->y + row->h / 2;
-        x = std::clamp(x, 0.0, std::max(0.0, double(mScreen->width_in_pixels) - mWidth));
-        y = std::clamp(y, 0.0, std::max(0.0, double(mScreen->height_in_pixels) - mHeight));
-        mOriginX = int(x);
-        mOriginY = int(y);
-
-        const xcb_window_t window = xcb_generate_id(mConn);
-        const uint32_t values[] = { mScreen->white_pixel, 1,
-            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
-                | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS };
-        xcb_create_window(mConn, XCB_COPY_FROM_PARENT, window, mScreen->root, int16_t(mOriginX), int16_t(mOriginY),
-            uint16_t(mWidth), uint16_t(mHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual,
-            XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-        xcb_map_window(mConn, window);
-        xcb_flush(mConn);
-        mSurface = cairo_xcb_surface_create(mConn, window, mVisual, int(mWidth), int(mHeight));
+            for (const Row& row : root->rows)
+                if (row.item->tag == positioned->tag)
+                    y -= row.top + row.height / 2;
+        root->highlight = positioned != nullptr ? positioned->tag : 0;
         mChosen = 0;
-        mHighlight = positioned != nullptr ? positioned->tag : 0;
-        mMenu = menu;
-        mWindow = window;
-        draw();
+        show(std::move(root), int(x), int(y));
 
         RunLoopSource source(xcb_get_file_descriptor(mConn), &X11Port::onReadable, this);
         RunLoop& loop = RunLoop::current();
@@ -105,17 +110,11 @@ public:
         // After the delegate's Option check (added earlier, so it runs first): a menu that changed lays out
         // anew.
         mLayouts = menu->layoutCount();
-        RunLoopObserver relayout([this, window] {
+        RunLoopObserver relayout([this] {
             // Events xcb read while answering a request wait in its queue, not on the descriptor.
             drain();
-            if (mMenu && mMenu->layoutCount() != mLayouts) {
-                mLayouts = mMenu->layoutCount();
-                layout(*mMenu);
-                const uint32_t size[] = { uint32_t(mWidth), uint32_t(mHeight) };
-                xcb_configure_window(mConn, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-                cairo_xcb_surface_set_size(mSurface, int(mWidth), int(mHeight));
-                draw();
-            }
+            if (!mLevels.empty() && mLevels.front()->menu->layoutCount() != mLayouts)
+                relayoutRoot();
         });
         loop.addObserver(relayout, RunLoopMode::EventTracking);
         mTracking = true;
@@ -127,13 +126,7 @@ public:
         loop.removeSource(source, RunLoopMode::EventTracking);
         relayout.invalidate();
 
-        mWindow = 0;
-        cairo_surface_destroy(mSurface);
-        mSurface = nullptr;
-        xcb_destroy_window(mConn, window);
-        xcb_flush(mConn);
-        mMenu.reset();
-        mRows.clear();
+        closeFrom(0);
         if (delegate != nullptr)
             delegate->menuDidClose();
         return mChosen;
@@ -142,16 +135,16 @@ public:
 private:
     static void onReadable(RunLoopSource&, int, short, void* context) { static_cast<X11Port*>(context)->drain(); }
 
-    void layout(const Menu& menu)
+    void layout(Level& level) const
     {
-        mRows.clear();
+        level.rows.clear();
         double width = 120;
         double top = 4;
-        for (const std::shared_ptr<MenuItem>& item : menu.items()) {
+        for (const std::shared_ptr<MenuItem>& item : level.menu->items()) {
             if (item->hidden)
                 continue;
             const double height = item->isSeparator() ? kSeparatorHeight : kRowHeight;
-            mRows.push_back({ item, top, height });
+            level.rows.push_back({ item, top, height });
             top += height;
             if (!item->isSeparator() && mFont) {
                 const double black[4] = { 0, 0, 0, 1 };
@@ -160,37 +153,123 @@ private:
                     width = std::max(width, line->typographicBounds(&ascent, &descent) + 48);
             }
         }
-        mWidth = std::ceil(width);
-        mHeight = top + 4;
+        level.width = std::ceil(width);
+        level.height = top + 4;
     }
 
-    const Row* rowAt(double y) const
+    /** Maps a laid-out level at (x, y), kept on the screen, as the deepest open menu. */
+    void show(std::unique_ptr<Level> level, int x, int y)
     {
-        for (const Row& row : mRows)
+        level->x = int(std::clamp(double(x), 0.0, std::max(0.0, double(mScreen->width_in_pixels) - level->width)));
+        level->y = int(std::clamp(double(y), 0.0, std::max(0.0, double(mScreen->height_in_pixels) - level->height)));
+        const xcb_window_t window = xcb_generate_id(mConn);
+        const uint32_t values[] = { mScreen->white_pixel, 1,
+            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+                | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS };
+        xcb_create_window(mConn, XCB_COPY_FROM_PARENT, window, mScreen->root, int16_t(level->x), int16_t(level->y),
+            uint16_t(level->width), uint16_t(level->height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual,
+            XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(mConn, window);
+        xcb_flush(mConn);
+        level->surface = cairo_xcb_surface_create(mConn, window, mVisual, int(level->width), int(level->height));
+        level->window = window;
+        draw(*level);
+        mLevels.push_back(std::move(level));
+        std::lock_guard<std::mutex> lock(mWindowsMutex);
+        mWindows.push_back(window);
+    }
+
+    /** Closes the open menus from a depth on (0: all of them). */
+    void closeFrom(size_t depth)
+    {
+        while (mLevels.size() > depth) {
+            {
+                std::lock_guard<std::mutex> lock(mWindowsMutex);
+                mWindows.pop_back();
+            }
+            Level& level = *mLevels.back();
+            cairo_surface_destroy(level.surface);
+            xcb_destroy_window(mConn, level.window);
+            mLevels.pop_back();
+        }
+        xcb_flush(mConn);
+    }
+
+    /** Opens the submenu of the level's highlighted entry beside it (nothing for a disabled entry or one whose
+        submenu shows nothing), to the right of the level or, without room there, to its left. */
+    void openSubmenuOf(size_t depth)
+    {
+        const Level& parent = *mLevels[depth];
+        for (const Row& row : parent.rows) {
+            if (row.item->tag != parent.highlight || !row.item->submenu || !row.item->enabled || row.item->isSeparator())
+                continue;
+            auto child = std::make_unique<Level>();
+            child->menu = row.item->submenu;
+            layout(*child);
+            if (child->rows.empty())
+                return;
+            int x = parent.x + int(parent.width) - 2;
+            if (x + child->width > mScreen->width_in_pixels)
+                x = parent.x - int(child->width) + 2;
+            // The child's first row lines up with the entry that opened it.
+            show(std::move(child), x, parent.y + int(row.top) - 4);
+            return;
+        }
+    }
+
+    /** The root menu changed while open (the Option key): it lays out anew and its open submenu is shown
+        again from the new state. */
+    void relayoutRoot()
+    {
+        Level& root = *mLevels.front();
+        mLayouts = root.menu->layoutCount();
+        closeFrom(1);
+        layout(root);
+        const uint32_t size[] = { uint32_t(root.width), uint32_t(root.height) };
+        xcb_configure_window(mConn, root.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        cairo_xcb_surface_set_size(root.surface, int(root.width), int(root.height));
+        draw(root);
+        openSubmenuOf(0);
+    }
+
+    static const Row* rowAt(const Level& level, double y)
+    {
+        for (const Row& row : level.rows)
             if (y >= row.top && y < row.top + row.height)
                 return &row;
         return nullptr;
     }
 
-    void draw()
+    /** The depth of the open menu shown in the window; none for another window. */
+    std::optional<size_t> depthOf(xcb_window_t window) const
     {
-        if (mSurface == nullptr)
+        for (size_t i = 0; i < mLevels.size(); ++i)
+            if (mLevels[i]->window == window)
+                return i;
+        return std::nullopt;
+    }
+
+    void draw(Level& level)
+    {
+        if (level.surface == nullptr)
             return;
-        cg::CairoPort port(mSurface, int(mWidth), int(mHeight), nullptr);
+        const double width = level.width;
+        const double height = level.height;
+        cg::CairoPort port(level.surface, int(width), int(height), nullptr);
         // The port is y-up; rows are laid out from the top.
-        auto flip = [&](double top, double h) { return mHeight - top - h; };
+        auto flip = [&](double top, double h) { return height - top - h; };
         port.setFillRGBA(0.96, 0.96, 0.96, 1);
-        port.fillRect({ 0, 0, mWidth, mHeight });
-        for (const Row& row : mRows) {
+        port.fillRect({ 0, 0, width, height });
+        for (const Row& row : level.rows) {
             if (row.item->isSeparator()) {
                 port.setFillRGBA(0.8, 0.8, 0.8, 1);
-                port.fillRect({ 8, flip(row.top + row.height / 2, 1), mWidth - 16, 1 });
+                port.fillRect({ 8, flip(row.top + row.height / 2, 1), width - 16, 1 });
                 continue;
             }
-            const bool lit = row.item->tag == mHighlight && row.item->enabled;
+            const bool lit = row.item->tag == level.highlight && row.item->enabled;
             if (lit) {
                 port.setFillRGBA(0.2, 0.45, 0.85, 1);
-                port.fillRect({ 0, flip(row.top, row.height), mWidth, row.height });
+                port.fillRect({ 0, flip(row.top, row.height), width, row.height });
             }
             const double grey = row.item->enabled ? 0.0 : 0.6;
             const double colour[4] = { lit ? 1.0 : grey, lit ? 1.0 : grey, lit ? 1.0 : grey, 1 };
@@ -206,11 +285,11 @@ private:
             }
             if (row.item->submenu)
                 if (cg::TextLineRef arrow = cg::TextLine::create("\xE2\x96\xB8", mFont, colour)) {
-                    port.setTextPosition(mWidth - 16, baseline);
+                    port.setTextPosition(width - 16, baseline);
                     port.drawTextLine(*arrow);
                 }
         }
-        cairo_surface_flush(mSurface);
+        cairo_surface_flush(level.surface);
         xcb_flush(mConn);
     }
 
@@ -226,37 +305,62 @@ private:
         x11::drainEvents(mConn, [this](xcb_generic_event_t* event) { handle(event); });
     }
 
+    /** The pointer is over a row of an open menu: it lights the row; the menus below close unless the row opens
+        the one beside it, and a row with a submenu opens it. */
+    void hover(size_t depth, const Row* row)
+    {
+        Level& level = *mLevels[depth];
+        const int tag = row != nullptr && !row->item->isSeparator() ? row->item->tag : 0;
+        if (tag == level.highlight && (mLevels.size() > depth + 1 || row == nullptr || !row->item->submenu))
+            return;
+        if (tag != level.highlight) {
+            level.highlight = tag;
+            draw(level);
+        }
+        closeFrom(depth + 1);
+        openSubmenuOf(depth);
+    }
+
+    static bool inside(const Level& level, int x, int y) { return x >= 0 && y >= 0 && x < level.width && y < level.height; }
+
     void handle(xcb_generic_event_t* event)
     {
         switch (event->response_type & 0x7f) {
-        case XCB_EXPOSE:
-            draw();
+        case XCB_EXPOSE: {
+            const auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
+            if (std::optional<size_t> depth = depthOf(e->window))
+                draw(*mLevels[*depth]);
             break;
+        }
         case XCB_MOTION_NOTIFY: {
             const auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(event);
-            const Row* row = rowAt(m->event_y);
-            const int tag = row != nullptr && !row->item->isSeparator() ? row->item->tag : 0;
-            if (tag != mHighlight) {
-                mHighlight = tag;
-                draw();
-            }
+            std::optional<size_t> depth = depthOf(m->event);
+            if (depth && inside(*mLevels[*depth], m->event_x, m->event_y))
+                hover(*depth, rowAt(*mLevels[*depth], m->event_y));
             break;
         }
         case XCB_BUTTON_RELEASE: {
             const auto* b = reinterpret_cast<xcb_button_release_event_t*>(event);
-            const bool inside = b->event_x >= 0 && b->event_y >= 0 && b->event_x < mWidth && b->event_y < mHeight;
-            if (!inside) {
+            std::optional<size_t> depth = depthOf(b->event);
+            if (!depth)
+                break;
+            if (!inside(*mLevels[*depth], b->event_x, b->event_y)) {
                 finish(0);
                 break;
             }
-            const Row* row = rowAt(b->event_y);
-            if (row != nullptr && row->item->enabled && !row->item->isSeparator() && !row->item->submenu)
-                finish(row->item->tag);
+            const Row* row = rowAt(*mLevels[*depth], b->event_y);
+            if (row == nullptr || !row->item->enabled || row->item->isSeparator())
+                break;
+            if (row->item->submenu)
+                hover(*depth, row); // a click on a submenu entry opens it, as hovering does
+            else
+                finish(row->item->tag); // tags are unique across the tree, so the root answers with it
             break;
         }
         case XCB_BUTTON_PRESS: {
             const auto* b = reinterpret_cast<xcb_button_press_event_t*>(event);
-            if (b->event_x < 0 || b->event_y < 0 || b->event_x >= mWidth || b->event_y >= mHeight)
+            std::optional<size_t> depth = depthOf(b->event);
+            if (depth && !inside(*mLevels[*depth], b->event_x, b->event_y))
                 finish(0);
             break;
         }
@@ -275,17 +379,13 @@ private:
     xcb_screen_t* mScreen = nullptr;
     xcb_visualtype_t* mVisual = nullptr;
     cg::TextFontRef mFont;
-    std::shared_ptr<Menu> mMenu;
-    std::vector<Row> mRows;
-    double mWidth = 0;
-    double mHeight = 0;
-    int mOriginX = 0;
-    int mOriginY = 0;
-    cairo_surface_t* mSurface = nullptr;
-    std::atomic<uint32_t> mWindow { 0 };
+    /** The open menus, the root first. */
+    std::vector<std::unique_ptr<Level>> mLevels;
+    /** Their windows, for other threads. */
+    mutable std::mutex mWindowsMutex;
+    std::vector<uint32_t> mWindows;
     int mChosen = 0;
     int mLayouts = 0;
-    int mHighlight = 0;
     bool mTracking = false;
     std::atomic<bool> mCancel { false };
     std::atomic<RunLoop*> mLoop { nullptr };

@@ -32,6 +32,35 @@ void click(xcb_connection_t* c, xcb_window_t window, int16_t x, int16_t y)
     xcb_flush(c);
 }
 
+void motion(xcb_connection_t* c, xcb_window_t window, int16_t x, int16_t y)
+{
+    xcb_motion_notify_event_t e {};
+    e.response_type = XCB_MOTION_NOTIFY;
+    e.event = window;
+    e.event_x = x;
+    e.event_y = y;
+    e.same_screen = 1;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_POINTER_MOTION, reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
+/** The middle of a row (rows start 4 pixels down). */
+int16_t rowY(int row) { return int16_t(4 + row * X11NativeUI::kRowHeight + X11NativeUI::kRowHeight / 2); }
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry geometryOf(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    Geometry r;
+    if (g)
+        r = { g->x, g->y, g->width, g->height };
+    std::free(g);
+    return r;
+}
+
 uint16_t heightOf(xcb_connection_t* c, xcb_window_t w)
 {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
@@ -70,11 +99,11 @@ protected:
             xcb_disconnect(user);
     }
     /** Waits (bounded) for the menu window to be shown on the server, so clicks reach it. */
-    xcb_window_t waitForMenu()
+    xcb_window_t waitForMenu(size_t depth = 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (const xcb_window_t w = port->openMenuWindow()) {
+            if (const xcb_window_t w = port->openMenuWindow(depth)) {
                 xcb_get_window_attributes_reply_t* a
                     = xcb_get_window_attributes_reply(user, xcb_get_window_attributes(user, w), nullptr);
                 const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -84,7 +113,15 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return port->openMenuWindow();
+        return port->openMenuWindow(depth);
+    }
+    /** Waits (bounded) until no menu is open at the depth. */
+    bool waitForClosed(size_t depth)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (port->openMenuWindow(depth) != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return port->openMenuWindow(depth) == 0;
     }
     std::unique_ptr<X11NativeUI> port;
     xcb_connection_t* user = nullptr;
@@ -157,4 +194,76 @@ TEST_F(X11Menu, HoldingOptionShowsTheExpertEntryWhileOpen)
     done = true;
     dog.join();
     EXPECT_FALSE(built.root->findItemWithTag(3)->hidden);
+}
+
+namespace {
+
+// Root: First, More ▸ (Deep, Further ▸ (Deepest)), Last.
+const std::vector<MenuTableEntry> kNested { {}, { "First", 0, 0, nullptr }, { "More", kMenuOpensSubmenu, 1, nullptr },
+    { "Deep", 1, 0, nullptr }, { "Further", 1 | kMenuOpensSubmenu, 2, nullptr }, { "Deepest", 2, 0, nullptr },
+    { "Last", 0, 0, nullptr } };
+
+} // namespace
+
+TEST_F(X11Menu, HoveringASubmenuEntryOpensItBesideAndItsChoiceReturnsThroughTheRoot)
+{
+    BuiltMenu built = buildMenuFromTable(kNested, 0);
+    MenuDelegate delegate(kNested, [] { return false; });
+    std::thread dog = watchdog();
+    // Two levels deep: hover More, then Further in the submenu, then click Deepest.
+    Geometry root, child, grandchild;
+    std::thread user([&] {
+        const xcb_window_t w0 = waitForMenu(0);
+        root = geometryOf(this->user, w0);
+        motion(this->user, w0, 30, rowY(1));
+        const xcb_window_t w1 = waitForMenu(1);
+        child = geometryOf(this->user, w1);
+        // Clicking an entry that opens a submenu does not end the menu.
+        click(this->user, w1, 30, rowY(1));
+        motion(this->user, w1, 30, rowY(1));
+        const xcb_window_t w2 = waitForMenu(2);
+        grandchild = geometryOf(this->user, w2);
+        click(this->user, w2, 30, rowY(0));
+    });
+    EXPECT_EQ(port->popUpMenu(*view, built.root, &delegate, nullptr, { 100, 500 }), 5);
+    user.join();
+    done = true;
+    dog.join();
+    EXPECT_EQ(port->openMenuWindow(0), 0u);
+    EXPECT_EQ(port->openMenuWindow(1), 0u) << "every level closes with the root";
+    // Beside the parent, first row level with the entry that opened it.
+    EXPECT_EQ(child.x, root.x + root.width - 2);
+    EXPECT_EQ(child.y, root.y + int(X11NativeUI::kRowHeight));
+    EXPECT_EQ(grandchild.x, child.x + child.width - 2);
+    EXPECT_EQ(grandchild.y, child.y + int(X11NativeUI::kRowHeight));
+    EXPECT_FALSE(delegate.isObserving());
+}
+
+TEST_F(X11Menu, LeavingASubmenuEntryClosesTheSubmenuAndAtTheRightEdgeItOpensLeft)
+{
+    BuiltMenu built = buildMenuFromTable(kNested, 0);
+    MenuDelegate delegate(kNested, [] { return false; });
+    std::thread dog = watchdog();
+    Geometry root, child;
+    bool closedOnLeave = false;
+    bool reopened = false;
+    std::thread user([&] {
+        const xcb_window_t w0 = waitForMenu(0);
+        root = geometryOf(this->user, w0);
+        motion(this->user, w0, 30, rowY(1));
+        child = geometryOf(this->user, waitForMenu(1));
+        motion(this->user, w0, 30, rowY(2)); // onto Last
+        closedOnLeave = waitForClosed(1);
+        motion(this->user, w0, 30, rowY(1));
+        reopened = waitForMenu(1) != 0;
+        click(this->user, w0, 30, rowY(0)); // First, in the root, with the submenu open
+    });
+    // Far right: the root is kept on the screen, so the submenu has no room beside it on the right.
+    EXPECT_EQ(port->popUpMenu(*view, built.root, &delegate, nullptr, { 100000, 500 }), 1);
+    user.join();
+    done = true;
+    dog.join();
+    EXPECT_TRUE(closedOnLeave);
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(child.x + child.width - 2, root.x);
 }

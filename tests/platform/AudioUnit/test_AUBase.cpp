@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -381,6 +383,31 @@ TEST_F(AUStandIn, ListenersHearCoalescedChangesOnTheirRunLoop)
     AUParameterSet(nullptr, nullptr, &p5, 0.9f, 0);
     loop.runFor(0.02);
     EXPECT_EQ(heard.values.size(), 2u);
+}
+
+TEST_F(AUStandIn, RemovingASubscriptionDropsItsQueuedDeliveries)
+{
+    Heard heard;
+    AUParameterListenerRef listener = nullptr;
+    auto& loop = platform::RunLoop::current();
+    ASSERT_EQ(AUListenerCreate(&Heard::onParameter, &heard, &loop, platform::RunLoopMode::Default, 0.01f, &listener), noErr);
+    const AudioUnitParameter p5 { mUnit, 5, kAudioUnitScope_Global, 0 };
+    const AudioUnitParameter p6 { mUnit, 6, kAudioUnitScope_Global, 0 };
+    int objectA = 0, objectB = 0;
+    AUListenerAddParameter(listener, &objectA, &p5);
+    AUListenerAddParameter(listener, &objectB, &p5);
+    AUListenerAddParameter(listener, &objectA, &p6);
+
+    ASSERT_EQ(AUParameterSet(nullptr, nullptr, &p5, 0.5f, 0), noErr);
+    ASSERT_EQ(AUParameterSet(nullptr, nullptr, &p6, 0.6f, 0), noErr);
+    ASSERT_EQ(AUListenerRemoveParameter(listener, &objectA, &p5), noErr);
+    loop.runFor(0.05);
+    // Only the removed pair (object A, parameter 5) loses its queued value.
+    std::vector<std::pair<AudioUnitParameterID, float>> heardValues = heard.values;
+    std::sort(heardValues.begin(), heardValues.end());
+    const std::vector<std::pair<AudioUnitParameterID, float>> expected = { { 5, 0.5f }, { 6, 0.6f } };
+    EXPECT_EQ(heardValues, expected);
+    AUListenerDispose(listener);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The Audio Unit stand-in as a host sees it: components and instances, the channel check, formats,
 // render with pulled input, in-place and bypass, MIDI dispatch, host musical context, the class-info
 // dictionary, and listeners delivered through the run loop.
+#include "AUCocoaUIView.h"
 #include "AUListener.h"
 #include "AUMIDIEffectBase.h"
 #include "AudioComponent.h"
@@ -465,4 +466,37 @@ TEST(MusicDeviceBaseTest, NotesBecomeStartAndStopAndEachTimeStampRendersOnce)
     EXPECT_EQ(device->renders, 1);
     EXPECT_EQ(AudioUnitRender(unit, nullptr, &ts, 2, 16, out.list()), kAudioUnitErr_InvalidElement);
     AudioComponentInstanceDispose(unit);
+}
+
+namespace {
+struct NamedFactory : AUCocoaUIBase {
+    explicit NamedFactory(std::string text) : text(std::move(text)) {}
+    std::string text;
+    unsigned interfaceVersion() override { return 0; }
+    std::string description() override { return text; }
+    platform::HostView* uiViewForAudioUnit(AudioUnit, float, float) override { return nullptr; }
+};
+} // namespace
+
+TEST(AUCocoaUI, FactoriesAreFoundByClassNameOnly)
+{
+    const auto first = []() -> std::unique_ptr<AUCocoaUIBase> { return std::make_unique<NamedFactory>("first"); };
+    const auto second = []() -> std::unique_ptr<AUCocoaUIBase> { return std::make_unique<NamedFactory>("second"); };
+    EXPECT_EQ(AUCocoaUIRegisterFactory(nullptr, first), kAudio_ParamError);
+    EXPECT_EQ(AUCocoaUIRegisterFactory("", first), kAudio_ParamError);
+    EXPECT_EQ(AUCocoaUIRegisterFactory("TestViewFactory", nullptr), kAudio_ParamError);
+    EXPECT_EQ(AUCocoaUICreateFactory("TestViewFactory"), nullptr);
+
+    ASSERT_EQ(AUCocoaUIRegisterFactory("TestViewFactory", first), noErr);
+    auto made = AUCocoaUICreateFactory("TestViewFactory");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->description(), "first");
+    EXPECT_EQ(AUCocoaUICreateFactory("testviewfactory"), nullptr) << "class names are exact";
+    EXPECT_EQ(AUCocoaUICreateFactory(nullptr), nullptr);
+
+    ASSERT_EQ(AUCocoaUIRegisterFactory("TestViewFactory", second), noErr);
+    EXPECT_EQ(AUCocoaUICreateFactory("TestViewFactory")->description(), "second");
+    AUCocoaUIUnregisterFactory("TestViewFactory");
+    EXPECT_EQ(AUCocoaUICreateFactory("TestViewFactory"), nullptr);
+    EXPECT_NE(made, nullptr) << "a factory already made outlives its registration";
 }

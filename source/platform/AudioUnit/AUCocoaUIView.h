@@ -6,12 +6,26 @@
 
 #include "AudioUnitTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace platform {
 class HostView;
 }
+
+/** An editor view a factory made: the host adds it to its parent (addSubview:, which makes the editor's
+    native connections as it enters the window) and removes it before destroying it. */
+class AUCocoaUIView {
+public:
+    virtual ~AUCocoaUIView() = default;
+    /** The view's platform view: its frame and window. [main] */
+    virtual platform::HostView& platformView() = 0;
+    /** Enters the parent (an X11 window id, 0 for a window of its own); false when it cannot. [main] */
+    virtual bool addToParent(uint64_t parentWindow) = 0;
+    /** Leaves the parent. [main] */
+    virtual void removeFromSuperview() = 0;
+};
 
 /** The editor factory's protocol. */
 class AUCocoaUIBase {
@@ -21,9 +35,9 @@ public:
     virtual unsigned interfaceVersion() = 0;
     /** A short text for the host's menus. [main] */
     virtual std::string description() = 0;
-    /** A new editor view of the unit, owned by the caller (who adds it to a parent and later removes it);
-        null when the factory cannot make one. [main] */
-    virtual platform::HostView* uiViewForAudioUnit(AudioUnit unit, float preferredWidth, float preferredHeight) = 0;
+    /** A new editor view of the unit, owned by the caller; null when the factory cannot make one. [main] */
+    virtual std::unique_ptr<AUCocoaUIView> uiViewForAudioUnit(AudioUnit unit, float preferredWidth,
+                                                              float preferredHeight) = 0;
 };
 
 using AUCocoaUIFactoryCreator = std::unique_ptr<AUCocoaUIBase> (*)();

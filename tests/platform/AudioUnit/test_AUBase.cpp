@@ -474,7 +474,7 @@ struct NamedFactory : AUCocoaUIBase {
     std::string text;
     unsigned interfaceVersion() override { return 0; }
     std::string description() override { return text; }
-    platform::HostView* uiViewForAudioUnit(AudioUnit, float, float) override { return nullptr; }
+    std::unique_ptr<AUCocoaUIView> uiViewForAudioUnit(AudioUnit, float, float) override { return nullptr; }
 };
 } // namespace
 

@@ -114,6 +114,7 @@ AAX_Result KT_AAX_Parameters::EffectInit()
     bypass->SetType(AAX_eParameterType_Discrete);
     mParameterManager.AddParameter(bypass);
 
+    mainThread = std::this_thread::get_id();
     engine = new Brindlesky_AudioMan(int32_t(pluginCode));
     engine->setPluginAPI("AAX");
     engine->engage();
@@ -302,10 +303,13 @@ void KT_AAX_Parameters::audioManHostCallback(int32_t code, int32_t value, void* 
         break;
     case 2:
         self->UpdateParametersInHost();
-        if (self->viewLink) self->viewLink->presentPresetChanged();
+        self->notifyView(2, 0);
         break;
     case 3:
         self->reportLatency();
+        break;
+    case KT_HostCode::kTimerTick:
+        self->deliverViewNotices();
         break;
     default:
         break;
@@ -320,9 +324,52 @@ void KT_AAX_Parameters::parameterChangedByEngine(int engineIndex)
     const int published = info->publishedIndex;
     if (published >= 0) {
         pushValue(hostParameter(published), info, engine->getParameterValue(published, true));
-    } else if (viewLink) {
-        viewLink->extern_setParameter(engineIndex, engine->getParameterValue(engineIndex, false), false);
+    } else {
+        notifyView(1, engineIndex);
     }
+}
+
+void KT_AAX_Parameters::notifyView(int32_t code, int32_t engineIndex)
+{
+    if (std::this_thread::get_id() == mainThread) {
+        if (!viewLink) return;
+        if (code == 2) viewLink->presentPresetChanged();
+        else viewLink->extern_setParameter(engineIndex, engine->getParameterValue(engineIndex, false), false);
+        return;
+    }
+    if (viewNoticeProducer.test_and_set(std::memory_order_acquire)) {
+        viewRefreshAll.store(true, std::memory_order_release);
+        return;
+    }
+    if (!viewNotices.push(ViewNotice { code, engineIndex })) viewRefreshAll.store(true, std::memory_order_release);
+    viewNoticeProducer.clear(std::memory_order_release);
+}
+
+void KT_AAX_Parameters::deliverViewNotices()
+{
+    // Values are read now, and only the editor registered now hears of them: one that left meanwhile
+    // gets nothing, its notices are dropped.
+    ViewNotice notice {};
+    bool presetChanged = false;
+    while (viewNotices.pop(notice)) {
+        if (!viewLink || !engine) continue;
+        if (notice.code == 2) {
+            presetChanged = true;
+            continue;
+        }
+        viewLink->extern_setParameter(notice.engineIndex, engine->getParameterValue(notice.engineIndex, false),
+                                      false);
+    }
+    if (viewRefreshAll.exchange(false, std::memory_order_acq_rel) && viewLink && engine) {
+        const int count = engine->getNumParameters(false);
+        for (int i = 0; i < count; ++i) {
+            const KT_parameter* info = engine->getParamInfo(i, false);
+            if (!info || info->kind() == KT_parameter::kKindData || info->publishedIndex >= 0) continue;
+            viewLink->extern_setParameter(i, engine->getParameterValue(i, false), false);
+        }
+        presetChanged = true;
+    }
+    if (presetChanged && viewLink) viewLink->presentPresetChanged();
 }
 
 void KT_AAX_Parameters::reportLatency()

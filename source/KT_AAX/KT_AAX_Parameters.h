@@ -11,9 +11,12 @@
 // its own published index, so host parameters are always found by id.
 
 #include "AAX_CEffectParameters.h"
+#include "KT_SpscRing.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Brindlesky_AudioMan;
@@ -118,6 +121,16 @@ private:
     int parameterForData(AAX_CTypeID dataID) const;
     /** Stores the state text in stateBlob (our own copy). */
     uint32_t keepState();
+    /** Tells the registered editor of an engine change (code 1 with the engine index, or code 2): at once
+        on the main thread, else queued for the main thread's next engine tick. [any] */
+    void notifyView(int32_t code, int32_t engineIndex);
+    /** Hands queued editor notices to the editor registered now. [main] */
+    void deliverViewNotices();
+
+    struct ViewNotice {
+        int32_t code;
+        int32_t engineIndex;
+    };
 
     AAX_CString masterBypassID;
     bool bypassChanged = false;
@@ -129,6 +142,14 @@ private:
     std::vector<char> stateBlob;
     bool stateKept = false;
     KT_AAX_ViewLink* viewLink = nullptr;
+    // The editor is registered, used and dropped on the main thread only (the one that ran EffectInit and
+    // ticks the engine); changes reported on other threads wait here. Several threads may report, so the
+    // ring's producer side is claimed without waiting: a reporter that finds it taken, or finds the ring
+    // full, asks for one full refresh instead.
+    std::thread::id mainThread;
+    KT_SpscRing<ViewNotice, 256> viewNotices;
+    std::atomic_flag viewNoticeProducer = ATOMIC_FLAG_INIT;
+    std::atomic<bool> viewRefreshAll { false };
     int32_t loadContext = 0;
     bool hostSetGuard = false;
     // The data size GetChunkSize answered: GetChunk writes no more than that.

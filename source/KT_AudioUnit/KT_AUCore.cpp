@@ -91,10 +91,18 @@ void KT_AUCore::presentPresetChanged(const char* name)
     CFStringRef text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
     if (!text)
         text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingMacRoman);
-    const AUPreset preset { -1, text };
+    setPresentPreset(text);
+    if (text)
+        CFRelease(text);
+}
+
+void KT_AUCore::setPresentPreset(CFStringRef name)
+{
+    const AUPreset preset { -1, name };
     mUnit.AUBase::SetProperty(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, &preset, sizeof preset);
-    CFRelease(text);
+    // Listeners of either property hear of the change: an open editor follows the present preset.
     mUnit.PropertyChanged(kAudioUnitProperty_CurrentPreset, kAudioUnitScope_Global, 0);
+    mUnit.PropertyChanged(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0);
 }
 
 void KT_AUCore::hostCallback(int32_t code, int32_t value, void* user)

@@ -77,13 +77,15 @@ public:
     std::optional<OSStatus> setProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                         const void* data, UInt32 size);
 
-    /** Makes a name the present preset and announces the current preset. [main] */
+    /** Makes a name the present preset and announces the current and the present preset. [main] */
     void presentPresetChanged(const char* name);
 
     /** The engine's host callback (codes 1, 2 and 3; others ignored). [the engine's calling thread] */
     static void hostCallback(int32_t code, int32_t value, void* user);
 
 private:
+    /** Stores the name as the present preset (number -1) and announces both preset properties. [main] */
+    void setPresentPreset(CFStringRef name);
     /** The parameter an id names (below 10000 the published list, from 10000 the full list), or null. */
     KT_parameter* describe(AudioUnitParameterID id);
     /** The full-list parameter i of a per-parameter property id, or null. */

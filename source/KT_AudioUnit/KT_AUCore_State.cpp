@@ -107,9 +107,7 @@ OSStatus KT_AUCore::restoreState(CFPropertyListRef plist)
     }
     CFTypeRef name = CFDictionaryGetValue(dict, CFSTR("name"));
     if (name && CFGetTypeID(name) == CFStringGetTypeID()) {
-        const AUPreset preset { -1, static_cast<CFStringRef>(name) };
-        mUnit.AUBase::SetProperty(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, &preset, sizeof preset);
-        mUnit.PropertyChanged(kAudioUnitProperty_CurrentPreset, kAudioUnitScope_Global, 0);
+        setPresentPreset(static_cast<CFStringRef>(name));
     } else if (mKind == Kind::MusicDevice && mAudioMan) {
         char current[256] = {};
         mAudioMan->getPresetName(current, 256);

@@ -139,11 +139,14 @@ TEST_F(EffectState, RestoreTakesTheNameAndKeepsItWhenAbsent)
     auto listener = [](void* count, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
         ++*static_cast<int*>(count);
     };
+    int heardPresent = 0;
     AudioUnitAddPropertyListener(unit.get(), kAudioUnitProperty_CurrentPreset, listener, &heard);
+    AudioUnitAddPropertyListener(unit.get(), kAudioUnitProperty_PresentPreset, listener, &heardPresent);
     CFMutableDictionaryRef named = CFDictionaryCreateMutableCopy(nullptr, 0, state);
     CFDictionarySetValue(named, CFSTR("name"), CFSTR("Tape Echo"));
     ASSERT_EQ(restore(named), noErr);
     EXPECT_EQ(heard, 1);
+    EXPECT_EQ(heardPresent, 1) << "an open editor follows the present preset";
     CFMutableDictionaryRef unnamed = CFDictionaryCreateMutableCopy(nullptr, 0, state);
     CFDictionaryRemoveValue(unnamed, CFSTR("name"));
     CFDictionaryRemoveValue(unnamed, CFSTR("KT_STATE"));
@@ -152,6 +155,10 @@ TEST_F(EffectState, RestoreTakesTheNameAndKeepsItWhenAbsent)
     ASSERT_EQ(unit.readValue(kAudioUnitProperty_PresentPreset, preset), noErr);
     EXPECT_EQ(platform::toUTF8(preset.presetName), "Tape Echo");
     CFRelease(preset.presetName);
+    const int heardBefore = heard, heardPresentBefore = heardPresent;
+    engine->notifyHost(2, 0);
+    EXPECT_EQ(heard, heardBefore + 1);
+    EXPECT_EQ(heardPresent, heardPresentBefore + 1) << "a preset the engine loads is announced the same way";
     CFRelease(named);
     CFRelease(unnamed);
     CFRelease(state);

@@ -25,10 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,10 +51,19 @@ int32_t property(const AAX_RecordedPropertyMap& map, AAX_EProperty id)
 
 class ViewLinkProbe : public KT_AAX_ViewLink {
 public:
-    void extern_setParameter(int index, float, bool) override { changed.push_back(index); }
-    void presentPresetChanged() override { ++presets; }
+    void extern_setParameter(int index, float, bool) override
+    {
+        changed.push_back(index);
+        threads.push_back(std::this_thread::get_id());
+    }
+    void presentPresetChanged() override
+    {
+        ++presets;
+        threads.push_back(std::this_thread::get_id());
+    }
     std::vector<int> changed;
     int presets = 0;
+    std::vector<std::thread::id> threads;
 };
 
 class AAXHost : public ::testing::Test {
@@ -388,6 +399,66 @@ TEST_F(AAXHost, EngineChangesAndPresetLoadsReachTheHostAndTheEditor)
     ASSERT_EQ(instance->SetCustomData(KT_ViewProtocol::AAX::k_ViewInterface, 0, nullptr), AAX_SUCCESS);
     KT_AAX_Parameters::audioManHostCallback(2, 0, params);
     EXPECT_EQ(probe.presets, 1);
+}
+
+// Changes reported away from the main thread (the render thread for MIDI-driven changes) wait for the
+// engine's next tick on the main thread: the editor registered then hears of them, no one else.
+TEST_F(AAXHost, EditorHearsOfOtherThreadsChangesOnlyAtTheMainThreadsTick)
+{
+    int hidden = -1;
+    std::vector<int> allHidden;
+    for (int i = 0; i < engine->getNumParameters(false); ++i) {
+        const KT_parameter* info = engine->getParamInfo(i, false);
+        if (info && info->kind() != KT_parameter::kKindData && info->publishedIndex < 0) {
+            allHidden.push_back(i);
+            if (hidden < 0) hidden = i;
+        }
+    }
+    ASSERT_GE(hidden, 0) << "the plug-in has engine parameters without a host parameter";
+    const std::thread::id mainThread = std::this_thread::get_id();
+    const auto reportElsewhere = [&](int reports) {
+        std::thread reporter([&] {
+            for (int r = 0; r < reports; ++r) KT_AAX_Parameters::audioManHostCallback(1, hidden, params);
+            KT_AAX_Parameters::audioManHostCallback(2, 0, params);
+        });
+        reporter.join();
+    };
+
+    ViewLinkProbe probe;
+    ASSERT_EQ(instance->SetCustomData(KT_ViewProtocol::AAX::k_ViewInterface, 8, &probe), AAX_SUCCESS);
+    KT_AAX_Parameters::audioManHostCallback(1, hidden, params);
+    EXPECT_EQ(probe.changed, std::vector<int>{hidden}) << "on the main thread the editor hears at once";
+    probe.changed.clear();
+    probe.threads.clear();
+
+    reportElsewhere(1);
+    EXPECT_TRUE(probe.changed.empty());
+    EXPECT_EQ(probe.presets, 0);
+    engine->timerTick();
+    EXPECT_EQ(probe.changed, std::vector<int>{hidden});
+    EXPECT_EQ(probe.presets, 1);
+    for (std::thread::id id : probe.threads) EXPECT_EQ(id, mainThread);
+
+    // More reports than the queue holds: one full refresh of every engine-only parameter.
+    probe = {};
+    reportElsewhere(1000);
+    engine->timerTick();
+    std::vector<int> refreshed = probe.changed;
+    std::sort(refreshed.begin(), refreshed.end());
+    refreshed.erase(std::unique(refreshed.begin(), refreshed.end()), refreshed.end());
+    EXPECT_EQ(refreshed, allHidden);
+    EXPECT_EQ(probe.presets, 1);
+
+    // An editor that left before the tick gets nothing, and nothing waits for the next one.
+    probe = {};
+    reportElsewhere(1);
+    ASSERT_EQ(instance->SetCustomData(KT_ViewProtocol::AAX::k_ViewInterface, 0, nullptr), AAX_SUCCESS);
+    engine->timerTick();
+    ASSERT_EQ(instance->SetCustomData(KT_ViewProtocol::AAX::k_ViewInterface, 8, &probe), AAX_SUCCESS);
+    engine->timerTick();
+    EXPECT_TRUE(probe.changed.empty());
+    EXPECT_EQ(probe.presets, 0);
+    ASSERT_EQ(instance->SetCustomData(KT_ViewProtocol::AAX::k_ViewInterface, 0, nullptr), AAX_SUCCESS);
 }
 
 TEST_F(AAXHost, ResetFieldDataRefusesOtherFieldsAndSetsTheRate)

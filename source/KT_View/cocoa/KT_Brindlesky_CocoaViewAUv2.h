@@ -6,6 +6,7 @@
 // build (and own) its view interface and view manager; the other formats hand
 // it theirs. Main thread only.
 
+#include "AUCocoaUIView.h"
 #include "KT_Rect.h"
 #include "KT_Vec.h"
 #include "PlatformHostView.h"
@@ -34,7 +35,7 @@ struct KT_DisplayRefresh;
 struct OpaqueAudioComponentInstance;
 struct AUListenerBase;
 
-class KT_Brindlesky_CocoaViewAUv2 : public platform::HostViewDelegate {
+class KT_Brindlesky_CocoaViewAUv2 : public platform::HostViewDelegate, public AUCocoaUIView {
 public:
     using AudioUnitRef = OpaqueAudioComponentInstance*;
     /** Makes the view interface of an Audio Unit's editor for the view; installed by the Audio Unit
@@ -56,7 +57,9 @@ public:
     static void setViewInterfaceFactory(ViewInterfaceFactory factory);
     static ViewInterfaceFactory getViewInterfaceFactory();
 
-    platform::HostView& platformView() { return *mView; }
+    platform::HostView& platformView() override { return *mView; }
+    /** addSubview: as the host does it, embed with the view's own frame. [main] */
+    bool addToParent(uint64_t parentWindow) override { return embed(parentWindow, nullptr); }
 
     // Set-up and ownership
     /** The Audio Unit set-up: listener, plug-in description, own view interface and view manager, GUI
@@ -77,7 +80,7 @@ public:
     void setFrame(const KT_Rect& frame);
     void setResized(float height) { mWindowHeight = height; }
     /** Leaves the window. [main] */
-    void removeFromSuperview();
+    void removeFromSuperview() override;
     void setlayerDrawingProperties();
 
     // Queries

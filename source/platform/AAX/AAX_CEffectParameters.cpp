@@ -33,6 +33,20 @@ AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID id
     return AAX_SUCCESS;
 }
 
+AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID id)
+{
+    if (!mParameterManager.GetParameterByID(id)) return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_IAutomationDelegate* automation = mController ? mController->GetAutomationDelegate() : nullptr;
+    return automation ? automation->TouchParameter(id) : AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::ReleaseParameter(AAX_CParamID id)
+{
+    if (!mParameterManager.GetParameterByID(id)) return AAX_ERROR_INVALID_PARAMETER_ID;
+    AAX_IAutomationDelegate* automation = mController ? mController->GetAutomationDelegate() : nullptr;
+    return automation ? automation->ReleaseParameter(id) : AAX_SUCCESS;
+}
+
 AAX_Result AAX_CEffectParameters::GetNumberOfParameters(int32_t* count) const
 {
     if (!count) return AAX_ERROR_NULL_OBJECT;

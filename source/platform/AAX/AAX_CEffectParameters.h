@@ -33,6 +33,10 @@ public:
     virtual AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value, AAX_EUpdateSource source);
     /** Sends changed coefficients to the algorithm. [main] */
     virtual AAX_Result GenerateCoefficients() { return AAX_SUCCESS; }
+    /** Begins and ends a user's gesture on a parameter; unknown ids answer
+     *  AAX_ERROR_INVALID_PARAMETER_ID, and a host without an automation delegate ignores them. [main] */
+    virtual AAX_Result TouchParameter(AAX_CParamID id);
+    virtual AAX_Result ReleaseParameter(AAX_CParamID id);
     virtual AAX_Result GetNumberOfParameters(int32_t* count) const;
     virtual AAX_Result GetParameterNormalizedValue(AAX_CParamID id, double* value) const;
     virtual AAX_Result GetParameterStringFromValue(AAX_CParamID id, double value, AAX_CString* text,

@@ -29,6 +29,14 @@ public:
     virtual AAX_ITransport* GetTransport() = 0;
 };
 
+/** The host's automation side: a control held by the user writes no automation meanwhile. */
+class AAX_IAutomationDelegate {
+public:
+    virtual ~AAX_IAutomationDelegate() = default;
+    virtual AAX_Result TouchParameter(AAX_CParamID id) = 0;
+    virtual AAX_Result ReleaseParameter(AAX_CParamID id) = 0;
+};
+
 class AAX_IController {
 public:
     virtual ~AAX_IController() = default;
@@ -36,4 +44,6 @@ public:
     virtual AAX_Result SetSignalLatency(int32_t samples) = 0;
     /** Hands a packet to a data-in port of the algorithm. [main] */
     virtual AAX_Result PostPacket(AAX_CFieldIndex field, const void* payload, uint32_t size) = 0;
+    /** The host's automation delegate; null when the host records no gestures. [main] */
+    virtual AAX_IAutomationDelegate* GetAutomationDelegate() const { return nullptr; }
 };

@@ -174,6 +174,11 @@ OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void* objec
     std::erase_if(listener->mSubscriptions, [&](const Subscription& s) {
         return s.object == object && s.event.mEventType == event->mEventType && sameTarget(s.event, *event);
     });
+    // What waits for the next delivery was meant for the removed subscription: a listener that
+    // unsubscribes before its object goes away must not be called for it afterwards.
+    std::erase_if(listener->mPending, [&](const Pending& p) {
+        return p.object == object && p.event.mEventType == event->mEventType && sameTarget(p.event, *event);
+    });
     return noErr;
 }
 

@@ -5,6 +5,7 @@
 #include "CocoaFixture.h"
 
 #include "AUHost.h"
+#include "KT_Brindlesky_CocoaViewFactoryAUv2.h"
 #include "KT_Cursor.h"
 #include "KT_Graphic.h"
 #include "KinetoneAU.h"
@@ -378,6 +379,39 @@ TEST(HostViewAudioUnit, SetAUBuildsAndDeallocFreesItsOwnViewManager)
         EXPECT_EQ(log.take().find("no listeners to be removed"), std::string::npos)
             << "the unit's listener was made and removed";
     }
+    KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(nullptr);
+    sStandInEngine->disengage();
+    sStandInEngine.reset();
+}
+
+TEST(HostViewAudioUnit, FactoryFoundByItsClassNameMakesTheEditorView)
+{
+    TempHome home;
+    sStandInEngine = std::make_unique<KT_HeadlessTestProduct>();
+    sStandInEngine->engage();
+    KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(standInInterface);
+    KT_Brindlesky_CocoaViewFactoryAUv2::registerFactory();
+    {
+        std::unique_ptr<AUCocoaUIBase> factory = AUCocoaUICreateFactory("KT_Brindlesky_CocoaViewFactoryAUv2");
+        ASSERT_NE(factory, nullptr);
+        EXPECT_EQ(factory->interfaceVersion(), 0u);
+        EXPECT_EQ(factory->description(), "y-zo Cocoa View");
+
+        authost::Unit unit { &KinetoneAUFactory, authost::kEffect };
+        const int before = KT_Cocoa_ViewMan::getLiveCount();
+        std::unique_ptr<AUCocoaUIView> made = factory->uiViewForAudioUnit(unit.get(), 800, 600);
+        ASSERT_NE(made, nullptr);
+        auto* view = dynamic_cast<KT_Brindlesky_CocoaViewAUv2*>(made.get());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getAU(), unit.get());
+        ASSERT_NE(view->getViewMan(), nullptr);
+        const auto frame = made->platformView().frame();
+        EXPECT_FALSE(frame.w == 800 && frame.h == 600) << "the host's preferred size is not used";
+        EXPECT_EQ(view->getWindowHeight(), frame.h) << "the editor sized the view";
+        made.reset();
+        EXPECT_EQ(KT_Cocoa_ViewMan::getLiveCount(), before);
+    }
+    AUCocoaUIUnregisterFactory("KT_Brindlesky_CocoaViewFactoryAUv2");
     KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(nullptr);
     sStandInEngine->disengage();
     sStandInEngine.reset();

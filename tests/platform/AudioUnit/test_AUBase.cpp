@@ -1,6 +1,7 @@
 // The Audio Unit stand-in as a host sees it: components and instances, the channel check, formats,
 // render with pulled input, in-place and bypass, MIDI dispatch, host musical context, the class-info
 // dictionary, and listeners delivered through the run loop.
+#include "AUCocoaUIView.h"
 #include "AUListener.h"
 #include "AUMIDIEffectBase.h"
 #include "AudioComponent.h"
@@ -9,6 +10,8 @@
 #include "PlatformRunLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -383,6 +386,31 @@ TEST_F(AUStandIn, ListenersHearCoalescedChangesOnTheirRunLoop)
     EXPECT_EQ(heard.values.size(), 2u);
 }
 
+TEST_F(AUStandIn, RemovingASubscriptionDropsItsQueuedDeliveries)
+{
+    Heard heard;
+    AUParameterListenerRef listener = nullptr;
+    auto& loop = platform::RunLoop::current();
+    ASSERT_EQ(AUListenerCreate(&Heard::onParameter, &heard, &loop, platform::RunLoopMode::Default, 0.01f, &listener), noErr);
+    const AudioUnitParameter p5 { mUnit, 5, kAudioUnitScope_Global, 0 };
+    const AudioUnitParameter p6 { mUnit, 6, kAudioUnitScope_Global, 0 };
+    int objectA = 0, objectB = 0;
+    AUListenerAddParameter(listener, &objectA, &p5);
+    AUListenerAddParameter(listener, &objectB, &p5);
+    AUListenerAddParameter(listener, &objectA, &p6);
+
+    ASSERT_EQ(AUParameterSet(nullptr, nullptr, &p5, 0.5f, 0), noErr);
+    ASSERT_EQ(AUParameterSet(nullptr, nullptr, &p6, 0.6f, 0), noErr);
+    ASSERT_EQ(AUListenerRemoveParameter(listener, &objectA, &p5), noErr);
+    loop.runFor(0.05);
+    // Only the removed pair (object A, parameter 5) loses its queued value.
+    std::vector<std::pair<AudioUnitParameterID, float>> heardValues = heard.values;
+    std::sort(heardValues.begin(), heardValues.end());
+    const std::vector<std::pair<AudioUnitParameterID, float>> expected = { { 5, 0.5f }, { 6, 0.6f } };
+    EXPECT_EQ(heardValues, expected);
+    AUListenerDispose(listener);
+}
+
 namespace {
 class TestDevice : public ausdk::MusicDeviceBase {
 public:
@@ -438,4 +466,37 @@ TEST(MusicDeviceBaseTest, NotesBecomeStartAndStopAndEachTimeStampRendersOnce)
     EXPECT_EQ(device->renders, 1);
     EXPECT_EQ(AudioUnitRender(unit, nullptr, &ts, 2, 16, out.list()), kAudioUnitErr_InvalidElement);
     AudioComponentInstanceDispose(unit);
+}
+
+namespace {
+struct NamedFactory : AUCocoaUIBase {
+    explicit NamedFactory(std::string text) : text(std::move(text)) {}
+    std::string text;
+    unsigned interfaceVersion() override { return 0; }
+    std::string description() override { return text; }
+    std::unique_ptr<AUCocoaUIView> uiViewForAudioUnit(AudioUnit, float, float) override { return nullptr; }
+};
+} // namespace
+
+TEST(AUCocoaUI, FactoriesAreFoundByClassNameOnly)
+{
+    const auto first = []() -> std::unique_ptr<AUCocoaUIBase> { return std::make_unique<NamedFactory>("first"); };
+    const auto second = []() -> std::unique_ptr<AUCocoaUIBase> { return std::make_unique<NamedFactory>("second"); };
+    EXPECT_EQ(AUCocoaUIRegisterFactory(nullptr, first), kAudio_ParamError);
+    EXPECT_EQ(AUCocoaUIRegisterFactory("", first), kAudio_ParamError);
+    EXPECT_EQ(AUCocoaUIRegisterFactory("TestViewFactory", nullptr), kAudio_ParamError);
+    EXPECT_EQ(AUCocoaUICreateFactory("TestViewFactory"), nullptr);
+
+    ASSERT_EQ(AUCocoaUIRegisterFactory("TestViewFactory", first), noErr);
+    auto made = AUCocoaUICreateFactory("TestViewFactory");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->description(), "first");
+    EXPECT_EQ(AUCocoaUICreateFactory("testviewfactory"), nullptr) << "class names are exact";
+    EXPECT_EQ(AUCocoaUICreateFactory(nullptr), nullptr);
+
+    ASSERT_EQ(AUCocoaUIRegisterFactory("TestViewFactory", second), noErr);
+    EXPECT_EQ(AUCocoaUICreateFactory("TestViewFactory")->description(), "second");
+    AUCocoaUIUnregisterFactory("TestViewFactory");
+    EXPECT_EQ(AUCocoaUICreateFactory("TestViewFactory"), nullptr);
+    EXPECT_NE(made, nullptr) << "a factory already made outlives its registration";
 }

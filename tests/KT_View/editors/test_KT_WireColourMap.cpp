@@ -130,7 +130,7 @@ TEST(WireColourMap, LookupsByKeyAndValue)
 
 TEST(WireColourMap, DamagedTextsNeverBreakTheMap)
 {
-    const std::string texts[] = { std::string(20000, 'x'), std::string(20000, '\\'), std::string(20000, ':'),
+    const std::string texts[] = { std::string(20000, 'x'), std::string(20000, '\\'), std::string(2001, ':'), // a thousand empty entries, each logged
         std::string(20000, '>'), "\\", "\\>\\:", ":>:>:", std::string("a>b\0c>d", 7) };
     for (const std::string& text : texts) {
         LogCapture log;

@@ -268,23 +268,21 @@ void paintWireUsingFillPath(KT_Context* context, const vec2* points, int count, 
         context->fillPath(outline, used, &shader);
         return;
     }
+    // The outline at a half width, moved by shift; its point count, 0 when it does not fit.
+    auto shiftedOutline = [&](float halfWidth, vec2 shift) {
+        int n = kWireOutlinePoints;
+        outlineWirePath(points, count, outline, n, halfWidth);
+        for (int i = 0; i < n; ++i)
+            outline[i] += shift;
+        return n;
+    };
     context->setColourRGBA(0.4f * red, 0.4f * green, 0.4f * blue, alpha);
     context->fillPath(outline, used, nullptr);
-
-    used = kWireOutlinePoints;
-    outlineWirePath(points, count, outline, used, 0.4f * thickness);
-    if (used > 0) {
-        for (int i = 0; i < used; ++i)
-            outline[i] -= vec2 { 0.5f, 0.5f };
+    if ((used = shiftedOutline(0.4f * thickness, { -0.5f, -0.5f })) > 0) {
         context->setColourRGBA(0.8f * red, 0.8f * green, 0.8f * blue, alpha);
         context->fillPath(outline, used, nullptr);
     }
-
-    used = kWireOutlinePoints;
-    outlineWirePath(points, count, outline, used, 0.9f * thickness);
-    if (used > 0) {
-        for (int i = 0; i < used; ++i)
-            outline[i].x += 0.2f;
+    if ((used = shiftedOutline(0.9f * thickness, { 0.2f, 0.0f })) > 0) {
         context->setColourRGBA(0.08f * red, 0.08f * green, 0.08f * blue, 0.8f * alpha);
         context->strokePath(outline, used, true, 0.13f * thickness);
     }

@@ -379,6 +379,17 @@ TEST_F(WirePaint, WorkerRendersANaturalCableIntoTheCache)
     EXPECT_LE(jack.imageCache().runs().front()->row, 12);
 }
 
+TEST_F(WirePaint, ACableWithoutColourCachesNothingVisible)
+{
+    WireCacheJack jack;
+    const vec2 points[] = { { 5, 5 }, { 30, 30 } };
+    jack.requestPaintWireJob(nullptr, points, 2, nullptr, { 0, 0, 40, 40 });
+    ASSERT_TRUE(jack.waitForPaintJob(std::chrono::seconds(30)));
+    std::lock_guard lock(jack.wireMutex());
+    EXPECT_TRUE(jack.imageCache().isReady());
+    EXPECT_TRUE(jack.imageCache().runs().empty());
+}
+
 TEST_F(WirePaint, KillingTheWorkerLeavesQueuedJobsForTheNextOne)
 {
     WireCacheJack jack;

@@ -30,7 +30,8 @@
 // --group display draws meters, a wavetable selector and a hotspot over the
 // headless test engine (KtDisplayGroup.h); --group splinewave the spline wave
 // editor's four humps (KtSplineWaveSample.h); --group splineeq the spline EQ view with a
-// hovered band (KtSplineEQSample.h).
+// hovered band (KtSplineEQSample.h); --group genericeq the generic EQ view with and without its
+// band-shape graphics (KtGenericEQSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -57,6 +58,7 @@
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
+#include "KtGenericEQSample.h"
 #include "KtSplineEQSample.h"
 #include "KtSplineWaveSample.h"
 #include "KtStepControlsGroup.h"
@@ -227,7 +229,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|splineeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|splineeq|genericeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -260,7 +262,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "curvemodes" || std::string(value) == "filters"
                 || std::string(value) == "display"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
-                || std::string(value) == "splineeq"
+                || std::string(value) == "splineeq" || std::string(value) == "genericeq"
                 || std::string(value) == "curveselect"))
             group = value;
         else if (arg == "--images")
@@ -298,6 +300,14 @@ int main(int argc, char** argv)
         // The spline wave editor's four humps.
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
                 sizeGiven ? height : KtSplineWaveSample::kHeight, KtSplineWaveSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "genericeq") {
+        // The generic EQ view drawn from its band-shape graphics, and below it without them.
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtGenericEQSample::kWidth,
+                sizeGiven ? height : KtGenericEQSample::kHeight, KtGenericEQSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

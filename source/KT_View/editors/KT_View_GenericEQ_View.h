@@ -2,9 +2,10 @@
 // The generic EQ view ("GenericEQ_View"): up to eight bands and an output gain bound to engine
 // parameters, a second read-only set of the same values reported back by the engine ("M" ports, polled on
 // the view timer), and the band layout chosen by the "EQ Mode" parameter's value names. This file holds
-// the control's model (ports, properties, layouts and modes, the value read-out) and its editing: handle
-// drags, double-click resets, the context menu with copy, paste, clear, formant presets, modes and actions.
-// Main thread only.
+// the control's model (ports, properties, layouts and modes, the value read-out), its editing (handle
+// drags, double-click resets, the context menu with copy, paste, clear, formant presets, modes and actions)
+// and its drawing: band curves morphed from the skin's multi-frame SVG band shapes, analytic shapes where a
+// family has none, the summed and meter curves, the handles and the output-gain triangle. Main thread only.
 
 #include "KT_FontControl.h"
 #include "KT_SplineArray.h"

@@ -138,6 +138,11 @@ void KT_View_GenericEQ_View::loadFilterShapes()
                 curve.insertPoint(first, -1);
             }
             curve.sanitize();
+            // Clean-up may merge points: the levels below read the first three, the middle and the last two.
+            if (curve.numPoints < 4) {
+                debugPrint("not a usable curve: %s frame %d (%d points)", graphic->getName(), j, curve.numPoints);
+                continue;
+            }
             set.curves.push_back(curve);
         }
     }

@@ -210,6 +210,50 @@ TEST_F(GenericEQDrawTest, FallbackPeakStaysBetweenGainAndBaseline)
     }
 }
 
+// Shape graphics come from skins: damaged frames are skipped or give a band the analytic shape, and every
+// band still draws with finite numbers.
+TEST_F(GenericEQDrawTest, DamagedShapeFramesStillDraw)
+{
+    using KtGenericEQSample::shapeDocument;
+    const std::string damaged[] = {
+        "",                                                      // no document
+        "<svg xmlns='http://www.w3.org/2000/svg'><path d='M0,100 L50,0 L100,100'/></svg>", // no height
+        shapeDocument("M0,100 L100,100"),                        // too few points
+        shapeDocument("M50,50 L50,50 L50,50 L50,50"),            // one spot
+        shapeDocument("M0,100 L50,100 L100,100"),                // flat: reference and peak coincide
+        shapeDocument("M0,100 L50,nan L100,100"),                // a number that is none
+        shapeDocument("M0,100 L50,0 L100,100 L40,20 L60,0"),     // doubling back
+        shapeDocument("M0,100 L50,1e30 L100,100"),               // far off
+    };
+    colour("Value", 0xFFFFFFFF);
+    colour("Meter", 0x00FF00FF);
+    for (int g = 0; g < 4; ++g)
+        colour(("EQ_Fill" + std::to_string(g + 1)).c_str(), 0xFF000080);
+    eq->connectParameterPort(View::kMode, param("EQ Mode"));
+    const char* slots[] = { "Peaking (SVG-Anim)", "Shelving (SVG-Anim)", "Bandpass (SVG-Anim)", "Highpass (SVG-Anim)" };
+    for (const std::string& text : damaged) {
+        for (const char* slot : slots) {
+            auto* graphic = new KT_MultiFrameGraphic(viewMan.get(), 0);
+            graphic->setName("damaged");
+            auto* frame = new KT_View_SVG(text);
+            frame->setName("frame0");
+            graphic->add(frame);
+            viewMan->addGraphic(graphic);
+            eq->setGraphicForSlotName(graphic, slot);
+        }
+        eq->loadFilterShapes();
+        for (int mode : { 0, 1, 3 }) {
+            set(View::kMode, float(mode));
+            for (int b = 0; b < eq->getBandCount(); ++b)
+                band(b, 20.0f * float(b), b % 2 ? 9.0f : -9.0f, 50);
+            const std::vector<std::string> calls = draw();
+            for (const std::string& call : calls)
+                EXPECT_EQ(call.find("nan"), std::string::npos) << text << " mode " << mode << ": " << call;
+            EXPECT_EQ(count(calls, "fillCurrentPath") + count(calls, "fillPath 303"), eq->getBandCount()) << text;
+        }
+    }
+}
+
 TEST_F(GenericEQDrawTest, CurveBufferFollowsTheWidth)
 {
     colour("Value", 0xFFFFFFFF);

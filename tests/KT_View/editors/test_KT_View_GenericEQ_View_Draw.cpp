@@ -137,6 +137,27 @@ TEST_F(GenericEQDrawTest, LowShelfMirrorsTheShelvingFrames)
     }
 }
 
+// Pass types put their pass level on the gain line (2 pixels per dB from the centre) and fall below it;
+// the low-pass uses the high-pass frames mirrored.
+TEST_F(GenericEQDrawTest, PassTypesSitOnTheGainLine)
+{
+    shapes();
+    eq->connectParameterPort(View::kMode, param("EQ Mode"));
+    set(View::kMode, 3); // LP-BP-BP-HP
+    ASSERT_EQ(types(), (std::vector<int> { 3, 1, 1, 5 }));
+    const struct {
+        int band;
+        float x, passY, stopX;
+    } cases[] = { { 3, 208, 46, 12 }, { 0, 12, 46, 208 } };
+    for (const auto& c : cases) {
+        band(c.band, 50, 6, 0);
+        ASSERT_TRUE(eq->makeSpline(c.band, false));
+        const UnoSpline::Array& curve = eq->getWorkingCurve();
+        EXPECT_NEAR(curve.evaluate(true, c.x), c.passY, 1e-3) << c.band;
+        EXPECT_GT(curve.evaluate(true, c.stopX), c.passY + 50) << c.band;
+    }
+}
+
 TEST_F(GenericEQDrawTest, SeparateLayoutsDrawNoSumsAndOutlineTheMeterBands)
 {
     shapes();

@@ -40,7 +40,9 @@
 // (KtEQViewsSample.h).
 // --group buttons radio, lit and push buttons and parameter displays over it
 // (KtButtonGroup.h).
-// --group splineeq the spline EQ view with a hovered band (KtSplineEQSample.h).
+// --group splineeq the spline EQ view with a hovered band (KtSplineEQSample.h); --group
+// genericeq the generic EQ view with and without its band-shape graphics
+// (KtGenericEQSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -69,6 +71,7 @@
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
+#include "KtGenericEQSample.h"
 #include "KtSplineEQSample.h"
 #include "KtSplineWaveSample.h"
 #include "KtKeyboardSample.h"
@@ -244,7 +247,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -280,7 +283,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "curveselect" || std::string(value) == "panes"
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
-                || std::string(value) == "eq" || std::string(value) == "splineeq"))
+                || std::string(value) == "eq" || std::string(value) == "splineeq"
+                || std::string(value) == "genericeq"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -353,6 +357,14 @@ int main(int argc, char** argv)
     if (group == "multistage") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiStageSample::kWidth,
                 sizeGiven ? height : KtMultiStageSample::kHeight, KtMultiStageSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "genericeq") {
+        // The generic EQ view drawn from its band-shape graphics, and below it without them.
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtGenericEQSample::kWidth,
+                sizeGiven ? height : KtGenericEQSample::kHeight, KtGenericEQSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

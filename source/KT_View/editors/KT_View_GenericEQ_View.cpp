@@ -1,4 +1,5 @@
 #include "KT_View_GenericEQ_View.h"
+#include "KT_View_GenericEQ_ShapeSet.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_DisplayRecord.h"
@@ -89,6 +90,7 @@ KT_View_GenericEQ_View::KT_View_GenericEQ_View(KT_ViewMan* viewMan, const KT_Rec
     for (int b = 1; b < kMaxBands; ++b)
         mFrequency[b] = mFrequencyM[b] = 100.0f / float(b);
     applyFallbackLayout();
+    initDrawing();
 
     // Ports 0 to 24 carry the bands and the output gain, 25 to 49 the same as the engine reports them.
     mPortDescriptors.reserve(kNumPorts);
@@ -119,7 +121,6 @@ KT_View_GenericEQ_View::KT_View_GenericEQ_View(KT_ViewMan* viewMan, const KT_Rec
     updateScale();
 }
 
-KT_View_GenericEQ_View::~KT_View_GenericEQ_View() = default;
 
 int KT_View_GenericEQ_View::getProperties(KT_View_Property* records, int capacity)
 {
@@ -324,13 +325,6 @@ bool KT_View_GenericEQ_View::handleMenuItem(vec2 point, int menuTag, int chosenI
     if (menuTag == kEditMenuTag && (item->id & 0xFFFF) == 5)
         return true;
     return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
-}
-
-void KT_View_GenericEQ_View::draw(KT_Context*)
-{
-    // The layouts come from the mode parameter's value names once one is bound.
-    if (!mConfigurationsBuilt)
-        buildFilterConfigurations();
 }
 
 void KT_View_GenericEQ_View::updateScale()

@@ -2,11 +2,13 @@
 // The generic EQ view ("GenericEQ_View"): up to eight bands and an output gain bound to engine
 // parameters, a second read-only set of the same values reported back by the engine ("M" ports, polled on
 // the view timer), and the band layout chosen by the "EQ Mode" parameter's value names. This file holds
-// the control's model (ports, properties, layouts and modes, the value read-out) and its editing: handle
-// drags, double-click resets, the context menu with copy, paste, clear, formant presets, modes and actions.
-// Main thread only.
+// the control's model (ports, properties, layouts and modes, the value read-out), its editing (handle
+// drags, double-click resets, the context menu with copy, paste, clear, formant presets, modes and actions)
+// and its drawing: band curves morphed from the skin's multi-frame SVG band shapes, analytic shapes where a
+// family has none, the summed and meter curves, the handles and the output-gain triangle. Main thread only.
 
 #include "KT_FontControl.h"
+#include "KT_SplineArray.h"
 #include "KT_ViewControlPort.h"
 
 #include <array>
@@ -17,6 +19,9 @@
 
 namespace KT_Menu {
 class Menu;
+}
+namespace UnoSpline {
+struct Array;
 }
 
 class KT_View_GenericEQ_View : public KT_FontControl {
@@ -92,6 +97,44 @@ public:
     /** Registers the layout of one of the six mode names under id; other names are logged and skipped. */
     void addFilterConfigurationForName(int id, const std::string& name);
 
+    // Drawing -----------------------------------------------------------------------------------------
+    /** One family of band shapes read from a multi-frame SVG graphic: a curve per frame (ascending Q)
+        with its reference and peak levels and the top and bottom of its bounds, in the frame's units. */
+    struct ShapeSet;
+    enum ShapeSetIndex { kPeaking = 0, kShelving = 1, kBandpass = 2, kHighpass = 3, kNumShapeSets = 4 };
+    /** Rebuilds the four shape sets from the graphic slots; frames that are not SVG are logged and skipped. */
+    void loadFilterShapes();
+    /** Number of curves of a shape set. */
+    int getShapeCount(int set) const;
+    /** Builds the band's curve (band or meter values) into the working curve from its shape set: the two
+        frames around the Q morphed, mirrored for the low-side types, scaled to the gain, placed around the
+        handle and cut to the curve span. False when the type has no set or its set stays empty. [main] */
+    bool makeSpline(int band, bool meter);
+    /** makeSpline, then the summed curve and (band pass) the fill and outline, or (meter pass of a
+        separate-band layout) the outline alone. False when makeSpline failed. [main] */
+    bool splineBand(KT_Context* context, int band, int pointCount, bool meter);
+    /** The analytic drawing of a band whose shape set is empty. [main] */
+    void drawBandFallback(KT_Context* context, int band, vec2* buffer, int count, const KT_Rect& bounds, int left,
+        int baseline);
+    virtual void addPeakShape(vec2* points, int count, float position, float gain, float q);
+    virtual void addLowShelfShape(vec2* points, int count, float position, float gain, float q);
+    virtual void addHighShelfShape(vec2* points, int count, float position, float gain, float q);
+    virtual void addLowPassShape(vec2* points, int count, float position, float gain, float q);
+    virtual void addHighPassShape(vec2* points, int count, float position, float gain, float q);
+    virtual void addBandPassShape(vec2* points, int count, float position, float gain, float q);
+    /** The fallback shape of a type code (0 to 5) added to the points' y; other codes do nothing. */
+    virtual void addShapeForType(vec2* points, int count, int type, float position, float gain, float q);
+    /** Strokes the summed curve (simplified) with MeterLineWidth in the current colour. [main] */
+    virtual void strokeCurvePoints(KT_Context* context);
+    void drawBandHandle(KT_Context* context, int band, float levelOffset);
+    void drawGainHandle(KT_Context* context, float levelOffset);
+    /** The curve of the last makeSpline. */
+    const UnoSpline::Array& getWorkingCurve() const { return *mWorkingCurve; }
+    /** The summed curve's points of the last draw. */
+    const std::vector<vec2>& getCurvePoints() const { return mCurvePoints; }
+    /** The outline segments of the last band drawn by splineBand. */
+    const std::vector<KT_CubicSegment>& getLastOutline() const { return mOutline; }
+
     /** Frequency position (0 to 100) to hertz and hertz to position, as the value read-out and the
         formant presets use them. */
     static float positionToHertz(float position);
@@ -134,6 +177,11 @@ protected:
     bool hitOutputGain(vec2 point) const;
     void resetToDefault(int port);
     void updateScale();
+    void initDrawing();
+    /** Selects the outline colour of a band: the selected band's as it is, the others' faded by
+        BandOutlineAlpha over their brightness. False when the skin sets none. */
+    bool selectOutlineColour(KT_Context* context, int band);
+    float centreLevel() const { return mBounds.y + (mBounds.h - 1) * 0.5f; }
 
     std::vector<KT_PortDescriptor> mPortDescriptors;
     float mFrequency[kMaxBands] = {}, mGain[kMaxBands] = {}, mQ[kMaxBands] = {}, mOutputGain = 0;
@@ -154,6 +202,11 @@ protected:
     float mMargin = 10;
     float mScaleX = 1, mScaleY = 1;
     int mCurveResolution = 301;
+    std::vector<vec2> mCurvePoints, mFallbackPoints;
+    vec2 mHandleBoxes[kMaxBands];
+    std::unique_ptr<ShapeSet> mShapeSets[kNumShapeSets];
+    std::unique_ptr<UnoSpline::Array> mWorkingCurve;
+    std::vector<KT_CubicSegment> mOutline;
     // Properties.
     float mMeterLineWidth = 1.0f, mNeutralLineWidth = 0.1f, mHandleSize = 10, mBandOutlineWidth = 0.1f;
     float mHandleInactiveAlpha = 0.5f, mBandOutlineAlpha = 0.5f, mHandleHighlightAlpha = 0.1f;

@@ -7,6 +7,7 @@
 #include "KT_View_Knob.h"
 #include "KT_View_KnobInt.h"
 #include "KT_View_Meter.h"
+#include "KT_View_Palette.h"
 #include "KT_View_ModAssigner.h"
 #include "KT_View_RangeSlider.h"
 #include "KT_View_Rec_Knob.h"
@@ -35,5 +36,6 @@ void Brindlesky_registerEditorControls()
         KT_View_Header::registerType();
         KT_StateButton::Control::registerType();
         KT_View_TextInput::registerType();
+        KT_View_Palette::registerType();
     });
 }

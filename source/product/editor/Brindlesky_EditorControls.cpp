@@ -1,5 +1,6 @@
 #include "Brindlesky_EditorControls.h"
 
+#include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
 #include "KT_View_FaderBox.h"
 #include "KT_View_Header.h"
@@ -14,6 +15,8 @@
 #include "KT_View_TextInput.h"
 #include "KT_View_ValueDisplay.h"
 #include "KT_View_WavetableSelector.h"
+#include "KT_ViewLight.h"
+#include "KT_ViewPrimitive.h"
 
 #include <mutex>
 
@@ -35,5 +38,8 @@ void Brindlesky_registerEditorControls()
         KT_View_Header::registerType();
         KT_StateButton::Control::registerType();
         KT_View_TextInput::registerType();
+        KT_ViewLight::registerType();
+        KT_ViewPrimitive::registerType();
+        KT_KeyFocusVisualizer::registerType();
     });
 }

@@ -228,7 +228,8 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 // Builds a group on a headless editor over the test engine (whose meter and record parameters the
 // display group shows), paints it on white and writes the PNG.
 template <typename Build>
-bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false)
+bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false,
+    bool onTop = false)
 {
     KT_HeadlessTestProduct engine(0, 1, keys);
     engine.engage();
@@ -241,6 +242,8 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
         context.setColourRGBA(1, 1, 1, 1);
         context.fillRect({ 0, 0, float(width), float(height) });
         viewMan.getRootControl()->paintTree(&context, { 0, 0, float(width), float(height) }, true, true, true);
+        if (onTop)
+            KtLitSample::paintOnTop(viewMan, context);
         written = writePng(out.c_str(), context);
     }
     engine.disengage();
@@ -324,7 +327,7 @@ int main(int argc, char** argv)
     if (group == "lit") {
         KtLitSample::registerTypes();
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtLitSample::kWidth,
-                sizeGiven ? height : KtLitSample::kHeight, KtLitSample::build))
+                sizeGiven ? height : KtLitSample::kHeight, KtLitSample::build, false, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

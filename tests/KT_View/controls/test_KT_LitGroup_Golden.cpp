@@ -1,5 +1,6 @@
 // The lit scene's test skin as kt_snapshot --group lit draws it: the off-screen pane's light, ground, bevelled
-// box and sphere, compared with a golden PNG of the pane alone (see GoldenImage.h for the tolerance).
+// box and sphere (a golden PNG of the pane alone), and the whole group with the key focus frame around the
+// radius dial, the snapshot dial and the order strip (see GoldenImage.h for the tolerance).
 
 #include "GoldenImage.h"
 #include "KT_CG_Context.h"
@@ -46,6 +47,29 @@ TEST_F(LitGroup, TheLitPaneMatchesItsGolden)
     const char* data = std::getenv("KT_TEST_DATA");
     EXPECT_TRUE(matchesGolden(context, (fs::path(data ? data : ".") / "data" / "golden" / "lit_pane.png").string(),
         { .channel = 3, .pixelShare = 0.002 }));
+}
+
+TEST_F(LitGroup, TheWholeGroupMatchesItsGolden)
+{
+    LogCapture quiet;
+    KT_ViewControl* root = KtLitSample::build(*viewMan);
+    auto* frame = dynamic_cast<KT_KeyFocusVisualizer*>(KT_GuiObject::findByName(root, "KeyFocus"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getFocusTarget(), KT_GuiObject::findByName(root, "Dial"));
+    auto* strip = dynamic_cast<KT_View_MultiOrder*>(KT_GuiObject::findByName(root, "Order"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->getClient(), nullptr);
+    EXPECT_FALSE(strip->isFlagged(15)) << "every thumbnail fetched";
+
+    const float w = float(KtLitSample::kWidth), h = float(KtLitSample::kHeight);
+    KT_CG_Context context(KtLitSample::kWidth, KtLitSample::kHeight);
+    context.setColourRGBA(1, 1, 1, 1);
+    context.fillRect({ 0, 0, w, h });
+    root->paintTree(&context, { 0, 0, w, h }, true, true, true);
+    KtLitSample::paintOnTop(*viewMan, context);
+    quiet.take();
+    const char* data = std::getenv("KT_TEST_DATA");
+    EXPECT_TRUE(matchesGolden(context, (fs::path(data ? data : ".") / "data" / "golden" / "lit_group.png").string()));
 }
 
 } // namespace

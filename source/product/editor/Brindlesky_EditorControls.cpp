@@ -2,12 +2,17 @@
 
 #include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
+#include "KT_View_DPad.h"
 #include "KT_View_FaderBox.h"
 #include "KT_View_Header.h"
 #include "KT_View_Hotspot.h"
 #include "KT_View_Knob.h"
 #include "KT_View_KnobInt.h"
 #include "KT_View_Meter.h"
+#include "KT_View_MultiOrder.h"
+#include "KT_View_Multipoint.h"
+#include "KT_View_RadiusDial.h"
+#include "KT_View_SnapshotDial.h"
 #include "KT_View_ModAssigner.h"
 #include "KT_View_RangeSlider.h"
 #include "KT_View_Rec_Knob.h"
@@ -41,5 +46,10 @@ void Brindlesky_registerEditorControls()
         KT_ViewLight::registerType();
         KT_ViewPrimitive::registerType();
         KT_KeyFocusVisualizer::registerType();
+        KT_View_Multipoint::registerType();
+        KT_View_MultiOrder::registerType();
+        KT_View_RadiusDial::registerType();
+        KT_View_SnapshotDial::registerType();
+        KT_View_DPad::Control::registerType();
     });
 }

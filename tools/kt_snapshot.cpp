@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -43,6 +43,8 @@
 // --group splineeq the spline EQ view with a hovered band (KtSplineEQSample.h); --group
 // genericeq the generic EQ view with and without its band-shape graphics
 // (KtGenericEQSample.h).
+// --group lit an off-screen pane with a light, a bevelled box and a sphere, and the small
+// navigation controls beside it (KtLitSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -65,6 +67,7 @@
 #include "KtCurveModeSample.h"
 #include "KtCurveSelectSample.h"
 #include "KtFilterSample.h"
+#include "KtLitSample.h"
 #include "KtPaneSample.h"
 #include "KtButtonGroup.h"
 #include "KtDisplayGroup.h"
@@ -225,7 +228,8 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 // Builds a group on a headless editor over the test engine (whose meter and record parameters the
 // display group shows), paints it on white and writes the PNG.
 template <typename Build>
-bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false)
+bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false,
+    bool onTop = false)
 {
     KT_HeadlessTestProduct engine(0, 1, keys);
     engine.engage();
@@ -238,6 +242,8 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
         context.setColourRGBA(1, 1, 1, 1);
         context.fillRect({ 0, 0, float(width), float(height) });
         viewMan.getRootControl()->paintTree(&context, { 0, 0, float(width), float(height) }, true, true, true);
+        if (onTop)
+            KtLitSample::paintOnTop(viewMan, context);
         written = writePng(out.c_str(), context);
     }
     engine.disengage();
@@ -247,7 +253,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -284,7 +290,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
-                || std::string(value) == "genericeq"))
+                || std::string(value) == "genericeq" || std::string(value) == "lit"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -314,6 +320,14 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
                 sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "lit") {
+        KtLitSample::registerTypes();
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtLitSample::kWidth,
+                sizeGiven ? height : KtLitSample::kHeight, KtLitSample::build, false, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -29,3 +29,19 @@ void drawPlainBox(KT_Context* context, const KT_Rect& b, KT_Graphic* graphic, KT
         context->strokeRect({ b.x + 0.5f, b.y + 0.5f, b.w - 1, b.h - 1 }, 1);
     }
 }
+
+KT_View_Property propertyRecord(const char* name, KT_View_Property::Kind kind, void* value, float minimum,
+    float maximum, float defaultValue, float step)
+{
+    KT_View_Property r = KT_View_Property::make(name, kind, value, minimum, maximum, defaultValue);
+    r.step = step;
+    return r;
+}
+
+int copyProperties(KT_View_Property* records, int capacity, const KT_View_Property* own, int count)
+{
+    const int n = count < capacity ? count : capacity;
+    for (int i = 0; i < n; ++i)
+        records[i] = own[i];
+    return n < 0 ? 0 : n;
+}

@@ -1,9 +1,10 @@
 #pragma once
-// Small pieces the standard controls share: link-menu entries and the plain box
-// under a control's own drawing. Main thread only.
+// Small pieces the standard controls share: link-menu entries, the plain box
+// under a control's own drawing and property records. Main thread only.
 
 #include "KT_Rect.h"
 #include "KT_Vec.h"
+#include "KT_View_Property.h"
 
 class KT_Colour;
 class KT_Context;
@@ -18,3 +19,9 @@ void addToLinkMenu(KT_ViewControl* control, int menu, const void* current);
     each only when set. [main] */
 void drawPlainBox(KT_Context* context, const KT_Rect& bounds, KT_Graphic* graphic, KT_Colour* fill,
     KT_Colour* border);
+
+/** A property record of that kind, range, default and step. [any] */
+KT_View_Property propertyRecord(const char* name, KT_View_Property::Kind kind, void* value, float minimum,
+    float maximum, float defaultValue, float step);
+/** Copies as many of the records as fit; answers how many. [any] */
+int copyProperties(KT_View_Property* records, int capacity, const KT_View_Property* own, int count);

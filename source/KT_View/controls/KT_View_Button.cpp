@@ -307,15 +307,6 @@ void KT_View_Button::timer()
     }
 }
 
-int KT_View_Button::performContextMenu(vec2 point, int modifiers)
-{
-    // The help menu's entries come with the help-menu work; until then it opens empty.
-    if (!mView)
-        return 0;
-    KT_Menu::Menu menu(mView);
-    return mView->showMenuAt(point, modifiers, std::move(menu));
-}
-
 void KT_View_Button::draw(KT_Context* context)
 {
     if (KT_View_Pane* pane = mClientPane.get()) {

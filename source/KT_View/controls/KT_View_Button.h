@@ -14,11 +14,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class KT_View_MenuDelegate;
 class KT_View_Pane;
+struct KT_ProcessDescription;
 
 class KT_View_Button : public KT_ViewControl, public View_ButtonActionClient {
 public:
@@ -85,6 +87,11 @@ public:
     void showValueHint();
     /** The help menu (empty for now); the pop-up's answer. [main] */
     int performContextMenu(vec2 point, int modifiers);
+    /** The product's user guide: "<sub name> user guide.pdf" in the documentation folder, else the folder's
+        only entry whose path holds "user guide.pdf"; none without the folder or with several. [main] */
+    std::optional<std::string> findUserGuide() const;
+    /** "product: <main> plugin: <sub> version: a.b.c branch: <branch> hash: <10 hex> (<40 hex>)". [any] */
+    static std::string buildInformation(const KT_ProcessDescription& description);
     /** One action per entry of the view manager's action table; a choice sets the action code. [main] */
     void addOldActionsEditMenu(KT_Menu::Menu* menu);
     void setMenuDelegate(KT_View_MenuDelegate* delegate) { mMenuDelegate = delegate; }

@@ -1,5 +1,7 @@
 #include "KT_ArchiveReceiver.h"
 
+#include "KT_Log.h"
+
 #include "KT_ArchiveJobs.h"
 #include "KT_FileArchive.h"
 #include "KT_FileMessages.h"
@@ -110,4 +112,27 @@ void KT_ArchiveReceiver::setJob(std::shared_ptr<KT_FileArchive::ThreadContext> j
 bool KT_ArchiveReceiver::isJobRunning() const
 {
     return mJob && mJob->thread && mJob->thread->joinable();
+}
+
+namespace {
+
+std::function<void(KT_ViewMan*)>& installSoundsetHandler()
+{
+    static std::function<void(KT_ViewMan*)> handler;
+    return handler;
+}
+
+} // namespace
+
+void KT_ArchiveReceiver::installSoundsetFromFileDialog(KT_ViewMan* viewMan)
+{
+    if (installSoundsetHandler())
+        installSoundsetHandler()(viewMan);
+    else
+        debugPrint("installSoundsetFromFileDialog: no sound-set file dialog here, nothing chosen");
+}
+
+void KT_ArchiveReceiver::setInstallSoundsetHandler(std::function<void(KT_ViewMan*)> handler)
+{
+    installSoundsetHandler() = std::move(handler);
 }

@@ -10,6 +10,7 @@
 #include "KT_DragDrop.h"
 #include "KT_TimerClient.h"
 
+#include <functional>
 #include <memory>
 
 class KT_ViewMan;
@@ -30,6 +31,10 @@ public:
     /** Whether the drag carries a sound-set archive (promised or not), or only plain folders that each hold
         a "config.json". [main] */
     static bool canAccept(KT_DragDrop::Session* session);
+    /** The sound-set installation's file dialog. The editor draws no file dialog of its own for it yet: the
+        handler set below answers (a host port, tests); without one a log line says nothing can be chosen. */
+    static void installSoundsetFromFileDialog(KT_ViewMan* viewMan);
+    static void setInstallSoundsetHandler(std::function<void(KT_ViewMan*)> handler);
 
     void dragEntered(KT_DragDrop::Session* session) override;
     /** "Not Allowed" while the view's archive job runs, "blocked during preset scan" without a ready

@@ -96,6 +96,11 @@ const char* commitHash()
     return KT_COMMIT_HASH;
 }
 
+const char* commitHashFull()
+{
+    return KT_COMMIT_HASH_FULL;
+}
+
 const KT_parameter& fixedParameter(int position)
 {
     return fixedTable()[static_cast<size_t>(position)];

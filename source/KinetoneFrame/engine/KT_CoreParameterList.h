@@ -26,6 +26,8 @@ inline constexpr int kPartsPerMatrixSlot = 5;
 
 /** The build's short commit hash (ten hexadecimal digits). [any] */
 const char* commitHash();
+/** The build's full commit hash (40 hexadecimal digits; zeros outside a checkout). [any] */
+const char* commitHashFull();
 
 /** Positions in the fixed table (0 is "SBase"). */
 enum Fixed : int {

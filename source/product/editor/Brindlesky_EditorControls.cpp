@@ -1,6 +1,8 @@
 #include "Brindlesky_EditorControls.h"
 
+#include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
+#include "KT_View_DPad.h"
 #include "KT_View_FaderBox.h"
 #include "KT_View_Header.h"
 #include "KT_View_Hotspot.h"
@@ -8,6 +10,10 @@
 #include "KT_View_KnobInt.h"
 #include "KT_View_Meter.h"
 #include "KT_View_Palette.h"
+#include "KT_View_MultiOrder.h"
+#include "KT_View_Multipoint.h"
+#include "KT_View_RadiusDial.h"
+#include "KT_View_SnapshotDial.h"
 #include "KT_View_ModAssigner.h"
 #include "KT_View_RangeSlider.h"
 #include "KT_View_Rec_Knob.h"
@@ -15,6 +21,8 @@
 #include "KT_View_TextInput.h"
 #include "KT_View_ValueDisplay.h"
 #include "KT_View_WavetableSelector.h"
+#include "KT_ViewLight.h"
+#include "KT_ViewPrimitive.h"
 
 #include <mutex>
 
@@ -37,5 +45,13 @@ void Brindlesky_registerEditorControls()
         KT_StateButton::Control::registerType();
         KT_View_TextInput::registerType();
         KT_View_Palette::registerType();
+        KT_ViewLight::registerType();
+        KT_ViewPrimitive::registerType();
+        KT_KeyFocusVisualizer::registerType();
+        KT_View_Multipoint::registerType();
+        KT_View_MultiOrder::registerType();
+        KT_View_RadiusDial::registerType();
+        KT_View_SnapshotDial::registerType();
+        KT_View_DPad::Control::registerType();
     });
 }

@@ -97,6 +97,11 @@ bool KT_ViewMan::isRefusedDuringSetup(vec2 point)
     return false;
 }
 
+bool KT_ViewMan::hasMidiLearnPane() const
+{
+    return mRoot && KT_GuiObject::findByName(mRoot, "MidiLearnPane");
+}
+
 void KT_ViewMan::takePointerEvent(vec2& point, int modifiers, int phase)
 {
     mInputPhase = phase;

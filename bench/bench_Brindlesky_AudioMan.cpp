@@ -12,7 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -23,12 +26,42 @@ constexpr int kSeconds = 10;
 constexpr int kHostBlock = 512;
 constexpr int kHostBlocks = kRate * kSeconds / kHostBlock;
 
+// The engine reads and writes its preferences below HOME: a folder of its own for one run, removed with
+// everything in it when the run ends, and the caller's HOME given back.
+class TemporaryHome {
+public:
+    TemporaryHome()
+    {
+        if (const char* home = std::getenv("HOME"))
+            mPrevious = home;
+        char folder[] = "/tmp/brindlesky_bench_XXXXXX";
+        if (mkdtemp(folder)) {
+            mFolder = folder;
+            setenv("HOME", folder, 1);
+        }
+    }
+    ~TemporaryHome()
+    {
+        if (mFolder.empty())
+            return;
+        if (mPrevious)
+            setenv("HOME", mPrevious->c_str(), 1);
+        else
+            unsetenv("HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+private:
+    std::optional<std::string> mPrevious;
+    std::string mFolder;
+};
+
 void BM_Engine_TenSecondsOfNoise(benchmark::State& state)
 {
-    // The engine reads and writes its preferences below HOME: keep them out of the user's.
-    char folder[] = "/tmp/brindlesky_bench_XXXXXX";
-    if (mkdtemp(folder))
-        setenv("HOME", folder, 1);
+    const TemporaryHome home; // outlives the engine, which may write its preferences when it goes
     Brindlesky_registerDefinitions();
     auto engine = std::make_unique<Brindlesky_AudioMan>(fourCC("yVrn"));
     engine->setHostName("bench");

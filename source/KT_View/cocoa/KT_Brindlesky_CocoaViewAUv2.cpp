@@ -16,6 +16,7 @@
 #include "PlatformCursor.h"
 #include "PlatformImage.h"
 #include "PlatformNativeUI.h"
+#include "PlatformX11Clipboard.h"
 #include "PlatformX11Drag.h"
 #include "PlatformRunLoop.h"
 
@@ -261,9 +262,14 @@ bool KT_Brindlesky_CocoaViewAUv2::embed(uint64_t parentWindow, const KT_Rect* bo
         debugPrint("ERROR: the editor could not enter the host's window");
         return false;
     }
-    // Files dragged from other programs arrive through the desktop's drag protocol.
-    if (!mDropBridge && mView->backend() == platform::HostView::Backend::X11 && mView->nativeHandle() != 0)
-        mDropBridge = platform::X11DragBridge::create(mView->nativeHandle(), *mSessionCore);
+    // Files dragged from other programs arrive through the desktop's drag protocol; copy and paste go through
+    // its clipboard.
+    if (mView->backend() == platform::HostView::Backend::X11 && mView->nativeHandle() != 0) {
+        if (!mDropBridge)
+            mDropBridge = platform::X11DragBridge::create(mView->nativeHandle(), *mSessionCore);
+        if (!mClipboardBridge)
+            mClipboardBridge = platform::X11ClipboardBridge::general();
+    }
     initFrame(bounds);
     return true;
 }

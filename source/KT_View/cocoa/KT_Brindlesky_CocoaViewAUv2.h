@@ -28,6 +28,7 @@ class SessionCore;
 namespace platform {
 class DraggingSession;
 class NativeUIPort;
+class X11ClipboardBridge;
 class X11DragBridge;
 }
 class KT_View_Interface;
@@ -198,4 +199,5 @@ private:
     std::unique_ptr<KT_Cocoa::SessionCoreCocoa> mSessionCore;
     std::unique_ptr<platform::DraggingSession> mDraggingSession;
     std::unique_ptr<platform::X11DragBridge> mDropBridge;
+    std::shared_ptr<platform::X11ClipboardBridge> mClipboardBridge;
 };

@@ -235,7 +235,10 @@ void writeToSystemClipboard(
 
 long getChangeCount()
 {
-    return platform::Pasteboard::general().changeCount();
+    // Another program's copy counts as a change once the desktop's clipboard has been read.
+    platform::Pasteboard& board = platform::Pasteboard::general();
+    board.synchronize();
+    return board.changeCount();
 }
 
 } // namespace Clipboard

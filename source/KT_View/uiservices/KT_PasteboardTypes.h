@@ -24,8 +24,8 @@ inline constexpr const char* kTypeSubProduct = "com.y-zo.sub-product";
 inline constexpr const char* kTypeShortModuleType = "com.y-zo.short-module-type";
 inline constexpr const char* kTypeFolderDBPath = "com.y-zo.folder-db-path";
 inline constexpr const char* kTypeShortModuleName = "com.y-zo.short-module-name";
-inline constexpr const char* kTypeXML = "public.xml";
-inline constexpr const char* kTypeJSON = "public.json";
+inline constexpr const char* kTypeXML = "application/xml";
+inline constexpr const char* kTypeJSON = "application/json";
 
 /** The identifier a clipboard type is written as; empty for types without one (files travel as file URLs).
     A packed folder is written as a zip archive. [any] */

@@ -78,11 +78,6 @@ void toggleWheelRaster(KT_ViewMan* vm)
     vm->setPreference("All", "MouseWheel Raster", wheelRasterOn(vm) ? "NO" : "YES", 0, 0, false);
 }
 
-bool hasMidiLearnPane(KT_ViewMan* vm)
-{
-    return vm->getRootControl() && KT_GuiObject::findByName(vm->getRootControl(), "MidiLearnPane");
-}
-
 // What the MIDI and lock items are made of, the same in both menu forms.
 struct LearnScan {
     int learnable = 0;
@@ -160,7 +155,7 @@ void KT_ViewControl::addMIDIandLockMenuItems(int menu, KT_ViewMan* vm, KT_parame
         vm->addMenuItem(menu, kCommandLock, vm->translate(scan.locked ? "Locked" : "Lock").c_str(), nullptr,
             KT_ViewMan::kFlagCheckable | KT_ViewMan::kFlagCopyText | (scan.locked ? KT_ViewMan::kFlagChecked : 0),
             nullptr);
-    if (hasMidiLearnPane(vm) || scan.learnable == 0)
+    if (vm->hasMidiLearnPane() || scan.learnable == 0)
         return;
     if (scan.lockable)
         vm->addMenuItem(menu, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
@@ -186,7 +181,7 @@ void KT_ViewControl::addMIDIandLockMenu(KT_Menu::Menu* menu, KT_ViewMan* vm, KT_
         });
         lock->setChecked(locked);
     }
-    if (hasMidiLearnPane(vm) || scan.learnable == 0)
+    if (vm->hasMidiLearnPane() || scan.learnable == 0)
         return;
     if (scan.lockable)
         menu->addSeparator();

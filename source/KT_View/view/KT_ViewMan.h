@@ -463,6 +463,8 @@ public:
         whole units with halves away from zero. [main] */
     vec2 globalToLocal(vec2 point) const;
     vec2 localToGlobal(vec2 point) const;
+    /** Whether the skin has a "MidiLearnPane" below the root (MIDI learn then happens there, not in menus). */
+    bool hasMidiLearnPane() const;
     void setOrigin(vec2 origin) { mOrigin = origin; }
     /** Mouse-down: refused while input is blocked, another handler runs, over the platform panel or during a
         theme switch; ends an interrupted sequence; a host may take an automatable parameter's click; the

@@ -6,6 +6,7 @@
 #include "KT_DragDrop.h"
 #include "KT_FileTypes.h"
 #include "KT_ViewControl.h"
+#include "KT_View_Interface.h"
 
 namespace {
 
@@ -74,7 +75,11 @@ void KT_ViewMan::dragSessionEnded(KT_DragDrop::Session* session, vec2 endPoint)
     mTracking = false;
     mSelectedControl = nullptr;
     handleMouseMoved(endPoint);
-    (void)session; // the preset lists a dragged preset came from refresh with the drag source's initiator
+    // A drag out of a preset list may have moved or copied its files: the lists of that module reread them.
+    if (!session || !mViewInterface)
+        return;
+    if (KT_Clipboard::Initiator* initiator = session->getClipboard().getInitiator())
+        mViewInterface->refreshModulePresetLists(initiator->getDragLabel().c_str());
 }
 
 KT_DragDrop::Session* KT_ViewMan::beginDragSession(KT_Clipboard::Initiator*, vec2)

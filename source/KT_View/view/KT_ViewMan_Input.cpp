@@ -7,6 +7,7 @@
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
+#include "KT_View_TreeLevel.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -42,6 +43,19 @@ struct PhaseGuard {
     int& phase;
     ~PhaseGuard() { phase = 0; }
 };
+
+// The skin's tree view, when it has one, lists the level of the control an edit-mode click selected.
+void followInTreeView(KT_ViewControl* root, KT_ViewControl* selected)
+{
+    KT_ViewControl* parent = selected->parentControl();
+    if (!root || !parent)
+        return;
+    auto* view = dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(root, "*i*TreeView"));
+    if (auto* tree = dynamic_cast<KT_View_TreeLevel*>(view)) {
+        tree->setOpenLevel(parent);
+        view->invalidate();
+    }
+}
 
 } // namespace
 
@@ -95,6 +109,11 @@ bool KT_ViewMan::isRefusedDuringSetup(vec2 point)
         return true;
     }
     return false;
+}
+
+bool KT_ViewMan::hasMidiLearnPane() const
+{
+    return mRoot && KT_GuiObject::findByName(mRoot, "MidiLearnPane");
 }
 
 void KT_ViewMan::takePointerEvent(vec2& point, int modifiers, int phase)
@@ -196,6 +215,7 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
                 mSelectedControl = mSelectedControl->parentControl();
         } else {
             selectOnly(control);
+            followInTreeView(mRoot, control);
         }
         if ((modifiers & KT_ViewControl::kModOption) && mEditSelection) {
             mCloning = (modifiers & KT_ViewControl::kModCommand) != 0;

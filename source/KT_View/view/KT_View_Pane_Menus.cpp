@@ -48,11 +48,6 @@ int itemId(int index, int command)
     return index * 65536 + command;
 }
 
-bool hasMidiLearnPane(const KT_ViewMan* view)
-{
-    return view->getRootControl() && KT_GuiObject::findByName(view->getRootControl(), "MidiLearnPane");
-}
-
 // The loaded GUI file: a theme's script by its whole path, a plain script by its file name.
 bool isCurrentGuiFile(const KT_ViewMan* view, const KT_ScriptRecord& script)
 {
@@ -78,7 +73,7 @@ void KT_View_Pane::addGuiFileItems()
     for (int i = 0; i < count; ++i)
         mView->addMenuItem(0, itemId(i, kCommandGuiFile), mView->getScript(i)->name.c_str(), nullptr,
             KT_ViewMan::kFlagCheckable | (isCurrentGuiFile(mView, *mView->getScript(i)) ? KT_ViewMan::kFlagChecked : 0), nullptr);
-    if (!hasMidiLearnPane(mView)) {
+    if (!mView->hasMidiLearnPane()) {
         mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
         mView->addMenuItem(0, itemId(kMakeDefault, kCommandGuiFile), "make default", nullptr, 0, nullptr);
     }
@@ -107,7 +102,7 @@ bool KT_View_Pane::showGuiMenu(vec2 point, int modifiers)
         mView->addMenuItem(0, itemId(i, kCommandTool), mSizeTexts[i - 1], nullptr, flags, nullptr);
     }
     // The MIDI-learn overlay keeps the menu to the sizes.
-    if (!hasMidiLearnPane(mView)) {
+    if (!mView->hasMidiLearnPane()) {
         mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
         mView->addMenuItem(0, kCommandAntialiasing, "Text Antialiasing", nullptr,
             KT_ViewMan::kFlagCheckable | (antialiasingOn(mView) ? KT_ViewMan::kFlagChecked : 0), nullptr);

@@ -15,16 +15,17 @@
 
 namespace platform {
 
-/** Type identifiers the editor reads and writes (the platform's uniform type names). */
-inline constexpr const char* kPasteboardTypeString = "public.utf8-plain-text";
-inline constexpr const char* kPasteboardTypeFileURL = "public.file-url";
-inline constexpr const char* kPasteboardTypeFolder = "public.folder";
-inline constexpr const char* kPasteboardTypeMIDIAudio = "public.midi-audio";
-inline constexpr const char* kPasteboardTypeWaveformAudio = "com.microsoft.waveform-audio";
-inline constexpr const char* kPasteboardTypeSVG = "public.svg-image";
-inline constexpr const char* kPasteboardTypeZipArchive = "public.zip-archive";
-inline constexpr const char* kPasteboardTypePromisedFileURL = "com.apple.pasteboard.promised-file-url";
-inline constexpr const char* kPasteboardTypePromisedFileContentType = "com.apple.pasteboard.promised-file-content-type";
+/** Type identifiers the editor reads and writes: the desktop's MIME types, and names of our own for the file
+    promises (no desktop type stands for them). */
+inline constexpr const char* kPasteboardTypeString = "text/plain;charset=utf-8";
+inline constexpr const char* kPasteboardTypeFileURL = "text/uri-list";
+inline constexpr const char* kPasteboardTypeFolder = "inode/directory";
+inline constexpr const char* kPasteboardTypeMIDIAudio = "audio/midi";
+inline constexpr const char* kPasteboardTypeWaveformAudio = "audio/x-wav";
+inline constexpr const char* kPasteboardTypeSVG = "image/svg+xml";
+inline constexpr const char* kPasteboardTypeZipArchive = "application/zip";
+inline constexpr const char* kPasteboardTypePromisedFileURL = "com.y-zo.promised-file-url";
+inline constexpr const char* kPasteboardTypePromisedFileContentType = "com.y-zo.promised-file-content-type";
 inline constexpr const char* kPasteboardTypePasteLocation = "com.apple.pastelocation";
 
 /** Drag operations (NSDragOperation), with the platform's values. */
@@ -116,6 +117,15 @@ public:
     /** Called after every change (clearContents, writeObjects, setString): the desktop bridge takes the
         selection. Unset by default. */
     std::function<void(Pasteboard&)> onChange;
+    /** Brings the content up to date with the desktop's clipboard, when another program changed it since
+        (through onSynchronize; nothing without a desktop bridge). [main] */
+    void synchronize()
+    {
+        if (onSynchronize)
+            onSynchronize(*this);
+    }
+    /** Set by the desktop bridge. Unset by default. */
+    std::function<void(Pasteboard&)> onSynchronize;
 
 private:
     void changed();

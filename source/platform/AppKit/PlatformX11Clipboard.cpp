@@ -1,12 +1,14 @@
 #include "PlatformX11Clipboard.h"
 
 #include "PlatformRunLoop.h"
+#include "PlatformX11Drag.h"
 #include "PlatformX11Support.h"
 
 #include <xcb/xcb.h>
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +128,7 @@ public:
         mUtf8 = x11::atom(c, "UTF8_STRING");
         mTargets = x11::atom(c, "TARGETS");
         mPrivate = x11::atom(c, kX11PasteboardTarget);
+        mUriList = x11::atom(c, kPasteboardTypeFileURL);
         mProperty = x11::atom(c, "KT_CLIPBOARD_TRANSFER");
         // Leave room for the request header; larger payloads would need the incremental protocol.
         mMaxPayload = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
@@ -133,17 +136,21 @@ public:
         mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(c), &X11Bridge::onReadable, this);
         RunLoop::current().addSource(*mSource, RunLoopMode::Common);
         mPasteboard.onChange = [this](Pasteboard&) { pasteboardChanged(); };
+        mPasteboard.onSynchronize = [this](Pasteboard&) { importSelection(mSynchronizeTimeout); };
     }
 
     ~X11Bridge() override
     {
         mPasteboard.onChange = nullptr;
+        mPasteboard.onSynchronize = nullptr;
         mSource.reset();
         xcb_destroy_window(mConn, mWindow);
         xcb_disconnect(mConn);
     }
 
     bool ownsSelection() const override { return mOwned; }
+
+    void setSynchronizeTimeout(double seconds) override { mSynchronizeTimeout = seconds; }
 
     bool importSelection(double timeoutSeconds) override
     {
@@ -153,20 +160,32 @@ public:
         if (owner == XCB_WINDOW_NONE || owner == mWindow)
             return false;
         const double deadline = x11::seconds() + timeoutSeconds;
-        std::optional<std::vector<uint8_t>> data = convert(mPrivate, deadline);
-        if (data) {
-            if (std::optional<std::vector<std::shared_ptr<PasteboardItem>>> items = decodePasteboardItems(*data)) {
-                replaceContents(*items);
-                return true;
-            }
+        // The richest form the owner offers: another editor's items whole, then files, then text. An owner
+        // that does not list its targets is asked for each in turn.
+        std::vector<xcb_atom_t> wanted = { mPrivate, mUriList, mUtf8 };
+        if (std::optional<Transfer> targets = convert(mTargets, deadline); targets && targets->format == 32) {
+            std::vector<xcb_atom_t> offered(targets->bytes.size() / 4);
+            std::memcpy(offered.data(), targets->bytes.data(), offered.size() * 4);
+            std::erase_if(wanted, [&](xcb_atom_t a) { return std::find(offered.begin(), offered.end(), a) == offered.end(); });
         }
-        data = convert(mUtf8, deadline);
-        if (!data)
-            return false;
-        auto item = std::make_shared<PasteboardItem>();
-        item->setString(kPasteboardTypeString, std::string(data->begin(), data->end()));
-        replaceContents({ item });
-        return true;
+        for (xcb_atom_t target : wanted) {
+            std::optional<Transfer> data = convert(target, deadline);
+            if (!data || data->format != 8)
+                continue;
+            if (owner == mImportedOwner && target == mImportedTarget && data->bytes == mImportedBytes
+                && mPasteboard.changeCount() == mImportedCount)
+                return false; // what the pasteboard already holds from that owner
+            std::vector<std::shared_ptr<PasteboardItem>> items = itemsOf(target, data->bytes);
+            if (items.empty())
+                continue;
+            replaceContents(items);
+            mImportedOwner = owner;
+            mImportedTarget = target;
+            mImportedBytes = std::move(data->bytes);
+            mImportedCount = mPasteboard.changeCount();
+            return true;
+        }
+        return false;
     }
 
 private:
@@ -206,9 +225,18 @@ private:
         bool ok = false;
         if (request.selection == mClipboard && mOwned) {
             if (request.target == mTargets) {
-                const xcb_atom_t targets[] = { mTargets, mUtf8, mPrivate };
-                xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 3, targets);
+                std::vector<xcb_atom_t> targets = { mTargets, mUtf8, mPrivate };
+                if (!uriList().empty())
+                    targets.push_back(mUriList);
+                xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                    uint32_t(targets.size()), targets.data());
                 ok = true;
+            } else if (request.target == mUriList) {
+                const std::string list = uriList();
+                ok = !list.empty() && list.size() <= mMaxPayload;
+                if (ok)
+                    xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, mUriList, 8,
+                        uint32_t(list.size()), list.data());
             } else if (request.target == mUtf8) {
                 const std::optional<std::string> text = mPasteboard.stringForType(kPasteboardTypeString);
                 ok = text && text->size() <= mMaxPayload;
@@ -233,7 +261,12 @@ private:
         xcb_send_event(mConn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     }
 
-    std::optional<std::vector<uint8_t>> convert(xcb_atom_t target, double deadline)
+    struct Transfer {
+        uint8_t format = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    std::optional<Transfer> convert(xcb_atom_t target, double deadline)
     {
         mNotified = false;
         xcb_convert_selection(mConn, mWindow, mClipboard, target, mProperty, XCB_CURRENT_TIME);
@@ -252,13 +285,37 @@ private:
             mConn, xcb_get_property(mConn, 1, mWindow, mProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(mMaxPayload / 4 + 1)), nullptr);
         if (!r)
             return std::nullopt;
-        std::optional<std::vector<uint8_t>> out;
-        if (r->format == 8 && r->bytes_after == 0) {
+        std::optional<Transfer> out;
+        // Larger transfers (the incremental protocol) are not read.
+        if ((r->format == 8 || r->format == 32) && r->bytes_after == 0) {
             const auto* p = static_cast<const uint8_t*>(xcb_get_property_value(r));
-            out.emplace(p, p + xcb_get_property_value_length(r));
+            const int length = xcb_get_property_value_length(r);
+            out.emplace(Transfer { r->format, std::vector<uint8_t>(p, p + length) });
         }
         std::free(r);
         return out;
+    }
+
+    /** The pasteboard items another owner's bytes of the target stand for; none when they hold nothing usable. */
+    std::vector<std::shared_ptr<PasteboardItem>> itemsOf(xcb_atom_t target, const std::vector<uint8_t>& bytes) const
+    {
+        if (target == mPrivate)
+            return decodePasteboardItems(bytes).value_or(std::vector<std::shared_ptr<PasteboardItem>>());
+        if (target == mUriList)
+            return fileItemsFromUriList(std::string(bytes.begin(), bytes.end()));
+        auto item = std::make_shared<PasteboardItem>();
+        item->setString(kPasteboardTypeString, std::string(bytes.begin(), bytes.end()));
+        return { item };
+    }
+
+    /** The file URLs of the pasteboard's items, one a line, as other programs paste files; empty without one. */
+    std::string uriList() const
+    {
+        std::string list;
+        for (const std::shared_ptr<PasteboardItem>& item : mPasteboard.pasteboardItems())
+            if (std::optional<std::string> url = item->stringForType(kPasteboardTypeFileURL))
+                list += *url + "\r\n";
+        return list;
     }
 
     void replaceContents(const std::vector<std::shared_ptr<PasteboardItem>>& items)
@@ -282,13 +339,19 @@ private:
     xcb_connection_t* mConn;
     Pasteboard& mPasteboard;
     xcb_window_t mWindow = 0;
-    xcb_atom_t mClipboard = 0, mUtf8 = 0, mTargets = 0, mPrivate = 0, mProperty = 0;
+    xcb_atom_t mClipboard = 0, mUtf8 = 0, mTargets = 0, mPrivate = 0, mUriList = 0, mProperty = 0;
     size_t mMaxPayload = 0;
     std::unique_ptr<RunLoopSource> mSource;
     bool mOwned = false;
     bool mImporting = false;
     bool mNotified = false;
     xcb_atom_t mNotifiedProperty = XCB_ATOM_NONE;
+    double mSynchronizeTimeout = 1.0;
+    // What the last import read, so that asking again while nobody copied changes nothing.
+    xcb_window_t mImportedOwner = XCB_WINDOW_NONE;
+    xcb_atom_t mImportedTarget = XCB_ATOM_NONE;
+    std::vector<uint8_t> mImportedBytes;
+    long mImportedCount = -1;
 };
 
 } // namespace
@@ -299,6 +362,16 @@ std::unique_ptr<X11ClipboardBridge> X11ClipboardBridge::create(Pasteboard& paste
     if (c == nullptr)
         return nullptr;
     return std::make_unique<X11Bridge>(c, pasteboard);
+}
+
+std::shared_ptr<X11ClipboardBridge> X11ClipboardBridge::general(const char* display)
+{
+    static std::weak_ptr<X11ClipboardBridge> shared;
+    if (std::shared_ptr<X11ClipboardBridge> bridge = shared.lock())
+        return bridge;
+    std::shared_ptr<X11ClipboardBridge> bridge = create(Pasteboard::general(), display);
+    shared = bridge;
+    return bridge;
 }
 
 } // namespace platform

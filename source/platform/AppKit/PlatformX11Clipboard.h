@@ -1,10 +1,11 @@
 #pragma once
 // The general pasteboard on the desktop's CLIPBOARD selection: while the
 // pasteboard holds what the editor copied, the bridge owns CLIPBOARD and
-// answers other X clients with UTF8_STRING (the plain text) and a private
-// type carrying every item and type (another editor process reads it back
-// whole); when another client owns CLIPBOARD, importSelection reads its text
-// (or our private type) into the pasteboard. Events arrive through a run-loop
+// answers other X clients with UTF8_STRING (the plain text), text/uri-list
+// (the copied files) and a private type carrying every item and type (another
+// editor process reads it back whole); when another client owns CLIPBOARD,
+// importSelection (and the pasteboard's synchronize) reads our private type,
+// its files or its text into the pasteboard. Events arrive through a run-loop
 // source of the creating thread's loop. Main thread only.
 
 #include "PlatformPasteboard.h"
@@ -32,12 +33,18 @@ public:
     /** Connects to the display (null: $DISPLAY) and follows the pasteboard's changes (it takes the
         pasteboard's onChange). [main] Null without a display. */
     static std::unique_ptr<X11ClipboardBridge> create(Pasteboard& pasteboard, const char* display = nullptr);
+    /** The general pasteboard's bridge, shared by every editor of the process while one holds it. [main] Null
+        without a display. */
+    static std::shared_ptr<X11ClipboardBridge> general(const char* display = nullptr);
     virtual ~X11ClipboardBridge() = default;
     /** Whether this process owns CLIPBOARD. */
     virtual bool ownsSelection() const = 0;
-    /** Reads another owner's CLIPBOARD into the pasteboard (our private type when offered, else UTF8_STRING),
-        waiting up to the timeout; false when nobody else owns it or it gives nothing readable. [main] */
+    /** Reads another owner's CLIPBOARD into the pasteboard (our private type when offered, else its files, one
+        item each, else its text), waiting up to the timeout; false when nobody else owns it, it gives nothing
+        readable, or it still holds what the last import read. [main] */
     virtual bool importSelection(double timeoutSeconds) = 0;
+    /** How long the pasteboard's synchronize waits for another owner (1 second at first). */
+    virtual void setSynchronizeTimeout(double seconds) = 0;
 };
 
 } // namespace platform

@@ -25,10 +25,23 @@ std::vector<std::string> pathsFromUriList(const std::string& text)
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        if (std::optional<std::string> path = URL(line).path(); path && !path->empty())
+        // A path with an escaped NUL names no file anyone can open.
+        if (std::optional<std::string> path = URL(line).path();
+            path && !path->empty() && path->find('\0') == std::string::npos)
             paths.push_back(*path);
     }
     return paths;
+}
+
+std::vector<std::shared_ptr<PasteboardItem>> fileItemsFromUriList(const std::string& text)
+{
+    std::vector<std::shared_ptr<PasteboardItem>> items;
+    for (const std::string& path : pathsFromUriList(text)) {
+        auto item = std::make_shared<PasteboardItem>();
+        item->setString(kPasteboardTypeFileURL, URL::fileURLWithPath(path).absoluteString());
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 namespace {
@@ -173,13 +186,7 @@ private:
         const xcb_timestamp_t time = l[3];
         if (!mFetched) {
             mFetched = true;
-            std::vector<std::shared_ptr<PasteboardItem>> items;
-            for (const std::string& path : pathsFromUriList(fetchUriList(time))) {
-                auto item = std::make_shared<PasteboardItem>();
-                item->setString(kPasteboardTypeFileURL, URL::fileURLWithPath(path).absoluteString());
-                items.push_back(item);
-            }
-            mSession = DraggingSession::beginForeign(items, maskFor(l[4]));
+            mSession = DraggingSession::beginForeign(fileItemsFromUriList(fetchUriList(time)), maskFor(l[4]));
         }
         uint32_t operation = kDragOperationNone;
         if (mSession) {

@@ -18,6 +18,8 @@ namespace platform {
 
 /** The file paths of a "text/uri-list" (comments and other URLs skipped, escapes removed). [any] */
 std::vector<std::string> pathsFromUriList(const std::string& text);
+/** One pasteboard item with a file URL per file of a "text/uri-list", in list order. [any] */
+std::vector<std::shared_ptr<PasteboardItem>> fileItemsFromUriList(const std::string& text);
 
 class X11DragBridge {
 public:

@@ -5,6 +5,7 @@
 #include "PlatformPasteboard.h"
 #include "PlatformURL.h"
 #include "PlatformX11Clipboard.h"
+#include "PlatformX11Drag.h"
 #include "KT_PasteboardTypes.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,28 @@ TEST(PasteboardBridge, ForeignItemsBecomeOneEntryPerRepresentation)
     const KT_Clipboard::Clipboard back = readBack({ midi, data });
     ASSERT_EQ(back.getItems().size(), 1u);
     EXPECT_EQ(back.getItems()[0].getData(KT_Clipboard::kWav_Audio), (KT_Clipboard::Bytes { 'R', 'I', 'F', 'F' }));
+}
+
+TEST(PasteboardBridge, AUriListOfSeveralFilesReadsAsOneItemPerFile)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_bridge_several files";
+    std::filesystem::create_directories(dir / "Bank");
+    const std::string base = "file://" + platform::percentEscapePath(dir.string());
+    const KT_Clipboard::Clipboard back = readBack(platform::fileItemsFromUriList(
+        base + "/Bank\r\nhttps://example.org/x.z2i\r\n" + base + "/notes.txt\r\n" + base + "/more%20notes.txt\r\n"));
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(back.getItems().size(), 3u);
+    const std::pair<const char*, KT_Clipboard::Type> expected[] = {
+        { "Bank", KT_Clipboard::kFolder }, { "notes.txt", KT_Clipboard::kFile }, { "more notes.txt", KT_Clipboard::kFile } };
+    for (size_t i = 0; i < 3; ++i) {
+        const KT_Clipboard::Item& item = back.getItems()[i];
+        EXPECT_EQ(kindsAndTypes(item), (std::vector<std::pair<int, int>> { { KT_Clipboard::kFileKind, expected[i].second } }))
+            << i;
+        std::string path = item.getPath(expected[i].second).value_or(KT_Clipboard::Path()).string();
+        if (path.size() > 1 && path.back() == '/')
+            path.pop_back(); // a folder's URL ends in a slash
+        EXPECT_EQ(path, (dir / expected[i].first).string()) << i;
+    }
 }
 
 TEST(PasteboardBridge, PromisesAreDeclaredAndAFolderDatabaseComesBackAsAPromisedFolder)

@@ -25,6 +25,8 @@ TEST(PasteboardTypes, EveryWrittenTypeReadsBackAsItselfButPackedFolders)
         EXPECT_EQ(*back, type == KT_Clipboard::kFolderPacked ? KT_Clipboard::kZIPArchive : type) << t;
     }
     EXPECT_EQ(identifiers.size(), 16u);
+    for (const char* promise : { platform::kPasteboardTypePromisedFileURL, platform::kPasteboardTypePromisedFileContentType })
+        EXPECT_TRUE(identifiers.insert(promise).second) << "a promise type shares an identifier: " << promise;
     for (Type none : { KT_Clipboard::kNone, KT_Clipboard::kFile, KT_Clipboard::kZIPArchive, KT_Clipboard::kZ2IPreset,
                        KT_Clipboard::kTune, KT_Clipboard::kPrivate })
         EXPECT_TRUE(pasteboardTypeFor(none).empty()) << none;

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include "KT_Clipboard.h"
 #include "KT_DragDrop.h"
 #include "KT_ViewMan.h"
 
@@ -38,11 +39,39 @@ private:
     std::string mName;
 };
 
+/** Records which modules' preset lists it is asked to reread. */
+class RefreshingInterface : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    void refreshModulePresetLists(const char* name) override { refreshed.emplace_back(name); }
+    std::vector<std::string> refreshed;
+};
+
+/** The source of a drag out of a module's preset list. */
+class ListInitiator : public KT_Clipboard::Initiator {
+public:
+    explicit ListInitiator(std::string module)
+        : mModule(std::move(module))
+    {
+    }
+    void writeItems(KT_Clipboard::Clipboard*) override {}
+    int getAllowedOperations() override { return 6; }
+    std::string getDragLabel() override { return mModule; }
+
+private:
+    std::string mModule;
+};
+
 class DropRouting : public ViewFixture {
 protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
+        viewMan.reset();
+        auto refreshing = std::make_unique<RefreshingInterface>(engine.get());
+        recorder = refreshing.get();
+        viewInterface = std::move(refreshing);
+        viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
         root = make({ 0, 0, 300, 100 });
         for (auto [name, x] : { std::pair { "a", 0.0f }, std::pair { "b", 100.0f } }) {
             auto* t = new DropTarget(viewMan.get(), KT_Rect { x, 0, 50, 50 }, log, name);
@@ -58,6 +87,7 @@ protected:
     }
 
     TestControl* root = nullptr;
+    RefreshingInterface* recorder = nullptr;
     std::vector<std::string> log;
     KT_DragDrop::Session session;
 };
@@ -100,4 +130,20 @@ TEST_F(DropRouting, LeavingOrEndingADragEndsTracking)
     EXPECT_EQ(viewMan->getSelectedControl(), nullptr);
     ASSERT_NE(viewMan->getHoveredControl(), nullptr);
     EXPECT_EQ(viewMan->getHoveredControl()->getPosition()->x, 100);
+}
+
+TEST_F(DropRouting, AnEndedDragOutRefreshesTheListsOfTheDraggedModule)
+{
+    // A drag that did not start in a preset list (no initiator) refreshes nothing.
+    viewMan->dragSessionEnded(&session, vec2 { 250, 80 });
+    EXPECT_TRUE(recorder->refreshed.empty());
+
+    // A drag out of a preset list: the lists of its module reread their presets, once.
+    ListInitiator initiator("Delay");
+    session.getClipboard().setInitiator(&initiator);
+    viewMan->dragSessionEnded(&session, vec2 { 250, 80 });
+    EXPECT_EQ(recorder->refreshed, (std::vector<std::string> { "Delay" }));
+    // The end still repairs the hover and tracking first.
+    EXPECT_FALSE(viewMan->isTracking());
+    EXPECT_EQ(viewMan->getSelectedControl(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
+#include "KT_View_TreeLevel.h"
 #include "KT_View_PresetSelector.h"
 
 #include <string>
@@ -33,6 +34,21 @@ public:
     std::vector<int> keys;
     bool takesKeys = false;
     int inspected = 0;
+};
+
+/** A tree view that records the levels it is told to open and its redraws. */
+class TreeLevelView : public TestControl, public KT_View_TreeLevel {
+public:
+    using TestControl::TestControl;
+    void setOpenLevel(KT_ViewControl* level) override { opened.push_back(level); }
+    KT_ViewControl* getOpenLevel() const override { return opened.empty() ? nullptr : opened.back(); }
+    void invalidate() override
+    {
+        ++redraws;
+        TestControl::invalidate();
+    }
+    std::vector<KT_ViewControl*> opened;
+    int redraws = 0;
 };
 
 class Selector : public KT_View_PresetSelector {
@@ -162,6 +178,56 @@ TEST_F(PointerAndKeys, EditModeClicksSelectToggleAndDragSelect)
     EXPECT_EQ(c->events.size(), before);
     EXPECT_TRUE(selected(c));
     EXPECT_FALSE(selected(b));
+}
+
+TEST_F(PointerAndKeys, EditModeSelectionOpensTheParentsLevelInTheTreeView)
+{
+    Recorder* group = add({ 0, 0, 200, 200 });
+    Recorder* child = add({ 10, 10, 40, 40 }, group);
+    Recorder* other = add({ 300, 300, 40, 40 });
+    auto* tree = new TreeLevelView(viewMan.get(), { 250, 0, 100, 100 });
+    root->addControl(tree, -1, false);
+    tree->setVisible(true, -1, false);
+    for (KT_ViewControl* x : std::vector<KT_ViewControl*> { root, group, child, other, tree })
+        x->setEditState(KT_ViewControl::kEditMode);
+    auto click = [&](vec2 p, int modifiers = 0) {
+        down(p, modifiers);
+        up(p);
+    };
+
+    // The skin has no tree view under that name yet: a click selects and nothing else is asked of it.
+    click({ 20, 20 });
+    EXPECT_EQ(viewMan->getEditSelection(), child);
+    EXPECT_TRUE(tree->opened.empty());
+
+    tree->setName("*i*TreeView");
+    struct Case {
+        const char* what;
+        vec2 point;
+        int modifiers;
+        std::vector<KT_ViewControl*> opened; // after the click
+    };
+    const Case cases[] = {
+        { "a click on the selected control keeps the level", { 20, 20 }, 0, {} },
+        { "selecting a top control opens the root's level", { 310, 310 }, 0, { root } },
+        { "selecting a child opens its parent's level", { 20, 20 }, 0, { root, group } },
+        { "a Shift-click toggles without following", { 310, 310 }, KT_ViewControl::kModShift, { root, group } },
+        { "Control skips the editor", { 120, 120 }, KT_ViewControl::kModControl, { root, group } },
+    };
+    for (const Case& c : cases) {
+        const int redraws = tree->redraws;
+        const size_t before = tree->opened.size();
+        click(c.point, c.modifiers);
+        EXPECT_EQ(tree->opened, c.opened) << c.what;
+        if (tree->opened.size() > before) {
+            EXPECT_GT(tree->redraws, redraws) << c.what << ": the tree view redraws its new level";
+        }
+    }
+
+    // The root itself has no parent: clicking the empty root opens nothing.
+    viewMan->selectControl(nullptr, true);
+    click({ 220, 380 });
+    EXPECT_EQ(tree->opened.size(), 2u);
 }
 
 TEST_F(PointerAndKeys, OptionDragMovesACopyAndLeavesTheOriginal)

@@ -240,7 +240,27 @@ TEST(PasteboardPrivateType, RoundTripAndDamagedBytes)
 
 TEST(UriList, FilePathsOnly)
 {
-    EXPECT_EQ(pathsFromUriList("# comment\r\nfile:///a%20b/c.wav\r\nhttps://x.org/y\r\n\r\nfile:///d\nfile:///bad%zz\r\n"),
-        (std::vector<std::string> { "/a b/c.wav", "/d" }));
-    EXPECT_TRUE(pathsFromUriList("").empty());
+    struct Case {
+        const char* list;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        { "# comment\r\nfile:///a%20b/c.wav\r\nhttps://x.org/y\r\n\r\nfile:///d\nfile:///bad%zz\r\n", { "/a b/c.wav", "/d" } },
+        { "", {} },
+        { "file://localhost/x/y.mid\r\nfile://other-host/x/y.mid", { "/x/y.mid" } },
+        { "file:///cut%2\r\nfile:///nul%00name\r\nfile:///%E2%82%AC.z2i", { "/\xE2\x82\xAC.z2i" } },
+        { "file:\r\nfile://\r\nfile:///\r\nFILE:///upper", { "/" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pathsFromUriList(c.list), c.paths) << c.list;
+}
+
+TEST(UriList, SeveralFilesBecomeOneItemEach)
+{
+    const auto items = fileItemsFromUriList("file:///presets/A.z2i\r\nhttps://x.org/y\r\nfile:///presets/B%20c.z2i\r\n");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->types(), (std::vector<std::string> { kPasteboardTypeFileURL }));
+    EXPECT_EQ(items[0]->stringForType(kPasteboardTypeFileURL), "file:///presets/A.z2i");
+    EXPECT_EQ(items[1]->stringForType(kPasteboardTypeFileURL), "file:///presets/B%20c.z2i");
+    EXPECT_TRUE(fileItemsFromUriList("# nothing\r\n").empty());
 }

@@ -320,18 +320,26 @@ TEST(PlatformRunLoopThreads, DescriptorTellsAHostLoopWhenToRun)
     loop.runUntilIdle();
     EXPECT_FALSE(readable(fd, 0)) << "nothing due, nothing changed";
 
-    // A timer coming due makes it readable; the pass that runs it quiets it again.
+    // A timer far away: adding it wakes the driver, and once that is drained nothing is due.
+    constexpr double kHour = 3600.0;
     std::atomic<int> fires{0};
-    RunLoopTimer timer(RunLoop::now() + 0.02, 10.0, countAtomic, &fires);
-    loop.addTimer(timer, RunLoopMode::Common);
+    RunLoopTimer timer(RunLoop::now() + kHour, kHour, countAtomic, &fires);
+    loop.addTimer(timer, RunLoopMode::Default);
     EXPECT_TRUE(readable(fd, 0)) << "an added timer wakes the driver";
     loop.runUntilIdle();
     EXPECT_EQ(fires, 0);
-    EXPECT_FALSE(readable(fd, 0));
+    EXPECT_FALSE(readable(fd, 0)) << "the timer is an hour away";
+
+    // A timer coming due makes it readable by itself. A pass in a mode the timer is not in drains the
+    // wake-up of the move without running the timer, however late this thread gets to it; so what makes
+    // the descriptor readable next can only be the timer coming due.
+    timer.setNextFire(RunLoop::now() + 0.02);
+    loop.runUntilIdle(RunLoopMode::EventTracking);
+    EXPECT_EQ(fires, 0);
     EXPECT_TRUE(readable(fd, 20000));
     loop.runUntilIdle();
     EXPECT_EQ(fires, 1);
-    EXPECT_FALSE(readable(fd, 0)) << "the next fire is ten seconds away";
+    EXPECT_FALSE(readable(fd, 0)) << "the next fire is an hour away";
 
     // A ready source makes it readable too.
     int fds[2];

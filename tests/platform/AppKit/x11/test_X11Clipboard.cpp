@@ -10,11 +10,16 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 using platform::x11::atom;
@@ -49,68 +54,41 @@ struct OtherClient {
     }
 };
 
-class X11Clipboard : public ::testing::Test {
-protected:
-    void SetUp() override
+/** The other program as CLIPBOARD's owner: it answers on a thread of its own, with the texts it holds per
+    target (and the list of them for TARGETS when it lists its targets); other targets are refused. */
+class OwningClient {
+public:
+    OwningClient(OtherClient& other, bool listsTargets)
+        : mOther(other)
+        , mListsTargets(listsTargets)
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
-        if (!other.open())
-            GTEST_SKIP() << "no X server reachable";
-        bridge = X11ClipboardBridge::create(board);
-        ASSERT_TRUE(bridge);
     }
-    Pasteboard board { "editor" };
-    std::unique_ptr<X11ClipboardBridge> bridge;
-    OtherClient other;
-};
-
-} // namespace
-
-TEST_F(X11Clipboard, ATextCopiedInTheEditorIsPastedByAnotherClient)
-{
-    board.clearContents();
-    board.setString("copied h\xC3\xA9re", kPasteboardTypeString);
-    ASSERT_TRUE(bridge->ownsSelection());
-
-    xcb_convert_selection(other.c, other.window, other.clipboard, other.utf8, other.property, XCB_CURRENT_TIME);
-    xcb_flush(other.c);
-    xcb_selection_notify_event_t notify {};
-    bool got = false;
-    const double deadline = RunLoop::now() + 10;
-    while (!got && RunLoop::now() < deadline) {
-        RunLoop::current().runFor(0.01, RunLoopMode::Default); // the editor answers
-        while (xcb_generic_event_t* e = xcb_poll_for_event(other.c)) {
-            if ((e->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
-                notify = *reinterpret_cast<xcb_selection_notify_event_t*>(e);
-                got = true;
-            }
-            std::free(e);
-        }
+    ~OwningClient() { stop(); }
+    /** Sets the text of a target (before start, or while the thread waits between requests). */
+    void offer(const char* target, std::string text)
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mOffers[atom(mOther.c, target)] = std::move(text);
     }
-    ASSERT_TRUE(got);
-    ASSERT_EQ(notify.property, other.property);
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        other.c, xcb_get_property(other.c, 1, other.window, other.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->type, other.utf8);
-    EXPECT_EQ(std::string(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r))),
-        "copied h\xC3\xA9re");
-    std::free(r);
-}
+    void start()
+    {
+        xcb_set_selection_owner(mOther.c, mOther.window, mOther.clipboard, XCB_CURRENT_TIME);
+        xcb_flush(mOther.c);
+        mThread = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        mDone = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
 
-TEST_F(X11Clipboard, TheEditorReadsAnotherOwnersTextAndLosesOwnership)
-{
-    board.setString("ours", kPasteboardTypeString);
-    ASSERT_TRUE(bridge->ownsSelection());
-    xcb_set_selection_owner(other.c, other.window, other.clipboard, XCB_CURRENT_TIME);
-    xcb_flush(other.c);
-
-    // The other program answers on its own thread while the editor waits.
-    std::atomic<bool> done { false };
-    std::thread owner([&] {
-        while (!done) {
-            xcb_generic_event_t* e = xcb_poll_for_event(other.c);
+private:
+    void run()
+    {
+        const xcb_atom_t targets = atom(mOther.c, "TARGETS");
+        while (!mDone) {
+            xcb_generic_event_t* e = xcb_poll_for_event(mOther.c);
             if (!e) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
@@ -124,29 +102,177 @@ TEST_F(X11Clipboard, TheEditorReadsAnotherOwnersTextAndLosesOwnership)
                 n.target = req->target;
                 n.time = req->time;
                 n.property = XCB_ATOM_NONE;
-                if (req->target == other.utf8) {
-                    const char text[] = "from elsewhere";
-                    xcb_change_property(other.c, XCB_PROP_MODE_REPLACE, req->requestor, req->property, other.utf8, 8,
-                        sizeof text - 1, text);
+                std::lock_guard<std::mutex> lock(mLock);
+                if (req->target == targets && mListsTargets) {
+                    std::vector<xcb_atom_t> list = { targets };
+                    for (const auto& offer : mOffers)
+                        list.push_back(offer.first);
+                    xcb_change_property(mOther.c, XCB_PROP_MODE_REPLACE, req->requestor, req->property, XCB_ATOM_ATOM,
+                        32, uint32_t(list.size()), list.data());
+                    n.property = req->property;
+                } else if (auto offer = mOffers.find(req->target); offer != mOffers.end()) {
+                    xcb_change_property(mOther.c, XCB_PROP_MODE_REPLACE, req->requestor, req->property, req->target, 8,
+                        uint32_t(offer->second.size()), offer->second.data());
                     n.property = req->property;
                 }
-                xcb_send_event(other.c, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-                xcb_flush(other.c);
+                xcb_send_event(mOther.c, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+                xcb_flush(mOther.c);
             }
             std::free(e);
         }
-    });
-    const double deadline = RunLoop::now() + 10;
-    while (bridge->ownsSelection() && RunLoop::now() < deadline)
-        RunLoop::current().runFor(0.01, RunLoopMode::Default);
+    }
+
+    OtherClient& mOther;
+    bool mListsTargets;
+    std::mutex mLock;
+    std::map<xcb_atom_t, std::string> mOffers;
+    std::atomic<bool> mDone { false };
+    std::thread mThread;
+};
+
+class X11Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
+        if (!other.open())
+            GTEST_SKIP() << "no X server reachable";
+        bridge = X11ClipboardBridge::create(board);
+        ASSERT_TRUE(bridge);
+    }
+    /** The other program pastes the target from the editor, whose loop answers meanwhile: the property's
+        type and bytes, or none when the editor refused. */
+    std::optional<std::pair<xcb_atom_t, std::string>> pasteInOther(xcb_atom_t target)
+    {
+        xcb_convert_selection(other.c, other.window, other.clipboard, target, other.property, XCB_CURRENT_TIME);
+        xcb_flush(other.c);
+        xcb_selection_notify_event_t notify {};
+        bool got = false;
+        const double deadline = RunLoop::now() + 10;
+        while (!got && RunLoop::now() < deadline) {
+            RunLoop::current().runFor(0.01, RunLoopMode::Default);
+            while (xcb_generic_event_t* e = xcb_poll_for_event(other.c)) {
+                if ((e->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
+                    notify = *reinterpret_cast<xcb_selection_notify_event_t*>(e);
+                    got = true;
+                }
+                std::free(e);
+            }
+        }
+        if (!got || notify.property != other.property)
+            return std::nullopt;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            other.c, xcb_get_property(other.c, 1, other.window, other.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        if (!r)
+            return std::nullopt;
+        std::pair<xcb_atom_t, std::string> out { r->type,
+            std::string(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r))) };
+        std::free(r);
+        return out;
+    }
+    void waitForSelectionLoss()
+    {
+        const double deadline = RunLoop::now() + 10;
+        while (bridge->ownsSelection() && RunLoop::now() < deadline)
+            RunLoop::current().runFor(0.01, RunLoopMode::Default);
+    }
+
+    Pasteboard board { "editor" };
+    std::unique_ptr<X11ClipboardBridge> bridge;
+    OtherClient other;
+};
+
+} // namespace
+
+TEST_F(X11Clipboard, ATextCopiedInTheEditorIsPastedByAnotherClient)
+{
+    board.clearContents();
+    board.setString("copied h\xC3\xA9re", kPasteboardTypeString);
+    ASSERT_TRUE(bridge->ownsSelection());
+    const auto pasted = pasteInOther(other.utf8);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->first, other.utf8);
+    EXPECT_EQ(pasted->second, "copied h\xC3\xA9re");
+    EXPECT_FALSE(pasteInOther(atom(other.c, kPasteboardTypeFileURL))) << "no files copied, no uri-list";
+}
+
+TEST_F(X11Clipboard, FilesCopiedInTheEditorArePastedByAnotherClientAsAUriList)
+{
+    std::vector<std::shared_ptr<PasteboardItem>> items;
+    for (const char* url : { "file:///presets/A.z2i", "file:///presets/B%20c.z2i" }) {
+        items.push_back(std::make_shared<PasteboardItem>());
+        items.back()->setString(kPasteboardTypeFileURL, url);
+    }
+    board.clearContents();
+    board.writeObjects(items);
+    ASSERT_TRUE(bridge->ownsSelection());
+
+    const xcb_atom_t uriList = atom(other.c, kPasteboardTypeFileURL);
+    const auto targets = pasteInOther(atom(other.c, "TARGETS"));
+    ASSERT_TRUE(targets);
+    std::vector<xcb_atom_t> offered(targets->second.size() / 4);
+    std::memcpy(offered.data(), targets->second.data(), offered.size() * 4);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), uriList), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), other.utf8), offered.end());
+
+    const auto pasted = pasteInOther(uriList);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->first, uriList);
+    EXPECT_EQ(pasted->second, "file:///presets/A.z2i\r\nfile:///presets/B%20c.z2i\r\n");
+}
+
+TEST_F(X11Clipboard, TheEditorReadsAnotherOwnersTextAndLosesOwnership)
+{
+    board.setString("ours", kPasteboardTypeString);
+    ASSERT_TRUE(bridge->ownsSelection());
+    // An owner that does not list its targets: each form is asked for in turn.
+    OwningClient owner(other, false);
+    owner.offer("UTF8_STRING", "from elsewhere");
+    owner.start();
+    waitForSelectionLoss();
     EXPECT_FALSE(bridge->ownsSelection()) << "the selection clear reached the editor";
     const long before = board.changeCount();
     EXPECT_TRUE(bridge->importSelection(10));
-    done = true;
-    owner.join();
+    owner.stop();
     EXPECT_EQ(board.stringForType(kPasteboardTypeString), "from elsewhere");
     EXPECT_EQ(board.changeCount(), before + 1);
     EXPECT_FALSE(bridge->ownsSelection()) << "an import does not take the selection back";
+}
+
+TEST_F(X11Clipboard, AnotherOwnersFilesArriveAsOneItemEachAndAreReadOnce)
+{
+    board.setString("ours", kPasteboardTypeString);
+    OwningClient owner(other, true);
+    // A file manager's copy: the files as a uri-list (one remote, one with a bad escape) and as text.
+    owner.offer("UTF8_STRING", "/tmp/a.wav\n/tmp/b c.z2i");
+    owner.offer(kPasteboardTypeFileURL,
+        "# copied\r\nfile:///tmp/a.wav\r\nfile://elsewhere/tmp/x.wav\r\nfile:///tmp/b%20c.z2i\r\nfile:///tmp/%zz\r\n");
+    owner.start();
+    waitForSelectionLoss();
+
+    board.synchronize();
+    ASSERT_EQ(board.pasteboardItems().size(), 2u);
+    std::vector<std::string> urls;
+    for (const std::shared_ptr<PasteboardItem>& item : board.pasteboardItems()) {
+        EXPECT_EQ(item->types(), (std::vector<std::string> { kPasteboardTypeFileURL }));
+        urls.push_back(item->stringForType(kPasteboardTypeFileURL).value_or(""));
+    }
+    EXPECT_EQ(urls, (std::vector<std::string> { "file:///tmp/a.wav", "file:///tmp/b%20c.z2i" }));
+
+    // Nothing was copied since: asking again leaves the pasteboard and its count alone.
+    const long read = board.changeCount();
+    board.synchronize();
+    EXPECT_FALSE(bridge->importSelection(10));
+    EXPECT_EQ(board.changeCount(), read);
+
+    // The owner's content changes (another copy in the same program): read anew.
+    owner.offer(kPasteboardTypeFileURL, "file:///tmp/d.mid\r\n");
+    board.synchronize();
+    owner.stop();
+    EXPECT_EQ(board.changeCount(), read + 1);
+    ASSERT_EQ(board.pasteboardItems().size(), 1u);
+    EXPECT_EQ(board.pasteboardItems()[0]->stringForType(kPasteboardTypeFileURL), "file:///tmp/d.mid");
 }
 
 TEST_F(X11Clipboard, ASecondEditorReadsThePrivateTypeWhole)

@@ -68,6 +68,7 @@
 #include "KtPaneSample.h"
 #include "KtButtonGroup.h"
 #include "KtDisplayGroup.h"
+#include "KtDialogSample.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
@@ -247,7 +248,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|dialogs] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -284,7 +285,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
-                || std::string(value) == "genericeq"))
+                || std::string(value) == "genericeq" || std::string(value) == "dialogs"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -292,6 +293,16 @@ int main(int argc, char** argv)
             sizeGiven = true;
         else
             return usage();
+    }
+    if (group == "dialogs") {
+        KtDialogSample::SampleHost host;
+        KtDialogSample::build(host);
+        KT_CG_Context context(KtDialogSample::kWidth, KtDialogSample::kHeight);
+        KtDialogSample::draw(host, context);
+        const bool drawn = host.shown && writePng(out.c_str(), context);
+        if (drawn)
+            std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return drawn ? 0 : 1;
     }
     if (group == "curve" || group == "curvemodes") {
         const bool modes = group == "curvemodes";

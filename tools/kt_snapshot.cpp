@@ -71,6 +71,7 @@
 #include "KtPaneSample.h"
 #include "KtButtonGroup.h"
 #include "KtDisplayGroup.h"
+#include "KtDialogSample.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
 #include "KtSnapshotGroups.h"
@@ -253,7 +254,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -290,7 +291,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
-                || std::string(value) == "genericeq" || std::string(value) == "lit"))
+                || std::string(value) == "genericeq" || std::string(value) == "lit"
+                || std::string(value) == "dialogs"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -298,6 +300,16 @@ int main(int argc, char** argv)
             sizeGiven = true;
         else
             return usage();
+    }
+    if (group == "dialogs") {
+        KtDialogSample::SampleHost host;
+        KtDialogSample::build(host);
+        KT_CG_Context context(KtDialogSample::kWidth, KtDialogSample::kHeight);
+        KtDialogSample::draw(host, context);
+        const bool drawn = host.shown && writePng(out.c_str(), context);
+        if (drawn)
+            std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return drawn ? 0 : 1;
     }
     if (group == "curve" || group == "curvemodes") {
         const bool modes = group == "curvemodes";

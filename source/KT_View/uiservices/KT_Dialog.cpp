@@ -1,7 +1,12 @@
 #include "KT_Dialog.h"
+#include "KT_MessageBox.h"
 
 #include "KT_Log.h"
 #include "PlatformRunLoop.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
 
 namespace KT_Dialog {
 
@@ -35,44 +40,172 @@ bool showDialog(const void* viewMan, const char* name, Callback callback, const 
 }
 
 namespace {
-Answerer& answerer()
+
+AlertAnswerer& alertAnswerer()
 {
-    static Answerer instance;
+    static AlertAnswerer instance;
     return instance;
 }
-} // namespace
 
-void setAnswerer(Answerer a) { answerer() = std::move(a); }
+OpenPanelAnswerer& panelAnswerer()
+{
+    static OpenPanelAnswerer instance;
+    return instance;
+}
 
-namespace {
 // Boxes open on this thread; a box opened from the nested loop of another stacks on it.
 thread_local int openBoxes = 0;
 // Long enough not to spin, short enough that a pressed button closes the box at once to the eye.
 constexpr double kNestedSlice = 0.01;
+
 } // namespace
 
-int showMessageBox(const std::string& title, const std::string& text, int buttons, int style)
+void setAlertAnswerer(AlertAnswerer answerer) { alertAnswerer() = std::move(answerer); }
+
+void setAnswerer(Answerer answerer)
 {
-    debugPrint("message box \"%s\": %s", title.c_str(), text.c_str());
-    if (!answerer())
-        return buttons & -buttons;
+    if (!answerer) {
+        alertAnswerer() = nullptr;
+        return;
+    }
+    // A result bit names the button that carries it; a box with labels counts bit n as button n.
+    alertAnswerer() = [answerer = std::move(answerer)](const Alert& alert) {
+        const int bit = answerer(alert.title, alert.text, alert.mask, alert.style);
+        if (bit <= 0)
+            return -1;
+        if (alert.mask) {
+            const auto buttons = buttonsOfMask(alert.mask);
+            for (size_t i = 0; i < buttons.size(); ++i)
+                if (buttons[i].second == bit)
+                    return static_cast<int>(i);
+            return 0;
+        }
+        return std::countr_zero(static_cast<unsigned>(bit));
+    };
+}
+
+std::vector<std::pair<std::string, int>> buttonsOfMask(int mask)
+{
+    switch (mask) {
+    case 3:
+        return { { "OK", kButtonOk }, { "Cancel", kButtonCancel } };
+    case 12:
+        return { { "Yes", kButtonYes }, { "No", kButtonNo } };
+    case 14:
+        return { { "Yes", kButtonYes }, { "No", kButtonNo }, { "Cancel", kButtonCancel } };
+    default:
+        return { { "OK", kButtonOk } };
+    }
+}
+
+int runAlert(const Alert& alert)
+{
+    debugPrint("message box \"%s\": %s", alert.title.c_str(), alert.text.c_str());
+    const int count = static_cast<int>(alert.buttons.size());
+    const auto valid = [count](int index) { return index >= 0 && index < count ? index : 0; };
+    if (!alertAnswerer()) {
+        debugPrint("message box \"%s\": no editor to show it; answered with its first button", alert.title.c_str());
+        return 0;
+    }
     // A copy: the answerer may replace itself while the box is up.
-    const Answerer answer = answerer();
-    int pressed = answer(title, text, buttons, style);
-    if (pressed)
-        return pressed;
+    const AlertAnswerer answer = alertAnswerer();
+    int pressed = answer(alert);
+    if (pressed >= 0)
+        return valid(pressed);
     struct Open {
         Open() { ++openBoxes; }
         ~Open() { --openBoxes; }
     } open;
     platform::RunLoop& loop = platform::RunLoop::current();
-    while (!pressed) {
+    while (pressed < 0) {
         loop.runFor(kNestedSlice, platform::RunLoopMode::EventTracking);
-        pressed = answer(title, text, buttons, style);
+        pressed = answer(alert);
     }
-    return pressed;
+    return valid(pressed);
+}
+
+int showMessageBox(const std::string& title, const std::string& text, int buttons, int style)
+{
+    const auto labels = buttonsOfMask(buttons);
+    Alert alert { title, text, {}, style, buttons == 1 || buttons == 3 || buttons == 12 || buttons == 14 ? buttons : 1 };
+    for (const auto& label : labels)
+        alert.buttons.push_back(label.first);
+    return labels[static_cast<size_t>(runAlert(alert))].second;
 }
 
 bool isMessageBoxOpen() { return openBoxes > 0; }
+
+// Open panel ------------------------------------------------------------------------------------------
+
+void setOpenPanelAnswerer(OpenPanelAnswerer answerer) { panelAnswerer() = std::move(answerer); }
+
+namespace {
+
+bool passes(const std::filesystem::path& file, const std::optional<FileFilter>& filter)
+{
+    if (!filter)
+        return true;
+    const std::string name = file.filename().string();
+    for (const std::string& extension : filter->extensions) {
+        if (extension.size() < 2)
+            continue;
+        // The panel allows the type named without its first character: ".wav" allows "wav".
+        const std::string type = extension.substr(1);
+        if (name.size() > type.size() + 1 && name[name.size() - type.size() - 1] == '.'
+            && name.compare(name.size() - type.size(), type.size(), type) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::filesystem::path homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::filesystem::path(home) : std::filesystem::path("/");
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> listOpenPanelEntries(const std::filesystem::path& folder,
+    const std::optional<FileFilter>& filter)
+{
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.')
+            continue;
+        std::error_code kind;
+        if (it->is_directory(kind) || (it->is_regular_file(kind) && passes(it->path(), filter)))
+            entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::optional<std::filesystem::path> showOpenFileDialog(const std::string& message,
+    const std::optional<FileFilter>& filter, const std::optional<std::filesystem::path>& startFolder)
+{
+    if (!panelAnswerer()) {
+        debugPrint("open panel \"%s\": no editor to show it; nothing chosen", message.c_str());
+        return std::nullopt;
+    }
+    const OpenPanelAnswerer answer = panelAnswerer();
+    std::error_code error;
+    OpenPanel panel { message, startFolder && std::filesystem::is_directory(*startFolder, error) ? *startFolder : homeFolder(), {} };
+    // A folder chosen opens it; the answer must be one of the entries shown, so nothing else can be picked.
+    for (int depth = 0; depth < 256; ++depth) {
+        panel.entries = listOpenPanelEntries(panel.folder, filter);
+        const auto chosen = answer(panel);
+        if (!chosen)
+            return std::nullopt;
+        if (std::find(panel.entries.begin(), panel.entries.end(), *chosen) == panel.entries.end())
+            return std::nullopt;
+        if (!std::filesystem::is_directory(*chosen, error))
+            return *chosen;
+        panel.folder = *chosen;
+    }
+    return std::nullopt;
+}
 
 } // namespace KT_Dialog

@@ -30,15 +30,6 @@ void setPresenter(const void* viewMan, Presenter* presenter);
     presenter took it. [main] */
 bool showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments);
 
-/** The dialog that is up, held by its view manager while the editor is modal: it gets the editor's keys
-    (Escape for the host's cancel command) and may end itself by releasing the view's modal handler. */
-class Delegate {
-public:
-    virtual ~Delegate() = default;
-    /** A key (code, modifier flags) while the dialog is up; whether it was used. [main] */
-    virtual bool handleKeyEvent(int key, int modifiers) = 0;
-};
-
 /** Button masks and styles of message boxes. */
 constexpr int kButtonOk = 1;
 constexpr int kStyleInformational = 0;

@@ -11,6 +11,7 @@
 #include "KT_Clipboard.h"
 #include "KT_Colour.h"
 #include "KT_Dialog.h"
+#include "KT_DialogDelegate.h"
 #include "KT_DragDrop.h"
 #include "KT_Graphic.h"
 #include "KT_Locale.h"

@@ -10,6 +10,7 @@
 #include "KT_Colour.h"
 #include "KT_Cursor.h"
 #include "KT_Dialog.h"
+#include "KT_DialogDelegate.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ObjectHost.h"

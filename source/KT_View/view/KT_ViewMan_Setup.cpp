@@ -10,10 +10,12 @@
 #include "KT_Context.h"
 #include "KT_Cursor.h"
 #include "KT_DataFolders.h"
+#include "KT_Dialog.h"
 #include "KT_FileView.h"
 #include "KT_Graphic.h"
 #include "KT_Locale.h"
 #include "KT_Log.h"
+#include "KT_MacUtils.h"
 #include "KT_PreferencesView.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
@@ -666,11 +668,30 @@ double KT_ViewMan::secondsSinceStart() const
     return static_cast<double>(now - mLifeWatchStart) / 1e9;
 }
 
+// What the locale reads of this editor: the product's Locale folder (all users), the Desktop, the mouse-down
+// count and the dialog entry for its build report. The missing-locale message is not queued from here while the
+// locale archive is not yet installed with the product.
+static KT_Locale::Services localeServices(KT_ViewMan& view)
+{
+    KT_Locale::Services services;
+    KT_ViewMan* viewMan = &view;
+    services.localeFolder = [viewMan] {
+        return SFindProductDirectory(23, 1, &viewMan->getPluginInfo(), kFolderMustExist);
+    };
+    services.desktopFolder = [] { return SFindProductDirectory(11, 0, nullptr, kFolderMustExist); };
+    services.mouseDownCount = [viewMan] { return static_cast<int64_t>(viewMan->getMouseDownCount()); };
+    services.showDialog = [viewMan](const std::string& name, const std::map<std::string, std::string>& overrides) {
+        KT_Dialog::showDialog(viewMan, name.c_str(), {}, overrides);
+    };
+    services.languageCode = [] { return KT_MacUtils::getLanguageCode(); };
+    return services;
+}
+
 void KT_ViewMan::initialize(KT_Rect& viewRect)
 {
     debugPrint("KT_ViewMan::initialize");
-    mLocale = std::make_unique<KT_Locale>();
-    mLocale->selectLocale("en");
+    mLocale = std::make_unique<KT_Locale>(localeServices(*this));
+    mLocale->set("en");
     // The record is made here when this is the plug-in's first editor, so the first editor counts too.
     holdInstanceRecord();
     registerBuiltinControls();

@@ -8,6 +8,7 @@
 #include "KT_ArchiveReceiver.h"
 #include "KT_ClipboardTypes.h"
 #include "KT_Dialog.h"
+#include "KT_DialogRecordingDelegate.h"
 #include "KT_DragDrop.h"
 #include "KT_PresetListBase.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class RecordingHandler : public KT_Dialog::Delegate {
+class RecordingHandler : public KT_Dialog::RecordingDelegate {
 public:
     RecordingHandler(Log& log, std::string name, KT_ViewMan* viewMan)
         : mLog(log)
@@ -37,7 +38,7 @@ public:
         mLog.push_back(mName + " destroyed" + (mViewMan->getRootControl() ? "" : " after the tree"));
     }
     // Return closes the dialog: the handler releases itself and returns at once.
-    bool handleKeyEvent(int key, int modifiers) override
+    bool handleKeyEvent(unsigned key, unsigned modifiers) override
     {
         mLog.push_back(mName + " key " + std::to_string(key) + " " + std::to_string(modifiers));
         if (key == 13) {

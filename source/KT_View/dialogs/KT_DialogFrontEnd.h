@@ -1,0 +1,49 @@
+#pragma once
+// Shows described dialogs: by name from the "dialogs" folder of the editor's
+// locale archive, or from a parsed document. The description is read, laid
+// out and built over the editor view; the call returns at once and the
+// callback runs later, once, when the user ends the dialog. Main thread only.
+
+#include "KT_Dialog.h"
+#include "KT_DialogDelegate.h"
+#include "KT_Locale.h"
+#include "KT_MessageBox.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace KT_Dialog {
+
+class Host;
+
+/** Shows the dialog named in the locale archive ("dialogs/<name>.json"), built over the host's editor view
+    (the view manager's own entry of the same name hands dialogs to a presenter). A missing archive returns silently;
+    a missing or unreadable file, or a description that cannot be shown, is logged and the callback never
+    runs. [main] */
+void showDialog(Host* viewMan, const char* name, ResultCallback callback, const Values& overrides);
+
+/** Shows the described dialog; name is used only in log lines. Not shown (logged, no modal handler, no
+    callback) when the description did not read, has no control that can end it, or no editor view is
+    open. [main] */
+void showDialog(Host* viewMan, const nlohmann::json& document, std::string_view name, ResultCallback callback,
+    const Values& overrides);
+
+/** Shows a message box with the mask's buttons (1, 3, 12 or 14; any other shows 1), texts and labels
+    translated through the host where marked; the pressed button's result bit (always present). Blocks in a
+    nested loop until answered. [main] */
+std::optional<int> showMessageBox(Host* viewMan, const KT_Locale::MarkedText& title, const KT_Locale::MarkedText& text,
+    int mask, int style);
+/** Shows a message box with the caller's labels (locale keys, shown translated); the caller's label of the
+    pressed button, as given. [main] */
+std::string showMessageBoxWithButtons(Host* viewMan, const KT_Locale::MarkedText& title,
+    const KT_Locale::MarkedText& text, const std::vector<std::string>& labels, int style);
+
+/** Adds a laid-out control tree to the builder, parent first, each control at its rectangle less its
+    effective padding. [main] */
+void addControls(const Control& control, Delegate& delegate);
+
+} // namespace KT_Dialog

@@ -1,0 +1,79 @@
+#pragma once
+// Message boxes and the open-file panel: modal, they block the calling
+// (main) thread in a nested run loop until answered. Until the editor draws
+// them, an answerer set here presses a button or picks a file (tests script
+// it). Without an answerer a box answers its first button and the panel
+// chooses nothing, each with a log line. Main thread only.
+
+#include "KT_Dialog.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace KT_Dialog {
+
+/** Button masks: 1 "OK"; 3 "OK", "Cancel"; 12 "Yes", "No"; 14 "Yes", "No", "Cancel". Result bits: OK 1,
+    Cancel 2, Yes 4, No 8. */
+constexpr int kButtonCancel = 2;
+constexpr int kButtonYes = 4;
+constexpr int kButtonNo = 8;
+/** Styles: 3 the alert's default (warning), 4 critical, anything else informational. */
+constexpr int kStyleWarning = 3;
+
+/** A box as it is shown. */
+struct Alert {
+    std::string title;
+    std::string text;
+    /** The labels as shown (translated where a locale was given), in order. */
+    std::vector<std::string> buttons;
+    int style = kStyleInformational;
+    /** The mask of a box with a mask; 0 for a box with its caller's labels. */
+    int mask = 0;
+};
+
+/** Presses a button of an open box: its index, or -1 while the box stays open. */
+using AlertAnswerer = std::function<int(const Alert& alert)>;
+/** Sets the answerer; an empty one restores the default. [main] */
+void setAlertAnswerer(AlertAnswerer answerer);
+
+/** Shows a box and returns the index of the pressed button (0 without an answerer). The answerer is asked
+    when the box opens and, while it answers -1, after each slice of a nested run loop on the calling thread's
+    loop in the event-tracking mode: default-mode timers (the editor's view timer) wait, common-mode timers
+    (the engine's) go on. [main] */
+int runAlert(const Alert& alert);
+
+/** The labels and result bits of a mask; an unknown mask shows mask 1. [any] */
+std::vector<std::pair<std::string, int>> buttonsOfMask(int mask);
+
+/** The filter of the open panel: extensions with their leading dot (".wav"); the description is not
+    shown. */
+struct FileFilter {
+    std::string description;
+    std::vector<std::string> extensions;
+};
+
+/** The open panel as it is shown. */
+struct OpenPanel {
+    std::string message;
+    std::filesystem::path folder;
+    /** The sub-folders to open and the files the filter passes, sorted by name. */
+    std::vector<std::filesystem::path> entries;
+};
+/** Answers an open panel: a path (a listed file, or a folder to open and list), or none to cancel. */
+using OpenPanelAnswerer = std::function<std::optional<std::filesystem::path>(const OpenPanel& panel)>;
+/** Sets the answerer; an empty one restores the default. [main] */
+void setOpenPanelAnswerer(OpenPanelAnswerer answerer);
+/** The folder's entries as the panel lists them. [main] */
+std::vector<std::filesystem::path> listOpenPanelEntries(const std::filesystem::path& folder,
+    const std::optional<FileFilter>& filter);
+/** Lets the user pick one file (not a folder) that passes the filter, starting in the folder (the home folder
+    when none or not a directory); the chosen path, or none when cancelled. [main] */
+std::optional<std::filesystem::path> showOpenFileDialog(const std::string& message,
+    const std::optional<FileFilter>& filter = std::nullopt,
+    const std::optional<std::filesystem::path>& startFolder = std::nullopt);
+
+} // namespace KT_Dialog

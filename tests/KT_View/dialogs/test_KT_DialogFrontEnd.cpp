@@ -1,0 +1,244 @@
+#include "DialogTestHost.h"
+#include "KT_DialogFrontEnd.h"
+#include "KT_DialogLayout.h"
+#include "KT_DialogRecordingDelegate.h"
+#include "KT_FileArchive.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace KT_Dialog;
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const char* kRename = R"({ "Type": "Dialog", "Text": "Rename", "Width": 300,
+  "Controls": { "Type": "VStack", "Controls": [
+    { "Type": "TextInput", "Tag": "Name", "Text": "old" },
+    { "Type": "HStack", "Controls": [
+      { "Type": "Button", "Text": "Cancel", "Action": "Cancel" },
+      { "Type": "Button", "Text": "OK", "Action": "OK", "Default": true } ] } ] } })";
+
+// A locale folder with a manifest and two dialogs, read through the archive layer's directory reader.
+class DialogFrontEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFolder = fs::temp_directory_path() / ("kt_dialog_front_" + std::to_string(::getpid()));
+        fs::remove_all(mFolder);
+        write(mFolder / "config.json", R"({ "type": "yzo-locale", "title": "en" })");
+        write(mFolder / "dialogs" / "Rename.json", kRename);
+        write(mFolder / "dialogs" / "Broken.json", R"({ "Type": "Dialog", "Controls": [], })");
+        host.reader = [this]() -> std::unique_ptr<KT_FileArchive::Reader> {
+            auto reader = KT_FileArchive::createReader(mFolder.string());
+            if (!reader || !reader->load(mFolder.string()))
+                return nullptr;
+            return reader;
+        };
+    }
+    void TearDown() override
+    {
+        fs::remove_all(mFolder);
+        setAlertAnswerer({});
+        setOpenPanelAnswerer({});
+    }
+
+    fs::path mFolder;
+    DialogTestHost host;
+    int calls = 0;
+    std::string action;
+    Values values;
+    ResultCallback callback()
+    {
+        return [this](const std::string& a, const Values& v) {
+            ++calls;
+            action = a;
+            values = v;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(DialogFrontEnd, NamedDialogIsReadFromTheLocaleAndAnswersOnce)
+{
+    showDialog(&host, "Rename", callback(), { { "NameText", "My preset" } });
+    ASSERT_TRUE(host.shown);
+    EXPECT_EQ(host.shown->title, "Rename");
+    // Centred in the 600 x 400 view: 300 wide.
+    EXPECT_EQ(host.shown->frame.x, 150);
+    host.key('!');
+    host.key(13); // the field has no action: the default button's
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(action, "OK");
+    EXPECT_EQ(values, (Values { { "NameText", "My preset!" } }));
+    EXPECT_EQ(host.held, nullptr);
+    EXPECT_EQ(host.shown, nullptr);
+}
+
+TEST_F(DialogFrontEnd, FaultsAreLoggedAndNothingIsShown)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        { "Nope", "ERROR(showDialog): Can't find 'dialogs/Nope.json' in dialogs '" + mFolder.string() + "'." },
+        { "Broken", "ERROR(dialog): Could not parse dialogs named 'Broken'. Error: " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        showDialog(&host, c.name, callback(), {});
+        const std::string log = capture.take();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(host.held, nullptr);
+    }
+    host.reader = nullptr;
+    LogCapture capture;
+    showDialog(&host, "Rename", callback(), {});
+    EXPECT_EQ(capture.take(), "") << "no locale archive: a silent return";
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DialogFrontEnd, DescriptionsThatCannotEndAreNotShown)
+{
+    struct Case {
+        const char* what;
+        json document;
+        bool hasView;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "no type", json { { "Controls", json { { "Type", "VStack" } } } }, true, "has no control that ends it" },
+        { "labels only",
+            json { { "Type", "Dialog" }, { "Controls", json { { "Type", "VStack" }, { "Controls", json { { "Type", "Label" }, { "Text", "x" } } } } } },
+            true, "has no control that ends it" },
+        { "no editor view", json::parse(kRename), false, "ERROR(showDialog): no editor view to show dialog 'Doc'." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.hasView = c.hasView;
+        LogCapture capture;
+        showDialog(&host, c.document, "Doc", callback(), {});
+        EXPECT_NE(capture.take().find(c.line), std::string::npos);
+        EXPECT_EQ(host.held, nullptr);
+    }
+}
+
+TEST_F(DialogFrontEnd, AddControlsPassesInnerRectanglesAndArguments)
+{
+    const json document = json::parse(R"({ "Type": "Dialog", "Width": 200, "Height": 100,
+      "Controls": { "Type": "Fixed", "Controls": [
+        { "Type": "TextInput", "Tag": "N", "Text": "a\tb", "PosX": 10, "PosY": 20, "Width": 50, "Height": 20, "TabIndex": 2 },
+        { "Type": "MultilineTextInput", "Tag": "M", "Text": "x\ny", "MaxTextSize": 9, "Action": "Go", "PosX": 0, "PosY": 0, "Width": 40, "Height": 40 },
+        { "Type": "CheckBox", "Tag": "C", "Text": "c", "Value": true, "PosX": 0, "PosY": 0, "Width": 10, "Height": 10 },
+        { "Type": "ScrollableText", "Text": "t", "PosX": 0, "PosY": 0, "Width": 10, "Height": 10 },
+        { "Type": "Spacer" } ] } })");
+    Description d = parseDescription(document, "Doc", {}, {});
+    RecordingDelegate delegate;
+    // A root that is not a stack gets no layout: give each control its rectangle and padding by hand.
+    for (Control& c : d.root.children) {
+        c.rect = { static_cast<float>(c.posX.value_or(0)), static_cast<float>(c.posY.value_or(0)),
+            static_cast<float>(c.width.value_or(0)), static_cast<float>(c.height.value_or(0)) };
+        c.effectivePadding = { 1, 2, 3, 4 };
+    }
+    addControls(d.root, delegate);
+    EXPECT_EQ(delegate.calls,
+        (std::vector<std::string> { "addTextInput 11 23 47 13 'ab' [N] max 0 tab 2",
+            "addMultilineTextInput 1 3 37 33 'x\ny' [M] max 9 action 'Go'", "addCheckBox 1 3 7 3 'true' [C] 'c'",
+            "addTextView 1 3 7 3 't'" }));
+}
+
+TEST_F(DialogFrontEnd, MessageBoxesAnswerWithResultBits)
+{
+    struct Case {
+        int mask;
+        int pressed;
+        int result;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        { 3, 1, 2, { "OK", "Cancel" } },
+        { 14, 1, 8, { "Yes", "No", "Cancel" } },
+        { 14, 2, 2, { "Yes", "No", "Cancel" } },
+        { 12, 0, 4, { "Yes", "No" } },
+        { 5, 0, 1, { "OK" } },
+        { 3, 7, 1, { "OK", "Cancel" } }, // an index outside the box presses the first button
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        Alert seen;
+        setAlertAnswerer([&](const Alert& alert) {
+            seen = alert;
+            return c.pressed;
+        });
+        EXPECT_EQ(showMessageBox(&host, { "title", 1 }, { "text", 0 }, c.mask, kStyleCritical), c.result);
+        EXPECT_EQ(seen.buttons, c.shown);
+        EXPECT_EQ(seen.style, kStyleCritical);
+    }
+}
+
+TEST_F(DialogFrontEnd, MessageBoxTextsAreTranslatedOnlyWhereMarked)
+{
+    host.translates = true;
+    Alert seen;
+    setAlertAnswerer([&](const Alert& alert) {
+        seen = alert;
+        return 1;
+    });
+    EXPECT_EQ(showMessageBoxWithButtons(&host, { "title", 1 }, { "text", 0 }, { "Keep Both", "Replace" }, 2), "Replace");
+    EXPECT_EQ(seen.title, "TITLE");
+    EXPECT_EQ(seen.text, "text");
+    EXPECT_EQ(seen.buttons, (std::vector<std::string> { "KEEP BOTH", "REPLACE" }));
+    EXPECT_EQ(showMessageBox("title", "text", 3, 0), 2);
+    EXPECT_EQ(seen.title, "title") << "the plain form translates nothing";
+    EXPECT_EQ(seen.buttons, (std::vector<std::string> { "OK", "Cancel" }));
+    setAlertAnswerer({});
+    EXPECT_EQ(showMessageBox(&host, { "t", 0 }, { "x", 0 }, 12, 0), 4) << "no editor: the first button";
+}
+
+TEST_F(DialogFrontEnd, OpenPanelListsFoldersAndFilteredFiles)
+{
+    write(mFolder / "sets" / "a.yzo-soundset", "x");
+    write(mFolder / "sets" / "b.txt", "x");
+    write(mFolder / "sets" / ".hidden.yzo-soundset", "x");
+    write(mFolder / "sets" / "yzo-soundset", "x");
+    write(mFolder / "sets" / "inner" / "c.yzo-soundset", "x");
+    const FileFilter filter { "Sound sets", { ".yzo-soundset" } };
+    const fs::path sets = mFolder / "sets";
+    EXPECT_EQ(listOpenPanelEntries(sets, filter), (std::vector<fs::path> { sets / "a.yzo-soundset", sets / "inner" }));
+
+    std::vector<OpenPanel> panels;
+    std::vector<std::optional<fs::path>> answers { sets / "inner", sets / "inner" / "c.yzo-soundset" };
+    setOpenPanelAnswerer([&](const OpenPanel& panel) {
+        panels.push_back(panel);
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    EXPECT_EQ(showOpenFileDialog("Choose", filter, sets), sets / "inner" / "c.yzo-soundset");
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[0].message, "Choose");
+    EXPECT_EQ(panels[1].folder, sets / "inner");
+
+    answers = { std::nullopt };
+    EXPECT_EQ(showOpenFileDialog("Choose", filter, sets), std::nullopt) << "cancelled";
+    answers = { sets / "b.txt" };
+    EXPECT_EQ(showOpenFileDialog("Choose", filter, sets), std::nullopt) << "a file the panel did not list";
+    setOpenPanelAnswerer({});
+    EXPECT_EQ(showOpenFileDialog("Choose", filter, sets), std::nullopt) << "no editor";
+}
+

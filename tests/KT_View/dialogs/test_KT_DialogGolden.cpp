@@ -1,0 +1,21 @@
+#include "GoldenImage.h"
+#include "KtDialogSample.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+TEST(DialogGolden, DrawnDialogOverTheEditor)
+{
+    KtDialogSample::SampleHost host;
+    KtDialogSample::build(host);
+    ASSERT_TRUE(host.shown);
+    ASSERT_TRUE(host.shown->firstResponder);
+    EXPECT_EQ(host.shown->firstResponder->kind, KT_Dialog::DrawnControl::Kind::TextField);
+    KT_CG_Context context(KtDialogSample::kWidth, KtDialogSample::kHeight);
+    KtDialogSample::draw(host, context);
+    const char* data = std::getenv("KT_TEST_DATA");
+    EXPECT_TRUE(matchesGolden(context,
+        (std::filesystem::path(data ? data : ".") / "data" / "golden" / "dialog_sample.png").string()));
+}

@@ -30,6 +30,7 @@
 class ControllerAssignmentChunk;
 class KT_ViewMan;
 class KT_View_Interface;
+struct KT_PluginDefinition;
 class PresetFolder;
 class PresetRootFolder;
 struct KT_PreferenceDeclaration;
@@ -286,13 +287,35 @@ public:
     void eventsBegin() override;
     void eventsEnd(bool rescanAll) override;
 
+    // Loading by format. Each hands the file's state to the engine through the view interface and answers
+    // whether it did; a missing file sets folderRebuildNeeded (not for a dangling link), a damaged or short
+    // file is logged and changes nothing. [main]
+    bool loadZ2IFile(const std::string& path);
+    /** From byte 60 on. */
+    bool loadFXPFile(const std::string& path);
+    /** The component-state chunk, past 176 bytes after "VstW", else past 4. */
+    bool loadVSTPresetFile(const std::string& path);
+    /** The plug-in state ('PCHK'). */
+    bool loadNKSFile(const std::string& path);
+    /** The "KT_STATE" data of the property list. */
+    bool loadAUPresetFile(const std::string& path);
+    /** After the 56-byte header, once its size, version, manufacturer, product, plug-in id and chunk id
+        match the running plug-in. */
+    bool loadBinaryStateFile(const std::string& path);
+    /** Writes the bytes as the whole file through a temporary file renamed over it: a failed write leaves the
+        old file whole; an empty range writes nothing. False, logged, when not written. [main] */
+    bool writeStateInfoFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
 protected:
-    // The loaders by format; the plain list loads nothing. [main]
+    // The loaders by list type. [main]
+    /** List types 0 and 1: by the exact extension; a loaded preset's name and folder go to the engine. */
     virtual bool loadPluginPresetFile(const std::string& path);
+    /** List type 2: the whole file, then the module's controls refreshed. */
     virtual bool loadModulePresetFile(const std::string& path);
+    /** List type 4: the tuning table's 128 pitches to the tune parameter. */
     virtual bool loadTuningFile(const std::string& path);
-    /** After a successful load: the outdated-preset check. */
-    virtual void checkIfPresetIsOutdated() {}
+    /** After a successful load: a preset made by a newer version queues one message for the user. */
+    virtual void checkIfPresetIsOutdated();
     /** Rewrites one ".z2i" preset file's meta header from its database row; false, logged, when it could not. */
     virtual bool rewritePresetMetaData(int64_t presetID);
     /** Posts a view message through the root view. */
@@ -301,6 +324,12 @@ protected:
 
 private:
     class TimerHost;
+    /** Whether something is at the path; a missing file (not a dangling link) sets folderRebuildNeeded. */
+    bool presetFileExists(const std::string& path);
+    bool handStateToEngine(const uint8_t* bytes, size_t size, const std::string& path);
+    bool loadWholeFile(const std::string& path, const char* failure);
+    /** The running plug-in's definition, by the sub-product name of its description; null without one. */
+    const KT_PluginDefinition* runningPluginDefinition() const;
     void fileEvent(int kind, bool listChanged);
     void setTextValue(const char* name, const std::string& text);
     std::optional<std::string> getTextValue(const char* name) const;

@@ -31,6 +31,7 @@ class ControllerAssignmentChunk;
 class KT_ViewMan;
 class KT_View_Interface;
 struct KT_PluginDefinition;
+class PresetFileFolder;
 class PresetFolder;
 class PresetRootFolder;
 struct KT_PreferenceDeclaration;
@@ -206,12 +207,33 @@ public:
     void setDisplayRootFolderFromAudioMan(PresetFolder* folder);
     void setDisplayRootFolderByPath(const std::string& path, bool notify);
     void rebuildDBFolders();
-    /** Renames the folder's directory and follows it in the tree; false, logged, when refused. [main] The plain
-        list only logs the request: the editing operations of the list are made by the list that has them. */
+
+    // Editing presets and folders. Names refused (the 11 characters, empty, "." or ".."), a target that is there
+    // already or a failing file system show a message box; a missing source sets folderRebuildNeeded instead.
+    // The disk changes first, then the database, the list's paths and tree, then the views. [main]
+    /** Renames the row's file to the trimmed name (shorter than maxNameLength bytes); a change of letter case
+        only passes on a volume that ignores case. True when the file was renamed. */
+    bool renamePreset(const PresetListItem& row, const std::string& name);
+    /** Renames a file folder's directory; the selected folder, display root and current folder paths follow.
+        True when renamed. */
     virtual bool renameFolder(PresetFolder* folder, const std::string& newName);
-    /** Moves the folder's directory to the Trash (or deletes it when permanently) and takes it out of the tree;
-        false, logged, when refused. [main] The plain list only logs the request. */
+    /** Makes the directory name (NFC) in a file folder and selects it; null when refused. */
+    PresetFileFolder* createFolder(PresetFolder* parent, const std::string& name);
+    /** Moves a file folder's directory to the Trash and takes it out of the tree and the database; a selected
+        folder (or one inside it) gives the selection to the previous folder, else the next; with neither
+        nothing happens. permanently is not offered: folders always go to the Trash. */
     virtual bool deleteFolder(PresetFolder* folder, bool permanently);
+    /** Moves the rows' files to the Trash; none when any file is missing. A file the Trash refused keeps its
+        database entry and the answer is false. */
+    bool trashPresets(const std::vector<const PresetListItem*>& rows);
+    /** The clipboard's discard of one file or folder; true when handled or nothing was there. */
+    bool moveToTrash(const std::string& path);
+    int handleDragSessionEnded() { return 0; }
+    /** False when copies would go to "User" ("Copy to User Folder"), true for "Duplicate". */
+    bool areAllInUserFolder(const std::vector<const PresetListItem*>& rows) const;
+    /** Copies each row's file to the next free name beside it (or into "User"), with its favourite mark; loads
+        the first copy and selects the others. False for no rows. */
+    bool duplicatePreset(const std::vector<const PresetListItem*>& rows);
 
     // Meta-data editing of many presets, which the author and bank folders offer. The plain list only logs the
     // request: the editing operations are made by the list that has them. [main]
@@ -328,6 +350,18 @@ private:
     bool presetFileExists(const std::string& path);
     bool handStateToEngine(const uint8_t* bytes, size_t size, const std::string& path);
     bool loadWholeFile(const std::string& path, const char* failure);
+    /** The text translated, then each "{key}" replaced by its value. */
+    std::string fillText(const char* text, const std::vector<std::pair<const char*, std::string>>& values) const;
+    /** A message box with the OK button in the critical style. */
+    void showFailure(const std::string& title, const std::string& text) const;
+    static const char* permissionText();
+    /** The rename rule: another name that is there, or the same name in other case on a volume that tells
+        case apart (a failed query counts as ignoring case). */
+    bool renameTargetExists(const std::string& oldPath, const std::string& newPath) const;
+    /** A missing source: the tree is rebuilt at the next update, unless it is a dangling link. */
+    void noteMissing(const std::string& path);
+    /** The folder before the leaving one in tree order, else the one after it, outside it; null for none. */
+    PresetFolder* folderToSelectInstead(PresetFolder* leaving) const;
     /** The running plug-in's definition, by the sub-product name of its description; null without one. */
     const KT_PluginDefinition* runningPluginDefinition() const;
     void fileEvent(int kind, bool listChanged);

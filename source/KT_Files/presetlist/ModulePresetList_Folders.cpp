@@ -289,19 +289,6 @@ void ModulePresetList::rebuildDBFolders()
     expansion.restore();
 }
 
-bool ModulePresetList::renameFolder(PresetFolder* folder, const std::string& newName)
-{
-    debugPrint("renameFolder: %s to %s not available", folder ? folder->getTreePath().c_str() : "(none)", newName.c_str());
-    return false;
-}
-
-bool ModulePresetList::deleteFolder(PresetFolder* folder, bool permanently)
-{
-    debugPrint("deleteFolder: %s%s not available", folder ? folder->getTreePath().c_str() : "(none)",
-               permanently ? " (permanently)" : "");
-    return false;
-}
-
 bool ModulePresetList::assignNewMetaDataValue(int metaDataType, const std::vector<std::string>& paths,
                                               const std::string& value, bool, bool)
 {

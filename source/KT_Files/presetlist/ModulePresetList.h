@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +52,9 @@ public:
         kMessagePresetListChanged = 72,
         kMessageFoldersChanged = 73,
         kMessageSearchListsChanged = 115,
+        kMessageSearchFolderLeft = 116,
         kMessageFolderSelected = 117,
+        kMessageSaveSelectedFolder = 118,
         kMessageTagInspectorToggled = 119,
         kMessageDatabaseReady = 121,
         kMessageDatabaseBusy = 122,
@@ -126,15 +129,51 @@ public:
     uint64_t getMaxNameLength() const { return maxNameLength; }
     void bindTuneParameter(int parameterID) override { tuneParameterID = parameterID; }
     std::optional<int32_t> getTuneParameterID() const { return tuneParameterID; }
-    void updateFromDatabase() override { requestFolderUpdate(); }
-    /** Stepping through the presets belongs to the browser's stepping; nothing here. */
-    void loadNextPreset() override {}
-    void loadPreviousPreset() override {}
+    /** When this instance may follow the database and it holds another instance's change: the folders are
+        rebuilt and every view told. [main] */
+    void updateFromDatabase() override;
     bool isFolderRebuildNeeded() const { return folderRebuildNeeded; }
     int getCountRefreshState() const { return countRefreshState; }
     void setCountRefreshState(int state) { countRefreshState = state; }
 
     // Saving -------------------------------------------------------------------------------------------------------
+    /** Where and how a save goes: the extension (with its dot), the format (0 host, 1 ".z2i", 3 NKS, 45 patch
+        export) and the file path (empty when no folder can be used). */
+    struct SaveTarget {
+        std::string extension;
+        int format = 1;
+        std::string path;
+    };
+    /** The typed-name save: a name with a refused character, or empty, "." or ".." after trimming, is refused
+        with a message; list types 0 and 1 save the plug-in state, type 2 the module's. [main] */
+    bool savePreset(const std::string& name, bool overwriteWithoutAsking, bool keepSelection, PresetFileFolder* folder);
+    /** Saves the plug-in state under the name into the folder (the default save folder for null) in the format
+        the view interface reports, asking first when the file exists (overwrite, back up, cancel). The engine's
+        "PFold", "PFile" and the current preset are set before the state is taken; a failed write puts them back,
+        and a backup made for it. "0Instnc" is 1 only while the state is taken. True when the file was written. */
+    bool savePatch(const std::string& name, bool overwriteWithoutAsking, bool keepSelection, PresetFileFolder* folder);
+    /** Saves the module's state as ".z2i" into the selected folder; a backup that fails stops the save. */
+    bool saveModulePreset(const std::string& name);
+    /** The selected folder, the current preset's, the display root, "User", "Local"; then "User" instead of a
+        folder outside it while "Always Save Into User Folder" is on. Null when none. [main] */
+    PresetFileFolder* getDefaultSaveFolder() const;
+    /** The name the save field offers: the name (else the list's display name, else "..."), counted on past a file
+        of that name when generational is asked and "Generational Save" is on. [main] */
+    std::string proposeSaveName(bool generational, const std::string& name) const;
+    SaveTarget makeSaveTarget(const std::string& name, const PresetFileFolder* folder, int format) const;
+    /** The file in the product's NKS preset folder; none (logged) when the folder is missing or not the user's
+        to write. [main] */
+    std::optional<std::string> getNKSPresetPath(const std::string& fileName) const;
+    /** "File already exists": 2 overwrite, 1 back up and save, 0 cancel. [main] */
+    int askOverwriteOrBackup() const;
+    /** Empties the engine's meta values before a host-native save; nothing when one of them is missing. [main] */
+    void clearMetaValuesInAudioMan();
+    /** The browser's switch of generational names and the user-folder redirection for its own saves. */
+    void setSkipSaveRedirects(bool skip)
+    {
+        skipGenerationalName = skip;
+        skipUserFolderRedirect = skip;
+    }
     /** Writes the engine's current state as an NKS file named name at targetPath, the instance flag "0Instnc"
         held at 1 meanwhile, types and modes from the list's tags description (none without a database). [main]
         False, logged, when the file was not written. */
@@ -251,6 +290,69 @@ public:
     virtual bool removeTagFromPresets(const std::vector<const PresetListItem*>& rows, int64_t tagID, int mode);
     /** Hands the current preset's author to the engine. */
     virtual void sendAuthorToAudioMan();
+    /** Hands the current preset's bank to the engine. */
+    void sendBankToAudioMan();
+
+    // Tags and favourite marks. Update modes: 0 database only, 1 also the file's meta header, 2 also the engine's
+    // meta value of the tag's category, the views, and a message on refusal. [main]
+    /** Adds the tag to a ".z2i" preset in a ready database: a pair tag replaces its partner, a sub-category's
+        first tag excludes the others (while groups are displayed). False when refused (the category limit). */
+    bool addTag(int64_t presetID, int64_t tagID, int mode);
+    /** addTag without the format check and the exclusivity rules. */
+    bool addTagPlain(int64_t presetID, int64_t tagID, int mode);
+    void removeTag(int64_t presetID, int64_t tagID, int mode);
+    /** Tags the known ".z2i" files; one message for one refusal, another for several. The number found. */
+    int addTagToPresets(const std::vector<std::string>& paths, int64_t tagID);
+    /** Removes the tags first..last from the known files; the number found. */
+    int removeTagRangeFromFiles(const std::vector<std::string>& paths, int64_t first, int64_t last, int mode);
+    /** How many of the files' presets carry the tag; 0 unless the database is ready. */
+    int countFilesWithTag(const std::vector<std::string>& paths, int64_t tagID);
+    void setFavouriteMarks(const std::vector<const PresetListItem*>& rows, int mark);
+    /** Resends the engine value of the tag's category ("MetaCat", "MetaF" or "MetaCha"). */
+    void sendTagCategoryToAudioMan(int64_t tagID);
+    void sendCategoriesToAudioMan();
+    void sendFeaturesToAudioMan();
+    void sendCharacterToAudioMan();
+    /** Applies a favourites file: the file is read and its product checked before any mark is cleared (replace:
+        the target mark, else every favourite mark); a refused file shows the reason and changes no mark. */
+    void importFavourites(const std::string& path, bool replace, std::optional<int> sourceMark,
+                          std::optional<int> targetMark);
+
+    // Stepping and folder rows ----------------------------------------------------------------------------------
+    struct FolderRow {
+        int depth;
+        PresetFolder* folder;
+    };
+    /** Loads the next preset, across folders: its row index, 0 when it went on in a following folder, -1 when
+        it started over (or the database is opening). Holds the load lock. [main] */
+    int loadNextPreset() override;
+    /** Loads the previous preset: its row index, -1 when it wrapped to the end of the tree. [main] */
+    int loadPreviousPreset() override;
+    /** The first row from the current preset's folder (or "Local") on, selecting folders as it goes. */
+    const PresetListItem* findFirstPresetItem(bool fromLocal);
+    /** The last row, from the end of the file folders (or of the whole tree) back. */
+    const PresetListItem* findLastPresetItem(bool withinFileFolders);
+    const PresetListItem* getPresetItem(int index) const;
+    bool isCurrentPresetListed() const;
+    bool hasPresetSnapshot() const { return loadedSnapshot != nullptr; }
+    void discardPresetSnapshot();
+    /** Puts the preset back as it was loaded (state, name, folder, selection), as one undo step. [main] */
+    void restorePresetSnapshot();
+    /** The folder manager's rows below the display root (all: also inside collapsed folders), then the other
+        top-level virtual folders. */
+    std::vector<FolderRow> getFolderRows(bool all);
+    /** The folder manager's "Refresh": folders rebuilt, a full scan started. [main] */
+    void updateFolderList();
+    /** Refreshes stale counts of shown folders, stopping after the first refresh that ends past 10 ms. True when
+        a count was refreshed. [main] */
+    bool refreshFolderCounts(bool enabled);
+    /** The clock of the count refresh's time slice; tests give their own. */
+    void setCountRefreshClock(std::function<std::chrono::steady_clock::time_point()> clock)
+    {
+        countClock = std::move(clock);
+    }
+    /** True without a database; else when it is ready and its last scan ended. */
+    bool isScanFinished() const;
 
     // Engine synchronisation -------------------------------------------------------------------------------------
     void presentPresetChanged(const char* name, const char* extension) override;
@@ -362,6 +464,13 @@ private:
     void noteMissing(const std::string& path);
     /** The folder before the leaving one in tree order, else the one after it, outside it; null for none. */
     PresetFolder* folderToSelectInstead(PresetFolder* leaving) const;
+    PresetFolder* steppingStart(bool fromLocal) const;
+    /** The current preset's row after the folder that shows it is selected; its index in index. */
+    const PresetListItem* steppingCurrentRow(int& index);
+    void sendCategoryValue(const char* category, const char* parameter, bool bySubCategory);
+    static std::optional<int64_t> knownPresetFile(KT_Presets::Database& db, const std::string& path);
+    /** The display root as a database folder; none for the root. */
+    std::optional<std::string> displayRootFolderPath() const;
     /** The running plug-in's definition, by the sub-product name of its description; null without one. */
     const KT_PluginDefinition* runningPluginDefinition() const;
     void fileEvent(int kind, bool listChanged);
@@ -407,6 +516,10 @@ private:
     bool folderRebuildNeeded = false;
     std::array<std::unique_ptr<PreferencesSyncedValue<bool>>, kPreferenceCount> preferences;
     int32_t countRefreshState = 1;
+    std::vector<std::string> countPaths;
+    std::function<std::chrono::steady_clock::time_point()> countClock = [] { return std::chrono::steady_clock::now(); };
+    bool skipGenerationalName = false;
+    bool skipUserFolderRedirect = false;
     bool selectingFolder = false;
     bool applyingPendingChange = false;
     bool fsPresetListChanged = false;
@@ -424,3 +537,7 @@ private:
 /** Renames the file to path + ".bak" (then ".bak1", ".bak2"; when all three exist they are deleted and ".bak"
     is used). The error text, logged, when the file system refused. [main] */
 std::optional<std::string> moveToBackup(const std::string& path);
+
+/** Whether a file can be made in the path's folder: a probe file beside it is made and removed; an existing file
+    at the path is never opened. [main] */
+bool testWriteFile(const std::string& path);

@@ -176,21 +176,6 @@ KT_View_Interface* ModulePresetList::viewInterface() const
     return viewManager ? viewManager->getViewInterface() : nullptr;
 }
 
-bool ModulePresetList::loadPluginPresetFile(const std::string&)
-{
-    return false;
-}
-
-bool ModulePresetList::loadModulePresetFile(const std::string&)
-{
-    return false;
-}
-
-bool ModulePresetList::loadTuningFile(const std::string&)
-{
-    return false;
-}
-
 std::optional<std::string> moveToBackup(const std::string& path)
 {
     try {

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@
 class ControllerAssignmentChunk;
 class KT_ViewMan;
 class KT_View_Interface;
+struct KT_PluginDefinition;
+class PresetFileFolder;
 class PresetFolder;
 class PresetRootFolder;
 struct KT_PreferenceDeclaration;
@@ -49,7 +52,9 @@ public:
         kMessagePresetListChanged = 72,
         kMessageFoldersChanged = 73,
         kMessageSearchListsChanged = 115,
+        kMessageSearchFolderLeft = 116,
         kMessageFolderSelected = 117,
+        kMessageSaveSelectedFolder = 118,
         kMessageTagInspectorToggled = 119,
         kMessageDatabaseReady = 121,
         kMessageDatabaseBusy = 122,
@@ -124,15 +129,51 @@ public:
     uint64_t getMaxNameLength() const { return maxNameLength; }
     void bindTuneParameter(int parameterID) override { tuneParameterID = parameterID; }
     std::optional<int32_t> getTuneParameterID() const { return tuneParameterID; }
-    void updateFromDatabase() override { requestFolderUpdate(); }
-    /** Stepping through the presets belongs to the browser's stepping; nothing here. */
-    void loadNextPreset() override {}
-    void loadPreviousPreset() override {}
+    /** When this instance may follow the database and it holds another instance's change: the folders are
+        rebuilt and every view told. [main] */
+    void updateFromDatabase() override;
     bool isFolderRebuildNeeded() const { return folderRebuildNeeded; }
     int getCountRefreshState() const { return countRefreshState; }
     void setCountRefreshState(int state) { countRefreshState = state; }
 
     // Saving -------------------------------------------------------------------------------------------------------
+    /** Where and how a save goes: the extension (with its dot), the format (0 host, 1 ".z2i", 3 NKS, 45 patch
+        export) and the file path (empty when no folder can be used). */
+    struct SaveTarget {
+        std::string extension;
+        int format = 1;
+        std::string path;
+    };
+    /** The typed-name save: a name with a refused character, or empty, "." or ".." after trimming, is refused
+        with a message; list types 0 and 1 save the plug-in state, type 2 the module's. [main] */
+    bool savePreset(const std::string& name, bool overwriteWithoutAsking, bool keepSelection, PresetFileFolder* folder);
+    /** Saves the plug-in state under the name into the folder (the default save folder for null) in the format
+        the view interface reports, asking first when the file exists (overwrite, back up, cancel). The engine's
+        "PFold", "PFile" and the current preset are set before the state is taken; a failed write puts them back,
+        and a backup made for it. "0Instnc" is 1 only while the state is taken. True when the file was written. */
+    bool savePatch(const std::string& name, bool overwriteWithoutAsking, bool keepSelection, PresetFileFolder* folder);
+    /** Saves the module's state as ".z2i" into the selected folder; a backup that fails stops the save. */
+    bool saveModulePreset(const std::string& name);
+    /** The selected folder, the current preset's, the display root, "User", "Local"; then "User" instead of a
+        folder outside it while "Always Save Into User Folder" is on. Null when none. [main] */
+    PresetFileFolder* getDefaultSaveFolder() const;
+    /** The name the save field offers: the name (else the list's display name, else "..."), counted on past a file
+        of that name when generational is asked and "Generational Save" is on. [main] */
+    std::string proposeSaveName(bool generational, const std::string& name) const;
+    SaveTarget makeSaveTarget(const std::string& name, const PresetFileFolder* folder, int format) const;
+    /** The file in the product's NKS preset folder; none (logged) when the folder is missing or not the user's
+        to write. [main] */
+    std::optional<std::string> getNKSPresetPath(const std::string& fileName) const;
+    /** "File already exists": 2 overwrite, 1 back up and save, 0 cancel. [main] */
+    int askOverwriteOrBackup() const;
+    /** Empties the engine's meta values before a host-native save; nothing when one of them is missing. [main] */
+    void clearMetaValuesInAudioMan();
+    /** The browser's switch of generational names and the user-folder redirection for its own saves. */
+    void setSkipSaveRedirects(bool skip)
+    {
+        skipGenerationalName = skip;
+        skipUserFolderRedirect = skip;
+    }
     /** Writes the engine's current state as an NKS file named name at targetPath, the instance flag "0Instnc"
         held at 1 meanwhile, types and modes from the list's tags description (none without a database). [main]
         False, logged, when the file was not written. */
@@ -205,12 +246,33 @@ public:
     void setDisplayRootFolderFromAudioMan(PresetFolder* folder);
     void setDisplayRootFolderByPath(const std::string& path, bool notify);
     void rebuildDBFolders();
-    /** Renames the folder's directory and follows it in the tree; false, logged, when refused. [main] The plain
-        list only logs the request: the editing operations of the list are made by the list that has them. */
+
+    // Editing presets and folders. Names refused (the 11 characters, empty, "." or ".."), a target that is there
+    // already or a failing file system show a message box; a missing source sets folderRebuildNeeded instead.
+    // The disk changes first, then the database, the list's paths and tree, then the views. [main]
+    /** Renames the row's file to the trimmed name (shorter than maxNameLength bytes); a change of letter case
+        only passes on a volume that ignores case. True when the file was renamed. */
+    bool renamePreset(const PresetListItem& row, const std::string& name);
+    /** Renames a file folder's directory; the selected folder, display root and current folder paths follow.
+        True when renamed. */
     virtual bool renameFolder(PresetFolder* folder, const std::string& newName);
-    /** Moves the folder's directory to the Trash (or deletes it when permanently) and takes it out of the tree;
-        false, logged, when refused. [main] The plain list only logs the request. */
+    /** Makes the directory name (NFC) in a file folder and selects it; null when refused. */
+    PresetFileFolder* createFolder(PresetFolder* parent, const std::string& name);
+    /** Moves a file folder's directory to the Trash and takes it out of the tree and the database; a selected
+        folder (or one inside it) gives the selection to the previous folder, else the next; with neither
+        nothing happens. permanently is not offered: folders always go to the Trash. */
     virtual bool deleteFolder(PresetFolder* folder, bool permanently);
+    /** Moves the rows' files to the Trash; none when any file is missing. A file the Trash refused keeps its
+        database entry and the answer is false. */
+    bool trashPresets(const std::vector<const PresetListItem*>& rows);
+    /** The clipboard's discard of one file or folder; true when handled or nothing was there. */
+    bool moveToTrash(const std::string& path);
+    int handleDragSessionEnded() { return 0; }
+    /** False when copies would go to "User" ("Copy to User Folder"), true for "Duplicate". */
+    bool areAllInUserFolder(const std::vector<const PresetListItem*>& rows) const;
+    /** Copies each row's file to the next free name beside it (or into "User"), with its favourite mark; loads
+        the first copy and selects the others. False for no rows. */
+    bool duplicatePreset(const std::vector<const PresetListItem*>& rows);
 
     // Meta-data editing of many presets, which the author and bank folders offer. The plain list only logs the
     // request: the editing operations are made by the list that has them. [main]
@@ -228,6 +290,69 @@ public:
     virtual bool removeTagFromPresets(const std::vector<const PresetListItem*>& rows, int64_t tagID, int mode);
     /** Hands the current preset's author to the engine. */
     virtual void sendAuthorToAudioMan();
+    /** Hands the current preset's bank to the engine. */
+    void sendBankToAudioMan();
+
+    // Tags and favourite marks. Update modes: 0 database only, 1 also the file's meta header, 2 also the engine's
+    // meta value of the tag's category, the views, and a message on refusal. [main]
+    /** Adds the tag to a ".z2i" preset in a ready database: a pair tag replaces its partner, a sub-category's
+        first tag excludes the others (while groups are displayed). False when refused (the category limit). */
+    bool addTag(int64_t presetID, int64_t tagID, int mode);
+    /** addTag without the format check and the exclusivity rules. */
+    bool addTagPlain(int64_t presetID, int64_t tagID, int mode);
+    void removeTag(int64_t presetID, int64_t tagID, int mode);
+    /** Tags the known ".z2i" files; one message for one refusal, another for several. The number found. */
+    int addTagToPresets(const std::vector<std::string>& paths, int64_t tagID);
+    /** Removes the tags first..last from the known files; the number found. */
+    int removeTagRangeFromFiles(const std::vector<std::string>& paths, int64_t first, int64_t last, int mode);
+    /** How many of the files' presets carry the tag; 0 unless the database is ready. */
+    int countFilesWithTag(const std::vector<std::string>& paths, int64_t tagID);
+    void setFavouriteMarks(const std::vector<const PresetListItem*>& rows, int mark);
+    /** Resends the engine value of the tag's category ("MetaCat", "MetaF" or "MetaCha"). */
+    void sendTagCategoryToAudioMan(int64_t tagID);
+    void sendCategoriesToAudioMan();
+    void sendFeaturesToAudioMan();
+    void sendCharacterToAudioMan();
+    /** Applies a favourites file: the file is read and its product checked before any mark is cleared (replace:
+        the target mark, else every favourite mark); a refused file shows the reason and changes no mark. */
+    void importFavourites(const std::string& path, bool replace, std::optional<int> sourceMark,
+                          std::optional<int> targetMark);
+
+    // Stepping and folder rows ----------------------------------------------------------------------------------
+    struct FolderRow {
+        int depth;
+        PresetFolder* folder;
+    };
+    /** Loads the next preset, across folders: its row index, 0 when it went on in a following folder, -1 when
+        it started over (or the database is opening). Holds the load lock. [main] */
+    int loadNextPreset() override;
+    /** Loads the previous preset: its row index, -1 when it wrapped to the end of the tree. [main] */
+    int loadPreviousPreset() override;
+    /** The first row from the current preset's folder (or "Local") on, selecting folders as it goes. */
+    const PresetListItem* findFirstPresetItem(bool fromLocal);
+    /** The last row, from the end of the file folders (or of the whole tree) back. */
+    const PresetListItem* findLastPresetItem(bool withinFileFolders);
+    const PresetListItem* getPresetItem(int index) const;
+    bool isCurrentPresetListed() const;
+    bool hasPresetSnapshot() const { return loadedSnapshot != nullptr; }
+    void discardPresetSnapshot();
+    /** Puts the preset back as it was loaded (state, name, folder, selection), as one undo step. [main] */
+    void restorePresetSnapshot();
+    /** The folder manager's rows below the display root (all: also inside collapsed folders), then the other
+        top-level virtual folders. */
+    std::vector<FolderRow> getFolderRows(bool all);
+    /** The folder manager's "Refresh": folders rebuilt, a full scan started. [main] */
+    void updateFolderList();
+    /** Refreshes stale counts of shown folders, stopping after the first refresh that ends past 10 ms. True when
+        a count was refreshed. [main] */
+    bool refreshFolderCounts(bool enabled);
+    /** The clock of the count refresh's time slice; tests give their own. */
+    void setCountRefreshClock(std::function<std::chrono::steady_clock::time_point()> clock)
+    {
+        countClock = std::move(clock);
+    }
+    /** True without a database; else when it is ready and its last scan ended. */
+    bool isScanFinished() const;
 
     // Engine synchronisation -------------------------------------------------------------------------------------
     void presentPresetChanged(const char* name, const char* extension) override;
@@ -286,13 +411,35 @@ public:
     void eventsBegin() override;
     void eventsEnd(bool rescanAll) override;
 
+    // Loading by format. Each hands the file's state to the engine through the view interface and answers
+    // whether it did; a missing file sets folderRebuildNeeded (not for a dangling link), a damaged or short
+    // file is logged and changes nothing. [main]
+    bool loadZ2IFile(const std::string& path);
+    /** From byte 60 on. */
+    bool loadFXPFile(const std::string& path);
+    /** The component-state chunk, past 176 bytes after "VstW", else past 4. */
+    bool loadVSTPresetFile(const std::string& path);
+    /** The plug-in state ('PCHK'). */
+    bool loadNKSFile(const std::string& path);
+    /** The "KT_STATE" data of the property list. */
+    bool loadAUPresetFile(const std::string& path);
+    /** After the 56-byte header, once its size, version, manufacturer, product, plug-in id and chunk id
+        match the running plug-in. */
+    bool loadBinaryStateFile(const std::string& path);
+    /** Writes the bytes as the whole file through a temporary file renamed over it: a failed write leaves the
+        old file whole; an empty range writes nothing. False, logged, when not written. [main] */
+    bool writeStateInfoFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
 protected:
-    // The loaders by format; the plain list loads nothing. [main]
+    // The loaders by list type. [main]
+    /** List types 0 and 1: by the exact extension; a loaded preset's name and folder go to the engine. */
     virtual bool loadPluginPresetFile(const std::string& path);
+    /** List type 2: the whole file, then the module's controls refreshed. */
     virtual bool loadModulePresetFile(const std::string& path);
+    /** List type 4: the tuning table's 128 pitches to the tune parameter. */
     virtual bool loadTuningFile(const std::string& path);
-    /** After a successful load: the outdated-preset check. */
-    virtual void checkIfPresetIsOutdated() {}
+    /** After a successful load: a preset made by a newer version queues one message for the user. */
+    virtual void checkIfPresetIsOutdated();
     /** Rewrites one ".z2i" preset file's meta header from its database row; false, logged, when it could not. */
     virtual bool rewritePresetMetaData(int64_t presetID);
     /** Posts a view message through the root view. */
@@ -301,6 +448,31 @@ protected:
 
 private:
     class TimerHost;
+    /** Whether something is at the path; a missing file (not a dangling link) sets folderRebuildNeeded. */
+    bool presetFileExists(const std::string& path);
+    bool handStateToEngine(const uint8_t* bytes, size_t size, const std::string& path);
+    bool loadWholeFile(const std::string& path, const char* failure);
+    /** The text translated, then each "{key}" replaced by its value. */
+    std::string fillText(const char* text, const std::vector<std::pair<const char*, std::string>>& values) const;
+    /** A message box with the OK button in the critical style. */
+    void showFailure(const std::string& title, const std::string& text) const;
+    static const char* permissionText();
+    /** The rename rule: another name that is there, or the same name in other case on a volume that tells
+        case apart (a failed query counts as ignoring case). */
+    bool renameTargetExists(const std::string& oldPath, const std::string& newPath) const;
+    /** A missing source: the tree is rebuilt at the next update, unless it is a dangling link. */
+    void noteMissing(const std::string& path);
+    /** The folder before the leaving one in tree order, else the one after it, outside it; null for none. */
+    PresetFolder* folderToSelectInstead(PresetFolder* leaving) const;
+    PresetFolder* steppingStart(bool fromLocal) const;
+    /** The current preset's row after the folder that shows it is selected; its index in index. */
+    const PresetListItem* steppingCurrentRow(int& index);
+    void sendCategoryValue(const char* category, const char* parameter, bool bySubCategory);
+    static std::optional<int64_t> knownPresetFile(KT_Presets::Database& db, const std::string& path);
+    /** The display root as a database folder; none for the root. */
+    std::optional<std::string> displayRootFolderPath() const;
+    /** The running plug-in's definition, by the sub-product name of its description; null without one. */
+    const KT_PluginDefinition* runningPluginDefinition() const;
     void fileEvent(int kind, bool listChanged);
     void setTextValue(const char* name, const std::string& text);
     std::optional<std::string> getTextValue(const char* name) const;
@@ -344,6 +516,10 @@ private:
     bool folderRebuildNeeded = false;
     std::array<std::unique_ptr<PreferencesSyncedValue<bool>>, kPreferenceCount> preferences;
     int32_t countRefreshState = 1;
+    std::vector<std::string> countPaths;
+    std::function<std::chrono::steady_clock::time_point()> countClock = [] { return std::chrono::steady_clock::now(); };
+    bool skipGenerationalName = false;
+    bool skipUserFolderRedirect = false;
     bool selectingFolder = false;
     bool applyingPendingChange = false;
     bool fsPresetListChanged = false;
@@ -361,3 +537,7 @@ private:
 /** Renames the file to path + ".bak" (then ".bak1", ".bak2"; when all three exist they are deleted and ".bak"
     is used). The error text, logged, when the file system refused. [main] */
 std::optional<std::string> moveToBackup(const std::string& path);
+
+/** Whether a file can be made in the path's folder: a probe file beside it is made and removed; an existing file
+    at the path is never opened. [main] */
+bool testWriteFile(const std::string& path);

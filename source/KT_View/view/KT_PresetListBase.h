@@ -32,9 +32,10 @@ public:
     virtual void presentPresetChanged(const char* name, const char* extension) = 0;
     /** Rebuilds the list's folders from the preset database. [main] */
     virtual void updateFromDatabase() = 0;
-    /** Loads the next or the previous preset of the list. [main] */
-    virtual void loadNextPreset() = 0;
-    virtual void loadPreviousPreset() = 0;
+    /** Loads the next or the previous preset of the list: the new row index, or 0 or -1 when it went on in
+        another folder or started over. [main] */
+    virtual int loadNextPreset() = 0;
+    virtual int loadPreviousPreset() = 0;
     /** The engine parameter a tuning list's files go to. [main] */
     virtual void bindTuneParameter(int parameterID) = 0;
     /** Invert the list's "ShowJunk", "ShowEmptyFolders" and "ShowTagInspector" preferences. [main] */
@@ -61,8 +62,16 @@ public:
     /** Makes the pending preset the current one; false when none is pending. [main] */
     bool applyPendingPreset();
     void updateFromDatabase() override { ++updateCount; }
-    void loadNextPreset() override { ++nextCount; }
-    void loadPreviousPreset() override { ++previousCount; }
+    int loadNextPreset() override
+    {
+        ++nextCount;
+        return -1;
+    }
+    int loadPreviousPreset() override
+    {
+        ++previousCount;
+        return -1;
+    }
     void bindTuneParameter(int parameterID) override
     {
         boundParameter = parameterID + 1;

@@ -5,8 +5,6 @@
 // the MIDI settings written to the maker's and the programs' folders.
 #include "KT_AudioMan.h"
 
-#include "CFDictionary.h"
-#include "CFPropertyList.h"
 #include "KT_DataFolders.h"
 #include "KT_FileView.h"
 #include "KT_FilesystemSupport.h"
@@ -15,10 +13,10 @@
 #include "KT_MIDIAssign.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ParaMan.h"
+#include "KT_PresetFileState.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_Text.h"
 #include "KT_parameter.h"
-#include "NKS_File.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
@@ -35,7 +33,6 @@ namespace {
 
 constexpr const char* kSourceFile = "source/KinetoneFrame/KT_AudioMan_Programs";
 constexpr const char* kPresetExtensions = "z2i,aupreset,vstpreset,fxp,fxb,nksf,nksfx";
-constexpr size_t kFxpHeader = 60;
 
 // Program changes in progress in the whole process; a rebuilt list frees the old one only at 0.
 std::atomic<int> sProgramChangesInProgress { 0 };
@@ -58,41 +55,6 @@ bool isFolder(const std::string& path)
 {
     boost::system::error_code ec;
     return boost::filesystem::is_directory(path, ec);
-}
-
-// The "KT_STATE" value of an XML property list: its data, or the UTF-8 of a text.
-std::vector<uint8_t> propertyListState(const uint8_t* bytes, size_t size)
-{
-    if (size >= 6 && std::memcmp(bytes, "bplist", 6) == 0)
-        throw std::runtime_error("binary property lists are not supported");
-    CFDataRef data = CFDataCreate(nullptr, bytes, CFIndex(size));
-    CFStringRef error = nullptr;
-    CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, &error);
-    CFRelease(data);
-    if (!list) {
-        const std::string reason = error ? platform::toUTF8(error) : std::string("unreadable property list");
-        if (error)
-            CFRelease(error);
-        throw std::runtime_error(reason);
-    }
-    std::vector<uint8_t> state;
-    const void* value = CFGetTypeID(list) == CFDictionaryGetTypeID()
-        ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("KT_STATE"))
-        : nullptr;
-    bool found = false;
-    if (value && CFGetTypeID(value) == CFDataGetTypeID()) {
-        const auto* d = static_cast<CFDataRef>(value);
-        state.assign(CFDataGetBytePtr(d), CFDataGetBytePtr(d) + CFDataGetLength(d));
-        found = true;
-    } else if (value && CFGetTypeID(value) == CFStringGetTypeID()) {
-        const std::string text = platform::toUTF8(static_cast<CFStringRef>(value));
-        state.assign(text.begin(), text.end());
-        found = true;
-    }
-    CFRelease(list);
-    if (!found)
-        throw std::runtime_error("no KT_STATE in the property list");
-    return state;
 }
 
 } // namespace
@@ -122,19 +84,21 @@ bool KT_AudioMan::loadPreset(const std::string& path)
         std::vector<uint8_t> extracted;
         if (fxp) {
             // A program file carries its state after the 60-byte program header.
-            if (size <= kFxpHeader)
+            const auto state = KT_PresetFileState::fxpState(bytes, size);
+            if (!state)
                 return fail("file too short for a program header with a state");
-            bytes += kFxpHeader;
-            size -= kFxpHeader;
+            bytes = state->data;
+            size = state->size;
         } else if (nks) {
             // The file's own plug-in id is not compared: a state is loaded whatever product wrote it.
-            NKS_Data data;
-            data.pluginInfo.setIntValue(&PluginInfoChunkProperty::kVSTMagic, int32_t(getPluginID()));
-            const NKS_RiffFile riff = NKS_File::openRiff(path);
-            NKS_File(riff.get(), &data).read();
-            extracted.assign(data.pluginState.get(), data.pluginState.get() + data.pluginStateLength);
+            extracted = KT_PresetFileState::nksState(path);
         } else if (aupreset) {
-            extracted = propertyListState(bytes, size);
+            KT_PresetFileState::AUPreset preset = KT_PresetFileState::auPresetState(bytes, size);
+            if (preset.status == KT_PresetFileState::AUPreset::kNotDecoded)
+                return fail(preset.error.empty() ? std::string("unreadable property list") : preset.error);
+            if (preset.status == KT_PresetFileState::AUPreset::kNoState)
+                return fail("no KT_STATE in the property list");
+            extracted = std::move(preset.state);
         }
         if (nks || aupreset) {
             if (extracted.empty())

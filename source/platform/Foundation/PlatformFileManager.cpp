@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -162,6 +165,55 @@ bool trashItem(const std::string& path)
     const std::string trash = (top == "/" ? std::string() : top) + "/.Trash-" + std::to_string(getuid());
     const std::string relative = item.substr(top == "/" ? 1 : top.size() + 1);
     return moveIntoTrash(item, trash, relative) == 0;
+}
+
+namespace {
+
+std::function<std::optional<int>(const std::string&)>& caseSensitivityOverride()
+{
+    static std::function<std::optional<int>(const std::string&)> answer;
+    return answer;
+}
+
+constexpr long kVfatMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
+#ifndef FS_CASEFOLD_FL
+constexpr long FS_CASEFOLD_FL = 0x40000000;
+#endif
+
+} // namespace
+
+std::optional<int> volumeIsCaseSensitive(const std::string& path)
+{
+    if (const auto& answer = caseSensitivityOverride())
+        return answer(path);
+    // The folder holding the item decides: a case-folded folder ignores case on any volume.
+    struct stat st {};
+    std::string folder = path;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        const size_t slash = path.find_last_of('/');
+        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    }
+    struct statfs volume {};
+    if (::statfs(folder.c_str(), &volume) != 0)
+        return std::nullopt;
+    if (long(volume.f_type) == kVfatMagic || long(volume.f_type) == kExfatMagic)
+        return 0;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    int flags = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    // File systems without attribute flags (tmpfs, some network file systems) do not fold case.
+    if (known && (flags & FS_CASEFOLD_FL))
+        return 0;
+    return 1;
+}
+
+void setVolumeCaseSensitivityForTests(std::function<std::optional<int>(const std::string& path)> answer)
+{
+    caseSensitivityOverride() = std::move(answer);
 }
 
 } // namespace platform

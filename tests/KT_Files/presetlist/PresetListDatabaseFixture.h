@@ -40,11 +40,13 @@ protected:
     std::shared_ptr<Database> db;
     std::unique_ptr<TestList> list;
 
+    /** The tag definitions the database is made from. */
+    virtual std::string tagDefinitions() const { return "Favourites: 4\nCategories:\n'Bass: Synth Bass, Sub Bass'\n"; }
     void SetUp() override
     {
         PresetListTest::SetUp();
         const fs::path scripts = fs::path(home.path()) / "Scripts";
-        write(scripts / "Test_Presets.tags", "Favourites: 4\nCategories:\n'Bass: Synth Bass, Sub Bass'\n");
+        write(scripts / "Test_Presets.tags", tagDefinitions());
         write(scripts / "Test.nksmap", "Synth\nNKSVersion=1.5\n");
         write(presets / "Local/Bass/Sub.z2i", mainPreset("A"));
         write(presets / "Local/Keys/Rhodes.z2i", mainPreset("B"));

@@ -165,7 +165,11 @@ protected:
 class LoggingPresets : public KT_LeastPresetList {
 public:
     LoggingPresets(KT_ViewMan* v, Log& log) : KT_LeastPresetList(v, "Presets", "Presets", 0, 0), mLog(log) {}
-    void loadNextPreset() override { mLog.push_back("next preset"); }
+    int loadNextPreset() override
+    {
+        mLog.push_back("next preset");
+        return -1;
+    }
 
 private:
     Log& mLog;

@@ -8,6 +8,7 @@
 #include "KT_ParaMan.h"
 
 #include "LogCapture.h"
+#include "PresetFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -39,54 +40,11 @@ std::string readFile(const fs::path& path)
     return s.str();
 }
 
-std::string le32(uint32_t v)
-{
-    return std::string { char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff) };
-}
-
-std::string chunk(const char* id, const std::string& body)
-{
-    std::string c = std::string(id, 4) + le32(uint32_t(body.size())) + body;
-    if (body.size() & 1)
-        c += '\0';
-    return c;
-}
+using namespace kt_test::preset_bytes;
 
 std::string nksFile(const std::string& state, bool withPluginChunk = true)
 {
-    // The three maps behind their version words: sound information, one controller page, no plug-in id.
-    std::string body = "NIKS"
-                       + chunk("NISI", le32(1) + "\x84\xa4name\xa1n\xa6vendor\xa1v\xaa" "deviceType\xa2" "FX\xa9"
-                                                 "bankchain\x91\xa1" "b")
-                       + chunk("NICA", le32(1) + "\x81\xa3ni8\x91\x91\x81\xa4name\xa1x") + chunk("PLID", le32(1) + "\x80");
-    if (withPluginChunk)
-        body += chunk("PCHK", le32(1) + state);
-    return "RIFF" + le32(uint32_t(body.size())) + body;
-}
-
-std::string base64(const std::string& bytes)
-{
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size())
-            n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size())
-            n |= uint8_t(bytes[i + 2]);
-        out += digits[n >> 18 & 63];
-        out += digits[n >> 12 & 63];
-        out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return out;
-}
-
-std::string auPreset(const std::string& key, const std::string& state)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>name</key><string>x</string>\n"
-           "<key>"
-        + key + "</key>\n<data>\n" + base64(state) + "\n</data>\n</dict>\n</plist>\n";
+    return nks(state, withPluginChunk);
 }
 
 class Presets : public EngagedSmallProduct {

@@ -1,0 +1,193 @@
+// Saving presets: the default folder, the state written as the file, the
+// question before an existing file is replaced with its backups, and a failed
+// write that leaves the old file and the old current preset.
+#include "PresetListFixture.h"
+
+#include "KT_ArchiveJobs.h"
+#include "KT_Dialog.h"
+
+using namespace kt_test;
+
+namespace {
+
+// The editor bridge that records the engine's instance flag and may answer an empty state.
+class SaveBridge : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    void view_setParameter(int id, const void* value) override
+    {
+        const KT_parameter* flag = findParameter("PCore", "0Instnc");
+        if (flag && id == flag->ParamID)
+            instanceFlags.push_back(*static_cast<const float*>(value));
+        KT_Headless_View_Interface::view_setParameter(id, value);
+    }
+    std::vector<uint8_t> getStateInfo(const char* moduleName) override
+    {
+        if (emptyState)
+            return {};
+        lastState = KT_Headless_View_Interface::getStateInfo(moduleName);
+        return lastState;
+    }
+    std::vector<float> instanceFlags;
+    std::vector<uint8_t> lastState;
+    bool emptyState = false;
+};
+
+class PresetSaving : public PresetListTest {
+protected:
+    SaveBridge* bridge = nullptr;
+    std::vector<std::string> shown;
+    std::vector<std::string> asked;
+    std::string answer = "Overwrite";
+
+    void SetUp() override
+    {
+        PresetListTest::SetUp();
+        recorder.reset();
+        viewMan.reset();
+        bridge = new SaveBridge(&engine);
+        vi.reset(bridge);
+        viewMan = std::make_unique<KT_Headless_ViewMan>(vi.get());
+        viewMan->addControl(new KT_View_Pane(viewMan.get(), nullptr), nullptr);
+        recorder = std::make_unique<MessageRecorder>(viewMan->getObjectHost());
+        KT_Dialog::setAnswerer([this](const std::string& title, const std::string& text, int buttons, int) {
+            shown.push_back(title + "|" + text);
+            return buttons & -buttons;
+        });
+        KT_FileArchive::setMessageBoxFunction([this](KT_ViewMan*, const std::string& title, const std::string&,
+                                                     const std::vector<std::string>& buttons, int) {
+            std::string line = title;
+            for (const std::string& b : buttons)
+                line += "|" + b;
+            asked.push_back(line);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        KT_Dialog::setAnswerer(nullptr);
+        KT_FileArchive::setMessageBoxFunction(nullptr);
+        PresetListTest::TearDown();
+    }
+    static std::string read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::vector<std::string> namesIn(const fs::path& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PresetSaving, TheStateGoesIntoTheUserFolderUnderItsName)
+{
+    auto list = makeFileList();
+    ASSERT_TRUE(list->savePreset("  Lead  ", false, false, nullptr));
+    // The file holds the state taken for the save, after the new name and folder were set.
+    EXPECT_EQ(read(presets / "User/Lead.z2i"), std::string(bridge->lastState.begin(), bridge->lastState.end()));
+    EXPECT_EQ(text("PFile"), "Lead.z2i");
+    EXPECT_EQ(text("PFold"), "/User");
+    EXPECT_EQ(list->getCurrentPresetName(), "Lead");
+    EXPECT_EQ(bridge->instanceFlags, (std::vector<float> { 1.0f, 0.0f }));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(PresetSaving, BackupAndSaveKeepsAtMostTheBackupsItRotates)
+{
+    auto list = makeFileList();
+    ASSERT_TRUE(list->savePreset("Lead", false, false, nullptr));
+    answer = "Backup and Save";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(list->savePreset("Lead", false, false, nullptr)) << i;
+    EXPECT_EQ(namesIn(presets / "User"), (std::vector<std::string> { "Lead.z2i", "Lead.z2i.bak" }));
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.front(), "File already exists|Overwrite|Cancel|Backup and Save");
+
+    answer = "Cancel";
+    fs::remove(presets / "User/Lead.z2i.bak");
+    std::ofstream(presets / "User/Lead.z2i") << "OLD";
+    EXPECT_FALSE(list->savePreset("Lead", false, false, nullptr));
+    EXPECT_EQ(read(presets / "User/Lead.z2i"), "OLD");
+}
+
+TEST_F(PresetSaving, AFailedWriteKeepsTheOldFileAndTheOldCurrentPreset)
+{
+    write(presets / "User/Lead.z2i", "OLD");
+    auto list = makeFileList();
+    setText("PFile", "Before.z2i");
+    const std::string before = list->getCurrentPresetName();
+    bridge->emptyState = true;
+    for (const char* choice : { "Overwrite", "Backup and Save" }) {
+        answer = choice;
+        shown.clear();
+        bridge->instanceFlags.clear();
+        LogCapture log;
+        EXPECT_FALSE(list->savePreset("Lead", false, false, nullptr)) << choice;
+        EXPECT_NE(log.take().find("ERROR: state of plugin empty on saving '" + (presets / "User/Lead.z2i").string()
+                                  + "'."),
+                  std::string::npos);
+        EXPECT_EQ(namesIn(presets / "User"), std::vector<std::string> { "Lead.z2i" }) << choice;
+        EXPECT_EQ(read(presets / "User/Lead.z2i"), "OLD");
+        EXPECT_EQ(list->getCurrentPresetName(), before);
+        EXPECT_EQ(text("PFile"), "Before.z2i");
+        EXPECT_EQ(bridge->instanceFlags, (std::vector<float> { 1.0f, 0.0f }));
+        EXPECT_EQ(shown, std::vector<std::string> { "Saving preset failed!|Sorry, this didn't work.\nPlease check "
+                                                    "your permissions or contact y-zo support." });
+    }
+}
+
+TEST_F(PresetSaving, RefusedNamesWriteNothing)
+{
+    auto list = makeFileList();
+    for (const char* name : { "a:b", "   ", "..", "." }) {
+        shown.clear();
+        EXPECT_FALSE(list->savePreset(name, false, false, nullptr)) << name;
+        EXPECT_EQ(shown, std::vector<std::string> { "Saving preset failed!|The name '" + std::string(name)
+                                                    + "' contains characters that are not allowed." });
+    }
+    EXPECT_TRUE(namesIn(presets / "User").empty());
+}
+
+TEST_F(PresetSaving, TheFolderFollowsTheSelectionUnlessUserIsAlwaysUsed)
+{
+    auto list = makeFileList();
+    list->setSelectedFolder(list->getRootFolder()->findDBPathInPresets("/Local/Bass", false), false);
+    viewMan->setPreference("PresetBrowser", "Always Save Into User Folder", "NO", 0, 1, false);
+    ASSERT_TRUE(list->savePreset("Deep", false, false, nullptr));
+    EXPECT_TRUE(fs::exists(presets / "Local/Bass/Deep.z2i"));
+    EXPECT_EQ(list->getSelectedFolderPath(), "/Local/Bass");
+    EXPECT_EQ(list->getSelectedPresetPaths(), std::vector<std::string> { (presets / "Local/Bass/Deep.z2i").string() });
+
+    // A name proposed for the save field counts on past the files there.
+    EXPECT_EQ(list->proposeSaveName(true, ""), "Presets");
+    EXPECT_EQ(list->proposeSaveName(true, "Deep"), "Deep 2");
+    EXPECT_EQ(list->proposeSaveName(false, "Deep"), "Deep");
+}
+
+TEST_F(PresetSaving, AModulePresetNeedsASelectedFolderThatIsThere)
+{
+    auto list = std::make_unique<TestList>(viewMan.get(), "Test1: Test Module 1", "Test1", 2);
+    PresetRootFolder* root = list->createRootFolder();
+    auto* local = static_cast<PresetFileFolder*>(
+        root->addChild(std::make_unique<PresetFSFolder>("Local", (presets / "Modules").string())));
+    local->createDirectoryIfMissing();
+    list->setSelectedFolder(local, false);
+    ASSERT_TRUE(list->savePreset("Wide", false, false, nullptr));
+    EXPECT_TRUE(fs::exists(presets / "Modules/Wide.z2i"));
+    EXPECT_EQ(list->getCurrentPresetName(), "Wide");
+
+    fs::remove_all(presets / "Modules");
+    LogCapture log;
+    EXPECT_FALSE(list->savePreset("Wide", false, false, nullptr));
+    EXPECT_NE(log.take().find("Error can't save module preset: no target folder selected."), std::string::npos);
+}
+
+} // namespace

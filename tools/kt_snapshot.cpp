@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|nativetext]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -43,6 +43,8 @@
 // --group splineeq the spline EQ view with a hovered band (KtSplineEQSample.h); --group
 // genericeq the generic EQ view with and without its band-shape graphics
 // (KtGenericEQSample.h).
+// --group nativetext the editor's own in-place fields and text-input panels as this desktop draws
+// them (KtNativeTextSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -79,6 +81,7 @@
 #include "KtMetaXYSample.h"
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
+#include "KtNativeTextSample.h"
 #include "KtStepControlsGroup.h"
 
 #include <cstdio>
@@ -247,7 +250,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|nativetext] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -284,7 +287,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
-                || std::string(value) == "genericeq"))
+                || std::string(value) == "genericeq"
+                || std::string(value) == "nativetext"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -292,6 +296,14 @@ int main(int argc, char** argv)
             sizeGiven = true;
         else
             return usage();
+    }
+    if (group == "nativetext") {
+        KT_CG_Context context(sizeGiven ? width : KtNativeTextSample::kWidth, sizeGiven ? height : KtNativeTextSample::kHeight);
+        KtNativeTextSample::draw(context);
+        if (!writePng(out.c_str(), context))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
     }
     if (group == "curve" || group == "curvemodes") {
         const bool modes = group == "curvemodes";

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit|genericeq|nativetext]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -45,6 +45,8 @@
 // (KtGenericEQSample.h).
 // --group lit an off-screen pane with a light, a bevelled box and a sphere, and the small
 // navigation controls beside it (KtLitSample.h).
+// --group nativetext the editor's own in-place fields and text-input panels as this desktop
+// draws them (KtNativeTextSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -83,6 +85,7 @@
 #include "KtMetaXYSample.h"
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
+#include "KtNativeTextSample.h"
 #include "KtStepControlsGroup.h"
 
 #include <cstdio>
@@ -254,7 +257,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -292,7 +295,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
-                || std::string(value) == "dialogs"))
+                || std::string(value) == "dialogs" || std::string(value) == "nativetext"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -310,6 +313,14 @@ int main(int argc, char** argv)
         if (drawn)
             std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return drawn ? 0 : 1;
+    }
+    if (group == "nativetext") {
+        KT_CG_Context context(sizeGiven ? width : KtNativeTextSample::kWidth, sizeGiven ? height : KtNativeTextSample::kHeight);
+        KtNativeTextSample::draw(context);
+        if (!writePng(out.c_str(), context))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
     }
     if (group == "curve" || group == "curvemodes") {
         const bool modes = group == "curvemodes";

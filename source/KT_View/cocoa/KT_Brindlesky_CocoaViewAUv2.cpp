@@ -576,6 +576,8 @@ void KT_Brindlesky_CocoaViewAUv2::mouseDown(platform::HostView& view, const plat
 {
     if (!mViewMan || mCurrentMouseButton == 2)
         return;
+    // The view takes the key focus from an in-place field, which ends its editing.
+    mViewMan->endNativeFieldEditing();
     mCurrentMouseButton = 1;
     mMouseDragType = 0;
     mCurrentEvent = &event;
@@ -635,6 +637,7 @@ void KT_Brindlesky_CocoaViewAUv2::rightMouseDown(platform::HostView&, const plat
 {
     if (!mViewMan || mCurrentMouseButton == 1)
         return;
+    mViewMan->endNativeFieldEditing();
     mCurrentMouseButton = 2;
     mCurrentEvent = &event;
     mMouseDragType = 0;
@@ -749,6 +752,9 @@ int KT_Brindlesky_CocoaViewAUv2::keyFor(const platform::Event& event)
 void KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::Event& event)
 {
     if (!mViewMan)
+        return;
+    // A shown field or panel is the first responder: it sees the key first.
+    if (mNativeUI && mNativeUI->keyDown(event))
         return;
     // A key the view manager does not take goes on to the host (nothing more to do here).
     mViewMan->handleKeyEvent(keyFor(event), modifierBits(event.modifierFlags));

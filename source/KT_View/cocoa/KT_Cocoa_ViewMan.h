@@ -168,6 +168,9 @@ public:
     void cancelTextInput(int key, int modifiers) override;
     /** Return: an open in-place field or single-line panel is committed. [main] */
     void commitTextInput(int key, int modifiers) override;
+    /** A click in the view takes the key focus from the in-place field: its editing ends, which commits
+        it. Nothing without a shown in-place field. [main] */
+    void endNativeFieldEditing();
     /** Shows the menu table (the entry of that index under the pointer, else as a context menu) and hands
         the choice to performMenu; an unhandled choice prints "Control doesn't want to handle Menu :-(" on
         standard output. The chosen entry's index, 0 when dismissed. [main] */

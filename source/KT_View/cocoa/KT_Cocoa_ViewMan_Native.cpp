@@ -119,7 +119,8 @@ void KT_Cocoa_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, 
     KT_Rect b {};
     if (control)
         control->getBounds(b);
-    const float height = mHostView->getWindowHeight();
+    // Measured from the view's height now: the window height kept for painting is that of the last paint.
+    const auto height = static_cast<float>(mHostView->platformView().frame().h);
     const cg::Rect frame { b.x * scale, height - (b.y + b.h) * scale, b.w * scale, b.h * scale };
 
     platform::FieldStyle style;
@@ -266,6 +267,12 @@ void KT_Cocoa_ViewMan::commitTextInput(int, int)
 {
     const int state = getTextInputState();
     if (state == kTextInputInplace || state == kTextInputPanel)
+        commitNativeTextInput();
+}
+
+void KT_Cocoa_ViewMan::endNativeFieldEditing()
+{
+    if (getTextInputState() == kTextInputInplace && mTextField && mNativeShown)
         commitNativeTextInput();
 }
 

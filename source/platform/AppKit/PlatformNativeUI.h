@@ -97,6 +97,10 @@ public:
     virtual void closeText() = 0;
     /** Whether fields and panels are shown (a port that shows only menus answers false). */
     virtual bool showsText() const { return true; }
+    /** A key-down of the host view while a field or panel is shown: the port's control with the key focus
+        takes it first (it is the first responder). Whether it used the key; unused keys go on to the
+        editor. [main] */
+    virtual bool keyDown(const Event& /*event*/) { return false; }
 };
 
 /** A port that answers from scripts: menus with an entry tag, fields with a text and a key, panels with a
@@ -137,7 +141,9 @@ public:
     (so icons keep one size), tracked in a nested run of the current loop in the event-tracking mode until
     an entry is clicked, Escape is pressed or a click lands outside. Hovering (or clicking) an entry with a
     submenu opens the submenu in its own window beside it; an entry chosen there ends the whole menu with its
-    tag. The field and the panel are not shown by this port (their show calls do nothing). */
+    tag. The in-place field and the panel are child windows of the host view's window, drawn by
+    PlatformDrawnText.h: keys reach them through the host view (keyDown), clicks and drags in them place the
+    insertion point, select, and press the panel's buttons. */
 class X11NativeUI : public NativeUIPort {
 public:
     static constexpr double kMenuFontSize = 13;
@@ -155,11 +161,8 @@ public:
     /** The row rectangle of the visible item with the tag in the open menus (pixels of the window that shows
         it, origin top left). [main] */
     virtual std::optional<cg::Rect> rowOf(int tag) const = 0;
-
-    void showTextField(HostView&, TextField&, cg::Rect, const FieldStyle&, std::function<void(int)>) override {}
-    void showPanel(HostView&, const PanelLayout&, TextEditing*, std::function<void(int)>) override {}
-    void closeText() override {}
-    bool showsText() const override { return false; }
+    /** The window of the shown field or panel; 0 when none. [main] */
+    virtual uint32_t textWindow() const = 0;
 };
 
 } // namespace platform

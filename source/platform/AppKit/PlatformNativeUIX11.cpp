@@ -1,5 +1,6 @@
 #include "PlatformNativeUI.h"
 
+#include "PlatformDrawnText.h"
 #include "PlatformRunLoop.h"
 #include "PlatformX11Support.h"
 
@@ -18,14 +19,29 @@ namespace platform {
 
 namespace {
 
-xcb_visualtype_t* rootVisual(xcb_screen_t* screen)
+xcb_visualtype_t* visualOf(xcb_screen_t* screen, xcb_visualid_t id)
 {
     for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == screen->root_visual)
+            if (v.data->visual_id == id)
                 return v.data;
     return nullptr;
 }
+
+/** The window an input or expose event is for; 0 for other events. */
+xcb_window_t windowOf(xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_EXPOSE: return reinterpret_cast<xcb_expose_event_t*>(event)->window;
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: return reinterpret_cast<xcb_button_press_event_t*>(event)->event;
+    case XCB_MOTION_NOTIFY: return reinterpret_cast<xcb_motion_notify_event_t*>(event)->event;
+    default: return 0;
+    }
+}
+
+/** What the field or panel the port shows is. */
+enum class TextKind { None, Field, Panel };
 
 struct Row {
     std::shared_ptr<MenuItem> item;
@@ -51,10 +67,113 @@ public:
     explicit X11Port(xcb_connection_t* c) : mConn(c)
     {
         mScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        mVisual = rootVisual(mScreen);
-        mFont = cg::TextFont::createWithName("DejaVu Sans", kMenuFontSize);
+        mVisual = visualOf(mScreen, mScreen->root_visual);
+        mFont = cg::TextFont::createWithName(kDrawnControlFont, kMenuFontSize);
     }
-    ~X11Port() override { xcb_disconnect(mConn); }
+    ~X11Port() override
+    {
+        closeText();
+        xcb_disconnect(mConn);
+    }
+
+    uint32_t textWindow() const override { return mTextWindow; }
+
+    void showTextField(HostView& view, TextField& field, cg::Rect frame, const FieldStyle& style,
+        std::function<void(int tag)> action) override
+    {
+        closeText();
+        if (!openTextWindow(view, frame, true))
+            return;
+        mTextKind = TextKind::Field;
+        mText = &field;
+        mField = &field;
+        mStyle = style;
+        mScroll = 0;
+        mAction = std::move(action);
+        field.setFirstResponder(true);
+        drawText();
+    }
+
+    void showPanel(HostView& view, const PanelLayout& layout, TextEditing* text, std::function<void(int tag)> action) override
+    {
+        closeText();
+        if (!openTextWindow(view, layout.box, false))
+            return;
+        mTextKind = TextKind::Panel;
+        mPanel = layout;
+        mPanelState = {};
+        mText = text;
+        mField = dynamic_cast<TextField*>(text);
+        mAction = std::move(action);
+        mTextView = dynamic_cast<TextView*>(text);
+        if (mTextView) {
+            mTextView->selectNextKeyView = [this] { moveFocus(true); };
+            mTextView->selectPreviousKeyView = [this] { moveFocus(false); };
+        }
+        // The field or text view starts with the key focus.
+        for (size_t i = 0; i < mPanel.controls.size(); ++i)
+            if (mPanel.controls[i].kind == PanelControl::Kind::Field || mPanel.controls[i].kind == PanelControl::Kind::TextView) {
+                focus(int(i));
+                break;
+            }
+        drawText();
+    }
+
+    void closeText() override
+    {
+        if (mTextSource) {
+            mTextLoop->removeSource(*mTextSource, RunLoopMode::Common);
+            mTextSource.reset();
+        }
+        if (mTextView) {
+            mTextView->selectNextKeyView = nullptr;
+            mTextView->selectPreviousKeyView = nullptr;
+        }
+        if (mTextSurface) {
+            cairo_surface_finish(mTextSurface);
+            cairo_surface_destroy(mTextSurface);
+            mTextSurface = nullptr;
+        }
+        if (mTextWindow && !xcb_connection_has_error(mConn)) {
+            xcb_destroy_window(mConn, mTextWindow);
+            xcb_flush(mConn);
+        }
+        mTextWindow = 0;
+        mTextKind = TextKind::None;
+        mText = nullptr;
+        mField = nullptr;
+        mTextView = nullptr;
+        mAction = nullptr;
+        mSelecting = false;
+    }
+
+    bool keyDown(const Event& event) override
+    {
+        if (mTextKind == TextKind::None || mText == nullptr || event.type != EventType::KeyDown)
+            return false;
+        const PanelControl* focused = mTextKind == TextKind::Panel && mPanelState.focus >= 0
+            ? &mPanel.controls[size_t(mPanelState.focus)]
+            : nullptr;
+        if (mTextKind == TextKind::Field || (focused && focused->kind == PanelControl::Kind::Field))
+            return fieldKey(event);
+        if (focused && focused->kind == PanelControl::Kind::TextView) {
+            const bool used = mTextView ? mTextView->keyDown(event) : mText->editKey(event);
+            if (used && mTextKind != TextKind::None)
+                drawText();
+            return used;
+        }
+        if (focused && focused->kind == PanelControl::Kind::Button) {
+            if (event.keyCode == kKeyCodeTab) {
+                moveFocus((event.modifierFlags & kModifierShift) == 0);
+                return true;
+            }
+            if (event.keyCode == kKeyCodeSpace || event.keyCode == kKeyCodeReturn || event.keyCode == kKeyCodeKeypadEnter) {
+                send(focused->tag);
+                return true;
+            }
+        }
+        return false;
+    }
 
     uint32_t openMenuWindow(size_t depth) const override
     {
@@ -325,6 +444,10 @@ private:
 
     void handle(xcb_generic_event_t* event)
     {
+        if (mTextWindow != 0 && windowOf(event) == mTextWindow) {
+            handleText(event);
+            return;
+        }
         switch (event->response_type & 0x7f) {
         case XCB_EXPOSE: {
             const auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
@@ -375,6 +498,210 @@ private:
         }
     }
 
+    // Field and panel --------------------------------------------------------------------------------------
+
+    /** A child window of the host view over a frame of the view (origin bottom left); a field's window is
+        white before it is drawn, a panel's keeps what lies under its rounded corners. */
+    bool openTextWindow(HostView& view, const cg::Rect& frame, bool opaque)
+    {
+        const auto parent = xcb_window_t(view.nativeHandle());
+        if (parent == 0 || xcb_connection_has_error(mConn))
+            return false;
+        xcb_get_window_attributes_reply_t* a
+            = xcb_get_window_attributes_reply(mConn, xcb_get_window_attributes(mConn, parent), nullptr);
+        if (a == nullptr)
+            return false;
+        xcb_visualtype_t* visual = visualOf(mScreen, a->visual);
+        std::free(a);
+        if (visual == nullptr)
+            return false;
+        const int x = int(std::lround(frame.x));
+        const int y = int(std::lround(view.frame().h - (frame.y + frame.h)));
+        mTextWidth = std::max(1, int(std::lround(frame.w)));
+        mTextHeight = std::max(1, int(std::lround(frame.h)));
+        mTextWindow = xcb_generate_id(mConn);
+        const uint32_t mask = opaque ? XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK : XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK;
+        const uint32_t values[] = { opaque ? mScreen->white_pixel : uint32_t(XCB_BACK_PIXMAP_NONE),
+            XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+                | XCB_EVENT_MASK_POINTER_MOTION };
+        // Keys are not selected: they go on to the host view, which hands them to keyDown.
+        xcb_create_window(mConn, XCB_COPY_FROM_PARENT, mTextWindow, parent, int16_t(x), int16_t(y), uint16_t(mTextWidth),
+            uint16_t(mTextHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, mask, values);
+        xcb_map_window(mConn, mTextWindow);
+        mTextSurface = cairo_xcb_surface_create(mConn, mTextWindow, visual, mTextWidth, mTextHeight);
+        mTextLoop = &RunLoop::current();
+        mTextSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(mConn), &X11Port::onReadable, this);
+        mTextLoop->addSource(*mTextSource, RunLoopMode::Common);
+        xcb_flush(mConn);
+        return true;
+    }
+
+    void drawText()
+    {
+        if (mTextSurface == nullptr || mText == nullptr)
+            return;
+        {
+            cg::CairoPort port(mTextSurface, mTextWidth, mTextHeight, nullptr);
+            if (mTextKind == TextKind::Field)
+                drawField(port, { 0, 0, double(mTextWidth), double(mTextHeight) }, *mText, mStyle, true, mScroll);
+            else
+                drawPanel(port, mPanel, mText, mPanelState);
+        }
+        cairo_surface_flush(mTextSurface);
+        xcb_flush(mConn);
+    }
+
+    /** The action with a tag; the port may be closed by it, so nothing of it is used afterwards. */
+    void send(int tag)
+    {
+        const std::function<void(int)> action = mAction;
+        if (action)
+            action(tag);
+    }
+
+    void focus(int index)
+    {
+        mPanelState.focus = index;
+        const PanelControl::Kind kind = mPanel.controls[size_t(index)].kind;
+        if (mText != nullptr)
+            mText->setFirstResponder(kind == PanelControl::Kind::Field || kind == PanelControl::Kind::TextView);
+    }
+
+    /** The key focus to the next control of the key-view loop (or the one before it). */
+    void moveFocus(bool forward)
+    {
+        const int current = mPanelState.focus;
+        int next = -1;
+        if (current < 0)
+            next = mPanel.firstKeyView;
+        else if (forward)
+            next = mPanel.nextKeyView[size_t(current)];
+        else
+            for (size_t i = 0; i < mPanel.nextKeyView.size(); ++i)
+                if (mPanel.nextKeyView[i] == current)
+                    next = int(i);
+        if (next >= 0)
+            focus(next);
+        drawText();
+    }
+
+    /** The single-line field's keys (in place or in the panel): the edit shortcuts; Return commits; Tab
+        commits in place and moves the focus in the panel; Escape cancels; the editing keys. */
+    bool fieldKey(const Event& event)
+    {
+        if (mField == nullptr)
+            return false;
+        if (mField->performKeyEquivalent(event)) {
+            drawText();
+            return true;
+        }
+        switch (event.keyCode) {
+        case kKeyCodeReturn:
+        case kKeyCodeKeypadEnter:
+            send(kNativeActionCommit);
+            return true;
+        case kKeyCodeEscape:
+            send(kNativeActionCancel);
+            return true;
+        case kKeyCodeTab:
+            if (mTextKind == TextKind::Panel)
+                moveFocus((event.modifierFlags & kModifierShift) == 0);
+            else
+                send(kNativeActionCommit);
+            return true;
+        default:
+            break;
+        }
+        if (!mField->editKey(event))
+            return false;
+        drawText();
+        return true;
+    }
+
+    /** The text offset under a point of the text window (origin top left) in the field or text view that has
+        the focus; none elsewhere. */
+    std::optional<size_t> textOffsetAt(int x, int y)
+    {
+        const cg::Point p { double(x), double(mTextHeight - y) };
+        if (mTextKind == TextKind::Field) {
+            const FieldLine line = layoutFieldLine(*mText, mStyle, { 0, 0, double(mTextWidth), double(mTextHeight) }, mScroll);
+            return offsetAtX(mText->text(), line.font, p.x - line.textX);
+        }
+        if (mPanelState.focus < 0)
+            return std::nullopt;
+        const PanelControl& control = mPanel.controls[size_t(mPanelState.focus)];
+        const cg::Rect r = panelControlRect(control);
+        if (control.kind == PanelControl::Kind::TextView)
+            return textViewOffsetAt(*mText, r, p.x, p.y);
+        if (control.kind == PanelControl::Kind::Field) {
+            FieldStyle style;
+            style.fontSize = kPanelFontSize;
+            const FieldLine line = layoutFieldLine(*mText, style, r, mPanelState.scroll);
+            return offsetAtX(mText->text(), line.font, p.x - line.textX);
+        }
+        return std::nullopt;
+    }
+
+    void handleText(xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_EXPOSE:
+            drawText();
+            break;
+        case XCB_BUTTON_PRESS: {
+            const auto* b = reinterpret_cast<xcb_button_press_event_t*>(event);
+            if (b->detail != 1)
+                break;
+            if (mTextKind == TextKind::Panel) {
+                const int hit = panelControlAt(mPanel, { double(b->event_x), double(mTextHeight - b->event_y) });
+                if (hit < 0)
+                    break;
+                if (mPanel.controls[size_t(hit)].kind == PanelControl::Kind::Button) {
+                    mPanelState.pressed = hit;
+                    drawText();
+                    break;
+                }
+                focus(hit);
+            }
+            if (std::optional<size_t> offset = textOffsetAt(b->event_x, b->event_y)) {
+                mText->moveInsertionPoint(*offset, (b->state & XCB_MOD_MASK_SHIFT) != 0);
+                mSelecting = true;
+            }
+            drawText();
+            break;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+            if (!mSelecting)
+                break;
+            if (std::optional<size_t> offset = textOffsetAt(m->event_x, m->event_y)) {
+                mText->moveInsertionPoint(*offset, true);
+                drawText();
+            }
+            break;
+        }
+        case XCB_BUTTON_RELEASE: {
+            const auto* b = reinterpret_cast<xcb_button_release_event_t*>(event);
+            if (b->detail != 1)
+                break;
+            mSelecting = false;
+            const int pressed = mPanelState.pressed;
+            if (mTextKind != TextKind::Panel || pressed < 0)
+                break;
+            mPanelState.pressed = -1;
+            // A button acts when the press ends over it.
+            if (panelControlAt(mPanel, { double(b->event_x), double(mTextHeight - b->event_y) }) == pressed) {
+                send(mPanel.controls[size_t(pressed)].tag);
+                return;
+            }
+            drawText();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
     xcb_connection_t* mConn;
     xcb_screen_t* mScreen = nullptr;
     xcb_visualtype_t* mVisual = nullptr;
@@ -389,6 +716,23 @@ private:
     bool mTracking = false;
     std::atomic<bool> mCancel { false };
     std::atomic<RunLoop*> mLoop { nullptr };
+    // The field or panel shown.
+    TextKind mTextKind = TextKind::None;
+    xcb_window_t mTextWindow = 0;
+    cairo_surface_t* mTextSurface = nullptr;
+    int mTextWidth = 1;
+    int mTextHeight = 1;
+    TextEditing* mText = nullptr;
+    TextField* mField = nullptr;
+    TextView* mTextView = nullptr;
+    FieldStyle mStyle;
+    double mScroll = 0;
+    PanelLayout mPanel;
+    PanelState mPanelState;
+    std::function<void(int)> mAction;
+    bool mSelecting = false;
+    RunLoop* mTextLoop = nullptr;
+    std::unique_ptr<RunLoopSource> mTextSource;
 };
 
 } // namespace

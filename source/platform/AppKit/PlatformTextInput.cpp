@@ -235,11 +235,130 @@ void TextEditing::setText(std::string text)
 {
     mText = std::move(text);
     mSelection = { mText.size(), 0 };
+    mAnchor = mText.size();
 }
 
 void TextEditing::setSelectedRange(TextRange range)
 {
     mSelection = wholeCodePoints(mText, range);
+    mAnchor = mSelection.location;
+}
+
+size_t TextEditing::insertionPoint() const
+{
+    return mSelection.location == mAnchor ? mSelection.location + mSelection.length : mSelection.location;
+}
+
+void TextEditing::moveInsertionPoint(size_t offset, bool extend)
+{
+    offset = codePointStart(mText, std::min(offset, mText.size()));
+    if (!extend) {
+        mSelection = { offset, 0 };
+        mAnchor = offset;
+        return;
+    }
+    const size_t anchor = std::min(mAnchor, mText.size());
+    mSelection = { std::min(anchor, offset), anchor > offset ? anchor - offset : offset - anchor };
+}
+
+namespace {
+
+size_t previousCodePoint(std::string_view text, size_t offset)
+{
+    return offset == 0 ? 0 : codePointStart(text, offset - 1);
+}
+
+size_t nextCodePoint(std::string_view text, size_t offset)
+{
+    return offset >= text.size() ? text.size() : codePointEnd(text, offset + 1);
+}
+
+size_t lineStart(std::string_view text, size_t offset)
+{
+    const size_t newline = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    return newline == std::string_view::npos ? 0 : newline + 1;
+}
+
+size_t lineEnd(std::string_view text, size_t offset)
+{
+    const size_t newline = text.find('\n', offset);
+    return newline == std::string_view::npos ? text.size() : newline;
+}
+
+/** The offset in the line above (up) or below at the same count of code points from the line start; the
+    text's start or end from its first or last line. */
+size_t verticalMove(std::string_view text, size_t offset, bool up)
+{
+    const size_t start = lineStart(text, offset);
+    size_t column = 0;
+    for (size_t i = start; i < offset; i = nextCodePoint(text, i))
+        ++column;
+    size_t target = 0;
+    if (up) {
+        if (start == 0)
+            return 0;
+        target = lineStart(text, start - 1);
+    } else {
+        const size_t end = lineEnd(text, offset);
+        if (end == text.size())
+            return text.size();
+        target = end + 1;
+    }
+    const size_t targetEnd = lineEnd(text, target);
+    while (column-- > 0 && target < targetEnd)
+        target = nextCodePoint(text, target);
+    return target;
+}
+
+} // namespace
+
+bool TextEditing::editKey(const Event& event)
+{
+    if (event.type != EventType::KeyDown || (event.modifierFlags & kModifierCommand) != 0)
+        return false;
+    const bool shift = (event.modifierFlags & kModifierShift) != 0;
+    const size_t point = insertionPoint();
+    switch (event.keyCode) {
+    case kKeyCodeLeftArrow:
+    case kKeyCodeRightArrow: {
+        const bool left = event.keyCode == kKeyCodeLeftArrow;
+        if (!shift && mSelection.length > 0)
+            moveInsertionPoint(left ? mSelection.location : mSelection.location + mSelection.length, false);
+        else
+            moveInsertionPoint(left ? previousCodePoint(mText, point) : nextCodePoint(mText, point), shift);
+        return true;
+    }
+    case kKeyCodeUpArrow:
+    case kKeyCodeDownArrow:
+        moveInsertionPoint(verticalMove(mText, point, event.keyCode == kKeyCodeUpArrow), shift);
+        return true;
+    case kKeyCodeHome:
+        moveInsertionPoint(lineStart(mText, point), shift);
+        return true;
+    case kKeyCodeEnd:
+        moveInsertionPoint(lineEnd(mText, point), shift);
+        return true;
+    case kKeyCodeDelete:
+    case kKeyCodeForwardDelete:
+        if (mSelection.length == 0) {
+            const bool forward = event.keyCode == kKeyCodeForwardDelete;
+            if (forward ? point >= mText.size() : point == 0)
+                return true;
+            const size_t from = forward ? point : previousCodePoint(mText, point);
+            const size_t to = forward ? nextCodePoint(mText, point) : point;
+            mSelection = { from, to - from };
+        }
+        deleteSelection();
+        return true;
+    default:
+        break;
+    }
+    if (event.characters.empty() || static_cast<unsigned char>(event.characters[0]) < 0x20
+        || event.characters == "\x7f")
+        return false;
+    // A refused text leaves the field as it was; the key was still the field's.
+    insertText(event.characters);
+    return true;
 }
 
 bool TextEditing::insertText(std::string_view text)
@@ -249,6 +368,7 @@ bool TextEditing::insertText(std::string_view text)
         return false;
     mText = replacedText(mText, mSelection, replacement);
     mSelection = { mSelection.location + replacement.size(), 0 };
+    mAnchor = mSelection.location;
     return true;
 }
 
@@ -262,6 +382,7 @@ bool TextEditing::deleteSelection()
 void TextEditing::selectAll()
 {
     mSelection = { 0, mText.size() };
+    mAnchor = 0;
 }
 
 std::string TextEditing::selectedText() const
@@ -374,14 +495,7 @@ bool TextView::keyDown(const Event& event)
             return false;
         }
     }
-    if (event.characters.empty() || (event.modifierFlags & kModifierCommand) != 0)
-        return false;
-    if (event.characters == "\x7f") {
-        if (mSelection.length == 0 && mSelection.location > 0)
-            setSelectedRange({ mSelection.location - 1, 1 });
-        return deleteSelection();
-    }
-    return insertText(event.characters);
+    return editKey(event);
 }
 
 } // namespace platform

@@ -118,6 +118,17 @@ public:
     void selectAll();
     /** The selected text. */
     std::string selectedText() const;
+    /** The moving end of the selection (the insertion point when nothing is selected). */
+    size_t insertionPoint() const;
+    /** Moves the insertion point to a byte offset (widened to a code point start); with `extend` the
+        selection runs from its anchor to there instead. */
+    void moveInsertionPoint(size_t offset, bool extend);
+    /** What a key does to the text while it is edited: typed text replaces the selection (through the
+        filter); BackSpace and Delete remove the selection or the code point before or after the insertion
+        point; the arrows, Home and End move the insertion point (Shift extends the selection; Up and Down go
+        to the line above or below, to the start or end from the first or last line). Whether the key was
+        one of these. Key equivalents, Return, Tab and Escape are left to the caller. */
+    bool editKey(const Event& event);
     /** Runs an edit action on this text: cut and copy write the selection through `writeText`, paste
         inserts what `readText` gives. Whether the action did something. */
     bool performEditAction(EditAction action);
@@ -138,6 +149,8 @@ protected:
 
     std::string mText;
     TextRange mSelection;
+    /** Where a selection extended by Shift keys or a drag starts. */
+    size_t mAnchor = 0;
     int64_t mMaxLength = kUnlimitedTextLength;
     bool mFirstResponder = false;
 };

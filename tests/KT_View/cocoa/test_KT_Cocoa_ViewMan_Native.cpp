@@ -149,6 +149,34 @@ TEST_F(CocoaNative, ReturnAndEscapeEndAnOpenField)
     EXPECT_EQ(control->endings.size(), 2u);
 }
 
+TEST_F(CocoaNative, AClickInTheViewCommitsTheFieldAClickOutsideDropsTheEdit)
+{
+    struct Case {
+        const char* what;
+        bool inView;
+        const char* buffer;
+    } cases[] = {
+        // The view takes the key focus: the field's editing ends, which commits.
+        { "click in the view", true, "Tape" },
+        // Another window of the editor: the input ends as it was, without the edit.
+        { "click outside the view", false, "Delay" },
+    };
+    ASSERT_TRUE(port().attachToParent(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::snprintf(buffer, sizeof buffer, "%s", "Delay");
+        control->endings.clear();
+        viewMan->startTextInputInplace(control.get(), sizeof buffer, buffer, nullptr);
+        ASSERT_NE(viewMan->getNativeTextField(), nullptr);
+        viewMan->getNativeTextField()->setText("Tape");
+        port().injectEvent(mouse(EventType::LeftMouseDown, c.inView ? 300 : -20, 300, 1));
+        port().injectEvent(mouse(EventType::LeftMouseUp, c.inView ? 300 : -20, 300, 1.1));
+        EXPECT_STREQ(buffer, c.buffer);
+        EXPECT_EQ(control->endings, std::vector<int>({ 0 }));
+        EXPECT_EQ(viewMan->getTextInputState(), KT_ViewMan::kTextInputNone);
+    }
+}
+
 TEST_F(CocoaNative, SingleLinePanelIsCentredAndExcludedFromRedraws)
 {
     viewMan->openTextInputPanel(control.get(), sizeof buffer, buffer, nullptr, 0);

@@ -330,3 +330,64 @@ TEST(TextViewCommands, ViewShortcutsGoToTheViewItself)
     view.keyDown(key(kKeyCodeDelete, 0, "\x7f"));
     EXPECT_EQ(view.text(), "");
 }
+
+TEST(TextEditingKeys, ArrowsHomeEndAndDeletesMoveAndRemoveWholeCodePoints)
+{
+    // "a" e-acute "b" / "cd": the byte offsets 0 a 1 é 3 b 4 \n 5 c 6 d 7.
+    const std::string text = "a" + kEAcute + "b\ncd";
+    struct Case {
+        const char* what;
+        TextRange start;
+        Event key;
+        std::string text;
+        TextRange selection;
+    } cases[] = {
+        { "Left steps over the two-byte letter", { 3, 0 }, key(kKeyCodeLeftArrow, 0), text, { 1, 0 } },
+        { "Right at the end stays", { 7, 0 }, key(kKeyCodeRightArrow, 0), text, { 7, 0 } },
+        { "Left collapses a selection to its start", { 1, 3 }, key(kKeyCodeLeftArrow, 0), text, { 1, 0 } },
+        { "Right collapses a selection to its end", { 1, 3 }, key(kKeyCodeRightArrow, 0), text, { 4, 0 } },
+        { "Shift-Left extends back from the anchor", { 3, 0 }, key(kKeyCodeLeftArrow, kModifierShift), text, { 1, 2 } },
+        { "Home goes to the line's start", { 6, 0 }, key(kKeyCodeHome, 0), text, { 5, 0 } },
+        { "Shift-End selects to the line's end", { 1, 0 }, key(kKeyCodeEnd, kModifierShift), text, { 1, 3 } },
+        { "Up keeps the column", { 7, 0 }, key(kKeyCodeUpArrow, 0), text, { 3, 0 } },
+        { "Down keeps the column, cut at the shorter line", { 4, 0 }, key(kKeyCodeDownArrow, 0), text, { 7, 0 } },
+        { "Up from the first line goes to the start", { 3, 0 }, key(kKeyCodeUpArrow, 0), text, { 0, 0 } },
+        { "BackSpace removes the whole letter before", { 3, 0 }, key(kKeyCodeDelete, 0, "\x7f"), "ab\ncd", { 1, 0 } },
+        { "Delete removes the whole letter after", { 1, 0 }, key(kKeyCodeForwardDelete, 0, "\x7f"), "ab\ncd", { 1, 0 } },
+        { "BackSpace at the start changes nothing", { 0, 0 }, key(kKeyCodeDelete, 0, "\x7f"), text, { 0, 0 } },
+        { "BackSpace removes a selection", { 0, 4 }, key(kKeyCodeDelete, 0, "\x7f"), "\ncd", { 0, 0 } },
+        { "typing replaces the selection", { 5, 2 }, key(0, 0, kEAcute), "a" + kEAcute + "b\n" + kEAcute, { 7, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextView view;
+        view.setText(text);
+        view.setSelectedRange(c.start);
+        EXPECT_TRUE(view.editKey(c.key));
+        EXPECT_EQ(view.text(), c.text);
+        EXPECT_EQ(view.selectedRange().location, c.selection.location);
+        EXPECT_EQ(view.selectedRange().length, c.selection.length);
+    }
+    // Shift-Right after Shift-Left shrinks the selection back towards its anchor.
+    TextField field;
+    field.setText("abc");
+    field.moveInsertionPoint(2, false);
+    field.editKey(key(kKeyCodeLeftArrow, kModifierShift));
+    field.editKey(key(kKeyCodeLeftArrow, kModifierShift));
+    field.editKey(key(kKeyCodeRightArrow, kModifierShift));
+    EXPECT_EQ(field.selectedRange().location, 1u);
+    EXPECT_EQ(field.selectedRange().length, 1u);
+    EXPECT_EQ(field.insertionPoint(), 1u);
+}
+
+TEST(TextEditingKeys, ControlKeysAndCommandAreLeftToTheCaller)
+{
+    TextField field;
+    field.setText("ab");
+    for (const Event& e : { key(kKeyCodeReturn, 0, "\r"), key(kKeyCodeEscape, 0, "\x1b"), key(kKeyCodeTab, 0, "\t"),
+             letter('z', kModifierCommand), key(0, 0) })
+        EXPECT_FALSE(field.editKey(e));
+    // A refused text is still the field's key: the text stays.
+    EXPECT_TRUE(field.editKey(key(0, 0, "\xE2\x80\xA8"))); // line separator
+    EXPECT_EQ(field.text(), "ab");
+}

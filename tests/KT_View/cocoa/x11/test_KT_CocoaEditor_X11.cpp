@@ -9,11 +9,14 @@
 #include "KT_Headless_View_Interface.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ViewControl.h"
+#include "PlatformNativeUI.h"
 
 #include "LogCapture.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,23 @@ public:
         return true;
     }
     std::vector<vec2> clicks;
+};
+
+/** A control renamed through text input: records how each input ended (message 68). */
+class RenamedControl : public KT_ViewControl {
+public:
+    RenamedControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
+        : KT_ViewControl(viewMan, &bounds)
+    {
+    }
+    const char* getTypeName() const override { return "Renamed"; }
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+    {
+        if (message == kMessageRenameEnded)
+            endings.push_back(value);
+        KT_ViewControl::receiveMessage(sender, message, value, data);
+    }
+    std::vector<int> endings;
 };
 } // namespace
 
@@ -64,6 +84,16 @@ protected:
         disconnectHost();
     }
 
+    /** The editor in the host's parent window, on the test skin. */
+    KT_CocoaEditorWindow::Options x11Options() const
+    {
+        KT_CocoaEditorWindow::Options options;
+        options.backend = platform::HostView::Backend::X11;
+        options.parentWindow = parent;
+        options.dataFolder = skin.string();
+        return options;
+    }
+
     TempHome home;
     std::unique_ptr<KT_HeadlessTestProduct> engine;
     std::unique_ptr<KT_Headless_View_Interface> viewInterface;
@@ -73,11 +103,7 @@ protected:
 
 TEST_F(X11Editor, EmbedsPaintsTakesAClickAndDetaches)
 {
-    KT_CocoaEditorWindow::Options options;
-    options.backend = platform::HostView::Backend::X11;
-    options.parentWindow = parent;
-    options.dataFolder = skin.string();
-    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, options);
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
     ASSERT_TRUE(editor.isEmbedded());
     ASSERT_EQ(editor.view().platformView().backend(), platform::HostView::Backend::X11);
     const auto win = static_cast<xcb_window_t>(editor.view().platformView().nativeHandle());
@@ -108,4 +134,63 @@ TEST_F(X11Editor, EmbedsPaintsTakesAClickAndDetaches)
     EXPECT_EQ(editor.viewMan().getNumViewsOfPlugin(), 0) << "windowDetached ran";
     xcb_aux_sync();
     EXPECT_TRUE(childrenOf(parent).empty());
+}
+
+TEST_F(X11Editor, TextInputIsDrawnOverTheViewAndEndsByKeysAndClicks)
+{
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
+    ASSERT_TRUE(editor.isEmbedded());
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    const auto win = static_cast<xcb_window_t>(editor.view().platformView().nativeHandle());
+    auto* port = dynamic_cast<platform::X11NativeUI*>(editor.view().nativeUI());
+    ASSERT_NE(port, nullptr);
+    auto* control = new RenamedControl(&viewMan, { 20, 40, 100, 20 });
+    viewMan.getEditRoot()->addControl(control, -1, false);
+    control->setVisible(true, -1, false);
+    char buffer[32] = "Delay";
+
+    // Return: the field over the control's bounds takes what was typed into the view's window.
+    viewMan.startTextInputInplace(control, sizeof buffer, buffer, nullptr);
+    ASSERT_EQ(viewMan.getTextInputState(), KT_ViewMan::kTextInputInplace) << "the port shows the field itself";
+    const xcb_window_t field = port->textWindow();
+    ASSERT_NE(field, 0u);
+    EXPECT_EQ(childrenOf(win), std::vector<xcb_window_t> { field });
+    const WindowGeometry g = geometryOf(field);
+    EXPECT_EQ(std::vector<int>({ g.x, g.y, g.width, g.height }), std::vector<int>({ 20, 40, 100, 20 }));
+    sendKeyTo(win, XK_a, XCB_MOD_MASK_CONTROL);
+    typeTo(win, "echo");
+    sendKeyTo(win, XK_Return);
+    ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 1; }));
+    EXPECT_STREQ(buffer, "echo");
+    EXPECT_EQ(control->endings.back(), 0);
+    EXPECT_FALSE(viewMan.isInputBlocked());
+    xcb_aux_sync();
+    EXPECT_TRUE(childrenOf(win).empty());
+
+    // A click in the view outside the field ends its editing: what was typed is taken.
+    viewMan.startTextInputInplace(control, sizeof buffer, buffer, nullptr);
+    typeTo(win, "2");
+    sendButtonTo(win, true, 1, 150, 90, 0, 5000);
+    sendButtonTo(win, false, 1, 150, 90, 0, 5050);
+    ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 2; }));
+    EXPECT_STREQ(buffer, "echo2");
+    EXPECT_EQ(control->endings.back(), 0);
+
+    // Escape cancels: the buffer stays.
+    viewMan.startTextInputInplace(control, sizeof buffer, buffer, nullptr);
+    typeTo(win, "3");
+    sendKeyTo(win, XK_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 3; }));
+    EXPECT_STREQ(buffer, "echo2");
+    EXPECT_EQ(control->endings.back(), 1);
+
+    // The one-line panel: its field has the key focus and Return commits it.
+    viewMan.openTextInputPanel(control, sizeof buffer, buffer, nullptr, 0);
+    ASSERT_EQ(viewMan.getTextInputState(), KT_ViewMan::kTextInputPanel);
+    EXPECT_EQ(childrenOf(win), std::vector<xcb_window_t> { port->textWindow() });
+    typeTo(win, "4");
+    sendKeyTo(win, XK_Return);
+    ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 4; }));
+    EXPECT_STREQ(buffer, "echo24");
+    EXPECT_EQ(port->textWindow(), 0u);
 }

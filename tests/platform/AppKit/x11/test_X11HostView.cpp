@@ -79,23 +79,6 @@ protected:
         sendButtonTo(xcb_window_t(view->nativeHandle()), press, button, x, y, state, time);
     }
 
-    uint8_t keycodeOf(uint32_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(host);
-        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-        xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(
-            host, xcb_get_keyboard_mapping(host, setup->min_keycode, count), nullptr);
-        uint8_t found = 0;
-        if (r) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-            for (int k = 0; k < count && !found; ++k)
-                if (syms[k * r->keysyms_per_keycode] == keysym)
-                    found = uint8_t(setup->min_keycode + k);
-            free(r);
-        }
-        return found;
-    }
-
     void sendKey(uint8_t keycode, uint16_t state)
     {
         xcb_key_press_event_t e {};

@@ -189,12 +189,7 @@ void KT_CLAP_View_Interface::nativePresetChanged(int)
 
 void KT_CLAP_View_Interface::presentPresetChanged()
 {
-    KT_PresetListBase* list = getModulePresetList("Presets");
-    if (!list || !findParameter("PCore", "PFile"))
-        return;
-    KT_PresetFileName::Split split;
-    if (KT_PresetFileName::splitWithDot(presetFileText(), split))
-        list->presentPresetChanged(split.name.c_str(), split.extension.c_str());
+    presentPresetFileWithDot();
 }
 
 std::vector<uint8_t> KT_CLAP_View_Interface::getStateInfo(const char* moduleName)
@@ -214,12 +209,8 @@ std::vector<uint8_t> KT_CLAP_View_Interface::getStateInfo(const char* moduleName
 
 void KT_CLAP_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
 {
-    KT_AudioMan* engine = getAudioMan();
-    if (!engine || !data || size <= 0)
+    if (!loadStateForModule(data, size, moduleName))
         return;
-    selectModuleForState(moduleName, true);
-    engine->setStateInfo(data, size, false);
-    selectModuleForState(moduleName, false);
     if (hostHasParams())
         mOwner->host().paramsRescan(CLAP_PARAM_RESCAN_VALUES);
 }

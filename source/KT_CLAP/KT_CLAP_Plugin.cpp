@@ -3,7 +3,10 @@
 // note-port model, render mode, thread pool and the log mirror.
 #include "KT_CLAP_Plugin.h"
 
+#include "KT_CLAP_EditorLoop.h"
 #include "KT_CLAP_Entry.h"
+#include "KT_CLAP_View_Interface.h"
+#include "KT_CocoaEditorWindow.h"
 
 #include "Brindlesky_AudioMan.h"
 #include "KT_Log.h"
@@ -94,6 +97,7 @@ KT_CLAP_Plugin::KT_CLAP_Plugin(int index, const clap_host_t* clapHost)
 
 KT_CLAP_Plugin::~KT_CLAP_Plugin()
 {
+    guiDestroy();
     if (audioMan) {
         try {
             if (audioMan->getNumInstances() == 1)
@@ -245,11 +249,20 @@ void KT_CLAP_Plugin::threadPoolExec(uint32_t taskIndex)
         audioMan->threadPoolTask(int(taskIndex));
 }
 
-void KT_CLAP_Plugin::onTimer(clap_id)
+void KT_CLAP_Plugin::onTimer(clap_id id)
 {
+    if (editorLoop && editorLoop->ownsTimer(id)) {
+        KT_TimerWork::runPass();
+        return;
+    }
+    if (!timerRegistered || id != timerId)
+        return;
     // The framework's timers and descriptor sources (the engine timer among them) live on this thread's run
     // loop, which only the host's main loop drives in a plug-in.
     platform::RunLoop::current().runUntilIdle(platform::RunLoopMode::Default);
+    // An open editor wants the engine's idle step more often than the engine timer's.
+    if (viewInterface)
+        onEngineIdle(this);
 }
 
 //---------------------------------------------------------------------- audio ports

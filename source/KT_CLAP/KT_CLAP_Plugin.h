@@ -13,15 +13,20 @@
 #include "ClapPlugin.h"
 #include "KT_ParameterChangeListener.h"
 #include "KT_SpscRing.h"
+#include "KT_TimerWork.h"
 #include "iKT_ExternalEventQueue.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class KT_AudioMan;
-class KT_View_Interface;
+class KT_Brindlesky_CocoaViewAUv2;
+class KT_CLAP_EditorLoop;
+class KT_CLAP_View_Interface;
+class KT_CocoaEditorWindow;
 struct KT_parameter;
 
 class KT_CLAP_Plugin : public clap::helpers::Plugin<clap::helpers::MisbehaviourHandler::Ignore,
@@ -81,6 +86,13 @@ public:
     };
     /** Queues an editor event; false when the ring is full. [main] */
     bool pushGuiEvent(const GuiParameterEvent& event) noexcept { return guiEventRing.push(event); }
+    /** Editor events waiting for the audio thread. [any; a snapshot] */
+    uint32_t guiEventsWaiting() const noexcept { return guiEventRing.size(); }
+
+    /** The open editor's view interface, view and window; null while there is no editor. [main] */
+    KT_CLAP_View_Interface* getViewInterface() const noexcept { return viewInterface.get(); }
+    KT_Brindlesky_CocoaViewAUv2* editorView() const noexcept;
+    KT_CocoaEditorWindow* getEditorWindow() const noexcept { return editorWindow.get(); }
 
     /** An engine message on its way to another thread. */
     struct HostMessage {
@@ -162,13 +174,32 @@ protected:
     bool implementsTimerSupport() const override { return true; }
     void onTimer(clap_id timerId) override;
     bool implementsPosixFdSupport() const override { return true; }
-    void onPosixFd(int, clap_posix_fd_flags) override {}
+    void onPosixFd(int fd, clap_posix_fd_flags flags) override;
+
+    // The editor (KT_CLAP_Plugin_Gui.cpp): embedded in the host's X11 window only, sized by its skin.
+    bool implementsGui() const override { return true; }
+    bool guiIsApiSupported(const char* api, bool isFloating) override;
+    bool guiGetPreferredApi(const char**, bool*) override { return false; }
+    bool guiCreate(const char* api, bool isFloating) override;
+    void guiDestroy() override;
+    bool guiSetScale(double) override { return false; }
+    bool guiGetSize(uint32_t* width, uint32_t* height) override;
+    bool guiCanResize() const override { return false; }
+    bool guiGetResizeHints(clap_gui_resize_hints_t*) override { return false; }
+    bool guiAdjustSize(uint32_t* width, uint32_t* height) override { return guiGetSize(width, height); }
+    bool guiSetSize(uint32_t width, uint32_t height) override;
+    bool guiSetParent(const clap_window_t* window) override;
+    bool guiShow() override { return true; }
+    bool guiHide() override { return true; }
 
     bool implementsVoiceInfo() const override { return false; }
 
     void onLogMessage(clap_log_severity severity, const char* message) noexcept override;
 
 private:
+    // The editor's bridge asks the host for flushes, resizes and rescans through the frame.
+    friend class KT_CLAP_View_Interface;
+
     static double now() noexcept;
     /** A host-misbehaving report that is also mirrored to the framework log. */
     void reportFailure(const char* message) noexcept;
@@ -183,7 +214,11 @@ private:
     bool withinInitialRestore() const noexcept;
 
     KT_AudioMan* audioMan = nullptr;
-    KT_View_Interface* viewInterface = nullptr;
+    // The editor: its view interface outlives the window (the view manager uses it while torn down).
+    std::unique_ptr<KT_CLAP_View_Interface> viewInterface;
+    std::unique_ptr<KT_CocoaEditorWindow> editorWindow;
+    std::unique_ptr<KT_CLAP_EditorLoop> editorLoop;
+    KT_TimerWork editorWork;
     bool timerRegistered = false;
     clap_id timerId = CLAP_INVALID_ID;
     clap_audio_ports_config_t currentPortsConfig {};

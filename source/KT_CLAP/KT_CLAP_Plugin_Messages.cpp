@@ -6,6 +6,7 @@
 
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
+#include "KT_MessageThread.h"
 #include "KT_ProcessDescription.h"
 #include "KT_parameter.h"
 
@@ -147,7 +148,9 @@ void KT_CLAP_Plugin::drainAudioThreadMessages()
 void KT_CLAP_Plugin::onEngineIdle(void* user)
 {
     auto* self = static_cast<KT_CLAP_Plugin*>(user);
-    if (!self || !self->checkMainThread("onEngineIdle") || !self->audioMan)
+    // The module's own thread carries the main loop for an editor whose host lends it neither a descriptor
+    // watch nor a timer; what the idle step tells the host must come from the host's main thread, so it waits.
+    if (!self || KT_MessageThread::isMessageThread() || !self->checkMainThread("onEngineIdle") || !self->audioMan)
         return;
     self->drainMainThreadMessages();
     if (self->currentVoiceCount != self->reportedVoiceCount) {

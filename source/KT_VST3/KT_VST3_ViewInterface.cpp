@@ -337,12 +337,8 @@ void* KT_VST3_ViewInterface::getNativeView()
 void KT_VST3_ViewInterface::setStateInfo(const void* data, int size, const char* moduleName)
 {
     debugPrint("KT_VST3_ViewInterface::setStateInfo called! inModuleName %s", moduleName ? moduleName : "");
-    KT_AudioMan* engine = getAudioMan();
-    if (!engine || !data || size <= 0)
+    if (!loadStateForModule(data, size, moduleName))
         return;
-    selectModuleForState(moduleName, true);
-    engine->setStateInfo(data, size, false);
-    selectModuleForState(moduleName, false);
     for (int id = 0; id < getNumParameters(); ++id) {
         const KT_parameter* p = getParamInfo(id, false);
         if (!p || p->kind() == KT_parameter::kKindMeter || (p->flags & (0x100 | 0x400 | 0x10000000)))
@@ -360,12 +356,7 @@ void KT_VST3_ViewInterface::nativePresetChanged(int)
 
 void KT_VST3_ViewInterface::presentPresetChanged()
 {
-    KT_PresetListBase* list = getModulePresetList("Presets");
-    if (!list || !findParameter("PCore", "PFile"))
-        return;
-    KT_PresetFileName::Split split;
-    if (KT_PresetFileName::splitWithDot(presetFileText(), split))
-        list->presentPresetChanged(split.name.c_str(), split.extension.c_str());
+    presentPresetFileWithDot();
 }
 
 void KT_VST3_ViewInterface::externSetPresetName(const char* name)

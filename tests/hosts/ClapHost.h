@@ -1,8 +1,9 @@
 #pragma once
 // A fake CLAP host: the host record with the extensions real hosts offer
-// (thread check, log, thread pool, timer support, latency, params, state,
-// voice info), a main thread (the test's) and an audio thread of its own, and
-// a record of every call the plug-in makes. A host call the plug-in makes on
+// (thread check, log, thread pool, timer support, descriptor watches,
+// latency, params, state, voice info, gui), a main thread (the test's) with a
+// main loop that calls the plug-in's timers and watched descriptors, an audio
+// thread of its own, and a record of every call the plug-in makes. A host call the plug-in makes on
 // the wrong thread is recorded in wrongThreadCalls (tests expect it empty);
 // the plug-in's own reports arrive through the log extension.
 //
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -127,6 +131,8 @@ public:
     bool offerParams = true;
     bool offerState = true;
     bool offerVoiceInfo = true;
+    bool offerPosixFd = true;
+    bool offerGui = true;
 
     // What the plug-in asked of the host.
     std::atomic<int> restartRequests { 0 };
@@ -139,6 +145,10 @@ public:
     std::vector<uint32_t> paramRescans;
     std::map<clap_id, uint32_t> timers; // id → period
     clap_id nextTimerId = 7;
+    std::map<int, clap_posix_fd_flags> fds; // watched descriptor → flags
+    std::atomic<int> flushRequests { 0 };
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+    bool acceptResize = true;
 
     /** Runs task on the host's audio thread and waits for it. */
     void onAudioThread(const std::function<void()>& task) { mAudio.run(task); }
@@ -222,6 +232,10 @@ private:
             return &kState;
         if (is(CLAP_EXT_VOICE_INFO) && host->offerVoiceInfo)
             return &kVoiceInfo;
+        if (is(CLAP_EXT_POSIX_FD_SUPPORT) && host->offerPosixFd)
+            return &kPosixFd;
+        if (is(CLAP_EXT_GUI) && host->offerGui)
+            return &kGui;
         return nullptr;
     }
 
@@ -271,7 +285,36 @@ private:
         [](const clap_host_t* h) {
             if (self(h)->isAudio())
                 self(h)->requireMain("params.request_flush");
+            self(h)->flushRequests++;
         },
+    };
+    static constexpr clap_host_posix_fd_support_t kPosixFd = {
+        [](const clap_host_t* h, int fd, clap_posix_fd_flags flags) {
+            self(h)->requireMain("posix_fd_support.register_fd");
+            return self(h)->fds.emplace(fd, flags).second;
+        },
+        [](const clap_host_t* h, int fd, clap_posix_fd_flags flags) {
+            self(h)->requireMain("posix_fd_support.modify_fd");
+            const auto it = self(h)->fds.find(fd);
+            if (it == self(h)->fds.end())
+                return false;
+            it->second = flags;
+            return true;
+        },
+        [](const clap_host_t* h, int fd) {
+            self(h)->requireMain("posix_fd_support.unregister_fd");
+            return self(h)->fds.erase(fd) == 1;
+        },
+    };
+    static constexpr clap_host_gui_t kGui = {
+        [](const clap_host_t*) {},
+        [](const clap_host_t* h, uint32_t width, uint32_t height) {
+            self(h)->resizeRequests.emplace_back(width, height);
+            return self(h)->acceptResize;
+        },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*, bool) {},
     };
     static constexpr clap_host_state_t kState = {
         [](const clap_host_t* h) {
@@ -568,6 +611,33 @@ public:
         plugin = nullptr;
     }
 
+    /** The host's main loop on this thread for the time given: due timers and readable watched descriptors
+        reach the plug-in, as a host's loop calls them. */
+    void runMainLoop(double seconds)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto* timerSupport = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+        const auto* fdSupport = extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            std::vector<pollfd> watched;
+            for (const auto& [fd, flags] : std::map<int, clap_posix_fd_flags>(host.fds))
+                watched.push_back({ fd, short((flags & CLAP_POSIX_FD_READ) ? POLLIN : 0), 0 });
+            poll(watched.data(), nfds_t(watched.size()), 2);
+            for (const pollfd& w : watched)
+                if ((w.revents & POLLIN) && fdSupport && host.fds.count(w.fd))
+                    fdSupport->on_fd(plugin, w.fd, CLAP_POSIX_FD_READ);
+            const auto now = Clock::now();
+            for (const auto& [id, period] : std::map<clap_id, uint32_t>(host.timers)) {
+                auto [due, added] = mTimerDue.emplace(id, now + std::chrono::milliseconds(period));
+                if (!added && now >= due->second && host.timers.count(id) && timerSupport) {
+                    due->second = now + std::chrono::milliseconds(period);
+                    timerSupport->on_timer(plugin, id);
+                }
+            }
+        } while (Clock::now() < end);
+    }
+
     FakeHost& host;
     const clap_plugin_t* plugin;
 
@@ -596,6 +666,7 @@ private:
     }
 
     int64_t mSteadyTime = 0;
+    std::map<clap_id, std::chrono::steady_clock::time_point> mTimerDue;
 };
 
 /** A preset indexer that keeps what providers declare. */

@@ -138,6 +138,27 @@ std::string KT_Base_View_Interface::currentPresetName()
     return list ? list->getCurrentPresetName() : std::string();
 }
 
+void KT_Base_View_Interface::presentPresetFileWithDot()
+{
+    KT_PresetListBase* list = getModulePresetList("Presets");
+    if (!list || !findParameter("PCore", "PFile"))
+        return;
+    KT_PresetFileName::Split split;
+    if (KT_PresetFileName::splitWithDot(presetFileText(), split))
+        list->presentPresetChanged(split.name.c_str(), split.extension.c_str());
+}
+
+bool KT_Base_View_Interface::loadStateForModule(const void* data, int size, const char* moduleName)
+{
+    KT_AudioMan* engine = getAudioMan();
+    if (!engine || !data || size <= 0)
+        return false;
+    selectModuleForState(moduleName, true);
+    engine->setStateInfo(data, size, false);
+    selectModuleForState(moduleName, false);
+    return true;
+}
+
 void KT_Base_View_Interface::selectModuleForState(const char* moduleName, bool select)
 {
     KT_AudioMan* engine = getAudioMan();

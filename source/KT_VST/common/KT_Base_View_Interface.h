@@ -50,6 +50,12 @@ protected:
     /** Hands an edit to the engine: a data block whole, a number as a float (copied into number). The record
         of a number edit; null for a data block, an unknown id or without an engine. [main] */
     const KT_parameter* applyToEngine(int id, const void* value, float& number);
+    /** Hands the "PCore" "PFile" text to the "Presets" list split as the VST 3 and CLAP editors split it
+        (the extension with its dot, only when 3 or more characters follow it); nothing without either. */
+    void presentPresetFileWithDot();
+    /** Loads a state chosen in a preset list into the engine, the module of a per-module list selected
+        around it; false (nothing loaded) without an engine or data. [main] */
+    bool loadStateForModule(const void* data, int size, const char* moduleName);
     /** For a per-module preset list, selects (true) the module through "PCore" "SelMod" or back to 0. [main] */
     void selectModuleForState(const char* moduleName, bool select);
 

@@ -15,7 +15,8 @@ KT_CocoaEditorWindow::KT_CocoaEditorWindow(KT_View_Interface* viewInterface, voi
     mView->setViewMan(mViewMan, false);
     mViewMan->setPluginInfo(info);
     mViewMan->setUpGUI(info, mGuiBounds);
-    mEmbedded = mView->embed(options.parentWindow, &mGuiBounds);
+    if (options.embedNow)
+        mEmbedded = mView->embed(options.parentWindow, &mGuiBounds);
 }
 
 KT_CocoaEditorWindow::~KT_CocoaEditorWindow()

@@ -25,6 +25,8 @@ public:
         platform::HostView::Backend backend = platform::HostView::Backend::Offscreen;
         /** The host's parent window (X11 window id; 0: a window of the editor's own). */
         uint64_t parentWindow = 0;
+        /** False: the view stays outside any window until the host names the parent (the CLAP editor). */
+        bool embedNow = true;
         /** A skin folder to read instead of the product's data folder (tools). */
         std::string dataFolder;
     };

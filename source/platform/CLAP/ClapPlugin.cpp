@@ -72,6 +72,22 @@ void PluginFrame::reportException(const char* call, const char* what) noexcept
     pluginMisbehaving(line);
 }
 
+void PluginFrame::reportOrder(const char* message) noexcept
+{
+    if (mLevel >= CheckingLevel::Minimal)
+        hostMisbehaving(message);
+}
+
+bool PluginFrame::guiIsCreated(const char* call) noexcept
+{
+    if (mGuiCreated)
+        return true;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s() was called without a prior call to clap_plugin_gui.create()", call);
+    reportOrder(line);
+    return false;
+}
+
 bool PluginFrame::checkMainThread(const char* call) noexcept
 {
     if (mLevel < CheckingLevel::Maximal || mHost.isMainThread())
@@ -699,7 +715,8 @@ struct PluginFrameDispatch {
         })
     }
 
-    // The editor table: all main thread, null pointers refused before the plug-in sees them.
+    // The editor table: all main thread, null pointers refused before the plug-in sees them. The frame keeps
+    // the editor's place in its life cycle (created, floating, parent set) and refuses calls out of order.
     static bool guiIsApiSupported(const clap_plugin_t* plugin, const char* api, bool isFloating) noexcept
     {
         KT_CLAP_FORWARD("clap_plugin_gui.is_api_supported", false, {
@@ -718,21 +735,37 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.create", false, {
             self->checkMainThread("clap_plugin_gui.create");
-            return api && self->guiCreate(api, isFloating);
+            if (self->mGuiCreated) {
+                self->reportOrder("clap_plugin_gui.create() was called while the plugin gui was already created, "
+                                  "please call destroy() first");
+                return false;
+            }
+            if (!api || !self->guiCreate(api, isFloating))
+                return false;
+            self->mGuiCreated = true;
+            self->mGuiFloating = isFloating;
+            self->mGuiParentSet = false;
+            return true;
         })
     }
     static void guiDestroy(const clap_plugin_t* plugin) noexcept
     {
         KT_CLAP_FORWARD("clap_plugin_gui.destroy", , {
             self->checkMainThread("clap_plugin_gui.destroy");
+            if (!self->guiIsCreated("clap_plugin_gui.destroy"))
+                return;
             self->guiDestroy();
-            return;
+            self->mGuiCreated = false;
+            self->mGuiFloating = false;
+            self->mGuiParentSet = false;
         })
     }
     static bool guiSetScale(const clap_plugin_t* plugin, double scale) noexcept
     {
         KT_CLAP_FORWARD("clap_plugin_gui.set_scale", false, {
             self->checkMainThread("clap_plugin_gui.set_scale");
+            if (!self->guiIsCreated("clap_plugin_gui.set_scale"))
+                return false;
             return std::isfinite(scale) && scale > 0.0 && self->guiSetScale(scale);
         })
     }
@@ -740,6 +773,8 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.get_size", false, {
             self->checkMainThread("clap_plugin_gui.get_size");
+            if (!self->guiIsCreated("clap_plugin_gui.get_size"))
+                return false;
             return width && height && self->guiGetSize(width, height);
         })
     }
@@ -747,6 +782,8 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.can_resize", false, {
             self->checkMainThread("clap_plugin_gui.can_resize");
+            if (!self->guiIsCreated("clap_plugin_gui.can_resize"))
+                return false;
             return self->guiCanResize();
         })
     }
@@ -754,6 +791,8 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.get_resize_hints", false, {
             self->checkMainThread("clap_plugin_gui.get_resize_hints");
+            if (!self->guiIsCreated("clap_plugin_gui.get_resize_hints"))
+                return false;
             return hints && self->guiGetResizeHints(hints);
         })
     }
@@ -761,6 +800,8 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.adjust_size", false, {
             self->checkMainThread("clap_plugin_gui.adjust_size");
+            if (!self->guiIsCreated("clap_plugin_gui.adjust_size"))
+                return false;
             return width && height && self->guiAdjustSize(width, height);
         })
     }
@@ -768,6 +809,20 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.set_size", false, {
             self->checkMainThread("clap_plugin_gui.set_size");
+            if (!self->guiIsCreated("clap_plugin_gui.set_size"))
+                return false;
+            if (!self->guiCanResize()) {
+                self->reportOrder("clap_plugin_gui.set_size() was called but the gui is not resizable");
+                return false;
+            }
+            uint32_t adjustedWidth = width;
+            uint32_t adjustedHeight = height;
+            if (self->guiAdjustSize(&adjustedWidth, &adjustedHeight)
+                && (adjustedWidth != width || adjustedHeight != height)) {
+                self->reportOrder("clap_plugin_gui.set_size() was called with a size which was not adjusted by "
+                                  "clap_plugin_gui.adjust_size()");
+                return false;
+            }
             return self->guiSetSize(width, height);
         })
     }
@@ -775,13 +830,30 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.set_parent", false, {
             self->checkMainThread("clap_plugin_gui.set_parent");
-            return window && self->guiSetParent(window);
+            if (!self->guiIsCreated("clap_plugin_gui.set_parent"))
+                return false;
+            if (self->mGuiFloating) {
+                self->reportOrder("clap_plugin_gui.set_parent() was called while the gui is floating");
+                return false;
+            }
+            if (self->mGuiParentSet)
+                self->reportOrder("clap_plugin_gui.set_parent() was called twice");
+            if (!window || !self->guiSetParent(window))
+                return false;
+            self->mGuiParentSet = true;
+            return true;
         })
     }
     static bool guiSetTransient(const clap_plugin_t* plugin, const clap_window_t* window) noexcept
     {
         KT_CLAP_FORWARD("clap_plugin_gui.set_transient", false, {
             self->checkMainThread("clap_plugin_gui.set_transient");
+            if (!self->guiIsCreated("clap_plugin_gui.set_transient"))
+                return false;
+            if (!self->mGuiFloating) {
+                self->reportOrder("clap_plugin_gui.set_transient() was called while the gui is not floating");
+                return false;
+            }
             return window && self->guiSetTransient(window);
         })
     }
@@ -789,15 +861,22 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.suggest_title", , {
             self->checkMainThread("clap_plugin_gui.suggest_title");
+            if (!self->guiIsCreated("clap_plugin_gui.suggest_title"))
+                return;
+            if (!self->mGuiFloating) {
+                self->reportOrder("clap_plugin_gui.suggest_title() was called while the gui is not floating");
+                return;
+            }
             if (title)
                 self->guiSuggestTitle(title);
-            return;
         })
     }
     static bool guiShow(const clap_plugin_t* plugin) noexcept
     {
         KT_CLAP_FORWARD("clap_plugin_gui.show", false, {
             self->checkMainThread("clap_plugin_gui.show");
+            if (!self->guiIsCreated("clap_plugin_gui.show"))
+                return false;
             return self->guiShow();
         })
     }
@@ -805,6 +884,8 @@ struct PluginFrameDispatch {
     {
         KT_CLAP_FORWARD("clap_plugin_gui.hide", false, {
             self->checkMainThread("clap_plugin_gui.hide");
+            if (!self->guiIsCreated("clap_plugin_gui.hide"))
+                return false;
             return self->guiHide();
         })
     }

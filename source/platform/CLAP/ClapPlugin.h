@@ -284,6 +284,8 @@ protected:
     bool isInitialized() const noexcept { return mInitialized; }
     bool isActive() const noexcept { return mActive; }
     bool isProcessing() const noexcept { return mProcessing; }
+    /** Whether the host created the editor and has not destroyed it. [main] */
+    bool isGuiCreated() const noexcept { return mGuiCreated; }
     /** The rate of the current (or last) activation, 0 before the first. [any] */
     double sampleRate() const noexcept { return mSampleRate; }
 
@@ -298,6 +300,10 @@ private:
     void checkInputEvents(const clap_input_events_t* events, const char* call) noexcept;
     void checkParamInfo(const clap_param_info_t& info) noexcept;
     bool isMainThreadForFlush() const noexcept;
+    /** A call-order fault, reported from the minimal checking level up. */
+    void reportOrder(const char* message) noexcept;
+    /** Whether the editor was created; reports the call otherwise. */
+    bool guiIsCreated(const char* call) noexcept;
 
     void fillPluginRecord() noexcept;
     static PluginFrame* from(const clap_plugin_t* plugin, const char* call) noexcept;
@@ -310,6 +316,9 @@ private:
     bool mInitialized = false;
     bool mActive = false;
     bool mProcessing = false;
+    bool mGuiCreated = false;
+    bool mGuiFloating = false;
+    bool mGuiParentSet = false;
     double mSampleRate = 0.0;
     std::atomic<bool> mInProcess { false };
     // Texts already reported (a hash each), so a fault repeated every block is logged once.

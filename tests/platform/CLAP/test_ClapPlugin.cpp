@@ -89,6 +89,33 @@ private:
     std::vector<std::string>& mJournal;
 };
 
+// A plug-in with an editor of either kind that notes each editor operation the frame forwards.
+class GuiJournalPlugin : public JournalPlugin<CheckingLevel::Minimal> {
+public:
+    GuiJournalPlugin(const clap_host_t* host, std::vector<std::string>& journal)
+        : JournalPlugin(host, journal)
+        , mGuiJournal(journal)
+    {
+    }
+
+protected:
+    bool implementsGui() const override { return true; }
+    bool guiIsApiSupported(const char*, bool) override { return true; }
+    bool guiCreate(const char*, bool floating) override { return note(floating ? "create floating" : "create"); }
+    void guiDestroy() override { note("destroy"); }
+    bool guiGetSize(uint32_t* w, uint32_t* h) override { return *w = 100, *h = 50, note("get_size"); }
+    bool guiAdjustSize(uint32_t* w, uint32_t* h) override { return *w = 100, *h = 50, note("adjust_size"); }
+    bool guiSetSize(uint32_t, uint32_t) override { return note("set_size"); }
+    bool guiSetParent(const clap_window_t*) override { return note("set_parent"); }
+    bool guiSetTransient(const clap_window_t*) override { return note("set_transient"); }
+    void guiSuggestTitle(const char*) override { note("suggest_title"); }
+    bool guiShow() override { return note("show"); }
+
+private:
+    bool note(const char* what) { return mGuiJournal.push_back(what), true; }
+    std::vector<std::string>& mGuiJournal;
+};
+
 template <class P>
 const P* extensionOf(const clap_plugin_t* p, const char* id)
 {
@@ -456,3 +483,61 @@ TEST(ClapPluginFrameDeath, TheTerminateHandlerStopsAfterReporting)
 }
 
 } // namespace
+
+TEST_F(ClapPluginFrame, TheEditorsCallsAreTakenOnlyInTheirOrder)
+{
+    const clap_plugin_t* p = (new GuiJournalPlugin(&host.host, journal))->clapPlugin();
+    ASSERT_TRUE(p->init(p));
+    const auto* gui = extensionOf<clap_plugin_gui_t>(p, CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = 42;
+    uint32_t w = 0, h = 0;
+    const auto operations = [&] {
+        std::vector<std::string> out;
+        for (const auto& j : journal)
+            if (j.rfind("log ", 0) != 0 && j != "init")
+                out.push_back(j);
+        journal.clear();
+        return out;
+    };
+
+    EXPECT_FALSE(gui->get_size(p, &w, &h));
+    EXPECT_FALSE(gui->set_parent(p, &window));
+    EXPECT_FALSE(gui->show(p));
+    gui->destroy(p);
+    EXPECT_TRUE(operations().empty()) << "nothing reaches the plug-in before create";
+    EXPECT_EQ(host.linesWith("clap_plugin_gui.get_size() was called without a prior call to clap_plugin_gui.create()"),
+              1);
+    EXPECT_EQ(host.linesWith("clap_plugin_gui.destroy() was called without a prior call"), 1);
+
+    // Embedded: a parent, no transient or title; a size only when resizable.
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE(gui->get_size(p, &w, &h));
+    EXPECT_FALSE(gui->set_size(p, 100, 50));
+    EXPECT_FALSE(gui->set_transient(p, &window));
+    gui->suggest_title(p, "title");
+    EXPECT_TRUE(gui->set_parent(p, &window));
+    EXPECT_TRUE(gui->set_parent(p, &window)) << "a second parent is reported and still passed on";
+    EXPECT_FALSE(gui->set_parent(p, nullptr));
+    gui->destroy(p);
+    EXPECT_EQ(operations(), (std::vector<std::string> { "create", "get_size", "set_parent", "set_parent", "destroy" }));
+    EXPECT_EQ(host.linesWith("already created"), 1);
+    EXPECT_EQ(host.linesWith("clap_plugin_gui.set_size() was called but the gui is not resizable"), 1);
+    EXPECT_EQ(host.linesWith("set_transient() was called while the gui is not floating"), 1);
+    EXPECT_EQ(host.linesWith("suggest_title() was called while the gui is not floating"), 1);
+    EXPECT_EQ(host.linesWith("set_parent() was called twice"), 1);
+
+    // Floating: the other way round; after destroy the calls are refused again.
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->set_parent(p, &window));
+    EXPECT_TRUE(gui->set_transient(p, &window));
+    gui->suggest_title(p, "title");
+    gui->destroy(p);
+    EXPECT_FALSE(gui->show(p));
+    EXPECT_EQ(operations(), (std::vector<std::string> { "create floating", "set_transient", "suggest_title", "destroy" }));
+    EXPECT_EQ(host.linesWith("set_parent() was called while the gui is floating"), 1);
+    p->destroy(p);
+}

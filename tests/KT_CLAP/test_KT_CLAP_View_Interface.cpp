@@ -1,0 +1,193 @@
+// The CLAP editor's bridge without a window: edits become ring events that the
+// audio thread hands to the host (gesture begins at once, values and ends at
+// the end of the view's tick), edited values answer the controls until the
+// engine shows them, a host that never flushes loses an event after its
+// flush requests, and the editor's calls that need no X server.
+#include "ClapFixture.h"
+
+#include "KT_CLAP_View_Interface.h"
+#include "KT_Headless_ViewMan.h"
+#include "KT_parameter.h"
+
+#include <gtest/gtest.h>
+
+using namespace clap_test;
+
+namespace {
+
+class ClapViewInterface : public ClapFixture {
+protected:
+    void SetUp() override
+    {
+        ClapFixture::SetUp();
+        instance = &make();
+        ASSERT_TRUE(instance->activate(48000, 512));
+        plugin = &pluginOf(*instance);
+        view = std::make_unique<KT_CLAP_View_Interface>(plugin);
+    }
+    void TearDown() override
+    {
+        viewMan.reset();
+        view.reset();
+        if (instance)
+            instance->deactivate();
+        ClapFixture::TearDown();
+    }
+    /** The view manager connects (and edits the engine's "GUI opens" itself); what that sent is flushed. */
+    void connect()
+    {
+        viewMan = std::make_unique<KT_Headless_ViewMan>(view.get());
+        view->idleTick();
+        flush();
+        view->idleTick();
+        host.flushRequests = 0;
+        // "GUI opens" is an operation the engine does not keep: its edited value stays in flight.
+        settledInFlight = view->valuesInFlight();
+    }
+    size_t settledInFlight = 0;
+    const KT_parameter& mix()
+    {
+        const KT_parameter* p = view->findParameter("Delay", "Mix");
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    float engineValue(int id) { return plugin->getAudioMan()->getParameterValue(id, false); }
+    void edit(int id, float value) { view->view_setParameter(id, &value); }
+    /** What an audio-thread flush hands the host: (type, host id, value) in order. */
+    struct Seen {
+        uint16_t type;
+        clap_id id;
+        double value;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> flush()
+    {
+        const auto* params = instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        InputEvents in;
+        OutputEvents out;
+        host.onAudioThread([&] { params->flush(instance->plugin, in.list(), out.list()); });
+        std::vector<Seen> seen;
+        for (size_t i = 0; i < out.events.size(); ++i) {
+            const uint16_t type = out.header(i).type;
+            if (type == CLAP_EVENT_PARAM_VALUE)
+                seen.push_back({ type, out.as<clap_event_param_value_t>(i).param_id,
+                                 out.as<clap_event_param_value_t>(i).value });
+            else if (type == CLAP_EVENT_PARAM_GESTURE_BEGIN || type == CLAP_EVENT_PARAM_GESTURE_END)
+                seen.push_back({ type, out.as<clap_event_param_gesture_t>(i).param_id, 0.0 });
+        }
+        return seen;
+    }
+
+    Instance* instance = nullptr;
+    KT_CLAP_Plugin* plugin = nullptr;
+    std::unique_ptr<KT_CLAP_View_Interface> view;
+    std::unique_ptr<KT_Headless_ViewMan> viewMan;
+};
+
+} // namespace
+
+TEST_F(ClapViewInterface, ADragBetweenTwoTicksSendsItsBeginAtOnceThenTheLastValueAndTheEnd)
+{
+    connect();
+    const KT_parameter& p = mix();
+    const clap_id hostId = clap_id(p.publishedIndex);
+    const float before = engineValue(p.ParamID);
+    const float last = p.min + (p.max - p.min) * 0.75f;
+
+    view->setParameterGesture(p.ParamID, true);
+    for (int step = 1; step <= 50; ++step)
+        edit(p.ParamID, p.min + (p.max - p.min) * 0.015f * float(step));
+    edit(p.ParamID, last);
+    view->setParameterGesture(p.ParamID, false);
+    EXPECT_EQ(flush(), (std::vector<Seen> { { CLAP_EVENT_PARAM_GESTURE_BEGIN, hostId, 0.0 } }));
+    EXPECT_FLOAT_EQ(engineValue(p.ParamID), before) << "the engine takes edits from the ring only";
+    EXPECT_FLOAT_EQ(*static_cast<const float*>(view->getParameterValue(p.ParamID)), last)
+        << "the controls see the edited value meanwhile";
+
+    view->idleTick();
+    EXPECT_EQ(flush(), (std::vector<Seen> { { CLAP_EVENT_PARAM_VALUE, hostId, double(last) },
+                                            { CLAP_EVENT_PARAM_GESTURE_END, hostId, 0.0 } }));
+    EXPECT_FLOAT_EQ(engineValue(p.ParamID), last);
+    EXPECT_EQ(view->valuesInFlight(), settledInFlight + 1) << "retired at the tick after the engine shows it";
+    view->idleTick();
+    EXPECT_EQ(view->valuesInFlight(), settledInFlight);
+    EXPECT_TRUE(flush().empty());
+    EXPECT_GT(host.flushRequests.load(), 0);
+}
+
+TEST_F(ClapViewInterface, AParameterSentAtOnceSendsEveryValueAndItsEndAtOnce)
+{
+    connect();
+    // The editor's copy of the record, marked as the engine could mark it.
+    const KT_parameter& p = *view->getParamInfo(mix().ParamID, false);
+    const_cast<KT_parameter&>(p).flags2 |= 0x100;
+    const clap_id hostId = clap_id(p.publishedIndex);
+    view->setParameterGesture(p.ParamID, true);
+    edit(p.ParamID, p.min);
+    edit(p.ParamID, p.max);
+    view->setParameterGesture(p.ParamID, false);
+    EXPECT_EQ(view->pendingEventCount(), 0u);
+    EXPECT_EQ(flush(), (std::vector<Seen> { { CLAP_EVENT_PARAM_GESTURE_BEGIN, hostId, 0.0 },
+                                            { CLAP_EVENT_PARAM_VALUE, hostId, double(p.min) },
+                                            { CLAP_EVENT_PARAM_VALUE, hostId, double(p.max) },
+                                            { CLAP_EVENT_PARAM_GESTURE_END, hostId, 0.0 } }));
+}
+
+TEST_F(ClapViewInterface, InFlightValuesOnlyForChangesAndNothingBeforeTheFirstConnection)
+{
+    // The tables are empty before the first connection: nothing is known, nothing happens.
+    for (int id : { 0, 1, 40 })
+        edit(id, 1.0f);
+    EXPECT_EQ(view->pendingEventCount(), 0u);
+    EXPECT_FALSE(view->isEngineConnected());
+
+    connect();
+    const KT_parameter& p = mix();
+    edit(p.ParamID, engineValue(p.ParamID));
+    EXPECT_EQ(view->valuesInFlight(), settledInFlight) << "the engine already shows it";
+    EXPECT_EQ(view->pendingEventCount(), 1u) << "the host still hears of it";
+    EXPECT_TRUE(view->isEngineConnected());
+}
+
+TEST_F(ClapViewInterface, AHostThatNeverFlushesLosesTheEventAfterItsFlushRequests)
+{
+    connect();
+    const KT_parameter& p = mix();
+    for (uint32_t i = 0; i < 255; ++i)
+        ASSERT_TRUE(plugin->pushGuiEvent({ p.ParamID, 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN }));
+    host.flushRequests = 0;
+    view->setParameterGesture(p.ParamID, true);
+    EXPECT_EQ(host.flushRequests.load(), KT_CLAP_View_Interface::kFlushAttempts + 1);
+    EXPECT_EQ(plugin->guiEventsWaiting(), 255u);
+    int reports = 0;
+    for (const auto& line : host.logLines())
+        reports += line.second.find("Host didn't react to our request to flush the parameters") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+
+    // Once the host flushes, edits go through again.
+    EXPECT_EQ(flush().size(), 255u);
+    view->setParameterGesture(p.ParamID, false);
+    view->idleTick();
+    EXPECT_EQ(flush().size(), 1u);
+}
+
+TEST_F(ClapViewInterface, StateLoadsRescanValuesAndTheEditorAnswersWithoutAWindow)
+{
+    connect();
+    const std::vector<uint8_t> state = view->getStateInfo("Presets");
+    ASSERT_FALSE(state.empty());
+    host.paramRescans.clear();
+    view->setStateInfo(state.data(), int(state.size()), "Presets");
+    EXPECT_EQ(host.paramRescans, (std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES }));
+
+    const auto* gui = instance->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(gui->is_api_supported(instance->plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->is_api_supported(instance->plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(instance->plugin, CLAP_WINDOW_API_COCOA, false));
+    const char* api = nullptr;
+    bool floating = true;
+    EXPECT_FALSE(gui->get_preferred_api(instance->plugin, &api, &floating));
+    uint32_t w = 0, h = 0;
+    EXPECT_FALSE(gui->get_size(instance->plugin, &w, &h)) << "refused before create";
+}

@@ -1,0 +1,230 @@
+// The built Brindlesky.clap's editor in a real X server (Xvfb in the test run):
+// the fake host creates it, asks its size, gives it a parent window of its
+// own and drives it only through its main loop (a watched descriptor, else a
+// timer; a host with neither leaves it to the module's own thread). A knob
+// drag comes back as a gesture begin, values and an end in the output events
+// of an audio-thread flush; destroy leaves nothing in the window or the loop.
+// Skips without an X server.
+#include "ClapHost.h"
+#include "ModuleLoading.h"
+#include "TestHome.h"
+#include "ThreadCensus.h"
+#include "X11TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace clap_test;
+
+namespace {
+
+class ClapHostEditor : public X11HostFixture {
+protected:
+    void SetUp() override
+    {
+        connectHost(1200, 600);
+        if (!host)
+            return;
+        handle = dlopen(KT_CLAP_MODULE, kt_test::moduleLoadFlags());
+        ASSERT_NE(handle, nullptr) << dlerror();
+        entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->init(KT_CLAP_MODULE));
+        entered = true;
+        factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+        ASSERT_NE(factory, nullptr);
+    }
+    void TearDown() override
+    {
+        if (instance && instance->plugin)
+            instance->deactivate();
+        instance.reset();
+        clapHost.reset();
+        if (entered)
+            entry->deinit();
+        disconnectHost();
+    }
+    /** An initialised and active instance for a host offering what the caller set on it. */
+    Instance& make(const std::function<void(FakeHost&)>& configure = {})
+    {
+        clapHost = std::make_unique<FakeHost>();
+        if (configure)
+            configure(*clapHost);
+        const clap_plugin_t* plugin = factory->create_plugin(factory, clapHost->clapHost(), "com.y-zo.Brindlesky");
+        EXPECT_NE(plugin, nullptr);
+        instance = std::make_unique<Instance>(*clapHost, plugin);
+        EXPECT_TRUE(instance->init());
+        EXPECT_TRUE(instance->activate(48000, 512));
+        gui = instance->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        EXPECT_NE(gui, nullptr);
+        return *instance;
+    }
+    bool setParent()
+    {
+        clap_window_t window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        return gui->set_parent(instance->plugin, &window);
+    }
+    /** The events an audio-thread flush of the parameters hands out. */
+    OutputEvents flush()
+    {
+        const auto* params = instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        InputEvents in;
+        OutputEvents out;
+        clapHost->onAudioThread([&] { params->flush(instance->plugin, in.list(), out.list()); });
+        return out;
+    }
+    void writeKnobSkin()
+    {
+        const std::filesystem::path scripts = home.localData / "y-zo/Brindlesky/Scripts";
+        std::filesystem::create_directories(scripts);
+        std::ofstream(scripts / "Brindlesky.txt")
+            << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
+               "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
+               "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    }
+
+    kt_test::TestHome home;
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    bool entered = false;
+    const clap_plugin_factory_t* factory = nullptr;
+    std::unique_ptr<FakeHost> clapHost;
+    std::unique_ptr<Instance> instance;
+    const clap_plugin_gui_t* gui = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClapHostEditor, EmbedsAtItsSizeInTheHostsWindowAndDestroyLeavesNothing)
+{
+    Instance& plugin = make();
+    const clap_plugin_t* p = plugin.plugin;
+    EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_COCOA, false));
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(gui->get_size(p, &width, &height)) << "refused before create";
+    EXPECT_FALSE(setParent()) << "refused before create";
+    EXPECT_FALSE(gui->create(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_TRUE(clapHost->fds.empty());
+    const size_t timersBefore = clapHost->timers.size();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        EXPECT_EQ(clapHost->fds.size(), 1u) << "the host watches the editor's loop";
+        ASSERT_TRUE(gui->get_size(p, &width, &height));
+        EXPECT_GT(width, 0u);
+        EXPECT_GT(height, 0u);
+        EXPECT_FALSE(gui->set_scale(p, 2.0));
+        EXPECT_FALSE(gui->can_resize(p));
+        ASSERT_TRUE(setParent());
+        xcb_aux_sync();
+        const std::vector<xcb_window_t> children = childrenOf(parent);
+        ASSERT_EQ(children.size(), 1u);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(host, xcb_get_geometry(host, children[0]), nullptr);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->width, width);
+        EXPECT_EQ(g->height, height);
+        free(g);
+        plugin.runMainLoop(0.3);
+
+        gui->destroy(p);
+        xcb_aux_sync();
+        EXPECT_TRUE(childrenOf(parent).empty());
+        EXPECT_TRUE(clapHost->fds.empty());
+        EXPECT_EQ(clapHost->timers.size(), timersBefore);
+    }
+    EXPECT_TRUE(clapHost->wrongThreadCalls().empty());
+}
+
+TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhateverLoopTheHostLends)
+{
+    struct Case {
+        const char* name;
+        bool fd;
+        bool timer;
+    };
+    for (const Case& c : { Case { "descriptor", true, true }, Case { "timer", false, true },
+                           Case { "neither", false, false } }) {
+        SCOPED_TRACE(c.name);
+        writeKnobSkin();
+        Instance& plugin = make([&](FakeHost& h) {
+            h.offerPosixFd = c.fd;
+            h.offerTimerSupport = c.timer;
+        });
+        const size_t timersBefore = clapHost->timers.size();
+        ASSERT_TRUE(gui->create(plugin.plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_EQ(clapHost->fds.size(), c.fd ? 1u : 0u);
+        EXPECT_EQ(clapHost->timers.size(), timersBefore + (!c.fd && c.timer ? 1u : 0u));
+        ASSERT_TRUE(setParent());
+        xcb_aux_sync();
+        const std::vector<xcb_window_t> children = childrenOf(parent);
+        ASSERT_EQ(children.size(), 1u);
+        const xcb_window_t editor = children[0];
+        plugin.runMainLoop(0.4);
+
+        sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
+        plugin.runMainLoop(0.1);
+        for (int i = 1; i <= 5; ++i) {
+            sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
+            plugin.runMainLoop(0.05);
+        }
+        sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+
+        std::vector<std::pair<uint16_t, clap_id>> seen;
+        std::vector<double> values;
+        ASSERT_TRUE(kt_test::eventually([&] {
+            plugin.runMainLoop(0.02);
+            const OutputEvents out = flush();
+            for (size_t i = 0; i < out.events.size(); ++i) {
+                const clap_event_header_t& h = out.header(i);
+                if (h.type == CLAP_EVENT_PARAM_VALUE) {
+                    seen.emplace_back(h.type, out.as<clap_event_param_value_t>(i).param_id);
+                    values.push_back(out.as<clap_event_param_value_t>(i).value);
+                } else if (h.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || h.type == CLAP_EVENT_PARAM_GESTURE_END) {
+                    seen.emplace_back(h.type, out.as<clap_event_param_gesture_t>(i).param_id);
+                }
+            }
+            return !seen.empty() && seen.back().first == CLAP_EVENT_PARAM_GESTURE_END;
+        }, 10.0)) << "the release ends the gesture";
+
+        ASSERT_GE(seen.size(), 3u);
+        EXPECT_EQ(seen.front().first, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        const clap_id id = seen.front().second;
+        for (size_t i = 1; i + 1 < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].first, CLAP_EVENT_PARAM_VALUE) << i;
+            EXPECT_EQ(seen[i].second, id);
+        }
+        EXPECT_EQ(seen.back().second, id);
+        const auto* params = plugin.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        clap_param_info_t info {};
+        bool found = false;
+        for (uint32_t i = 0; i < params->count(plugin.plugin) && !found; ++i)
+            found = params->get_info(plugin.plugin, i, &info) && info.id == id;
+        ASSERT_TRUE(found);
+        EXPECT_NE(std::string(info.name).find("Mix"), std::string::npos) << info.name;
+        double engineValue = 0;
+        ASSERT_TRUE(params->get_value(plugin.plugin, id, &engineValue));
+        EXPECT_DOUBLE_EQ(engineValue, values.back()) << "the audio thread set the engine to the last value";
+        EXPECT_GT(clapHost->flushRequests.load(), 0);
+
+        gui->destroy(plugin.plugin);
+        xcb_aux_sync();
+        EXPECT_TRUE(childrenOf(parent).empty());
+        EXPECT_TRUE(clapHost->fds.empty());
+        EXPECT_EQ(clapHost->timers.size(), timersBefore);
+        for (const std::string& call : clapHost->wrongThreadCalls())
+            ADD_FAILURE() << call << " on the wrong thread";
+        plugin.deactivate();
+        instance.reset();
+    }
+}

@@ -8,9 +8,12 @@
 #include "KT_View_KnobInt.h"
 #include "KT_View_Meter.h"
 #include "KT_View_ModAssigner.h"
+#include "KT_View_Rack.h"
 #include "KT_View_RangeSlider.h"
 #include "KT_View_Rec_Knob.h"
+#include "KT_View_ScrollView.h"
 #include "KT_View_Slider.h"
+#include "KT_View_StackedRack.h"
 #include "KT_View_TextInput.h"
 #include "KT_View_ValueDisplay.h"
 #include "KT_View_WavetableSelector.h"
@@ -35,5 +38,8 @@ void Brindlesky_registerEditorControls()
         KT_View_Header::registerType();
         KT_StateButton::Control::registerType();
         KT_View_TextInput::registerType();
+        KT_View_ScrollView::registerType();
+        KT_View_Rack::registerType();
+        KT_View_StackedRack::registerType();
     });
 }

@@ -431,22 +431,27 @@ void KT_View_Rack::setProperty(const char* name, int id, const char* value)
 
 // Drawing -----------------------------------------------------------------------------------------
 
+void KT_View_Rack::drawRackBackground(KT_ViewControl* rack, KT_Context* context, const KT_Rect& b)
+{
+    context->setClipRect(b);
+    if (KT_Graphic* graphic = rack->getGraphic(0))
+        graphic->draw(context, b, 0);
+    if (KT_Colour* back = rack->getColour(kBackground)) {
+        context->setColour(back);
+        context->fillRect(b);
+    }
+    if (KT_Colour* border = rack->getColour(kBorder)) {
+        context->setColour(border);
+        context->strokeRect({ b.x + 0.5f, b.y + 0.5f, b.w - 1, b.h - 1 }, 0.8f);
+    }
+}
+
 void KT_View_Rack::draw(KT_Context* context)
 {
     context->saveState();
     mClipSaved = true;
-    context->setClipRect(mBounds);
-    if (KT_Graphic* graphic = getGraphic(0))
-        graphic->draw(context, mBounds, 0);
-    if (KT_Colour* back = getColour(kBackground)) {
-        context->setColour(back);
-        context->fillRect(mBounds);
-    }
+    drawRackBackground(this, context, mBounds);
     const KT_Rect& b = mBounds;
-    if (KT_Colour* border = getColour(kBorder)) {
-        context->setColour(border);
-        context->strokeRect({ b.x + 0.5f, b.y + 0.5f, b.w - 1, b.h - 1 }, 0.8f);
-    }
     if (KT_Colour* frame = getColour(kScrollBorder)) {
         context->setColour(frame);
         context->strokeRect({ b.x + b.w - kScrollBarWidth + 0.5f, b.y + 0.5f, kScrollBarWidth, b.h - 1 }, 0.8f);

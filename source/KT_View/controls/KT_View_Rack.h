@@ -85,6 +85,10 @@ public:
     /** Shows (1), hides (0) or selects (2) the first unit of that name; nothing for no such unit. [main] */
     virtual void setUnitState(const char* name, int mode);
 
+    /** Clips the context to the bounds (the caller restores it) and draws a rack's graphic, "Background"
+        fill and "Border" frame, each when set. Shared by both kinds of rack. [main] */
+    static void drawRackBackground(KT_ViewControl* rack, KT_Context* context, const KT_Rect& bounds);
+
     /** The index of the first unit of that name, -1 when none. [main] */
     int findUnit(const char* name) const;
     /** Renames a unit (cut to 31 characters); the count grows to hold it. Ids outside 0 to 31 are

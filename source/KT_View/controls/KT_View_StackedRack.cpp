@@ -2,12 +2,11 @@
 
 #include "KT_Animation.h"
 #include "KT_BuiltinControls.h"
-#include "KT_Colour.h"
 #include "KT_Context.h"
-#include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Property.h"
+#include "KT_View_Rack.h"
 #include "KT_View_ScrollView.h"
 
 #include <algorithm>
@@ -18,7 +17,6 @@ namespace {
 constexpr char kColourNames[][32] = { "Background", "Border", "ScrollBorder", "ScrollBar" };
 constexpr char kGraphicNames[][32] = { "RackBackground" };
 constexpr char kDirectionNames[][32] = { "Vertical", "Horizontal", "" };
-enum Colour { kBackground = 0, kBorder };
 
 bool contains(const KT_View_StackedRack::ControlList& list, const KT_ViewControl* control)
 {
@@ -319,17 +317,7 @@ void KT_View_StackedRack::draw(KT_Context* context)
 {
     context->saveState();
     mClipSaved = true;
-    context->setClipRect(mBounds);
-    if (KT_Graphic* graphic = getGraphic(0))
-        graphic->draw(context, mBounds, 0);
-    if (KT_Colour* back = getColour(kBackground)) {
-        context->setColour(back);
-        context->fillRect(mBounds);
-    }
-    if (KT_Colour* border = getColour(kBorder)) {
-        context->setColour(border);
-        context->strokeRect({ mBounds.x + 0.5f, mBounds.y + 0.5f, mBounds.w - 1, mBounds.h - 1 }, 0.8f);
-    }
+    KT_View_Rack::drawRackBackground(this, context, mBounds);
 }
 
 void KT_View_StackedRack::drawPostOverlay(KT_Context* context)

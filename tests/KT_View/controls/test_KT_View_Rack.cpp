@@ -8,7 +8,7 @@
 #include "KT_ViewMan.h"
 #include "KT_View_Pane.h"
 
-#include "ViewFixture.h"
+#include "RackFixture.h"
 
 #include <cstring>
 #include <string>
@@ -29,22 +29,13 @@ public:
     std::vector<std::string> heard;
 };
 
-class Racks : public ViewFixture {
+class Racks : public RackFixture {
 protected:
     static constexpr KT_Rect kRackBounds { 10, 20, 200, 400 };
 
-    /** A visible pane out of edit mode at the top of the tree. */
-    KT_View_Pane* rootPane(const KT_Rect& bounds)
-    {
-        auto* pane = new KT_View_Pane(viewMan.get(), &bounds);
-        viewMan->addControl(pane, nullptr);
-        pane->setVisible(true, -1, false);
-        pane->setEditState(0);
-        return pane;
-    }
     void SetUp() override
     {
-        ViewFixture::SetUp();
+        RackFixture::SetUp();
         root = rootPane({ 0, 0, 400, 1000 });
         rack = new KT_View_Rack(viewMan.get(), &kRackBounds);
         root->addControl(rack, -1, false);

@@ -10,7 +10,7 @@
 #include "KT_View_Property.h"
 #include "KT_View_ScrollView.h"
 
-#include "ViewFixture.h"
+#include "RackFixture.h"
 
 #include <chrono>
 #include <string>
@@ -35,20 +35,11 @@ TEST(StackedRackKeys, TheKeyIsTheLastWordOrTheLastTwoWhenTheLastIsOneCharacter)
         EXPECT_EQ(KT_View_StackedRack::itemKey(name), key) << '\'' << name << '\'';
 }
 
-class StackedRacks : public ViewFixture {
+class StackedRacks : public RackFixture {
 protected:
-    /** A visible pane out of edit mode at the top of the tree. */
-    KT_View_Pane* rootPane(const KT_Rect& bounds)
-    {
-        auto* pane = new KT_View_Pane(viewMan.get(), &bounds);
-        viewMan->addControl(pane, nullptr);
-        pane->setVisible(true, -1, false);
-        pane->setEditState(0);
-        return pane;
-    }
     void SetUp() override
     {
-        ViewFixture::SetUp();
+        RackFixture::SetUp();
         viewMan->getAnimationManager().setClock([this] { return KT::Animation::Clock::time_point {} + now; });
     }
     /** A stacked rack in a parent of that size, the direction vertical. */

@@ -349,6 +349,14 @@ public:
     const KT_Rect& getExcludedRect() const { return mPartialRect; }
     void setSecondaryRect(const KT_Rect* rect) { mSecondaryRect = rect ? *rect : KT_Rect {}; }
     const KT_Rect& getSecondaryRect() const { return mSecondaryRect; }
+    /** While set, redraw requests are cut to the rectangle (a rack keeps its units' moves inside itself);
+        null clears it. [main] */
+    void setRedrawLimit(const KT_Rect* rect)
+    {
+        mRedrawLimit = rect ? *rect : KT_Rect {};
+        mRedrawLimited = rect != nullptr;
+    }
+    bool hasRedrawLimit() const { return mRedrawLimited; }
     /** The drawing context of the window (not owned); null while there is none. */
     virtual KT_Context* getContext() { return mContext; }
     void setContext(KT_Context* context) { mContext = context; }
@@ -1074,6 +1082,8 @@ protected:
     int mDrawingLockCount = 0;
     KT_Rect mPartialRect;
     KT_Rect mSecondaryRect;
+    KT_Rect mRedrawLimit;
+    bool mRedrawLimited = false;
     KT_Context* mContext = nullptr;
     float mGuiScale = 1;
     float mInverseGuiScale = 1;

@@ -63,6 +63,8 @@ void KT_ViewMan::invalidateRect(const KT_Rect& rect)
     KT_Rect rootBounds;
     mRoot->getBounds(rootBounds);
     KT_Rect r = intersectionOf(rect, rootBounds);
+    if (mRedrawLimited)
+        r = intersectionOf(r, mRedrawLimit);
     if (r.w < 1 || r.h < 1)
         return;
     // Each pass either stores r, returns, or empties a slot and goes round again with a rectangle that

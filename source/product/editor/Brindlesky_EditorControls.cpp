@@ -15,9 +15,12 @@
 #include "KT_View_RadiusDial.h"
 #include "KT_View_SnapshotDial.h"
 #include "KT_View_ModAssigner.h"
+#include "KT_View_Rack.h"
 #include "KT_View_RangeSlider.h"
 #include "KT_View_Rec_Knob.h"
+#include "KT_View_ScrollView.h"
 #include "KT_View_Slider.h"
+#include "KT_View_StackedRack.h"
 #include "KT_View_TextInput.h"
 #include "KT_View_ValueDisplay.h"
 #include "KT_View_WavetableSelector.h"
@@ -53,5 +56,8 @@ void Brindlesky_registerEditorControls()
         KT_View_RadiusDial::registerType();
         KT_View_SnapshotDial::registerType();
         KT_View_DPad::Control::registerType();
+        KT_View_ScrollView::registerType();
+        KT_View_Rack::registerType();
+        KT_View_StackedRack::registerType();
     });
 }

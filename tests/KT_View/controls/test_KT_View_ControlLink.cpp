@@ -81,8 +81,9 @@ TEST_F(Links, APressOnControlTwosModulationHandleDragsOnlyControlTwo)
 
 TEST_F(Links, TypingReachesControlOneAndEnterCopiesItsValue)
 {
+    const float level = engineValue("Level");
     link->handleKeyEvent('5', 0);
-    EXPECT_FLOAT_EQ(engineValue("Level"), 0);
+    EXPECT_FLOAT_EQ(engineValue("Level"), level);
     EXPECT_TRUE(link->handleKeyEvent(13, 0));
     EXPECT_FLOAT_EQ(engineValue("Float"), 5);
     EXPECT_FLOAT_EQ(engineValue("Level"), 5);

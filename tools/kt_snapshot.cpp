@@ -43,6 +43,8 @@
 // --group splineeq the spline EQ view with a hovered band (KtSplineEQSample.h); --group
 // genericeq the generic EQ view with and without its band-shape graphics
 // (KtGenericEQSample.h).
+// --group racks a rack with its scroll bar, a stacked rack, a layer selector, a radio group,
+// a control link and a GUI size switch (KtRackGroup.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -67,6 +69,7 @@
 #include "KtFilterSample.h"
 #include "KtPaneSample.h"
 #include "KtButtonGroup.h"
+#include "KtRackGroup.h"
 #include "KtDisplayGroup.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KtPngWriter.h"
@@ -247,7 +250,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|racks] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -284,7 +287,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
-                || std::string(value) == "genericeq"))
+                || std::string(value) == "genericeq" || std::string(value) == "racks"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -357,6 +360,13 @@ int main(int argc, char** argv)
     if (group == "multistage") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiStageSample::kWidth,
                 sizeGiven ? height : KtMultiStageSample::kHeight, KtMultiStageSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "racks") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtRackGroup::kWidth, sizeGiven ? height : KtRackGroup::kHeight,
+                KtRackGroup::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

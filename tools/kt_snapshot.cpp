@@ -47,6 +47,8 @@
 // navigation controls beside it (KtLitSample.h).
 // --group nativetext the editor's own in-place fields and text-input panels as this desktop
 // draws them (KtNativeTextSample.h).
+// --group racks a rack with its scroll bar, a stacked rack, a layer selector, a radio group, a
+// control link and a GUI size switch (KtRackGroup.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -72,6 +74,7 @@
 #include "KtLitSample.h"
 #include "KtPaneSample.h"
 #include "KtButtonGroup.h"
+#include "KtRackGroup.h"
 #include "KtDisplayGroup.h"
 #include "KtDialogSample.h"
 #include "KT_HeadlessTestProduct.h"
@@ -257,7 +260,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -295,7 +298,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
-                || std::string(value) == "dialogs" || std::string(value) == "nativetext"))
+                || std::string(value) == "dialogs" || std::string(value) == "nativetext"
+                || std::string(value) == "racks"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -394,6 +398,13 @@ int main(int argc, char** argv)
     if (group == "multistage") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiStageSample::kWidth,
                 sizeGiven ? height : KtMultiStageSample::kHeight, KtMultiStageSample::build, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "racks") {
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtRackGroup::kWidth, sizeGiven ? height : KtRackGroup::kHeight,
+                KtRackGroup::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -3,11 +3,14 @@
 #include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
 #include "KT_View_DPad.h"
+#include "KT_View_ControlLink.h"
 #include "KT_View_FaderBox.h"
+#include "KT_View_GSwitch.h"
 #include "KT_View_Header.h"
 #include "KT_View_Hotspot.h"
 #include "KT_View_Knob.h"
 #include "KT_View_KnobInt.h"
+#include "KT_View_LayerSelector.h"
 #include "KT_View_Meter.h"
 #include "KT_View_Palette.h"
 #include "KT_View_MultiOrder.h"
@@ -16,6 +19,7 @@
 #include "KT_View_SnapshotDial.h"
 #include "KT_View_ModAssigner.h"
 #include "KT_View_Rack.h"
+#include "KT_View_Radio.h"
 #include "KT_View_RangeSlider.h"
 #include "KT_View_Rec_Knob.h"
 #include "KT_View_ScrollView.h"
@@ -59,5 +63,9 @@ void Brindlesky_registerEditorControls()
         KT_View_ScrollView::registerType();
         KT_View_Rack::registerType();
         KT_View_StackedRack::registerType();
+        KT_View_Radio::registerType();
+        KT_View_ControlLink::registerType();
+        KT_View_GSwitch::registerType();
+        KT_View_LayerSelector::registerType();
     });
 }

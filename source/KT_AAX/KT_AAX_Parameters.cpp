@@ -337,30 +337,23 @@ void KT_AAX_Parameters::notifyView(int32_t code, int32_t engineIndex)
         else viewLink->extern_setParameter(engineIndex, engine->getParameterValue(engineIndex, false), false);
         return;
     }
-    if (viewNoticeProducer.test_and_set(std::memory_order_acquire)) {
-        viewRefreshAll.store(true, std::memory_order_release);
-        return;
-    }
-    if (!viewNotices.push(ViewNotice { code, engineIndex })) viewRefreshAll.store(true, std::memory_order_release);
-    viewNoticeProducer.clear(std::memory_order_release);
+    viewNotices.post(code == 2 ? KT_EditorNoticeQueue::kPreset : KT_EditorNoticeQueue::kParameter, engineIndex);
 }
 
 void KT_AAX_Parameters::deliverViewNotices()
 {
     // Values are read now, and only the editor registered now hears of them: one that left meanwhile
     // gets nothing, its notices are dropped.
-    ViewNotice notice {};
     bool presetChanged = false;
-    while (viewNotices.pop(notice)) {
-        if (!viewLink || !engine) continue;
-        if (notice.code == 2) {
+    const bool refreshAll = viewNotices.take([&](const KT_EditorNoticeQueue::Notice& notice) {
+        if (!viewLink || !engine) return;
+        if (notice.code == KT_EditorNoticeQueue::kPreset) {
             presetChanged = true;
-            continue;
+            return;
         }
-        viewLink->extern_setParameter(notice.engineIndex, engine->getParameterValue(notice.engineIndex, false),
-                                      false);
-    }
-    if (viewRefreshAll.exchange(false, std::memory_order_acq_rel) && viewLink && engine) {
+        viewLink->extern_setParameter(notice.value, engine->getParameterValue(notice.value, false), false);
+    });
+    if (refreshAll && viewLink && engine) {
         const int count = engine->getNumParameters(false);
         for (int i = 0; i < count; ++i) {
             const KT_parameter* info = engine->getParamInfo(i, false);

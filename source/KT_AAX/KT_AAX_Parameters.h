@@ -11,7 +11,7 @@
 // its own published index, so host parameters are always found by id.
 
 #include "AAX_CEffectParameters.h"
-#include "KT_SpscRing.h"
+#include "KT_EditorNoticeQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,11 +127,6 @@ private:
     /** Hands queued editor notices to the editor registered now. [main] */
     void deliverViewNotices();
 
-    struct ViewNotice {
-        int32_t code;
-        int32_t engineIndex;
-    };
-
     AAX_CString masterBypassID;
     bool bypassChanged = false;
     uint32_t pluginCode = 0;
@@ -143,13 +138,9 @@ private:
     bool stateKept = false;
     KT_AAX_ViewLink* viewLink = nullptr;
     // The editor is registered, used and dropped on the main thread only (the one that ran EffectInit and
-    // ticks the engine); changes reported on other threads wait here. Several threads may report, so the
-    // ring's producer side is claimed without waiting: a reporter that finds it taken, or finds the ring
-    // full, asks for one full refresh instead.
+    // ticks the engine); changes reported on other threads wait here (a full queue: one full refresh).
     std::thread::id mainThread;
-    KT_SpscRing<ViewNotice, 256> viewNotices;
-    std::atomic_flag viewNoticeProducer = ATOMIC_FLAG_INIT;
-    std::atomic<bool> viewRefreshAll { false };
+    KT_EditorNoticeQueue viewNotices;
     int32_t loadContext = 0;
     bool hostSetGuard = false;
     // The data size GetChunkSize answered: GetChunk writes no more than that.

@@ -87,6 +87,7 @@ KT_CLAP_Plugin::KT_CLAP_Plugin(int index, const clap_host_t* clapHost)
         audioMan->setPluginAPI(wrapper->second.c_str());
         debugPrint("Wrapper Version: %s", host().version());
     }
+    editorNotices.open(false);
     pendingParameterChanges.reserve(256);
     pendingNoteEnds.reserve(256);
     guiHeldParameters.reserve(64);

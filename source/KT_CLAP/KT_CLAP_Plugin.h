@@ -11,6 +11,7 @@
 // render-time callbacks on the audio thread.
 
 #include "ClapPlugin.h"
+#include "KT_EditorNoticeQueue.h"
 #include "KT_ParameterChangeListener.h"
 #include "KT_SpscRing.h"
 #include "KT_TimerWork.h"
@@ -93,6 +94,8 @@ public:
     KT_CLAP_View_Interface* getViewInterface() const noexcept { return viewInterface.get(); }
     KT_Brindlesky_CocoaViewAUv2* editorView() const noexcept;
     KT_CocoaEditorWindow* getEditorWindow() const noexcept { return editorWindow.get(); }
+    /** Engine changes waiting for the open editor (open while one exists). */
+    KT_EditorNoticeQueue& getEditorNotices() noexcept { return editorNotices; }
 
     /** An engine message on its way to another thread. */
     struct HostMessage {
@@ -219,6 +222,8 @@ private:
     std::unique_ptr<KT_CocoaEditorWindow> editorWindow;
     std::unique_ptr<KT_CLAP_EditorLoop> editorLoop;
     KT_TimerWork editorWork;
+    // Engine changes for the open editor from the audio thread and host calls, taken on the engine's idle step.
+    KT_EditorNoticeQueue editorNotices;
     bool timerRegistered = false;
     clap_id timerId = CLAP_INVALID_ID;
     clap_audio_ports_config_t currentPortsConfig {};

@@ -74,12 +74,14 @@ bool KT_CLAP_Plugin::guiCreate(const char* api, bool isFloating)
     }
     viewInterface->presentPresetChanged();
     editorWindow->viewMan().handlePresetNameChanged();
+    editorNotices.open(true);
     return true;
 }
 
 void KT_CLAP_Plugin::guiDestroy()
 {
     const KT_ModuleLock lock;
+    editorNotices.open(false);
     // The window takes the view manager down (preset lists released first) before the interface goes; the
     // events it still held back go with it.
     editorWindow.reset();

@@ -5,6 +5,7 @@
 #include "KT_CLAP_Plugin.h"
 
 #include "KT_AudioMan.h"
+#include "KT_CLAP_View_Interface.h"
 #include "KT_Log.h"
 #include "KT_MessageThread.h"
 #include "KT_ProcessDescription.h"
@@ -108,6 +109,8 @@ void KT_CLAP_Plugin::handleAudioThreadMessage(const HostMessage& message)
         if (index < 0 || index >= audioMan->getNumParameters(false))
             return;
         const KT_parameter* p = audioMan->getParamInfo(index, false);
+        if (p)
+            editorNotices.post(KT_EditorNoticeQueue::kParameter, index);
         if (!p || p->kind() == KT_parameter::kKindData)
             return; // data blocks only concern the editor
         const float value = audioMan->getParameterValue(index, false);
@@ -148,9 +151,14 @@ void KT_CLAP_Plugin::drainAudioThreadMessages()
 void KT_CLAP_Plugin::onEngineIdle(void* user)
 {
     auto* self = static_cast<KT_CLAP_Plugin*>(user);
+    if (!self || !self->audioMan)
+        return;
+    // The editor hears of engine changes on the thread that drives its loop.
+    if (self->viewInterface)
+        self->viewInterface->applyEngineNotices(self->editorNotices);
     // The module's own thread carries the main loop for an editor whose host lends it neither a descriptor
     // watch nor a timer; what the idle step tells the host must come from the host's main thread, so it waits.
-    if (!self || KT_MessageThread::isMessageThread() || !self->checkMainThread("onEngineIdle") || !self->audioMan)
+    if (KT_MessageThread::isMessageThread() || !self->checkMainThread("onEngineIdle"))
         return;
     self->drainMainThreadMessages();
     if (self->currentVoiceCount != self->reportedVoiceCount) {

@@ -331,7 +331,10 @@ void KT_CLAP_Plugin::handleInputEvent(const clap_event_header_t* event, const cl
             audioMan->addMidiEventValues(KT_MidiEvent::kPressure, channel, offset, float(data1), float(data2) / 127.0f);
             break;
         case 0xB0: audioMan->midiLearn(channel, data1, data2, offset); break;
-        case 0xC0: audioMan->setMidiProgram(data1); break;
+        case 0xC0:
+            audioMan->setMidiProgram(data1);
+            editorNotices.post(KT_EditorNoticeQueue::kPreset);
+            break;
         case 0xD0:
         case 0xE0: {
             const uint8_t bytes[3] = { status, data1, data2 };
@@ -366,6 +369,7 @@ void KT_CLAP_Plugin::applyParameterValueEvent(const clap_event_param_value_t& ev
     if (std::find(guiHeldParameters.begin(), guiHeldParameters.end(), event.param_id) != guiHeldParameters.end())
         return; // the editor's gesture wins
     audioMan->setParameterValue(p->ParamID, false, float(event.value));
+    editorNotices.post(KT_EditorNoticeQueue::kParameter, p->ParamID);
 }
 
 //---------------------------------------------------------------------- editor events

@@ -69,6 +69,7 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
         else
             debugPrint("CLAP::parseProgramNameHeader: failure due to start >= end");
     }
+    editorNotices.postRefreshAll();
     return true;
 }
 
@@ -82,5 +83,7 @@ bool KT_CLAP_Plugin::presetLoadFromLocation(uint32_t locationKind, const char* l
         reportFailure("KT_CLAP_Plugin::presetLoadFromLocation failed because the location kind isn't a file on disk");
         return false;
     }
-    return audioMan->loadPreset(location);
+    const bool loaded = audioMan->loadPreset(location);
+    editorNotices.postRefreshAll();
+    return loaded;
 }

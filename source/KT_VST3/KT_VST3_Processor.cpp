@@ -61,6 +61,7 @@ KT_VST3_Processor::KT_VST3_Processor(uint32 pluginCode)
     , filterNameMap{{"LP 24db", "resonant_lo_pass"}, {"LP 12db", "lo_pass"}, {"HP", "hi_pass"}, {"BP", "band_pass"}}
     , mPluginCode(pluginCode)
 {
+    mEditorNotices.open(false);
 }
 
 KT_VST3_Processor::~KT_VST3_Processor()
@@ -463,6 +464,8 @@ void KT_VST3_Processor::onHostCallback(int32_t code, int32_t value)
         raiseRestartFlags(kMidiCCAssignmentChanged);
         break;
     case KT_HostCode::kTimerTick:
+        if (mView && mView->isAttached())
+            mView->applyEngineNotices(mEditorNotices);
         if (mComponentHandler && mPendingRestartFlags.load() != 0) {
             const uint32 flags = mPendingRestartFlags.exchange(0);
             if (flags != 0)

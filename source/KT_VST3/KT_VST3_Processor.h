@@ -20,6 +20,7 @@
 #include "FUID.h"
 #include "IEditController.h"
 #include "IUnitInfo.h"
+#include "KT_EditorNoticeQueue.h"
 #include "KT_ParameterChangeListener.h"
 #include "KT_TimerWork.h"
 #include "NKS.h"
@@ -210,6 +211,8 @@ public:
     KT_TimerWork::Owner getTimerOwner() const { return mTimerWork.owner(); }
     /** The host's component handler, or null. [main] */
     Steinberg::Vst::IComponentHandler* getComponentHandler() const { return mComponentHandler.get(); }
+    /** Engine changes for the open editor, taken on the engine's tick (open while the view is attached). */
+    KT_EditorNoticeQueue& editorNotices() { return mEditorNotices; }
     /** An open editor's host loop runs the timer work (interval in seconds); false when the host refuses.
         [main] */
     bool editorTakesTimerWork(KT_HostLoop* editorLoop, double interval);
@@ -284,6 +287,7 @@ private:
     int32 mCurrentProgram = 0;
     uint8_t mControllerValues[kNumControllerParams] = {};
     std::atomic<uint32> mPendingRestartFlags{0};
+    KT_EditorNoticeQueue mEditorNotices;
     bool mPrefixParamNames = false;
     bool mShortModuleNames = false;
     bool mHostIsCubase = false;

@@ -224,6 +224,7 @@ tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue v)
     if (!q)
         return kInvalidArgument;
     mAudioMan->setParameterValue(int(id), true, float(YzoParameter::denormalize(*q, v)));
+    mEditorNotices.post(KT_EditorNoticeQueue::kParameter, q->ParamID);
     return kResultOk;
 }
 
@@ -235,6 +236,7 @@ void KT_VST3_Processor::applyProgram(int32 program, bool fromProcess)
         debugPrint("Program %d -> %d", mCurrentProgram, program);
     mCurrentProgram = program;
     mAudioMan->setMidiProgram(program);
+    mEditorNotices.post(KT_EditorNoticeQueue::kPreset);
     if (fromProcess)
         raiseRestartFlags(kParamValuesChanged | kParamTitlesChanged);
 }
@@ -255,8 +257,11 @@ void KT_VST3_Processor::applyController(int32 k, int32 sampleOffset, ParamValue 
 void KT_VST3_Processor::engineParameterChanged(int32 index)
 {
     const KT_parameter* q = mAudioMan->getParamInfo(index, false);
-    if (!q || q->kind() == KT_parameter::kKindData)
-        return; // the editor, which shows data values, is not built yet
+    if (!q)
+        return;
+    mEditorNotices.post(KT_EditorNoticeQueue::kParameter, index);
+    if (q->kind() == KT_parameter::kKindData)
+        return; // only the editor shows data values
     const float value = mAudioMan->getParameterValue(index, false);
     // Setting the value back may round it and report once more: that echo is not followed.
     if ((q->flags & KT_parameter::kAutomatable) && !mInEngineChange) {

@@ -82,6 +82,7 @@ void KT_VST3_Processor::processParameterChanges(IParameterChanges* changes)
             }
             const YzoParameter parameter(*q);
             mAudioMan->setParameterValue(q->ParamID, false, float(parameter.toPlain(v)));
+            mEditorNotices.post(KT_EditorNoticeQueue::kParameter, q->ParamID);
         } else if (isControllerId(id)) {
             const int32 k = int32(id - kControllerIdBase);
             applyController(k, offset, v);

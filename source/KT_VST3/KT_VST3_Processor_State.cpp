@@ -156,6 +156,7 @@ tresult KT_VST3_Processor::setState(IBStream* state)
             mAudioMan->setPresetName(name);
         }
     }
+    mEditorNotices.postRefreshAll();
     debugPrint("done with setState on processor");
     return kResultOk;
 }

@@ -156,6 +156,7 @@ tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
     }
     mViewRect = mWindow->guiBounds();
     resizeHostView(mViewRect.w, mViewRect.h);
+    mComponent->editorNotices().open(true);
 
     const std::string name = currentPresetName();
     debugPrint("presentPresetChanged(); from attach Editor %s", name.c_str());
@@ -171,6 +172,8 @@ tresult KT_VST3_ViewInterface::removed()
     const KT_ModuleLock lock;
     debugPrint("KT_VST3_ViewInterface::removed ()");
     mAttached = false;
+    if (mComponent)
+        mComponent->editorNotices().open(false);
     if (mWindow) {
         mWindow.reset();
         debugPrint("KT_VST3_ViewInterface::removed: delete cocoaView");
@@ -339,13 +342,7 @@ void KT_VST3_ViewInterface::setStateInfo(const void* data, int size, const char*
     debugPrint("KT_VST3_ViewInterface::setStateInfo called! inModuleName %s", moduleName ? moduleName : "");
     if (!loadStateForModule(data, size, moduleName))
         return;
-    for (int id = 0; id < getNumParameters(); ++id) {
-        const KT_parameter* p = getParamInfo(id, false);
-        if (!p || p->kind() == KT_parameter::kKindMeter || (p->flags & (0x100 | 0x400 | 0x10000000)))
-            continue;
-        if (const void* value = getParameterValue(id); value && mAttached)
-            KT_View_Interface::extern_setParameter(id, value, false);
-    }
+    refreshAllControls();
 }
 
 void KT_VST3_ViewInterface::nativePresetChanged(int)

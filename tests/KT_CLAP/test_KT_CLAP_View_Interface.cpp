@@ -11,9 +11,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace clap_test;
 
 namespace {
+
+/** The bridge with what reaches its controls and preset list recorded. */
+class RecordingView : public KT_CLAP_View_Interface {
+public:
+    using KT_CLAP_View_Interface::KT_CLAP_View_Interface;
+    void extern_setParameter(int id, const void* value, bool isAutomationIndex) override
+    {
+        const KT_parameter* p = getParamInfo(id, false);
+        if (p && p->kind() != KT_parameter::kKindData && value) {
+            float number = 0;
+            std::memcpy(&number, value, sizeof number);
+            shown.emplace_back(id, number);
+        }
+        KT_CLAP_View_Interface::extern_setParameter(id, value, isAutomationIndex);
+    }
+    void presentPresetChanged() override { ++presets; }
+    std::vector<std::pair<int, float>> shown;
+    int presets = 0;
+};
 
 class ClapViewInterface : public ClapFixture {
 protected:
@@ -23,7 +44,7 @@ protected:
         instance = &make();
         ASSERT_TRUE(instance->activate(48000, 512));
         plugin = &pluginOf(*instance);
-        view = std::make_unique<KT_CLAP_View_Interface>(plugin);
+        view = std::make_unique<RecordingView>(plugin);
     }
     void TearDown() override
     {
@@ -80,7 +101,7 @@ protected:
 
     Instance* instance = nullptr;
     KT_CLAP_Plugin* plugin = nullptr;
-    std::unique_ptr<KT_CLAP_View_Interface> view;
+    std::unique_ptr<RecordingView> view;
     std::unique_ptr<KT_Headless_ViewMan> viewMan;
 };
 
@@ -190,4 +211,39 @@ TEST_F(ClapViewInterface, StateLoadsRescanValuesAndTheEditorAnswersWithoutAWindo
     EXPECT_FALSE(gui->get_preferred_api(instance->plugin, &api, &floating));
     uint32_t w = 0, h = 0;
     EXPECT_FALSE(gui->get_size(instance->plugin, &w, &h)) << "refused before create";
+}
+
+TEST_F(ClapViewInterface, EngineChangesFromTheAudioThreadReachTheControlsOnTheTickWithTheValueThen)
+{
+    connect();
+    const KT_parameter& p = mix();
+    KT_EditorNoticeQueue& notices = plugin->getEditorNotices();
+    AudioBlock audio(64, 2, true);
+    InputEvents in;
+    OutputEvents out;
+    in.add(paramValueEvent(0, clap_id(p.publishedIndex), double(p.max)));
+    instance->process(audio, 64, in, out);
+    view->shown.clear();
+    view->applyEngineNotices(notices);
+    EXPECT_TRUE(view->shown.empty()) << "nothing is kept while no editor is open";
+
+    notices.open(true);
+    instance->process(audio, 64, in, out);
+    plugin->getAudioMan()->setParameterValue(p.ParamID, false, p.min); // changed again before the tick
+    view->applyEngineNotices(notices);
+    ASSERT_FALSE(view->shown.empty());
+    EXPECT_EQ(view->shown.front(), std::make_pair(int(p.ParamID), p.min)) << "the value is read at the tick";
+    EXPECT_EQ(view->presets, 0);
+
+    // A state load is a full refresh: every shown parameter and the preset name.
+    MemoryOStream saved;
+    const auto* state = instance->extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    ASSERT_TRUE(state->save(instance->plugin, saved.stream()));
+    MemoryIStream load(saved.bytes);
+    ASSERT_TRUE(state->load(instance->plugin, load.stream()));
+    view->shown.clear();
+    view->applyEngineNotices(notices);
+    EXPECT_GT(view->shown.size(), 10u);
+    EXPECT_EQ(view->presets, 1);
+    notices.open(false);
 }

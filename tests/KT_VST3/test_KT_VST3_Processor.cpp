@@ -380,3 +380,30 @@ TEST_F(VST3Component, NKSMetadataDescribesThePublishedParameters)
     EXPECT_EQ(l.valueCount, 0);
     EXPECT_TRUE(decoded.parameterNavigation.groups.empty());
 }
+
+TEST_F(VST3Component, ChangesFromTheHostWaitForTheOpenEditorsTick)
+{
+    KT_EditorNoticeQueue& notices = component->editorNotices();
+    const int level = engine()->param("Gain", "Level");
+    const KT_parameter* record = engine()->getParamInfo(level);
+    ASSERT_NE(record, nullptr);
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    const auto take = [&] {
+        seen.clear();
+        return notices.take([&](const KT_EditorNoticeQueue::Notice& n) { seen.emplace_back(n.code, n.value); });
+    };
+    const auto has = [&](int32_t code, int32_t value) {
+        return std::find(seen.begin(), seen.end(), std::make_pair(code, value)) != seen.end();
+    };
+    component->setParamNormalized(ParamID(record->publishedIndex), 0.25);
+    EXPECT_FALSE(take());
+    EXPECT_TRUE(seen.empty()) << "nothing waits while no editor is open";
+
+    notices.open(true);
+    component->setParamNormalized(ParamID(record->publishedIndex), 0.75);
+    component->setParamNormalized(400001, 9.0 / 127.0);
+    EXPECT_FALSE(take());
+    EXPECT_TRUE(has(KT_EditorNoticeQueue::kParameter, level)) << "by engine index";
+    EXPECT_TRUE(has(KT_EditorNoticeQueue::kPreset, 0)) << "a program change";
+    notices.open(false);
+}

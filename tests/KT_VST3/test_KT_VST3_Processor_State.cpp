@@ -198,3 +198,13 @@ TEST_F(VST3State, PresetNameFromTheStreamAttributes)
     ASSERT_EQ(component->setState(wav.get()), kResultOk);
     EXPECT_EQ(engine()->getPresetFileName(), "Take.wav");
 }
+
+TEST_F(VST3State, AHostStateLoadIsOneFullRefreshOfAnOpenEditor)
+{
+    const std::string saved = save();
+    component->editorNotices().open(true);
+    gNow = 1001;
+    ASSERT_EQ(load(saved), kResultOk);
+    EXPECT_TRUE(component->editorNotices().take([](const KT_EditorNoticeQueue::Notice&) {}));
+    component->editorNotices().open(false);
+}

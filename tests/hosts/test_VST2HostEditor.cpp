@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,7 @@ struct Call {
 
 std::mutex gMutex;
 std::vector<Call> gCalls;
+std::atomic<bool> gAcceptSize { true };
 thread_local bool tInsideIdle = false;
 
 void record(std::string text)
@@ -71,7 +73,7 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr valu
         return 1;
     case audioMasterSizeWindow:
         record("size " + std::to_string(index) + " " + std::to_string(value));
-        return 1;
+        return gAcceptSize ? 1 : 0;
     case audioMasterIOChanged:
         record("iochanged");
         return 1;
@@ -95,6 +97,7 @@ protected:
             std::lock_guard<std::mutex> lock(gMutex);
             gCalls.clear();
         }
+        gAcceptSize = true;
         handle = dlopen(KT_VST2_MODULE, kt_test::moduleLoadFlags());
         ASSERT_NE(handle, nullptr) << dlerror();
         auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(handle, "VSTPluginMain"));
@@ -268,4 +271,38 @@ TEST_F(VST2HostEditor, WhileOpenTheLatencyChangeComesInsideIdleCalls)
             EXPECT_FALSE(c.insideIdle);
         }
     call(effEditClose);
+}
+
+TEST_F(VST2HostEditor, TheSizeIsAnnouncedAgainAtTheFirstIdleCallAndARefusalIsReported)
+{
+    for (const bool accept : { true, false }) {
+        SCOPED_TRACE(accept);
+        gAcceptSize = accept;
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            gCalls.clear();
+        }
+        ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+        ERect* rect = nullptr;
+        ASSERT_EQ(call(effEditGetRect, 0, 0, &rect), 1);
+        const std::string size = "size " + std::to_string(rect->right) + " " + std::to_string(rect->bottom);
+        const auto sizeCalls = [&] {
+            int n = 0;
+            for (const Call& c : calls())
+                n += c.text == size;
+            return n;
+        };
+        EXPECT_EQ(sizeCalls(), 1) << "asked once while opening";
+        testing::internal::CaptureStdout();
+        idleFor(0.1);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sizeCalls(), 2) << "and once more at the first idle call";
+        EXPECT_NE(printed.find("editVST->sizeWindow ( " + std::to_string(rect->right) + ", "
+                      + std::to_string(rect->bottom) + " );"),
+            std::string::npos);
+        EXPECT_EQ(printed.find("resize failed!") != std::string::npos, !accept);
+        idleFor(0.1);
+        EXPECT_EQ(sizeCalls(), 2) << "not again";
+        call(effEditClose);
+    }
 }

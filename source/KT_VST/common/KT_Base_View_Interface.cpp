@@ -1,6 +1,7 @@
 #include "KT_Base_View_Interface.h"
 
 #include "KT_AudioMan.h"
+#include "KT_EditorNoticeQueue.h"
 #include "KT_FxpProgram.h"
 #include "KT_Log.h"
 #include "KT_ModuleInfo.h"
@@ -187,4 +188,44 @@ std::vector<uint8_t> KT_Base_View_Interface::getNativePatch(const char*)
         return {};
     return KT_FxpProgram::make(uint32_t(engine->getPluginID()), engine->getNumParameters(true), currentPresetName(),
         state, size_t(length));
+}
+
+void KT_Base_View_Interface::applyEngineNotices(KT_EditorNoticeQueue& queue)
+{
+    bool presetChanged = false;
+    bool programNamed = false;
+    const bool refreshAll = queue.take([&](const KT_EditorNoticeQueue::Notice& notice) {
+        switch (notice.code) {
+        case KT_EditorNoticeQueue::kParameter:
+            if (getParamInfo(notice.value, false))
+                if (const void* value = getParameterValue(notice.value))
+                    extern_setParameter(notice.value, value, false);
+            break;
+        case KT_EditorNoticeQueue::kPreset: presetChanged = true; break;
+        case KT_EditorNoticeQueue::kProgramName: programNamed = true; break;
+        default: break;
+        }
+    });
+    if (refreshAll)
+        refreshAllControls();
+    if (presetChanged || refreshAll)
+        presentPresetChanged();
+    if (programNamed) {
+        const std::string name = hostProgramName();
+        if (!name.empty())
+            externSetPresetName(name.c_str());
+    }
+}
+
+void KT_Base_View_Interface::refreshAllControls()
+{
+    constexpr uint32_t kNotShown = KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu
+        | KT_parameter::kInternal;
+    for (int id = 0; id < getNumParameters(); ++id) {
+        const KT_parameter* p = getParamInfo(id, false);
+        if (!p || p->kind() == KT_parameter::kKindMeter || (p->flags & kNotShown))
+            continue;
+        if (const void* value = getParameterValue(id))
+            extern_setParameter(id, value, false);
+    }
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class KT_EditorNoticeQueue;
+
 class KT_Base_View_Interface : public KT_View_Interface {
 public:
     static constexpr int32_t kInterfaceMarker = 0x61755649; // 'auVI'
@@ -42,7 +44,17 @@ public:
 
     int32_t getInterfaceMarker() const { return mInterfaceMarker; }
 
+    /** Shows what the engine's notices tell, values and names read now: each changed parameter on its
+        controls, a new preset's name, the program name the host set; a full refresh shows every value and
+        the preset name. [main, on the engine's tick] */
+    void applyEngineNotices(KT_EditorNoticeQueue& queue);
+    /** Every control shows its parameter's current value (meters, hidden and internal parameters
+        excepted). [main] */
+    void refreshAllControls();
+
 protected:
+    /** The program name the host gave last, for a program-name notice; "" when the format keeps none. */
+    virtual std::string hostProgramName() { return {}; }
     /** The current "PCore" "PFile" text ("" without it). [main] */
     std::string presetFileText();
     /** The "Presets" list's current preset name ("" without the list). [main] */

@@ -13,6 +13,7 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 // ---- view interface ----
@@ -35,8 +36,7 @@ KT_AudioMan* KT_VST_View_Interface::getAudioMan()
 
 void KT_VST_View_Interface::resizeHostView(float width, float height)
 {
-    mEditor->setViewSize(int(width), int(height));
-    mEditor->getVstEffect()->sizeWindow(VstInt32(width), VstInt32(height));
+    mEditor->editorResized(int(width), int(height));
 }
 
 void KT_VST_View_Interface::view_setParameter(int id, const void* value)
@@ -72,6 +72,16 @@ void KT_VST_View_Interface::setStateInfo(const void* data, int size, const char*
     engine->setStateInfo(data, size, false);
     mEditor->getVstEffect()->updateDisplay();
     selectModuleForState(moduleName, false);
+}
+
+std::string KT_VST_View_Interface::hostProgramName()
+{
+    const char* name = mEditor->getVstEffect()->getCurrentProgramName();
+    if (std::strcmp(name, "...") == 0) {
+        debugPrint("Program Name is ...");
+        return {};
+    }
+    return name;
 }
 
 void KT_VST_View_Interface::nativePresetChanged(int)
@@ -163,7 +173,9 @@ bool KT_VST_Editor::open(void* parentWindow)
         mWindow->viewMan().handlePresetNameChanged();
     }
     const KT_Rect& gui = mWindow->guiBounds();
+    mResizePending = true;
     setViewSize(int(gui.w), int(gui.h));
+    mEffect->setOpenEditorView(mViewInterface.get());
     debugPrint("/ KT_VST_Editor::open");
     return true;
 }
@@ -182,6 +194,8 @@ void KT_VST_Editor::close()
     if (!mOpen)
         return;
     mOpen = false;
+    mResizePending = false;
+    mEffect->setOpenEditorView(nullptr);
     mWindow.reset();
     mViewInterface.reset();
     mEffect->editorGivesTimerWorkBack();
@@ -190,8 +204,40 @@ void KT_VST_Editor::close()
 
 void KT_VST_Editor::idle()
 {
-    if (mOpen)
-        KT_TimerWork::editorIdle();
+    if (!mOpen)
+        return;
+    KT_TimerWork::editorIdle();
+    if (mResizePending)
+        applyPendingResize();
+}
+
+void KT_VST_Editor::editorResized(int width, int height)
+{
+    setViewSize(width, height);
+    mEffect->sizeWindow(width, height);
+    mResizePending = true;
+    repaintEditor();
+}
+
+void KT_VST_Editor::applyPendingResize()
+{
+    if (mResizePending) {
+        mResizePending = false;
+        std::printf("editVST->sizeWindow ( %d, %d );\n", int(mRect.right), int(mRect.bottom));
+        if (!mEffect->sizeWindow(mRect.right, mRect.bottom))
+            std::printf("resize failed!\n");
+        if (!mEffect->updateDisplay())
+            std::printf("updateDisplay failed!\n");
+        std::fflush(stdout);
+    }
+    if (mWindow)
+        mWindow->viewMan().update();
+}
+
+void KT_VST_Editor::repaintEditor()
+{
+    if (mWindow)
+        mWindow->viewMan().invalidateRect({ 0, 0, float(mRect.right - mRect.left), float(mRect.bottom - mRect.top) });
 }
 
 int KT_VST_Editor::frameworkKey(int virtualKey)

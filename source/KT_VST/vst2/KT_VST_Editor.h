@@ -40,6 +40,10 @@ public:
     /** The host named the program: a different name reaches the "Presets" list. [main] */
     void externSetPresetName(const char* name) override;
 
+protected:
+    /** The effect's program name; "" for "...". */
+    std::string hostProgramName() override;
+
 private:
     KT_VST_Editor* mEditor;
 };
@@ -70,6 +74,16 @@ public:
     KT_VST_base* getVstEffect() const { return mEffect; }
     /** The editor rectangle follows; the host's answer to sizeWindow. [main] */
     bool setViewSize(int width, int height);
+    /** A size the host was told while it may not have taken it yet (at open, after an editor-started
+        resize): the host is asked again for the editor rectangle and to refresh its display, then the
+        editor ticks. Run by the next idle call. [main] */
+    void applyPendingResize();
+    /** The whole editor rectangle is drawn again at the next tick; nothing while closed. [main] */
+    void repaintEditor();
+    /** The editor changed its own size: the rectangle follows, the host is asked at once and again at the
+        next idle call, and the editor is drawn anew. [main] */
+    void editorResized(int width, int height);
+    bool isResizePending() const { return mResizePending; }
     /** Null while closed. */
     KT_VST_View_Interface* getViewInterface() const { return mViewInterface.get(); }
     /** The key to the view manager with the framework's modifier bits of macOS event bits. [main] */
@@ -82,6 +96,7 @@ private:
     KT_VST_base* mEffect;
     ERect mRect {};
     bool mOpen = false;
+    bool mResizePending = false;
     std::unique_ptr<KT_VST_View_Interface> mViewInterface;
     std::unique_ptr<KT_CocoaEditorWindow> mWindow;
 };

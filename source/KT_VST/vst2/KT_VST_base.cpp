@@ -4,6 +4,7 @@
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
+#include "KT_Base_View_Interface.h"
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
@@ -80,6 +81,7 @@ VstInt32 KT_VST_base::arrangementTypeFor(int channels)
 KT_VST_base::KT_VST_base(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, 1)
 {
     debugPrint("preset=%s", programName);
+    editorNotices.open(false);
 
     // Brindlesky's table must be in place before the ID is chosen from it.
     Brindlesky_registerDefinitions();
@@ -226,6 +228,8 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
     }
     case KT_HostCode::kParameterChanged: {
         const KT_parameter* p = engine->getParamInfo(value, false);
+        if (p && p->kind() == KT_parameter::kKindData)
+            editorNotices.post(KT_EditorNoticeQueue::kParameter, value);
         if (!p || p->kind() == KT_parameter::kKindData)
             break;
         const float plain = engine->getParameterValue(value, false);
@@ -239,6 +243,10 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         setParameter(index, normalised);
         break;
     }
+    case KT_HostCode::kTimerTick:
+        if (openEditorView)
+            openEditorView->applyEngineNotices(editorNotices);
+        break;
     default:
         break;
     }

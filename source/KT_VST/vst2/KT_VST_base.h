@@ -9,6 +9,7 @@
 // program chunk.
 
 #include "AudioEffectX.h"
+#include "KT_EditorNoticeQueue.h"
 #include "KT_TimerWork.h"
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class KT_AudioMan;
+class KT_Base_View_Interface;
 struct KT_PluginDefinition;
 struct KT_parameter;
 
@@ -109,6 +111,13 @@ public:
     void editorTakesTimerWork() { timerWork.useEditorIdle(); }
     /** The editor closed: the private thread runs the work again. [main] */
     void editorGivesTimerWorkBack() { timerWork.leaveEditorLoop(); }
+    /** The editor's bridge while it is open (null at close): engine changes reach it on the engine's tick. */
+    KT_EditorNoticeQueue& getEditorNotices() { return editorNotices; }
+    void setOpenEditorView(KT_Base_View_Interface* view)
+    {
+        openEditorView = view;
+        editorNotices.open(view != nullptr);
+    }
     /** Who runs the engine's timer work: the module's private thread. [main] */
     KT_TimerWork::Owner getTimerOwner() const { return timerWork.owner(); }
     const char* getCurrentProgramName() const { return programName; }
@@ -147,4 +156,7 @@ protected:
     int32_t keysParameterId = 0;
     uint8_t lastKeyBits[16] {};
     KT_TimerWork timerWork;
+    // Engine changes for the open editor from any thread, taken on the engine's tick.
+    KT_EditorNoticeQueue editorNotices;
+    KT_Base_View_Interface* openEditorView = nullptr;
 };

@@ -55,5 +55,6 @@ VstInt32 KT_VST_base::setChunk(void* data, VstInt32 byteSize, bool)
     } catch (const std::exception& e) {
         debugPrint("KT_VST_base::setChunk: the engine refused the state: %s", e.what());
     }
+    editorNotices.postRefreshAll();
     return 1;
 }

@@ -30,6 +30,7 @@ void KT_VST_base::setParameter(VstInt32 index, float value)
     if (p->kind() == KT_parameter::kKindInteger || p->kind() == KT_parameter::kKindReference)
         plain = std::floor(plain + 0.5f);
     engine->setParameterValue(p->ParamID, false, plain);
+    editorNotices.post(KT_EditorNoticeQueue::kParameter, p->ParamID);
 }
 
 float KT_VST_base::getParameter(VstInt32 index)
@@ -103,6 +104,7 @@ void KT_VST_base::setProgramName(char* name)
     if (!name || std::strcmp(name, programName) == 0)
         return;
     storeProgramName(name);
+    editorNotices.post(KT_EditorNoticeQueue::kProgramName);
 }
 
 void KT_VST_base::storeProgramName(const char* name)

@@ -185,8 +185,10 @@ VstInt32 KT_VST_base::processEvents(VstEvents* events)
         const uint32_t time = midi->deltaFrames > 0 ? uint32_t(midi->deltaFrames) : 0u;
         // A program change also renames this effect's program; every other channel message is the engine's.
         if ((bytes[0] & 0xF0) == 0xC0) {
-            if (char name[kProgramNameSize] = {}; engine->setMidiProgram(bytes[1] & 0x7F, name))
+            if (char name[kProgramNameSize] = {}; engine->setMidiProgram(bytes[1] & 0x7F, name)) {
                 storeProgramName(name);
+                editorNotices.post(KT_EditorNoticeQueue::kPreset);
+            }
         } else {
             engine->addRawMidi(bytes, time);
         }

@@ -2,9 +2,11 @@
 // host's buffer; the one program's name; the audio pins.
 #include "VST2TestHost.h"
 
+#include "KT_EditorNoticeQueue.h"
 #include "KT_ModuleInfo.h"
 #include "KT_parameter.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vst2_test;
@@ -181,4 +183,32 @@ TEST_F(Parameters, EveryPublishedParameterHasBoundedTexts)
         bounded(effGetParamLabel, i);
         EXPECT_EQ(dispatch(effCanBeAutomated, i), 1);
     }
+}
+
+TEST_F(Parameters, HostChangesWaitForTheOpenEditorsTick)
+{
+    KT_EditorNoticeQueue& notices = effect->getEditorNotices();
+    const int index = findPublished([](const KT_parameter& p) { return p.kind() == KT_parameter::kKindContinuous; });
+    ASSERT_GE(index, 0);
+    const int engineIndex = published(index)->ParamID;
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    const auto take = [&] {
+        seen.clear();
+        return notices.take([&](const KT_EditorNoticeQueue::Notice& n) { seen.emplace_back(n.code, n.value); });
+    };
+    effect->setParameter(index, 0.3f);
+    EXPECT_FALSE(take());
+    EXPECT_TRUE(seen.empty()) << "nothing waits while no editor is open";
+
+    notices.open(true);
+    effect->setParameter(index, 0.6f);
+    char name[] = "Other Program";
+    effect->setProgramName(name);
+    effect->setProgramName(name);
+    EXPECT_FALSE(take());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), std::make_pair(int32_t(KT_EditorNoticeQueue::kParameter),
+                  int32_t(engineIndex))) > 0, true) << "by engine index";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), std::make_pair(int32_t(KT_EditorNoticeQueue::kProgramName),
+                  int32_t(0))), 1) << "a name the program already has is no news";
+    notices.open(false);
 }

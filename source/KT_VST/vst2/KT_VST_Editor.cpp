@@ -213,9 +213,12 @@ void KT_VST_Editor::idle()
 
 void KT_VST_Editor::editorResized(int width, int height)
 {
-    setViewSize(width, height);
-    mEffect->sizeWindow(width, height);
-    mResizePending = true;
+    // The view manager re-applies its scale a few ticks after opening with the size the host already
+    // has: asking the host again then would make every open look like a resize.
+    if (mRect.right - mRect.left != width || mRect.bottom - mRect.top != height) {
+        setViewSize(width, height);
+        mResizePending = true;
+    }
     repaintEditor();
 }
 

@@ -81,7 +81,7 @@ public:
     /** The whole editor rectangle is drawn again at the next tick; nothing while closed. [main] */
     void repaintEditor();
     /** The editor changed its own size: the rectangle follows, the host is asked at once and again at the
-        next idle call, and the editor is drawn anew. [main] */
+        next idle call, and the editor is drawn anew; the same size again only repaints. [main] */
     void editorResized(int width, int height);
     bool isResizePending() const { return mResizePending; }
     /** Null while closed. */

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit|genericeq|nativetext]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit|genericeq|nativetext|palette]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -49,6 +49,8 @@
 // draws them (KtNativeTextSample.h).
 // --group racks a rack with its scroll bar, a stacked rack, a layer selector, a radio group, a
 // control link and a GUI size switch (KtRackGroup.h).
+// --group palette a palette of two groups with a stack, a sticker over a PNG picture and a
+// graphics plotter drawing a scene (KtPaletteGroup.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -66,6 +68,7 @@
 #include "KT_View_Slider.h"
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
+#include "KtPaletteGroup.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
@@ -260,7 +263,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -299,7 +302,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
-                || std::string(value) == "racks"))
+                || std::string(value) == "racks" || std::string(value) == "palette"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -347,6 +350,23 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
                 sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "palette") {
+        // The note picture is written into a folder of its own, removed afterwards.
+        const fs::path folder = fs::temp_directory_path() / ("kt_snapshot_palette_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        const auto build = [&fonts, &folder](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtPaletteGroup::build(viewMan, folder.string());
+        };
+        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPaletteGroup::kWidth,
+            sizeGiven ? height : KtPaletteGroup::kHeight, build, true);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        if (!drawn)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -12,11 +12,13 @@
 #include "KT_View_KnobInt.h"
 #include "KT_View_LayerSelector.h"
 #include "KT_View_Meter.h"
+#include "KT_View_GraphicsPlotter.h"
 #include "KT_View_Palette.h"
 #include "KT_View_MultiOrder.h"
 #include "KT_View_Multipoint.h"
 #include "KT_View_RadiusDial.h"
 #include "KT_View_SnapshotDial.h"
+#include "KT_View_Sticker.h"
 #include "KT_View_ModAssigner.h"
 #include "KT_View_Rack.h"
 #include "KT_View_Radio.h"
@@ -67,5 +69,7 @@ void Brindlesky_registerEditorControls()
         KT_View_ControlLink::registerType();
         KT_View_GSwitch::registerType();
         KT_View_LayerSelector::registerType();
+        KT_View_Sticker::registerType();
+        KT_View_GraphicsPlotter::registerType();
     });
 }

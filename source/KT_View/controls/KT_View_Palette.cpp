@@ -241,9 +241,12 @@ void KT_View_Palette::attachClient(iPaletteClient* client, bool attach)
         }
         mClients[k] = nullptr;
         // The item list points into the records of the client in slot 0: they go with it, and the next
-        // client 0 builds the list anew.
+        // client 0 builds the list anew. Satellite copies borrow the same client's choice names, icons
+        // and handlers, so they go too.
         if (k == 0) {
             forgetItems();
+            for (const auto& satellite : mSatellites)
+                satellite->dropCopies();
             if (viewAlive())
                 invalidate();
         }
@@ -795,6 +798,18 @@ void PaletteSatellite::attachGroup(KT_View_Palette* source, int group, const cha
     mPaletteGroupNames.emplace_back(mGroupName);
     if (target)
         target->attachClient(this, true);
+}
+
+void PaletteSatellite::dropCopies()
+{
+    mPaletteItems.clear();
+    if (mPalette && mPalette->isClient(this)) {
+        mPalette->forgetItems();
+        if (mPalette->viewAlive()) {
+            mPalette->updateLayout();
+            mPalette->invalidate();
+        }
+    }
 }
 
 void PaletteSatellite::setupPaletteItems()

@@ -211,6 +211,9 @@ public:
     void paletteItemClicked(int id, int value, int modifiers) override;
     /** Copies the group's items (as group 0) and its name, then attaches to the target. [main] */
     virtual void attachGroup(KT_View_Palette* source, int group, const char* name, KT_View_Palette* target);
+    /** The source's client left: the copies (which borrow its choice names, icons and handlers) are
+        dropped and the target shows an empty group. [main] */
+    void dropCopies();
 
     KT_View_Palette* getSource() const { return mSource; }
     int getGroup() const { return mGroup; }

@@ -664,6 +664,14 @@ TEST_F(PaletteInput, AGroupMovedToAnEmptyPaletteForwardsClicksToTheSourceClient)
     EXPECT_EQ(c->clicks.back(), std::make_pair(100, 1));
     EXPECT_TRUE(items[1]->selected);
 
+    // The source's client leaving takes the copies with it: they borrow its records.
+    p->attachClient(c, false);
+    EXPECT_TRUE(p->getItems().empty());
+    for (const PaletteItem* item : target->getItems())
+        EXPECT_EQ(item->type, PaletteItem::kGroupHead) << item->id;
+    KT_RecordingContext drawn;
+    target->draw(&drawn);
+
     // The source going first takes its satellite with it, and the target is left empty.
     p->remove();
     delete p;

@@ -476,8 +476,9 @@ void Database::Impl::finishAborted()
     } catch (const std::exception& e) {
         debugPrint("sqlite error:%s\n", e.what());
     }
-    mScanning = false;
+    // The state first: whoever sees the scan end must read its final state, as after a whole scan.
     mState = 6;
+    mScanning = false;
 }
 
 void Database::Impl::stopScan()

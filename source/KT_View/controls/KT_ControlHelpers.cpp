@@ -31,15 +31,17 @@ void drawPlainBox(KT_Context* context, const KT_Rect& b, KT_Graphic* graphic, KT
 }
 
 KT_View_Property propertyRecord(const char* name, KT_View_Property::Kind kind, void* value, float minimum,
-    float maximum, float defaultValue, float step)
+    float maximum, float defaultValue, float step, const KT_View_Property::ItemName* items)
 {
-    KT_View_Property r = KT_View_Property::make(name, kind, value, minimum, maximum, defaultValue);
+    KT_View_Property r = KT_View_Property::make(name, kind, value, minimum, maximum, defaultValue, items);
     r.step = step;
     return r;
 }
 
 int copyProperties(KT_View_Property* records, int capacity, const KT_View_Property* own, int count)
 {
+    if (!records)
+        return 0;
     const int n = count < capacity ? count : capacity;
     for (int i = 0; i < n; ++i)
         records[i] = own[i];

@@ -20,8 +20,8 @@ void addToLinkMenu(KT_ViewControl* control, int menu, const void* current);
 void drawPlainBox(KT_Context* context, const KT_Rect& bounds, KT_Graphic* graphic, KT_Colour* fill,
     KT_Colour* border);
 
-/** A property record of that kind, range, default and step. [any] */
+/** A property record of that kind, range, default, step and item names. [any] */
 KT_View_Property propertyRecord(const char* name, KT_View_Property::Kind kind, void* value, float minimum,
-    float maximum, float defaultValue, float step);
-/** Copies as many of the records as fit; answers how many. [any] */
+    float maximum, float defaultValue, float step, const KT_View_Property::ItemName* items = nullptr);
+/** Copies as many of the records as fit (none into no records); answers how many. [any] */
 int copyProperties(KT_View_Property* records, int capacity, const KT_View_Property* own, int count);

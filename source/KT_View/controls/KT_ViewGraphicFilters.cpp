@@ -3,6 +3,7 @@
 #include "KT_BuiltinControls.h"
 #include "KT_ConstantTables.h"
 #include "KT_Context.h"
+#include "KT_ControlHelpers.h"
 #include "KT_FilterPixels.h"
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
@@ -66,18 +67,13 @@ void KT_View_GraphicFilter::bindFilterType(const char* typeName, KT_ControlCreat
 KT_View_Property KT_View_GraphicFilter::record(const char* name, KT_View_Property::Kind kind, void* value,
     float minimum, float maximum, float defaultValue, float step, const KT_View_Property::ItemName* items)
 {
-    KT_View_Property r = KT_View_Property::make(name, kind, value, minimum, maximum, defaultValue, items);
-    r.step = step;
-    return r;
+    return propertyRecord(name, kind, value, minimum, maximum, defaultValue, step, items);
 }
 
 int KT_View_GraphicFilter::copyRecords(KT_View_Property* records, int capacity, const KT_View_Property* own,
     int count)
 {
-    int filled = 0;
-    for (; records && filled < count && filled < capacity; ++filled)
-        records[filled] = own[filled];
-    return filled;
+    return copyProperties(records, capacity, own, count);
 }
 
 KT_Context* KT_View_GraphicFilter::chooseTarget(KT_Context* painted)

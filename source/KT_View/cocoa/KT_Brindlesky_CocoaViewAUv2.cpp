@@ -131,6 +131,7 @@ KT_Brindlesky_CocoaViewAUv2::KT_Brindlesky_CocoaViewAUv2(const KT_Rect& frame, p
 KT_Brindlesky_CocoaViewAUv2::~KT_Brindlesky_CocoaViewAUv2()
 {
     // A drag still running ends while the view manager can still hear of it.
+    mDragSource.reset();
     mDraggingSession.reset();
     mDropBridge.reset();
     removeListeners();
@@ -330,8 +331,10 @@ KT_DragDrop::SessionCore* KT_Brindlesky_CocoaViewAUv2::setInitiator(KT_Clipboard
 
 platform::DraggingSession* KT_Brindlesky_CocoaViewAUv2::draggingSession()
 {
-    if (mDraggingSession && mDraggingSession->isEnded())
+    if (mDraggingSession && mDraggingSession->isEnded()) {
+        mDragSource.reset();
         mDraggingSession.reset();
+    }
     return mDraggingSession.get();
 }
 
@@ -613,13 +616,26 @@ void KT_Brindlesky_CocoaViewAUv2::mouseDragged(platform::HostView& view, const p
     // A drag a control armed becomes a platform drag once the pointer moved far and long enough.
     if (!draggingSession() && mSessionCore->mState == KT_DragDrop::SessionCore::kSource
         && mSessionCore->mClipboard.getInitiator() != nullptr
-        && mSessionCore->shouldStartDrag(event.location, event.timestamp))
+        && mSessionCore->shouldStartDrag(event.location, event.timestamp)) {
         mDraggingSession = mSessionCore->createDragSession();
+        // On the desktop the drag goes wherever the pointer goes, other programs' windows included.
+        if (mDraggingSession && view.backend() == platform::HostView::Backend::X11)
+            mDragSource = platform::X11DragSource::create(*mDraggingSession);
+    }
+    if (mDragSource && draggingSession()) {
+        mDragSource->moveTo(screen, event.modifierFlags);
+        return;
+    }
     mViewMan->handleMouseDrag(p);
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseUp(platform::HostView&, const platform::Event& event)
 {
+    // The mouse-up of a drag on the desktop drops it; the drag's end tells the view manager.
+    if (mDragSource && draggingSession()) {
+        mDragSource->drop();
+        return;
+    }
     // The platform keeps the mouse-up of a running drag; one that arrives here ends an armed drag.
     if (!draggingSession())
         mSessionCore->reset();
@@ -753,6 +769,11 @@ void KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::E
 {
     if (!mViewMan)
         return;
+    // Escape ends a drag on the desktop without a drop.
+    if (event.keyCode == platform::kKeyCodeEscape && mDragSource && draggingSession()) {
+        mDragSource->cancel();
+        return;
+    }
     // A shown field or panel is the first responder: it sees the key first.
     if (mNativeUI && mNativeUI->keyDown(event))
         return;

@@ -30,6 +30,7 @@ class DraggingSession;
 class NativeUIPort;
 class X11ClipboardBridge;
 class X11DragBridge;
+class X11DragSource;
 }
 class KT_View_Interface;
 struct KT_DisplayRefresh;
@@ -198,6 +199,8 @@ private:
     std::unique_ptr<DragHostImpl> mDragHost;
     std::unique_ptr<KT_Cocoa::SessionCoreCocoa> mSessionCore;
     std::unique_ptr<platform::DraggingSession> mDraggingSession;
+    // Drives the running drag on the desktop (X11); goes before the session it points at.
+    std::unique_ptr<platform::X11DragSource> mDragSource;
     std::unique_ptr<platform::X11DragBridge> mDropBridge;
     std::shared_ptr<platform::X11ClipboardBridge> mClipboardBridge;
 };

@@ -125,6 +125,7 @@ public:
             mTextLoop->removeSource(*mTextSource, RunLoopMode::Common);
             mTextSource.reset();
         }
+        mTextQueued.reset();
         if (mTextView) {
             mTextView->selectNextKeyView = nullptr;
             mTextView->selectPreviousKeyView = nullptr;
@@ -532,6 +533,9 @@ private:
         mTextLoop = &RunLoop::current();
         mTextSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(mConn), &X11Port::onReadable, this);
         mTextLoop->addSource(*mTextSource, RunLoopMode::Common);
+        // Events xcb read while drawing waited for a reply wait in its queue, not on the descriptor.
+        mTextQueued = std::make_unique<RunLoopObserver>([this] { drain(); });
+        mTextLoop->addObserver(*mTextQueued, RunLoopMode::Common);
         xcb_flush(mConn);
         return true;
     }
@@ -733,6 +737,7 @@ private:
     bool mSelecting = false;
     RunLoop* mTextLoop = nullptr;
     std::unique_ptr<RunLoopSource> mTextSource;
+    std::unique_ptr<RunLoopObserver> mTextQueued;
 };
 
 } // namespace

@@ -251,14 +251,7 @@ private:
                         uint32_t(bytes.size()), bytes.data());
             }
         }
-        xcb_selection_notify_event_t notify {};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = ok ? property : xcb_atom_t(XCB_ATOM_NONE);
-        xcb_send_event(mConn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        x11::notifySelection(mConn, request, ok ? property : xcb_atom_t(XCB_ATOM_NONE));
     }
 
     struct Transfer {
@@ -308,15 +301,7 @@ private:
         return { item };
     }
 
-    /** The file URLs of the pasteboard's items, one a line, as other programs paste files; empty without one. */
-    std::string uriList() const
-    {
-        std::string list;
-        for (const std::shared_ptr<PasteboardItem>& item : mPasteboard.pasteboardItems())
-            if (std::optional<std::string> url = item->stringForType(kPasteboardTypeFileURL))
-                list += *url + "\r\n";
-        return list;
-    }
+    std::string uriList() const { return uriListOf(mPasteboard); }
 
     void replaceContents(const std::vector<std::shared_ptr<PasteboardItem>>& items)
     {

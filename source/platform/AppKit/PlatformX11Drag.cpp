@@ -1,6 +1,8 @@
 #include "PlatformX11Drag.h"
 
+#include "PlatformHostView.h"
 #include "PlatformRunLoop.h"
+#include "PlatformX11Clipboard.h"
 #include "PlatformX11Support.h"
 #include "PlatformURL.h"
 
@@ -8,7 +10,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -44,14 +48,68 @@ std::vector<std::shared_ptr<PasteboardItem>> fileItemsFromUriList(const std::str
     return items;
 }
 
+std::string uriListOf(Pasteboard& pasteboard)
+{
+    std::string list;
+    for (const std::shared_ptr<PasteboardItem>& item : pasteboard.pasteboardItems())
+        if (std::optional<std::string> url = item->stringForType(kPasteboardTypeFileURL))
+            list += *url + "\r\n";
+    return list;
+}
+
 namespace {
 
 constexpr uint32_t kXdndVersion = 5;
 
-class X11Drag final : public X11DragBridge {
+/** The atoms both sides of XDND use. */
+struct XdndAtoms {
+    explicit XdndAtoms(xcb_connection_t* c)
+        : mAware(x11::atom(c, "XdndAware"))
+        , mProxyAtom(x11::atom(c, "XdndProxy"))
+        , mEnter(x11::atom(c, "XdndEnter"))
+        , mPosition(x11::atom(c, "XdndPosition"))
+        , mStatus(x11::atom(c, "XdndStatus"))
+        , mLeave(x11::atom(c, "XdndLeave"))
+        , mDrop(x11::atom(c, "XdndDrop"))
+        , mFinished(x11::atom(c, "XdndFinished"))
+        , mSelection(x11::atom(c, "XdndSelection"))
+        , mCopy(x11::atom(c, "XdndActionCopy"))
+        , mMove(x11::atom(c, "XdndActionMove"))
+        , mLink(x11::atom(c, "XdndActionLink"))
+        , mPrivate(x11::atom(c, "XdndActionPrivate"))
+    {
+    }
+    /** The drag operation of an action; none for an action this side does not know. */
+    std::optional<uint32_t> operationOf(xcb_atom_t action) const
+    {
+        if (action == mCopy)
+            return kDragOperationCopy;
+        if (action == mMove)
+            return kDragOperationMove;
+        if (action == mLink)
+            return kDragOperationLink;
+        if (action == mPrivate)
+            return kDragOperationPrivate;
+        return std::nullopt;
+    }
+    const xcb_atom_t mAware, mProxyAtom, mEnter, mPosition, mStatus, mLeave, mDrop, mFinished, mSelection, mCopy, mMove,
+        mLink, mPrivate;
+};
+
+class X11Drag;
+
+/** The bridges of this process: a drag of ours over one of their windows stays in process. [main] */
+std::vector<X11Drag*>& localBridges()
+{
+    static std::vector<X11Drag*> bridges;
+    return bridges;
+}
+
+class X11Drag final : public X11DragBridge, private XdndAtoms {
 public:
     X11Drag(xcb_connection_t* c, xcb_window_t target, DraggingDestination& destination)
-        : mConn(c)
+        : XdndAtoms(c)
+        , mConn(c)
         , mTarget(target)
         , mDestination(destination)
     {
@@ -60,20 +118,7 @@ public:
         mProxy = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, mProxy, mRoot, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
             XCB_COPY_FROM_PARENT, 0, nullptr);
-        mAware = x11::atom(c, "XdndAware");
-        mProxyAtom = x11::atom(c, "XdndProxy");
-        mEnter = x11::atom(c, "XdndEnter");
-        mPosition = x11::atom(c, "XdndPosition");
-        mStatus = x11::atom(c, "XdndStatus");
-        mLeave = x11::atom(c, "XdndLeave");
-        mDrop = x11::atom(c, "XdndDrop");
-        mFinished = x11::atom(c, "XdndFinished");
-        mSelection = x11::atom(c, "XdndSelection");
         mUriList = x11::atom(c, "text/uri-list");
-        mCopy = x11::atom(c, "XdndActionCopy");
-        mMove = x11::atom(c, "XdndActionMove");
-        mLink = x11::atom(c, "XdndActionLink");
-        mPrivate = x11::atom(c, "XdndActionPrivate");
         mTransfer = x11::atom(c, "KT_XDND_TRANSFER");
         const uint32_t version = kXdndVersion;
         for (xcb_window_t w : { mTarget, mProxy }) {
@@ -83,10 +128,12 @@ public:
         xcb_flush(c);
         mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(c), &X11Drag::onReadable, this);
         RunLoop::current().addSource(*mSource, RunLoopMode::Common);
+        localBridges().push_back(this);
     }
 
     ~X11Drag() override
     {
+        std::erase(localBridges(), this);
         mSource.reset();
         for (xcb_generic_event_t* event : mDeferred)
             std::free(event);
@@ -100,6 +147,22 @@ public:
     }
 
     uint64_t proxyWindow() const override { return mProxy; }
+    xcb_window_t targetWindow() const { return mTarget; }
+    DraggingDestination& destination() const { return mDestination; }
+
+    /** The point in the target window, origin bottom left. */
+    cg::Point windowPoint(int16_t rootX, int16_t rootY)
+    {
+        xcb_translate_coordinates_reply_t* t
+            = xcb_translate_coordinates_reply(mConn, xcb_translate_coordinates(mConn, mRoot, mTarget, rootX, rootY), nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(mConn, xcb_get_geometry(mConn, mTarget), nullptr);
+        cg::Point p;
+        if (t && g)
+            p = { double(t->dst_x), double(g->height) - double(t->dst_y) };
+        std::free(t);
+        std::free(g);
+        return p;
+    }
 
 private:
     static void onReadable(RunLoopSource&, int, short, void* context) { static_cast<X11Drag*>(context)->drain(); }
@@ -156,13 +219,9 @@ private:
 
     uint32_t maskFor(xcb_atom_t action) const
     {
-        if (action == mMove)
-            return kDragOperationMove;
-        if (action == mLink)
-            return kDragOperationLink;
-        if (action == mPrivate)
-            return kDragOperationPrivate;
-        return kDragOperationCopy | kDragOperationGeneric;
+        // A copy, or an action we do not know, allows what a copy allows.
+        const uint32_t operation = operationOf(action).value_or(kDragOperationCopy);
+        return operation == kDragOperationCopy ? kDragOperationCopy | kDragOperationGeneric : operation;
     }
 
     xcb_atom_t actionFor(uint32_t operation) const
@@ -221,20 +280,6 @@ private:
         mDragSource = 0;
     }
 
-    /** The point in the target window, origin bottom left. */
-    cg::Point windowPoint(int16_t rootX, int16_t rootY)
-    {
-        xcb_translate_coordinates_reply_t* t
-            = xcb_translate_coordinates_reply(mConn, xcb_translate_coordinates(mConn, mRoot, mTarget, rootX, rootY), nullptr);
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(mConn, xcb_get_geometry(mConn, mTarget), nullptr);
-        cg::Point p;
-        if (t && g)
-            p = { double(t->dst_x), double(g->height) - double(t->dst_y) };
-        std::free(t);
-        std::free(g);
-        return p;
-    }
-
     std::string fetchUriList(xcb_timestamp_t time)
     {
         mNotified = false;
@@ -272,18 +317,8 @@ private:
 
     void sendToSource(xcb_atom_t type, std::initializer_list<uint32_t> data)
     {
-        if (mDragSource == 0)
-            return;
-        xcb_client_message_event_t msg {};
-        msg.response_type = XCB_CLIENT_MESSAGE;
-        msg.format = 32;
-        msg.window = mDragSource;
-        msg.type = type;
-        size_t i = 0;
-        for (uint32_t v : data)
-            msg.data.data32[i++] = v;
-        xcb_send_event(mConn, 0, mDragSource, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&msg));
-        xcb_flush(mConn);
+        if (mDragSource != 0)
+            x11::sendClientMessage(mConn, mDragSource, mDragSource, type, data);
     }
 
     xcb_connection_t* mConn;
@@ -291,9 +326,7 @@ private:
     DraggingDestination& mDestination;
     xcb_window_t mRoot = 0;
     xcb_window_t mProxy = 0;
-    xcb_atom_t mAware = 0, mProxyAtom = 0, mEnter = 0, mPosition = 0, mStatus = 0, mLeave = 0, mDrop = 0,
-               mFinished = 0, mSelection = 0, mUriList = 0, mCopy = 0, mMove = 0, mLink = 0, mPrivate = 0,
-               mTransfer = 0;
+    xcb_atom_t mUriList = 0, mTransfer = 0;
     std::unique_ptr<RunLoopSource> mSource;
     std::unique_ptr<DraggingSession> mSession;
     xcb_window_t mDragSource = 0;
@@ -311,6 +344,407 @@ std::unique_ptr<X11DragBridge> X11DragBridge::create(uint64_t window, DraggingDe
     if (c == nullptr)
         return nullptr;
     return std::make_unique<X11Drag>(c, xcb_window_t(window), destination);
+}
+
+// ---- drags of ours to other programs ----
+
+namespace {
+
+const char* const kTextTargets[] = { "UTF8_STRING", "text/plain;charset=utf-8", "text/plain" };
+
+bool isTextTarget(const std::string& target)
+{
+    return std::find(std::begin(kTextTargets), std::end(kTextTargets), target) != std::end(kTextTargets);
+}
+
+/** Types that stay in the process: promises would write files, and where a paste goes means nothing to
+    other programs. */
+bool isPrivateType(const std::string& type)
+{
+    return type == kPasteboardTypePromisedFileURL || type == kPasteboardTypePromisedFileContentType
+        || type == kPasteboardTypePasteLocation;
+}
+
+} // namespace
+
+std::vector<std::string> offeredDragTargets(Pasteboard& pasteboard)
+{
+    bool files = false, text = false;
+    std::vector<std::string> others;
+    for (const std::shared_ptr<PasteboardItem>& item : pasteboard.pasteboardItems())
+        for (const std::string& type : item->types()) {
+            if (type == kPasteboardTypeFileURL)
+                files = true;
+            else if (type == kPasteboardTypeString)
+                text = true;
+            else if (!isPrivateType(type) && std::find(others.begin(), others.end(), type) == others.end())
+                others.push_back(type);
+        }
+    std::vector<std::string> targets;
+    if (files)
+        targets.emplace_back(kPasteboardTypeFileURL);
+    if (text)
+        targets.insert(targets.end(), std::begin(kTextTargets), std::end(kTextTargets));
+    if (!pasteboard.pasteboardItems().empty())
+        targets.emplace_back(kX11PasteboardTarget);
+    targets.insert(targets.end(), others.begin(), others.end());
+    return targets;
+}
+
+std::optional<std::vector<uint8_t>> dragTargetValue(Pasteboard& pasteboard, const std::string& target)
+{
+    const std::vector<std::string> offered = offeredDragTargets(pasteboard);
+    if (std::find(offered.begin(), offered.end(), target) == offered.end())
+        return std::nullopt;
+    if (target == kX11PasteboardTarget)
+        return encodePasteboardItems(pasteboard);
+    if (target == kPasteboardTypeFileURL) {
+        const std::string list = uriListOf(pasteboard);
+        return std::vector<uint8_t>(list.begin(), list.end());
+    }
+    if (isTextTarget(target)) {
+        std::string text;
+        for (const std::shared_ptr<PasteboardItem>& item : pasteboard.pasteboardItems())
+            if (std::optional<std::string> value = item->stringForType(kPasteboardTypeString))
+                text += (text.empty() ? "" : "\n") + *value;
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    for (const std::shared_ptr<PasteboardItem>& item : pasteboard.pasteboardItems())
+        if (item->hasType(target))
+            return item->dataForType(target);
+    return std::nullopt;
+}
+
+namespace {
+
+class XdndSource final : public X11DragSource, private XdndAtoms {
+public:
+    XdndSource(xcb_connection_t* c, DraggingSession& session)
+        : XdndAtoms(c)
+        , mConn(c)
+        , mSession(session)
+        , mTimeout(RunLoop::now() + 1e9, 1e9, &XdndSource::onTimeout, this)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        mRoot = screen->root;
+        mScreenHeight = screen->height_in_pixels;
+        mWindow = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, mWindow, mRoot, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+            XCB_COPY_FROM_PARENT, 0, nullptr);
+        mTypeList = x11::atom(c, "XdndTypeList");
+        mTargetsAtom = x11::atom(c, "TARGETS");
+        for (const std::string& target : offeredDragTargets(session.draggingPasteboard())) {
+            mOffered.push_back(x11::atom(c, target.c_str()));
+            mOfferedNames.push_back(target);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, mTypeList, XCB_ATOM_ATOM, 32, uint32_t(mOffered.size()),
+            mOffered.data());
+        xcb_set_selection_owner(c, mWindow, mSelection, XCB_CURRENT_TIME);
+        // Larger values would need incremental transfers, which are not spoken here.
+        mMaxPayload = size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
+        xcb_flush(c);
+        mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(c), &XdndSource::onReadable, this);
+        RunLoop::current().addSource(*mSource, RunLoopMode::Common);
+        RunLoop::current().addTimer(mTimeout, RunLoopMode::Common);
+        // Answers xcb read while it waited for a reply wait in its queue, not on the descriptor.
+        mQueued = std::make_unique<RunLoopObserver>([this] { drain(); });
+        RunLoop::current().addObserver(*mQueued, RunLoopMode::Common);
+    }
+
+    ~XdndSource() override
+    {
+        if (!mEnded)
+            cancel();
+        mTimeout.invalidate();
+        mQueued.reset();
+        mSource.reset();
+        xcb_destroy_window(mConn, mWindow);
+        xcb_disconnect(mConn);
+    }
+
+    void moveTo(cg::Point screenPoint, uint32_t modifierFlags) override
+    {
+        if (mEnded || mDropping)
+            return;
+        mRootX = int16_t(std::lround(screenPoint.x));
+        mRootY = int16_t(std::lround(mScreenHeight - screenPoint.y));
+        mScreenPoint = screenPoint;
+        mShift = (modifierFlags & kModifierShift) != 0;
+        const Target target = targetAt(mRootX, mRootY);
+        if (target.window != mTarget.window) {
+            leave();
+            mTarget = target;
+            mAccepted = false;
+            mWaitingForStatus = false;
+            if (mTarget.window != 0 && mTarget.local == nullptr)
+                send(mEnter, { mWindow, (mTarget.version << 24) | (mOffered.size() > 3 ? 1u : 0u), offered(0), offered(1), offered(2) });
+        }
+        if (mTarget.local != nullptr) {
+            const uint32_t operation = mSession.moveTo(&mTarget.local->destination(),
+                mTarget.local->windowPoint(mRootX, mRootY), DraggingContext::WithinApplication);
+            mAccepted = operation != kDragOperationNone;
+            return;
+        }
+        mSession.moveTo(nullptr, {}, DraggingContext::OutsideApplication);
+        if (mTarget.window == 0)
+            return;
+        // One position at a time: the next waits for the answer to this one.
+        if (mWaitingForStatus)
+            mPositionPending = true;
+        else
+            sendPosition();
+    }
+
+    void drop() override
+    {
+        if (mEnded || mDropping)
+            return;
+        if (mTarget.local != nullptr) {
+            mSession.drop(mScreenPoint);
+            end();
+            return;
+        }
+        if (mTarget.window == 0 || !mAccepted) {
+            leave();
+            mSession.drop(mScreenPoint, kDragOperationNone);
+            end();
+            return;
+        }
+        mDropping = true;
+        send(mDrop, { mWindow, 0, XCB_CURRENT_TIME, 0, 0 });
+        mTimeout.setNextFire(RunLoop::now() + kFinishTimeout);
+    }
+
+    void cancel() override
+    {
+        if (mEnded)
+            return;
+        leave();
+        mSession.cancel(mScreenPoint);
+        end();
+    }
+
+    uint64_t currentTarget() const override { return mTarget.window; }
+    bool isAccepted() const override { return mAccepted; }
+    uint64_t sourceWindow() const override { return mWindow; }
+
+private:
+    struct Target {
+        xcb_window_t window = 0;
+        xcb_window_t proxy = 0;
+        uint32_t version = 0;
+        X11Drag* local = nullptr;
+    };
+
+    static void onReadable(RunLoopSource&, int, short, void* context) { static_cast<XdndSource*>(context)->drain(); }
+
+    static void onTimeout(RunLoopTimer& timer, void* context)
+    {
+        timer.setNextFire(RunLoop::now() + 1e9);
+        auto* self = static_cast<XdndSource*>(context);
+        // The target never finished: the drop counts as refused.
+        if (self->mDropping && !self->mEnded) {
+            self->mSession.drop(self->mScreenPoint, kDragOperationNone);
+            self->end();
+        }
+    }
+
+    uint32_t offered(size_t i) const { return i < mOffered.size() ? mOffered[i] : 0u; }
+
+    void drain()
+    {
+        x11::drainEvents(mConn, [this](xcb_generic_event_t* event) { handle(event); });
+    }
+
+    void handle(xcb_generic_event_t* event)
+    {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_REQUEST) {
+            answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            return;
+        }
+        if (type != XCB_CLIENT_MESSAGE || mEnded)
+            return;
+        const auto* msg = reinterpret_cast<xcb_client_message_event_t*>(event);
+        const uint32_t* l = msg->data.data32;
+        if (l[0] != mTarget.window || mTarget.local != nullptr)
+            return;
+        if (msg->type == mStatus) {
+            mAccepted = (l[1] & 1) != 0;
+            mStatusAction = l[4];
+            mWaitingForStatus = false;
+            if (mPositionPending && !mDropping) {
+                mPositionPending = false;
+                sendPosition();
+            }
+        } else if (msg->type == mFinished && mDropping) {
+            // Before version 5 the answer carries no result: the accepted action stands.
+            const bool success = mTarget.version < 5 || (l[1] & 1) != 0;
+            const uint32_t action = mTarget.version >= 5 ? l[2] : mStatusAction;
+            mSession.drop(mScreenPoint, success ? operationOf(action).value_or(kDragOperationNone) : kDragOperationNone);
+            end();
+        }
+    }
+
+    void sendPosition()
+    {
+        mWaitingForStatus = true;
+        send(mPosition, { mWindow, 0, (uint32_t(uint16_t(mRootX)) << 16) | uint16_t(mRootY), XCB_CURRENT_TIME,
+                            suggestedAction() });
+    }
+
+    /** What the drag suggests: a move with Shift where the source allows it, else copy, move, link or the
+        private action, the first the source allows. */
+    xcb_atom_t suggestedAction() const
+    {
+        const uint32_t mask = mSession.draggingSourceOperationMask();
+        if (mShift && (mask & kDragOperationMove))
+            return mMove;
+        if (mask & (kDragOperationCopy | kDragOperationGeneric))
+            return mCopy;
+        if (mask & kDragOperationMove)
+            return mMove;
+        if (mask & kDragOperationLink)
+            return mLink;
+        return mPrivate;
+    }
+
+    /** The window under the pointer leaves the drag: XdndLeave for another program, draggingExited: for
+        ours. */
+    void leave()
+    {
+        if (mTarget.local != nullptr)
+            mSession.moveTo(nullptr, {}, DraggingContext::OutsideApplication);
+        else if (mTarget.window != 0)
+            send(mLeave, { mWindow, 0, 0, 0, 0 });
+        mTarget = {};
+        mAccepted = false;
+        mWaitingForStatus = false;
+        mPositionPending = false;
+    }
+
+    void end()
+    {
+        mEnded = true;
+        mDropping = false;
+        mTimeout.setNextFire(RunLoop::now() + 1e9);
+        xcb_set_selection_owner(mConn, XCB_NONE, mSelection, XCB_CURRENT_TIME);
+        xcb_flush(mConn);
+    }
+
+    /** The XdndAware window under a root point (the first one from the root down) with its version and proxy;
+        none when no window there speaks XDND 3 or later. */
+    Target targetAt(int16_t x, int16_t y)
+    {
+        xcb_window_t window = mRoot;
+        for (int depth = 0; depth < 32; ++depth) {
+            xcb_translate_coordinates_reply_t* t
+                = xcb_translate_coordinates_reply(mConn, xcb_translate_coordinates(mConn, mRoot, window, x, y), nullptr);
+            const xcb_window_t child = t ? t->child : xcb_window_t(XCB_NONE);
+            std::free(t);
+            if (child == XCB_NONE || child == mWindow)
+                return {};
+            window = child;
+            if (const uint32_t version = awareVersion(window)) {
+                Target target { window, proxyOf(window), std::min<uint32_t>(version, kXdndVersion), nullptr };
+                for (X11Drag* bridge : localBridges())
+                    if (bridge->targetWindow() == window || bridge->proxyWindow() == target.proxy)
+                        target.local = bridge;
+                return target;
+            }
+        }
+        return {};
+    }
+
+    uint32_t windowProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    {
+        xcb_get_property_reply_t* r
+            = xcb_get_property_reply(mConn, xcb_get_property(mConn, 0, window, property, type, 0, 1), nullptr);
+        uint32_t value = 0;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+            value = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+        std::free(r);
+        return value;
+    }
+
+    uint32_t awareVersion(xcb_window_t window)
+    {
+        const uint32_t version = windowProperty(window, mAware, XCB_ATOM_ATOM);
+        return version >= 3 ? version : 0;
+    }
+
+    xcb_window_t proxyOf(xcb_window_t window)
+    {
+        const xcb_window_t proxy = windowProperty(window, mProxyAtom, XCB_ATOM_WINDOW);
+        return proxy != 0 ? proxy : window;
+    }
+
+    void send(xcb_atom_t type, std::initializer_list<uint32_t> data)
+    {
+        x11::sendClientMessage(mConn, mTarget.proxy, mTarget.window, type, data);
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        const xcb_atom_t property = request.property != xcb_atom_t(XCB_ATOM_NONE) ? request.property : request.target;
+        bool ok = false;
+        if (request.selection == mSelection && request.owner == mWindow) {
+            if (request.target == mTargetsAtom) {
+                std::vector<xcb_atom_t> targets { mTargetsAtom };
+                targets.insert(targets.end(), mOffered.begin(), mOffered.end());
+                xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                    uint32_t(targets.size()), targets.data());
+                ok = true;
+            } else {
+                for (size_t i = 0; i < mOffered.size() && !ok; ++i) {
+                    if (mOffered[i] != request.target)
+                        continue;
+                    const std::optional<std::vector<uint8_t>> value
+                        = dragTargetValue(mSession.draggingPasteboard(), mOfferedNames[i]);
+                    ok = value && value->size() <= mMaxPayload;
+                    if (ok)
+                        xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                            uint32_t(value->size()), value->data());
+                }
+            }
+        }
+        x11::notifySelection(mConn, request, ok ? property : xcb_atom_t(XCB_ATOM_NONE));
+        xcb_flush(mConn);
+    }
+
+    xcb_connection_t* mConn;
+    DraggingSession& mSession;
+    RunLoopTimer mTimeout;
+    std::unique_ptr<RunLoopSource> mSource;
+    std::unique_ptr<RunLoopObserver> mQueued;
+    xcb_window_t mRoot = 0;
+    xcb_window_t mWindow = 0;
+    double mScreenHeight = 0;
+    xcb_atom_t mTypeList = 0, mTargetsAtom = 0;
+    std::vector<xcb_atom_t> mOffered;
+    std::vector<std::string> mOfferedNames;
+    size_t mMaxPayload = 0;
+    Target mTarget;
+    int16_t mRootX = 0;
+    int16_t mRootY = 0;
+    cg::Point mScreenPoint;
+    bool mShift = false;
+    bool mAccepted = false;
+    bool mWaitingForStatus = false;
+    bool mPositionPending = false;
+    bool mDropping = false;
+    bool mEnded = false;
+    xcb_atom_t mStatusAction = 0;
+};
+
+} // namespace
+
+std::unique_ptr<X11DragSource> X11DragSource::create(DraggingSession& session, const char* display)
+{
+    xcb_connection_t* c = x11::connect(display);
+    if (c == nullptr)
+        return nullptr;
+    return std::make_unique<XdndSource>(c, session);
 }
 
 } // namespace platform

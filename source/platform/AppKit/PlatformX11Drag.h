@@ -1,16 +1,19 @@
 #pragma once
-// Drops from other X clients (XDND, version 5) onto a window of ours: the
-// window gets XdndAware and an XdndProxy pointing to a hidden window of the
-// bridge's own connection, so the drag messages reach the bridge. The dragged
-// "text/uri-list" becomes file-URL items of a drag from another program,
-// which moves over and drops onto the destination as an in-process drag does.
-// Events arrive through a run-loop source of the creating thread's loop.
-// Main thread only.
+// Drag and drop with other X clients (XDND, version 5). As target
+// (X11DragBridge): a window of ours gets XdndAware and an XdndProxy pointing
+// to a hidden window of the bridge's own connection, so the drag messages
+// reach the bridge; the dragged "text/uri-list" becomes file-URL items of a
+// drag from another program, which moves over and drops onto the destination
+// as an in-process drag does. As source (X11DragSource): a drag of ours that
+// leaves for another program's window offers the dragging pasteboard's items
+// through the XdndSelection. Events arrive through run-loop sources of the
+// creating thread's loop. Main thread only.
 
 #include "PlatformDragging.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,9 @@ namespace platform {
 std::vector<std::string> pathsFromUriList(const std::string& text);
 /** One pasteboard item with a file URL per file of a "text/uri-list", in list order. [any] */
 std::vector<std::shared_ptr<PasteboardItem>> fileItemsFromUriList(const std::string& text);
+/** The file URLs of the pasteboard's items as a "text/uri-list": one a line, each ending in CR LF; empty
+    without one. [main] */
+std::string uriListOf(Pasteboard& pasteboard);
 
 class X11DragBridge {
 public:
@@ -29,6 +35,48 @@ public:
     virtual ~X11DragBridge() = default;
     /** The bridge's proxy window, which receives the drag messages. */
     virtual uint64_t proxyWindow() const = 0;
+};
+
+/** The selection targets a drag of ours offers for the dragging pasteboard's items, in order: "text/uri-list"
+    when an item has a file URL; "UTF8_STRING", "text/plain;charset=utf-8" and "text/plain" when one has plain
+    text; the private pasteboard type (every item and type); then each further type an item holds, by its own
+    name (promised files and the paste location are left out: they stay in the process). [main] */
+std::vector<std::string> offeredDragTargets(Pasteboard& pasteboard);
+
+/** The value of one offered target for the pasteboard's items (file URLs one per line ending in CR LF, plain
+    texts joined by line breaks); none for a target that is not offered. [main] */
+std::optional<std::vector<uint8_t>> dragTargetValue(Pasteboard& pasteboard, const std::string& target);
+
+/** A drag of ours on the desktop. The pointer's moves go to moveTo: the XdndAware window under the pointer
+    (through its XdndProxy) hears XdndEnter with the offered targets, XdndPosition, and XdndLeave once the
+    pointer leaves it; a window with a drag bridge of this process is one of ours, driven in process instead
+    (its destination hears the session as an in-process drag). drop sends XdndDrop to a window that accepted
+    the drag and ends the session with the operation XdndFinished reports (None after a timeout, or at once
+    when nothing accepted); the source owns XdndSelection and answers its requests from the dragging
+    pasteboard until then. */
+class X11DragSource {
+public:
+    /** Seconds a drop waits for XdndFinished. */
+    static constexpr double kFinishTimeout = 5;
+
+    /** A source for the running session, on its own connection (null: $DISPLAY). [main] Null without a
+        display. */
+    static std::unique_ptr<X11DragSource> create(DraggingSession& session, const char* display = nullptr);
+    virtual ~X11DragSource() = default;
+    /** The pointer at a screen point (origin bottom left) with the modifier flags held (Shift asks for a move
+        where it is allowed). [main] */
+    virtual void moveTo(cg::Point screenPoint, uint32_t modifierFlags) = 0;
+    /** The button went up at the last point: the drop (see the class). [main] */
+    virtual void drop() = 0;
+    /** Ends the drag without a drop (Escape): the window under the pointer hears XdndLeave. [main] */
+    virtual void cancel() = 0;
+    /** The window the drag is over now: the XdndAware window (0: none). [main] */
+    virtual uint64_t currentTarget() const = 0;
+    /** Whether the window the drag is over accepts it (its last XdndStatus, or our own destination's
+        answer). [main] */
+    virtual bool isAccepted() const = 0;
+    /** The window that owns XdndSelection while the drag runs. [main] */
+    virtual uint64_t sourceWindow() const = 0;
 };
 
 } // namespace platform

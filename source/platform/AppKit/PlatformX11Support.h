@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace platform::x11 {
 
@@ -44,6 +45,37 @@ void drainEvents(xcb_connection_t* c, Handler&& handle)
         std::free(event);
     }
     xcb_flush(c);
+}
+
+/** A client message of format 32 about a window, sent to a window (no event mask: its creator gets it), then
+    flushed. */
+inline void sendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_window_t window, xcb_atom_t type,
+    std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t msg {};
+    msg.response_type = XCB_CLIENT_MESSAGE;
+    msg.format = 32;
+    msg.window = window;
+    msg.type = type;
+    size_t i = 0;
+    for (uint32_t v : data)
+        if (i < 5)
+            msg.data.data32[i++] = v;
+    xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&msg));
+    xcb_flush(c);
+}
+
+/** Tells a selection's requestor that its value is in the property (none: the request is refused). */
+inline void notifySelection(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property)
+{
+    xcb_selection_notify_event_t notify {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
 }
 
 } // namespace platform::x11

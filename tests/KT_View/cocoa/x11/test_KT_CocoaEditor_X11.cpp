@@ -3,6 +3,7 @@
 // and reads its pixels back.
 
 #include "KT_Brindlesky_CocoaViewAUv2.h"
+#include "KT_Clipboard.h"
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_HeadlessTestProduct.h"
@@ -12,6 +13,7 @@
 #include "PlatformNativeUI.h"
 
 #include "LogCapture.h"
+#include "X11DropTarget.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,52 @@ public:
         KT_ViewControl::receiveMessage(sender, message, value, data);
     }
     std::vector<int> endings;
+};
+
+/** Drags one file of the editor, as a preset list does; hears how the drag ended. */
+class FileInitiator : public KT_Clipboard::Initiator {
+public:
+    explicit FileInitiator(std::string path)
+        : mPath(std::move(path))
+    {
+    }
+    void writeItems(KT_Clipboard::Clipboard* clipboard) override
+    {
+        KT_Clipboard::Item item;
+        item.addFile(mPath, KT_Clipboard::kModulePreset);
+        clipboard->addItem(item);
+    }
+    int getAllowedOperations() override { return KT_Clipboard::kOperationCopy | KT_Clipboard::kOperationMove; }
+    void handleDragSessionEnded(const std::vector<std::string>& files, int how) override
+    {
+        movedOut.push_back(files);
+        hows.push_back(how);
+    }
+    std::vector<std::vector<std::string>> movedOut;
+    std::vector<int> hows;
+
+private:
+    std::string mPath;
+};
+
+/** Arms a drag of the initiator's items when pressed. */
+class DragControl : public KT_ViewControl {
+public:
+    DragControl(KT_ViewMan* viewMan, const KT_Rect& bounds, KT_Clipboard::Initiator& initiator)
+        : KT_ViewControl(viewMan, &bounds)
+        , mInitiator(initiator)
+    {
+    }
+    const char* getTypeName() const override { return "Drag"; }
+    bool mouseDown(vec2 point, int) override
+    {
+        armed = mView->beginDragSession(&mInitiator, point) != nullptr;
+        return true;
+    }
+    bool armed = false;
+
+private:
+    KT_Clipboard::Initiator& mInitiator;
 };
 } // namespace
 
@@ -193,4 +241,50 @@ TEST_F(X11Editor, TextInputIsDrawnOverTheViewAndEndsByKeysAndClicks)
     ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 4; }));
     EXPECT_STREQ(buffer, "echo24");
     EXPECT_EQ(port->textWindow(), 0u);
+}
+
+TEST_F(X11Editor, AFileDraggedOutToAnotherProgramIsOfferedAndItsMoveIsToldToTheInitiator)
+{
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
+    ASSERT_TRUE(editor.isEmbedded());
+    const auto win = static_cast<xcb_window_t>(editor.view().platformView().nativeHandle());
+    const fs::path file = fs::path(home.path()) / "Warm Tape.preset";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("preset", f);
+    std::fclose(f);
+    FileInitiator initiator(file.string());
+    // Where the skin has nothing but its background (as the click test's control).
+    auto* control = new DragControl(&editor.viewMan(), { 80, 5, 15, 15 }, initiator);
+    editor.viewMan().getEditRoot()->addControl(control, -1, false);
+    control->setVisible(true, -1, false);
+    control->setEditState(0);
+    x11test::ForeignTarget target(true);
+    // Once the window shows the skin, it takes clicks.
+    ASSERT_TRUE(pumpUntil([&] {
+        xcb_aux_sync();
+        return pixelAt(win, 150, 90) == 0x203040u;
+    }));
+
+    sendButtonTo(win, true, 1, 85, 10, 0, 1000);
+    ASSERT_TRUE(pumpUntil([&] { return control->armed; }));
+    // The pointer goes over the other program's window; the drag starts after 10 units and 0.25 s, Shift asks
+    // for a move.
+    xcb_warp_pointer(host, XCB_NONE, screen->root, 0, 0, 0, 0, 650, 520);
+    xcb_aux_sync();
+    sendMotionTo(win, 105, 30, uint16_t(XCB_BUTTON_MASK_1) | uint16_t(XCB_MOD_MASK_SHIFT), 1400);
+    ASSERT_TRUE(pumpUntil([&] { return target.messagesNow().size() >= 2; }));
+    sendMotionTo(win, 106, 31, uint16_t(XCB_BUTTON_MASK_1) | uint16_t(XCB_MOD_MASK_SHIFT), 1450);
+    ASSERT_TRUE(pumpUntil([&] { return target.messagesNow().size() >= 3; })) << "the second position, once answered";
+    sendButtonTo(win, false, 1, 106, 31, XCB_MOD_MASK_SHIFT, 1500);
+    ASSERT_TRUE(pumpUntil([&] { return !initiator.movedOut.empty(); }));
+    xcb_warp_pointer(host, XCB_NONE, screen->root, 0, 0, 0, 0, 640, 512);
+    target.stop();
+
+    EXPECT_EQ(target.messages, (std::vector<std::string> { "enter", "position 650,520", "position 650,520", "drop" }));
+    EXPECT_EQ(target.suggested, "XdndActionMove");
+    EXPECT_EQ(target.uriList.rfind("file:///", 0), 0u) << target.uriList;
+    EXPECT_NE(target.uriList.find("Warm%20Tape.preset\r\n"), std::string::npos) << target.uriList;
+    EXPECT_EQ(initiator.movedOut, std::vector<std::vector<std::string>> { { file.string() } });
+    EXPECT_EQ(initiator.hows, std::vector<int> { 0 });
 }

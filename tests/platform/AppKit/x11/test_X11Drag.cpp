@@ -1,10 +1,13 @@
 // Drops from another X client through XDND: a test window of the same process
 // plays a file manager dragging a file onto a window with a drag bridge.
+#include "PlatformHostView.h"
 #include "PlatformPasteboard.h"
 #include "PlatformRunLoop.h"
 #include "PlatformX11Support.h"
 #include "PlatformURL.h"
 #include "PlatformX11Drag.h"
+
+#include "X11DropTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +16,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 using namespace platform;
 using platform::x11::atom;
+using x11test::ForeignTarget;
+using x11test::sendMessage;
 
 namespace {
 
@@ -50,19 +57,6 @@ struct Receiver : DraggingDestination {
     void draggingEnded(DraggingInfo&) override { calls.push_back("ended"); }
 };
 
-void sendMessage(xcb_connection_t* c, xcb_window_t to, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
-{
-    xcb_client_message_event_t msg {};
-    msg.response_type = XCB_CLIENT_MESSAGE;
-    msg.format = 32;
-    msg.window = window;
-    msg.type = type;
-    size_t i = 0;
-    for (uint32_t v : data)
-        msg.data.data32[i++] = v;
-    xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&msg));
-    xcb_flush(c);
-}
 
 } // namespace
 
@@ -157,4 +151,146 @@ TEST(X11Drag, AFileUrlDroppedFromAnotherClientReachesTheReceiver)
     bridge.reset();
     xcb_destroy_window(host, target);
     xcb_disconnect(host);
+}
+
+// ---- drags of ours to other programs ----
+
+namespace {
+
+struct EndingSource : DraggingSource {
+    uint32_t mask = kDragOperationCopy | kDragOperationMove | kDragOperationPrivate;
+    std::vector<uint32_t> endings;
+    uint32_t sourceOperationMask(DraggingSession&, DraggingContext) override { return mask; }
+    void draggingSessionEnded(DraggingSession&, cg::Point, uint32_t operation) override { endings.push_back(operation); }
+};
+
+/** A file and a text item, and one with an own type of the editor. */
+std::vector<DraggingItem> draggedItems()
+{
+    auto file = std::make_shared<PasteboardItem>();
+    file->setString(kPasteboardTypeFileURL, "file:///tmp/kt%20drag/a.wav");
+    file->setString(kPasteboardTypeString, "a.wav");
+    auto preset = std::make_shared<PasteboardItem>();
+    preset->setString(kPasteboardTypeString, "Warm Tape");
+    preset->setString("com.y-zo.preset", "P");
+    preset->setString(kPasteboardTypePromisedFileURL, "never offered");
+    return { { file, {} }, { preset, {} } };
+}
+
+double screenHeight()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const double h = xcb_setup_roots_iterator(xcb_get_setup(c)).data->height_in_pixels;
+    xcb_disconnect(c);
+    return h;
+}
+
+} // namespace
+
+TEST(X11DragOut, AnotherProgramsTargetHearsTheDragReadsTheItemsAndItsAnswerEndsTheSession)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
+    const double h = screenHeight();
+    struct Case {
+        const char* what;
+        bool accept;
+        uint32_t flags;
+        const char* suggested;
+        uint32_t ending;
+    } cases[] = {
+        { "a copy", true, 0, "XdndActionCopy", kDragOperationCopy },
+        { "Shift asks for a move", true, kModifierShift, "XdndActionMove", kDragOperationMove },
+        { "a refusing target gets no drop", false, 0, "XdndActionCopy", kDragOperationNone },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForeignTarget target(c.accept);
+        EndingSource source;
+        std::unique_ptr<DraggingSession> session = DraggingSession::begin(draggedItems(), &source);
+        ASSERT_TRUE(session);
+        std::unique_ptr<X11DragSource> drag = X11DragSource::create(*session);
+        ASSERT_TRUE(drag);
+        drag->moveTo({ 650, h - 520 }, c.flags); // root (650, 520): inside the target
+        EXPECT_EQ(drag->currentTarget(), target.window);
+        const double deadline = RunLoop::now() + 10;
+        auto pumpUntilMessages = [&](size_t n) {
+            while (RunLoop::now() < deadline && target.messagesNow().size() < n)
+                RunLoop::current().runFor(0.01);
+        };
+        pumpUntilMessages(2);
+        // The second position waits for the answer to the first; once it is through, so is that answer.
+        drag->moveTo({ 660, h - 530 }, c.flags);
+        pumpUntilMessages(3);
+        EXPECT_EQ(drag->isAccepted(), c.accept);
+        drag->drop();
+        while (RunLoop::now() < deadline && source.endings.empty())
+            RunLoop::current().runFor(0.01);
+        EXPECT_EQ(source.endings, std::vector<uint32_t> { c.ending });
+        EXPECT_TRUE(session->isEnded());
+        pumpUntilMessages(4);
+        drag.reset();
+        session.reset();
+        target.stop();
+        const std::vector<std::string> expected = c.accept
+            ? std::vector<std::string> { "enter", "position 650,520", "position 660,530", "drop" }
+            : std::vector<std::string> { "enter", "position 650,520", "position 660,530", "leave" };
+        EXPECT_EQ(target.messages, expected);
+        EXPECT_EQ(target.suggested, c.suggested);
+        const std::vector<std::string> offered { "text/uri-list", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
+            "application/x-y-zo-pasteboard", "com.y-zo.preset" };
+        EXPECT_EQ(target.enterTypes, offered) << "more than three: the list is on the source window";
+        if (c.accept) {
+            EXPECT_EQ(target.uriList, "file:///tmp/kt%20drag/a.wav\r\n");
+            EXPECT_EQ(target.text, "a.wav\nWarm Tape");
+            ASSERT_FALSE(target.targets.empty());
+            EXPECT_EQ(target.targets.front(), "TARGETS");
+            EXPECT_EQ(std::vector<std::string>(target.targets.begin() + 1, target.targets.end()), offered);
+        }
+    }
+}
+
+TEST(X11DragOut, LeavingTheTargetTellsItAndOurOwnWindowsStayInProcess)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
+    const double h = screenHeight();
+    ForeignTarget target(true);
+    // One of our windows with a drag bridge, at (100, 100).
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t ours = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, ours, screen->root, 100, 100, 200, 100, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(c, ours);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    Receiver receiver;
+    auto bridge = X11DragBridge::create(ours, receiver);
+    ASSERT_TRUE(bridge);
+
+    EndingSource source;
+    std::unique_ptr<DraggingSession> session = DraggingSession::begin(draggedItems(), &source);
+    std::unique_ptr<X11DragSource> drag = X11DragSource::create(*session);
+    ASSERT_TRUE(drag);
+    drag->moveTo({ 650, h - 520 }, 0);
+    drag->moveTo({ 10, 10 }, 0); // over nothing that takes drags
+    EXPECT_EQ(drag->currentTarget(), 0u);
+    drag->moveTo({ 150, h - 130 }, 0); // root (150, 130): our window, (50, 70) in it from the bottom
+    EXPECT_EQ(drag->currentTarget(), ours);
+    EXPECT_TRUE(drag->isAccepted()) << "our receiver answers copy in process";
+    drag->drop();
+    EXPECT_EQ(source.endings, std::vector<uint32_t> { kDragOperationCopy });
+    EXPECT_EQ(receiver.calls, (std::vector<std::string> { "entered", "perform", "ended" }));
+    EXPECT_DOUBLE_EQ(receiver.lastPoint.x, 50);
+    EXPECT_DOUBLE_EQ(receiver.lastPoint.y, 70);
+    drag.reset();
+    session.reset();
+    const double deadline = RunLoop::now() + 10;
+    while (RunLoop::now() < deadline && target.messagesNow().size() < 3)
+        RunLoop::current().runFor(0.01);
+    target.stop();
+    EXPECT_EQ(target.messages, (std::vector<std::string> { "enter", "position 650,520", "leave" }));
+    bridge.reset();
+    xcb_destroy_window(c, ours);
+    xcb_disconnect(c);
 }

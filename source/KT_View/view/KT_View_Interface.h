@@ -105,7 +105,11 @@ public:
     virtual KT_parameter* findParameter(const char* moduleName, const char* parameterName);
     virtual void checkAutomatableParameters();
     virtual bool hasConnectedControl(int id);
+    /** True for a parameter whose change can change which modules show: a selector of the parameter's
+        record alone (an integer modulation source, flag 0x40) or one of the two usage words. [main] */
     virtual bool affectsModulationDisplay(const KT_parameter* parameter);
+    /** The record-only half of affectsModulationDisplay, for callers off the editor's thread. [any] */
+    static bool selectsModules(const KT_parameter& parameter);
     virtual void getProcessDescription(KT_ProcessDescription& out);
     virtual void* getNativeView() = 0;
     /** Shows the page through the "PAGE" parameter. [main] */

@@ -226,6 +226,11 @@ protected:
     /** Sets or clears the in-use bit of a record of the module table. */
     KT_ModuleInfo* setInUse(const KT_ModuleInfo* module, bool on);
     void lookUpAndLog(const char* name, int& id, const char* logFormat);
+    /** For a per-module preset list of the name, selects its module through "PCore" "SelMod" (the misses
+        printed when logged); false, nothing done, for any other list or none. [main] */
+    bool selectStateModule(const char* moduleName, bool logged);
+    /** Sets "PCore" "SelMod" back to 0. [main] */
+    void resetStateModule();
 
     KT_ViewMan* mViewMan = nullptr;
     KT_ViewControlPort** mConnections = nullptr;

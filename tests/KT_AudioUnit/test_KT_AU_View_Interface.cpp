@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace authost;
@@ -279,4 +280,36 @@ TEST_F(AUEditor, ThePresentPresetReachesThePresetListWithTheEditorsOwnChangesSki
     const size_t key = xml.find("<key>name</key>");
     ASSERT_NE(key, std::string::npos) << xml;
     EXPECT_EQ(xml.find("<string>", key), xml.find("<string>My Echo</string>", key)) << xml;
+}
+
+TEST_F(AUEditor, ReportsFromOtherThreadsReachTheEditorAtTheEnginesNextTickOnTheMainThread)
+{
+    open();
+    const KT_parameter* engineOnly = find(false, KT_parameter::kKindContinuous);
+    ASSERT_NE(engineOnly, nullptr);
+    const int id = engineOnly->ParamID;
+    bridge->shown.clear();
+    bridge->presets.pending = false;
+    std::thread([&] {
+        engine->setParameterValue(id, false, engineOnly->max);
+        engine->notifyHost(1, id); // a MIDI-learned change on the audio thread
+        engine->notifyHost(2, 0);  // a program change
+    }).join();
+    EXPECT_TRUE(bridge->shown.empty()) << "no listener runs on the reporting thread";
+    EXPECT_FALSE(bridge->presets.pending);
+
+    engine->setParameterValue(id, false, engineOnly->min); // changed again before the tick
+    engine->notifyHost(11, 0);
+    ASSERT_EQ(bridge->shown.size(), 1u);
+    EXPECT_EQ(bridge->shown[0].id, id);
+    EXPECT_FLOAT_EQ(bridge->shown[0].value, engineOnly->min) << "the value is read at the tick";
+    EXPECT_TRUE(bridge->presets.pending);
+    char name[256] = {};
+    engine->getPresetName(name, sizeof name);
+    EXPECT_EQ(bridge->presets.pendingName, name);
+
+    // On the main thread a report is announced at once.
+    bridge->shown.clear();
+    engine->notifyHost(1, id);
+    EXPECT_EQ(bridge->shown.size(), 1u);
 }

@@ -78,21 +78,6 @@ void KT_AAX_ViewInterface::registerWithEffect(bool on)
     mRegistered = on;
 }
 
-const KT_parameter* KT_AAX_ViewInterface::getParamInfo(int index, bool published)
-{
-    if (!mParameters)
-        return nullptr;
-    if (published) {
-        if (!mAutomationTable || index < 0 || index >= mNumAutomatable)
-            return nullptr;
-        index = mAutomationTable[index];
-    }
-    if (index < 0 || index >= mNumParameters)
-        return nullptr;
-    // The copy holds the records byte for byte; a record is the fields and nothing else.
-    return static_cast<const KT_parameter*>(&mParameters[size_t(index)]);
-}
-
 void KT_AAX_ViewInterface::resizeHostView(float width, float height)
 {
     if (AAX_IViewContainer* container = hostContainer()) {
@@ -124,47 +109,16 @@ void KT_AAX_ViewInterface::buildConnections(KT_ViewMan* viewMan)
         debugPrint("well... AudioUnitGetProperty( editAU, 100001, 0, 0, NULL, &numParams ) says %d", -1);
         return;
     }
-    releaseTables();
     const int n = int(parameterBytes / kParameterRecordSize);
-    if (n > 0) {
-        mParameters = std::make_unique<KT_parameterFields[]>(size_t(n));
-        std::memset(static_cast<void*>(mParameters.get()), 0, size_t(n) * kParameterRecordSize);
-        mNumParameters = n;
-        if (!readData(ids::k_ParamInfoList, mParameters.get(), uint32_t(n) * kParameterRecordSize))
+    if (KT_parameterFields* records = allocateParameterCopy(n))
+        if (!readData(ids::k_ParamInfoList, records, uint32_t(n) * kParameterRecordSize))
             std::printf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) failed\n");
-    }
 
     KT_View_Interface::buildConnections(viewMan);
 
-    const KT_parameter* candidate = nullptr;
-    mNumAutomatable = 0;
-    for (int i = 0; i < mNumParameters; ++i) {
-        const KT_parameter* p = getParamInfo(i, false);
-        if (!p) {
-            std::printf("WTF... inParamInfo %d is NULL\n", i);
-            continue;
-        }
-        if (p->kind() == KT_parameter::kKindData)
-            continue;
-        if (isAutomatable(*p))
-            ++mNumAutomatable;
-        // The widest source selector names the modulation sources; among equal ranges the later one.
-        if (p->kind() == KT_parameter::kKindInteger && (p->flags & KT_parameter::kModSource)
-            && (!candidate || (p->min <= candidate->min && p->max >= candidate->max)))
-            candidate = p;
-    }
-    if (mNumAutomatable > 0) {
+    const KT_parameter* candidate = indexParameterCopy();
+    if (mNumAutomatable > 0)
         debugPrint("numAutomatable %d - numParams %d", mNumAutomatable, mNumParameters);
-        allocateAutomationTable();
-        // The count leaves data blocks out while published indexes may count them: an index the table
-        // cannot hold is not stored (its parameter stays unreachable by published index).
-        for (int i = 0; i < mNumParameters; ++i) {
-            const KT_parameter& p = *getParamInfo(i, false);
-            if (isAutomatable(p) && p.kind() != KT_parameter::kKindData && p.publishedIndex >= 0
-                && p.publishedIndex < mNumAutomatable)
-                mAutomationTable[p.publishedIndex] = i;
-        }
-    }
     if (candidate)
         createModulatorList(candidate);
 
@@ -182,21 +136,11 @@ void KT_AAX_ViewInterface::buildConnections(KT_ViewMan* viewMan)
         debugPrint("Failed to fetch KT_AudioMan");
 }
 
-void KT_AAX_ViewInterface::releaseTables()
-{
-    mParameters.reset();
-    mNumParameters = 0;
-    mNumAutomatable = 0;
-    allocateAutomationTable(); // frees it: none for a count of 0
-    mValueBuffer.clear();
-    mValueBuffer.shrink_to_fit();
-}
-
 void KT_AAX_ViewInterface::removeNativeConnections()
 {
     if (mRegistered)
         registerWithEffect(false);
-    releaseTables();
+    releaseParameterCopy();
 }
 
 void KT_AAX_ViewInterface::view_setParameter(int id, const void* value)
@@ -241,12 +185,11 @@ const void* KT_AAX_ViewInterface::getParameterValue(int id)
     if (!p || !mEffect)
         return nullptr;
     if (p->kind() == KT_parameter::kKindData) {
-        const size_t size = size_t(dataSize(*p));
-        if (mValueBuffer.size() < size)
-            mValueBuffer.assign(size, 0);
-        if (!readData(uint32_t(id), mValueBuffer.data(), uint32_t(mValueBuffer.size())))
-            std::fill(mValueBuffer.begin(), mValueBuffer.end(), 0);
-        return mValueBuffer.data();
+        const uint32_t size = uint32_t(dataSize(*p));
+        unsigned char* buffer = valueBuffer(size);
+        if (!readData(uint32_t(id), buffer, size))
+            std::memset(buffer, 0, size);
+        return buffer;
     }
     mValueCell = 0;
     if (isAutomatable(*p)) {

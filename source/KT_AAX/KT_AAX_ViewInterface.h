@@ -9,31 +9,22 @@
 // engine's address. Main thread only.
 
 #include "KT_AAX_ViewLink.h"
-#include "KT_View_Interface.h"
-#include "KT_parameter.h"
+#include "KT_Remote_View_Interface.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class AAX_CEffectParameters;
 class AAX_IViewContainer;
 class KT_AAX_EffectGUI_Cocoa;
 
-class KT_AAX_ViewInterface : public KT_View_Interface, public KT_AAX_ViewLink {
+class KT_AAX_ViewInterface : public KT_Remote_View_Interface, public KT_AAX_ViewLink {
 public:
     /** The bridge for the effect (not owned) inside the editor container (not owned; null: no host view
         container is asked for). Nothing is fetched until buildConnections. [main] */
     KT_AAX_ViewInterface(AAX_CEffectParameters* effect, KT_AAX_EffectGUI_Cocoa* container);
     /** Unregisters from the effect and frees the copies. [main] */
     ~KT_AAX_ViewInterface() override;
-
-    // Parameter provider: the fetched copies, never the engine's.
-    /** A published index goes through the automatable table; null outside the copies. [main] */
-    const KT_parameter* getParamInfo(int index, bool published) override;
-    int getNumParameters() override { return mNumParameters; }
-    int getNumPublishedParameters(bool published) override { return published ? mNumAutomatable : mNumParameters; }
-    int getNumModules() override { return mModuleCount; }
 
     /** The host's view container is asked for the size (vert = height, horz = width). [main] */
     void resizeHostView(float width, float height) override;
@@ -79,7 +70,6 @@ private:
     AAX_IViewContainer* hostContainer() const;
     /** Writes the k_ViewInterface record: this bridge, or none. */
     void registerWithEffect(bool on);
-    void releaseTables();
     /** The effect's custom-data read into the buffer; false on an error. */
     bool readData(uint32_t id, void* data, uint32_t size) const;
     /** The size the effect announces for a record; -1 on an error. */
@@ -89,10 +79,6 @@ private:
 
     AAX_CEffectParameters* mEffect;
     KT_AAX_EffectGUI_Cocoa* mContainer;
-    int mNumParameters = 0;
-    std::unique_ptr<KT_parameterFields[]> mParameters;
-    float mValueCell = 0;
-    std::vector<unsigned char> mValueBuffer;
     KT_AudioMan* mEngine = nullptr;
     bool mRegistered = false;
 };

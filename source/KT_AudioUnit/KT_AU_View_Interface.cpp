@@ -88,21 +88,6 @@ OSStatus KT_AU_View_Interface::readProperty(AudioUnitPropertyID id, void* data, 
     return AudioUnitGetProperty(mUnit, id, kAudioUnitScope_Global, 0, data, &io);
 }
 
-const KT_parameter* KT_AU_View_Interface::getParamInfo(int index, bool published)
-{
-    if (!mParameters)
-        return nullptr;
-    if (published) {
-        if (!mAutomationTable || index < 0 || index >= mNumAutomatable)
-            return nullptr;
-        index = mAutomationTable[index];
-    }
-    if (index < 0 || index >= mNumParameters)
-        return nullptr;
-    // The copy holds the records byte for byte; a record is the fields and nothing else.
-    return static_cast<const KT_parameter*>(&mParameters[size_t(index)]);
-}
-
 bool KT_AU_View_Interface::hasListenerObject(int index) const
 {
     return index >= 0 && size_t(index) < mListenerObjects.size() && mListenerObjects[size_t(index)];
@@ -148,14 +133,12 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
     }
     const int n = int(size / kParameterRecordSize);
     if (n > 0) {
-        if (mParameters)
+        if (mNumParameters > 0)
             debugPrint("Warning: Probably a double Initialize of KT_AU_View_Interface ( ParamInfo != nullptr )");
         releaseParameterListeners();
-        mParameters = std::make_unique<KT_parameterFields[]>(size_t(n));
-        std::memset(static_cast<void*>(mParameters.get()), 0, size_t(n) * kParameterRecordSize);
-        mNumParameters = n;
+        KT_parameterFields* records = allocateParameterCopy(n);
         mListenerObjects.resize(size_t(n));
-        status = readProperty(ids::k_ParamInfoList, mParameters.get(), UInt32(n) * kParameterRecordSize);
+        status = readProperty(ids::k_ParamInfoList, records, UInt32(n) * kParameterRecordSize);
         if (status != noErr)
             std::printf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) says %d\n",
                 int(status));
@@ -163,36 +146,17 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
 
     KT_View_Interface::buildConnections(viewMan);
 
-    const KT_parameter* candidate = nullptr;
-    mNumAutomatable = 0;
+    if (mAutomationTable)
+        debugPrint("Warning: Probably a double Initialize of KT_AU_View_Interface ( automatableTable != nullptr )");
+    const KT_parameter* candidate = indexParameterCopy();
     for (int i = 0; i < mNumParameters; ++i) {
         const KT_parameter& p = *getParamInfo(i, false);
-        mListenerObjects[size_t(i)].reset();
-        if (p.kind() == KT_parameter::kKindData)
-            continue;
-        if (isAutomatable(p)) {
+        if (isAutomatable(p) && p.kind() != KT_parameter::kKindData)
             mListenerObjects[size_t(i)] = std::make_unique<AudioUnitParameter>(hostParameter(mUnit, p));
-            ++mNumAutomatable;
-        }
-        // The widest source selector names the modulation sources; among equal ranges the later one.
-        if (p.kind() == KT_parameter::kKindInteger && (p.flags & KT_parameter::kModSource)
-            && (!candidate || (p.min <= candidate->min && p.max >= candidate->max)))
-            candidate = &p;
+        else
+            mListenerObjects[size_t(i)].reset();
     }
     mConnected = true;
-    if (mNumAutomatable > 0) {
-        if (mAutomationTable)
-            debugPrint("Warning: Probably a double Initialize of KT_AU_View_Interface ( automatableTable != nullptr )");
-        allocateAutomationTable();
-        // The count leaves data blocks out while published indexes may count them: an index the table
-        // cannot hold is not stored.
-        for (int i = 0; i < mNumParameters; ++i) {
-            const KT_parameter& p = *getParamInfo(i, false);
-            if (isAutomatable(p) && p.kind() != KT_parameter::kKindData && p.publishedIndex >= 0
-                && p.publishedIndex < mNumAutomatable)
-                mAutomationTable[p.publishedIndex] = i;
-        }
-    }
     if (candidate)
         createModulatorList(candidate);
     mInitialized = true;
@@ -287,12 +251,7 @@ void KT_AU_View_Interface::removeNativeConnections()
 void KT_AU_View_Interface::releaseParameterListeners()
 {
     mListenerObjects.clear();
-    mParameters.reset();
-    mNumParameters = 0;
-    mNumAutomatable = 0;
-    allocateAutomationTable(); // frees it: none for a count of 0
-    mValueBuffer.clear();
-    mValueBuffer.shrink_to_fit();
+    releaseParameterCopy();
 }
 
 void KT_AU_View_Interface::propertyChanged(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element)
@@ -368,12 +327,10 @@ const void* KT_AU_View_Interface::getParameterValue(int id)
     if (!p)
         return nullptr;
     if (p->kind() == KT_parameter::kKindData) {
-        const size_t size = dataSize(*p);
-        if (mValueBuffer.size() < size)
-            mValueBuffer.assign(size, 0);
-        std::fill(mValueBuffer.begin(), mValueBuffer.begin() + std::ptrdiff_t(size), 0);
-        readProperty(ids::k_ComplexValue + AudioUnitPropertyID(id), mValueBuffer.data(), UInt32(size));
-        return mValueBuffer.data();
+        const UInt32 size = dataSize(*p);
+        unsigned char* buffer = valueBuffer(size);
+        readProperty(ids::k_ComplexValue + AudioUnitPropertyID(id), buffer, size);
+        return buffer;
     }
     mValueCell = 0;
     if (isAutomatable(*p)) {

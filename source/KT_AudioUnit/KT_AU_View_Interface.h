@@ -8,8 +8,7 @@
 
 #include "AUBase.h"
 #include "AUListener.h"
-#include "KT_View_Interface.h"
-#include "KT_parameter.h"
+#include "KT_Remote_View_Interface.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +16,7 @@
 
 class KT_Brindlesky_CocoaViewAUv2;
 
-class KT_AU_View_Interface : public KT_View_Interface {
+class KT_AU_View_Interface : public KT_Remote_View_Interface {
 public:
     static constexpr int32_t kLiveTag = 0x61755649;
 
@@ -25,12 +24,6 @@ public:
     explicit KT_AU_View_Interface(AudioUnit unit);
     /** Removes what the listeners still hold, then frees the copies. [main] */
     ~KT_AU_View_Interface() override;
-
-    /** A published index goes through the automatable table; null outside the copies. [main] */
-    const KT_parameter* getParamInfo(int index, bool published) override;
-    int getNumParameters() override { return mNumParameters; }
-    int getNumPublishedParameters(bool published) override { return published ? mNumAutomatable : mNumParameters; }
-    int getNumModules() override { return mModuleCount; }
 
     /** Fetches modules and parameters and builds the tables. [main] */
     void buildConnections(KT_ViewMan* viewMan) override;
@@ -89,11 +82,7 @@ private:
     bool mSkipNextPreset = false;
     AUEventListenerRef mEventListener = nullptr;
     AUParameterListenerRef mParameterListener = nullptr;
-    int mNumParameters = 0;
-    std::unique_ptr<KT_parameterFields[]> mParameters;
     std::vector<std::unique_ptr<AudioUnitParameter>> mListenerObjects;
-    float mValueCell = 0;
-    std::vector<unsigned char> mValueBuffer;
     bool mInitialized = false;
 };
 

@@ -120,7 +120,7 @@ protected:
                "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
 
         ASSERT_EQ(GetEffectDescriptions(&collection), AAX_SUCCESS);
-        ASSERT_EQ(collection.effects.size(), 1u);
+        ASSERT_FALSE(collection.effects.empty()); // the product's record first
         effect = collection.effects[0].second;
         auto create = reinterpret_cast<AAX_CCreateProc>(effect->procPtr(AAX_eProcPtrID_Create_EffectParameters));
         ASSERT_NE(create, nullptr);

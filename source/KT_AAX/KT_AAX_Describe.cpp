@@ -1,6 +1,7 @@
 #include "KT_AAX_Describe.h"
 
 #include "Brindlesky_AudioMan.h"
+#include "KT_AAX_EffectGUI_Cocoa.h"
 #include "KT_AAX_Parameters.h"
 #include "KT_AAX_Render.h"
 #include "KT_FourCC.h"
@@ -46,6 +47,13 @@ class CountedParameters : public KT_AAX_Parameters {
 public:
     explicit CountedParameters(const KT_PluginDefinition* definition) : KT_AAX_Parameters(definition) { ++sLiveObjects; }
     ~CountedParameters() override { --sLiveObjects; }
+};
+
+/** The editor objects likewise. */
+class CountedEffectGUI : public KT_AAX_EffectGUI_Cocoa {
+public:
+    CountedEffectGUI() { ++sLiveObjects; }
+    ~CountedEffectGUI() override { --sLiveObjects; }
 };
 
 template <int I>
@@ -105,8 +113,7 @@ int liveObjects()
 
 void* createEffectGUI()
 {
-    debugPrint("KT_AAX createEffectGUI: no editor in this build");
-    return nullptr;
+    return static_cast<AAX_CEffectGUI*>(new CountedEffectGUI());
 }
 
 void describeComponent(AAX_EStemFormat stemFormat, AAX_IComponentDescriptor* component, int index)

@@ -16,8 +16,7 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect, int index);
 /** Fills one component of definition record index for a stem format; failed calls are reported through
     the host's assertion report. [main] */
 void describeComponent(AAX_EStemFormat stemFormat, AAX_IComponentDescriptor* component, int index);
-/** The editor's creation procedure: no editor exists in this build, so it answers null and the host
-    shows its own parameter view. [main] */
+/** The editor's creation procedure: a new editor object (an AAX_CEffectGUI) the host owns. [main] */
 void* createEffectGUI();
 /** The effect-parameters creation procedure of definition record index (0 to 15). [main] */
 AAX_CCreateProc createEffectParametersProc(int index);

@@ -85,6 +85,8 @@ int KT_AAX_Parameters::parseParameterID(const char* id)
         else if (*c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
         else if (*c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
         else break;
+        // A text too long for any index names no parameter (it would wrap onto a small one).
+        if (value > (0x7fffffffu - unsigned(digit)) / 16) return -1;
         value = value * 16 + unsigned(digit);
     }
     return int(value);

@@ -65,7 +65,8 @@ public:
     static const char* formatParameterID(const KT_parameter* parameter);
     /** The id of published index k. [any] */
     static std::string parameterID(int publishedIndex);
-    /** The leading hexadecimal digits of an id (either case) as a number; 0 for none. [any] */
+    /** The leading hexadecimal digits of an id (either case) as a number; 0 for none, -1 for a number
+        above the int range. [any] */
     static int parseParameterID(const char* id);
 
     /** The engine's host callback: code 1 (unless a host change is being passed on), 2 and 3. [any] */

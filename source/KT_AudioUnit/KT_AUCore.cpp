@@ -39,6 +39,8 @@ void KT_AUCore::createEngine(const char* pluginAPI)
     mAudioMan->setPluginAPI(pluginAPI);
     mPreparedState.clear();
     mStatePrepared = false;
+    mMainThread = std::this_thread::get_id();
+    mReports.drop();
     mAudioMan->engage();
     // Straight into the SDK's store: nothing is sent back to the engine.
     const int published = mAudioMan->getNumParameters(true);
@@ -105,6 +107,47 @@ void KT_AUCore::setPresentPreset(CFStringRef name)
     mUnit.PropertyChanged(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0);
 }
 
+void KT_AUCore::announceParameter(int index)
+{
+    const KT_parameter* p = mAudioMan ? mAudioMan->getParamInfo(index, false) : nullptr;
+    if (!p)
+        return;
+    if (p->flags & KT_parameter::kAutomatable) {
+        const AudioUnitParameter parameter { mUnit.GetComponentInstance(),
+                                             static_cast<AudioUnitParameterID>(p->publishedIndex),
+                                             kAudioUnitScope_Global, 0 };
+        AUParameterSet(nullptr, nullptr, &parameter, mAudioMan->getParameterValue(index, false), 0);
+    } else {
+        mUnit.PropertyChanged(KT_ViewProtocol::AU::k_ComplexValue + static_cast<uint32_t>(index),
+                              kAudioUnitScope_Global, 0);
+    }
+}
+
+void KT_AUCore::announcePreset()
+{
+    char name[256] = {};
+    mAudioMan->getPresetName(name, sizeof name);
+    presentPresetChanged(name);
+}
+
+void KT_AUCore::announceReports()
+{
+    bool preset = false;
+    const bool all = mReports.take([&](const KT_EditorNoticeQueue::Notice& notice) {
+        if (notice.code == KT_EditorNoticeQueue::kPreset)
+            preset = true;
+        else
+            announceParameter(notice.value);
+    });
+    if (all) {
+        const int count = mAudioMan->getNumParameters(false);
+        for (int i = 0; i < count; ++i)
+            announceParameter(i);
+    }
+    if (preset || all)
+        announcePreset();
+}
+
 void KT_AUCore::hostCallback(int32_t code, int32_t value, void* user)
 {
     auto* core = static_cast<KT_AUCore*>(user);
@@ -112,30 +155,27 @@ void KT_AUCore::hostCallback(int32_t code, int32_t value, void* user)
     if (!engine)
         return;
     try {
+        const bool onMain = std::this_thread::get_id() == core->mMainThread;
         switch (code) {
-        case KT_HostCode::kParameterChanged: {
-            KT_parameter* p = engine->getParamInfo(value, false);
-            if (!p)
-                return;
-            if (p->flags & KT_parameter::kAutomatable) {
-                const AudioUnitParameter parameter { core->mUnit.GetComponentInstance(),
-                                                     static_cast<AudioUnitParameterID>(p->publishedIndex),
-                                                     kAudioUnitScope_Global, 0 };
-                AUParameterSet(nullptr, nullptr, &parameter, engine->getParameterValue(value, false), 0);
-            } else {
-                core->mUnit.PropertyChanged(KT_ViewProtocol::AU::k_ComplexValue + static_cast<uint32_t>(value),
-                                            kAudioUnitScope_Global, 0);
-            }
+        case KT_HostCode::kParameterChanged:
+            // Listeners take locks and allocate, and an editor's controls belong to the main thread.
+            if (!onMain)
+                core->mReports.post(KT_EditorNoticeQueue::kParameter, value);
+            else
+                core->announceParameter(value);
             return;
-        }
-        case KT_HostCode::kAllParametersChanged: {
-            char name[256] = {};
-            engine->getPresetName(name, sizeof name);
-            core->presentPresetChanged(name);
+        case KT_HostCode::kAllParametersChanged:
+            if (!onMain)
+                core->mReports.post(KT_EditorNoticeQueue::kPreset);
+            else
+                core->announcePreset();
             return;
-        }
         case KT_HostCode::kLatencyChanged:
             core->mUnit.PropertyChanged(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0);
+            return;
+        case KT_HostCode::kTimerTick:
+            if (onMain)
+                core->announceReports();
             return;
         default: return;
         }

@@ -8,9 +8,11 @@
 // Each class keeps one core and hands these operations to it.
 
 #include "AUBase.h"
+#include "KT_EditorNoticeQueue.h"
 
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class KT_AudioMan;
@@ -80,7 +82,10 @@ public:
     /** Makes a name the present preset and announces the current and the present preset. [main] */
     void presentPresetChanged(const char* name);
 
-    /** The engine's host callback (codes 1, 2 and 3; others ignored). [the engine's calling thread] */
+    /** The engine's host callback (codes 1, 2 and 3; 11, the engine's tick, announces what other threads
+        reported; others ignored). Codes 1 and 2 off the main thread (the one that engaged the engine) are
+        queued for the next tick: listeners are only ever called on the main thread. [the engine's calling
+        thread] */
     static void hostCallback(int32_t code, int32_t value, void* user);
 
 private:
@@ -95,6 +100,12 @@ private:
     OSStatus setOfflineRender(const void* data, UInt32 size);
     /** Prepares the 100006 state, unless already prepared: a copy of the engine's state text. [main] */
     void prepareState();
+    /** Announces a change of full-list parameter i to the unit's listeners. [main] */
+    void announceParameter(int index);
+    /** Makes the engine's preset name the present preset. [main] */
+    void announcePreset();
+    /** Announces what other threads reported since the last tick. [main] */
+    void announceReports();
 
     ausdk::AUBase& mUnit;
     Kind mKind;
@@ -104,4 +115,7 @@ private:
     // (which reuses the engine's buffer) cannot make what the read delivers stale.
     std::vector<char> mPreparedState;
     bool mStatePrepared = false;
+    std::thread::id mMainThread;
+    // Reports of other threads (a parameter's index, a preset change), values read when announced.
+    KT_EditorNoticeQueue mReports;
 };

@@ -1,6 +1,7 @@
 #include "KinetoneAU.h"
 
 #include "AudioComponent.h"
+#include "KT_AU_View_Interface.h"
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_ProcessDescription.h"
@@ -130,5 +131,7 @@ Float64 KinetoneAU::GetLatency()
 
 extern "C" void* KinetoneAUFactory(const AudioComponentDescription* description)
 {
+    // A host that asks for the editor finds the factory and the view its bridge.
+    KT_CocoaViewInterface::install();
     return ausdk::AUBaseFactory<KinetoneAU>::Factory(description);
 }

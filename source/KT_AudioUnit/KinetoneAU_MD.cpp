@@ -1,6 +1,7 @@
 #include "KinetoneAU_MD.h"
 
 #include "AudioComponent.h"
+#include "KT_AU_View_Interface.h"
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_ProcessDescription.h"
@@ -335,5 +336,7 @@ OSStatus KinetoneMD::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, A
 
 extern "C" void* KinetoneMDFactory(const AudioComponentDescription* description)
 {
+    // A host that asks for the editor finds the factory and the view its bridge.
+    KT_CocoaViewInterface::install();
     return ausdk::AUBaseFactory<KinetoneMD>::Factory(description);
 }

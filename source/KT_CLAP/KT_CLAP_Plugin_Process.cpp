@@ -9,6 +9,7 @@
 #include "KT_MidiEvent.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessInfo.h"
+#include "KT_View_Interface.h"
 #include "KT_parameter.h"
 
 #include <algorithm>
@@ -387,6 +388,9 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out)
         const KT_parameter* p = slot.parameterIndex >= 0 && slot.parameterIndex < audioMan->getNumParameters(false)
             ? audioMan->getParamInfo(slot.parameterIndex, false)
             : nullptr;
+        // The editor's module flags follow the engine's usage words, which change only now.
+        if (p && slot.eventType == CLAP_EVENT_PARAM_VALUE && KT_View_Interface::selectsModules(*p))
+            editorNotices.post(KT_EditorNoticeQueue::kModuleSelection, p->ParamID);
         if (!p || !(p->flags & KT_parameter::kAutomatable) || p->publishedIndex < 0)
             continue;
         const clap_id hostId = clap_id(p->publishedIndex);

@@ -32,8 +32,14 @@ public:
         KT_CLAP_View_Interface::extern_setParameter(id, value, isAutomationIndex);
     }
     void presentPresetChanged() override { ++presets; }
+    void updateModulationSourceUsage(bool all) override
+    {
+        usageUpdates.push_back(all);
+        KT_CLAP_View_Interface::updateModulationSourceUsage(all);
+    }
     std::vector<std::pair<int, float>> shown;
     int presets = 0;
+    std::vector<bool> usageUpdates;
 };
 
 class ClapViewInterface : public ClapFixture {
@@ -246,4 +252,44 @@ TEST_F(ClapViewInterface, EngineChangesFromTheAudioThreadReachTheControlsOnTheTi
     EXPECT_GT(view->shown.size(), 10u);
     EXPECT_EQ(view->presets, 1);
     notices.open(false);
+}
+
+TEST_F(ClapViewInterface, AnEditedModuleSelectorRefreshesTheModulesInUseOnlyOnceTheAudioThreadHasAppliedIt)
+{
+    // The product has no source selector of its own: Mix, marked as one (flag 0x40) in the engine's record
+    // and the editor's copy, plays its part.
+    connect();
+    const KT_parameter& selector = mix();
+    const KT_parameter* engineMix = plugin->getAudioMan()->getParamInfo(selector.ParamID, false);
+    ASSERT_NE(engineMix, nullptr);
+    const_cast<KT_parameter*>(engineMix)->flags |= 0x40;
+    const_cast<KT_parameter&>(selector).flags |= 0x40;
+    ASSERT_TRUE(KT_View_Interface::selectsModules(selector));
+    const KT_parameter* other = nullptr;
+    for (int id = 0; id < view->getNumParameters() && !other; ++id)
+        if (const KT_parameter* p = view->getParamInfo(id, false); p && p->kind() == KT_parameter::kKindContinuous
+            && (p->flags & KT_parameter::kAutomatable) && !KT_View_Interface::selectsModules(*p) && p->max > p->min)
+            other = p;
+    ASSERT_NE(other, nullptr);
+    KT_EditorNoticeQueue& notices = plugin->getEditorNotices();
+    notices.open(true);
+
+    edit(other->ParamID, other->max);
+    view->idleTick();
+    flush();
+    view->applyEngineNotices(notices);
+    EXPECT_TRUE(view->usageUpdates.empty()) << "another parameter refreshes nothing";
+
+    edit(selector.ParamID, selector.max);
+    view->idleTick();
+    view->applyEngineNotices(notices);
+    EXPECT_TRUE(view->usageUpdates.empty()) << "the engine has not applied the edit yet";
+    flush();
+    EXPECT_FLOAT_EQ(engineValue(selector.ParamID), selector.max);
+    view->applyEngineNotices(notices);
+    EXPECT_EQ(view->usageUpdates, (std::vector<bool> { false })) << "changed sources only";
+    view->applyEngineNotices(notices);
+    EXPECT_EQ(view->usageUpdates.size(), 1u) << "once per applied edit";
+    notices.open(false);
+    const_cast<KT_parameter*>(engineMix)->flags &= ~0x40u;
 }

@@ -6,6 +6,7 @@
 // data and sends notifications.
 #include "AAXHostObjects.h"
 
+#include "AAX_CEffectGUI.h"
 #include "AAX_CEffectParameters.h"
 #include "AAX_Description.h"
 #include "Brindlesky_AudioMan.h"
@@ -224,7 +225,12 @@ TEST_F(AAXHost, DescribesOneDelayEffectWithMonoAndStereoComponents)
         EXPECT_EQ(property(effect->meters[i].properties, AAX_eProperty_Meter_Orientation), 0);
     }
     EXPECT_EQ(effect->procPtr(AAX_eProcPtrID_Create_EffectGUI), reinterpret_cast<void*>(&KT_AAX::createEffectGUI));
-    EXPECT_EQ(KT_AAX::createEffectGUI(), nullptr);
+    const int live = KT_AAX::liveObjects();
+    std::unique_ptr<AAX_CEffectGUI> gui(static_cast<AAX_CEffectGUI*>(KT_AAX::createEffectGUI()));
+    EXPECT_NE(gui, nullptr);
+    EXPECT_EQ(KT_AAX::liveObjects(), live + 1) << "an editor keeps the module loaded";
+    gui.reset();
+    EXPECT_EQ(KT_AAX::liveObjects(), live);
 }
 
 TEST(AAXDescription, SideChainRecordsAndCategoriesAndFallbackProcedure)
@@ -280,7 +286,9 @@ TEST(AAXParameterIDs, HexadecimalBothWays)
     EXPECT_EQ(KT_AAX_Parameters::parameterID(26), "1a");
     EXPECT_EQ(KT_AAX_Parameters::parameterID(255), "ff");
     const std::pair<const char*, int> cases[] = { { "1A", 26 }, { "1a", 26 }, { "ff", 255 }, { "10x", 16 },
-                                                  { "xyz", 0 },  { "", 0 },   { nullptr, 0 } };
+                                                  { "xyz", 0 },  { "", 0 },   { nullptr, 0 },
+                                                  { "7fffffff", 0x7fffffff }, { "80000000", -1 },
+                                                  { "1000000001", -1 } };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(KT_AAX_Parameters::parseParameterID(text), value) << (text ? text : "null");
 }

@@ -194,6 +194,7 @@ void KT_Base_View_Interface::applyEngineNotices(KT_EditorNoticeQueue& queue)
 {
     bool presetChanged = false;
     bool programNamed = false;
+    bool selectionChanged = false;
     const bool refreshAll = queue.take([&](const KT_EditorNoticeQueue::Notice& notice) {
         switch (notice.code) {
         case KT_EditorNoticeQueue::kParameter:
@@ -203,11 +204,17 @@ void KT_Base_View_Interface::applyEngineNotices(KT_EditorNoticeQueue& queue)
             break;
         case KT_EditorNoticeQueue::kPreset: presetChanged = true; break;
         case KT_EditorNoticeQueue::kProgramName: programNamed = true; break;
+        case KT_EditorNoticeQueue::kModuleSelection:
+            selectionChanged = selectionChanged || affectsModulationDisplay(getParamInfo(notice.value, false));
+            break;
         default: break;
         }
     });
     if (refreshAll)
         refreshAllControls();
+    // The usage words follow the engine's selectors: read them only now that it has applied the edit.
+    if (selectionChanged || refreshAll)
+        updateModulationSourceUsage(false);
     if (presetChanged || refreshAll)
         presentPresetChanged();
     if (programNamed) {

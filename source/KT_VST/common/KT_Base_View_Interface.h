@@ -46,7 +46,7 @@ public:
 
     /** Shows what the engine's notices tell, values and names read now: each changed parameter on its
         controls, a new preset's name, the program name the host set; a full refresh shows every value and
-        the preset name. [main, on the engine's tick] */
+        the preset name; an applied selector edit refreshes the modules in use. [main, on the engine's tick] */
     void applyEngineNotices(KT_EditorNoticeQueue& queue);
     /** Every control shows its parameter's current value (meters, hidden and internal parameters
         excepted). [main] */

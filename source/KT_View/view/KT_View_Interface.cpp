@@ -548,15 +548,16 @@ bool KT_View_Interface::hasConnectedControl(int id)
     return false;
 }
 
+bool KT_View_Interface::selectsModules(const KT_parameter& p)
+{
+    return (p.kind() == KT_parameter::kKindInteger && (p.flags & KT_parameter::kModSource)) || (p.flags & 0x40);
+}
+
 bool KT_View_Interface::affectsModulationDisplay(const KT_parameter* p)
 {
     if (!p)
         return false;
-    if (p->kind() == KT_parameter::kKindInteger && (p->flags & KT_parameter::kModSource))
-        return true;
-    if (p->flags & 0x40)
-        return true;
-    return p->ParamID == mModU1Id || p->ParamID == mModU2Id;
+    return selectsModules(*p) || p->ParamID == mModU1Id || p->ParamID == mModU2Id;
 }
 
 void KT_View_Interface::getProcessDescription(KT_ProcessDescription&)

@@ -105,7 +105,11 @@ public:
     virtual KT_parameter* findParameter(const char* moduleName, const char* parameterName);
     virtual void checkAutomatableParameters();
     virtual bool hasConnectedControl(int id);
+    /** True for a parameter whose change can change which modules show: a selector of the parameter's
+        record alone (an integer modulation source, flag 0x40) or one of the two usage words. [main] */
     virtual bool affectsModulationDisplay(const KT_parameter* parameter);
+    /** The record-only half of affectsModulationDisplay, for callers off the editor's thread. [any] */
+    static bool selectsModules(const KT_parameter& parameter);
     virtual void getProcessDescription(KT_ProcessDescription& out);
     virtual void* getNativeView() = 0;
     /** Shows the page through the "PAGE" parameter. [main] */
@@ -222,6 +226,11 @@ protected:
     /** Sets or clears the in-use bit of a record of the module table. */
     KT_ModuleInfo* setInUse(const KT_ModuleInfo* module, bool on);
     void lookUpAndLog(const char* name, int& id, const char* logFormat);
+    /** For a per-module preset list of the name, selects its module through "PCore" "SelMod" (the misses
+        printed when logged); false, nothing done, for any other list or none. [main] */
+    bool selectStateModule(const char* moduleName, bool logged);
+    /** Sets "PCore" "SelMod" back to 0. [main] */
+    void resetStateModule();
 
     KT_ViewMan* mViewMan = nullptr;
     KT_ViewControlPort** mConnections = nullptr;

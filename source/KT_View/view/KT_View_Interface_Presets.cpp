@@ -143,24 +143,38 @@ void KT_View_Interface::presentPresetChanged()
     list->presentPresetChanged(name, ".z2i");
 }
 
-std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* moduleName)
+bool KT_View_Interface::selectStateModule(const char* moduleName, bool logged)
 {
     KT_PresetListBase* list = getModulePresetList(moduleName);
-    const bool perModule = list && list->getListType() == KT_PresetListBase::kTypeModule;
+    if (!list || list->getListType() != KT_PresetListBase::kTypeModule)
+        return false;
     const KT_parameter* select = findParameter("PCore", "SelMod");
-    if (perModule) {
-        if (const KT_ModuleInfo* module = findModule(moduleName)) {
+    if (const KT_ModuleInfo* module = findModule(moduleName)) {
+        if (logged)
             std::printf("setting ModuleSelect %f - %s\n", static_cast<double>(module->moduleIndex), moduleName);
-            if (select) {
-                const float index = static_cast<float>(module->moduleIndex);
-                view_setParameter(select->ParamID, &index);
-            } else {
-                std::printf("findParameter ( PCore, SelMod ) FAILED\n");
-            }
-        } else {
-            std::printf("KT_View_Interface::getStateInfo module %s not found\n", moduleName);
+        if (select) {
+            const float index = static_cast<float>(module->moduleIndex);
+            view_setParameter(select->ParamID, &index);
+        } else if (logged) {
+            std::printf("findParameter ( PCore, SelMod ) FAILED\n");
         }
+    } else if (logged) {
+        std::printf("KT_View_Interface::getStateInfo module %s not found\n", moduleName);
     }
+    return true;
+}
+
+void KT_View_Interface::resetStateModule()
+{
+    if (const KT_parameter* select = findParameter("PCore", "SelMod")) {
+        const float none = 0;
+        view_setParameter(select->ParamID, &none);
+    }
+}
+
+std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* moduleName)
+{
+    const bool perModule = selectStateModule(moduleName, true);
     std::vector<uint8_t> state;
     if (KT_AudioMan* engine = getAudioMan()) {
         int length = 1000;
@@ -168,10 +182,8 @@ std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* moduleName)
         if (text && length > 0)
             state.assign(text, text + length);
     }
-    if (perModule && select) {
-        const float none = 0;
-        view_setParameter(select->ParamID, &none);
-    }
+    if (perModule)
+        resetStateModule();
     return state;
 }
 

@@ -20,6 +20,7 @@ public:
         kParameter = 1,   // value: the engine index of a changed parameter
         kPreset = 2,      // the current preset changed (program change, state load)
         kProgramName = 3, // the host named the current program
+        kModuleSelection = 4, // value: the engine index of an applied edit that selects modules
     };
     struct Notice {
         int32_t code;

@@ -1,9 +1,11 @@
 #pragma once
 // A described dialog drawn over an empty editor view: a title, a name field
 // with the focus, a check box, a scrolling text and two buttons, the default
-// one filled. kt_snapshot --group dialogs draws it, as the golden test does.
+// one filled; beside it a message box and the open panel drawn the same way.
+// kt_snapshot --group dialogs draws the three, as the golden tests do.
 
 #include "KT_CG_Context.h"
+#include "KT_DialogAlerts.h"
 #include "KT_DialogBuilder.h"
 #include "KT_DialogDrawing.h"
 #include "KT_DialogFrontEnd.h"
@@ -68,6 +70,47 @@ inline void draw(SampleHost& host, KT_CG_Context& context)
     context.fillRect({ 0, 0, float(kWidth), float(kHeight) });
     if (host.shown && context.getPort())
         KT_Dialog::drawDialogBox(*host.shown, *context.getPort());
+}
+
+/** Shows a three-button message box on the host, as showMessageBox draws it. [main] */
+inline void buildMessageBox(SampleHost& host)
+{
+    KT_Dialog::Alert alert { "Replace the preset?", "A preset named \"Warm Echoes\" exists.\nReplace it, or keep both?",
+        { "Yes", "No", "Cancel" }, KT_Dialog::kStyleWarning, 14 };
+    KT_Dialog::showDialog(&host, KT_Dialog::describeAlert(alert, alert.buttons), "Message box", {}, {});
+}
+
+/** Shows the open panel on a sound-set folder with a sub-folder and two files. [main] */
+inline void buildOpenPanel(SampleHost& host)
+{
+    const std::filesystem::path folder = "/home/me/Sound Sets";
+    const KT_Dialog::OpenPanel panel { "Choose a sound set", folder,
+        { folder / "Factory", folder / "Tape Wobble.yzo-soundset", folder / "Warm Echoes.yzo-soundset" } };
+    KT_Dialog::showDialog(&host, KT_Dialog::describeOpenPanel(panel, { true, false, false }), "Open panel", {}, {});
+}
+
+constexpr int kGroupWidth = 3 * kWidth;
+
+/** The dialog, the message box and the open panel side by side, in a context kGroupWidth x kHeight. [main] */
+inline bool drawGroup(KT_CG_Context& context)
+{
+    context.setColourRGBA(1, 1, 1, 1);
+    context.fillRect({ 0, 0, float(kGroupWidth), float(kHeight) });
+    bool all = context.getPort() != nullptr;
+    int column = 0;
+    for (void (*build)(SampleHost&) : { &KtDialogSample::build, &buildMessageBox, &buildOpenPanel }) {
+        SampleHost host;
+        build(host);
+        all = all && host.shown;
+        if (host.shown && context.getPort()) {
+            context.getPort()->saveGState();
+            context.getPort()->translateCTM(column * kWidth, 0);
+            KT_Dialog::drawDialogBox(*host.shown, *context.getPort());
+            context.getPort()->restoreGState();
+        }
+        ++column;
+    }
+    return all;
 }
 
 } // namespace KtDialogSample

@@ -312,11 +312,8 @@ int main(int argc, char** argv)
             return usage();
     }
     if (group == "dialogs") {
-        KtDialogSample::SampleHost host;
-        KtDialogSample::build(host);
-        KT_CG_Context context(KtDialogSample::kWidth, KtDialogSample::kHeight);
-        KtDialogSample::draw(host, context);
-        const bool drawn = host.shown && writePng(out.c_str(), context);
+        KT_CG_Context context(KtDialogSample::kGroupWidth, KtDialogSample::kHeight);
+        const bool drawn = KtDialogSample::drawGroup(context) && writePng(out.c_str(), context);
         if (drawn)
             std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return drawn ? 0 : 1;

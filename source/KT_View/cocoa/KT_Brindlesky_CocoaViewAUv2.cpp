@@ -579,6 +579,11 @@ void KT_Brindlesky_CocoaViewAUv2::mouseDown(platform::HostView& view, const plat
 {
     if (!mViewMan || mCurrentMouseButton == 2)
         return;
+    if (mViewMan->getDialogBox()) {
+        // A dialog is up: its box takes the click and nothing under it hears it.
+        mViewMan->handleModalMouseDown(static_cast<float>(event.location.x), static_cast<float>(event.location.y));
+        return;
+    }
     // The view takes the key focus from an in-place field, which ends its editing.
     mViewMan->endNativeFieldEditing();
     mCurrentMouseButton = 1;

@@ -60,6 +60,9 @@ void KT_Cocoa_ViewMan::forgetHostView(const KT_Brindlesky_CocoaViewAUv2* view)
     // The native controls were shown over the view and the drag session runs over its core.
     closeNativeTextInput();
     releaseDragSession();
+    // A dialog drawn over the view goes with it, unanswered.
+    if (getDialogBox())
+        releaseModalHandler();
     mHostView = nullptr;
     if (mContext->getPort())
         mContext->setCGContextRef(nullptr, mContext->getFlipHeight(), mContext->getDeviceScale());

@@ -200,7 +200,34 @@ public:
     /** The mouse position in GUI units from the host view's global position. [main] */
     virtual vec2 getMouseLocation();
 
+    // Described dialogs (KT_Cocoa_ViewMan_Dialogs.cpp): drawn over the tree, in the host view's units.
+    /** The host view as the view dialogs are drawn over; null without one. [main] */
+    KT_Dialog::DialogView* getDialogView() override;
+    /** The box of the dialog that is up; null when none. */
+    const KT_Dialog::DrawnBox* getDialogBox() const;
+    /** The dialog's answer, then the view redraws (the box changed or went). [main] */
+    bool handleModalKey(int key, int modifiers) override;
+    bool handleModalMouseDown(float x, float y) override;
+
 private:
+    /** The host view as dialogs see it: its frame and the box shown over it. */
+    class DialogSurface : public KT_Dialog::DialogView {
+    public:
+        explicit DialogSurface(KT_Cocoa_ViewMan& owner)
+            : mOwner(owner)
+        {
+        }
+        KT_Rect frame() const override;
+        void addDialogBox(KT_Dialog::DrawnBox& box) override;
+        void removeDialogBox(KT_Dialog::DrawnBox& box) override;
+        KT_Dialog::DrawnBox* shown = nullptr;
+
+    private:
+        KT_Cocoa_ViewMan& mOwner;
+    };
+    /** Draws the box of the dialog that is up over what the port holds. [main] */
+    void drawDialogOver();
+    void redrawDialog();
     void refreshPresetList();
     void cutAndInvalidate(const KT_Rect& rect);
     bool inPlaceTextInputActive() const;
@@ -225,4 +252,5 @@ private:
     bool mMultiLine = false;
     bool mNativeShown = false;
     std::vector<std::unique_ptr<platform::TextEditing>> mRetired;
+    std::unique_ptr<DialogSurface> mDialogSurface;
 };

@@ -99,6 +99,7 @@ void KT_Cocoa_ViewMan::paintRegion(const KT_Rect* deviceRegion)
             if (KT_ViewControl* root = getRootControl(); root && !covered)
                 root->paintTree(context, clip, true, true, true);
             drawOnTopControls(context, clip, clip, false);
+            drawDialogOver();
         }
     }
     if (mFirstDrawPending) {

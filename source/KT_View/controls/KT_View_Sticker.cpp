@@ -489,7 +489,7 @@ void KT_View_Sticker::doubleClick(vec2, int modifiers)
     values["NameSize"] = std::to_string(size);
     // The dialog may answer after the sticker went (a reloaded skin): the reference then reads as none.
     KT_ControlRef<KT_View_Sticker> self(this);
-    KT_Dialog::showDialog(mView, size > kShortText ? "KT_View_Sticker.editLong" : "KT_View_Sticker.edit",
+    mView->showDialog(size > kShortText ? "KT_View_Sticker.editLong" : "KT_View_Sticker.edit",
         [self, useLong, size](const std::string& button, const KT_Dialog::Values& results) {
             KT_View_Sticker* sticker = self.get();
             const auto typed = results.find("NameText");

@@ -412,6 +412,36 @@ bool CocoaDelegate::handleKeyEvent(unsigned key, unsigned modifiers)
     return false;
 }
 
+bool CocoaDelegate::handleMouseDown(float x, float y)
+{
+    DrawnBox* root = box();
+    if (!mHostView || !root || !mShown)
+        return false;
+    // Widget frames are in the box's content units: shifted in from the box's corner by the bounds origin.
+    const float cx = x - (root->frame.x - root->boundsOriginX);
+    const float cy = y - (root->frame.y - root->boundsOriginY);
+    for (const auto& control : root->subviews) {
+        const KT_Rect& f = control->frame;
+        if (cx < f.x || cy < f.y || cx >= f.x + f.w || cy >= f.y + f.h)
+            continue;
+        switch (control->kind) {
+        case DrawnControl::Kind::PushButton:
+            activate(*control); // may destroy this delegate
+            return true;
+        case DrawnControl::Kind::CheckBox:
+            control->state = control->state ? 0 : 1;
+            return true;
+        case DrawnControl::Kind::TextField:
+        case DrawnControl::Kind::TextView:
+            makeFirstResponder(*root, control.get());
+            return true;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 // What the focused field or text view does with a key itself: typing, deleting, moving the focus, and Return
 // sending its action (a text view inserts a line break on Shift-Return).
 void CocoaDelegate::editText(DrawnBox& root, DrawnControl& responder, unsigned key, unsigned modifiers)

@@ -109,6 +109,9 @@ public:
     void showDialog() override;
     const Metrics& getMetrics() const override { return mMetrics; }
     bool handleKeyEvent(unsigned key, unsigned modifiers) override;
+    /** A push button under the point sends its action, a check box toggles, a field or text view takes the
+        focus; every click is taken while the box is shown (the editor under it is blocked). [main] */
+    bool handleMouseDown(float x, float y) override;
 
     /** Ends the dialog with the sender's action (a control's action, Return or Space); nothing for a sender
         without a record or without an action to report. May destroy this delegate. [main] */

@@ -68,6 +68,15 @@ public:
         return false;
     }
 
+    /** A click at a point of the editor view (its own units, origin bottom left) while the dialog is up:
+        whether it was used. The builder may end the dialog here, which destroys it. [main] */
+    virtual bool handleMouseDown(float x, float y)
+    {
+        (void)x;
+        (void)y;
+        return false;
+    }
+
     /** Called at most once, when the dialog closes; may be empty. */
     ResultCallback resultCallback;
     /** The editor view hosting the dialog; zeros until the builder sets it. */

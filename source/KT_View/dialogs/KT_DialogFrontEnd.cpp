@@ -1,5 +1,6 @@
 #include "KT_DialogFrontEnd.h"
 
+#include "KT_DialogAlerts.h"
 #include "KT_DialogBuilder.h"
 #include "KT_DialogHost.h"
 #include "KT_DialogLayout.h"
@@ -71,21 +72,21 @@ void addControls(const Control& c, Delegate& delegate)
         addControls(child, delegate);
 }
 
-void showDialog(Host* viewMan, const nlohmann::json& document, std::string_view name, ResultCallback callback,
+bool showDialog(Host* viewMan, const nlohmann::json& document, std::string_view name, ResultCallback callback,
     const Values& overrides)
 {
     if (!viewMan)
-        return;
+        return false;
     const Translator translator = [viewMan](const std::string& key) { return viewMan->translate(key.c_str()); };
     Description description = parseDescription(document, name, overrides, translator);
     // A dialog nobody could end would hold the editor modal until it is replaced.
     if (description.type != Type::Dialog || !hasEndingControl(description.root)) {
         logLine(fmt::format("ERROR(showDialog): dialog '{}' has no control that ends it and is not shown.", name));
-        return;
+        return false;
     }
     if (!viewMan->getDialogView()) {
         logLine(fmt::format("ERROR(showDialog): no editor view to show dialog '{}'.", name));
-        return;
+        return false;
     }
     Delegate* delegate = viewMan->setModalHandler(Impl::makeDelegate(viewMan, std::move(callback)));
     try {
@@ -93,9 +94,11 @@ void showDialog(Host* viewMan, const nlohmann::json& document, std::string_view 
         delegate->beginDialog(description.frame, description.title);
         addControls(description.root, *delegate);
         delegate->showDialog();
+        return true;
     } catch (const std::exception& e) {
         logLine(fmt::format("Error: while displaying dialog '{}' '{}'", name, e.what()));
         viewMan->releaseModalHandler();
+        return false;
     }
 }
 
@@ -111,9 +114,12 @@ std::optional<int> showMessageBox(Host* viewMan, const KT_Locale::MarkedText& ti
 {
     const auto buttons = buttonsOfMask(mask);
     Alert alert { resolve(viewMan, title), resolve(viewMan, text), {}, style, buttons.size() == 1 ? 1 : mask };
-    for (const auto& button : buttons)
+    std::vector<std::string> actions;
+    for (const auto& button : buttons) {
         alert.buttons.push_back(viewMan ? viewMan->translate(button.first.c_str()) : button.first);
-    return buttons[static_cast<size_t>(runAlert(alert))].second;
+        actions.push_back(button.first);
+    }
+    return buttons[static_cast<size_t>(runDrawnAlert(viewMan, alert, actions))].second;
 }
 
 std::string showMessageBoxWithButtons(Host* viewMan, const KT_Locale::MarkedText& title,
@@ -122,29 +128,30 @@ std::string showMessageBoxWithButtons(Host* viewMan, const KT_Locale::MarkedText
     Alert alert { resolve(viewMan, title), resolve(viewMan, text), {}, style, 0 };
     for (const std::string& label : labels)
         alert.buttons.push_back(viewMan ? viewMan->translate(label.c_str()) : label);
-    const int pressed = runAlert(alert);
+    const int pressed = runDrawnAlert(viewMan, alert, labels);
     return pressed < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(pressed)] : std::string();
 }
 
-void showDialog(Host* viewMan, const char* name, ResultCallback callback, const Values& overrides)
+bool showDialog(Host* viewMan, const char* name, ResultCallback callback, const Values& overrides)
 {
     if (!viewMan || !name)
-        return;
+        return false;
     std::unique_ptr<KT_FileArchive::Reader> reader = viewMan->getDialogReader();
     if (!reader)
-        return;
+        return false;
     try {
         const boost::filesystem::path path = boost::filesystem::path("dialogs") / (std::string(name) + ".json");
         const auto file = reader->getFile(path);
         if (!file) {
             logLine(fmt::format("ERROR(showDialog): Can't find '{}' in dialogs '{}'.", path.string(), reader->getPath().string()));
-            return;
+            return false;
         }
         const char* begin = file->data();
         const nlohmann::json document = nlohmann::json::parse(begin, begin + file->size(), nullptr, true, false);
-        showDialog(viewMan, document, name, std::move(callback), overrides);
+        return showDialog(viewMan, document, name, std::move(callback), overrides);
     } catch (const std::exception& e) {
         logLine(fmt::format("ERROR(dialog): Could not parse dialogs named '{}'. Error: {}", name, e.what()));
+        return false;
     }
 }
 

@@ -23,13 +23,13 @@ class Host;
 /** Shows the dialog named in the locale archive ("dialogs/<name>.json"), built over the host's editor view
     (the view manager's own entry of the same name hands dialogs to a presenter). A missing archive returns silently;
     a missing or unreadable file, or a description that cannot be shown, is logged and the callback never
-    runs. [main] */
-void showDialog(Host* viewMan, const char* name, ResultCallback callback, const Values& overrides);
+    runs. Whether the dialog is up (the host holds its builder). [main] */
+bool showDialog(Host* viewMan, const char* name, ResultCallback callback, const Values& overrides);
 
 /** Shows the described dialog; name is used only in log lines. Not shown (logged, no modal handler, no
     callback) when the description did not read, has no control that can end it, or no editor view is
-    open. [main] */
-void showDialog(Host* viewMan, const nlohmann::json& document, std::string_view name, ResultCallback callback,
+    open. Whether the dialog is up. [main] */
+bool showDialog(Host* viewMan, const nlohmann::json& document, std::string_view name, ResultCallback callback,
     const Values& overrides);
 
 /** Shows a message box with the mask's buttons (1, 3, 12 or 14; any other shows 1), texts and labels

@@ -13,28 +13,28 @@ KT_Headless_ViewMan::KT_Headless_ViewMan(KT_View_Interface* viewInterface)
 {
     // No initialisation runs here, but tools and tests create controls by type name.
     KT_BuiltinControls::ensureRegistered(mRegistrar);
-    KT_Dialog::setPresenter(this, this);
 }
 
 KT_Headless_ViewMan::~KT_Headless_ViewMan()
 {
     // The tree goes while this view's own overrides still answer the controls.
     beforeDelete();
-    KT_Dialog::setPresenter(this, nullptr);
 }
 
-void KT_Headless_ViewMan::presentDialog(const std::string& name, const KT_Dialog::Callback& callback,
-    const KT_Dialog::Values& arguments)
+bool KT_Headless_ViewMan::showDialog(const char* name, KT_Dialog::Callback callback, const KT_Dialog::Values& arguments)
 {
+    if (!scriptsDialogs)
+        return KT_ViewMan::showDialog(name, std::move(callback), arguments);
     ++dialogCount;
-    lastDialogName = name;
+    lastDialogName = name ? name : "";
     lastDialogArguments = arguments;
     lastDialogCallback = callback;
     if (!mDialogChooser)
-        return;
-    const auto [button, results] = mDialogChooser(name, arguments);
+        return true;
+    const auto [button, results] = mDialogChooser(lastDialogName, arguments);
     if (callback)
         callback(button, results);
+    return true;
 }
 
 int KT_Headless_ViewMan::popUpMenu(int, int)
@@ -84,7 +84,7 @@ void KT_Headless_ViewMan::openTextInputPanel(KT_ViewControl* control, int size, 
         return; // open until abortTextInput
     // Without a text chooser the text dialog stands in for the panel; its chooser answers at once.
     const std::string current = buffer && size > 0 ? std::string(buffer, strnlen(buffer, size_t(size))) : std::string();
-    KT_Dialog::showDialog(this, "KT_View.TextInput",
+    showDialog("KT_View.TextInput",
         [this](const std::string& button, const KT_Dialog::Values& results) {
             const auto typed = results.find("NameText");
             const bool taken = button == "OK" && typed != results.end();

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-class KT_Headless_ViewMan : public KT_ViewMan, public KT_Dialog::Presenter {
+class KT_Headless_ViewMan : public KT_ViewMan {
 public:
     /** Over the view interface (not owned); the registry holds the built-in control types. [main] */
     explicit KT_Headless_ViewMan(KT_View_Interface* viewInterface);
@@ -50,9 +50,11 @@ public:
         const KT_Dialog::Values& arguments)>;
     /** Answers every dialog shown from now on (empty: dialogs stay open, unanswered). [main] */
     void setDialogChooser(DialogChooser chooser) { mDialogChooser = std::move(chooser); }
-    /** Records the dialog and answers it through the chooser. [main] */
-    void presentDialog(const std::string& name, const KT_Dialog::Callback& callback,
-        const KT_Dialog::Values& arguments) override;
+    /** With scriptsDialogs, records the dialog and answers it through the chooser in place of drawing it;
+        true (it counts as up until answered). Without, the view manager's own path (which finds no editor
+        view here). [main] */
+    bool showDialog(const char* name, KT_Dialog::Callback callback, const KT_Dialog::Values& arguments) override;
+    bool scriptsDialogs = true;
     std::string lastDialogName;
     KT_Dialog::Values lastDialogArguments;
     /** The answer the last dialog waits for (kept also when the chooser answered it). */

@@ -12,35 +12,6 @@ namespace KT_Dialog {
 
 namespace {
 
-std::map<const void*, Presenter*>& presenters()
-{
-    static std::map<const void*, Presenter*> map;
-    return map;
-}
-
-} // namespace
-
-void setPresenter(const void* viewMan, Presenter* presenter)
-{
-    if (presenter)
-        presenters()[viewMan] = presenter;
-    else
-        presenters().erase(viewMan);
-}
-
-bool showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments)
-{
-    const auto at = presenters().find(viewMan);
-    if (at == presenters().end()) {
-        debugPrint("KT_Dialog::showDialog: nothing shows dialog %s", name ? name : "");
-        return false;
-    }
-    at->second->presentDialog(name ? name : "", callback, arguments);
-    return true;
-}
-
-namespace {
-
 AlertAnswerer& alertAnswerer()
 {
     static AlertAnswerer instance;
@@ -98,30 +69,44 @@ std::vector<std::pair<std::string, int>> buttonsOfMask(int mask)
     }
 }
 
-int runAlert(const Alert& alert)
+int runAlert(const Alert& alert) { return runAlert(alert, nullptr); }
+
+int runAlert(const Alert& alert, const std::function<int()>& pressed)
 {
     debugPrint("message box \"%s\": %s", alert.title.c_str(), alert.text.c_str());
     const int count = static_cast<int>(alert.buttons.size());
     const auto valid = [count](int index) { return index >= 0 && index < count ? index : 0; };
-    if (!alertAnswerer()) {
+    if (!alertAnswerer() && !pressed) {
         debugPrint("message box \"%s\": no editor to show it; answered with its first button", alert.title.c_str());
         return 0;
     }
     // A copy: the answerer may replace itself while the box is up.
     const AlertAnswerer answer = alertAnswerer();
-    int pressed = answer(alert);
-    if (pressed >= 0)
-        return valid(pressed);
+    int index = answer ? answer(alert) : -1;
+    if (index >= 0)
+        return valid(index);
     struct Open {
         Open() { ++openBoxes; }
         ~Open() { --openBoxes; }
     } open;
     platform::RunLoop& loop = platform::RunLoop::current();
-    while (pressed < 0) {
+    for (;;) {
         loop.runFor(kNestedSlice, platform::RunLoopMode::EventTracking);
-        pressed = answer(alert);
+        if (pressed && (index = pressed()) >= 0)
+            return valid(index);
+        if (answer && (index = answer(alert)) >= 0)
+            return valid(index);
     }
-    return valid(pressed);
+}
+
+bool hasAlertAnswerer() { return static_cast<bool>(alertAnswerer()); }
+bool hasOpenPanelAnswerer() { return static_cast<bool>(panelAnswerer()); }
+
+std::optional<std::filesystem::path> answerOpenPanel(const OpenPanel& panel)
+{
+    // A copy: the answerer may replace itself.
+    const OpenPanelAnswerer answer = panelAnswerer();
+    return answer ? answer(panel) : std::nullopt;
 }
 
 int showMessageBox(const std::string& title, const std::string& text, int buttons, int style)

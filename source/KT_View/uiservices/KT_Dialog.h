@@ -1,11 +1,9 @@
 #pragma once
-// Dialogs the editor shows by name. A dialog gets a map of argument texts keyed
-// by element and property name ("NameText") and, when it closes, answers with
-// the pressed button's name and a map of results keyed the same way. Whoever
-// shows a view manager's dialogs registers as its presenter (the window, or a
-// scripted one in the headless editor); without a presenter a dialog is logged
-// and never answers. The described dialog layouts come with the dialog layer.
-// Main thread only.
+// Dialogs the editor shows by name (KT_ViewMan::showDialog). A dialog gets a
+// map of argument texts keyed by element and property name ("NameText") and,
+// when it closes, answers with the pressed button's name and a map of results
+// keyed the same way. The described dialogs come with the dialog layer; here
+// are the types and the message box. Main thread only.
 
 #include <functional>
 #include <map>
@@ -16,19 +14,6 @@ namespace KT_Dialog {
 using Values = std::map<std::string, std::string>;
 /** (pressed button, results). */
 using Callback = std::function<void(const std::string& button, const Values& results)>;
-
-class Presenter {
-public:
-    virtual ~Presenter() = default;
-    /** Shows the dialog; the callback runs once when it closes (not at all when it is abandoned). */
-    virtual void presentDialog(const std::string& name, const Callback& callback, const Values& arguments) = 0;
-};
-
-/** Makes presenter show the dialogs of that view manager (null: none any more). [main] */
-void setPresenter(const void* viewMan, Presenter* presenter);
-/** Shows the named dialog for the view manager through its presenter; logged when it has none. Whether a
-    presenter took it. [main] */
-bool showDialog(const void* viewMan, const char* name, Callback callback, const Values& arguments);
 
 /** Button masks and styles of message boxes. */
 constexpr int kButtonOk = 1;

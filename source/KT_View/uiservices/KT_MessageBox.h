@@ -45,6 +45,11 @@ void setAlertAnswerer(AlertAnswerer answerer);
     loop in the event-tracking mode: default-mode timers (the editor's view timer) wait, common-mode timers
     (the engine's) go on. [main] */
 int runAlert(const Alert& alert);
+/** runAlert for a box its caller draws: after each slice pressed gives the index the user pressed on it (-1
+    while open) before the answerer is asked; without an answerer the loop runs until pressed. [main] */
+int runAlert(const Alert& alert, const std::function<int()>& pressed);
+/** Whether an answerer stands in for the user. [main] */
+bool hasAlertAnswerer();
 
 /** The labels and result bits of a mask; an unknown mask shows mask 1. [any] */
 std::vector<std::pair<std::string, int>> buttonsOfMask(int mask);
@@ -67,6 +72,9 @@ struct OpenPanel {
 using OpenPanelAnswerer = std::function<std::optional<std::filesystem::path>(const OpenPanel& panel)>;
 /** Sets the answerer; an empty one restores the default. [main] */
 void setOpenPanelAnswerer(OpenPanelAnswerer answerer);
+bool hasOpenPanelAnswerer();
+/** Asks the panel answerer (none without one). [main] */
+std::optional<std::filesystem::path> answerOpenPanel(const OpenPanel& panel);
 /** The folder's entries as the panel lists them. [main] */
 std::vector<std::filesystem::path> listOpenPanelEntries(const std::filesystem::path& folder,
     const std::optional<FileFilter>& filter);

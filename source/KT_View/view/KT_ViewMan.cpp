@@ -488,7 +488,7 @@ void KT_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, char* 
     const std::string current = buffer && size > 0 ? std::string(buffer, strnlen(buffer, size_t(size))) : std::string();
     const KT_Dialog::Values arguments { { "NameText", current }, { "NameSize", std::to_string(size) } };
     std::weak_ptr<TextInputSession> weak = session;
-    const bool shown = KT_Dialog::showDialog(this, "KT_View.TextInput",
+    const bool shown = showDialog("KT_View.TextInput",
         [this, weak](const std::string& button, const KT_Dialog::Values& results) {
             const std::shared_ptr<TextInputSession> open = weak.lock();
             if (!open)

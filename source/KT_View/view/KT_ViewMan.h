@@ -8,6 +8,8 @@
 // frees the records and the registry. The window, the painting and the GUI tick
 // come from platform subclasses. Main thread only.
 
+#include "KT_Dialog.h"
+#include "KT_DialogHost.h"
 #include "KT_DisplayRecord.h"
 #include "KT_Exec.h"
 #include "KT_IViewServices.h"
@@ -127,7 +129,7 @@ struct KT_ScriptRecord {
     bool hasEditorSetup = false;
 };
 
-class KT_ViewMan : public KT_Object, public KT_IViewServices, public KT_View_IPreferenceListener {
+class KT_ViewMan : public KT_Object, public KT_IViewServices, public KT_View_IPreferenceListener, public KT_Dialog::Host {
 public:
     static constexpr int kMessageTouchSelect = 79;
     static constexpr int kMaxUndoGroups = 30;
@@ -724,8 +726,16 @@ public:
     /** Whether the UI editor's selection holds more than one control. [main] */
     bool hasMultipleEditSelection() const;
 
-    /** The text in the current locale; the text itself here. [main] */
-    virtual std::string translate(const char* text) { return text ? text : ""; }
+    /** The text in the editor's locale; the text itself before the locale is made (initialize). [main] */
+    std::string translate(const char* text) override;
+    /** The editor's locale; null before initialize. */
+    KT_Locale* getLocale() const { return mLocale.get(); }
+    /** The selected locale's archive (its "dialogs" folder); null without a locale or archive. [main] */
+    std::unique_ptr<KT_FileArchive::Reader> getDialogReader() override;
+    /** Shows the named dialog of the locale archive over the editor view; the callback runs once when the
+        user ends it. Whether it is up (not when the archive, the description or an editor view is missing,
+        each logged). [main] */
+    virtual bool showDialog(const char* name, KT_Dialog::Callback callback, const KT_Dialog::Values& arguments);
 
     /** The older name of openTextInputPanel. [main] */
     void requestTextInput(KT_ViewControl* control, int maxLength, char* buffer, void* data, int flags)
@@ -810,6 +820,9 @@ public:
     KT_Dialog::Delegate* getModalHandler() const { return mModalHandler.get(); }
     /** A key while input is blocked: the modal handler's answer; not taken without one. [main] */
     virtual bool handleModalKey(int key, int modifiers);
+    /** A click at a point of the editor view (its own units, origin bottom left) while a dialog is up: the
+        modal handler's answer; not taken without one. [main] */
+    virtual bool handleModalMouseDown(float x, float y);
     /** The host's cancel command: Escape to the modal handler (its answer); false without one. [main] */
     bool cancelOperation();
 

@@ -11,7 +11,10 @@
 #include "KT_Cursor.h"
 #include "KT_Dialog.h"
 #include "KT_DialogDelegate.h"
+#include "KT_DialogFrontEnd.h"
+#include "KT_FileArchive.h"
 #include "KT_Graphic.h"
+#include "KT_Locale.h"
 #include "KT_Log.h"
 #include "KT_ObjectHost.h"
 #include "KT_PathSimplify.h"
@@ -359,6 +362,28 @@ bool KT_ViewMan::handleModalKey(int key, int modifiers)
         return true;
     }
     return false;
+}
+
+bool KT_ViewMan::handleModalMouseDown(float x, float y)
+{
+    return mModalHandler && mModalHandler->handleMouseDown(x, y);
+}
+
+std::string KT_ViewMan::translate(const char* text)
+{
+    if (!text)
+        return {};
+    return mLocale ? mLocale->translate(text) : std::string(text);
+}
+
+std::unique_ptr<KT_FileArchive::Reader> KT_ViewMan::getDialogReader()
+{
+    return mLocale ? mLocale->getReader() : nullptr;
+}
+
+bool KT_ViewMan::showDialog(const char* name, KT_Dialog::Callback callback, const KT_Dialog::Values& arguments)
+{
+    return KT_Dialog::showDialog(static_cast<KT_Dialog::Host*>(this), name, std::move(callback), arguments);
 }
 
 bool KT_ViewMan::cancelOperation()

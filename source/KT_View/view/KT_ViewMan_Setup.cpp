@@ -13,6 +13,7 @@
 #include "KT_Dialog.h"
 #include "KT_FileView.h"
 #include "KT_Graphic.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_Locale.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
@@ -669,8 +670,7 @@ double KT_ViewMan::secondsSinceStart() const
 }
 
 // What the locale reads of this editor: the product's Locale folder (all users), the Desktop, the mouse-down
-// count and the dialog entry for its build report. The missing-locale message is not queued from here while the
-// locale archive is not yet installed with the product.
+// count, the dialog entry for its build report and the job list its missing-locale message waits in.
 static KT_Locale::Services localeServices(KT_ViewMan& view)
 {
     KT_Locale::Services services;
@@ -681,9 +681,13 @@ static KT_Locale::Services localeServices(KT_ViewMan& view)
     services.desktopFolder = [] { return SFindProductDirectory(11, 0, nullptr, kFolderMustExist); };
     services.mouseDownCount = [viewMan] { return static_cast<int64_t>(viewMan->getMouseDownCount()); };
     services.showDialog = [viewMan](const std::string& name, const std::map<std::string, std::string>& overrides) {
-        KT_Dialog::showDialog(viewMan, name.c_str(), {}, overrides);
+        viewMan->showDialog(name.c_str(), {}, overrides);
     };
     services.languageCode = [] { return KT_MacUtils::getLanguageCode(); };
+    services.jobs = &view.getJobs();
+    services.showMessage = [](KT_ViewMan* shown, const std::string& title, const std::string& text) {
+        KT_Dialog::showMessageBox(shown, { title, 0 }, { text, 0 }, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
+    };
     return services;
 }
 

@@ -285,7 +285,7 @@ void KT_View_Label::doubleClick(vec2, int)
     }
     const KT_Dialog::Values arguments { { "TitleText", title }, { "NameText", target },
         { "NameSize", std::to_string(size) } };
-    KT_Dialog::showDialog(mView, size <= kShortTextLimit ? "KT_View_Label.edit" : "KT_View_Label.editLong",
+    mView->showDialog(size <= kShortTextLimit ? "KT_View_Label.edit" : "KT_View_Label.editLong",
         [this, target, size](const std::string& button, const KT_Dialog::Values& results) {
             const auto typed = results.find("NameText");
             if (button != "Edit" || typed == results.end())

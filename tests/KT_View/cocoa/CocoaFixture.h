@@ -55,7 +55,7 @@ public:
     int handleKeyEvent(int key, int modifiers) override
     {
         calls.push_back({ "key", {}, modifiers, static_cast<float>(key) });
-        return 1;
+        return routeKeys ? KT_Cocoa_ViewMan::handleKeyEvent(key, modifiers) : 1;
     }
     void paintRegion(const KT_Rect* region) override
     {
@@ -83,6 +83,8 @@ public:
     bool acceptDown = true;
     bool paintForReal = false;
     bool forwardInvalidations = true;
+    /** Keys also go on to the view manager's own handling (a dialog that is up hears them). */
+    bool routeKeys = false;
 };
 
 class CocoaFixture : public ::testing::Test {

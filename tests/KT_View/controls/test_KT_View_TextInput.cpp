@@ -247,11 +247,11 @@ TEST_F(TextInputs, WithoutAWindowTheTextInputDialogAnswersTheEntry)
     }
 
     // Nothing to show the dialog: the entry ends at once instead of waiting for ever.
-    KT_Dialog::setPresenter(viewMan.get(), nullptr);
+    viewMan->scriptsDialogs = false;
     const size_t told = owner.ended.size();
     f->mouseDown({ 5, 5 }, 0);
     EXPECT_FALSE(f->isEditing());
     ASSERT_EQ(owner.ended.size(), told + 1);
     EXPECT_TRUE(owner.ended.back().cancelled);
-    KT_Dialog::setPresenter(viewMan.get(), viewMan.get());
+    viewMan->scriptsDialogs = true;
 }

@@ -1,10 +1,12 @@
 #include "DialogTestHost.h"
+#include "KT_DialogAlerts.h"
 #include "KT_DialogFrontEnd.h"
 #include "KT_DialogLayout.h"
 #include "KT_DialogRecordingDelegate.h"
 #include "KT_FileArchive.h"
 
 #include "LogCapture.h"
+#include "PlatformRunLoop.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -207,6 +209,7 @@ TEST_F(DialogFrontEnd, MessageBoxTextsAreTranslatedOnlyWhereMarked)
     EXPECT_EQ(seen.title, "title") << "the plain form translates nothing";
     EXPECT_EQ(seen.buttons, (std::vector<std::string> { "OK", "Cancel" }));
     setAlertAnswerer({});
+    host.hasView = false;
     EXPECT_EQ(showMessageBox(&host, { "t", 0 }, { "x", 0 }, 12, 0), 4) << "no editor: the first button";
 }
 
@@ -242,3 +245,117 @@ TEST_F(DialogFrontEnd, OpenPanelListsFoldersAndFilteredFiles)
     EXPECT_EQ(showOpenFileDialog("Choose", filter, sets), std::nullopt) << "no editor";
 }
 
+
+namespace {
+
+// The titles of the shown box's widgets, in the order they were added.
+std::vector<std::string> titlesOf(const DrawnBox* box)
+{
+    std::vector<std::string> titles;
+    if (box)
+        for (const auto& c : box->subviews)
+            titles.push_back(c->title);
+    return titles;
+}
+
+} // namespace
+
+TEST_F(DialogFrontEnd, MessageBoxIsDrawnOverTheEditorAndEndsByItsKeys)
+{
+    struct Case {
+        int mask;
+        unsigned key;
+        int result;
+        std::vector<std::string> titles;
+    };
+    // The first button is the default (Return) at the trailing edge; Escape presses Cancel, else No.
+    const Case cases[] = {
+        { 3, 13, 1, { "title", "line 1", "line 2", "Cancel", "OK" } },
+        { 3, 27, 2, { "title", "line 1", "line 2", "Cancel", "OK" } },
+        { 12, 27, 8, { "title", "line 1", "line 2", "No", "Yes" } },
+        { 14, 27, 2, { "title", "line 1", "line 2", "Cancel", "No", "Yes" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mask << " key " << c.key);
+        std::vector<std::string> shown;
+        int asked = 0;
+        // The answerer leaves the box open and plays the user: the key goes to the drawn box.
+        setAlertAnswerer([&](const Alert&) {
+            if (asked++ == 0) {
+                shown = titlesOf(host.shown);
+                EXPECT_TRUE(host.held);
+            } else if (asked == 2) {
+                host.key(c.key);
+            }
+            return -1;
+        });
+        EXPECT_EQ(showMessageBox(&host, { "title", 1 }, { "line 1\nline 2", 0 }, c.mask, kStyleCritical), c.result);
+        EXPECT_EQ(shown, c.titles);
+        EXPECT_EQ(host.shown, nullptr);
+        EXPECT_FALSE(host.held);
+    }
+
+    // Answered in place of the user: the box comes and goes.
+    std::vector<std::string> shown;
+    setAlertAnswerer([&](const Alert&) {
+        shown = titlesOf(host.shown);
+        return 1;
+    });
+    EXPECT_EQ(showMessageBoxWithButtons(&host, { "Replace?", 0 }, { "", 0 }, { "Keep Both", "Replace" }, 0), "Replace");
+    EXPECT_EQ(shown, (std::vector<std::string> { "Replace?", "", "Replace", "Keep Both" }));
+    EXPECT_EQ(host.shown, nullptr);
+    EXPECT_FALSE(host.held);
+}
+
+TEST_F(DialogFrontEnd, DrawnOpenPanelListsEntriesAndIsAnsweredByTheUserOrTheAnswerer)
+{
+    write(mFolder / "sets" / "a.yzo-soundset", "x");
+    write(mFolder / "sets" / "b.txt", "x");
+    write(mFolder / "sets" / "inner" / "c.yzo-soundset", "x");
+    const FileFilter filter { "Sound sets", { ".yzo-soundset" } };
+    const fs::path sets = mFolder / "sets";
+
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::optional<fs::path>> answers { sets / "inner", sets / "inner" / "c.yzo-soundset" };
+    setOpenPanelAnswerer([&](const OpenPanel&) {
+        shown.push_back(titlesOf(host.shown));
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    EXPECT_EQ(showOpenFileDialog(&host, "Choose", filter, sets), sets / "inner" / "c.yzo-soundset");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (std::vector<std::string> { "Choose", sets.string(), "a.yzo-soundset", "inner/", "Cancel" }));
+    EXPECT_EQ(shown[1], (std::vector<std::string> { "Choose", (sets / "inner").string(), "c.yzo-soundset", "Cancel" }));
+    EXPECT_EQ(host.shown, nullptr);
+    EXPECT_FALSE(host.held);
+
+    // The user: a click on an entry (a timer of the panel's loop plays it), then Escape cancels.
+    setOpenPanelAnswerer({});
+    struct Press {
+        DialogTestHost* host;
+        std::string title;
+        unsigned key;
+    };
+    const auto press = [](platform::RunLoopTimer&, void* context) {
+        auto* p = static_cast<Press*>(context);
+        if (!p->host->shown)
+            return;
+        if (p->key)
+            p->host->key(p->key);
+        else if (DrawnControl* c = p->host->control(p->title))
+            p->host->builder()->activate(*c);
+    };
+    for (const auto& [title, key, expected] : { std::tuple<std::string, unsigned, std::optional<fs::path>> {
+                                                    "a.yzo-soundset", 0u, sets / "a.yzo-soundset" },
+             { "", 27u, std::nullopt } }) {
+        SCOPED_TRACE(title);
+        Press p { &host, title, key };
+        platform::RunLoopTimer timer(platform::RunLoop::now(), 0.005, press, &p);
+        platform::RunLoop& loop = platform::RunLoop::current();
+        ASSERT_TRUE(loop.addTimer(timer, platform::RunLoopMode::Common));
+        EXPECT_EQ(showOpenFileDialog(&host, "Choose", filter, sets), expected);
+        loop.removeTimer(timer, platform::RunLoopMode::Common);
+        EXPECT_FALSE(host.held);
+    }
+}

@@ -19,3 +19,13 @@ TEST(DialogGolden, DrawnDialogOverTheEditor)
     EXPECT_TRUE(matchesGolden(context,
         (std::filesystem::path(data ? data : ".") / "data" / "golden" / "dialog_sample.png").string()));
 }
+
+// The message box and the open panel are drawn by the same builder: the group beside the sample.
+TEST(DialogGolden, MessageBoxAndOpenPanelBesideTheDialog)
+{
+    KT_CG_Context context(KtDialogSample::kGroupWidth, KtDialogSample::kHeight);
+    ASSERT_TRUE(KtDialogSample::drawGroup(context));
+    const char* data = std::getenv("KT_TEST_DATA");
+    EXPECT_TRUE(matchesGolden(context,
+        (std::filesystem::path(data ? data : ".") / "data" / "golden" / "dialogs_group.png").string()));
+}

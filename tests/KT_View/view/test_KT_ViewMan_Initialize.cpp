@@ -3,6 +3,9 @@
 
 #include "SetupFixture.h"
 
+#include "KT_DataFolders.h"
+#include "KT_FileArchive.h"
+#include "KT_MessageBox.h"
 #include "KT_PngGraphic.h"
 #include "KT_Preferences.h"
 
@@ -293,4 +296,42 @@ TEST_F(ViewStart, ThePreferencesPaneIsLoadedOnceAndShown)
     EXPECT_TRUE(view->addPreferencesPane()); // shown again, not read again
     EXPECT_EQ(pane, KT_GuiObject::findByName(view->getRootControl(), "preferencesPane"));
     EXPECT_TRUE(pane->isVisible(true));
+}
+
+TEST_F(ViewStart, TheLocaleTranslatesAndAMissingArchiveIsReportedThroughTheJobs)
+{
+    std::vector<std::string> titles;
+    KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert& alert) {
+        titles.push_back(alert.title);
+        return 0;
+    });
+    const auto errorBoxes = [&] { return std::count(titles.begin(), titles.end(), "Installation Error!"); };
+    KT_Rect rect { 0, 0, 800, 600 };
+
+    // No archive installed: the message waits in the editor's job list, once.
+    auto view = makeView(nullptr);
+    view->initialize(rect);
+    EXPECT_EQ(errorBoxes(), 0) << "not before the jobs run";
+    view->getJobs().runAll(view.get());
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(view->getDialogReader(), nullptr);
+    view.reset();
+
+    // The built archive installed: no message, translations and dialogs come from it.
+    const KT_ProcessDescription d = info();
+    const auto folder = SFindProductDirectory(23, 1, &d, kFolderCreate);
+    ASSERT_TRUE(folder);
+    fs::copy_file(KT_LOCALE_ARCHIVE, fs::path(folder->string()) / "en.yzo-locale");
+    titles.clear();
+    view = makeView(nullptr);
+    view->initialize(rect);
+    view->getJobs().runAll(view.get());
+    EXPECT_EQ(errorBoxes(), 0);
+    EXPECT_NE(view->getDialogReader(), nullptr);
+    LogCapture log;
+    EXPECT_EQ(view->translate("Name of the new bank:"), "Name of the new bank:");
+    EXPECT_EQ(view->translate("Not a key"), "Not a key");
+    EXPECT_NE(log.take().find("ERROR(KT_Locale): String 'Not a key' is not in string table of locale 'en'."),
+        std::string::npos);
+    KT_Dialog::setAlertAnswerer({});
 }

@@ -6,6 +6,8 @@
 #include "KT_Clipboard.h"
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
+#include "KT_DialogBuilder.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ProcessDescription.h"
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -287,4 +291,59 @@ TEST_F(X11Editor, AFileDraggedOutToAnotherProgramIsOfferedAndItsMoveIsToldToTheI
     EXPECT_NE(target.uriList.find("Warm%20Tape.preset\r\n"), std::string::npos) << target.uriList;
     EXPECT_EQ(initiator.movedOut, std::vector<std::vector<std::string>> { { file.string() } });
     EXPECT_EQ(initiator.hows, std::vector<int> { 0 });
+}
+
+TEST_F(X11Editor, DescribedDialogIsDrawnOverTheEditorAndAnsweredByKeysAndClicks)
+{
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
+    ASSERT_TRUE(editor.isEmbedded());
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    const auto win = static_cast<xcb_window_t>(editor.view().platformView().nativeHandle());
+    ASSERT_TRUE(pumpUntil([&] {
+        xcb_aux_sync();
+        return pixelAt(win, 150, 90) == 0x203040u;
+    }));
+    std::string action;
+    KT_Dialog::Values values;
+    ASSERT_TRUE(KT_Dialog::showDialog(&viewMan, nlohmann::json::parse(R"({ "Type": "Dialog", "Width": 150, "Height": 90,
+        "Controls": { "Type": "VStack", "Controls": [
+          { "Type": "TextInput", "Tag": "Name", "Text": "" },
+          { "Type": "HStack", "Controls": [
+            { "Type": "Button", "Text": "No", "Action": "Cancel" },
+            { "Type": "Button", "Text": "Go", "Action": "OK", "Default": true } ] } ] } })"),
+        "Small", [&](const std::string& a, const KT_Dialog::Values& v) {
+            action = a;
+            values = v;
+        }, {}));
+    const KT_Dialog::DrawnBox* box = viewMan.getDialogBox();
+    ASSERT_NE(box, nullptr);
+    // Window points run top down; the box's frame bottom up in the 160 x 100 view.
+    const auto windowPoint = [&](const std::string& title) {
+        for (const auto& c : box->subviews)
+            if (c->title == title)
+                return std::pair<int, int>(int(box->frame.x - box->boundsOriginX + c->frame.x + c->frame.w / 2),
+                    int(100 - (box->frame.y - box->boundsOriginY + c->frame.y + c->frame.h / 2)));
+        ADD_FAILURE() << title;
+        return std::pair<int, int>(0, 0);
+    };
+    const int insideX = int(box->frame.x + 8), insideY = int(100 - (box->frame.y + box->frame.h / 2));
+    // The box's face is a light grey.
+    const auto face = [&] {
+        xcb_aux_sync();
+        const uint32_t p = pixelAt(win, insideX, insideY);
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r == g && g == b && r >= 0xE0 && r < 0xF8;
+    };
+    ASSERT_TRUE(pumpUntil(face)) << "the box's face over the skin";
+
+    typeTo(win, "ab");
+    const auto [x, y] = windowPoint("Go");
+    sendButtonTo(win, true, 1, int16_t(x), int16_t(y), 0, 1000);
+    sendButtonTo(win, false, 1, int16_t(x), int16_t(y), 0, 1050);
+    ASSERT_TRUE(pumpUntil([&] { return !action.empty(); }));
+    EXPECT_EQ(action, "OK");
+    EXPECT_EQ(values, (KT_Dialog::Values { { "NameText", "ab" } }));
+    EXPECT_FALSE(viewMan.isInputBlocked());
+    // The box is gone from the window.
+    EXPECT_TRUE(pumpUntil([&] { return !face(); }));
 }

@@ -1,0 +1,80 @@
+// Described dialogs over the editor window: the box lies on top of the control
+// tree in the host view's own units (origin bottom left, as the drawing port
+// takes them), and the host view routes clicks to it while it is up.
+
+#include "KT_Cocoa_ViewMan.h"
+
+#include "KT_Brindlesky_CocoaViewAUv2.h"
+#include "KT_CG_Context.h"
+#include "KT_DialogBuilder.h"
+#include "KT_DialogDrawing.h"
+#include "KT_DialogHost.h"
+
+KT_Rect KT_Cocoa_ViewMan::DialogSurface::frame() const
+{
+    if (!mOwner.mHostView)
+        return {};
+    const cg::Rect f = mOwner.mHostView->platformView().frame();
+    return { 0, 0, static_cast<float>(f.w), static_cast<float>(f.h) };
+}
+
+void KT_Cocoa_ViewMan::DialogSurface::addDialogBox(KT_Dialog::DrawnBox& box)
+{
+    shown = &box;
+    mOwner.redrawDialog();
+}
+
+void KT_Cocoa_ViewMan::DialogSurface::removeDialogBox(KT_Dialog::DrawnBox& box)
+{
+    if (shown != &box)
+        return;
+    shown = nullptr;
+    mOwner.redrawDialog();
+}
+
+KT_Dialog::DialogView* KT_Cocoa_ViewMan::getDialogView()
+{
+    if (!mHostView)
+        return nullptr;
+    if (!mDialogSurface)
+        mDialogSurface = std::make_unique<DialogSurface>(*this);
+    return mDialogSurface.get();
+}
+
+const KT_Dialog::DrawnBox* KT_Cocoa_ViewMan::getDialogBox() const
+{
+    return mDialogSurface ? mDialogSurface->shown : nullptr;
+}
+
+void KT_Cocoa_ViewMan::redrawDialog()
+{
+    if (mHostView)
+        mHostView->platformView().setNeedsDisplay();
+}
+
+void KT_Cocoa_ViewMan::drawDialogOver()
+{
+    const KT_Dialog::DrawnBox* box = getDialogBox();
+    if (!box || !mContext || !mContext->getPort())
+        return;
+    KT_Dialog::drawDialogBox(*box, *mContext->getPort());
+}
+
+bool KT_Cocoa_ViewMan::handleModalKey(int key, int modifiers)
+{
+    const bool boxUp = getDialogBox() != nullptr;
+    const bool taken = KT_ViewMan::handleModalKey(key, modifiers);
+    // Typing, the focus ring and the box's leaving all show.
+    if (boxUp)
+        redrawDialog();
+    return taken;
+}
+
+bool KT_Cocoa_ViewMan::handleModalMouseDown(float x, float y)
+{
+    const bool boxUp = getDialogBox() != nullptr;
+    const bool taken = KT_ViewMan::handleModalMouseDown(x, y);
+    if (boxUp)
+        redrawDialog();
+    return taken;
+}

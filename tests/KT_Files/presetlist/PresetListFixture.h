@@ -132,6 +132,8 @@ public:
         metaDataCalls.push_back(call);
         return true;
     }
+    /** Whether the recorded rewrites also rewrite the files. */
+    bool rewriteReally = false;
     /** The list's own rewrite, which the recording above replaces. */
     bool rewriteForReal(int64_t presetID) { return ModulePresetList::rewritePresetMetaData(presetID); }
 
@@ -142,7 +144,7 @@ protected:
     bool rewritePresetMetaData(int64_t presetID) override
     {
         rewritten.push_back(presetID);
-        return true;
+        return rewriteReally ? ModulePresetList::rewritePresetMetaData(presetID) : true;
     }
 
 private:

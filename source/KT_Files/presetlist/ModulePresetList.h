@@ -353,6 +353,23 @@ public:
     }
     /** True without a database; else when it is ready and its last scan ended. */
     bool isScanFinished() const;
+    /** The folder of the current preset's database folder (exact match); null when there is none. */
+    PresetFolder* getCurrentPresetFolder() const;
+    /** The folder holding the current preset's row: its database folder, else the nearest folder above it. */
+    PresetFolder* getCurrentRowFolder() const;
+    /** The first row with the path's file name and extension (wherever its folder), and its index; (null, -1). */
+    std::pair<const PresetListItem*, int> findPresetItemByFileName(const std::string& path) const;
+    /** How many of the paths the tree knows: a directory that is a file folder of the tree, or a file the
+        predicate accepts whose directory is one. [main] */
+    int countPresetsInTree(const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& accept) const;
+    bool isPresetInTree(const std::optional<std::string>& path, const std::function<bool(const std::string&)>& accept) const;
+    /** Whether the directory holds, at any depth, a file or folder the predicate accepts. An unreadable part
+        is passed over. */
+    static bool directoryContainsMatchingFile(const std::string& directory,
+                                              const std::function<bool(const std::string&)>& accept);
+    /** Selects the folder of that name below "User" (after a sound set was installed into it); nothing for an
+        empty name or none found. [main] */
+    void selectUserSubfolder(const std::string& name);
 
     // Engine synchronisation -------------------------------------------------------------------------------------
     void presentPresetChanged(const char* name, const char* extension) override;

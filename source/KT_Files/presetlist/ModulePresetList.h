@@ -273,6 +273,11 @@ public:
     /** Copies each row's file to the next free name beside it (or into "User"), with its favourite mark; loads
         the first copy and selects the others. False for no rows. */
     bool duplicatePreset(const std::vector<const PresetListItem*>& rows);
+    /** Loads each row's preset and saves it again in the format the host saves in, beside it; one question
+        ("Replace", "Skip", "Stop") when targets exist. The engine's state, name and folder and the list's
+        current preset are put back afterwards. A preset that does not load is not saved. True when converted
+        (also when some saves failed), false when stopped or refused. [main] */
+    bool convertPresets(const std::vector<const PresetListItem*>& rows);
 
     // Meta-data editing of many presets, which the author and bank folders offer. The plain list only logs the
     // request: the editing operations are made by the list that has them. [main]

@@ -272,13 +272,8 @@ protected:
     void SetUp() override
     {
         PresetListTest::SetUp();
-        recorder.reset();
-        viewMan.reset();
         bridge = new StateBridge(&engine);
-        vi.reset(bridge);
-        viewMan = std::make_unique<KT_Headless_ViewMan>(vi.get());
-        viewMan->addControl(new KT_View_Pane(viewMan.get(), nullptr), nullptr);
-        recorder = std::make_unique<MessageRecorder>(viewMan->getObjectHost());
+        useViewInterface(bridge);
     }
 };
 

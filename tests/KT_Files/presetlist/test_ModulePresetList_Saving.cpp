@@ -45,13 +45,8 @@ protected:
     void SetUp() override
     {
         PresetListTest::SetUp();
-        recorder.reset();
-        viewMan.reset();
         bridge = new SaveBridge(&engine);
-        vi.reset(bridge);
-        viewMan = std::make_unique<KT_Headless_ViewMan>(vi.get());
-        viewMan->addControl(new KT_View_Pane(viewMan.get(), nullptr), nullptr);
-        recorder = std::make_unique<MessageRecorder>(viewMan->getObjectHost());
+        useViewInterface(bridge);
         KT_Dialog::setAnswerer([this](const std::string& title, const std::string& text, int buttons, int) {
             shown.push_back(title + "|" + text);
             return buttons & -buttons;

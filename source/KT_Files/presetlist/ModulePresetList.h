@@ -356,6 +356,8 @@ public:
     {
         countClock = std::move(clock);
     }
+    /** The text translated, then each "{key}" replaced by its value. */
+    std::string fillText(const char* text, const std::vector<std::pair<const char*, std::string>>& values) const;
     /** True without a database; else when it is ready and its last scan ended. */
     bool isScanFinished() const;
     /** The folder of the current preset's database folder (exact match); null when there is none. */
@@ -474,8 +476,6 @@ private:
     bool presetFileExists(const std::string& path);
     bool handStateToEngine(const uint8_t* bytes, size_t size, const std::string& path);
     bool loadWholeFile(const std::string& path, const char* failure);
-    /** The text translated, then each "{key}" replaced by its value. */
-    std::string fillText(const char* text, const std::vector<std::pair<const char*, std::string>>& values) const;
     /** A message box with the OK button in the critical style. */
     void showFailure(const std::string& title, const std::string& text) const;
     static const char* permissionText();

@@ -7,6 +7,7 @@
 #include "KT_DataFolders.h"
 #include "KT_ArchiveJobs.h"
 #include "KT_Dialog.h"
+#include "KT_DragDrop.h"
 #include "KT_FileNames.h"
 #include "KT_Log.h"
 #include "KT_PresetModuleNames.h"
@@ -19,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +270,64 @@ std::vector<std::string> collectPromisedFolderPresetPaths(const KT_Clipboard::It
     addRows(*folder);
     for (const auto& child : folder->getChildren())
         addRows(*child);
+    return paths;
+}
+
+std::vector<std::string> collectDroppedPresetPaths(KT_DragDrop::Session& session, const ModulePresetList& list,
+                                                   bool anyFile)
+{
+    const auto accept = [anyFile](const std::string& path) {
+        const fs::path file(path);
+        const std::string name = file.filename().string();
+        return name.rfind("._", 0) != 0 && (anyFile || file.extension() == ".z2i");
+    };
+    std::vector<int> accepted;
+    try {
+        if (anyFile) {
+            accepted = list.getAcceptedClipboardTypes();
+        } else {
+            const int type = list.getClipboardType();
+            accepted = { type == KT_Clipboard::kPatch ? int(KT_Clipboard::kZ2IPreset) : type };
+        }
+    } catch (const std::exception& e) {
+        debugPrint("%s", fmt::format("ERROR: no drop for this list: {}", e.what()).c_str());
+        return {};
+    }
+    accepted.push_back(KT_Clipboard::kFolder);
+
+    std::vector<std::string> paths;
+    for (const KT_Clipboard::Item& item : session.getClipboard().getItems()) {
+        for (const KT_Clipboard::Item::Entry& entry : item.getEntries()) {
+            if (entry.kind != KT_Clipboard::kFileKind
+                || std::find(accepted.begin(), accepted.end(), int(entry.type)) == accepted.end())
+                continue;
+            if (entry.type == KT_Clipboard::kFolder && entry.promised) {
+                const std::vector<std::string> promised = collectPromisedFolderPresetPaths(item, list);
+                paths.insert(paths.end(), promised.begin(), promised.end());
+                continue;
+            }
+            const KT_Clipboard::Path* path = boost::get<KT_Clipboard::Path>(&entry.value);
+            if (entry.promised || !path)
+                continue;
+            if (entry.type == KT_Clipboard::kFolder) {
+                if (!list.isPresetInTree(path->string(), accept))
+                    continue;
+                std::vector<std::string> below;
+                std::error_code error;
+                fs::recursive_directory_iterator it(path->string(), fs::directory_options::skip_permission_denied, error);
+                for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+                    std::error_code typeError;
+                    if (it->is_regular_file(typeError) && accept(it->path().string()))
+                        below.push_back(it->path().string());
+                }
+                std::sort(below.begin(), below.end());
+                paths.insert(paths.end(), below.begin(), below.end());
+                continue;
+            }
+            if (item.checkCompatibility(list) == 0 && list.isPresetInTree(path->string(), accept))
+                paths.push_back(path->string());
+        }
+    }
     return paths;
 }
 

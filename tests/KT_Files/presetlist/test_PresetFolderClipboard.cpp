@@ -2,6 +2,7 @@
 
 #include "KT_ArchiveJobs.h"
 #include "KT_Clipboard.h"
+#include "KT_DragDrop.h"
 #include "KT_Dialog.h"
 #include "KT_FileArchive.h"
 #include "PresetFolderClipboard.h"
@@ -383,6 +384,55 @@ TEST_F(FolderPromise, AFolderHoldingTheExportedPresetsIsNeverReplacedAndNoNameLe
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(fs::path(made).parent_path(), out);
     EXPECT_FALSE(fs::exists(fs::path(home.path()) / "escaped"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FolderClipboard, ADropCarriesThePresetFilesTheTreeKnows)
+{
+    write(presets / "Local/Bass/A.z2i", "x");
+    write(presets / "Local/Bass/._A.z2i", "x");
+    write(presets / "Local/Bass/A.fxp", "x");
+    write(presets / "Local/Keys/C.z2i", "x");
+    write(presets / "Local/Keys/Deep/D.z2i", "x");
+    write(presets / "Local/Keys/notes.txt", "x");
+    const fs::path outside = fs::path(home.path()) / "Elsewhere";
+    write(outside / "B.z2i", "x");
+    list = makeFileList();
+    write(presets / "User/F.z2i", "x");
+    PresetFolder* fav = virtualFolder("Fav", { { 1, "F", ".z2i", (presets / "User").string(), "/User" } });
+
+    KT_DragDrop::Session session;
+    const auto add = [&](const fs::path& path, KT_Clipboard::Type type) {
+        KT_Clipboard::Item item;
+        item.addFile(path.string(), type);
+        item.addModuleInfo(*list);
+        session.getClipboard().addItem(std::move(item));
+    };
+    add(presets / "Local/Bass/A.z2i", KT_Clipboard::kZ2IPreset);
+    add(presets / "Local/Bass/._A.z2i", KT_Clipboard::kZ2IPreset);
+    add(outside / "B.z2i", KT_Clipboard::kZ2IPreset);
+    add(presets / "Local/Bass/A.fxp", KT_Clipboard::kVST2Preset);
+    add(presets / "Local/Keys", KT_Clipboard::kFolder);
+    add(outside, KT_Clipboard::kFolder);
+    fav->addClipboardItem(session.getClipboard(), &promiser, 0);
+
+    const std::string a = (presets / "Local/Bass/A.z2i").string();
+    const std::string c = (presets / "Local/Keys/C.z2i").string();
+    const std::string d = (presets / "Local/Keys/Deep/D.z2i").string();
+    const std::string f = (presets / "User/F.z2i").string();
+    EXPECT_EQ(PresetFolderClipboard::collectDroppedPresetPaths(session, *list, false),
+              (std::vector<std::string> { a, c, d, f }));
+    // Any file of an accepted type, as for favourite marks: the ".fxp" too, and the folder's other files.
+    EXPECT_EQ(PresetFolderClipboard::collectDroppedPresetPaths(session, *list, true),
+              (std::vector<std::string> { a, (presets / "Local/Bass/A.fxp").string(), c, d,
+                                          (presets / "Local/Keys/notes.txt").string(), f }));
+
+    // A list of a type with no clipboard type carries nothing.
+    TestList tuning(viewMan.get(), "Tunings", "tun", 7);
+    EXPECT_TRUE(PresetFolderClipboard::collectDroppedPresetPaths(session, tuning, false).empty());
 }
 
 } // namespace

@@ -273,6 +273,11 @@ public:
     /** Copies each row's file to the next free name beside it (or into "User"), with its favourite mark; loads
         the first copy and selects the others. False for no rows. */
     bool duplicatePreset(const std::vector<const PresetListItem*>& rows);
+    /** Loads each row's preset and saves it again in the format the host saves in, beside it; one question
+        ("Replace", "Skip", "Stop") when targets exist. The engine's state, name and folder and the list's
+        current preset are put back afterwards. A preset that does not load is not saved. True when converted
+        (also when some saves failed), false when stopped or refused. [main] */
+    bool convertPresets(const std::vector<const PresetListItem*>& rows);
 
     // Meta-data editing of many presets, which the author and bank folders offer. The plain list only logs the
     // request: the editing operations are made by the list that has them. [main]
@@ -351,8 +356,27 @@ public:
     {
         countClock = std::move(clock);
     }
+    /** The text translated, then each "{key}" replaced by its value. */
+    std::string fillText(const char* text, const std::vector<std::pair<const char*, std::string>>& values) const;
     /** True without a database; else when it is ready and its last scan ended. */
     bool isScanFinished() const;
+    /** The folder of the current preset's database folder (exact match); null when there is none. */
+    PresetFolder* getCurrentPresetFolder() const;
+    /** The folder holding the current preset's row: its database folder, else the nearest folder above it. */
+    PresetFolder* getCurrentRowFolder() const;
+    /** The first row with the path's file name and extension (wherever its folder), and its index; (null, -1). */
+    std::pair<const PresetListItem*, int> findPresetItemByFileName(const std::string& path) const;
+    /** How many of the paths the tree knows: a directory that is a file folder of the tree, or a file the
+        predicate accepts whose directory is one. [main] */
+    int countPresetsInTree(const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& accept) const;
+    bool isPresetInTree(const std::optional<std::string>& path, const std::function<bool(const std::string&)>& accept) const;
+    /** Whether the directory holds, at any depth, a file or folder the predicate accepts. An unreadable part
+        is passed over. */
+    static bool directoryContainsMatchingFile(const std::string& directory,
+                                              const std::function<bool(const std::string&)>& accept);
+    /** Selects the folder of that name below "User" (after a sound set was installed into it); nothing for an
+        empty name or none found. [main] */
+    void selectUserSubfolder(const std::string& name);
 
     // Engine synchronisation -------------------------------------------------------------------------------------
     void presentPresetChanged(const char* name, const char* extension) override;
@@ -452,8 +476,6 @@ private:
     bool presetFileExists(const std::string& path);
     bool handStateToEngine(const uint8_t* bytes, size_t size, const std::string& path);
     bool loadWholeFile(const std::string& path, const char* failure);
-    /** The text translated, then each "{key}" replaced by its value. */
-    std::string fillText(const char* text, const std::vector<std::pair<const char*, std::string>>& values) const;
     /** A message box with the OK button in the critical style. */
     void showFailure(const std::string& title, const std::string& text) const;
     static const char* permissionText();

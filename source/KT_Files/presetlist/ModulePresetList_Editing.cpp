@@ -6,13 +6,17 @@
 
 #include "ModulePresetList.h"
 
+#include "KT_ArchiveJobs.h"
 #include "KT_Dialog.h"
 #include "KT_FileNames.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
+#include "KT_ProcessDescription.h"
 #include "KT_Text.h"
 #include "KT_Unicode.h"
+#include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
+#include "KT_View_Interface.h"
 #include "PlatformFileManager.h"
 #include "PlatformStringCompare.h"
 #include "PresetFolder.h"
@@ -487,5 +491,136 @@ bool ModulePresetList::duplicatePreset(const std::vector<const PresetListItem*>&
         else
             addToPresetSelection(row, true);
     }
+    return true;
+}
+
+bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& chosen)
+{
+    KT_View_Interface* vi = viewInterface();
+    if (chosen.empty() || !vi || !rootFolder)
+        return false;
+    const int format = vi->getPatchFormat();
+    std::string presetType = getSaveExtension(format);
+    if (format == 0 && presetType.rfind('.', 0) != 0)
+        presetType.insert(0, ".");
+
+    // Rows are rebuilt by every load and save: the presets are followed by their paths.
+    std::vector<std::string> paths;
+    for (const PresetListItem* row : chosen)
+        if (row)
+            paths.push_back(row->getPath());
+    KT_ViewControl_StateUndo before(viewManager, "preset", viewManager ? viewManager->getRootControl() : nullptr);
+    const std::string folderPath = selectedFolderPath;
+    const std::string name = currentName;
+    const std::string extension = currentExtension;
+    const std::string dbPath = currentDBPath;
+    const int64_t id = currentPresetID;
+    const bool valid = currentPresetIDValid;
+
+    const auto reselect = [&] {
+        if (selectedFolderPath != folderPath)
+            if (PresetFolder* folder = findFolder(folderPath))
+                setSelectedFolder(folder, true);
+    };
+    // The row still listed at the path and its file folder; none when either is gone.
+    const auto locate = [&](const std::string& path) -> std::pair<const PresetListItem*, PresetFileFolder*> {
+        reselect();
+        const PresetListItem* row = findPresetItemByPath(path);
+        auto* folder = row ? dynamic_cast<PresetFileFolder*>(rootFolder->findFSPathInPresets(row->getFSPath())) : nullptr;
+        if (!row || !folder)
+            return { nullptr, nullptr };
+        return { row, folder };
+    };
+
+    std::vector<std::string> existing;
+    std::vector<std::string> sourcesOfExisting;
+    for (const std::string& path : paths) {
+        const auto [row, folder] = locate(path);
+        if (!row)
+            continue;
+        const SaveTarget target = makeSaveTarget(row->getName(), folder, format);
+        if (target.path.empty()) {
+            showFailure("Error", "Can't access NKS directory");
+            return false;
+        }
+        std::error_code error;
+        if (fs::exists(target.path, error)) {
+            existing.push_back(target.path);
+            sourcesOfExisting.push_back(path);
+        }
+    }
+    std::vector<std::string> converting = paths;
+    if (!existing.empty()) {
+        const size_t n = existing.size();
+        std::string title;
+        std::string text;
+        if (n == 1) {
+            const fs::path file(existing.front());
+            title = fillText("{filename} already exists", { { "filename", file.filename().string() } });
+            text = fillText("Preset '{filename}' already exists at '{parentPath}'",
+                            { { "filename", file.filename().string() }, { "parentPath", file.parent_path().string() } });
+        } else {
+            title = fillText("{count} presets already exist", { { "count", std::to_string(n) } });
+            text = fillText("{count} of {type} presets already exist",
+                            { { "count", std::to_string(n) }, { "type", std::to_string(paths.size()) } });
+        }
+        std::vector<std::string> buttons = { "Replace", "Skip", "Stop" };
+        if (n == paths.size())
+            buttons = { "Replace", "Stop" };
+        const std::string answer = KT_FileArchive::showMessageBox(viewManager, title, text, buttons, 2);
+        if (answer == "Stop")
+            return false;
+        if (answer == "Skip")
+            std::erase_if(converting, [&](const std::string& path) {
+                return std::find(sourcesOfExisting.begin(), sourcesOfExisting.end(), path) != sourcesOfExisting.end();
+            });
+    }
+
+    int handled = 0;
+    int saved = 0;
+    for (const std::string& path : converting) {
+        const auto [row, folder] = locate(path);
+        if (!row)
+            continue;
+        const std::string rowName = row->getName();
+        ++handled;
+        // Saving after a failed load would store the previous preset's state under this name.
+        if (!loadPath(path)) {
+            debugPrint("%s", fmt::format("Error: converting '{}': the preset did not load.", path).c_str());
+            continue;
+        }
+        if (savePreset(rowName, true, true, folder))
+            ++saved;
+    }
+
+    // The engine and the list name the preset they held before.
+    before.undo();
+    currentName = name;
+    currentExtension = extension;
+    currentDBPath = dbPath;
+    currentPresetID = id;
+    currentPresetIDValid = valid;
+    reselect();
+    postMessage(kMessagePresetListChanged, 0, moduleName.data());
+    postMessage(kMessagePresetChanged, 0, moduleName.data());
+
+    if (saved > 0 && format == 3) {
+        KT_ProcessDescription description {};
+        vi->getProcessDescription(description);
+        const std::string text = handled == 1
+            ? fillText("A preset was saved as {presetType}. Please go to preferences page in your NKS host and rescan "
+                       "the {pluginName} factory preset directory.",
+                       { { "presetType", presetType }, { "pluginName", description.sub } })
+            : fillText("{presetCount} presets were saved as {presetType}. Please go to preferences page in your NKS "
+                       "host and rescan the {pluginName} factory preset directory.",
+                       { { "presetCount", std::to_string(handled) },
+                         { "presetType", presetType },
+                         { "pluginName", description.sub } });
+        KT_Dialog::showMessageBox("Preset Conversion", text, KT_Dialog::kButtonOk, KT_Dialog::kStyleInformational);
+    }
+    requestPresetListUpdate();
+    if (!displayRootPath.empty())
+        if (PresetFolder* root = displayRootPath == rootFolder->getTreePath() ? rootFolder.get() : findFolder(displayRootPath))
+            setDisplayRootFolder(root, true);
     return true;
 }

@@ -333,3 +333,88 @@ bool ModulePresetList::isScanFinished() const
         return true;
     return database->getState() == 6 && database->canStartScan();
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tree queries
+
+PresetFolder* ModulePresetList::getCurrentPresetFolder() const
+{
+    return findFolder(currentDBPath);
+}
+
+PresetFolder* ModulePresetList::getCurrentRowFolder() const
+{
+    const PresetListItem* row = findCurrentPresetItem().first;
+    if (!row || !rootFolder)
+        return nullptr;
+    // A row of a folder since renamed or removed still finds the folder it lay in.
+    for (fs::path path(row->getDBPath()); !path.empty(); path = path.parent_path()) {
+        if (PresetFolder* folder = findFolder(path.generic_string()))
+            return folder;
+        if (path == path.parent_path())
+            break;
+    }
+    return nullptr;
+}
+
+std::pair<const PresetListItem*, int> ModulePresetList::findPresetItemByFileName(const std::string& path) const
+{
+    const fs::path p(path);
+    const std::string stem = p.stem().string();
+    const std::string extension = p.extension().string();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].getName() == stem && rows[i].getExtension() == extension)
+            return { &rows[i], int(i) };
+    return { nullptr, -1 };
+}
+
+int ModulePresetList::countPresetsInTree(const std::vector<std::string>& paths,
+                                         const std::function<bool(const std::string&)>& accept) const
+{
+    if (!rootFolder)
+        return 0;
+    int count = 0;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            if (rootFolder->findFSPathInPresets(path))
+                ++count;
+            continue;
+        }
+        if (!accept) {
+            debugPrint("ERROR: countPresetsInTree without a file test\n");
+            return count;
+        }
+        if (accept(path) && rootFolder->findFSPathInPresets(fs::path(path).parent_path().string()))
+            ++count;
+    }
+    return count;
+}
+
+bool ModulePresetList::isPresetInTree(const std::optional<std::string>& path,
+                                      const std::function<bool(const std::string&)>& accept) const
+{
+    return path && countPresetsInTree({ *path }, accept) > 0;
+}
+
+bool ModulePresetList::directoryContainsMatchingFile(const std::string& directory,
+                                                     const std::function<bool(const std::string&)>& accept)
+{
+    if (!accept)
+        return false;
+    std::error_code error;
+    fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error))
+        if (accept(it->path().string()))
+            return true;
+    return false;
+}
+
+void ModulePresetList::selectUserSubfolder(const std::string& name)
+{
+    if (name.empty() || !rootFolder)
+        return;
+    PresetFolder* user = rootFolder->find("User", true);
+    if (PresetFolder* folder = user ? user->find(name, true) : nullptr)
+        setSelectedFolder(folder, true);
+}

@@ -54,6 +54,10 @@ public:
     /** Makes the promised content of an item of this folder in the destination directory: a packed folder as
         a zip archive under a free name. Its path; empty when nothing could be made. [main] */
     virtual std::string fulfillPromise(const KT_Clipboard::Item& item, int type, const std::string& destination);
+    /** Writes the folder's content at the destination: its preset files into that directory, each child into a
+        directory of its cleaned export name; a file name taken there gets the next free number. Never replaces
+        a file. False, logged, when something could not be written. [main] */
+    virtual bool exportContent(const KT_Clipboard::Item& item, int type, const std::string& destination);
     /** The extra entry of the preset selector's options menu; empty for none. */
     virtual std::string getPresetMenuItems() { return {}; }
     virtual void handlePresetMenuItem(const std::vector<const PresetListItem*>&) {}

@@ -132,6 +132,8 @@ public:
         metaDataCalls.push_back(call);
         return true;
     }
+    /** Whether the recorded rewrites also rewrite the files. */
+    bool rewriteReally = false;
     /** The list's own rewrite, which the recording above replaces. */
     bool rewriteForReal(int64_t presetID) { return ModulePresetList::rewritePresetMetaData(presetID); }
 
@@ -142,7 +144,7 @@ protected:
     bool rewritePresetMetaData(int64_t presetID) override
     {
         rewritten.push_back(presetID);
-        return true;
+        return rewriteReally ? ModulePresetList::rewritePresetMetaData(presetID) : true;
     }
 
 private:
@@ -208,11 +210,18 @@ protected:
     void SetUp() override
     {
         engine.engage();
-        vi = std::make_unique<KT_Headless_View_Interface>(&engine);
+        useViewInterface(new KT_Headless_View_Interface(&engine));
+        fs::create_directories(presets);
+    }
+    /** An editor over the given bridge to the engine (owned from here on), replacing the one before. */
+    void useViewInterface(KT_Headless_View_Interface* bridge)
+    {
+        recorder.reset();
+        viewMan.reset();
+        vi.reset(bridge);
         viewMan = std::make_unique<KT_Headless_ViewMan>(vi.get());
         viewMan->addControl(new KT_View_Pane(viewMan.get(), nullptr), nullptr);
         recorder = std::make_unique<MessageRecorder>(viewMan->getObjectHost());
-        fs::create_directories(presets);
     }
     void TearDown() override
     {

@@ -155,3 +155,169 @@ TEST_F(PresetListTest, SelectionIsKeptAsPaths)
     list->selectAllPresets(true);
     EXPECT_TRUE(list->getSelectedPresetPaths().empty()) << "no rows";
 }
+
+TEST_F(PresetListTest, TheTreeKnowsItsFoldersAndTheAcceptedFilesInThem)
+{
+    write(presets / "Local/Bass/A.z2i", "x");
+    write(presets / "Local/Bass/Notes.txt", "x");
+    const fs::path outside = fs::path(home.path()) / "Elsewhere";
+    write(outside / "B.z2i", "x");
+    auto list = makeFileList();
+    const auto presetFile = [](const std::string& path) { return fs::path(path).extension() == ".z2i"; };
+    struct Case {
+        fs::path path;
+        int count;
+    };
+    const Case cases[] = {
+        { presets / "Local/Bass", 1 },     { presets / "Local/Bass/A.z2i", 1 }, { presets / "Local/Bass/Notes.txt", 0 },
+        { outside, 0 },                    { outside / "B.z2i", 0 },           { presets / "Local/Gone.z2i", 1 },
+        { presets / "Local/Bass/Deep/C.z2i", 0 },
+    };
+    std::vector<std::string> all;
+    for (const Case& c : cases) {
+        EXPECT_EQ(list->countPresetsInTree({ c.path.string() }, presetFile), c.count) << c.path;
+        EXPECT_EQ(list->isPresetInTree(c.path.string(), presetFile), c.count > 0) << c.path;
+        all.push_back(c.path.string());
+    }
+    EXPECT_EQ(list->countPresetsInTree(all, presetFile), 3);
+    EXPECT_FALSE(list->isPresetInTree(std::nullopt, presetFile));
+    // Without a file test only folders can be counted.
+    LogCapture log;
+    EXPECT_EQ(list->countPresetsInTree({ (presets / "Local/Bass").string(), (presets / "Local/Bass/A.z2i").string() }, {}),
+              1);
+    EXPECT_NE(log.take().find("countPresetsInTree"), std::string::npos);
+}
+
+TEST_F(PresetListTest, ADirectoryIsSearchedToAnyDepthAndALinkBackIsNotFollowed)
+{
+    const fs::path top = fs::path(home.path()) / "Drop";
+    write(top / "a/b/c/Deep.z2i", "x");
+    write(top / "a/readme.txt", "x");
+    fs::create_directory_symlink(top, top / "a/b/loop");
+    const auto withExtension = [](const char* extension) {
+        return [extension](const std::string& path) { return fs::path(path).extension() == extension; };
+    };
+    EXPECT_TRUE(ModulePresetList::directoryContainsMatchingFile(top.string(), withExtension(".z2i")));
+    EXPECT_FALSE(ModulePresetList::directoryContainsMatchingFile(top.string(), withExtension(".fxp")));
+    EXPECT_FALSE(ModulePresetList::directoryContainsMatchingFile((top / "missing").string(), withExtension(".z2i")));
+    EXPECT_FALSE(ModulePresetList::directoryContainsMatchingFile((top / "a/readme.txt").string(), withExtension(".txt")))
+        << "a file is no directory";
+    // Folders are offered as well as files.
+    EXPECT_TRUE(ModulePresetList::directoryContainsMatchingFile(
+        top.string(), [](const std::string& path) { return fs::path(path).filename() == "c"; }));
+}
+
+TEST_F(PresetListTest, TheCurrentPresetsFoldersAndRowsByFileName)
+{
+    write(presets / "Local/Keys/Other.z2i", "x");
+    write(presets / "Local/Bass/Other.z2i", "x");
+    write(presets / "Local/Bass/Sub.z2i", "x");
+    // A favourite whose database folder is gone from the tree; its directory is still there.
+    auto list = makeFileList(
+        { KT_Presets::PresetRecord { 5, "Other", ".z2i", (presets / "Local/Keys").string(), "/Local/Keys/Gone" } });
+    EXPECT_EQ(list->getCurrentPresetFolder(), nullptr);
+    EXPECT_EQ(list->getCurrentRowFolder(), nullptr);
+
+    list->setSelectedFolder(folder(*list, "/Local/Bass"), false);
+    list->loadPreset(*list->findPresetItemByPath((presets / "Local/Bass/Sub.z2i").string()));
+    EXPECT_EQ(list->getCurrentPresetFolder(), folder(*list, "/Local/Bass"));
+    EXPECT_EQ(list->getCurrentRowFolder(), folder(*list, "/Local/Bass"));
+    const auto [row, index] = list->findPresetItemByFileName("/anywhere/Sub.z2i");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getName(), "Sub");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(list->findPresetItemByFileName("/anywhere/Sub.fxp").second, -1) << "the extension counts";
+    EXPECT_EQ(list->findPresetItemByFileName("/anywhere/Sub").second, -1);
+
+    list->setSelectedFolder(folder(*list, "/Favourites"), false);
+    list->loadPreset(list->getRows()[0]);
+    ASSERT_EQ(list->getCurrentDBPath(), "/Local/Keys/Gone");
+    EXPECT_EQ(list->getCurrentPresetFolder(), nullptr) << "exact match only";
+    EXPECT_EQ(list->getCurrentRowFolder(), folder(*list, "/Local/Keys")) << "the nearest folder above";
+}
+
+TEST_F(PresetListTest, AUserSubfolderIsSelectedByName)
+{
+    fs::create_directories(presets / "User/Pack");
+    fs::create_directories(presets / "Local/Pack");
+    auto list = makeFileList();
+    list->setSelectedFolder(folder(*list, "/Local/Keys"), false);
+    for (const char* name : { "", "Missing" }) {
+        list->selectUserSubfolder(name);
+        EXPECT_EQ(list->getSelectedFolderPath(), "/Local/Keys") << name;
+    }
+    recorder->messages.clear();
+    list->selectUserSubfolder("Pack");
+    EXPECT_EQ(list->getSelectedFolderPath(), "/User/Pack");
+    EXPECT_EQ(recorder->count(ModulePresetList::kMessageFolderSelected), 1);
+}
+
+namespace {
+
+// Records each state handed to the engine and passes it on.
+class StateBridge : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    void setStateInfo(const void* data, int size, const char* moduleName) override
+    {
+        states.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        KT_Headless_View_Interface::setStateInfo(data, size, moduleName);
+    }
+    std::vector<std::vector<uint8_t>> states;
+};
+
+class SnapshotRestore : public PresetListTest {
+protected:
+    StateBridge* bridge = nullptr;
+    void SetUp() override
+    {
+        PresetListTest::SetUp();
+        bridge = new StateBridge(&engine);
+        useViewInterface(bridge);
+    }
+};
+
+TEST_F(SnapshotRestore, TheLoadedPresetComesBackWithItsFolderSelectionAndOneUndoStep)
+{
+    write(presets / "Local/Bass/Sub.z2i", "x");
+    write(presets / "Local/Keys/Rhodes.z2i", "x");
+    auto list = makeFileList();
+    list->restorePresetSnapshot();
+    EXPECT_TRUE(bridge->states.empty()) << "no snapshot: nothing happens";
+
+    // The host reports the preset it loaded (rows read from disk carry presetID 0): the snapshot is taken then.
+    list->setSelectedFolder(folder(*list, "/Local/Bass"), false);
+    list->applyPresetChange("Sub", ".z2i", 0, true);
+    ASSERT_TRUE(list->hasPresetSnapshot());
+    const std::vector<uint8_t> loaded = list->getLoadedSnapshot()->state;
+    ASSERT_FALSE(loaded.empty());
+
+    // Another preset, in another folder, and the state changed.
+    list->setSelectedFolder(folder(*list, "/Local/Keys"), false);
+    list->loadPreset(list->getRows()[0]);
+    ASSERT_EQ(list->getCurrentPresetName(), "Rhodes");
+    setText("PFile", "changed.z2i");
+    const int undoSteps = viewMan->getUndoHistorySize();
+    recorder->messages.clear();
+
+    list->restorePresetSnapshot();
+    ASSERT_EQ(bridge->states.size(), 2u) << "handed over before and after the undo step";
+    EXPECT_EQ(bridge->states[0], loaded);
+    EXPECT_EQ(bridge->states[1], loaded);
+    EXPECT_EQ(viewMan->getUndoHistorySize(), undoSteps + 1);
+    EXPECT_EQ(list->getCurrentPresetName(), "Sub");
+    EXPECT_EQ(list->getCurrentExtension(), ".z2i");
+    EXPECT_EQ(list->getSelectedFolderPath(), "/Local/Bass");
+    EXPECT_EQ(text("PFile"), "Sub.z2i");
+    EXPECT_EQ(text("PFold"), "/Local/Bass");
+    EXPECT_EQ(recorder->count(ModulePresetList::kMessageFolderSelected), 1);
+    EXPECT_EQ(list->getSelectedPresetPaths(), std::vector<std::string> { (presets / "Local/Bass/Sub.z2i").string() });
+    EXPECT_TRUE(list->hasPresetSnapshot());
+
+    list->discardPresetSnapshot();
+    EXPECT_FALSE(list->hasPresetSnapshot());
+    list->restorePresetSnapshot();
+    EXPECT_EQ(bridge->states.size(), 2u);
+}
+
+} // namespace

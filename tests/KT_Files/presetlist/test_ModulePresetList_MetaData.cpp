@@ -8,6 +8,7 @@
 #include "KT_PresetMetaData.h"
 #include "KT_ProcessDescription.h"
 #include "KT_Tags.h"
+#include "PresetMetaDataFolders.h"
 
 #include <cstring>
 
@@ -213,6 +214,66 @@ TEST_F(TaggedDatabase, TheCountRefreshStopsAfterItsTimeSlice)
     EXPECT_TRUE(folder("/Local/D")->isCountStale());
     EXPECT_FALSE(list->refreshFolderCounts(true));
     EXPECT_EQ(list->getCountRefreshState(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Renaming an author across presets: a taken name asks to merge, and every preset whose value changed gets its
+// file's header rewritten, inside the display root or not.
+TEST_F(TaggedDatabase, RenamingAnAuthorMergesOnlyWhenAskedAndRewritesEveryChangedHeader)
+{
+    write(presets / "User/Pluck.z2i", mainPreset("A"));
+    db->addPreset((presets / "User/Pluck.z2i").string(), 0, false);
+    const int64_t sub = id("Local/Bass/Sub.z2i");
+    const int64_t rhodes = id("Local/Keys/Rhodes.z2i");
+    const int64_t pluck = id("User/Pluck.z2i");
+    auto* authors = static_cast<PresetAuthorParentFolder*>(
+        list->getRootFolder()->addChild(std::make_unique<PresetAuthorParentFolder>("Author")));
+    authors->rebuildChildren();
+    list->setDisplayRootFolder(folder("/Local"), false);
+    list->setSelectedFolder(folder("/Author/A"), false);
+    const auto author = [&](int64_t presetID) { return db->getMetaData(presetID)->author; };
+
+    // B exists: "Cancel" changes nothing.
+    answer = "Cancel";
+    EXPECT_FALSE(list->ModulePresetList::renameMetaDataValue(1, "A", "B"));
+    EXPECT_EQ(asked, std::vector<std::string> { "Same Author|There is already a Author named 'B'|Cancel|Merge" });
+    EXPECT_EQ(author(sub), "A");
+    EXPECT_TRUE(list->rewritten.empty());
+
+    // "Merge": every A becomes B, Pluck (outside the display root) too, and each changed file is rewritten.
+    answer = "Merge";
+    EXPECT_TRUE(list->ModulePresetList::renameMetaDataValue(1, "A", "B"));
+    EXPECT_EQ(author(sub), "B");
+    EXPECT_EQ(author(pluck), "B");
+    EXPECT_EQ(author(rhodes), "B");
+    std::vector<int64_t> rewritten = list->rewritten;
+    std::sort(rewritten.begin(), rewritten.end());
+    std::vector<int64_t> changed = { sub, pluck };
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(rewritten, changed);
+    EXPECT_EQ(list->getSelectedFolderPath(), "/Author/B");
+
+    // A new name asks nothing; the header on disk carries it.
+    asked.clear();
+    list->rewritten.clear();
+    list->rewriteReally = true;
+    EXPECT_TRUE(list->ModulePresetList::renameMetaDataValue(1, "B", "Carol"));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(author(rhodes), "Carol");
+    std::ifstream in(presets / "User/Pluck.z2i");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Author:\n'Carol'"), std::string::npos) << text;
+    EXPECT_NE(text.find("#KT=Test\n#cm=main\n"), std::string::npos) << text;
+
+    // Not a renamable field, or no ready database: nothing.
+    EXPECT_FALSE(list->ModulePresetList::renameMetaDataValue(2, "Carol", "Dan"));
+    db->impl().mState = 3;
+    EXPECT_FALSE(list->ModulePresetList::renameMetaDataValue(1, "Carol", "Dan"));
+    db->impl().mState = 6;
+    EXPECT_EQ(author(rhodes), "Carol");
 }
 
 } // namespace

@@ -28,9 +28,11 @@ public:
         lastState = KT_Headless_View_Interface::getStateInfo(moduleName);
         return lastState;
     }
+    const std::string& getPatchExtension() const override { return patchExtension; }
     std::vector<float> instanceFlags;
     std::vector<uint8_t> lastState;
     bool emptyState = false;
+    std::string patchExtension = "z2i";
 };
 
 class PresetSaving : public PresetListTest {
@@ -43,13 +45,8 @@ protected:
     void SetUp() override
     {
         PresetListTest::SetUp();
-        recorder.reset();
-        viewMan.reset();
         bridge = new SaveBridge(&engine);
-        vi.reset(bridge);
-        viewMan = std::make_unique<KT_Headless_ViewMan>(vi.get());
-        viewMan->addControl(new KT_View_Pane(viewMan.get(), nullptr), nullptr);
-        recorder = std::make_unique<MessageRecorder>(viewMan->getObjectHost());
+        useViewInterface(bridge);
         KT_Dialog::setAnswerer([this](const std::string& title, const std::string& text, int buttons, int) {
             shown.push_back(title + "|" + text);
             return buttons & -buttons;
@@ -188,6 +185,81 @@ TEST_F(PresetSaving, AModulePresetNeedsASelectedFolderThatIsThere)
     LogCapture log;
     EXPECT_FALSE(list->savePreset("Wide", false, false, nullptr));
     EXPECT_NE(log.take().find("Error can't save module preset: no target folder selected."), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetSaving, ConvertingAsksOnceForExistingTargetsAndPutsTheEngineBack)
+{
+    write(presets / "Local/Bass/A.z2i", "a");
+    write(presets / "Local/Bass/B.z2i", "b");
+    write(presets / "Local/Bass/B.fxp", "old");
+    bridge->setPatchFormat(0);
+    bridge->patchExtension = "fxp";
+    auto list = makeFileList();
+    list->setSelectedFolder(list->getRootFolder()->findDBPathInPresets("/Local/Bass"), false);
+    list->applyPresetChange("A", ".z2i", 0, false);
+    const std::string file = text("PFile");
+    const std::string folder = text("PFold");
+    ASSERT_FALSE(file.empty());
+    const auto rows = [&] {
+        std::vector<const PresetListItem*> all;
+        for (const PresetListItem& row : list->getRows())
+            if (row.getExtension() == ".z2i")
+                all.push_back(&row);
+        return all;
+    };
+
+    // One of two targets exists.
+    answer = "Stop";
+    EXPECT_FALSE(list->convertPresets(rows()));
+    EXPECT_EQ(asked, std::vector<std::string> { "B.fxp already exists|Replace|Skip|Stop" });
+    EXPECT_FALSE(fs::exists(presets / "Local/Bass/A.fxp"));
+    EXPECT_TRUE(list->loads.empty());
+
+    answer = "Skip";
+    recorder->messages.clear();
+    EXPECT_TRUE(list->convertPresets(rows()));
+    EXPECT_EQ(list->loads, std::vector<std::string> { (presets / "Local/Bass/A.z2i").string() });
+    EXPECT_TRUE(fs::exists(presets / "Local/Bass/A.fxp"));
+    EXPECT_EQ(read(presets / "Local/Bass/B.fxp"), "old");
+    // The engine and the list hold the preset they held before.
+    EXPECT_EQ(text("PFile"), file);
+    EXPECT_EQ(text("PFold"), folder);
+    EXPECT_EQ(list->getCurrentPresetName(), "A");
+    EXPECT_EQ(list->getCurrentExtension(), ".z2i");
+    EXPECT_EQ(list->getSelectedFolderPath(), "/Local/Bass");
+    EXPECT_GE(recorder->count(ModulePresetList::kMessagePresetListChanged), 1);
+    EXPECT_GE(recorder->count(ModulePresetList::kMessagePresetChanged), 1);
+
+    // Both exist: no "Skip".
+    asked.clear();
+    list->loads.clear();
+    answer = "Replace";
+    EXPECT_TRUE(list->convertPresets(rows()));
+    EXPECT_EQ(asked, std::vector<std::string> { "2 presets already exist|Replace|Stop" });
+    EXPECT_EQ(list->loads.size(), 2u);
+    EXPECT_NE(read(presets / "Local/Bass/B.fxp"), "old");
+    EXPECT_EQ(text("PFile"), file);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PresetSaving, APresetThatDoesNotLoadIsNotConverted)
+{
+    write(presets / "Local/Bass/A.z2i", "a");
+    bridge->setPatchFormat(0);
+    bridge->patchExtension = ".fxp";
+    auto list = makeFileList();
+    list->setSelectedFolder(list->getRootFolder()->findDBPathInPresets("/Local/Bass"), false);
+    EXPECT_FALSE(list->convertPresets({})) << "nothing to convert";
+    list->loaderAnswer = false;
+    EXPECT_TRUE(list->convertPresets({ &list->getRows()[0] }));
+    EXPECT_EQ(list->loads.size(), 1u);
+    // Saving now would store the engine's other state under A's name.
+    EXPECT_FALSE(fs::exists(presets / "Local/Bass/A.fxp"));
+    EXPECT_TRUE(asked.empty());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "PresetListFixture.h"
 
+#include "KT_ArchiveJobs.h"
 #include "KT_Clipboard.h"
+#include "KT_DragDrop.h"
 #include "KT_Dialog.h"
 #include "KT_FileArchive.h"
 #include "PresetFolderClipboard.h"
@@ -268,3 +270,169 @@ TEST_F(FolderClipboard, APromisedFavouritesFileIsMadeOnceInAPrivateFolder)
     EXPECT_EQ(PresetFolderClipboard::getPromisedFavouritesFile(refused), "");
     EXPECT_FALSE(refused.hasUserData(KT_Clipboard::kUD_PromisedPath));
 }
+
+namespace {
+
+// A folder promise whose target exists asks "Replace", "Keep Both" or "Stop".
+class FolderPromise : public FolderClipboard {
+protected:
+    std::vector<std::string> asked;
+    std::string answer = "Stop";
+    fs::path out;
+    PresetFolder* set = nullptr;
+
+    void SetUp() override
+    {
+        FolderClipboard::SetUp();
+        KT_FileArchive::setMessageBoxFunction([this](KT_ViewMan*, const std::string& title, const std::string& text,
+                                                     const std::vector<std::string>& buttons, int) {
+            std::string line = title + "|" + text;
+            for (const std::string& b : buttons)
+                line += "|" + b;
+            asked.push_back(line);
+            return answer;
+        });
+        list = makeFileList();
+        write(presets / "A/Pad.z2i", "a");
+        write(presets / "B/Pad.z2i", "b");
+        write(presets / "B/Lead.z2i", "lead");
+        set = virtualFolder("Set", { { 1, "Pad", ".z2i", (presets / "A").string(), "/A" },
+                                     { 2, "Pad", ".z2i", (presets / "B").string(), "/B" } });
+        set->addChild(std::make_unique<FixedFolder>(
+            "Sub", std::vector<KT_Presets::PresetRecord> { { 3, "Lead", ".z2i", (presets / "B").string(), "/B" } }));
+        out = fs::path(home.path()) / "out";
+        fs::create_directories(out);
+    }
+    void TearDown() override
+    {
+        KT_FileArchive::setMessageBoxFunction(nullptr);
+        FolderClipboard::TearDown();
+    }
+    KT_Clipboard::Item item(PresetFolder* folder)
+    {
+        KT_Clipboard::Clipboard clipboard;
+        folder->addClipboardItem(clipboard, &promiser, 0);
+        return clipboard.getItems().front();
+    }
+    static std::vector<std::string> tree(const fs::path& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            names.push_back(entry.path().lexically_relative(dir).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(FolderPromise, TheFolderIsWrittenWithItsChildrenAndClashingNamesNumbered)
+{
+    EXPECT_EQ(set->fulfillPromise(item(set), KT_Clipboard::kFolder, out.string()), (out / "Set").string());
+    EXPECT_EQ(tree(out), (std::vector<std::string> { "Set", "Set/Pad 2.z2i", "Set/Pad.z2i", "Set/Sub", "Set/Sub/Lead.z2i" }));
+    EXPECT_EQ(read(out / "Set/Pad.z2i"), "a");
+    EXPECT_EQ(read(out / "Set/Pad 2.z2i"), "b");
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(FolderPromise, AnExistingTargetIsKeptStoppedAtOrReplacedOnlyOnceTheNewOneIsWhole)
+{
+    write(out / "Set/Old.txt", "old");
+    const KT_Clipboard::Item promised = item(set);
+    const std::string question
+        = "Folder already exists|At '" + out.string() + "' Folder 'Set' already exists|Replace|Keep Both|Stop";
+
+    answer = "Stop";
+    EXPECT_EQ(set->fulfillPromise(promised, KT_Clipboard::kFolder, out.string()), "");
+    EXPECT_EQ(asked, std::vector<std::string> { question });
+    EXPECT_EQ(tree(out), (std::vector<std::string> { "Set", "Set/Old.txt" }));
+
+    answer = "Keep Both";
+    EXPECT_EQ(set->fulfillPromise(promised, KT_Clipboard::kFolder, out.string()), (out / "Set 2").string());
+    EXPECT_TRUE(fs::exists(out / "Set 2/Sub/Lead.z2i"));
+    EXPECT_EQ(read(out / "Set/Old.txt"), "old");
+    fs::remove_all(out / "Set 2");
+
+    // A replacement that cannot be made whole leaves the old folder as it was.
+    fs::remove(presets / "B/Lead.z2i");
+    answer = "Replace";
+    EXPECT_EQ(set->fulfillPromise(promised, KT_Clipboard::kFolder, out.string()), "");
+    EXPECT_EQ(tree(out), (std::vector<std::string> { "Set", "Set/Old.txt" }));
+
+    write(presets / "B/Lead.z2i", "lead");
+    EXPECT_EQ(set->fulfillPromise(promised, KT_Clipboard::kFolder, out.string()), (out / "Set").string());
+    EXPECT_EQ(tree(out), (std::vector<std::string> { "Set", "Set/Pad 2.z2i", "Set/Pad.z2i", "Set/Sub", "Set/Sub/Lead.z2i" }))
+        << "the old content is gone, and nothing is left aside";
+}
+
+TEST_F(FolderPromise, AFolderHoldingTheExportedPresetsIsNeverReplacedAndNoNameLeavesTheDestination)
+{
+    // "A" lists A/Pad.z2i; its target in the presets folder is that very directory.
+    PresetFolder* a = virtualFolder("A", { { 1, "Pad", ".z2i", (presets / "A").string(), "/A" } });
+    answer = "Replace";
+    EXPECT_EQ(a->fulfillPromise(item(a), KT_Clipboard::kFolder, presets.string()), (presets / "A").string());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(asked[0].find("|Keep")), "|Keep Both|Stop");
+    EXPECT_EQ(read(presets / "A/Pad.z2i"), "a") << "the preset is still there, untouched";
+
+    KT_Clipboard::Item foreign = item(set);
+    foreign.setUserData(KT_Clipboard::kUD_DropName, std::string("../../escaped"));
+    const std::string made = set->fulfillPromise(foreign, KT_Clipboard::kFolder, out.string());
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(fs::path(made).parent_path(), out);
+    EXPECT_FALSE(fs::exists(fs::path(home.path()) / "escaped"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FolderClipboard, ADropCarriesThePresetFilesTheTreeKnows)
+{
+    write(presets / "Local/Bass/A.z2i", "x");
+    write(presets / "Local/Bass/._A.z2i", "x");
+    write(presets / "Local/Bass/A.fxp", "x");
+    write(presets / "Local/Keys/C.z2i", "x");
+    write(presets / "Local/Keys/Deep/D.z2i", "x");
+    write(presets / "Local/Keys/notes.txt", "x");
+    const fs::path outside = fs::path(home.path()) / "Elsewhere";
+    write(outside / "B.z2i", "x");
+    list = makeFileList();
+    write(presets / "User/F.z2i", "x");
+    PresetFolder* fav = virtualFolder("Fav", { { 1, "F", ".z2i", (presets / "User").string(), "/User" } });
+
+    KT_DragDrop::Session session;
+    const auto add = [&](const fs::path& path, KT_Clipboard::Type type) {
+        KT_Clipboard::Item item;
+        item.addFile(path.string(), type);
+        item.addModuleInfo(*list);
+        session.getClipboard().addItem(std::move(item));
+    };
+    add(presets / "Local/Bass/A.z2i", KT_Clipboard::kZ2IPreset);
+    add(presets / "Local/Bass/._A.z2i", KT_Clipboard::kZ2IPreset);
+    add(outside / "B.z2i", KT_Clipboard::kZ2IPreset);
+    add(presets / "Local/Bass/A.fxp", KT_Clipboard::kVST2Preset);
+    add(presets / "Local/Keys", KT_Clipboard::kFolder);
+    add(outside, KT_Clipboard::kFolder);
+    fav->addClipboardItem(session.getClipboard(), &promiser, 0);
+
+    const std::string a = (presets / "Local/Bass/A.z2i").string();
+    const std::string c = (presets / "Local/Keys/C.z2i").string();
+    const std::string d = (presets / "Local/Keys/Deep/D.z2i").string();
+    const std::string f = (presets / "User/F.z2i").string();
+    EXPECT_EQ(PresetFolderClipboard::collectDroppedPresetPaths(session, *list, false),
+              (std::vector<std::string> { a, c, d, f }));
+    // Any file of an accepted type, as for favourite marks: the ".fxp" too, and the folder's other files.
+    EXPECT_EQ(PresetFolderClipboard::collectDroppedPresetPaths(session, *list, true),
+              (std::vector<std::string> { a, (presets / "Local/Bass/A.fxp").string(), c, d,
+                                          (presets / "Local/Keys/notes.txt").string(), f }));
+
+    // A list of a type with no clipboard type carries nothing.
+    TestList tuning(viewMan.get(), "Tunings", "tun", 7);
+    EXPECT_TRUE(PresetFolderClipboard::collectDroppedPresetPaths(session, tuning, false).empty());
+}
+
+} // namespace

@@ -3,8 +3,11 @@
 #include "KT_Colour.h"
 #include "KT_WireColourMap.h"
 
+#include "GoldenImage.h"
+#include "KtWireSample.h"
 #include "ViewFixture.h"
 
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -65,6 +68,17 @@ protected:
         return jack;
     }
     void initialise() { viewMan->getRootControl()->sendMessage(0, KT_View_WireIn::kMessageViewInitialized, 0, nullptr); }
+    /** A source on value 1, the boss c and the jacks a and b, all wired to it and registered. */
+    std::array<KT_View_WireIn*, 3> wiredTrio()
+    {
+        out(1, { 300, 10, 24, 24 });
+        std::array<KT_View_WireIn*, 3> jacks { in("Sel1", { 0, 300, 24, 24 }, true), in("Sel2", { 40, 300, 24, 24 }),
+            in("Wide", { 80, 300, 24, 24 }) };
+        initialise();
+        for (KT_View_WireIn* j : jacks)
+            select(j, 1);
+        return jacks;
+    }
     void select(KT_View_WireIn* jack, float v)
     {
         jack->ParameterValueSet(0, &v);
@@ -224,13 +238,7 @@ TEST_F(WireTest, IdentifiersHashNamesAndStepPastCollisions)
 
 TEST_F(WireTest, StackingIsWrittenAndReadBack)
 {
-    out(1, { 300, 10, 24, 24 });
-    KT_View_WireIn* c = in("Sel1", { 0, 300, 24, 24 }, true);
-    KT_View_WireIn* a = in("Sel2", { 40, 300, 24, 24 });
-    KT_View_WireIn* b = in("Wide", { 80, 300, 24, 24 });
-    initialise();
-    for (KT_View_WireIn* j : { c, a, b })
-        select(j, 1);
+    auto [c, a, b] = wiredTrio();
     // Stack a on c's plug and b on a's by dragging a new cable onto the plug.
     const float zero = 0;
     a->ParameterValueSet(0, &zero);
@@ -279,13 +287,7 @@ TEST_F(WireTest, SequenceTextsOfTenThousandCharactersAreReadNoLonger)
 
 TEST_F(WireTest, OrphanedStackedWiresGoInOneUndoStep)
 {
-    out(1, { 300, 10, 24, 24 });
-    KT_View_WireIn* c = in("Sel1", { 0, 300, 24, 24 }, true);
-    KT_View_WireIn* a = in("Sel2", { 40, 300, 24, 24 });
-    KT_View_WireIn* b = in("Wide", { 80, 300, 24, 24 });
-    initialise();
-    for (KT_View_WireIn* j : { c, a, b })
-        select(j, 1);
+    auto [c, a, b] = wiredTrio();
     const std::string stacked = std::string(a->getWireId()) + ">" + c->getWireId() + ":" + b->getWireId() + ">"
         + a->getWireId() + ":";
     c->setParameterValue(1, stacked.c_str());
@@ -583,4 +585,14 @@ TEST_F(WireTest, JacksComeAndGoWhileTheirCablesRender)
         delete jack;
     }
     setWireWeight(kWireSlim);
+}
+
+TEST(WireGolden, JacksStackedPlugAndCablesMatchTheGolden)
+{
+    TempHome home;
+    const char* root = std::getenv("KT_TEST_DATA");
+    const std::string golden = std::string(root ? root : ".") + "/data/golden/wires.png";
+    EXPECT_TRUE(KtWireSample::draw([&](KT_Context& context) {
+        return bool(matchesGolden(context, golden, GoldenTolerance { 3, 0.002 }));
+    }));
 }

@@ -596,3 +596,82 @@ TEST(WireGolden, JacksStackedPlugAndCablesMatchTheGolden)
         return bool(matchesGolden(context, golden, GoldenTolerance { 3, 0.002 }));
     }));
 }
+
+TEST_F(WireTest, AJoiningCableRaisesOneCablePassingNearItsEnds)
+{
+    out(1, { 300, 10, 24, 24 });
+    out(2, { 500, 10, 24, 24 });
+    out(3, { 100, 10, 24, 24 });
+    KT_View_WireIn* a = in("Sel1", { 10, 300, 24, 24 });
+    select(a, 1);
+    int count = 0;
+    const vec2* points = a->getCablePoints(count);
+    ASSERT_GT(count, 3);
+    const vec2 middle = points[count / 2];
+    // b's jack sits on a's cable: a is drawn after b from now on.
+    KT_View_WireIn* b = in("Sel2", { middle.x - 12, middle.y - 12, 24, 24 });
+    select(b, 2);
+    EXPECT_GT(viewMan->findOnTop(a), viewMan->findOnTop(b));
+    // A straight cable has too few points to be raised.
+    KT_View_WireIn* straight = in("Wide", { 100, 200, 24, 24 });
+    select(straight, 3);
+    straight->getCablePoints(count);
+    ASSERT_LE(count, 3);
+    KT_View_WireIn* c = in("Wider", { 100, 150, 24, 24 });
+    const int before = viewMan->findOnTop(straight);
+    select(c, 2);
+    EXPECT_EQ(viewMan->findOnTop(straight), before);
+}
+
+TEST_F(WireTest, StackedCablesFollowOrLoseAMovedPlug)
+{
+    auto [c, a, b] = wiredTrio();
+    const std::string stacked = std::string(a->getWireId()) + ">" + c->getWireId() + ":";
+    c->setParameterValue(1, stacked.c_str());
+    c->timer();
+    ASSERT_EQ(a->getChainedFrom(), c);
+    out(2, { 500, 10, 24, 24 });
+    select(b, 2);
+    // c's plug goes to b: a now hangs on b's plug, and b takes c's source.
+    gesture(c, { 12, 312 }, { 92, 312 });
+    EXPECT_EQ(wireValue("Wide"), 1);
+    EXPECT_EQ(wireValue("Sel1"), 0);
+    EXPECT_EQ(a->getChainedFrom(), b);
+    EXPECT_EQ(wireValue("Sel2"), 1);
+    // b's plug pulled out into nothing: a loses its wire too, with its own undo record.
+    viewMan->commitUndo();
+    const int before = viewMan->getUndoHistorySize();
+    gesture(b, { 92, 312 }, { 500, 200 });
+    EXPECT_EQ(wireValue("Wide"), 0);
+    EXPECT_EQ(wireValue("Sel2"), 0);
+    EXPECT_EQ(a->getSource(), nullptr);
+    viewMan->commitUndo();
+    EXPECT_EQ(viewMan->getUndoHistorySize(), before + 1);
+    viewMan->undo();
+    EXPECT_EQ(wireValue("Sel2"), 1);
+}
+
+TEST_F(WireTest, ViewMessagesReadPreferencesAndStopTheWorker)
+{
+    KT_View_WireIn* a = in("Sel1", { 10, 300, 24, 24 });
+    viewMan->setPreference("Wire In", "WireWeight", "hair", 0, 1, false);
+    viewMan->setPreference("Wire In", "WireTransparency", "bogus", 0, 1, false);
+    initialise();
+    EXPECT_EQ(getWireWeight(), kWireHair);
+    EXPECT_EQ(getWireTransparency(), kWireSeeThru); // no option matched: unchanged
+    out(1, { 300, 10, 24, 24 });
+    select(a, 1);
+    a->requestPaintWireJob();
+    a->receiveMessage(nullptr, KT_View_WireIn::kMessageWindowDetached, 0, nullptr);
+    EXPECT_EQ(getWirePaintWorkerName(), "");
+}
+
+TEST_F(WireTest, ASourceJackClonedForAModuleTakesItsName)
+{
+    KT_View_WireOut* prototype = out(1, { 300, 10, 24, 24 });
+    auto* copy = place<KT_View_WireOut>({ 340, 10, 24, 24 }, root);
+    copy->setPrototype(prototype);
+    const KT_parameter* sel = wparam("Sel1");
+    copy->reassignPorts(sel->moduleIndex, false);
+    EXPECT_STREQ(copy->getName(), "Wire@Wire Module");
+}

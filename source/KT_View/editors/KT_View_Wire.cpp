@@ -46,6 +46,7 @@ constexpr float kNearCable = 20;
 WireShading gShadingProperties;
 // The off-screen context cached cables are copied through; replaced for a cable of another size.
 std::unique_ptr<KT_Context> gScratch;
+KT_Rect gScratchSize;
 // Cables raised above a joining one during one on-top change.
 std::vector<KT_ViewControl*> gSwapped;
 bool gRaising = false;
@@ -462,8 +463,7 @@ void KT_View_WireIn::drawOnTop(KT_Context* context)
         return;
     }
     const KT_Rect area = cableArea();
-    if (gScratch && (gScratch->getWidth() != int(std::ceil(area.w * gScratch->getScale()))
-            || gScratch->getHeight() != int(std::ceil(area.h * gScratch->getScale()))))
+    if (gScratch && (gScratchSize.w != area.w || gScratchSize.h != area.h))
         gScratch.reset();
     bool ready;
     {
@@ -475,8 +475,10 @@ void KT_View_WireIn::drawOnTop(KT_Context* context)
         requestPaintWireJob();
         return;
     }
-    if (!gScratch && mView)
+    if (!gScratch && mView) {
         gScratch.reset(mView->createContext(area));
+        gScratchSize = area;
+    }
     if (!gScratch)
         return;
     std::lock_guard lock(wireMutex());

@@ -339,31 +339,37 @@ TEST_F(WireTest, ColourTextRecordsEveryJackAndQueuedJobsAreDropped)
     EXPECT_EQ(a->getColourIndex(), 2);
 }
 
-TEST_F(WireTest, TextsThatDoNotFitAreNotSent)
+TEST_F(WireTest, ASequenceThatDoesNotFitItsParameterIsNotSent)
 {
     out(1, { 300, 10, 24, 24 });
+    // The boss's sequence text lives in a 32-byte parameter: three entries of 8 characters fit, four do not.
     KT_View_WireIn* boss = in("Sel1", { 0, 300, 24, 24 });
-    boss->connectParameterPort(1, viewInterface->findParameter("Test", "Text")); // 32 bytes
+    boss->connectParameterPort(1, viewInterface->findParameter("Test", "Text"));
     boss->connectParameterPort(2, wparam("WireCol"));
+    const char* selectors[] = { "Sel2", "Wide", "Wider" };
     std::vector<KT_View_WireIn*> jacks;
-    for (int i = 0; i < 8; ++i)
-        jacks.push_back(in("Sel2", { float(40 + 30 * i), 300, 24, 24 }));
+    for (int i = 0; i < 3; ++i)
+        jacks.push_back(in(selectors[i], { float(40 + 40 * i), 300, 24, 24 }));
+    auto* fourth = place<KT_View_WireIn>({ 160, 300, 24, 24 }, root);
+    fourth->connectParameterPort(0, viewInterface->findParameter("Test", "Int"));
+    jacks.push_back(fourth);
     initialise();
-    const float one = 1;
-    for (KT_View_WireIn* j : jacks)
-        j->setParameterValue(0, &one);
     select(boss, 1);
-    std::string stacked;
-    for (KT_View_WireIn* j : jacks)
-        stacked += std::string(j->getWireId()) + ">" + boss->getWireId() + ":";
-    // Longer than the 32-byte buffer: only the part that fits is read.
-    boss->setParameterValue(1, stacked.c_str());
-    EXPECT_LT(std::strlen(boss->getSequenceText()), 32u);
-    LogCapture log;
-    boss->reSequenceWires();
-    boss->rebuildWireSequence(boss);
-    log.take();
-    EXPECT_LT(std::strlen(boss->getSequenceText()), 32u);
+    auto engineText = [&] {
+        return std::string(static_cast<const char*>(viewInterface->getParameterValue(
+            viewInterface->findParameter("Test", "Text")->ParamID)));
+    };
+    for (size_t i = 0; i < 3; ++i)
+        gesture(jacks[i], { 52 + 40 * float(i), 312 }, { 12, 312 });
+    ASSERT_EQ(jacks[2]->getChainedFrom(), boss);
+    const std::string three = engineText();
+    EXPECT_EQ(three.size(), 24u);
+    // Stacking the fourth would need 33 bytes: the text is not sent, and not cut either.
+    LogCapture refused;
+    gesture(fourth, { 172, 312 }, { 12, 312 });
+    EXPECT_NE(refused.take().find("does not fit"), std::string::npos);
+    EXPECT_EQ(engineText(), three);
+    EXPECT_EQ(std::string(boss->getSequenceText()), three);
 }
 
 TEST_F(WireTest, DamagedTextsAreReadSafelyAndLoggedAsData)
@@ -387,7 +393,11 @@ TEST_F(WireTest, DamagedTextsAreReadSafelyAndLoggedAsData)
         boss->setParameterValue(2, t.c_str());
         boss->timer();
         boss->rebuildWireSequence(boss);
-        EXPECT_EQ(log.take().find("(null)"), std::string::npos);
+        const std::string logged = log.take();
+        EXPECT_EQ(logged.find("(null)"), std::string::npos);
+        if (t == "%s%n%s%n") {
+            EXPECT_NE(logged.find("%s%n%s%n"), std::string::npos); // written as it stands
+        }
     }
     for (float bad : { -1.0f, 5.0f, 1e30f, -1e30f })
         boss->setParameterValue(0, &bad);

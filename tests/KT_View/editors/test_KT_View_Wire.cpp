@@ -685,3 +685,30 @@ TEST_F(WireTest, ASourceJackClonedForAModuleTakesItsName)
     copy->reassignPorts(sel->moduleIndex, false);
     EXPECT_STREQ(copy->getName(), "Wire@Wire Module");
 }
+
+TEST_F(WireTest, ASourceJackIsNamedFromTheLastMenuJacksMissingSources)
+{
+    out(1, { 300, 10, 24, 24 });
+    auto* unnamed = place<KT_View_WireOut>({ 340, 10, 24, 24 }, root);
+    KT_View_WireIn* a = in("Sel1", { 10, 300, 24, 24 });
+    menuOf([&] { a->dispatchMouseDown({ 22, 312 }, KT_ViewControl::kModControl); });
+    root->setEditMode(true);
+    LogCapture log;
+    const auto items = menuOf([&] { unnamed->performEditMenu({ 352, 22 }, true); }, text(3).c_str());
+    EXPECT_NE(log.take().find(("Wire@" + text(1) + " already exists").c_str()), std::string::npos);
+    root->setEditMode(false);
+    EXPECT_EQ(unnamed->getName(), "Wire@" + text(3));
+    int offered = 0;
+    for (const auto& item : items)
+        for (int v : { 0, 1, 2, 3, 4 })
+            offered += item.first == text(v);
+    EXPECT_EQ(offered, 4);
+    // Once that jack is gone, nothing is offered.
+    a->remove();
+    delete a;
+    root->setEditMode(true);
+    const auto after = menuOf([&] { unnamed->performEditMenu({ 352, 22 }, true); });
+    root->setEditMode(false);
+    for (const auto& item : after)
+        EXPECT_NE(item.first, text(0));
+}

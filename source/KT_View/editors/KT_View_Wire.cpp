@@ -94,6 +94,16 @@ void writeId(uint32_t h, char* id)
     id[3] = 0;
 }
 
+/** Whether following from's stacking reaches to (or is it): stacking to on from would close a loop, and
+    every rebuild would then follow it without end. */
+bool stacksOnto(const KT_View_WireIn* from, const KT_View_WireIn* to)
+{
+    for (int depth = 0; from && depth <= KT_ViewMan::kMaxOnTop * 8; from = from->getChainedFrom(), ++depth)
+        if (from == to)
+            return true;
+    return from != nullptr; // a chain this long is a loop already
+}
+
 void drawJack(KT_ViewControl& jack, KT_Context* context)
 {
     const KT_Rect& r = *jack.getPosition();
@@ -933,7 +943,8 @@ void KT_View_WireIn::reSequenceWires()
         const std::string token(work + start, i - start);
         if (!second) {
             p = findWire(token.c_str());
-        } else if (KT_View_WireIn* q = findWire(token.c_str()); p && q && p->mValue == q->mValue) {
+        } else if (KT_View_WireIn* q = findWire(token.c_str());
+                   p && q && p->mValue == q->mValue && !stacksOnto(q, p)) {
             p->mChainedFrom.reset(q);
             p->updateCable(true);
             p->invalidateCable();

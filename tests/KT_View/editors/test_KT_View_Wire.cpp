@@ -712,3 +712,21 @@ TEST_F(WireTest, ASourceJackIsNamedFromTheLastMenuJacksMissingSources)
     for (const auto& item : after)
         EXPECT_NE(item.first, text(0));
 }
+
+TEST_F(WireTest, ASequenceTextNeverStacksAJackInALoop)
+{
+    auto [c, a, b] = wiredTrio();
+    const std::string A = a->getWireId(), B = b->getWireId(), C = c->getWireId();
+    for (const std::string& text : { A + ">" + A + ":", A + ">" + B + ":" + B + ">" + A + ":",
+             A + ">" + B + ":" + B + ">" + C + ":" + C + ">" + A + ":" }) {
+        c->setParameterValue(1, text.c_str());
+        c->timer();
+        for (KT_View_WireIn* j : { a, b, c }) {
+            int steps = 0;
+            for (KT_View_WireIn* k = j->getChainedFrom(); k && steps < 10; k = k->getChainedFrom())
+                ++steps;
+            EXPECT_LT(steps, 3) << text;
+        }
+        c->rebuildWireSequence(a); // follows the stacking: ends
+    }
+}

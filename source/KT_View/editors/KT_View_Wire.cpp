@@ -763,7 +763,7 @@ void KT_View_WireIn::registerWith(KT_View_WireIn* boss, std::vector<WireEntry>* 
         writeId(h, mWireId);
         clash = false;
         for (const WireEntry& e : *list)
-            if (e.id[0] && std::strcmp(e.id, mWireId) == 0) {
+            if (e.id[0] && e.jack && std::strcmp(e.id, mWireId) == 0) {
                 clash = true;
                 break;
             }

@@ -234,6 +234,16 @@ TEST_F(WireTest, IdentifiersHashNamesAndStepPastCollisions)
     EXPECT_EQ(boss->findWire(twin->getWireId()), twin);
     EXPECT_EQ(twin->getBoss(), boss);
     EXPECT_EQ(boss->findWire("zzz"), nullptr);
+
+    // A jack that goes leaves the list; a boss that goes is forgotten.
+    const std::string twinId = twin->getWireId();
+    twin->remove();
+    delete twin;
+    EXPECT_EQ(boss->findWire(twinId.c_str()), nullptr);
+    boss->remove();
+    delete boss;
+    EXPECT_EQ(unbound->getBoss(), nullptr);
+    unbound->setProperty("WireColor", 0, nullptr); // no boss to tell: logged only
 }
 
 TEST_F(WireTest, StackingIsWrittenAndReadBack)

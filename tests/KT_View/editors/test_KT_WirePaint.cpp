@@ -128,6 +128,19 @@ TEST_F(WirePaint, VisibleRangeCoversTheSegmentsNearTheGrownClip)
 
 // ---- Painters -------------------------------------------------------------------------------
 
+TEST(WireLook, ThicknessAndAlphaOfEveryWeightAndTransparency)
+{
+    const float thickness[] = { 9, 7, 3, 1, 3 };
+    for (int w = 0; w < 5; ++w)
+        EXPECT_EQ(wireThicknessForWeight(w), thickness[w]) << w;
+    EXPECT_EQ(wireThicknessForWeight(5), 9);
+    EXPECT_EQ(wireThicknessForWeight(-1), 9);
+    const float alpha[] = { 1, 0.5f, 0.35f, 0.2f };
+    for (int t = 0; t < 4; ++t)
+        EXPECT_FLOAT_EQ(wireAlphaForTransparency(t), alpha[t]) << t;
+    EXPECT_EQ(wireAlphaForTransparency(7), 1);
+}
+
 TEST_F(WirePaint, HairlineGhostedStrokesWithTheSquareRootOfTheAlpha)
 {
     setWireWeight(kWireHair);

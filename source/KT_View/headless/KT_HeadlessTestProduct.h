@@ -15,7 +15,8 @@
 // module "Plot" with a multi-data graph's block, range record, update meter
 // and blur amount. On request it adds a module "Wires" for patch cables: two
 // source selectors "Sel1" and "Sel2" (0 to 4), selectors of 20 and 21 steps
-// ("Wide", "Wider") and the text blocks "WireSequence" and "WireColorMap".
+// ("Wide", "Wider") and the text blocks "WireSeq" and "WireCol" (long names
+// "WireSequence" and "WireColorMap").
 
 #include "KT_AudioMan.h"
 

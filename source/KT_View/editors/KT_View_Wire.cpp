@@ -657,6 +657,7 @@ void KT_View_WireIn::receiveMessage(KT_Object* sender, int message, int value, v
         break;
     case kMessageWindowDetached:
         killWirePaintWorker();
+        gScratch.reset(); // the next window may have another scale
         break;
     default:
         break;

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit|genericeq|nativetext|palette]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|wires|eq|buttons|splineeq|lit|genericeq|nativetext|palette]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -89,6 +89,7 @@
 #include "KtKeyboardSample.h"
 #include "KtEQViewsSample.h"
 #include "KtMetaXYSample.h"
+#include "KtWireSample.h"
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
 #include "KtNativeTextSample.h"
@@ -299,6 +300,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "curveselect" || std::string(value) == "panes"
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
+                || std::string(value) == "wires"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
@@ -401,6 +403,13 @@ int main(int argc, char** argv)
     if (group == "metaxy") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtMetaXYSample::kWidth,
                 sizeGiven ? height : KtMetaXYSample::kHeight, KtMetaXYSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "wires") {
+        // Patch cables: jacks, a stacked plug, cached "natural" cables and a strip per weight.
+        if (!KtWireSample::draw([&](KT_Context& context) { return writePng(out.c_str(), context); }))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

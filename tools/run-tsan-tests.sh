@@ -14,6 +14,6 @@ cmake --build build/tsan -j"$JOBS" --target \
   test_plat_corefoundation test_kt_hostloop test_kt_engine test_kt_vst3 test_kt_vst2 \
   test_vst3_host test_vst2_host test_clap_host test_kt_view test_kt_editors Brindlesky
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp ${TSAN_OPTIONS:-}"
-PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.'
+PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo'
 if [ $# -gt 0 ]; then PATTERN="$PATTERN|$1"; fi
 ctest --test-dir build/tsan -j"$JOBS" --output-on-failure --timeout 600 -R "$PATTERN"

@@ -265,6 +265,7 @@ void paintWireUsingFillPath(KT_Context* context, const vec2* points, int count, 
     context->setColourRGBA(red, green, blue, alpha);
     if (useShader) {
         WireShader shader(points, count, radius, shading);
+        shader.setDeviceMapping(context->getScale(), context->getOrigin());
         context->fillPath(outline, used, &shader);
         return;
     }
@@ -324,8 +325,12 @@ void WireShader::shade(const vec2& p, float& red, float& green, float& blue) con
 
 void WireShader::colourAt(const vec2* position, KT_Colour* colour)
 {
-    if (position && colour)
-        shade(*position, colour->red, colour->green, colour->blue);
+    if (!position || !colour)
+        return;
+    vec2 p = *position;
+    if (mScale != 1)
+        p = (p + mOrigin) * (1 / mScale) - mOrigin;
+    shade(p, colour->red, colour->green, colour->blue);
 }
 
 // ---- Pixel runs -----------------------------------------------------------------------------

@@ -85,6 +85,13 @@ class WireShader : public KT_FillPattern {
 public:
     WireShader(const vec2* points, int count, float radius, const WireShading& shading)
         : mPoints(points), mCount(count), mRadius(radius), mShading(shading) {}
+    /** Fill positions come in device pixels less the origin: this maps them back to the points' units
+        for a context of that scale and origin. */
+    void setDeviceMapping(float scale, vec2 origin)
+    {
+        mScale = scale > 0 ? scale : 1;
+        mOrigin = origin;
+    }
     /** Shades red, green and blue of colour for the pixel centre at position; alpha stays. [any] */
     void colourAt(const vec2* position, KT_Colour* colour) override;
     /** The same on plain components. [any] */
@@ -95,6 +102,8 @@ private:
     int mCount;
     float mRadius;
     WireShading mShading;
+    float mScale = 1;
+    vec2 mOrigin {};
 };
 
 // ---- Pixel runs -----------------------------------------------------------------------

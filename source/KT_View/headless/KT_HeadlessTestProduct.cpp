@@ -162,6 +162,43 @@ private:
     alignas(8) uint8_t mConfig[KT_HeadlessTestProduct::kPlotConfigBytes] {};
 };
 
+// Patch-cable selectors and the wire boss's two texts.
+class WireModule : public KT_AudioObject {
+public:
+    explicit WireModule(KT_AudioMan* owner)
+        : KT_AudioObject(owner, "Wires: Wire Module")
+    {
+        mParams.emplace_back("Sel1", "Sel1", KT_parameter::kKindInteger, 0, 0, 4, 0);
+        mParams.emplace_back("Sel2", "Sel2", KT_parameter::kKindInteger, 0, 0, 4, 0);
+        mParams.emplace_back("Wide", "Wide", KT_parameter::kKindInteger, 0, 0, 20, 0);
+        mParams.emplace_back("Wider", "Wider", KT_parameter::kKindInteger, 0, 0, 21, 0);
+        mParams.emplace_back("WireSeq", "WireSequence", KT_parameter::kTypeTextBlock, 0, 0,
+            float(KT_HeadlessTestProduct::kWireSequenceBytes), 0);
+        mParams.emplace_back("WireCol", "WireColorMap", KT_parameter::kTypeTextBlock, 0, 0,
+            float(KT_HeadlessTestProduct::kWireColourBytes), 0);
+        configure(0, int(mParams.size()), 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * KT_HeadlessTestProduct::kWireCount; }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override
+    {
+        if (i == KT_HeadlessTestProduct::kWireSequence)
+            return mSequence;
+        if (i == KT_HeadlessTestProduct::kWireColours)
+            return mColours;
+        return paramValues && i >= 0 && i < KT_HeadlessTestProduct::kWireCount ? paramValues + 4 * i : nullptr;
+    }
+
+private:
+    std::vector<KT_parameter> mParams;
+    char mSequence[KT_HeadlessTestProduct::kWireSequenceBytes + 1] {};
+    char mColours[KT_HeadlessTestProduct::kWireColourBytes + 1] {};
+};
+
 const KT_NameCell* matrixSourceNames()
 {
     static const std::vector<KT_NameCell> names = [] {
@@ -220,11 +257,12 @@ private:
 
 } // namespace
 
-KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots, int modules, bool keys)
+KT_HeadlessTestProduct::KT_HeadlessTestProduct(int matrixSlots, int modules, bool keys, bool wires)
     : KT_AudioMan(nullptr, 2, 0)
     , mMatrixSlots(matrixSlots)
     , mModules(modules)
     , mKeys(keys)
+    , mWires(wires)
 {
     std::snprintf(description.main, sizeof description.main, "Brindlesky");
     std::snprintf(description.manufacturer, sizeof description.manufacturer, "y-zo");
@@ -245,4 +283,6 @@ void KT_HeadlessTestProduct::createModules()
         addModule(new EnvelopeModule(this));
         addModule(new PlotModule(this));
     }
+    if (mWires)
+        addModule(new WireModule(this));
 }

@@ -13,7 +13,10 @@
 // key-state block, the pitch-class mask and the parameter mode; and a module
 // "Env" with two 560-byte envelope records and their phase meters; and a
 // module "Plot" with a multi-data graph's block, range record, update meter
-// and blur amount.
+// and blur amount. On request it adds a module "Wires" for patch cables: two
+// source selectors "Sel1" and "Sel2" (0 to 4), selectors of 20 and 21 steps
+// ("Wide", "Wider") and the text blocks "WireSeq" and "WireCol" (long names
+// "WireSequence" and "WireColorMap").
 
 #include "KT_AudioMan.h"
 
@@ -33,15 +36,20 @@ public:
     enum : int { kPlotData = 0, kPlotConfig, kPlotUpdate, kPlotBlur, kPlotCount };
     static constexpr int kPlotDataBytes = 1024;
     static constexpr int kPlotConfigBytes = 24;
+    // Parameter indices within the module "Wires".
+    enum : int { kWireSel1 = 0, kWireSel2, kWireWide, kWireWider, kWireSequence, kWireColours, kWireCount };
+    static constexpr int kWireSequenceBytes = 10240;
+    static constexpr int kWireColourBytes = 2048;
 
     /** With matrixSlots slot modules "MM1" to "MM<matrixSlots>" after the test modules; with more than one
         test module the others are copies of "Test" named "Test2: Test Module 2" and on; with keys the
-        modules "Keys", "Env" and "Plot" come last. [main] */
-    explicit KT_HeadlessTestProduct(int matrixSlots = 0, int modules = 1, bool keys = false);
+        modules "Keys", "Env" and "Plot" come last, then with wires the module "Wires". [main] */
+    explicit KT_HeadlessTestProduct(int matrixSlots = 0, int modules = 1, bool keys = false, bool wires = false);
     void createModules() override;
 
 private:
     int mMatrixSlots = 0;
     int mModules = 1;
     bool mKeys = false;
+    bool mWires = false;
 };

@@ -128,6 +128,19 @@ TEST_F(WirePaint, VisibleRangeCoversTheSegmentsNearTheGrownClip)
 
 // ---- Painters -------------------------------------------------------------------------------
 
+TEST(WireLook, ThicknessAndAlphaOfEveryWeightAndTransparency)
+{
+    const float thickness[] = { 9, 7, 3, 1, 3 };
+    for (int w = 0; w < 5; ++w)
+        EXPECT_EQ(wireThicknessForWeight(w), thickness[w]) << w;
+    EXPECT_EQ(wireThicknessForWeight(5), 9);
+    EXPECT_EQ(wireThicknessForWeight(-1), 9);
+    const float alpha[] = { 1, 0.5f, 0.35f, 0.2f };
+    for (int t = 0; t < 4; ++t)
+        EXPECT_FLOAT_EQ(wireAlphaForTransparency(t), alpha[t]) << t;
+    EXPECT_EQ(wireAlphaForTransparency(7), 1);
+}
+
 TEST_F(WirePaint, HairlineGhostedStrokesWithTheSquareRootOfTheAlpha)
 {
     setWireWeight(kWireHair);
@@ -248,6 +261,28 @@ TEST_F(WirePaint, ShadedFillChangesOnlyColoursInsideTheTube)
     const uint32_t* bitmap = context.getBitmap();
     EXPECT_EQ(bitmap[0], 0u);
     EXPECT_GE(bitmap[20 * context.getBitmapRowLength() + 50], 0xF0000000u); // opaque on the centre line
+}
+
+TEST_F(WirePaint, ShadingIsMeasuredInPointsAtEveryGuiScale)
+{
+    // A cable across a picture drawn at scale 1 and at scale 2 (with an origin, as the cache draws
+    // it): the pixel over the same point gets the same shade.
+    const vec2 points[] = { { 10, 20 }, { 90, 24 } };
+    KT_Colour colour(nullptr, nullptr, 0x8080FFFFu);
+    setWireTransparency(kWireSolid);
+    KT_SoftwareContext one(100, 40);
+    paintWireUsingFillPath(&one, points, 2, &colour, true, 9);
+    KT_SoftwareContext two(200, 80);
+    two.setScale(2, 200, 80);
+    two.setOrigin(-5, -3);
+    const vec2 shifted[] = { { 15, 23 }, { 95, 27 } };
+    paintWireUsingFillPath(&two, shifted, 2, &colour, true, 9);
+    for (const vec2 p : { vec2 { 50, 22 }, vec2 { 50, 19 }, vec2 { 30, 25 } }) {
+        const uint32_t a = one.getBitmap()[int(p.y) * one.getBitmapRowLength() + int(p.x)];
+        const uint32_t b = two.getBitmap()[int(2 * p.y) * two.getBitmapRowLength() + int(2 * p.x)];
+        for (int shift : { 0, 8, 16 })
+            EXPECT_NEAR(int(a >> shift & 0xFF), int(b >> shift & 0xFF), 24) << p.x << "," << p.y << " " << shift;
+    }
 }
 
 // ---- Pixel runs -----------------------------------------------------------------------------

@@ -136,6 +136,9 @@ public:
     static float levelDb(float magnitude);
     /** A spectrum label: "%d" below 1 kHz, "%d.%dk" (decimal truncated) up to 20 kHz; false above. [any] */
     static bool frequencyLabel(float frequency, char (&text)[32]);
+    /** Each point as one opaque light-green pixel at its truncated coordinates; points off the bitmap are
+        skipped. [any] */
+    static void plotPoints(uint32_t* pixels, int width, int height, int rowLength, const vec2* points, int count);
     /** The trail step of the graph mode on a premultiplied RGBA bitmap (byte 0 red). [any] */
     static void applyTrailRule(uint32_t* pixels, int width, int height, int rowLength, int mode, int colourStyle);
 

@@ -87,6 +87,18 @@ void KT_View_DataGraph::applyTrailRule(uint32_t* pixels, int width, int height, 
         pixels[size_t(y) * size_t(rowLength)] = 0;
 }
 
+void KT_View_DataGraph::plotPoints(uint32_t* pixels, int width, int height, int rowLength, const vec2* points,
+    int count)
+{
+    if (!pixels)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const int x = int(points[i].x), y = int(points[i].y);
+        if (x >= 0 && y >= 0 && x < rowLength && x < width && y < height)
+            pixels[size_t(y) * size_t(rowLength) + size_t(x)] = kPlotPixel;
+    }
+}
+
 void KT_View_DataGraph::renderOffscreen(bool recalculate)
 {
     if (!recalculate)
@@ -157,12 +169,8 @@ void KT_View_DataGraph::renderOffscreen(bool recalculate)
         renderStrokedPaths(c);
     } else if (renderMode == 2) {
         renderFilledPaths(c);
-    } else if ((pixels = c->getBitmap())) {
-        for (int i = 0; i < pointCount[0]; ++i) {
-            const int x = int(points[size_t(i)].x), y = int(points[size_t(i)].y);
-            if (x >= 0 && y >= 0 && x < row && x < bw && y < bh)
-                pixels[size_t(y) * size_t(row) + size_t(x)] = kPlotPixel;
-        }
+    } else {
+        plotPoints(c->getBitmap(), bw, bh, row, points.data(), pointCount[0]);
     }
 
     KT_Graphic* mask = mGraphics[1];

@@ -4,6 +4,7 @@
 // data graph whose inner state the tests read. Blocks are filled by hand.
 
 #include "KT_AudioObject.h"
+#include "KT_PresetListBase.h"
 #include "KT_View_DataGraph.h"
 
 #include "ViewFixture.h"
@@ -88,6 +89,28 @@ public:
     GraphModule* graph = nullptr;
 };
 
+/** The "Presets" list with its database ready: dropping files is allowed. */
+class ReadyPresets : public KT_LeastPresetList {
+public:
+    explicit ReadyPresets(KT_ViewMan* viewMan) : KT_LeastPresetList(viewMan, "Presets", "Presets", 0, 0) {}
+    // Only compared with null: any address stands for the database.
+    KT_Presets::Database* getDatabase(int access) override
+    {
+        return ready && access == 1 ? reinterpret_cast<KT_Presets::Database*>(this) : nullptr;
+    }
+    bool ready = true;
+};
+
+class GraphInterface : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    KT_PresetListBase* getModulePresetList(const char* name) override
+    {
+        return presets && std::string(name) == "Presets" ? presets : KT_Headless_View_Interface::getModulePresetList(name);
+    }
+    KT_PresetListBase* presets = nullptr;
+};
+
 /** A data graph whose state the tests read and set. */
 class GraphProbe : public KT_View_DataGraph {
 public:
@@ -135,13 +158,19 @@ protected:
         graphEngine = owned.get();
         engine = std::move(owned);
         engine->engage();
-        viewInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
+        auto vi = std::make_unique<GraphInterface>(engine.get());
+        graphInterface = vi.get();
+        viewInterface = std::move(vi);
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+        presets = std::make_unique<ReadyPresets>(viewMan.get());
+        graphInterface->presets = presets.get();
         root = make({ 0, 0, 1200, 900 });
     }
     void TearDown() override
     {
         KT_View_DataGraph::graphMode = 2;
+        viewMan.reset();
+        presets.reset();
         ViewFixture::TearDown();
     }
     GraphProbe* graph(const KT_Rect& bounds)
@@ -192,5 +221,7 @@ protected:
     }
 
     GraphEngine* graphEngine = nullptr;
+    GraphInterface* graphInterface = nullptr;
+    std::unique_ptr<ReadyPresets> presets;
     TestControl* root = nullptr;
 };

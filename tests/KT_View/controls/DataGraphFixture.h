@@ -147,6 +147,9 @@ public:
     using KT_View_DataGraph::spectrumLevel;
     using KT_View_DataGraph::spectrumPeak;
     using KT_View_DataGraph::centreText;
+    using KT_View_DataGraph::calloutBox;
+    using KT_View_DataGraph::graphTitle;
+    using KT_View_DataGraph::gridYLevel;
 };
 
 class DataGraphFixture : public ViewFixture {

@@ -108,6 +108,10 @@ public:
     /** Sends every dropped WAV file's path to "Sample Path"; whether one was sent. [main] */
     bool handleDrop(KT_DragDrop::Session* session) override;
 
+    /** The off-screen picture of the trail modes; null before the first render pass. [main] */
+    KT_Context* getOffScreenContext() override { return offscreen.get(); }
+    /** Pins a peak marker on a curve (a marker at that frequency moves instead). [main] */
+    void addMarker(int curve, float frequency, float level);
     /** Runs the builder of the graph type into the path buffer (assertions log and throw). [main] */
     void calculatePath();
     /** One render pass into the off-screen bitmap; nothing when recalculate is false. [main] */

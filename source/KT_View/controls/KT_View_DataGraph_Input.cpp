@@ -83,6 +83,19 @@ bool KT_View_DataGraph::mouseDown(vec2 point, int modifiers)
     return mouseState != 0;
 }
 
+void KT_View_DataGraph::addMarker(int curve, float f, float l)
+{
+    if (curve < 0 || curve >= kMaxCurves)
+        return;
+    auto& list = markers[curve];
+    auto same = std::find_if(list.begin(), list.end(), [&](const Marker& m) { return m.frequency == f; });
+    if (same != list.end())
+        same->level = l;
+    else
+        list.push_back({ f, l });
+    invalidate();
+}
+
 void KT_View_DataGraph::mouseDrag(vec2 point, int)
 {
     if (mouseState == 1) {
@@ -90,16 +103,8 @@ void KT_View_DataGraph::mouseDrag(vec2 point, int)
         const vec2 h = updateHover(point, &c);
         if (h.x == -1 && h.y == -1)
             return;
-        if (c < 0 || c >= kMaxCurves)
-            return;
-        const float f = float(frequencyAt(h.x)), l = levelAt(h.y, c);
-        auto& list = markers[c];
-        auto same = std::find_if(list.begin(), list.end(), [&](const Marker& m) { return m.frequency == f; });
-        if (same != list.end())
-            same->level = l;
-        else
-            list.push_back({ f, l });
-        invalidate();
+        if (c >= 0 && c < kMaxCurves)
+            addMarker(c, float(frequencyAt(h.x)), levelAt(h.y, c));
     } else if (mouseState == 2) {
         for (auto& list : markers)
             for (Marker& m : list)

@@ -14,45 +14,56 @@
 
 namespace {
 
-/** Channel multipliers and shifts of one trail rule: each output channel is (source x factor) >> shift,
-    the source being the pixel's alpha, its own channel or nothing. */
-struct TrailRule {
-    enum Source : uint8_t { kAlpha, kOwn, kZero };
-    Source source[4];
-    uint32_t factor[4];
-    uint32_t shift[4];
+// The trail rules, one small kernel each: every output channel is a product of the pixel's alpha (or of
+// its own channel) shifted down, so the loops stay branch-free.
+struct Standard {
+    uint32_t fa, fg;
+    uint32_t operator()(uint32_t p) const
+    {
+        const uint32_t v = (p >> 24) * fa, g = ((p >> 8) & 0xff) * fg;
+        return (v >> 8) | ((g >> 8) << 8) | ((v >> 11) << 16) | ((v >> 8) << 24);
+    }
+};
+struct Alternative {
+    uint32_t fa;
+    uint32_t operator()(uint32_t p) const
+    {
+        const uint32_t v = (p >> 24) * fa;
+        return (v >> 9) | ((v >> 8) << 8) | ((v >> 9) << 16) | ((v >> 8) << 24);
+    }
+};
+struct Wind {
+    uint32_t operator()(uint32_t p) const
+    {
+        return (((p & 0xff) * 230) >> 8) | (((((p >> 8) & 0xff) * 200) >> 8) << 8) | ((((p >> 24) * 230) >> 8) << 24);
+    }
 };
 
-TrailRule ruleFor(int mode, int colourStyle)
+template <class Rule>
+void applyInPlace(uint32_t* pixels, int width, int height, int rowLength, Rule rule)
 {
-    using R = TrailRule;
-    auto standard = [](uint32_t a, uint32_t g) {
-        return R { { R::kAlpha, R::kOwn, R::kAlpha, R::kAlpha }, { a, g, a, a }, { 8, 8, 11, 8 } };
-    };
-    auto alternative = [](uint32_t a) {
-        return R { { R::kAlpha, R::kAlpha, R::kAlpha, R::kAlpha }, { a, a, a, a }, { 9, 8, 9, 8 } };
-    };
-    if (mode >= 12)
-        return standard(225, 170);
-    if (colourStyle == 1)
-        return alternative(mode == 3 ? 240 : mode == 4 ? 220 : 220);
-    if (mode == 3)
-        return standard(230, 180);
-    if (mode == 4)
-        return R { { R::kOwn, R::kOwn, R::kZero, R::kAlpha }, { 230, 200, 0, 230 }, { 8, 8, 8, 8 } };
-    return standard(225, 160);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = pixels + size_t(y) * size_t(rowLength);
+        for (int x = 0; x < width; ++x)
+            row[x] = rule(row[x]);
+    }
 }
 
-inline uint32_t applyRule(const TrailRule& rule, uint32_t p)
+/** "wind": the picture drifts two pixels right and two up per pass. */
+template <class Rule>
+void drift(uint32_t* pixels, int width, int height, int rowLength, Rule rule)
 {
-    const uint32_t a = p >> 24;
-    uint32_t out = 0;
-    for (int c = 0; c < 4; ++c) {
-        const uint32_t own = (p >> (8 * c)) & 0xff;
-        const uint32_t source = rule.source[c] == TrailRule::kAlpha ? a : rule.source[c] == TrailRule::kOwn ? own : 0;
-        out |= (((source * rule.factor[c]) >> rule.shift[c]) & 0xff) << (8 * c);
+    if (width >= 3 && height >= 3) {
+        for (int x = width - 2; x >= 2; --x)
+            for (int y = 0; y <= height - 3; ++y)
+                pixels[size_t(y) * size_t(rowLength) + size_t(x)]
+                    = rule(pixels[size_t(y + 2) * size_t(rowLength) + size_t(x - 2)]);
+        for (int y = 0; y <= height - 3; ++y)
+            pixels[size_t(y) * size_t(rowLength) + 1] = 0;
     }
-    return out;
+    std::fill_n(pixels + size_t(height - 1) * size_t(rowLength), width, 0u);
+    for (int y = 0; y < height; ++y)
+        pixels[size_t(y) * size_t(rowLength)] = 0;
 }
 
 constexpr uint32_t kPlotPixel = 100u | (255u << 8) | (100u << 16) | (255u << 24);
@@ -64,27 +75,16 @@ void KT_View_DataGraph::applyTrailRule(uint32_t* pixels, int width, int height, 
 {
     if (!pixels || width <= 0 || height <= 0)
         return;
-    const TrailRule rule = ruleFor(mode, colourStyle);
-    if (mode != 4) {
-        for (int y = 0; y < height; ++y) {
-            uint32_t* row = pixels + size_t(y) * size_t(rowLength);
-            for (int x = 0; x < width; ++x)
-                row[x] = applyRule(rule, row[x]);
-        }
-        return;
-    }
-    // "wind": the picture drifts two pixels right and two up per pass.
-    if (width >= 3 && height >= 3) {
-        for (int x = width - 2; x >= 2; --x)
-            for (int y = 0; y <= height - 3; ++y)
-                pixels[size_t(y) * size_t(rowLength) + size_t(x)]
-                    = applyRule(rule, pixels[size_t(y + 2) * size_t(rowLength) + size_t(x - 2)]);
-        for (int y = 0; y <= height - 3; ++y)
-            pixels[size_t(y) * size_t(rowLength) + 1] = 0;
-    }
-    std::fill_n(pixels + size_t(height - 1) * size_t(rowLength), width, 0u);
-    for (int y = 0; y < height; ++y)
-        pixels[size_t(y) * size_t(rowLength)] = 0;
+    if (mode >= 12)
+        applyInPlace(pixels, width, height, rowLength, Standard { 225, 170 });
+    else if (mode == 4 && colourStyle == 1)
+        drift(pixels, width, height, rowLength, Alternative { 220 });
+    else if (mode == 4)
+        drift(pixels, width, height, rowLength, Wind {});
+    else if (colourStyle == 1)
+        applyInPlace(pixels, width, height, rowLength, Alternative { mode == 3 ? 240u : 220u });
+    else
+        applyInPlace(pixels, width, height, rowLength, mode == 3 ? Standard { 230, 180 } : Standard { 225, 160 });
 }
 
 void KT_View_DataGraph::plotPoints(uint32_t* pixels, int width, int height, int rowLength, const vec2* points,

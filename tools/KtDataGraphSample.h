@@ -22,26 +22,56 @@ inline constexpr int kHeight = 296;
 inline constexpr int kCurveBytes = 384 + 4 * 1024;
 inline constexpr int kCloudFloats = 400;
 
-/** The module "Graphs": curve record, scope trace, spectrum record, point list. */
-class GraphsModule : public KT_AudioObject {
+/** An engine module of plain parameters whose data blocks the subclass keeps. */
+class BlockModule : public KT_AudioObject {
 public:
-    enum : int { kCurves = 0, kScope, kSpectrum, kPoints, kCount };
-    explicit GraphsModule(KT_AudioMan* owner)
-        : KT_AudioObject(owner, "Graphs: Graph Sample")
-    {
-        mParams.emplace_back("Curves", "Curves", 0x104, 0, 0, float(kCurveBytes), 0);
-        mParams.emplace_back("Scope", "Scope", 0x104, 0, 0, 512, 0);
-        mParams.emplace_back("Spectrum", "Spectrum", KT_parameter::kKindData, 0, 0, 32840, 0);
-        mParams.emplace_back("Points", "Points", 0x704, 0, 0, float(kCloudFloats), 0);
-        configure(0, kCount, 0, 0, 0);
-    }
+    using KT_AudioObject::KT_AudioObject;
     int getParamStructSize() override { return 16; }
-    int getParamValuesSize() override { return 4 * kCount; }
+    int getParamValuesSize() override { return 4 * int(mParams.size()); }
     KT_parameter* getOwnParameterInfo(int i) override
     {
         return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
     }
     void* getParameterPointer(int i) override
+    {
+        if (void* data = block(i))
+            return data;
+        return paramValues && i >= 0 && i < int(mParams.size()) ? paramValues + 4 * i : nullptr;
+    }
+
+protected:
+    void add(const char* name, int type, float min, float max, float def, uint32_t flags = 0)
+    {
+        mParams.emplace_back(name, name, type, 0, min, max, def);
+        mParams.back().flags = flags;
+    }
+    /** The data block of parameter i; null for a parameter that keeps a value. */
+    virtual void* block(int i) = 0;
+
+    std::vector<KT_parameter> mParams;
+};
+
+/** The module "Graphs": curve record, scope trace, spectrum record, point list. */
+class GraphsModule : public BlockModule {
+public:
+    enum : int { kCurves = 0, kScope, kSpectrum, kPoints, kCount };
+    explicit GraphsModule(KT_AudioMan* owner)
+        : BlockModule(owner, "Graphs: Graph Sample")
+    {
+        add("Curves", 0x104, 0, float(kCurveBytes), 0);
+        add("Scope", 0x104, 0, 512, 0);
+        add("Spectrum", KT_parameter::kKindData, 0, 32840, 0);
+        add("Points", 0x704, 0, float(kCloudFloats), 0);
+        configure(0, kCount, 0, 0, 0);
+    }
+
+    std::vector<unsigned char> curves = std::vector<unsigned char>(kCurveBytes, 0);
+    unsigned char scope[512] {};
+    std::vector<unsigned char> spectrum = std::vector<unsigned char>(32840, 0);
+    float cloud[kCloudFloats] {};
+
+protected:
+    void* block(int i) override
     {
         switch (i) {
         case kCurves: return curves.data();
@@ -51,14 +81,6 @@ public:
         default: return nullptr;
         }
     }
-
-    std::vector<unsigned char> curves = std::vector<unsigned char>(kCurveBytes, 0);
-    unsigned char scope[512] {};
-    std::vector<unsigned char> spectrum = std::vector<unsigned char>(32840, 0);
-    float cloud[kCloudFloats] {};
-
-private:
-    std::vector<KT_parameter> mParams;
 };
 
 class Engine : public KT_HeadlessTestProduct {

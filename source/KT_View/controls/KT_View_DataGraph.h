@@ -172,6 +172,8 @@ protected:
     void buildEnvelope(const unsigned char* block, int curves, int n, float xs, float ys, float w1, float h1);
     void buildThickLine(const unsigned char* block, int curves, int n, float xs, float ys, float w1, float h1);
     void buildPeakDisplay(const unsigned char* block, int n, float xs, float ys, float w1, float h1);
+    /** The render mode of a curve builder; a pass that wrote 3 points or more clears needsRecalc. */
+    void endCurvePaths(int written, int mode);
     void buildRibbons(const unsigned char* block, int curves, int n, float xs, float ys, float w1, float h1);
 
     // Rendering.

@@ -158,6 +158,14 @@ void KT_View_DataGraph::buildCurves()
     }
 }
 
+void KT_View_DataGraph::endCurvePaths(int written, int mode)
+{
+    renderMode = mode;
+    // Three points, separators included, make a picture: the next pass need not try again.
+    if (written >= 3)
+        needsRecalc = false;
+}
+
 namespace {
 
 /** Appends points to the path buffer, never past its end. */
@@ -196,9 +204,7 @@ void KT_View_DataGraph::buildPolyline(const unsigned char* block, int curves, in
         }
         out.put({ kSeparator, kSeparator });
     }
-    renderMode = 1;
-    if (out.index >= 3)
-        needsRecalc = false;
+    endCurvePaths(out.index, 1);
 }
 
 void KT_View_DataGraph::buildEnvelope(const unsigned char* block, int curves, int n, float xs, float ys, float w1,
@@ -250,9 +256,7 @@ void KT_View_DataGraph::buildEnvelope(const unsigned char* block, int curves, in
         }
         out.put({ kSeparator, kSeparator });
     }
-    renderMode = 2;
-    if (out.index >= 3)
-        needsRecalc = false;
+    endCurvePaths(out.index, 2);
 }
 
 void KT_View_DataGraph::buildThickLine(const unsigned char* block, int curves, int n, float xs, float ys, float w1,
@@ -323,9 +327,7 @@ void KT_View_DataGraph::buildThickLine(const unsigned char* block, int curves, i
         }
         out.put({ kSeparator, kSeparator });
     }
-    renderMode = 2;
-    if (out.index >= 3)
-        needsRecalc = false;
+    endCurvePaths(out.index, 2);
 }
 
 void KT_View_DataGraph::buildPeakDisplay(const unsigned char* block, int n, float xs, float ys, float w1, float h1)
@@ -373,7 +375,5 @@ void KT_View_DataGraph::buildPeakDisplay(const unsigned char* block, int n, floa
             last = base(sample(block, n, 0, i));
     out.put(first), out.put(last), out.put(sep);
     pointCount[2] = out.index - pathStart[2];
-    renderMode = 1;
-    if (out.index >= 3)
-        needsRecalc = false;
+    endCurvePaths(out.index, 1);
 }

@@ -185,7 +185,5 @@ void KT_View_DataGraph::buildRibbons(const unsigned char* block, int curves, int
         if (index < kMaxPoints)
             points[size_t(index++)] = { kSeparator, kSeparator };
     }
-    renderMode = 2;
-    if (index >= 3)
-        needsRecalc = false;
+    endCurvePaths(index, 2);
 }

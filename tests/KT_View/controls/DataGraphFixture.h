@@ -4,7 +4,8 @@
 // data graph whose inner state the tests read. Blocks are filled by hand.
 
 #include "KT_AudioObject.h"
-#include "KT_PresetListBase.h"
+#include "KtDataGraphSample.h"
+#include "PresetsFixture.h"
 #include "KT_View_DataGraph.h"
 
 #include "ViewFixture.h"
@@ -13,7 +14,7 @@
 #include <vector>
 
 /** The module "Graph": curve record, scope trace, spectra, point lists, meters, scope sources, path text. */
-class GraphModule : public KT_AudioObject {
+class GraphModule : public KtDataGraphSample::BlockModule {
 public:
     enum : int {
         kCurves = 0, kScope, kDoUpdate, kSpectrum, kShortSpectrum, kBlur, kMeterOn, kPoints, kMeterOff,
@@ -23,12 +24,8 @@ public:
     static constexpr int kPathBytes = 1024;
 
     explicit GraphModule(KT_AudioMan* owner)
-        : KT_AudioObject(owner, "Graph: Graph Module")
+        : BlockModule(owner, "Graph: Graph Module")
     {
-        auto add = [&](const char* name, int type, float min, float max, float def, uint32_t flags = 0) {
-            mParams.emplace_back(name, name, type, 0, min, max, def);
-            mParams.back().flags = flags;
-        };
         add("Curves", 0x104, 0, float(kCurveBytes), 0);
         add("Scope", 0x104, 0, 512, 0);
         add("DoUpd", KT_parameter::kKindMeter, 0, 1, 0);
@@ -47,13 +44,16 @@ public:
         add("Cloud", 0x704, 0, 2048, 0);
         configure(0, int(mParams.size()), 0, 0, 0);
     }
-    int getParamStructSize() override { return 16; }
-    int getParamValuesSize() override { return 4 * kCount; }
-    KT_parameter* getOwnParameterInfo(int i) override
-    {
-        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
-    }
-    void* getParameterPointer(int i) override
+
+    std::vector<unsigned char> curves = std::vector<unsigned char>(kCurveBytes, 0);
+    unsigned char scope[512] {};
+    std::vector<unsigned char> spectrum = std::vector<unsigned char>(32840, 0);
+    float points[8] {};
+    float cloud[2048] {};
+    char path[kPathBytes] {};
+
+protected:
+    void* block(int i) override
     {
         switch (i) {
         case kCurves: return curves.data();
@@ -63,19 +63,9 @@ public:
         case kPoints: return points;
         case kPath: return path;
         case kCloud: return cloud;
-        default: return paramValues && i >= 0 && i < kCount ? paramValues + 4 * i : nullptr;
+        default: return nullptr;
         }
     }
-
-    std::vector<unsigned char> curves = std::vector<unsigned char>(kCurveBytes, 0);
-    unsigned char scope[512] {};
-    std::vector<unsigned char> spectrum = std::vector<unsigned char>(32840, 0);
-    float points[8] {};
-    float cloud[2048] {};
-    char path[kPathBytes] {};
-
-private:
-    std::vector<KT_parameter> mParams;
 };
 
 class GraphEngine : public KT_HeadlessTestProduct {
@@ -87,28 +77,6 @@ public:
         addModule(graph);
     }
     GraphModule* graph = nullptr;
-};
-
-/** The "Presets" list with its database ready: dropping files is allowed. */
-class ReadyPresets : public KT_LeastPresetList {
-public:
-    explicit ReadyPresets(KT_ViewMan* viewMan) : KT_LeastPresetList(viewMan, "Presets", "Presets", 0, 0) {}
-    // Only compared with null: any address stands for the database.
-    KT_Presets::Database* getDatabase(int access) override
-    {
-        return ready && access == 1 ? reinterpret_cast<KT_Presets::Database*>(this) : nullptr;
-    }
-    bool ready = true;
-};
-
-class GraphInterface : public KT_Headless_View_Interface {
-public:
-    using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    KT_PresetListBase* getModulePresetList(const char* name) override
-    {
-        return presets && std::string(name) == "Presets" ? presets : KT_Headless_View_Interface::getModulePresetList(name);
-    }
-    KT_PresetListBase* presets = nullptr;
 };
 
 /** A data graph whose state the tests read and set. */
@@ -161,12 +129,12 @@ protected:
         graphEngine = owned.get();
         engine = std::move(owned);
         engine->engage();
-        auto vi = std::make_unique<GraphInterface>(engine.get());
-        graphInterface = vi.get();
+        auto vi = std::make_unique<PresetsInterface>(engine.get());
+        presetsInterface = vi.get();
         viewInterface = std::move(vi);
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
-        presets = std::make_unique<ReadyPresets>(viewMan.get());
-        graphInterface->presets = presets.get();
+        presets = std::make_unique<PresetsList>(viewMan.get());
+        presetsInterface->presets = presets.get();
         root = make({ 0, 0, 1200, 900 });
     }
     void TearDown() override
@@ -224,7 +192,7 @@ protected:
     }
 
     GraphEngine* graphEngine = nullptr;
-    GraphInterface* graphInterface = nullptr;
-    std::unique_ptr<ReadyPresets> presets;
+    PresetsInterface* presetsInterface = nullptr;
+    std::unique_ptr<PresetsList> presets;
     TestControl* root = nullptr;
 };

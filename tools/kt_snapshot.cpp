@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|wires|eq|buttons|splineeq|lit|genericeq|nativetext|palette]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|wires|eq|buttons|splineeq|lit|genericeq|nativetext|palette|graphs]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -51,6 +51,8 @@
 // control link and a GUI size switch (KtRackGroup.h).
 // --group palette a palette of two groups with a stack, a sticker over a PNG picture and a
 // graphics plotter drawing a scene (KtPaletteGroup.h).
+// --group graphs four data graphs over synthetic blocks after a few "glow" passes: an oscilloscope, a
+// spectrum curve with markers and its legend, two envelopes and a point cloud (KtDataGraphSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -68,6 +70,7 @@
 #include "KT_View_Slider.h"
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
+#include "KtDataGraphSample.h"
 #include "KtPaletteGroup.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
@@ -264,7 +267,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -304,7 +307,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
-                || std::string(value) == "racks" || std::string(value) == "palette"))
+                || std::string(value) == "racks" || std::string(value) == "palette"
+                || std::string(value) == "graphs"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -349,6 +353,29 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
                 sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "graphs") {
+        // The graphs read blocks of an engine module of their own.
+        KtDataGraphSample::Engine engine;
+        engine.engage();
+        bool drawn = false;
+        {
+            KT_Headless_View_Interface viewInterface(&engine);
+            KT_Headless_ViewMan viewMan(&viewInterface);
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtDataGraphSample::build(viewMan, engine);
+            const int w = sizeGiven ? width : KtDataGraphSample::kWidth, h = sizeGiven ? height : KtDataGraphSample::kHeight;
+            KT_CG_Context context(w, h);
+            context.setColourRGBA(1, 1, 1, 1);
+            context.fillRect({ 0, 0, float(w), float(h) });
+            viewMan.getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
+            drawn = writePng(out.c_str(), context);
+        }
+        engine.disengage();
+        if (!drawn)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

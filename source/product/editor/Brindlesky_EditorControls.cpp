@@ -12,6 +12,7 @@
 #include "KT_View_KnobInt.h"
 #include "KT_View_LayerSelector.h"
 #include "KT_View_Meter.h"
+#include "KT_View_DataGraph.h"
 #include "KT_View_GraphicsPlotter.h"
 #include "KT_View_Palette.h"
 #include "KT_View_MultiOrder.h"
@@ -71,5 +72,6 @@ void Brindlesky_registerEditorControls()
         KT_View_LayerSelector::registerType();
         KT_View_Sticker::registerType();
         KT_View_GraphicsPlotter::registerType();
+        KT_View_DataGraph::registerType();
     });
 }

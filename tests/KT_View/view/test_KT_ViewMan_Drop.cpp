@@ -11,6 +11,7 @@
 #include "KT_DialogRecordingDelegate.h"
 #include "KT_DragDrop.h"
 #include "KT_PresetListBase.h"
+#include "PresetsFixture.h"
 
 #include "ViewFixture.h"
 
@@ -171,28 +172,6 @@ TEST_F(ModalHandler, TextEntriesEndOnReturnAndEscape)
 }
 
 namespace {
-
-// The "Presets" list, with a preset database ready or not.
-class PresetsList : public KT_LeastPresetList {
-public:
-    explicit PresetsList(KT_ViewMan* viewMan) : KT_LeastPresetList(viewMan, "Presets", "Presets", 0, 0) {}
-    // Only compared with null: any address stands for the database.
-    KT_Presets::Database* getDatabase(int access) override
-    {
-        return ready && access == 1 ? reinterpret_cast<KT_Presets::Database*>(this) : nullptr;
-    }
-    bool ready = true;
-};
-
-class PresetsInterface : public KT_Headless_View_Interface {
-public:
-    using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    KT_PresetListBase* getModulePresetList(const char* name) override
-    {
-        return presets && std::string(name) == "Presets" ? presets : KT_Headless_View_Interface::getModulePresetList(name);
-    }
-    KT_PresetListBase* presets = nullptr;
-};
 
 // A job whose worker does what the test gives it and then ends; finalize is counted.
 class TestJob : public KT_FileArchive::ThreadContext {

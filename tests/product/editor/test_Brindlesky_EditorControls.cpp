@@ -10,6 +10,7 @@
 #include "KT_Headless_ViewMan.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_RecordingContext.h"
+#include "KT_View_DataGraph.h"
 #include "KT_View_GraphicsPlotter.h"
 #include "KT_View_Sticker.h"
 #include "KT_parameter.h"
@@ -85,6 +86,10 @@ TEST_F(EditorControls, TheProductsStickerTypeMakesStickersInEveryRegistry)
     KT_ViewControl* plotter = viewMan->createControl("GraphicsScene", nullptr);
     EXPECT_NE(dynamic_cast<KT_View_GraphicsPlotter*>(plotter), nullptr);
     delete plotter;
+    KT_ViewControl* graph = viewMan->createControl("DataGraph", nullptr);
+    ASSERT_NE(dynamic_cast<KT_View_DataGraph*>(graph), nullptr);
+    EXPECT_EQ(graph->getPosition()->w, 128);
+    delete graph;
 }
 
 TEST_F(EditorControls, ThePlotterDrawsTheDelaysSyncMarkers)

@@ -64,11 +64,28 @@ public:
     int binds = 0;
 };
 
+/** Keeps the buffer of the last text entry, so a test can type into it. */
+class TextEntryViewMan : public KT_Headless_ViewMan {
+public:
+    using KT_Headless_ViewMan::KT_Headless_ViewMan;
+    void openTextInputPanel(KT_ViewControl* control, int size, char* buffer, void* data, int multiLine) override
+    {
+        entryBuffer = buffer;
+        entrySize = size;
+        KT_Headless_ViewMan::openTextInputPanel(control, size, buffer, data, multiLine);
+    }
+    char* entryBuffer = nullptr;
+    int entrySize = 0;
+};
+
 class ColourViewFixture : public ViewFixture {
 protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
+        auto* entries = new TextEntryViewMan(viewInterface.get());
+        viewMan.reset(entries);
+        textEntry = entries;
         // The editor's fixed colours: editable, immutable.
         for (auto [name, rgba] : { std::pair { "black", 0x000000ffu }, { "white", 0xffffffffu } })
             colour(name, rgba)->setEditFlags(true, true, false);
@@ -122,4 +139,5 @@ protected:
 
     KT_ViewControl* root = nullptr;
     KT_View_ColourView* view = nullptr;
+    TextEntryViewMan* textEntry = nullptr;
 };

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit|genericeq|nativetext|palette]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|lit|genericeq|nativetext|palette|colours]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -51,6 +51,8 @@
 // control link and a GUI size switch (KtRackGroup.h).
 // --group palette a palette of two groups with a stack, a sticker over a PNG picture and a
 // graphics plotter drawing a scene (KtPaletteGroup.h).
+// --group colours the colour view's workbench: a gradient with its handles, the palette of
+// colour swatches and the rows of channel sliders (KtColourGroup.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -69,6 +71,7 @@
 #include "KT_View_ValueDisplay.h"
 #include "KtControlSamples.h"
 #include "KtPaletteGroup.h"
+#include "KtColourGroup.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
@@ -263,7 +266,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|colours] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -302,7 +305,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
-                || std::string(value) == "racks" || std::string(value) == "palette"))
+                || std::string(value) == "racks" || std::string(value) == "palette"
+                || std::string(value) == "colours"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -350,6 +354,17 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
                 sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "colours") {
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtColourGroup::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtColourGroup::kWidth,
+                sizeGiven ? height : KtColourGroup::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

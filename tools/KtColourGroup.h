@@ -12,14 +12,15 @@
 #include "KT_ViewMan.h"
 #include "KT_View_ColourView.h"
 #include "KT_View_Palette.h"
-#include "KtDisplayGroup.h"
+#include "KtSnapshotGroups.h"
 
 namespace KtColourGroup {
 
 constexpr int kWidth = 713;
 constexpr int kHeight = 542;
 
-using KtDisplayGroup::colour;
+using KtSnapshotGroups::add;
+using KtSnapshotGroups::colour;
 
 /** The bench the view lays itself out in: a dark panel. */
 class Bench : public KT_ViewControl {
@@ -75,19 +76,6 @@ private:
     KT_Colour* mColour = nullptr;
     int mChannel = 0;
 };
-
-template <class C>
-C* add(KT_ViewMan& viewMan, KT_ViewControl* parent, const KT_Rect& bounds)
-{
-    auto* c = new C(&viewMan, &bounds);
-    if (parent)
-        parent->addControl(c, -1, false);
-    else
-        viewMan.addControl(c, nullptr);
-    c->setVisible(true, -1, false);
-    c->setEditState(0);
-    return c;
-}
 
 /** Builds the workbench into a headless view manager (which holds no colours yet). [main] */
 inline void build(KT_ViewMan& viewMan)

@@ -82,6 +82,7 @@ class ColourViewFixture : public ViewFixture {
 protected:
     void SetUp() override
     {
+        KT_View_ColourView::registerType();
         ViewFixture::SetUp();
         auto* entries = new TextEntryViewMan(viewInterface.get());
         viewMan.reset(entries);

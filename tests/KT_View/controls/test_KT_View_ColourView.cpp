@@ -14,6 +14,25 @@ namespace {
 
 using ColourView = ColourViewFixture;
 
+TEST_F(ColourView, TheRegistryMakesItWithItsSlots)
+{
+    KT_ViewControl* made = viewMan->createControl("ColourView", nullptr);
+    auto* created = dynamic_cast<KT_View_ColourView*>(made);
+    ASSERT_TRUE(created);
+    EXPECT_FLOAT_EQ(made->getPosition()->w, 100);
+    EXPECT_FLOAT_EQ(made->getPosition()->h, 100);
+    EXPECT_EQ(std::string(made->getName()), "ColourView " + std::to_string(made->getId()));
+    EXPECT_EQ(made->getNumPorts(), 0);
+    ASSERT_EQ(made->getNumListeners(), 4);
+    const char* names[] = { "Red", "Green", "Blue", "Alpha" };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(made->getListenerDescriptor(i)->name, names[i]);
+    EXPECT_STREQ(made->getColourSlotName(0), "Background");
+    EXPECT_STREQ(made->getGraphicSlotName(0), "Background");
+    EXPECT_EQ(created->getEditedColour(), nullptr) << "construction selects nothing";
+    delete made;
+}
+
 TEST_F(ColourView, WithoutColourTheLabelSaysSoAndNothingIsSentOrShown)
 {
     view->createLabel(0);

@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|wires|eq|buttons|splineeq|lit|genericeq|nativetext|palette|graphs]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|wires|eq|buttons|splineeq|lit|genericeq|nativetext|palette|graphs|colours]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -53,6 +53,8 @@
 // graphics plotter drawing a scene (KtPaletteGroup.h).
 // --group graphs four data graphs over synthetic blocks after a few "glow" passes: an oscilloscope, a
 // spectrum curve with markers and its legend, two envelopes and a point cloud (KtDataGraphSample.h).
+// --group colours the colour view's workbench: a gradient with its handles, the palette of
+// colour swatches and the rows of channel sliders (KtColourGroup.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -72,6 +74,7 @@
 #include "KtControlSamples.h"
 #include "KtDataGraphSample.h"
 #include "KtPaletteGroup.h"
+#include "KtColourGroup.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
@@ -267,7 +270,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -308,7 +311,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
                 || std::string(value) == "racks" || std::string(value) == "palette"
-                || std::string(value) == "graphs"))
+                || std::string(value) == "graphs" || std::string(value) == "colours"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -357,6 +360,7 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
+<<<<<<< HEAD
     if (group == "graphs") {
         // The graphs read blocks of an engine module of their own.
         KtDataGraphSample::Engine engine;
@@ -376,6 +380,15 @@ int main(int argc, char** argv)
         }
         engine.disengage();
         if (!drawn)
+=======
+    if (group == "colours") {
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtColourGroup::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtColourGroup::kWidth,
+                sizeGiven ? height : KtColourGroup::kHeight, build))
+>>>>>>> theirs
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

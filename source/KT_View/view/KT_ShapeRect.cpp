@@ -76,6 +76,34 @@ void KT_RoundRect::setSizesInPixels(float borderPixels, float radiusPixels)
     radius = radiusPixels / kRadiusUnit;
 }
 
+void KT_ColourSwatch::draw(KT_Context* context, const KT_Rect& rect, KT_Colour* fill, KT_Colour* outline, float,
+    float, float)
+{
+    if (!context)
+        return;
+    fill = fill ? fill : getColour(0);
+    outline = outline ? outline : getColour(1);
+    const float side = (rect.w > rect.h ? rect.h : rect.w) * sizePercent / 100;
+    const float left = rect.x + (rect.w - side) / 2;
+    const float top = rect.y + topPercent * rect.h / 100;
+    const float b = std::min(border * kBorderUnit, side / 2);
+    if (fill) {
+        const KT_Rect square { left + b, top + b, side - 2 * b, side - 2 * b };
+        const float half = square.w / 2;
+        context->setColourRGBA8(0xFFFFFFFFu);
+        context->fillRect(square);
+        context->setColourRGBA8(0x000000FFu);
+        context->fillRect({ square.x, square.y, half, half });
+        context->fillRect({ square.x + half, square.y + half, half, half });
+        context->setColour(fill);
+        context->fillRect(square);
+    }
+    if (outline) {
+        context->setColour(outline);
+        context->strokeRect({ left + b / 2, top + b / 2, side - b, side - b }, b);
+    }
+}
+
 const char* KT_RoundRect::getParameterName(int i)
 {
     return i == 0 ? "border" : i == 1 ? "radius" : "huh?";

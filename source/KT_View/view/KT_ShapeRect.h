@@ -36,6 +36,15 @@ class KT_ColourSwatch : public KT_RoundRect {
 public:
     using KT_RoundRect::KT_RoundRect;
     const char* getTypeName() const override { return "colour swatch"; }
+    /** A square of sizePercent of the cell's smaller side, centred, topPercent of the height down: the
+        fill (slot 0 or the override) over a two-by-two check, inset by the border, then the outline (slot 1
+        or the second override). The value and opacity are not read. [main] */
+    void draw(KT_Context* context, const KT_Rect& rect, KT_Colour* fill, KT_Colour* outline, float value,
+        float secondValue, float opacity) override;
+    using KT_RoundRect::draw;
+
+    float sizePercent = 70;
+    float topPercent = 5;
 };
 
 class KT_CaptionRect : public KT_Shape {

@@ -19,6 +19,7 @@
 #include "KT_View_Multipoint.h"
 #include "KT_View_RadiusDial.h"
 #include "KT_View_SnapshotDial.h"
+#include "KT_View_ColourView.h"
 #include "KT_View_Sticker.h"
 #include "KT_View_ModAssigner.h"
 #include "KT_View_Rack.h"
@@ -71,6 +72,7 @@ void Brindlesky_registerEditorControls()
         KT_View_GSwitch::registerType();
         KT_View_LayerSelector::registerType();
         KT_View_Sticker::registerType();
+        KT_View_ColourView::registerType();
         KT_View_GraphicsPlotter::registerType();
         KT_View_DataGraph::registerType();
     });

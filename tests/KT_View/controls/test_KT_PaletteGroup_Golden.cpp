@@ -1,39 +1,11 @@
 // A palette, a sticker over a PNG picture and a graphics plotter drawn off-screen and compared with a
 // golden PNG (see GoldenImage.h for the tolerance): the group kt_snapshot --group palette writes.
 
-#include "GoldenImage.h"
-#include "KT_CG_Context.h"
-#include "KT_FontControl.h"
+#include "GroupGolden.h"
 #include "KtPaletteGroup.h"
-
-#include "ViewFixture.h"
-
-#include <cstdlib>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 TEST(PaletteGroup, PaletteStickerAndPlotter)
 {
-    TempHome home;
-    const char* data = std::getenv("KT_TEST_DATA");
-    const fs::path testData = data ? data : ".";
-    KT_HeadlessTestProduct engine(0, 1, true);
-    engine.engage();
-    {
-        KT_Headless_View_Interface viewInterface(&engine);
-        KT_Headless_ViewMan viewMan(&viewInterface);
-        const fs::path fonts = fs::path(home.path()) / "Fonts";
-        fs::create_directories(fonts);
-        fs::copy_file(testData / ".." / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
-        viewMan.setPath(KT_FontControl::kPathFonts, fonts.string());
-        KtPaletteGroup::build(viewMan, home.path());
-        const int w = KtPaletteGroup::kWidth, h = KtPaletteGroup::kHeight;
-        KT_CG_Context context(w, h);
-        context.setColourRGBA(1, 1, 1, 1);
-        context.fillRect({ 0, 0, float(w), float(h) });
-        viewMan.getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
-        EXPECT_TRUE(matchesGolden(context, (testData / "data" / "golden" / "palette_group.png").string()));
-    }
-    engine.disengage();
+    EXPECT_TRUE(groupMatchesGolden(KtPaletteGroup::kWidth, KtPaletteGroup::kHeight, true, "palette_group.png",
+        [](KT_ViewMan& viewMan, const std::string& folder) { KtPaletteGroup::build(viewMan, folder); }));
 }

@@ -48,7 +48,7 @@
 // --group nativetext the editor's own in-place fields and text-input panels as this desktop
 // draws them (KtNativeTextSample.h).
 // --group racks a rack with its scroll bar, a stacked rack, a layer selector, a radio group, a
-// control link and a GUI size switch (KtRackGroup.h).
+// control link, a GUI size switch and two status displays (KtRackGroup.h).
 // --group palette a palette of two groups with a stack, a sticker over a PNG picture and a
 // graphics plotter drawing a scene (KtPaletteGroup.h).
 // The fonts default to the system's DejaVu folder.

@@ -391,6 +391,8 @@ public:
     FolderMemo rememberFolders() const override;
     void restoreFolders(const FolderMemo& memo) override;
     const KT_Clipboard::PresetListInfo* getDropInfo() const override { return this; }
+    /** The item's descriptors when it carries a module type, else the file's content. */
+    int checkDroppedItem(const KT_Clipboard::Item& item, const std::string& path) const override;
     std::string getSelectedFileFolderPath() const override;
     bool checkDroppedFiles(const std::vector<std::string>& paths) override;
     /** Each file under its own name in the selected file folder's directory ("Name 2.z2i" … when taken);

@@ -7,6 +7,7 @@
 #include "KT_Log.h"
 #include "PresetFolder.h"
 #include "PresetFolderClipboard.h"
+#include "PresetListCompatibility.h"
 #include "PresetListItem.h"
 #include <fmt/format.h>
 #include <filesystem>
@@ -67,6 +68,11 @@ std::string ModulePresetList::getSelectedFileFolderPath() const
 {
     PresetFolder* folder = getSelectedFolder();
     return folder && folder->isFileFolder() ? folder->getTreePath() : std::string();
+}
+
+int ModulePresetList::checkDroppedItem(const KT_Clipboard::Item& item, const std::string& path) const
+{
+    return KT_Parser::checkCompatibility(item, *this, path);
 }
 
 bool ModulePresetList::checkDroppedFiles(const std::vector<std::string>& paths)

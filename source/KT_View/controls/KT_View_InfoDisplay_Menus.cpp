@@ -310,11 +310,11 @@ KT_DragDrop::DropFeedback KT_View_InfoDisplay::dragUpdated(KT_DragDrop::Session*
     if (entries.size() != 1 || !list->getDatabase(1))
         return feedback;
     const auto [item, entry] = entries.front();
-    if (item->checkCompatibility(*info) != 0) {
+    const std::string path = entryPath(item, entry);
+    if (list->checkDroppedItem(*item, path) != 0) {
         feedback.text = "Not Allowed (preset not compatible)";
         return feedback;
     }
-    const std::string path = entryPath(item, entry);
     if (path.empty())
         return feedback;
     const std::string folder = list->getSelectedFileFolderPath();

@@ -17,6 +17,7 @@ namespace KT_Presets {
 class Database;
 }
 namespace KT_Clipboard {
+class Item;
 class PresetListInfo;
 }
 
@@ -81,6 +82,8 @@ public:
     virtual void restoreFolders(const FolderMemo&) {}
     /** The list's descriptors for dropped items; null when the list takes no drops. [main] */
     virtual const KT_Clipboard::PresetListInfo* getDropInfo() const { return nullptr; }
+    /** 0 when the dragged item (with its file path, empty for none) fits the list, else why not. [main] */
+    virtual int checkDroppedItem(const KT_Clipboard::Item&, const std::string&) const { return 3; } // incompatible
     /** The selected folder's tree path when it is a file folder; empty otherwise. [main] */
     virtual std::string getSelectedFileFolderPath() const { return {}; }
     /** Whether the dropped files fit the list; a refusal shows its own message. [main] */

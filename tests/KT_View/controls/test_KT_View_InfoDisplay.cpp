@@ -5,7 +5,10 @@
 
 #include "KT_View_InfoDisplay.h"
 
+#include "KT_Clipboard.h"
+#include "KT_ClipboardList.h"
 #include "KT_DisplayInfo.h"
+#include "KT_DragDrop.h"
 #include "KT_DisplayRecord.h"
 #include "KT_MenuTable.h"
 #include "KT_MessageBox.h"
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,10 +54,41 @@ public:
     std::vector<std::string> modules;
 };
 
+constexpr KT_Clipboard::Type kPresetType = static_cast<KT_Clipboard::Type>(6);
+
+/** The descriptors of a list that takes type 6. */
+class DropInfo : public KT_Clipboard::PresetListInfo {
+public:
+    int getClipboardType() const override { return kPresetType; }
+    std::vector<int> getAcceptedClipboardTypes() const override { return { kPresetType }; }
+    const std::string& getShortName() const override { return mShort; }
+    const KT_ProcessDescription* getProcessDescription() const override { return nullptr; }
+
+private:
+    std::string mShort = "main";
+};
+
 /** A "Presets" list with two rows and a folder record; it notes what the display asks of it. */
 class FakeList : public KT_LeastPresetList {
 public:
     using KT_LeastPresetList::KT_LeastPresetList;
+    // Only compared with null: any address stands for the database.
+    KT_Presets::Database* getDatabase(int access) override
+    {
+        return databaseReady && access == 1 ? reinterpret_cast<KT_Presets::Database*>(this) : nullptr;
+    }
+    const KT_Clipboard::PresetListInfo* getDropInfo() const override { return &info; }
+    int checkDroppedItem(const KT_Clipboard::Item&, const std::string&) const override { return fits ? 0 : 2; }
+    std::string getSelectedFileFolderPath() const override { return fileFolder; }
+    bool checkDroppedFiles(const std::vector<std::string>&) override { return filesPass; }
+    std::vector<std::string> copyIntoSelectedFolder(const std::vector<std::string>& paths) override
+    {
+        std::vector<std::string> copies;
+        for (const std::string& path : paths)
+            copies.push_back("/copies/" + std::filesystem::path(path).filename().string());
+        return copies;
+    }
+    void loadPresetFile(const std::string& path) override { loaded.push_back("file " + path); }
     std::vector<PresetRow> listPresetRows() const override { return rows; }
     std::string getCurrentPresetPath() const override { return current; }
     bool loadPresetByPath(const std::string& path) override
@@ -71,6 +106,11 @@ public:
     std::vector<std::string> loaded;
     std::vector<std::string> restored;
     std::vector<bool> cleared;
+    DropInfo info;
+    bool databaseReady = true;
+    bool fits = true;
+    bool filesPass = true;
+    std::string fileFolder;
 };
 
 class FakeManager : public KT_PresetManager {
@@ -491,6 +531,76 @@ TEST_F(InfoDisplays, TheControllerMenuSetsTheLearnModeAndType)
     LogCapture log;
     menuOf([&] { display->mouseDown({ 20, 20 }, 0); });
     EXPECT_NE(log.take().find("ports[ 1 ].ParamInfo != NULL"), std::string::npos);
+}
+
+// Drops --------------------------------------------------------------------------------------------------------
+
+namespace {
+
+/** A drag of the files (one item each), copy and generic allowed, with the modifiers. */
+std::unique_ptr<KT_DragDrop::Session> dragOf(std::vector<std::string> paths, int modifiers = 0)
+{
+    auto session = std::make_unique<KT_DragDrop::Session>();
+    for (const std::string& path : paths) {
+        KT_Clipboard::Item item;
+        item.addFile(path, kPresetType);
+        session->getClipboard().addItem(std::move(item));
+    }
+    session->getClipboard().setOperations(KT_DragDrop::kOperationGeneric | KT_DragDrop::kOperationCopy);
+    session->setModifierFlags(modifiers);
+    return session;
+}
+
+} // namespace
+
+TEST_F(InfoDisplays, ADraggedPresetIsOfferedForLoadingOrCopyingAndRefusedOtherwise)
+{
+    EXPECT_EQ(display->dragUpdated(dragOf({ "/in/Dub.z2i" }).get()).operation, 0); // no "Presets" list
+    withPresetsList();
+    FakeList& list = *manager.made;
+    auto one = dragOf({ "/in/Dub.z2i" });
+    KT_DragDrop::DropFeedback load = display->dragUpdated(one.get());
+    EXPECT_EQ(load.operation, KT_DragDrop::kOperationGeneric);
+    EXPECT_EQ(load.text, "Load Preset '{presetName}'");
+    EXPECT_EQ(load.argument, "Dub");
+
+    // Option asks for a copy, offered only while a file folder is selected.
+    EXPECT_EQ(display->dragUpdated(dragOf({ "/in/Dub.z2i" }, KT_DragDrop::kModifierOption).get()).operation,
+        KT_DragDrop::kOperationGeneric);
+    list.fileFolder = "/Local/Mine";
+    KT_DragDrop::DropFeedback copy = display->dragUpdated(dragOf({ "/in/Dub.z2i" }, KT_DragDrop::kModifierOption).get());
+    EXPECT_EQ(copy.operation, KT_DragDrop::kOperationCopy);
+    EXPECT_EQ(copy.text, "Load & Copy to '{folderName}'");
+    EXPECT_EQ(copy.argument, "/Local/Mine");
+
+    EXPECT_EQ(display->dragUpdated(dragOf({ "/in/A.z2i", "/in/B.z2i" }).get()).operation, 0);
+    list.fits = false;
+    KT_DragDrop::DropFeedback misfit = display->dragUpdated(one.get());
+    EXPECT_EQ(misfit.operation, 0);
+    EXPECT_EQ(misfit.text, "Not Allowed (preset not compatible)");
+    list.fits = true;
+    list.databaseReady = false;
+    EXPECT_EQ(display->dragUpdated(one.get()).text, "Not Allowed");
+}
+
+TEST_F(InfoDisplays, ADropLoadsTheFileOrItsCopyAndARefusedFileLoadsNothing)
+{
+    withPresetsList();
+    FakeList& list = *manager.made;
+    auto plain = dragOf({ "/in/Dub.z2i" });
+    display->dragUpdated(plain.get());
+    EXPECT_TRUE(display->handleDrop(plain.get()));
+    list.fileFolder = "/Local/Mine";
+    auto copy = dragOf({ "/in/Tape.z2i" }, KT_DragDrop::kModifierOption);
+    display->dragUpdated(copy.get());
+    EXPECT_TRUE(display->handleDrop(copy.get()));
+    EXPECT_EQ(list.loaded, (std::vector<std::string> { "file /in/Dub.z2i", "file /copies/Tape.z2i" }));
+
+    list.filesPass = false;
+    EXPECT_FALSE(display->handleDrop(plain.get()));
+    list.filesPass = true;
+    EXPECT_FALSE(display->handleDrop(dragOf({ "/in/A.z2i", "/in/B.z2i" }).get()));
+    EXPECT_EQ(list.loaded.size(), 2u);
 }
 
 // Reset to the initial state -----------------------------------------------------------------------------------

@@ -247,7 +247,10 @@ void KT_View_InfoDisplay::timer()
         --mPresetChangeGuard;
     if (mHoverCountdown != 0 && --mHoverCountdown == 0)
         redraw = true;
-    if (mPollCountdown-- <= 0 && mPorts[0].parameter) {
+    // Port 0 is read every 51 ticks; the countdown rests at 0 while the port is unbound.
+    if (mPollCountdown > 0) {
+        --mPollCountdown;
+    } else if (mPorts[0].parameter) {
         if (isVisible(false)) {
             const int value = portInt(0);
             redraw = redraw || value != mModeValue;

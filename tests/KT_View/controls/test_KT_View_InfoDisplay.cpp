@@ -603,6 +603,28 @@ TEST_F(InfoDisplays, ADropLoadsTheFileOrItsCopyAndARefusedFileLoadsNothing)
     EXPECT_EQ(list.loaded.size(), 2u);
 }
 
+TEST_F(InfoDisplays, AnOlderModeOnPortZeroIsMarkedAndOfferedWithCtrl)
+{
+    KT_parameter* mode = param("Int");
+    ASSERT_NE(mode, nullptr);
+    display->connectParameterPort(0, mode);
+    const std::vector<std::string>& texts = display->getModeTexts();
+    ASSERT_EQ(texts.size(), size_t(mode->max - mode->min) + 1);
+    EXPECT_NE(texts.back().find(" mode (native)"), std::string::npos) << texts.back();
+    EXPECT_NE(texts.front().find(" mode"), std::string::npos);
+    EXPECT_EQ(texts.front().find("native"), std::string::npos);
+
+    // Choosing an older mode sets port 0; the marker is its first word, drawn faint at the big size.
+    const std::string older = texts.front();
+    auto entries = menuOf([&] { display->mouseDown({ 20, 20 }, KT_ViewControl::kModControl); }, older.c_str());
+    EXPECT_FLOAT_EQ(engineValue("Int"), mode->min);
+    ticks(200);
+    Drawn context = drawn();
+    const std::string marker = older.substr(0, older.find(' ', 1));
+    ASSERT_NE(context.find(marker), nullptr) << marker;
+    EXPECT_FLOAT_EQ(context.find(marker)->size, display->getFontSize() * 2.4f);
+}
+
 // Reset to the initial state -----------------------------------------------------------------------------------
 
 TEST_F(InfoDisplays, TheActionsAreNamedByTheDisplaysType)

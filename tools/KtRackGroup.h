@@ -3,14 +3,18 @@
 // image test, over the headless test engine: a rack of three units scrolled a
 // little with its scroll bar, a stacked rack of three items in a pane, a layer
 // selector over a four-layer pane (the third layer current), a radio group over
-// a switch and two flag bits, an active control link and a GUI size switch.
+// a switch and two flag bits, an active control link and a GUI size switch,
+// and two status displays: one showing a message, one a job's progress.
 
 #include "KT_Colour.h"
+#include "KT_DisplayInfo.h"
+#include "KT_StringProvider.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ShapeRect.h"
 #include "KT_ViewMan.h"
 #include "KT_View_ControlLink.h"
 #include "KT_View_GSwitch.h"
+#include "KT_View_InfoDisplay.h"
 #include "KT_View_Label.h"
 #include "KT_View_LayerSelector.h"
 #include "KT_View_Pane.h"
@@ -19,6 +23,7 @@
 #include "KT_View_StackedRack.h"
 #include "KT_parameter.h"
 
+#include <memory>
 #include <string>
 
 namespace KtRackGroup {
@@ -70,6 +75,16 @@ inline KT_RoundRect* shape(KT_ViewMan& viewMan, const char* name, float size, KT
     viewMan.addGraphic(r);
     return r;
 }
+
+/** A fixed text handed to a status display. */
+class Text : public KT_StringProvider {
+public:
+    explicit Text(std::string text) : mText(std::move(text)) {}
+    std::string getString() override { return mText; }
+
+private:
+    std::string mText;
+};
 
 /** Builds the group into the view manager of a headless test engine. [main] */
 inline void build(KT_ViewMan& viewMan)
@@ -149,6 +164,26 @@ inline void build(KT_ViewMan& viewMan)
     auto* sw = place<KT_View_GSwitch>(viewMan, { 486, 50, 16, 16 }, root);
     sw->setColour(units[1], 0);
     sw->setColour(border, 1);
+
+    // Two status displays: a message, and a job at its second of three items.
+    KT_Colour* ink = colour(viewMan, "rkInk", 0x1a1a1aff);
+    auto* message = place<KT_View_InfoDisplay>(viewMan, { 270, 84, 160, 30 }, root);
+    message->setColour(units[0], 0);
+    message->setColour(border, 1);
+    message->setColour(ink, 2);
+    Text text("3 presets dropped");
+    message->receiveMessage(nullptr, KT_View_InfoDisplay::kMessageText, 0, &text);
+    auto* progress = place<KT_View_InfoDisplay>(viewMan, { 270, 122, 160, 38 }, root);
+    progress->setColour(units[3], 0);
+    progress->setColour(border, 1);
+    progress->setColour(ink, 2);
+    auto job = std::make_shared<KT_DisplayInfo::Progress>();
+    job->addMessage("Tapes");
+    job->setTotal(3);
+    job->setCurrent(2);
+    job->setProgress(60);
+    progress->receiveMessage(nullptr, KT_View_InfoDisplay::kMessageProgress, 0, &job);
+    progress->timer();
 }
 
 } // namespace KtRackGroup

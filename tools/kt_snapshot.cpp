@@ -48,7 +48,7 @@
 // --group nativetext the editor's own in-place fields and text-input panels as this desktop
 // draws them (KtNativeTextSample.h).
 // --group racks a rack with its scroll bar, a stacked rack, a layer selector, a radio group, a
-// control link and a GUI size switch (KtRackGroup.h).
+// control link, a GUI size switch and two status displays (KtRackGroup.h).
 // --group palette a palette of two groups with a stack, a sticker over a PNG picture and a
 // graphics plotter drawing a scene (KtPaletteGroup.h).
 // --group graphs four data graphs over synthetic blocks after a few "glow" passes: an oscilloscope, a
@@ -360,7 +360,6 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
-<<<<<<< HEAD
     if (group == "graphs") {
         // The graphs read blocks of an engine module of their own.
         KtDataGraphSample::Engine engine;
@@ -380,7 +379,10 @@ int main(int argc, char** argv)
         }
         engine.disengage();
         if (!drawn)
-=======
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
     if (group == "colours") {
         const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
             viewMan.setPath(KT_FontControl::kPathFonts, fonts);
@@ -388,7 +390,6 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtColourGroup::kWidth,
                 sizeGiven ? height : KtColourGroup::kHeight, build))
->>>>>>> theirs
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

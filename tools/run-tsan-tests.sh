@@ -4,7 +4,8 @@
 # timer work, the VST 2 and VST 3 fake hosts with the built module, the
 # engine's timer beside an offline render (engine and CLAP host), and the
 # editor's image loader beside its tick, and the wire cable cache's worker
-# beside jacks made and destroyed. Any data race fails the run.
+# beside jacks made and destroyed, and the status display reading a job's
+# progress while its worker writes it. Any data race fails the run.
 # Usage: tools/run-tsan-tests.sh [extra ctest -R pattern]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,8 +13,8 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKT_TSAN=ON -DKT_BUILD_BENCH=OFF
 cmake --build build/tsan -j"$JOBS" --target \
   test_plat_corefoundation test_kt_hostloop test_kt_engine test_kt_vst3 test_kt_vst2 \
-  test_vst3_host test_vst2_host test_clap_host test_kt_view test_kt_editors Brindlesky
+  test_vst3_host test_vst2_host test_clap_host test_kt_view test_kt_editors test_kt_controls Brindlesky
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp ${TSAN_OPTIONS:-}"
-PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo'
+PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo|InfoDisplays\.AJobWrittenOnAWorker'
 if [ $# -gt 0 ]; then PATTERN="$PATTERN|$1"; fi
 ctest --test-dir build/tsan -j"$JOBS" --output-on-failure --timeout 600 -R "$PATTERN"

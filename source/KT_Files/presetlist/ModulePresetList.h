@@ -386,7 +386,7 @@ public:
     void sendPresetNameToAudioMan(const std::string* name = nullptr, const std::string* extension = nullptr);
     void sendPresetFolderToAudioMan(PresetFolder* folder = nullptr);
     void sendDisplayRootToAudioMan();
-    void loadPresetFile(const std::string& path);
+    void loadPresetFile(const std::string& path) override;
     void loadPreset(const PresetListItem& row);
     bool loadPath(const std::string& path);
     bool loadPathOfItem(const PresetListItem& row);
@@ -404,9 +404,24 @@ public:
     void addToPresetSelection(const PresetListItem* row, bool notify);
     void removeFromPresetSelection(const PresetListItem* row, bool notify);
     void selectAllPresets(bool notify);
-    void clearPresetSelection(bool notify);
+    void clearPresetSelection(bool notify) override;
     void notifySelectionChanged();
     const PresetListItem* findPresetItemByPath(const std::string& path) const;
+
+    // The status display and its reset (ModulePresetList_Status.cpp) -------------------------------------------
+    std::vector<PresetRow> listPresetRows() const override;
+    std::string getCurrentPresetPath() const override;
+    bool loadPresetByPath(const std::string& path) override;
+    FolderMemo rememberFolders() const override;
+    void restoreFolders(const FolderMemo& memo) override;
+    const KT_Clipboard::PresetListInfo* getDropInfo() const override { return this; }
+    /** The item's descriptors when it carries a module type, else the file's content. */
+    int checkDroppedItem(const KT_Clipboard::Item& item, const std::string& path) const override;
+    std::string getSelectedFileFolderPath() const override;
+    bool checkDroppedFiles(const std::vector<std::string>& paths) override;
+    /** Each file under its own name in the selected file folder's directory ("Name 2.z2i" … when taken);
+        nothing is overwritten. */
+    std::vector<std::string> copyIntoSelectedFolder(const std::vector<std::string>& paths) override;
 
     // Updates ----------------------------------------------------------------------------------------------------
     void requestPresetListUpdate();

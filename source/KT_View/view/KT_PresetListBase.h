@@ -16,6 +16,10 @@ class Description;
 namespace KT_Presets {
 class Database;
 }
+namespace KT_Clipboard {
+class Item;
+class PresetListInfo;
+}
 
 class KT_PresetListBase {
 public:
@@ -47,6 +51,45 @@ public:
     /** The preset database for the access level (1: reading and writing presets, 0: listing); none while
         it is not ready. [main] */
     virtual KT_Presets::Database* getDatabase(int access) = 0;
+
+    // What the status display and its reset ask of the list; a list without rows or folders answers
+    // with nothing and ignores the requests.
+    struct PresetRow {
+        std::string name;
+        std::string path;
+    };
+    /** The rows in list order: preset name and file path. [main] */
+    virtual std::vector<PresetRow> listPresetRows() const { return {}; }
+    /** The current preset's file path; empty when no row is current. [main] */
+    virtual std::string getCurrentPresetPath() const { return {}; }
+    /** Loads the row whose file is the path and makes it current; false when no row has that file. [main] */
+    virtual bool loadPresetByPath(const std::string&) { return false; }
+    /** Loads a preset by its file path. [main] */
+    virtual void loadPresetFile(const std::string&) {}
+    /** Empties the selection of presets; with notify the views hear of it. [main] */
+    virtual void clearPresetSelection(bool) {}
+    /** Folders by tree path: the one to select after a reset and the display root. */
+    struct FolderMemo {
+        bool hasSelected = false;
+        std::string selected;
+        std::string displayRoot;
+    };
+    /** The selected folder, else the "Local" file folder below the root (when there is one), and the display
+        root. [main] */
+    virtual FolderMemo rememberFolders() const { return {}; }
+    /** Selects the remembered folder and display root (with notification) and writes both into the engine's
+        record of the current preset. [main] */
+    virtual void restoreFolders(const FolderMemo&) {}
+    /** The list's descriptors for dropped items; null when the list takes no drops. [main] */
+    virtual const KT_Clipboard::PresetListInfo* getDropInfo() const { return nullptr; }
+    /** 0 when the dragged item (with its file path, empty for none) fits the list, else why not. [main] */
+    virtual int checkDroppedItem(const KT_Clipboard::Item&, const std::string&) const { return 3; } // incompatible
+    /** The selected folder's tree path when it is a file folder; empty otherwise. [main] */
+    virtual std::string getSelectedFileFolderPath() const { return {}; }
+    /** Whether the dropped files fit the list; a refusal shows its own message. [main] */
+    virtual bool checkDroppedFiles(const std::vector<std::string>&) { return false; }
+    /** Copies the files into the selected file folder; the copies' paths, empty when nothing was copied. */
+    virtual std::vector<std::string> copyIntoSelectedFolder(const std::vector<std::string>&) { return {}; }
 };
 
 /** A list that only records: the pending preset change, and counts of refreshes and steps. Main thread. */

@@ -8,6 +8,7 @@
 #include "KT_View_GSwitch.h"
 #include "KT_View_Header.h"
 #include "KT_View_Hotspot.h"
+#include "KT_View_InfoDisplay.h"
 #include "KT_View_Knob.h"
 #include "KT_View_KnobInt.h"
 #include "KT_View_LayerSelector.h"
@@ -70,6 +71,7 @@ void Brindlesky_registerEditorControls()
         KT_View_Radio::registerType();
         KT_View_ControlLink::registerType();
         KT_View_GSwitch::registerType();
+        KT_View_InfoDisplay::registerType();
         KT_View_LayerSelector::registerType();
         KT_View_Sticker::registerType();
         KT_View_ColourView::registerType();

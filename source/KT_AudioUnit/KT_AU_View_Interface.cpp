@@ -14,6 +14,8 @@
 #include "KT_PresetListBase.h"
 #include "KT_PrivateViewProtocol.h"
 #include "KT_ProcessDescription.h"
+#include "KT_ViewControl.h"
+#include "KT_ViewMan.h"
 #include "PlatformRunLoop.h"
 
 #include <algorithm>
@@ -284,6 +286,11 @@ void KT_AU_View_Interface::parameterChanged(AudioUnitParameterID id, float value
     }
     if (p->kind() == KT_parameter::kKindData)
         debugPrint("WTF? - KT_AUParameterListenerProc for k_complex Param %d", index);
+    // A host change of the control the keyboard works on shows as its value hint.
+    if (mViewMan && mViewMan->isKeyControlEnabled())
+        if (KT_ViewControl* selected = mViewMan->getSelectedControl(); selected && selected->getNumPorts() > 0)
+            if (const KT_parameter* bound = selected->getParamInfo(0); bound && bound->ParamID == p->ParamID)
+                selected->showValueHint(0, &value);
     extern_setParameter(index, &value, published);
 }
 

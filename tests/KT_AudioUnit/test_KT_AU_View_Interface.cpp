@@ -14,7 +14,9 @@
 #include "KT_Brindlesky_CocoaViewFactoryAUv2.h"
 #include "KT_CG_Context.h"
 #include "KT_Cocoa_ViewMan.h"
+#include "KT_DisplayRecord.h"
 #include "KT_ViewControl.h"
+#include "KT_ViewMan.h"
 #include "KT_PresetListBase.h"
 #include "KT_PrivateViewProtocol.h"
 #include "KT_parameter.h"
@@ -361,4 +363,30 @@ TEST_F(AUEditor, TheOpenEditorWritesAPngSnapshotFromItsOffScreenView)
     char signature[8] = {};
     file.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+TEST_F(AUEditor, AHostChangeOfTheKeyboardsControlShowsAsItsValueHint)
+{
+    open();
+    const KT_parameter* mix = bridge->findParameter("Delay", "Mix");
+    ASSERT_NE(mix, nullptr);
+    ASSERT_GE(mix->publishedIndex, 0);
+    const auto controls = bridge->getConnectedControls(mix->ParamID, false);
+    ASSERT_FALSE(controls.empty()) << "the skin's knob";
+    KT_ViewMan* viewMan = view->getViewMan();
+    KT_DisplayRecord* hint = viewMan->getDisplayRecord(0);
+    ASSERT_NE(hint, nullptr);
+    struct Case {
+        bool keyControl;
+        bool selected;
+        bool hinted;
+    };
+    for (const Case& c : { Case { true, true, true }, Case { false, true, false }, Case { true, false, false } }) {
+        SCOPED_TRACE(testing::Message() << c.keyControl << c.selected);
+        viewMan->setKeyControlEnabled(c.keyControl);
+        viewMan->setSelectedControl(c.selected ? controls[0].first : nullptr, false);
+        hint->setName("");
+        bridge->parameterChanged(AudioUnitParameterID(mix->publishedIndex), mix->max);
+        EXPECT_EQ(std::string(hint->name) == mix->longName, c.hinted) << hint->name;
+    }
 }

@@ -529,6 +529,9 @@ void KT_CocoaViewInterface::install()
 {
     Brindlesky_registerEditorControls();
     KT_Brindlesky_CocoaViewFactoryAUv2::registerFactory();
+    // One already installed (a stand-in) stays.
+    if (KT_Brindlesky_CocoaViewAUv2::getViewInterfaceFactory())
+        return;
     KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(
         [](KT_Brindlesky_CocoaViewAUv2* view, KT_Brindlesky_CocoaViewAUv2::AudioUnitRef unit) -> KT_View_Interface* {
             return new KT_CocoaViewInterface(view, unit);

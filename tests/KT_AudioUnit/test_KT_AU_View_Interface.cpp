@@ -90,6 +90,7 @@ protected:
     void TearDown() override
     {
         view.reset();
+        KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(nullptr);
         KT_CocoaViewInterface::install();
     }
     /** Opens the editor as a host does, with the recording bridge; enters a window of its own. */

@@ -294,6 +294,14 @@ TEST_F(AUEditor, ThePresentPresetReachesThePresetListWithTheEditorsOwnChangesSki
     EXPECT_TRUE(bridge->presets.pending) << "only that one";
     EXPECT_EQ(bridge->presets.pendingName, "Host");
 
+    // A state the host restores reaches the list too.
+    CFPropertyListRef classInfo = nullptr;
+    ASSERT_EQ(unit.readValue(kAudioUnitProperty_ClassInfo, classInfo), noErr);
+    bridge->presets.pending = false;
+    ASSERT_EQ(unit.write(kAudioUnitProperty_ClassInfo, classInfo), noErr);
+    CFRelease(classInfo);
+    EXPECT_TRUE(bridge->presets.pending);
+
     // The native patch is the unit's class-info as an XML property list named after the file.
     const std::vector<uint8_t> patch = bridge->getNativePatch("Presets/My Echo.aupreset");
     const std::string xml(patch.begin(), patch.end());

@@ -215,7 +215,8 @@ TEST_F(AAXHostEditor, TheHostsEditorOpensWithEngineAccessAnnouncesItsSizeAndClos
     ASSERT_EQ(container.sizes.size(), 1u);
     EXPECT_EQ(container.sizes[0].vert, frame.h) << "vert is the height";
     EXPECT_EQ(container.sizes[0].horz, frame.w);
-    EXPECT_NE(frame.w, frame.h);
+    EXPECT_EQ(frame.w, 760.0f) << "the skin's root";
+    EXPECT_EQ(frame.h, 420.0f);
     EXPECT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
     EXPECT_EQ(size.vert, frame.h);
     EXPECT_EQ(size.horz, frame.w);

@@ -21,6 +21,7 @@
 #include "KT_PrivateViewProtocol.h"
 #include "KT_parameter.h"
 #include "KinetoneAU.h"
+#include "KnobSkin.h"
 #include "KtPngWriter.h"
 #include "LogCapture.h"
 #include "PlatformRunLoop.h"
@@ -96,12 +97,7 @@ protected:
     /** Opens the editor as a host does, with the recording bridge; enters a window of its own. */
     void open(bool enterWindow = true)
     {
-        const std::filesystem::path scripts = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
-        std::filesystem::create_directories(scripts);
-        std::ofstream(scripts / "Brindlesky.txt")
-            << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
-               "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
-               "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+        kt_test::writeKnobSkin(std::filesystem::path(home.path()) / "usr/local/share");
         // As a host finds it: the class the unit's CocoaUI property names.
         AudioUnitCocoaViewInfo info {};
         ASSERT_EQ(unit.readValue(kAudioUnitProperty_CocoaUI, info), noErr);

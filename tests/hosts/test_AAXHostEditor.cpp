@@ -19,6 +19,7 @@
 #include "KT_AudioMan.h"
 #include "KT_ViewControl.h"
 #include "KT_parameter.h"
+#include "KnobSkin.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 
@@ -28,7 +29,6 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,12 +112,7 @@ class AAXHostEditor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path scripts = home.localData / "y-zo/Brindlesky/Scripts";
-        std::filesystem::create_directories(scripts);
-        std::ofstream(scripts / "Brindlesky.txt")
-            << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 760.00 420.00' parent='root' layerMask='ffffffff'\n"
-               "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
-               "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+        kt_test::writeKnobSkin(home.localData, 760, 420);
 
         ASSERT_EQ(GetEffectDescriptions(&collection), AAX_SUCCESS);
         ASSERT_FALSE(collection.effects.empty()); // the product's record first

@@ -13,13 +13,13 @@
 #include "AUCocoaUIView.h"
 #include "KT_AAX_Describe.h"
 #include "KinetoneAU.h"
+#include "KnobSkin.h"
 #include "PlatformHostView.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +44,7 @@ class EditorHostsX11 : public X11HostFixture {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path scripts = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
-        std::filesystem::create_directories(scripts);
-        std::ofstream(scripts / "Brindlesky.txt")
-            << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
-               "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
-               "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+        kt_test::writeKnobSkin(std::filesystem::path(home.path()) / "usr/local/share");
         connectHost(1200, 800);
     }
     void TearDown() override { disconnectHost(); }

@@ -56,16 +56,17 @@ AAX_IViewContainer* KT_AAX_ViewInterface::hostContainer() const
 bool KT_AAX_ViewInterface::readData(uint32_t id, void* data, uint32_t size) const
 {
     uint32_t written = 0;
-    return mEffect && mEffect->GetCustomData(id, size, data, &written) == AAX_SUCCESS;
+    mLastResult = mEffect ? mEffect->GetCustomData(id, size, data, &written) : AAX_ERROR_NULL_OBJECT;
+    return mLastResult == AAX_SUCCESS;
 }
 
 int64_t KT_AAX_ViewInterface::propertySize(uint32_t id) const
 {
     uint32_t word = id;
     uint32_t written = 0;
-    if (!mEffect || mEffect->GetCustomData(ids::k_PropertySize, sizeof word, &word, &written) != AAX_SUCCESS)
-        return -1;
-    return word;
+    mLastResult = mEffect ? mEffect->GetCustomData(ids::k_PropertySize, sizeof word, &word, &written)
+                          : AAX_ERROR_NULL_OBJECT;
+    return mLastResult == AAX_SUCCESS ? int64_t(word) : -1;
 }
 
 void KT_AAX_ViewInterface::registerWithEffect(bool on)
@@ -92,27 +93,29 @@ void KT_AAX_ViewInterface::buildConnections(KT_ViewMan* viewMan)
 {
     const int64_t moduleBytes = propertySize(ids::k_ModuleList);
     if (moduleBytes < 0) {
-        debugPrint("well... AudioUnitGetProperty( editAU, 100002, 0, 0, NULL, &numModules ) says %d", -1);
+        debugPrint("well... AudioUnitGetProperty( editAU, 100002, 0, 0, NULL, &numModules ) says %d", int(mLastResult));
         return;
     }
     const int modules = int(moduleBytes / kModuleRecordSize);
     allocateModuleTable(modules);
     if (modules > 0) {
         if (!readData(ids::k_ModuleList, mModules, uint32_t(modules) * kModuleRecordSize))
-            debugPrint("well... AudioUnitGetProperty( editAU, 100002, 0, 0, &ModuleInfo, &size ) says %d", -1);
+            debugPrint("well... AudioUnitGetProperty( editAU, 100002, 0, 0, &ModuleInfo, &size ) says %d",
+                int(mLastResult));
         for (uint32_t& flags : mModuleFlags)
             flags |= kModuleInUse;
     }
 
     const int64_t parameterBytes = propertySize(ids::k_ParamInfoList);
     if (parameterBytes < 0) {
-        debugPrint("well... AudioUnitGetProperty( editAU, 100001, 0, 0, NULL, &numParams ) says %d", -1);
+        debugPrint("well... AudioUnitGetProperty( editAU, 100001, 0, 0, NULL, &numParams ) says %d", int(mLastResult));
         return;
     }
     const int n = int(parameterBytes / kParameterRecordSize);
     if (KT_parameterFields* records = allocateParameterCopy(n))
         if (!readData(ids::k_ParamInfoList, records, uint32_t(n) * kParameterRecordSize))
-            std::printf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) failed\n");
+            std::printf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) says %d\n",
+                int(mLastResult));
 
     KT_View_Interface::buildConnections(viewMan);
 

@@ -80,5 +80,6 @@ private:
     AAX_CEffectParameters* mEffect;
     KT_AAX_EffectGUI_Cocoa* mContainer;
     KT_AudioMan* mEngine = nullptr;
+    mutable int32_t mLastResult = 0; // of the last custom-data read, for the error lines
     bool mRegistered = false;
 };

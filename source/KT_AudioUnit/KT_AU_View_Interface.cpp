@@ -14,6 +14,8 @@
 #include "KT_PresetListBase.h"
 #include "KT_PrivateViewProtocol.h"
 #include "KT_ProcessDescription.h"
+#include "KT_ViewControl.h"
+#include "KT_ViewMan.h"
 #include "PlatformRunLoop.h"
 
 #include <algorithm>
@@ -284,6 +286,11 @@ void KT_AU_View_Interface::parameterChanged(AudioUnitParameterID id, float value
     }
     if (p->kind() == KT_parameter::kKindData)
         debugPrint("WTF? - KT_AUParameterListenerProc for k_complex Param %d", index);
+    // A host change of the control the keyboard works on shows as its value hint.
+    if (mViewMan && mViewMan->isKeyControlEnabled())
+        if (KT_ViewControl* selected = mViewMan->getSelectedControl(); selected && selected->getNumPorts() > 0)
+            if (const KT_parameter* bound = selected->getParamInfo(0); bound && bound->ParamID == p->ParamID)
+                selected->showValueHint(0, &value);
     extern_setParameter(index, &value, published);
 }
 
@@ -522,6 +529,9 @@ void KT_CocoaViewInterface::install()
 {
     Brindlesky_registerEditorControls();
     KT_Brindlesky_CocoaViewFactoryAUv2::registerFactory();
+    // One already installed (a stand-in) stays.
+    if (KT_Brindlesky_CocoaViewAUv2::getViewInterfaceFactory())
+        return;
     KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(
         [](KT_Brindlesky_CocoaViewAUv2* view, KT_Brindlesky_CocoaViewAUv2::AudioUnitRef unit) -> KT_View_Interface* {
             return new KT_CocoaViewInterface(view, unit);

@@ -93,8 +93,8 @@ public:
     /** The view takes the editor's new size, its origin kept. [main] */
     void resizeHostView(float width, float height) override;
     void* getNativeView() override;
-    /** Registers the editor factory hosts find by class name and makes the editor view build this bridge
-        for the units it is given. [any] */
+    /** Registers the editor factory hosts find by class name and, unless the editor view has a maker of
+        bridges already, makes it build this bridge for the units it is given. [main] */
     static void install();
 
 private:

@@ -12,16 +12,25 @@
 #include "KT_AudioMan.h"
 #include "KT_Brindlesky_CocoaViewAUv2.h"
 #include "KT_Brindlesky_CocoaViewFactoryAUv2.h"
+#include "KT_CG_Context.h"
+#include "KT_Cocoa_ViewMan.h"
+#include "KT_DisplayRecord.h"
+#include "KT_ViewControl.h"
+#include "KT_ViewMan.h"
 #include "KT_PresetListBase.h"
 #include "KT_PrivateViewProtocol.h"
 #include "KT_parameter.h"
 #include "KinetoneAU.h"
+#include "KnobSkin.h"
+#include "KtPngWriter.h"
 #include "LogCapture.h"
 #include "PlatformRunLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,13 +91,21 @@ protected:
     void TearDown() override
     {
         view.reset();
+        KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(nullptr);
         KT_CocoaViewInterface::install();
     }
     /** Opens the editor as a host does, with the recording bridge; enters a window of its own. */
     void open(bool enterWindow = true)
     {
-        factory = AUCocoaUICreateFactory(KT_Brindlesky_CocoaViewFactoryAUv2::kClassName);
-        ASSERT_NE(factory, nullptr);
+        kt_test::writeKnobSkin(std::filesystem::path(home.path()) / "usr/local/share");
+        // As a host finds it: the class the unit's CocoaUI property names.
+        AudioUnitCocoaViewInfo info {};
+        ASSERT_EQ(unit.readValue(kAudioUnitProperty_CocoaUI, info), noErr);
+        const std::string className = platform::toUTF8(info.mCocoaAUViewClass[0]);
+        CFRelease(info.mCocoaAUViewClass[0]);
+        CFRelease(info.mCocoaAUViewBundleLocation);
+        factory = AUCocoaUICreateFactory(className.c_str());
+        ASSERT_NE(factory, nullptr) << className;
         KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(recordingBridge);
         std::unique_ptr<AUCocoaUIView> made = factory->uiViewForAudioUnit(unit.get(), 800, 600);
         ASSERT_NE(made, nullptr);
@@ -273,6 +290,14 @@ TEST_F(AUEditor, ThePresentPresetReachesThePresetListWithTheEditorsOwnChangesSki
     EXPECT_TRUE(bridge->presets.pending) << "only that one";
     EXPECT_EQ(bridge->presets.pendingName, "Host");
 
+    // A state the host restores reaches the list too.
+    CFPropertyListRef classInfo = nullptr;
+    ASSERT_EQ(unit.readValue(kAudioUnitProperty_ClassInfo, classInfo), noErr);
+    bridge->presets.pending = false;
+    ASSERT_EQ(unit.write(kAudioUnitProperty_ClassInfo, classInfo), noErr);
+    CFRelease(classInfo);
+    EXPECT_TRUE(bridge->presets.pending);
+
     // The native patch is the unit's class-info as an XML property list named after the file.
     const std::vector<uint8_t> patch = bridge->getNativePatch("Presets/My Echo.aupreset");
     const std::string xml(patch.begin(), patch.end());
@@ -312,4 +337,61 @@ TEST_F(AUEditor, ReportsFromOtherThreadsReachTheEditorAtTheEnginesNextTickOnTheM
     bridge->shown.clear();
     engine->notifyHost(1, id);
     EXPECT_EQ(bridge->shown.size(), 1u);
+}
+
+TEST_F(AUEditor, TheOpenEditorWritesAPngSnapshotFromItsOffScreenView)
+{
+    open();
+    for (int i = 0; i < 3; ++i) {
+        view->platformView().processPendingEvents();
+        KT_Cocoa_ViewMan::viewTimerFired(view->getViewMan());
+    }
+    view->platformView().displayIfNeeded();
+    platform::HostView& platformView = view->platformView();
+    const int w = int(platformView.frame().w), h = int(platformView.frame().h);
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const std::vector<uint8_t> pixels = platformView.pixels();
+    ASSERT_GE(pixels.size(), size_t(w) * size_t(h) * 4);
+    const KT_Rect* root = view->getViewMan()->getRootControl()->getPosition();
+    EXPECT_EQ(w, int(root->w)) << "the view took the editor's size";
+    EXPECT_EQ(h, int(root->h));
+    EXPECT_NE(std::make_pair(w, h), std::make_pair(480, 480));
+    KT_CG_Context context(w, h);
+    auto* out = reinterpret_cast<uint8_t*>(context.getBitmap());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out + size_t(y) * size_t(context.getRowLength()) * 4, pixels.data() + size_t(y) * size_t(w) * 4,
+            size_t(w) * 4);
+    const std::string path = home.path() + "/au_editor.png";
+    ASSERT_TRUE(writePng(path.c_str(), context));
+    std::ifstream file(path, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+TEST_F(AUEditor, AHostChangeOfTheKeyboardsControlShowsAsItsValueHint)
+{
+    open();
+    const KT_parameter* mix = bridge->findParameter("Delay", "Mix");
+    ASSERT_NE(mix, nullptr);
+    ASSERT_GE(mix->publishedIndex, 0);
+    const auto controls = bridge->getConnectedControls(mix->ParamID, false);
+    ASSERT_FALSE(controls.empty()) << "the skin's knob";
+    KT_ViewMan* viewMan = view->getViewMan();
+    KT_DisplayRecord* hint = viewMan->getDisplayRecord(0);
+    ASSERT_NE(hint, nullptr);
+    struct Case {
+        bool keyControl;
+        bool selected;
+        bool hinted;
+    };
+    for (const Case& c : { Case { true, true, true }, Case { false, true, false }, Case { true, false, false } }) {
+        SCOPED_TRACE(testing::Message() << c.keyControl << c.selected);
+        viewMan->setKeyControlEnabled(c.keyControl);
+        viewMan->setSelectedControl(c.selected ? controls[0].first : nullptr, false);
+        hint->setName("");
+        bridge->parameterChanged(AudioUnitParameterID(mix->publishedIndex), mix->max);
+        EXPECT_EQ(std::string(hint->name) == mix->longName, c.hinted) << hint->name;
+    }
 }

@@ -19,6 +19,7 @@
 #include "KT_AudioMan.h"
 #include "KT_ViewControl.h"
 #include "KT_parameter.h"
+#include "KnobSkin.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 
@@ -28,7 +29,6 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,12 +112,7 @@ class AAXHostEditor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path scripts = home.localData / "y-zo/Brindlesky/Scripts";
-        std::filesystem::create_directories(scripts);
-        std::ofstream(scripts / "Brindlesky.txt")
-            << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 760.00 420.00' parent='root' layerMask='ffffffff'\n"
-               "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
-               "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+        kt_test::writeKnobSkin(home.localData, 760, 420);
 
         ASSERT_EQ(GetEffectDescriptions(&collection), AAX_SUCCESS);
         ASSERT_FALSE(collection.effects.empty()); // the product's record first
@@ -215,7 +210,8 @@ TEST_F(AAXHostEditor, TheHostsEditorOpensWithEngineAccessAnnouncesItsSizeAndClos
     ASSERT_EQ(container.sizes.size(), 1u);
     EXPECT_EQ(container.sizes[0].vert, frame.h) << "vert is the height";
     EXPECT_EQ(container.sizes[0].horz, frame.w);
-    EXPECT_NE(frame.w, frame.h);
+    EXPECT_EQ(frame.w, 760.0f) << "the skin's root";
+    EXPECT_EQ(frame.h, 420.0f);
     EXPECT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
     EXPECT_EQ(size.vert, frame.h);
     EXPECT_EQ(size.horz, frame.w);

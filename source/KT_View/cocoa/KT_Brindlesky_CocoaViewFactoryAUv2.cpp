@@ -10,7 +10,9 @@ void KT_Brindlesky_CocoaViewFactoryAUv2::registerFactory()
 
 std::unique_ptr<AUCocoaUIView> KT_Brindlesky_CocoaViewFactoryAUv2::uiViewForAudioUnit(AudioUnit unit, float, float)
 {
-    auto view = std::make_unique<KT_Brindlesky_CocoaViewAUv2>(KT_Rect { 0, 0, 480, 480 });
+    // A host's parent is an X11 window; without a display the view falls back to an off-screen one.
+    auto view = std::make_unique<KT_Brindlesky_CocoaViewAUv2>(KT_Rect { 0, 0, 480, 480 },
+        platform::HostView::Backend::X11);
     view->setAU(unit);
     return view;
 }

@@ -167,6 +167,7 @@ class InfoDisplays : public ViewFixture {
 protected:
     void SetUp() override
     {
+        Info::registerType();
         KT_PresetManager::setInstance(&manager);
         product = new InitProduct();
         engine.reset(product);
@@ -627,12 +628,19 @@ TEST_F(InfoDisplays, AnOlderModeOnPortZeroIsMarkedAndOfferedWithCtrl)
 
 // Reset to the initial state -----------------------------------------------------------------------------------
 
-TEST_F(InfoDisplays, TheActionsAreNamedByTheDisplaysType)
+TEST_F(InfoDisplays, ADisplayMadeByTypeNameOffersBothActionsNamedByItsType)
 {
-    ASSERT_NE(action("init plugin state"), nullptr);
-    ASSERT_NE(action("init plugin state confirm"), nullptr);
-    EXPECT_EQ(action("init plugin state")->getId(), "InfoDisplay:init plugin state");
-    EXPECT_EQ(action("init plugin state confirm")->getId(), "InfoDisplay:init plugin state confirm");
+    std::unique_ptr<KT_ViewControl> made(viewMan->createControl("InfoDisplay", nullptr));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getPosition()->w, 200);
+    EXPECT_EQ(made->getPosition()->h, 24);
+    EXPECT_TRUE(made->isTimerClient());
+    std::vector<View_ButtonAction*> actions;
+    made->getButtonActionProvider()->getButtonActions(actions);
+    std::vector<std::string> ids;
+    for (View_ButtonAction* a : actions)
+        ids.push_back(a->getId());
+    EXPECT_EQ(ids, (std::vector<std::string> { "InfoDisplay:init plugin state", "InfoDisplay:init plugin state confirm" }));
 }
 
 TEST_F(InfoDisplays, TheResetHandsTheEngineTheInitTextWithTheAuthorEscaped)

@@ -11,6 +11,7 @@
 #include "KT_DragDrop.h"
 #include "KT_DisplayRecord.h"
 #include "KT_MenuTable.h"
+#include "KT_ModuleInfo.h"
 #include "KT_MessageBox.h"
 #include "KT_PresetListBase.h"
 #include "KT_ProcessDescription.h"
@@ -422,6 +423,35 @@ TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginN
         display->receiveMessage(nullptr, Info::kMessagePresetName, 0, const_cast<char*>(placeholder));
         Drawn context = drawn();
         EXPECT_NE(context.find(description.name), nullptr) << placeholder;
+    }
+}
+
+TEST_F(InfoDisplays, TheHoverViewNamesTheRecordsSourceAboveItsName)
+{
+    ticks(20);
+    const KT_ModuleInfo* module = viewInterface->getModuleInfo(param("Int")->moduleIndex);
+    ASSERT_NE(module, nullptr);
+    root->setName("Delay Knob");
+    struct Case {
+        int index;
+        const void* source;
+        std::string sourceName;
+    } cases[] = {
+        { 0, module, std::string(module->displayName, strnlen(module->displayName, sizeof module->displayName)) },
+        { 1, root, "Delay Knob" },
+    };
+    for (const Case& c : cases) {
+        KT_DisplayRecord* r = viewMan->getDisplayRecord(c.index);
+        r->setName("Time");
+        r->setValue("250 ms");
+        r->source = c.source;
+        viewMan->commitDisplayRecord(c.index, 1);
+        Drawn context = drawn();
+        ASSERT_NE(context.find(c.sourceName), nullptr) << c.index;
+        ASSERT_NE(context.find("Time"), nullptr);
+        EXPECT_FLOAT_EQ(context.find(c.sourceName)->top, 10 + 24 * 0.05f);
+        EXPECT_FLOAT_EQ(context.find("Time")->top, 10 + 24 * 0.5f);
+        r->source = nullptr;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "KT_DragDrop.h"
 #include "KT_DisplayRecord.h"
 #include "KT_MenuTable.h"
+#include "KT_ModuleInfo.h"
 #include "KT_MessageBox.h"
 #include "KT_PresetListBase.h"
 #include "KT_ProcessDescription.h"
@@ -167,6 +168,7 @@ class InfoDisplays : public ViewFixture {
 protected:
     void SetUp() override
     {
+        Info::registerType();
         KT_PresetManager::setInstance(&manager);
         product = new InitProduct();
         engine.reset(product);
@@ -424,6 +426,35 @@ TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginN
     }
 }
 
+TEST_F(InfoDisplays, TheHoverViewNamesTheRecordsSourceAboveItsName)
+{
+    ticks(20);
+    const KT_ModuleInfo* module = viewInterface->getModuleInfo(param("Int")->moduleIndex);
+    ASSERT_NE(module, nullptr);
+    root->setName("Delay Knob");
+    struct Case {
+        int index;
+        const void* source;
+        std::string sourceName;
+    } cases[] = {
+        { 0, module, std::string(module->displayName, strnlen(module->displayName, sizeof module->displayName)) },
+        { 1, root, "Delay Knob" },
+    };
+    for (const Case& c : cases) {
+        KT_DisplayRecord* r = viewMan->getDisplayRecord(c.index);
+        r->setName("Time");
+        r->setValue("250 ms");
+        r->source = c.source;
+        viewMan->commitDisplayRecord(c.index, 1);
+        Drawn context = drawn();
+        ASSERT_NE(context.find(c.sourceName), nullptr) << c.index;
+        ASSERT_NE(context.find("Time"), nullptr);
+        EXPECT_FLOAT_EQ(context.find(c.sourceName)->top, 10 + 24 * 0.05f);
+        EXPECT_FLOAT_EQ(context.find("Time")->top, 10 + 24 * 0.5f);
+        r->source = nullptr;
+    }
+}
+
 // Setup lines --------------------------------------------------------------------------------------------------
 
 TEST_F(InfoDisplays, SetupLinesAlwaysCarryTheTypeAndANewDisplaysOwnValuesReadBack)
@@ -627,12 +658,19 @@ TEST_F(InfoDisplays, AnOlderModeOnPortZeroIsMarkedAndOfferedWithCtrl)
 
 // Reset to the initial state -----------------------------------------------------------------------------------
 
-TEST_F(InfoDisplays, TheActionsAreNamedByTheDisplaysType)
+TEST_F(InfoDisplays, ADisplayMadeByTypeNameOffersBothActionsNamedByItsType)
 {
-    ASSERT_NE(action("init plugin state"), nullptr);
-    ASSERT_NE(action("init plugin state confirm"), nullptr);
-    EXPECT_EQ(action("init plugin state")->getId(), "InfoDisplay:init plugin state");
-    EXPECT_EQ(action("init plugin state confirm")->getId(), "InfoDisplay:init plugin state confirm");
+    std::unique_ptr<KT_ViewControl> made(viewMan->createControl("InfoDisplay", nullptr));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getPosition()->w, 200);
+    EXPECT_EQ(made->getPosition()->h, 24);
+    EXPECT_TRUE(made->isTimerClient());
+    std::vector<View_ButtonAction*> actions;
+    made->getButtonActionProvider()->getButtonActions(actions);
+    std::vector<std::string> ids;
+    for (View_ButtonAction* a : actions)
+        ids.push_back(a->getId());
+    EXPECT_EQ(ids, (std::vector<std::string> { "InfoDisplay:init plugin state", "InfoDisplay:init plugin state confirm" }));
 }
 
 TEST_F(InfoDisplays, TheResetHandsTheEngineTheInitTextWithTheAuthorEscaped)

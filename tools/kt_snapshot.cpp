@@ -279,6 +279,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // Nobody is there to answer a message box the editor shows (a missing locale, a warning): its first button.
+    KT_Dialog::setAlertAnswerer([](const KT_Dialog::Alert&) { return 0; });
     // kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]: the editor window's screenshot.
     if (KtEditorSnapshot::isToolCall(argc, argv))
         return KtEditorSnapshot::runTool(argc, argv);

@@ -75,6 +75,8 @@ nlohmann::json leadingLabel(const std::string& text)
     return { { "Type", "Label" }, { "Text", text }, { "HAlign", "Leading" } };
 }
 
+constexpr size_t kAlertLines = 24;
+
 // Long enough not to spin, short enough that a pressed button closes the box at once to the eye.
 constexpr double kNestedSlice = 0.01;
 
@@ -84,8 +86,13 @@ nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>&
 {
     nlohmann::json rows = nlohmann::json::array();
     rows.push_back(leadingLabel(alert.title));
-    // One label per line of the text.
-    for (size_t start = 0; start <= alert.text.size();) {
+    // One label per line of the text; a text of more lines than a box can show ends in an ellipsis line.
+    size_t lines = 0;
+    for (size_t start = 0; start <= alert.text.size(); ++lines) {
+        if (lines == kAlertLines) {
+            rows.push_back(leadingLabel("\u2026"));
+            break;
+        }
         const size_t end = std::min(alert.text.find('\n', start), alert.text.size());
         rows.push_back(leadingLabel(alert.text.substr(start, end - start)));
         start = end + 1;

@@ -118,13 +118,10 @@ void KT_Locale::Impl::set(const std::string& name)
     KT_Exec::Job job;
     job.tag = &kMissingLocaleTag;
     job.mode = KT_Exec::kNewest;
-    job.action = [show = services.showMessage](KT_ViewMan* view) {
-        static const char* const kTitle = "Installation Error!";
-        static const char* const kText = "Could not find Locale files.\n Please reinstall or contact y-zo support.";
-        if (show)
-            show(view, kTitle, kText);
-        else
-            KT_Dialog::showMessageBox(kTitle, kText, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
+    job.action = [](KT_ViewMan*) {
+        KT_Dialog::showMessageBox("Installation Error!",
+            "Could not find Locale files.\n Please reinstall or contact y-zo support.", KT_Dialog::kButtonOk,
+            KT_Dialog::kStyleCritical);
         return KT_Exec::Done;
     };
     services.jobs->add(std::move(job));

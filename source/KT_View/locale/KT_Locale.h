@@ -20,7 +20,6 @@
 namespace KT_Exec {
 class JobList;
 }
-class KT_ViewMan;
 namespace KT_FileArchive {
 class Reader;
 }
@@ -55,8 +54,6 @@ public:
         std::function<void(const std::string& name, const std::map<std::string, std::string>& overrides)> showDialog;
         /** The editor's job list (the missing-locale message waits there). */
         KT_Exec::JobList* jobs = nullptr;
-        /** Shows a critical message box over the editor the job runs for; empty: the plain message box. */
-        std::function<void(KT_ViewMan* view, const std::string& title, const std::string& text)> showMessage;
         /** The system's language code; empty for none. */
         std::function<std::string()> languageCode;
     };

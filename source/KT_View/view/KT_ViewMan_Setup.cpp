@@ -13,7 +13,6 @@
 #include "KT_Dialog.h"
 #include "KT_FileView.h"
 #include "KT_Graphic.h"
-#include "KT_DialogFrontEnd.h"
 #include "KT_Locale.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
@@ -685,9 +684,6 @@ static KT_Locale::Services localeServices(KT_ViewMan& view)
     };
     services.languageCode = [] { return KT_MacUtils::getLanguageCode(); };
     services.jobs = &view.getJobs();
-    services.showMessage = [](KT_ViewMan* shown, const std::string& title, const std::string& text) {
-        KT_Dialog::showMessageBox(shown, { title, 0 }, { text, 0 }, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
-    };
     return services;
 }
 

@@ -271,7 +271,7 @@ void KT_View_Label::draw(KT_Context* context)
 void KT_View_Label::doubleClick(vec2, int)
 {
     std::string title = "Label Name";
-    char* target = mText;
+    bool useLong = false;
     int size = kShortTextLimit;
     if (!isEditModeOn()) {
         if (mEditDialogName[0])
@@ -279,22 +279,29 @@ void KT_View_Label::doubleClick(vec2, int)
         if (!mPorts[0].parameter || !mUserEdit)
             return;
         if (isLongText() && mLongText) {
-            target = mLongText;
+            useLong = true;
             size = mTextCapacity;
         }
     }
-    const KT_Dialog::Values arguments { { "TitleText", title }, { "NameText", target },
+    const KT_Dialog::Values arguments { { "TitleText", title }, { "NameText", useLong ? mLongText : mText },
         { "NameSize", std::to_string(size) } };
+    // The dialog stays up while the editor runs on: the label may be gone (a reloaded skin) or its long text
+    // replaced by the time it answers, so both are looked up again then.
+    KT_ControlRef<KT_View_Label> self(this);
     mView->showDialog(size <= kShortTextLimit ? "KT_View_Label.edit" : "KT_View_Label.editLong",
-        [this, target, size](const std::string& button, const KT_Dialog::Values& results) {
+        [self, useLong, size](const std::string& button, const KT_Dialog::Values& results) {
+            KT_View_Label* label = self.get();
             const auto typed = results.find("NameText");
-            if (button != "Edit" || typed == results.end())
+            if (!label || button != "Edit" || typed == results.end())
+                return;
+            char* target = useLong ? label->mLongText : label->mText;
+            if (!target || (useLong && label->mTextCapacity < size))
                 return;
             const size_t length = std::min(typed->second.size(), size_t(size - 1));
             std::memcpy(target, typed->second.data(), length);
             target[length] = 0;
-            clearLayout();
-            ParameterValueSet(0, target);
+            label->clearLayout();
+            label->ParameterValueSet(0, target);
         },
         arguments);
 }

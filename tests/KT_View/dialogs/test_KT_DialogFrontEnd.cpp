@@ -305,6 +305,15 @@ TEST_F(DialogFrontEnd, MessageBoxIsDrawnOverTheEditorAndEndsByItsKeys)
     EXPECT_EQ(shown, (std::vector<std::string> { "Replace?", "", "Replace", "Keep Both" }));
     EXPECT_EQ(host.shown, nullptr);
     EXPECT_FALSE(host.held);
+
+    // A text of more lines than the box holds: the first 24 and an ellipsis.
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += std::to_string(i) + "\n";
+    EXPECT_EQ(showMessageBox(&host, { "Log", 0 }, { text, 0 }, 1, 0), 1);
+    ASSERT_EQ(shown.size(), 1u + 24u + 1u + 1u);
+    EXPECT_EQ(shown[24], "23");
+    EXPECT_EQ(shown[25], "\u2026");
 }
 
 TEST_F(DialogFrontEnd, DrawnOpenPanelListsEntriesAndIsAnsweredByTheUserOrTheAnswerer)

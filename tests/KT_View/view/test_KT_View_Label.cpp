@@ -392,3 +392,20 @@ TEST_F(Labels, TheEditDialogEditsTheBoundTextOrInEditModeTheLabelsOwn)
     EXPECT_EQ(viewMan->lastDialogArguments["TitleText"], "Label Name");
     EXPECT_EQ(std::string(l->getText()), std::string(31, 'e'));
 }
+
+TEST_F(Labels, AnEditDialogAnsweredAfterTheLabelWentChangesNothing)
+{
+    // No chooser: the dialog stays up, as a drawn one does while the editor runs on.
+    viewMan->setDialogChooser(nullptr);
+    const KT_Rect bounds { 0, 0, 100, 12 };
+    auto* l = new KT_View_Label(viewMan.get(), &bounds);
+    l->connectParameterPort(0, param("LongTxt"));
+    l->setEditState(0);
+    l->doubleClick({ 1, 1 }, 0);
+    ASSERT_EQ(viewMan->lastDialogName, "KT_View_Label.editLong");
+    ASSERT_TRUE(viewMan->lastDialogCallback);
+    const std::string before = static_cast<const char*>(viewInterface->getParameterValue(param("LongTxt")->ParamID));
+    delete l;
+    viewMan->lastDialogCallback("Edit", { { "NameText", "late" } });
+    EXPECT_EQ(std::string(static_cast<const char*>(viewInterface->getParameterValue(param("LongTxt")->ParamID))), before);
+}

@@ -38,6 +38,11 @@ class Item;
 class Promiser;
 }
 
+namespace KT_DragDrop {
+class Session;
+struct DropFeedback;
+}
+
 class PresetFolder {
 public:
     explicit PresetFolder(std::string name);
@@ -58,6 +63,11 @@ public:
         directory of its cleaned export name; a file name taken there gets the next free number. Never replaces
         a file. False, logged, when something could not be written. [main] */
     virtual bool exportContent(const KT_Clipboard::Item& item, int type, const std::string& destination);
+    /** What a drop of the session's items on the folder would do: the affected count, the text and the
+        operation; "Not Allowed" and no operation by default. [main] */
+    virtual KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session);
+    /** Performs the drop: the paths it produced or changed, for the pane to select; none by default. [main] */
+    virtual std::vector<std::string> handleDrop(KT_DragDrop::Session& session);
     /** The extra entry of the preset selector's options menu; empty for none. */
     virtual std::string getPresetMenuItems() { return {}; }
     virtual void handlePresetMenuItem(const std::vector<const PresetListItem*>&) {}

@@ -29,6 +29,12 @@ public:
     /** Renames the value in every preset that carries it; a name with "/" or "\" is refused with a message. */
     void rename(KT_ViewMan* viewManager, const std::string& newName) override;
     std::string getTypeName() const override { return typeName(mMetaDataType); }
+    /** Presets, directories of the tree and browser folders dropped here take this value: "Merge ..." for one
+        folder of the same field, else "Change ... to ...". */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Gives the dropped presets this value (none for the placeholder); a merged folder of the same field
+        selects this one. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
     int getMetaDataType() const { return mMetaDataType; }
     bool isPlaceholder() const { return mName == folderName("", mMetaDataType); }

@@ -1,6 +1,8 @@
 #include "PresetListDatabaseFixture.h"
 
+#include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DragDrop.h"
 #include "KT_Menu.h"
 #include "PresetMetaDataFolders.h"
 
@@ -184,3 +186,69 @@ TEST_F(MetaDataFolders, HidingAndMetaDataNotifications)
     authors->handleMetaDataChanged(1);
     EXPECT_EQ(list->authorsSent, 1);
 }
+
+namespace {
+
+TEST_F(MetaDataFolders, DropsOnAnAuthorMergeOneFolderOrChangeWhatIsDropped)
+{
+    KT_DragDrop::Session session;
+    KT_Clipboard::Clipboard& clipboard = session.getClipboard();
+    const auto dragFolders = [&](std::vector<const char*> names) {
+        clipboard.clear();
+        clipboard.setOperations(KT_DragDrop::kOperationCopy | KT_DragDrop::kOperationPrivateA);
+        for (const char* name : names)
+            value(authors, name)->addClipboardItem(clipboard, nullptr, 0);
+    };
+    const auto dragFile = [&](const fs::path& path) {
+        clipboard.clear();
+        clipboard.setOperations(KT_DragDrop::kOperationPrivateA);
+        KT_Clipboard::Item item;
+        item.addFile(path.string(), KT_Clipboard::kZ2IPreset);
+        item.addModuleInfo(*list);
+        clipboard.addItem(std::move(item));
+    };
+    PresetMetaDataFolder* alice = value(authors, "Alice");
+    struct Case {
+        std::function<void()> drag;
+        int count;
+        const char* text;
+        int operation;
+    };
+    const fs::path outside = fs::path(home.path()) / "Outside.z2i";
+    write(outside, mainPreset("x"));
+    const Case cases[] = {
+        { [&] { dragFolders({ "bob" }); }, 1, "Merge Author 'bob' with 'Alice'", KT_DragDrop::kOperationPrivateA },
+        { [&] { dragFolders({ "bob", "O'Brien" }); }, 2, "Change Author to Alice", KT_DragDrop::kOperationPrivateA },
+        { [&] { dragFile(presets / "Local/People/Bob.z2i"); }, 1, "Change Author to Alice", KT_DragDrop::kOperationPrivateA },
+        { [&] { dragFile(outside); }, 0, "Not Allowed", KT_DragDrop::kOperationNone },
+        { [&] {
+             dragFolders({ "bob" });
+             clipboard.setOperations(KT_DragDrop::kOperationCopy);
+         },
+          1, "Merge Author 'bob' with 'Alice'", KT_DragDrop::kOperationNone },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        cases[i].drag();
+        const KT_DragDrop::DropFeedback feedback = alice->getDropOperation(session);
+        EXPECT_EQ(feedback.validItems, cases[i].count) << i;
+        EXPECT_EQ(feedback.text, cases[i].text) << i;
+        EXPECT_EQ(feedback.operation, cases[i].operation) << i;
+    }
+
+    // Merging bob into Alice gives bob's presets the value and selects Alice.
+    dragFolders({ "bob" });
+    const std::string bob = (presets / "Local/People/Bob.z2i").string();
+    EXPECT_EQ(alice->handleDrop(session), std::vector<std::string> { bob });
+    EXPECT_EQ(list->metaDataCalls, std::vector<std::string> { "assign 1 'Alice' 1 paths, expand" });
+    EXPECT_EQ(list->getSelectedFolderPath(), "/Author/Alice");
+
+    // The placeholder takes the value away; a file outside the tree is not dropped.
+    list->metaDataCalls.clear();
+    dragFile(presets / "Local/People/Irish.z2i");
+    EXPECT_EQ(value(authors, "[no Author]")->handleDrop(session).size(), 1u);
+    dragFile(outside);
+    EXPECT_TRUE(alice->handleDrop(session).empty());
+    EXPECT_EQ(list->metaDataCalls, std::vector<std::string> { "assign 1 '' 1 paths, expand" });
+}
+
+} // namespace

@@ -350,6 +350,10 @@ public:
     /** The number of stored searches. */
     uint32_t getPresetCount() override;
     bool containsPresets() override { return getPresetCount() > 0; }
+    /** The saved searches take one recent search dragged from the history: "Save Search '{searchType}'". */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Saves the dragged recent search. No paths. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
 private:
     std::shared_ptr<KT_Presets::SearchList> mList;
@@ -376,6 +380,17 @@ public:
     bool containsPresets() override { return true; }
     uint32_t getPresetCount() override;
     std::vector<PresetListItem> getPresets() override;
+    /** "Save Search" for a recent search, "Delete" for a saved one. */
+    bool addFolderMenuItems(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers) override;
+    void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
+    /** Renames a saved search; a name that is no valid file name is refused with a message. */
+    void rename(KT_ViewMan* viewManager, const std::string& newName) override;
+    /** Moves the recent search into the saved searches under their lowest free ID and selects its new folder.
+        This folder is destroyed on the way: nothing of it is touched afterwards. [main] */
+    void handleSaveSearch();
+    /** Deletes the saved search; the parent is selected while it still lists searches. This folder is destroyed
+        on the way. [main] */
+    void deleteSearch();
     void updateTreePosition() override;
     void handleDatabaseReady() override { updateLabel(); }
     void handleTagsChanged(bool) override { updateLabel(); }

@@ -38,14 +38,7 @@ protected:
             shown.push_back(title + "|" + text);
             return buttons & -buttons;
         });
-        KT_FileArchive::setMessageBoxFunction([this](KT_ViewMan*, const std::string& title, const std::string& text,
-                                                     const std::vector<std::string>& buttons, int) {
-            std::string line = title + "|" + text;
-            for (const std::string& b : buttons)
-                line += "|" + b;
-            asked.push_back(line);
-            return answer;
-        });
+        answerQuestions(asked, answer);
         makeList();
     }
     void TearDown() override

@@ -360,3 +360,39 @@ std::vector<std::string> PresetMetaDataFolder::handleDrop(KT_DragDrop::Session& 
             list->setSelectedFolder(target, true);
     return paths;
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drops on a parent: a new value for the dropped presets
+
+std::pair<const char*, std::map<std::string, std::string>> PresetMetaDataParentFolder::newValueDialog() const
+{
+    return { "KT_PresetFolder.newAuthor", { { "NameSize", "256" } } };
+}
+
+std::pair<const char*, std::map<std::string, std::string>> PresetBankParentFolder::newValueDialog() const
+{
+    return { "KT_PresetFolder.newBank", { { "NameText", mSuggestedBankName }, { "NameSize", "64" } } };
+}
+
+std::vector<std::string> PresetMetaDataParentFolder::handleDrop(KT_DragDrop::Session& session)
+{
+    mDroppedPaths.clear();
+    ModulePresetList* list = getPresetList();
+    if (!list)
+        return {};
+    mDroppedPaths = PresetFolderClipboard::collectDroppedPresetPaths(session, *list, false);
+    if (!mDroppedPaths.empty()) {
+        const auto [dialog, parameters] = newValueDialog();
+        // The dialog may close after this folder is rebuilt: the callback keeps what it needs.
+        const int type = mMetaDataType;
+        KT_Dialog::showDialog(
+            list->getViewManager(), dialog,
+            [list, type, paths = mDroppedPaths](const std::string& button, const KT_Dialog::Values& values) {
+                const auto name = values.find("NameText");
+                if (button == "Create" && name != values.end())
+                    list->assignNewMetaDataValue(type, paths, name->second, true, true);
+            },
+            parameters);
+    }
+    return mDroppedPaths;
+}

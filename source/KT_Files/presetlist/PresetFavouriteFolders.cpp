@@ -1,5 +1,7 @@
 #include "PresetFavouriteFolders.h"
 
+#include "KT_Clipboard.h"
+#include "KT_DragDrop.h"
 #include "KT_FavouriteNames.h"
 #include "KT_Menu.h"
 #include "KT_PresetDatabase.h"
@@ -7,6 +9,9 @@
 #include "KT_Tags.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
+#include "PresetFolderClipboard.h"
+
+#include <filesystem>
 
 KT_Graphic* KT_Presets::favouriteIcon(int mark, KT_ViewMan* viewManager)
 {
@@ -127,4 +132,75 @@ KT_Graphic* PresetFavouriteParentFolder::getIcon(KT_ViewMan* viewManager, bool w
     if (!mIcon)
         mIcon = loadFolderIcon(viewManager, wanted, "BrowserIcon-FavFolder");
     return mIcon;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drops
+
+namespace {
+
+bool carriesFavouritesFile(KT_DragDrop::Session& session)
+{
+    return !session.getClipboard().findEntries({ KT_Clipboard::kFileKind, { KT_Clipboard::kFavourites }, std::nullopt }).empty();
+}
+
+bool isNoResourceFork(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string().rfind("._", 0) != 0;
+}
+
+} // namespace
+
+KT_DragDrop::DropFeedback PresetFavouriteFolder::getDropOperation(KT_DragDrop::Session& session)
+{
+    KT_DragDrop::DropFeedback feedback;
+    ModulePresetList* list = getPresetList();
+    if (!list || carriesFavouritesFile(session))
+        return feedback;
+    std::vector<KT_Clipboard::Type> types;
+    for (int type : list->getAcceptedClipboardTypes())
+        types.push_back(KT_Clipboard::Type(type));
+    types.push_back(KT_Clipboard::kFolder);
+    const auto pairs = session.getClipboard().findEntries({ std::nullopt, types, std::nullopt });
+    int count = 0;
+    for (const auto& [item, entry] : pairs) {
+        if (entry->type == KT_Clipboard::kFolder && entry->promised) {
+            PresetFolder* folder = PresetFolderClipboard::findPromisedFolder(*item, *list);
+            if (!folder)
+                continue;
+            ++count;
+            const auto* other = dynamic_cast<const PresetFavouriteFolder*>(folder);
+            if (pairs.size() == 1 && other && other != this) {
+                feedback.validItems = count;
+                session.selectOperation(feedback, KT_DragDrop::kOperationPrivateA, false);
+                feedback.text = list->fillText("Merge {favouriteTypeSource} With {favouriteTypeDestination}",
+                                               { { "favouriteTypeSource", KT_Presets::favouriteName(other->getMark()) },
+                                                 { "favouriteTypeDestination", KT_Presets::favouriteName(mMark) } });
+                return feedback;
+            }
+            continue;
+        }
+        const KT_Clipboard::Path* path = entry->promised ? nullptr : boost::get<KT_Clipboard::Path>(&entry->value);
+        if (path && list->isPresetInTree(path->string(), isNoResourceFork))
+            ++count;
+    }
+    if (count > 0) {
+        feedback.validItems = count;
+        session.selectOperation(feedback, KT_DragDrop::kOperationPrivateA, false);
+        feedback.text = list->fillText("Mark As {favouriteType}", {});
+        feedback.argument = KT_Presets::favouriteName(mMark);
+        feedback.argumentName = "favouriteType";
+    }
+    return feedback;
+}
+
+std::vector<std::string> PresetFavouriteFolder::handleDrop(KT_DragDrop::Session& session)
+{
+    ModulePresetList* list = getPresetList();
+    if (!list || carriesFavouritesFile(session))
+        return {};
+    const std::vector<std::string> paths = PresetFolderClipboard::collectDroppedPresetPaths(session, *list, true);
+    if (!paths.empty())
+        list->setFavouriteMarkForFiles(paths, mMark);
+    return paths;
 }

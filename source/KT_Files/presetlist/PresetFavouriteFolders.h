@@ -32,6 +32,11 @@ public:
     std::vector<PresetListItem> getPresets() override;
     std::optional<int64_t> getTagID() const override { return mMark; }
     std::string getTypeName() const override { return "Favourite"; }
+    /** Dropped presets and folders the tree knows: "Mark As {favouriteType}"; one other mark folder: "Merge ...
+        With ...". A favourites file is not taken here. */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Gives the dropped presets (folders descended into) this mark. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
 private:
     void removeMarks();

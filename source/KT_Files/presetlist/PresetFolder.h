@@ -38,6 +38,11 @@ class Item;
 class Promiser;
 }
 
+namespace KT_DragDrop {
+class Session;
+struct DropFeedback;
+}
+
 class PresetFolder {
 public:
     explicit PresetFolder(std::string name);
@@ -58,6 +63,11 @@ public:
         directory of its cleaned export name; a file name taken there gets the next free number. Never replaces
         a file. False, logged, when something could not be written. [main] */
     virtual bool exportContent(const KT_Clipboard::Item& item, int type, const std::string& destination);
+    /** What a drop of the session's items on the folder would do: the affected count, the text and the
+        operation; "Not Allowed" and no operation by default. [main] */
+    virtual KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session);
+    /** Performs the drop: the paths it produced or changed, for the pane to select; none by default. [main] */
+    virtual std::vector<std::string> handleDrop(KT_DragDrop::Session& session);
     /** The extra entry of the preset selector's options menu; empty for none. */
     virtual std::string getPresetMenuItems() { return {}; }
     virtual void handlePresetMenuItem(const std::vector<const PresetListItem*>&) {}
@@ -340,6 +350,10 @@ public:
     /** The number of stored searches. */
     uint32_t getPresetCount() override;
     bool containsPresets() override { return getPresetCount() > 0; }
+    /** The saved searches take one recent search dragged from the history: "Save Search '{searchType}'". */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Saves the dragged recent search. No paths. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
 private:
     std::shared_ptr<KT_Presets::SearchList> mList;
@@ -366,6 +380,17 @@ public:
     bool containsPresets() override { return true; }
     uint32_t getPresetCount() override;
     std::vector<PresetListItem> getPresets() override;
+    /** "Save Search" for a recent search, "Delete" for a saved one. */
+    bool addFolderMenuItems(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers) override;
+    void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
+    /** Renames a saved search; a name that is no valid file name is refused with a message. */
+    void rename(KT_ViewMan* viewManager, const std::string& newName) override;
+    /** Moves the recent search into the saved searches under their lowest free ID and selects its new folder.
+        This folder is destroyed on the way: nothing of it is touched afterwards. [main] */
+    void handleSaveSearch();
+    /** Deletes the saved search; the parent is selected while it still lists searches. This folder is destroyed
+        on the way. [main] */
+    void deleteSearch();
     void updateTreePosition() override;
     void handleDatabaseReady() override { updateLabel(); }
     void handleTagsChanged(bool) override { updateLabel(); }

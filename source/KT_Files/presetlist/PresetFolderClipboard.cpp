@@ -247,6 +247,16 @@ bool PresetFolder::exportContent(const KT_Clipboard::Item&, int, const std::stri
                                list && list->getMaxNameLength() > 0 ? size_t(list->getMaxNameLength()) : SIZE_MAX);
 }
 
+KT_DragDrop::DropFeedback PresetFolder::getDropOperation(KT_DragDrop::Session&)
+{
+    return {};
+}
+
+std::vector<std::string> PresetFolder::handleDrop(KT_DragDrop::Session&)
+{
+    return {};
+}
+
 namespace PresetFolderClipboard {
 
 PresetFolder* findPromisedFolder(const KT_Clipboard::Item& item, const ModulePresetList& list)

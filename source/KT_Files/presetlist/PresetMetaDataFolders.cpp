@@ -1,12 +1,16 @@
 #include "PresetMetaDataFolders.h"
 
+#include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DragDrop.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
 #include "KT_PresetDatabase.h"
+#include "KT_PresetFormats.h"
 #include "KT_PresetQueries.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
+#include "PresetFolderClipboard.h"
 
 #include <algorithm>
 
@@ -246,4 +250,149 @@ PresetAuthorParentFolder::PresetAuthorParentFolder(std::string name)
 PresetBankParentFolder::PresetBankParentFolder(std::string name)
     : PresetMetaDataParentFolder(std::move(name), kBank)
 {
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drops on a value folder
+
+namespace {
+
+using DroppedEntry = std::pair<const KT_Clipboard::Item*, const KT_Clipboard::Item::Entry*>;
+
+/** The file entries of the list's preset type (a patch list's presets are ".z2i" files) or of folders. */
+std::vector<DroppedEntry> droppedEntries(KT_DragDrop::Session& session, const ModulePresetList& list)
+{
+    int type = 0;
+    try {
+        type = list.getClipboardType();
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (type == KT_Clipboard::kPatch)
+        type = KT_Clipboard::kZ2IPreset;
+    const KT_Clipboard::Query query { KT_Clipboard::kFileKind,
+                                      { KT_Clipboard::Type(type), KT_Clipboard::kFolder }, std::nullopt };
+    return session.getClipboard().findEntries(query);
+}
+
+const KT_Clipboard::Path* entryPath(const KT_Clipboard::Item::Entry& entry)
+{
+    return entry.promised ? nullptr : boost::get<KT_Clipboard::Path>(&entry.value);
+}
+
+bool isPresetFile(const std::string& path)
+{
+    return KT_Presets::isPresetFileToScan(path);
+}
+
+} // namespace
+
+KT_DragDrop::DropFeedback PresetMetaDataFolder::getDropOperation(KT_DragDrop::Session& session)
+{
+    KT_DragDrop::DropFeedback feedback;
+    const ModulePresetList* list = getPresetList();
+    if (!list)
+        return feedback;
+    const std::vector<DroppedEntry> entries = droppedEntries(session, *list);
+    int sum = 0;
+    std::string mergeSource;
+    for (const auto& [item, entry] : entries) {
+        if (entry->type == KT_Clipboard::kFolder && entry->promised) {
+            PresetFolder* folder = PresetFolderClipboard::findPromisedFolder(*item, *list);
+            if (!folder)
+                continue;
+            ++sum;
+            const auto* value = dynamic_cast<const PresetMetaDataFolder*>(folder);
+            if (value && value->getMetaDataType() == mMetaDataType && entries.size() == 1)
+                mergeSource = folder->getName();
+        } else if (const KT_Clipboard::Path* path = entryPath(*entry)) {
+            if (entry->type == KT_Clipboard::kFolder) {
+                if (list->isPresetInTree(path->string(), isPresetFile))
+                    ++sum;
+            } else if (item->checkCompatibility(*list) == 0 && list->isPresetInTree(path->string(), isPresetFile)) {
+                ++sum;
+            }
+        }
+    }
+    if (sum == 0)
+        return feedback;
+    feedback.validItems = sum;
+    session.selectOperation(feedback, KT_DragDrop::kOperationPrivateA, false);
+    const std::string type = typeName(mMetaDataType);
+    feedback.text = mergeSource.empty()
+        ? list->fillText("Change {metaDataTypeSource} to {metaDataTypeDestination}",
+                         { { "metaDataTypeSource", type }, { "metaDataTypeDestination", getName() } })
+        : list->fillText("Merge {metaDataType} '{folderSource}' with '{folderDestination}'",
+                         { { "metaDataType", type }, { "folderSource", mergeSource }, { "folderDestination", getName() } });
+    return feedback;
+}
+
+std::vector<std::string> PresetMetaDataFolder::handleDrop(KT_DragDrop::Session& session)
+{
+    ModulePresetList* list = getPresetList();
+    if (!list)
+        return {};
+    std::vector<std::string> paths;
+    bool merge = false;
+    for (const auto& [item, entry] : droppedEntries(session, *list)) {
+        if (entry->type == KT_Clipboard::kFolder && entry->promised) {
+            const auto* value = dynamic_cast<const PresetMetaDataFolder*>(PresetFolderClipboard::findPromisedFolder(*item, *list));
+            if (value && value->getMetaDataType() == mMetaDataType)
+                merge = true;
+            const std::vector<std::string> promised = PresetFolderClipboard::collectPromisedFolderPresetPaths(*item, *list);
+            paths.insert(paths.end(), promised.begin(), promised.end());
+        } else if (const KT_Clipboard::Path* path = entryPath(*entry)) {
+            if (entry->type == KT_Clipboard::kFolder) {
+                if (list->isPresetInTree(path->string(), isPresetFile))
+                    paths.push_back(path->string());
+            } else if (item->checkCompatibility(*list) == 0 && list->isPresetInTree(path->string(), isPresetFile)) {
+                paths.push_back(path->string());
+            }
+        }
+    }
+    if (paths.empty())
+        return paths;
+    const std::string value = isPlaceholder() ? std::string() : getName();
+    // The selection is taken before the call: the change notification rebuilds the value folders.
+    const std::string treePath = getTreePath();
+    if (list->assignNewMetaDataValue(mMetaDataType, paths, value, true, false) && merge)
+        if (PresetFolder* target = list->getRootFolder() ? list->getRootFolder()->findDBPathInPresets(treePath) : nullptr)
+            list->setSelectedFolder(target, true);
+    return paths;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drops on a parent: a new value for the dropped presets
+
+std::pair<const char*, std::map<std::string, std::string>> PresetMetaDataParentFolder::newValueDialog() const
+{
+    return { "KT_PresetFolder.newAuthor", { { "NameSize", "256" } } };
+}
+
+std::pair<const char*, std::map<std::string, std::string>> PresetBankParentFolder::newValueDialog() const
+{
+    return { "KT_PresetFolder.newBank", { { "NameText", mSuggestedBankName }, { "NameSize", "64" } } };
+}
+
+std::vector<std::string> PresetMetaDataParentFolder::handleDrop(KT_DragDrop::Session& session)
+{
+    mDroppedPaths.clear();
+    ModulePresetList* list = getPresetList();
+    if (!list)
+        return {};
+    mDroppedPaths = PresetFolderClipboard::collectDroppedPresetPaths(session, *list, false);
+    if (!mDroppedPaths.empty()) {
+        const auto [dialog, parameters] = newValueDialog();
+        // The dialog may close after this folder is rebuilt: the callback keeps what it needs.
+        const int type = mMetaDataType;
+        KT_Dialog::showDialog(
+            list->getViewManager(), dialog,
+            [list, type, paths = mDroppedPaths](const std::string& button, const KT_Dialog::Values& values) {
+                const auto name = values.find("NameText");
+                if (button == "Create" && name != values.end())
+                    list->assignNewMetaDataValue(type, paths, name->second, true, true);
+            },
+            parameters);
+    }
+    return mDroppedPaths;
 }

@@ -7,6 +7,8 @@
 
 #include "PresetFolder.h"
 
+#include <map>
+
 /** One value of one meta-data field; the placeholder folder ("[no Author]", "[no Bank]") holds the empty value. */
 class PresetMetaDataFolder : public PresetFolderWithCountInName {
 public:
@@ -29,6 +31,12 @@ public:
     /** Renames the value in every preset that carries it; a name with "/" or "\" is refused with a message. */
     void rename(KT_ViewMan* viewManager, const std::string& newName) override;
     std::string getTypeName() const override { return typeName(mMetaDataType); }
+    /** Presets, directories of the tree and browser folders dropped here take this value: "Merge ..." for one
+        folder of the same field, else "Change ... to ...". */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Gives the dropped presets this value (none for the placeholder); a merged folder of the same field
+        selects this one. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
     int getMetaDataType() const { return mMetaDataType; }
     bool isPlaceholder() const { return mName == folderName("", mMetaDataType); }
@@ -63,8 +71,14 @@ public:
     std::vector<std::string> getValueNames() override { return mDroppedPaths; }
     std::string getTypeName() const override { return PresetMetaDataFolder::typeName(mMetaDataType); }
     int getMetaDataType() const { return mMetaDataType; }
+    /** Keeps the dropped presets the tree knows and asks for the new value in the field's dialog; "Create"
+        gives them the entered value. The kept paths. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
 protected:
+    /** The dialog asking for a new value, and its parameters. */
+    virtual std::pair<const char*, std::map<std::string, std::string>> newValueDialog() const;
+
     int mMetaDataType;
     std::vector<std::string> mDroppedPaths;
 };
@@ -78,6 +92,9 @@ class PresetBankParentFolder : public PresetMetaDataParentFolder {
 public:
     explicit PresetBankParentFolder(std::string name);
     const std::string& getSuggestedBankName() const { return mSuggestedBankName; }
+
+protected:
+    std::pair<const char*, std::map<std::string, std::string>> newValueDialog() const override;
 
 private:
     std::string mSuggestedBankName;

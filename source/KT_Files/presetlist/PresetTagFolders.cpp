@@ -1,9 +1,15 @@
 #include "PresetTagFolders.h"
 
+#include "KT_DragDrop.h"
+#include "KT_PresetDatabase.h"
+#include "KT_PresetFormats.h"
 #include "KT_PresetQueries.h"
 #include "KT_Tags.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
+#include "PresetFolderClipboard.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -186,4 +192,104 @@ void PresetDoubleNameFolder::handleMetaDataChanged(int kind)
 {
     if (kind == 4)
         markCountStale();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drops
+
+namespace {
+
+std::vector<std::string> droppedPresets(KT_DragDrop::Session& session, const ModulePresetList* list)
+{
+    return list ? PresetFolderClipboard::collectDroppedPresetPaths(session, *list, false) : std::vector<std::string>();
+}
+
+} // namespace
+
+KT_DragDrop::DropFeedback PresetTagFolder::getDropOperation(KT_DragDrop::Session& session)
+{
+    KT_DragDrop::DropFeedback feedback;
+    ModulePresetList* list = getPresetList();
+    const std::vector<std::string> paths = droppedPresets(session, list);
+    if (paths.empty())
+        return feedback;
+    const int n = int(paths.size());
+    const int tagged = list->countFilesWithTag(paths, mTagID);
+    if (n == tagged) {
+        session.selectOperation(feedback, 0, false);
+        feedback.text = list->fillText(n == 1 ? "Preset has already Tag {tagName}" : "Presets have already Tag {tagName}", {});
+        feedback.argument = getExportName();
+        feedback.argumentName = "tagName";
+        return feedback;
+    }
+    feedback.validItems = n - tagged;
+    const int offered = tagged != 0 ? KT_DragDrop::kOperationPrivateB
+                                    : KT_DragDrop::kOperationPrivateA | KT_DragDrop::kOperationPrivateB;
+    // Adding is the default; the Option key asks for the change.
+    const int chosen = session.selectOperation(feedback, offered, true);
+    if (chosen == KT_DragDrop::kOperationPrivateB || chosen == KT_DragDrop::kOperationPrivateA) {
+        feedback.text = list->fillText(chosen == KT_DragDrop::kOperationPrivateB ? "Add Tag {tagName}" : "Change Tag To {tagName}", {});
+        feedback.argument = getName();
+        feedback.argumentName = "tagName";
+    }
+    return feedback;
+}
+
+std::vector<std::string> PresetTagFolder::handleDrop(KT_DragDrop::Session& session)
+{
+    ModulePresetList* list = getPresetList();
+    const std::vector<std::string> paths = droppedPresets(session, list);
+    if (paths.empty())
+        return paths;
+    const KT_Tags::Description* tags = list->getTagsDescription();
+    if (session.getOperation() == KT_DragDrop::kOperationPrivateA && tags) {
+        // A change: every tag of the category goes first, of all sibling sub-categories for a sub-category.
+        if (const KT_Tags::TagGroup* group = tags->findGroupForTag(mTagID)) {
+            int64_t first = group->minTagID;
+            int64_t last = group->maxTagID;
+            if (group->isSubGroup())
+                if (const KT_Tags::TagGroup* parent = tags->findGroup(group->parentID)) {
+                    const std::vector<const KT_Tags::TagGroup*> siblings = tags->getSubGroups(*parent);
+                    if (!siblings.empty()) {
+                        first = siblings.front()->minTagID;
+                        last = siblings.back()->maxTagID;
+                    }
+                }
+            if (first <= last)
+                list->removeTagRangeFromFiles(paths, first, last, 0);
+        }
+    }
+    list->addTagToPresets(paths, mTagID);
+    return paths;
+}
+
+KT_DragDrop::DropFeedback PresetUntaggedFolder::getDropOperation(KT_DragDrop::Session& session)
+{
+    KT_DragDrop::DropFeedback feedback;
+    ModulePresetList* list = getPresetList();
+    const std::vector<std::string> paths = droppedPresets(session, list);
+    if (paths.empty() || list->countPresetsInTree(paths, KT_Presets::isPresetFileToScan) == 0)
+        return feedback;
+    KT_Presets::Database* db = list->getDatabase(0);
+    if (!db)
+        return feedback;
+    int withTags = 0;
+    for (const std::string& path : paths)
+        if (const std::optional<int64_t> id = db->findPresetIDForFile(path); id && db->countCategoryTags(*id) > 0)
+            ++withTags;
+    if (withTags == 0)
+        return feedback;
+    feedback.validItems = withTags;
+    session.selectOperation(feedback, KT_DragDrop::kOperationPrivateA, false);
+    feedback.text = list->fillText("Remove All Tags", {});
+    return feedback;
+}
+
+std::vector<std::string> PresetUntaggedFolder::handleDrop(KT_DragDrop::Session& session)
+{
+    ModulePresetList* list = getPresetList();
+    const std::vector<std::string> paths = droppedPresets(session, list);
+    if (!paths.empty())
+        list->removeTagRangeFromFiles(paths, 10000, INT64_MAX, 2);
+    return paths;
 }

@@ -46,6 +46,10 @@ public:
     std::vector<PresetListItem> getPresets() override;
     std::optional<int64_t> getTagID() const override { return mTagID; }
     std::string getTypeName() const override { return "Tag"; }
+    /** Dropped presets without the tag: "Add Tag" (32), or "Change Tag To" (16) when none has it yet. */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Tags the dropped presets; a change first takes every tag of the tag's category from them. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
 private:
     int64_t mTagID;
@@ -59,6 +63,9 @@ public:
     uint32_t getPresetCount() override;
     std::vector<PresetListItem> getPresets() override;
     std::string getTypeName() const override { return "Untagged"; }
+    /** "Remove All Tags" for dropped presets carrying category tags. */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 };
 
 /** "Duplicate Names": presets whose name occurs more than once; follows "Hide Duplicate Names Folder". */

@@ -3,6 +3,7 @@
 // "PFile", "PFold" and "DFold"), a root view whose messages are recorded, a
 // temporary preset folder, and preset lists whose loaders answer as told.
 
+#include "KT_ArchiveJobs.h"
 #include "KT_FileArchive.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KT_Headless_ViewMan.h"
@@ -156,6 +157,20 @@ private:
         return loaderAnswer;
     }
 };
+
+/** Answers every question box with answer (read when asked), recording "title|text|button|..." in asked. */
+inline void answerQuestions(std::vector<std::string>& asked, const std::string& answer)
+{
+    KT_FileArchive::setMessageBoxFunction([&asked, &answer](KT_ViewMan*, const std::string& title,
+                                                            const std::string& text,
+                                                            const std::vector<std::string>& buttons, int) {
+        std::string line = title + "|" + text;
+        for (const std::string& b : buttons)
+            line += "|" + b;
+        asked.push_back(line);
+        return answer;
+    });
+}
 
 /** The entry names of an archive, sorted; none when it cannot be read. */
 inline std::vector<std::string> archiveEntries(const std::string& archive)

@@ -4,7 +4,10 @@
 #include "PresetListDatabaseFixture.h"
 
 #include "KT_ArchiveJobs.h"
+#include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DragDrop.h"
+#include "PresetTagFolders.h"
 #include "KT_PresetMetaData.h"
 #include "KT_ProcessDescription.h"
 #include "KT_Tags.h"
@@ -35,14 +38,7 @@ protected:
             shown.push_back(title + "|" + text);
             return buttons & -buttons;
         });
-        KT_FileArchive::setMessageBoxFunction([this](KT_ViewMan*, const std::string& title, const std::string& text,
-                                                     const std::vector<std::string>& buttons, int) {
-            std::string line = title + "|" + text;
-            for (const std::string& b : buttons)
-                line += "|" + b;
-            asked.push_back(line);
-            return answer;
-        });
+        answerQuestions(asked, answer);
         makeList();
     }
     void TearDown() override
@@ -274,6 +270,77 @@ TEST_F(TaggedDatabase, RenamingAnAuthorMergesOnlyWhenAskedAndRewritesEveryChange
     EXPECT_FALSE(list->ModulePresetList::renameMetaDataValue(1, "Carol", "Dan"));
     db->impl().mState = 6;
     EXPECT_EQ(author(rhodes), "Carol");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TaggedDatabase, DroppedPresetsGetATagAddedOrTheirCategoryChanged)
+{
+    write(presets / "Local/Bass/Wobble.z2i", mainPreset("A"));
+    db->addPreset((presets / "Local/Bass/Wobble.z2i").string(), 0, false);
+    const std::vector<std::string> files = { (presets / "Local/Bass/Sub.z2i").string(),
+                                             (presets / "Local/Keys/Rhodes.z2i").string(),
+                                             (presets / "Local/Bass/Wobble.z2i").string() };
+    auto tags = std::make_unique<TagsParentFolder>();
+    auto* l2 = static_cast<PresetTagFolder*>(tags->addChild(std::make_unique<PresetTagFolder>(tag("Lead", "L2"), "L2")));
+    auto* untagged = static_cast<PresetUntaggedFolder*>(tags->addChild(std::make_unique<PresetUntaggedFolder>()));
+    list->getRootFolder()->addChild(std::move(tags));
+    KT_DragDrop::Session session;
+    // What the pane shows for the feedback.
+    const auto shown = [&](const KT_DragDrop::DropFeedback& feedback) {
+        session.setFeedback(feedback);
+        return session.getString();
+    };
+    const auto drag = [&](int modifiers) {
+        session.getClipboard().clear();
+        session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA | KT_DragDrop::kOperationPrivateB);
+        session.setModifierFlags(modifiers);
+        for (const std::string& file : files) {
+            KT_Clipboard::Item item;
+            item.addFile(file, KT_Clipboard::kZ2IPreset);
+            item.addModuleInfo(*list);
+            session.getClipboard().addItem(std::move(item));
+        }
+    };
+
+    // One of three carries the tag: two to add, and only adding is offered.
+    ASSERT_TRUE(list->addTag(id("Local/Bass/Sub.z2i"), tag("Lead", "L2"), 0));
+    drag(KT_DragDrop::kModifierOption);
+    KT_DragDrop::DropFeedback feedback = l2->getDropOperation(session);
+    EXPECT_EQ(feedback.validItems, 2);
+    EXPECT_EQ(feedback.operation, KT_DragDrop::kOperationPrivateB);
+    EXPECT_EQ(shown(feedback), "Add Tag L2");
+
+    // None carries it: Option asks for the change, which first takes every tag of the sibling sub-categories.
+    db->removeTag(id("Local/Bass/Sub.z2i"), tag("Lead", "L2"));
+    ASSERT_TRUE(list->addTag(id("Local/Keys/Rhodes.z2i"), tag("Bass", "B3"), 0));
+    ASSERT_TRUE(list->addTag(id("Local/Keys/Rhodes.z2i"), tag("Character", "Warm"), 0));
+    drag(0);
+    EXPECT_EQ(l2->getDropOperation(session).operation, KT_DragDrop::kOperationPrivateB);
+    drag(KT_DragDrop::kModifierOption);
+    feedback = l2->getDropOperation(session);
+    EXPECT_EQ(feedback.validItems, 3);
+    EXPECT_EQ(feedback.operation, KT_DragDrop::kOperationPrivateA);
+    EXPECT_EQ(shown(feedback), "Change Tag To L2");
+    EXPECT_EQ(l2->handleDrop(session), files);
+    EXPECT_EQ(tagsOf(id("Local/Keys/Rhodes.z2i")), (std::vector<int64_t> { tag("Lead", "L2"), tag("Character", "Warm") }));
+
+    // All carry it now.
+    feedback = l2->getDropOperation(session);
+    EXPECT_EQ(feedback.validItems, 0);
+    EXPECT_EQ(feedback.operation, KT_DragDrop::kOperationNone);
+    EXPECT_EQ(shown(feedback), "Presets have already Tag L2");
+
+    // "[no Tags]" takes every category tag away; the first category's ("Favourites") marks are no tags here.
+    feedback = untagged->getDropOperation(session);
+    EXPECT_EQ(feedback.validItems, 3);
+    EXPECT_EQ(shown(feedback), "Remove All Tags");
+    EXPECT_EQ(untagged->handleDrop(session), files);
+    for (const std::string& file : files)
+        EXPECT_TRUE(tagsOf(*db->findPresetIDForFile(file)).empty()) << file;
+    EXPECT_EQ(untagged->getDropOperation(session).text, "Not Allowed");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "PresetListDatabaseFixture.h"
 
+#include "KT_Clipboard.h"
+#include "KT_DragDrop.h"
 #include "KT_MultiFrameGraphic.h"
 #include "KT_Menu.h"
 #include "PresetFavouriteFolders.h"
@@ -104,3 +106,59 @@ TEST_F(FavouriteFolders, TheMarkIconPrefersSvgThenUpperCaseThenTheBareName)
     KT_Graphic* junkIcon = graphic("JunkIcon");
     EXPECT_EQ(junk->getIcon(viewMan.get(), false), junkIcon) << "a mark's icon is drawn even when icons are not wanted";
 }
+
+namespace {
+
+TEST_F(FavouriteFolders, DropsMarkPresetsOrMergeAnotherMarkFolder)
+{
+    KT_DragDrop::Session session;
+    const auto shown = [&](const KT_DragDrop::DropFeedback& feedback) {
+        session.setFeedback(feedback);
+        return session.getString();
+    };
+    const auto start = [&] {
+        session.getClipboard().clear();
+        session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA);
+    };
+    const std::string sub = (presets / "Local/Bass/Sub.z2i").string();
+
+    // One other mark folder: merged.
+    start();
+    mark(2)->addClipboardItem(session.getClipboard(), nullptr, 0);
+    KT_DragDrop::DropFeedback feedback = mark(3)->getDropOperation(session);
+    EXPECT_EQ(feedback.operation, KT_DragDrop::kOperationPrivateA);
+    EXPECT_EQ(shown(feedback), "Merge Favourite 2 With Favourite 3");
+    EXPECT_EQ(mark(3)->handleDrop(session), std::vector<std::string> { sub });
+    EXPECT_EQ(list->metaDataCalls, std::vector<std::string> { "mark 3 " + sub });
+    // The folder on itself is marked, not merged.
+    EXPECT_EQ(shown(mark(2)->getDropOperation(session)), "Mark As Favourite 2");
+
+    // Files the tree knows, and a directory of the tree.
+    start();
+    KT_Clipboard::Item file;
+    file.addFile(sub, KT_Clipboard::kZ2IPreset);
+    file.addModuleInfo(*list);
+    session.getClipboard().addItem(std::move(file));
+    KT_Clipboard::Item outside;
+    outside.addFile(home.path() + "/Elsewhere/X.z2i", KT_Clipboard::kZ2IPreset);
+    session.getClipboard().addItem(std::move(outside));
+    KT_Clipboard::Item keys;
+    keys.addFile((presets / "Local/Keys").string(), KT_Clipboard::kFolder);
+    session.getClipboard().addItem(std::move(keys));
+    feedback = junk->getDropOperation(session);
+    EXPECT_EQ(feedback.validItems, 2);
+    EXPECT_EQ(shown(feedback), "Mark As Junk");
+    list->metaDataCalls.clear();
+    EXPECT_EQ(junk->handleDrop(session), (std::vector<std::string> { sub, (presets / "Local/Keys/Rhodes.z2i").string() }));
+    EXPECT_EQ(list->metaDataCalls.size(), 1u);
+
+    // A favourites file is no set of presets to mark.
+    start();
+    KT_Clipboard::Item favouritesFile;
+    favouritesFile.addFile(home.path() + "/Marks.yzo-fav", KT_Clipboard::kFavourites);
+    session.getClipboard().addItem(std::move(favouritesFile));
+    EXPECT_EQ(junk->getDropOperation(session).text, "Not Allowed");
+    EXPECT_TRUE(junk->handleDrop(session).empty());
+}
+
+} // namespace

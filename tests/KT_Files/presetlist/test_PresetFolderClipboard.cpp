@@ -284,14 +284,7 @@ protected:
     void SetUp() override
     {
         FolderClipboard::SetUp();
-        KT_FileArchive::setMessageBoxFunction([this](KT_ViewMan*, const std::string& title, const std::string& text,
-                                                     const std::vector<std::string>& buttons, int) {
-            std::string line = title + "|" + text;
-            for (const std::string& b : buttons)
-                line += "|" + b;
-            asked.push_back(line);
-            return answer;
-        });
+        answerQuestions(asked, answer);
         list = makeFileList();
         write(presets / "A/Pad.z2i", "a");
         write(presets / "B/Pad.z2i", "b");

@@ -1,6 +1,8 @@
 #include "PresetListDatabaseFixture.h"
 
+#include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DragDrop.h"
 #include "KT_Menu.h"
 #include "PresetMetaDataFolders.h"
 
@@ -184,3 +186,121 @@ TEST_F(MetaDataFolders, HidingAndMetaDataNotifications)
     authors->handleMetaDataChanged(1);
     EXPECT_EQ(list->authorsSent, 1);
 }
+
+namespace {
+
+TEST_F(MetaDataFolders, DropsOnAnAuthorMergeOneFolderOrChangeWhatIsDropped)
+{
+    KT_DragDrop::Session session;
+    KT_Clipboard::Clipboard& clipboard = session.getClipboard();
+    const auto dragFolders = [&](std::vector<const char*> names) {
+        clipboard.clear();
+        clipboard.setOperations(KT_DragDrop::kOperationCopy | KT_DragDrop::kOperationPrivateA);
+        for (const char* name : names)
+            value(authors, name)->addClipboardItem(clipboard, nullptr, 0);
+    };
+    const auto dragFile = [&](const fs::path& path) {
+        clipboard.clear();
+        clipboard.setOperations(KT_DragDrop::kOperationPrivateA);
+        KT_Clipboard::Item item;
+        item.addFile(path.string(), KT_Clipboard::kZ2IPreset);
+        item.addModuleInfo(*list);
+        clipboard.addItem(std::move(item));
+    };
+    PresetMetaDataFolder* alice = value(authors, "Alice");
+    struct Case {
+        std::function<void()> drag;
+        int count;
+        const char* text;
+        int operation;
+    };
+    const fs::path outside = fs::path(home.path()) / "Outside.z2i";
+    write(outside, mainPreset("x"));
+    const Case cases[] = {
+        { [&] { dragFolders({ "bob" }); }, 1, "Merge Author 'bob' with 'Alice'", KT_DragDrop::kOperationPrivateA },
+        { [&] { dragFolders({ "bob", "O'Brien" }); }, 2, "Change Author to Alice", KT_DragDrop::kOperationPrivateA },
+        { [&] { dragFile(presets / "Local/People/Bob.z2i"); }, 1, "Change Author to Alice", KT_DragDrop::kOperationPrivateA },
+        { [&] { dragFile(outside); }, 0, "Not Allowed", KT_DragDrop::kOperationNone },
+        { [&] {
+             dragFolders({ "bob" });
+             clipboard.setOperations(KT_DragDrop::kOperationCopy);
+         },
+          1, "Merge Author 'bob' with 'Alice'", KT_DragDrop::kOperationNone },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        cases[i].drag();
+        const KT_DragDrop::DropFeedback feedback = alice->getDropOperation(session);
+        EXPECT_EQ(feedback.validItems, cases[i].count) << i;
+        EXPECT_EQ(feedback.text, cases[i].text) << i;
+        EXPECT_EQ(feedback.operation, cases[i].operation) << i;
+    }
+
+    // Merging bob into Alice gives bob's presets the value and selects Alice.
+    dragFolders({ "bob" });
+    const std::string bob = (presets / "Local/People/Bob.z2i").string();
+    EXPECT_EQ(alice->handleDrop(session), std::vector<std::string> { bob });
+    EXPECT_EQ(list->metaDataCalls, std::vector<std::string> { "assign 1 'Alice' 1 paths, expand" });
+    EXPECT_EQ(list->getSelectedFolderPath(), "/Author/Alice");
+
+    // The placeholder takes the value away; a file outside the tree is not dropped.
+    list->metaDataCalls.clear();
+    dragFile(presets / "Local/People/Irish.z2i");
+    EXPECT_EQ(value(authors, "[no Author]")->handleDrop(session).size(), 1u);
+    dragFile(outside);
+    EXPECT_TRUE(alice->handleDrop(session).empty());
+    EXPECT_EQ(list->metaDataCalls, std::vector<std::string> { "assign 1 '' 1 paths, expand" });
+}
+
+} // namespace
+
+namespace {
+
+// Keeps the dialog asked for, to close it as the test says.
+class DialogRecorder : public KT_Dialog::Presenter {
+public:
+    void presentDialog(const std::string& name, const KT_Dialog::Callback& callback, const KT_Dialog::Values& arguments) override
+    {
+        names.push_back(name);
+        lastCallback = callback;
+        lastArguments = arguments;
+    }
+    std::vector<std::string> names;
+    KT_Dialog::Callback lastCallback;
+    KT_Dialog::Values lastArguments;
+};
+
+TEST_F(MetaDataFolders, PresetsDroppedOnTheParentAskForANewValue)
+{
+    DialogRecorder dialogs;
+    KT_Dialog::setPresenter(viewMan.get(), &dialogs);
+    KT_DragDrop::Session session;
+    session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA);
+    KT_Clipboard::Item item;
+    item.addFile((presets / "Local/People").string(), KT_Clipboard::kFolder);
+    session.getClipboard().addItem(std::move(item));
+
+    const std::vector<std::string> dropped = authors->handleDrop(session);
+    EXPECT_EQ(dropped.size(), 5u) << "every preset below the dropped directory";
+    EXPECT_EQ(authors->getValueNames(), dropped) << "kept for the new-value entry";
+    ASSERT_EQ(dialogs.names, std::vector<std::string> { "KT_PresetFolder.newAuthor" });
+    EXPECT_EQ(dialogs.lastArguments, (KT_Dialog::Values { { "NameSize", "256" } }));
+    dialogs.lastCallback("Cancel", { { "NameText", "Carol" } });
+    EXPECT_TRUE(list->metaDataCalls.empty());
+    dialogs.lastCallback("Create", { { "NameText", "Carol" } });
+    EXPECT_EQ(list->metaDataCalls, std::vector<std::string> { "assign 1 'Carol' 5 paths, expand, ask" });
+
+    EXPECT_EQ(banks->handleDrop(session).size(), 5u);
+    EXPECT_EQ(dialogs.names.back(), "KT_PresetFolder.newBank");
+    EXPECT_EQ(dialogs.lastArguments.at("NameSize"), "64");
+
+    // Nothing the tree knows: no dialog.
+    session.getClipboard().clear();
+    KT_Clipboard::Item outside;
+    outside.addFile(home.path(), KT_Clipboard::kFolder);
+    session.getClipboard().addItem(std::move(outside));
+    EXPECT_TRUE(authors->handleDrop(session).empty());
+    EXPECT_EQ(dialogs.names.size(), 2u);
+    KT_Dialog::setPresenter(viewMan.get(), nullptr);
+}
+
+} // namespace

@@ -1,5 +1,9 @@
 #include "PresetListDatabaseFixture.h"
 
+#include "KT_Clipboard.h"
+#include "KT_Dialog.h"
+#include "KT_DragDrop.h"
+
 using namespace kt_test;
 
 namespace {
@@ -69,3 +73,68 @@ TEST_F(SearchFolders, ItemsShowTheirSearchAndItsResult)
     EXPECT_TRUE(list->hideSearchHistoryFolder());
     EXPECT_FALSE(list->hideSavedSearchesFolder());
 }
+
+namespace {
+
+TEST_F(SearchFolders, ARecentSearchIsSavedByMenuOrDropAndASavedOneDeletedOrRenamed)
+{
+    std::vector<std::string> boxes;
+    KT_Dialog::setAnswerer([&](const std::string& title, const std::string& text, int, int) {
+        boxes.push_back(title + ": " + text);
+        return KT_Dialog::kButtonOk;
+    });
+    db->getSearchHistory()->addSearch("pad", {}, {});
+    history->rebuildItems();
+    KT_DragDrop::Session session;
+    const auto drag = [&](PresetFolder* folder) {
+        session.getClipboard().clear();
+        session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA);
+        folder->addClipboardItem(session.getClipboard(), nullptr, 0);
+    };
+
+    // A recent search on the saved searches: offered; a saved one, or a drop on the history, is not.
+    drag(item(history, "pad"));
+    KT_DragDrop::DropFeedback feedback = saved->getDropOperation(session);
+    EXPECT_EQ(feedback.validItems, 1);
+    EXPECT_EQ(feedback.operation, KT_DragDrop::kOperationPrivateA);
+    session.setFeedback(feedback);
+    EXPECT_EQ(session.getString(), "Save Search 'pad'");
+    EXPECT_EQ(history->getDropOperation(session).text, "Not Allowed");
+    drag(item(saved, "Keys"));
+    EXPECT_EQ(saved->getDropOperation(session).text, "Not Allowed");
+    EXPECT_TRUE(saved->handleDrop(session).empty());
+    EXPECT_EQ(db->getSavedSearches()->getItems().size(), 1u) << "a saved search is not saved twice";
+
+    // Dropped: it leaves the history for the saved searches' lowest free ID, and its new folder is selected.
+    drag(item(history, "pad"));
+    const std::shared_ptr<KT_Presets::SearchItem> pad = item(history, "pad")->getItem();
+    const int64_t freeID = db->getSavedSearches()->nextFreeID();
+    EXPECT_TRUE(saved->handleDrop(session).empty());
+    EXPECT_EQ(item(history, "pad"), nullptr);
+    ASSERT_NE(item(saved, "pad"), nullptr);
+    EXPECT_EQ(pad->ID, freeID);
+    auto* selected = dynamic_cast<PresetSearchItemFolder*>(list->getSelectedFolder());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->getItem(), pad);
+
+    // By the menu entry: the same.
+    item(history, "sub")->handleFolderMenuItem("Save Search", {});
+    EXPECT_EQ(history->getChildren().size(), 0u);
+    EXPECT_NE(item(saved, "sub"), nullptr);
+
+    // Renaming: a name that is no file name is refused with a message.
+    item(saved, "Keys")->rename(viewMan.get(), "a/b");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(item(saved, "Keys"), nullptr);
+    item(saved, "Keys")->rename(viewMan.get(), "Keyboards");
+    EXPECT_NE(item(saved, "Keyboards"), nullptr);
+
+    // Deleting: the parent is selected while searches remain.
+    item(saved, "Keyboards")->handleFolderMenuItem("Delete", {});
+    EXPECT_EQ(item(saved, "Keyboards"), nullptr);
+    EXPECT_EQ(list->getSelectedFolder(), saved);
+    EXPECT_EQ(db->getSavedSearches()->getItems().size(), 2u);
+    KT_Dialog::setAnswerer(nullptr);
+}
+
+} // namespace

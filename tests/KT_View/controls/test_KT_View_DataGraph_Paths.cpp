@@ -247,14 +247,8 @@ TEST_F(Spectrum, ALowRateLowersTheTopFrequencyForGood)
     for (int i = 0; i < 101; ++i)
         g->calculatePath();
     const std::string text = log.take();
-    auto count = [&](const std::string& what) {
-        size_t n = 0;
-        for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at)
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(count("numSamples 64 in spectrum out of bounds. Set to 2048 default."), 1u);
-    EXPECT_EQ(count("sample rate 5000 in spectrum out of bounds."), 1u);
+    EXPECT_EQ(occurrences(text, "numSamples 64 in spectrum out of bounds. Set to 2048 default."), 1u);
+    EXPECT_EQ(occurrences(text, "sample rate 5000 in spectrum out of bounds."), 1u);
     EXPECT_EQ(g->pointCount[0], 300);
 }
 

@@ -187,10 +187,7 @@ TEST_F(Render, TheAlphaMaskShapesThePictureAndIsMadeOncePerGraphic)
     g->renderOffscreen(true);
     EXPECT_EQ(pixel() >> 24, 255u);
     const std::string text = log.take();
-    size_t made = 0;
-    for (size_t at = 0; (at = text.find("setting up alphaMask", at)) != std::string::npos; ++at)
-        ++made;
-    EXPECT_EQ(made, 2u);
+    EXPECT_EQ(occurrences(text, "setting up alphaMask"), 2u);
 }
 
 TEST_F(Render, EcoClipsFilledCurvesToTheBevelledOutlineGlowThinsThem)

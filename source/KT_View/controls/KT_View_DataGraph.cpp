@@ -139,11 +139,6 @@ int KT_View_DataGraph::getProperties(KT_View_Property* records, int capacity)
     return count;
 }
 
-void KT_View_DataGraph::setProperty(const char* name, int id, const char* value)
-{
-    KT_FontControl::setProperty(name, id, value);
-}
-
 bool KT_View_DataGraph::bound(int port) { return getParamInfo(port) != nullptr; }
 
 const void* KT_View_DataGraph::portData(int port)

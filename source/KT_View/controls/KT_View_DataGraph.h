@@ -84,7 +84,6 @@ public:
     void draw(KT_Context* context) override;
     /** Level table, off-screen size, and a render pass in the trail modes. [main] */
     void boundsChanged() override;
-    void setProperty(const char* name, int id, const char* value) override;
 
     bool mouseDown(vec2 point, int modifiers) override;
     void mouseDrag(vec2 point, int modifiers) override;

@@ -144,13 +144,17 @@ void KT_View_DataGraph::drawGridAndLabels(KT_Context* context)
         } else if (!logFrequencyAxis) {
             const float s = maxFrequency * W;
             const float k = context->getScale();
-            // A spacing under a pixel would draw thousands of lines over each other.
-            if (s >= 1)
-                for (float x = X + minFrequency * s - 2 * s; x <= X + W; x += s) {
+            // A spacing under a pixel would draw thousands of lines over each other; lines left of the
+            // graph are skipped by whole spacings, so a wild offset from the engine costs nothing.
+            const float first = X + minFrequency * s - 2 * s;
+            if (s >= 1 && s < 1e6f && std::fabs(first) < 1e6f && first <= X + W) {
+                const float skipped = first < X ? std::floor((X - first) / s) : 0;
+                for (float x = first + skipped * s; x <= X + W; x += s) {
                     const float xp = onDevicePixel(x, k);
                     if (xp >= X)
                         context->drawLine({ xp, Y }, { xp, Y + H }, 1);
                 }
+            }
         }
     }
     if (graphTitle[0]) {
@@ -207,10 +211,16 @@ void KT_View_DataGraph::drawCurveGrid(KT_Context* context, int i, float U, float
                 q = table[t];
         if (q == 0)
             return;
+        // Lines 20 pixels apart or more: a graph holds H / 20 of them, wherever the zero line lies; the
+        // steps before the first visible one are skipped.
         const float sp = unit / q;
-        for (int k = 1; y0 - float(k) * sp > 0; ++k)
+        if (!(std::fabs(y0) < 1e6f) || !(sp < 1e6f))
+            return;
+        const int above = y0 > H ? int(std::floor((y0 - H) / sp)) : 0;
+        for (int k = std::max(above, 1); y0 - float(k) * sp > 0; ++k)
             drawGridLine(context, y0 - float(k) * sp, 0.25f, float(k) / q, U, D, clip);
-        for (int k = 1; y0 + float(k) * sp < H; ++k)
+        const int below = y0 < 0 ? int(std::floor(-y0 / sp)) : 0;
+        for (int k = std::max(below, 1); y0 + float(k) * sp < H; ++k)
             drawGridLine(context, y0 + float(k) * sp, 0.25f, -float(k) / q, U, D, clip);
     }
 }

@@ -11,6 +11,7 @@
 #include "ViewFixture.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 /** The module "Graph": curve record, scope trace, spectra, point lists, meters, scope sources, path text. */
@@ -78,6 +79,15 @@ public:
     }
     GraphModule* graph = nullptr;
 };
+
+/** How often the text holds what. */
+inline size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at)
+        ++n;
+    return n;
+}
 
 /** A data graph whose state the tests read and set. */
 class GraphProbe : public KT_View_DataGraph {

@@ -70,10 +70,7 @@ TEST_F(DataGraph, ADisconnectedSourceAssertsOnEveryPassWithoutEscaping)
     for (int i = 0; i < 202; ++i)
         g->calculatePath();
     const std::string throttled = log.take();
-    size_t count = 0;
-    for (size_t at = 0; (at = throttled.find("GraphType_NoGraph", at)) != std::string::npos; ++at)
-        ++count;
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(occurrences(throttled, "GraphType_NoGraph"), 2u);
 }
 
 class Scheduling : public DataGraphFixture {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,14 +241,14 @@ TEST_F(Spectrum, ALowRateLowersTheTopFrequencyForGood)
     record(2048, 48000, [](int) { return 1.0f; });
     g->calculatePath();
     EXPECT_EQ(g->maxAnalyserFrequency, 16000);
-    // Bad sample counts and rates are replaced and logged the first time of every 101.
+    // Bad sample counts and rates are replaced and logged once in every 101 records (the countdowns are
+    // process-wide, so any 101 consecutive records hold exactly one message each).
     record(64, 5000, [](int) { return 1.0f; });
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 101; ++i)
         g->calculatePath();
     const std::string text = log.take();
-    EXPECT_NE(text.find("numSamples 64 in spectrum out of bounds. Set to 2048 default."), std::string::npos);
-    EXPECT_EQ(text.find("numSamples", text.find("numSamples") + 1), std::string::npos);
-    EXPECT_NE(text.find("sample rate 5000 in spectrum out of bounds."), std::string::npos);
+    EXPECT_EQ(occurrences(text, "numSamples 64 in spectrum out of bounds. Set to 2048 default."), 1u);
+    EXPECT_EQ(occurrences(text, "sample rate 5000 in spectrum out of bounds."), 1u);
     EXPECT_EQ(g->pointCount[0], 300);
 }
 
@@ -359,6 +360,66 @@ TEST_F(Paths, RibbonCurvesKeepTheirPointsAndThinWhenSparse)
     put<uint64_t>(176, 50);
     g->calculatePath();
     EXPECT_EQ(g->curvePoints[0].size(), 10u);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged engine blocks: random bytes (and the special values a broken writer leaves) in every record the
+// graph reads, built and rendered in each curve display mode; nothing may be read or written out of
+// bounds (the sanitizers watch) and every count stays inside the buffer.
+TEST_F(Paths, DamagedBlocksNeverLeaveTheirBounds)
+{
+    LogCapture quiet;
+    std::mt19937 random(1234);
+    const float specials[] = { std::nanf(""), INFINITY, -INFINITY, -10000.0f, 1e30f, -1e30f, 0, 1 };
+    auto scramble = [&](unsigned char* bytes, size_t size) {
+        for (size_t i = 0; i + 4 <= size; i += 4) {
+            const uint32_t r = random();
+            float v;
+            if (r % 5 == 0)
+                v = specials[(r >> 8) % 8];
+            else
+                std::memcpy(&v, &r, 4);
+            std::memcpy(bytes + i, &v, 4);
+        }
+    };
+    GraphProbe* g = graph({ 30, 20, 241, 97 });
+    for (int round = 0; round < 6; ++round) {
+        scramble(data().curves.data(), data().curves.size());
+        // Plausible counts half of the time, so the builders get past their first checks.
+        if (round % 2) {
+            put<int32_t>(0, int32_t(random() % 6));
+            put<int32_t>(4, int32_t(random() % 700) - 10);
+        }
+        scramble(data().spectrum.data(), data().spectrum.size());
+        scramble(data().scope, sizeof data().scope);
+        scramble(reinterpret_cast<unsigned char*>(data().points), sizeof data().points);
+        for (const char* line : { "0", "1", "2", "3", "4", "5" }) {
+            g->connectParameterPort(G::kPortValue, gp(GraphModule::kCurves));
+            g->setProperty("PolygonLine", 0, line);
+            G::graphMode = round % 3 == 0 ? 0 : 2;
+            g->renderOffscreen(true);
+            KT_Context* screen = g->getOffScreenContext();
+            if (screen)
+                g->draw(screen);
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_GE(g->pathStart[c], 0);
+                EXPECT_LE(g->pathStart[c] + std::max(g->pointCount[c], 0), G::kMaxPoints);
+            }
+        }
+        for (int port : { G::kPortSpectrum, G::kPortScope, G::kPortPoints }) {
+            g->connectParameterPort(port, gp(port == G::kPortSpectrum ? GraphModule::kSpectrum
+                    : port == G::kPortScope                      ? GraphModule::kScope
+                                                                 : GraphModule::kPoints));
+            g->renderOffscreen(true);
+            EXPECT_LE(g->pointCount[0], G::kMaxPoints);
+        }
+        g->connectParameterPort(G::kPortPoints, nullptr);
+        g->connectParameterPort(G::kPortScope, nullptr);
+        g->connectParameterPort(G::kPortSpectrum, nullptr);
+    }
 }
 
 } // namespace

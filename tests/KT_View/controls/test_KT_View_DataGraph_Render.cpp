@@ -3,6 +3,7 @@
 
 #include "DataGraphFixture.h"
 #include "KT_Colour.h"
+#include "KT_Graphic.h"
 #include "KT_RecordingContext.h"
 
 #include <algorithm>
@@ -146,6 +147,47 @@ TEST_F(Render, GlowFunctionOneFadesByTheBlurAmount)
         // The cloud's point in the middle is drawn over the trail.
         EXPECT_EQ(bytesOf(bitmap.getBitmap()[10 * bitmap.getRowLength() + 20]), (std::vector<int> { 100, 255, 100, 255 }));
     }
+}
+
+/** A mask opaque over one half (left or right) of what it is drawn into. */
+class HalfMask : public KT_Graphic {
+public:
+    HalfMask(KT_ViewMan* viewMan, bool left)
+        : KT_Graphic(viewMan, 0)
+        , mLeft(left)
+    {
+    }
+    void drawFrame(KT_Context* context, const KT_Rect& rect, int, int, float, float, float) override
+    {
+        context->setColourRGBA(1, 1, 1, 1);
+        context->fillRect({ mLeft ? rect.x : rect.x + rect.w / 2, rect.y, rect.w / 2, rect.h });
+    }
+
+private:
+    bool mLeft;
+};
+
+TEST_F(Render, TheAlphaMaskShapesThePictureAndIsMadeOncePerGraphic)
+{
+    GraphProbe* g = graph({ 0, 0, 40, 20 });
+    g->connectParameterPort(G::kPortPoints, gp(GraphModule::kPoints));
+    const float pair[2] = { 50, 0 }; // plotted at (30, 10), in the right half
+    std::memcpy(data().points, pair, sizeof pair);
+    auto* left = new HalfMask(viewMan.get(), true);
+    auto* right = new HalfMask(viewMan.get(), false);
+    viewMan->addGraphic(left);
+    viewMan->addGraphic(right);
+    auto pixel = [&] { return g->offscreen->getBitmap()[10 * g->offscreen->getRowLength() + 30]; };
+    LogCapture log;
+    g->setGraphic(left, 1);
+    for (int i = 0; i < 3; ++i)
+        g->renderOffscreen(true);
+    EXPECT_EQ(pixel() >> 24, 0u) << "masked out";
+    g->setGraphic(right, 1);
+    g->renderOffscreen(true);
+    EXPECT_EQ(pixel() >> 24, 255u);
+    const std::string text = log.take();
+    EXPECT_EQ(occurrences(text, "setting up alphaMask"), 2u);
 }
 
 TEST_F(Render, EcoClipsFilledCurvesToTheBevelledOutlineGlowThinsThem)

@@ -385,8 +385,8 @@ std::vector<std::string> PresetMetaDataParentFolder::handleDrop(KT_DragDrop::Ses
         const auto [dialog, parameters] = newValueDialog();
         // The dialog may close after this folder is rebuilt: the callback keeps what it needs.
         const int type = mMetaDataType;
-        KT_Dialog::showDialog(
-            list->getViewManager(), dialog,
+        if (KT_ViewMan* viewMan = list->getViewManager())
+            viewMan->showDialog(dialog,
             [list, type, paths = mDroppedPaths](const std::string& button, const KT_Dialog::Values& values) {
                 const auto name = values.find("NameText");
                 if (button == "Create" && name != values.end())

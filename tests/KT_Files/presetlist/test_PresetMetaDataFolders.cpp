@@ -255,24 +255,10 @@ TEST_F(MetaDataFolders, DropsOnAnAuthorMergeOneFolderOrChangeWhatIsDropped)
 
 namespace {
 
-// Keeps the dialog asked for, to close it as the test says.
-class DialogRecorder : public KT_Dialog::Presenter {
-public:
-    void presentDialog(const std::string& name, const KT_Dialog::Callback& callback, const KT_Dialog::Values& arguments) override
-    {
-        names.push_back(name);
-        lastCallback = callback;
-        lastArguments = arguments;
-    }
-    std::vector<std::string> names;
-    KT_Dialog::Callback lastCallback;
-    KT_Dialog::Values lastArguments;
-};
-
 TEST_F(MetaDataFolders, PresetsDroppedOnTheParentAskForANewValue)
 {
-    DialogRecorder dialogs;
-    KT_Dialog::setPresenter(viewMan.get(), &dialogs);
+    // The headless view manager keeps the dialog asked for; the test closes it.
+    KT_Headless_ViewMan& dialogs = *viewMan;
     KT_DragDrop::Session session;
     session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA);
     KT_Clipboard::Item item;
@@ -282,16 +268,17 @@ TEST_F(MetaDataFolders, PresetsDroppedOnTheParentAskForANewValue)
     const std::vector<std::string> dropped = authors->handleDrop(session);
     EXPECT_EQ(dropped.size(), 5u) << "every preset below the dropped directory";
     EXPECT_EQ(authors->getValueNames(), dropped) << "kept for the new-value entry";
-    ASSERT_EQ(dialogs.names, std::vector<std::string> { "KT_PresetFolder.newAuthor" });
-    EXPECT_EQ(dialogs.lastArguments, (KT_Dialog::Values { { "NameSize", "256" } }));
-    dialogs.lastCallback("Cancel", { { "NameText", "Carol" } });
+    ASSERT_EQ(dialogs.dialogCount, 1);
+    EXPECT_EQ(dialogs.lastDialogName, "KT_PresetFolder.newAuthor");
+    EXPECT_EQ(dialogs.lastDialogArguments, (KT_Dialog::Values { { "NameSize", "256" } }));
+    dialogs.lastDialogCallback("Cancel", { { "NameText", "Carol" } });
     EXPECT_TRUE(list->metaDataCalls.empty());
-    dialogs.lastCallback("Create", { { "NameText", "Carol" } });
+    dialogs.lastDialogCallback("Create", { { "NameText", "Carol" } });
     EXPECT_EQ(list->metaDataCalls, std::vector<std::string> { "assign 1 'Carol' 5 paths, expand, ask" });
 
     EXPECT_EQ(banks->handleDrop(session).size(), 5u);
-    EXPECT_EQ(dialogs.names.back(), "KT_PresetFolder.newBank");
-    EXPECT_EQ(dialogs.lastArguments.at("NameSize"), "64");
+    EXPECT_EQ(dialogs.lastDialogName, "KT_PresetFolder.newBank");
+    EXPECT_EQ(dialogs.lastDialogArguments.at("NameSize"), "64");
 
     // Nothing the tree knows: no dialog.
     session.getClipboard().clear();
@@ -299,8 +286,7 @@ TEST_F(MetaDataFolders, PresetsDroppedOnTheParentAskForANewValue)
     outside.addFile(home.path(), KT_Clipboard::kFolder);
     session.getClipboard().addItem(std::move(outside));
     EXPECT_TRUE(authors->handleDrop(session).empty());
-    EXPECT_EQ(dialogs.names.size(), 2u);
-    KT_Dialog::setPresenter(viewMan.get(), nullptr);
+    EXPECT_EQ(dialogs.dialogCount, 2);
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 // (Xvfb in the test run): a window of its own connection at (600, 500),
 // 200 x 100, answering on a thread of its own. It accepts with the action
 // the source suggests (or refuses), reads the targets, the URI list and the
-// text at the drop and finishes with the suggested action.
+// text at the drop and finishes with the suggested action. Given a folder, it
+// plays a file manager speaking the direct-save protocol when the drag offers
+// it: it reads the suggested name, writes the file's URL in that folder onto
+// the source window and asks the source to save there.
 
 #include "PlatformX11Support.h"
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -41,8 +45,9 @@ inline std::string atomName(xcb_connection_t* c, xcb_atom_t a)
 /** The drop target (see the file's head). */
 class ForeignTarget {
 public:
-    explicit ForeignTarget(bool accept)
+    explicit ForeignTarget(bool accept, std::string directSaveFolder = {})
         : mAccept(accept)
+        , mDirectSaveFolder(std::move(directSaveFolder))
     {
         c = xcb_connect(nullptr, nullptr);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -77,6 +82,8 @@ public:
     std::vector<std::string> messages, enterTypes, targets;
     std::string uriList, text;
     std::string suggested;
+    /** The direct-save exchange: the name the source suggested and its answer ("S", "F", "E"). */
+    std::string saveName, saveAnswer;
     xcb_connection_t* c = nullptr;
     xcb_window_t window = 0;
 
@@ -127,6 +134,9 @@ private:
                         targets.push_back(t);
                     uriList = convert("text/uri-list");
                     text = convert("UTF8_STRING");
+                    if (!mDirectSaveFolder.empty()
+                        && std::find(enterTypes.begin(), enterTypes.end(), "XdndDirectSave0") != enterTypes.end())
+                        saveDirect(source);
                     sendMessage(c, source, window, finished, { window, 1, action, 0, 0 });
                 }
             }
@@ -175,7 +185,22 @@ private:
         return {};
     }
 
+    void saveDirect(xcb_window_t source)
+    {
+        const xcb_atom_t property = atom(c, "XdndDirectSave0");
+        xcb_get_property_reply_t* r
+            = xcb_get_property_reply(c, xcb_get_property(c, 0, source, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        if (r && r->format == 8)
+            saveName.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        const std::string url = "file://" + mDirectSaveFolder + "/" + saveName;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, source, property, atom(c, "text/plain"), 8, uint32_t(url.size()),
+            url.data());
+        saveAnswer = convert("XdndDirectSave0");
+    }
+
     bool mAccept;
+    std::string mDirectSaveFolder;
     std::mutex mMutex;
     std::atomic<bool> mStop { false };
     std::thread mThread;

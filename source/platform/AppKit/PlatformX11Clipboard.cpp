@@ -3,6 +3,7 @@
 #include "PlatformRunLoop.h"
 #include "PlatformX11Drag.h"
 #include "PlatformX11Support.h"
+#include "PlatformX11Transfer.h"
 
 #include <xcb/xcb.h>
 
@@ -130,8 +131,7 @@ public:
         mPrivate = x11::atom(c, kX11PasteboardTarget);
         mUriList = x11::atom(c, kPasteboardTypeFileURL);
         mProperty = x11::atom(c, "KT_CLIPBOARD_TRANSFER");
-        // Leave room for the request header; larger payloads would need the incremental protocol.
-        mMaxPayload = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
+        mSender = std::make_unique<x11::TransferSender>(c);
         xcb_flush(c);
         mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(c), &X11Bridge::onReadable, this);
         RunLoop::current().addSource(*mSource, RunLoopMode::Common);
@@ -144,6 +144,7 @@ public:
         mPasteboard.onChange = nullptr;
         mPasteboard.onSynchronize = nullptr;
         mSource.reset();
+        mSender.reset();
         xcb_destroy_window(mConn, mWindow);
         xcb_disconnect(mConn);
     }
@@ -163,13 +164,13 @@ public:
         // The richest form the owner offers: another editor's items whole, then files, then text. An owner
         // that does not list its targets is asked for each in turn.
         std::vector<xcb_atom_t> wanted = { mPrivate, mUriList, mUtf8 };
-        if (std::optional<Transfer> targets = convert(mTargets, deadline); targets && targets->format == 32) {
+        if (std::optional<x11::Transfer> targets = convert(mTargets, deadline); targets && targets->format == 32) {
             std::vector<xcb_atom_t> offered(targets->bytes.size() / 4);
             std::memcpy(offered.data(), targets->bytes.data(), offered.size() * 4);
             std::erase_if(wanted, [&](xcb_atom_t a) { return std::find(offered.begin(), offered.end(), a) == offered.end(); });
         }
         for (xcb_atom_t target : wanted) {
-            std::optional<Transfer> data = convert(target, deadline);
+            std::optional<x11::Transfer> data = convert(target, deadline);
             if (!data || data->format != 8)
                 continue;
             if (owner == mImportedOwner && target == mImportedTarget && data->bytes == mImportedBytes
@@ -198,6 +199,8 @@ private:
 
     void handle(xcb_generic_event_t* event)
     {
+        if (mSender->handle(event))
+            return;
         switch (event->response_type & 0x7f) {
         case XCB_SELECTION_REQUEST:
             answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
@@ -233,33 +236,29 @@ private:
                 ok = true;
             } else if (request.target == mUriList) {
                 const std::string list = uriList();
-                ok = !list.empty() && list.size() <= mMaxPayload;
+                ok = !list.empty();
                 if (ok)
-                    xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, mUriList, 8,
-                        uint32_t(list.size()), list.data());
+                    put(request, property, mUriList, list);
             } else if (request.target == mUtf8) {
                 const std::optional<std::string> text = mPasteboard.stringForType(kPasteboardTypeString);
-                ok = text && text->size() <= mMaxPayload;
+                ok = text.has_value();
                 if (ok)
-                    xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, mUtf8, 8,
-                        uint32_t(text->size()), text->data());
+                    put(request, property, mUtf8, *text);
             } else if (request.target == mPrivate) {
                 const std::vector<uint8_t> bytes = encodePasteboardItems(mPasteboard);
-                ok = bytes.size() <= mMaxPayload;
-                if (ok)
-                    xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, mPrivate, 8,
-                        uint32_t(bytes.size()), bytes.data());
+                ok = true;
+                mSender->put(request.requestor, property, mPrivate, 8, bytes.data(), bytes.size());
             }
         }
         x11::notifySelection(mConn, request, ok ? property : xcb_atom_t(XCB_ATOM_NONE));
     }
 
-    struct Transfer {
-        uint8_t format = 0;
-        std::vector<uint8_t> bytes;
-    };
+    void put(const xcb_selection_request_event_t& request, xcb_atom_t property, xcb_atom_t type, const std::string& value)
+    {
+        mSender->put(request.requestor, property, type, 8, reinterpret_cast<const uint8_t*>(value.data()), value.size());
+    }
 
-    std::optional<Transfer> convert(xcb_atom_t target, double deadline)
+    std::optional<x11::Transfer> convert(xcb_atom_t target, double deadline)
     {
         mNotified = false;
         xcb_convert_selection(mConn, mWindow, mClipboard, target, mProperty, XCB_CURRENT_TIME);
@@ -274,19 +273,11 @@ private:
         }
         if (mNotifiedProperty == XCB_ATOM_NONE)
             return std::nullopt;
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            mConn, xcb_get_property(mConn, 1, mWindow, mProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(mMaxPayload / 4 + 1)), nullptr);
-        if (!r)
-            return std::nullopt;
-        std::optional<Transfer> out;
-        // Larger transfers (the incremental protocol) are not read.
-        if ((r->format == 8 || r->format == 32) && r->bytes_after == 0) {
-            const auto* p = static_cast<const uint8_t*>(xcb_get_property_value(r));
-            const int length = xcb_get_property_value_length(r);
-            out.emplace(Transfer { r->format, std::vector<uint8_t>(p, p + length) });
-        }
-        std::free(r);
-        return out;
+        // Values of any size: long ones come in pieces while other requests are still answered.
+        return x11::readTransfer(mConn, mWindow, mProperty, [this](xcb_generic_event_t* event) {
+            handle(event);
+            std::free(event);
+        });
     }
 
     /** The pasteboard items another owner's bytes of the target stand for; none when they hold nothing usable. */
@@ -325,7 +316,7 @@ private:
     Pasteboard& mPasteboard;
     xcb_window_t mWindow = 0;
     xcb_atom_t mClipboard = 0, mUtf8 = 0, mTargets = 0, mPrivate = 0, mUriList = 0, mProperty = 0;
-    size_t mMaxPayload = 0;
+    std::unique_ptr<x11::TransferSender> mSender;
     std::unique_ptr<RunLoopSource> mSource;
     bool mOwned = false;
     bool mImporting = false;

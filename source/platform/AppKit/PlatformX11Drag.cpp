@@ -4,17 +4,20 @@
 #include "PlatformRunLoop.h"
 #include "PlatformX11Clipboard.h"
 #include "PlatformX11Support.h"
+#include "PlatformX11Transfer.h"
 #include "PlatformURL.h"
 
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace platform {
@@ -35,6 +38,61 @@ std::vector<std::string> pathsFromUriList(const std::string& text)
             paths.push_back(*path);
     }
     return paths;
+}
+
+std::optional<std::string> directSaveFolder(const std::string& url)
+{
+    std::string text = url;
+    // File managers name this machine as the URL's host.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+        const std::string prefix = std::string("file://") + host + "/";
+        if (text.compare(0, prefix.size(), prefix) == 0)
+            text = "file:///" + text.substr(prefix.size());
+    }
+    const std::optional<std::string> path = URL(text).path();
+    if (!path || path->empty() || (*path)[0] != '/' || path->find('\0') != std::string::npos)
+        return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return std::nullopt;
+    return folder.string();
+}
+
+std::string suggestedSaveName(Pasteboard& pasteboard)
+{
+    std::string name;
+    if (!pasteboard.pasteboardItems().empty())
+        name = pasteboard.pasteboardItems().front()->stringForType(kPasteboardTypeString).value_or("");
+    if (const size_t end = name.find_first_of("\r\n"); end != std::string::npos)
+        name.resize(end);
+    for (char& c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '_';
+    if (name.empty() || name == "." || name == "..")
+        name = "Untitled";
+    return name;
+}
+
+bool writePromisedFiles(Pasteboard& pasteboard, const std::string& folder)
+{
+    const std::vector<std::shared_ptr<PasteboardItem>> items = pasteboard.pasteboardItems();
+    if (items.empty())
+        return false;
+    // Providers find the destination where a file manager's drop puts it: the paste location.
+    items.front()->setString(kPasteboardTypePasteLocation, URL::fileURLWithPath(folder, true).absoluteString());
+    bool wrote = false;
+    for (const std::shared_ptr<PasteboardItem>& item : items) {
+        if (!item->hasType(kPasteboardTypePromisedFileURL))
+            continue;
+        item->stringForType(kPasteboardTypePromisedFileURL);
+        const std::string contentType
+            = item->stringForType(kPasteboardTypePromisedFileContentType).value_or(kPasteboardTypeFileURL);
+        if (item->stringForType(contentType))
+            wrote = true;
+    }
+    return wrote;
 }
 
 std::vector<std::shared_ptr<PasteboardItem>> fileItemsFromUriList(const std::string& text)
@@ -116,8 +174,10 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         mRoot = screen->root;
         mProxy = xcb_generate_id(c);
+        // Property changes: long values arrive in pieces.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, mProxy, mRoot, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-            XCB_COPY_FROM_PARENT, 0, nullptr);
+            XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
         mUriList = x11::atom(c, "text/uri-list");
         mTransfer = x11::atom(c, "KT_XDND_TRANSFER");
         const uint32_t version = kXdndVersion;
@@ -304,15 +364,14 @@ private:
                     break;
             }
         }
-        std::string text;
-        if (mNotifiedProperty != XCB_ATOM_NONE) {
-            xcb_get_property_reply_t* r = xcb_get_property_reply(
-                mConn, xcb_get_property(mConn, 1, mProxy, mTransfer, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20), nullptr);
-            if (r && r->format == 8)
-                text.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
-            std::free(r);
-        }
-        return text;
+        if (mNotifiedProperty == XCB_ATOM_NONE)
+            return {};
+        // Drag messages that come while a long list arrives in pieces wait for the next pass.
+        const std::optional<x11::Transfer> list = x11::readTransfer(
+            mConn, mProxy, mTransfer, [this](xcb_generic_event_t* event) { mDeferred.push_back(event); });
+        if (!list || list->format != 8)
+            return {};
+        return std::string(list->bytes.begin(), list->bytes.end());
     }
 
     void sendToSource(xcb_atom_t type, std::initializer_list<uint32_t> data)
@@ -437,11 +496,21 @@ public:
             mOffered.push_back(x11::atom(c, target.c_str()));
             mOfferedNames.push_back(target);
         }
+        Pasteboard& pasteboard = session.draggingPasteboard();
+        if (std::any_of(pasteboard.pasteboardItems().begin(), pasteboard.pasteboardItems().end(),
+                [](const std::shared_ptr<PasteboardItem>& item) { return item->hasType(kPasteboardTypePromisedFileURL); })) {
+            // Promised files reach a file manager through the direct-save protocol, which starts from a name.
+            mDirectSave = x11::atom(c, kXdndDirectSave);
+            mOffered.push_back(mDirectSave);
+            mOfferedNames.push_back(kXdndDirectSave);
+            const std::string name = suggestedSaveName(pasteboard);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, mDirectSave, x11::atom(c, "text/plain"), 8,
+                uint32_t(name.size()), name.data());
+        }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, mTypeList, XCB_ATOM_ATOM, 32, uint32_t(mOffered.size()),
             mOffered.data());
         xcb_set_selection_owner(c, mWindow, mSelection, XCB_CURRENT_TIME);
-        // Larger values would need incremental transfers, which are not spoken here.
-        mMaxPayload = size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
+        mSender = std::make_unique<x11::TransferSender>(c);
         xcb_flush(c);
         mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(c), &XdndSource::onReadable, this);
         RunLoop::current().addSource(*mSource, RunLoopMode::Common);
@@ -458,6 +527,7 @@ public:
         mTimeout.invalidate();
         mQueued.reset();
         mSource.reset();
+        mSender.reset();
         xcb_destroy_window(mConn, mWindow);
         xcb_disconnect(mConn);
     }
@@ -558,6 +628,8 @@ private:
 
     void handle(xcb_generic_event_t* event)
     {
+        if (mSender->handle(event))
+            return;
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_REQUEST) {
             answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
@@ -695,21 +767,37 @@ private:
                 xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                     uint32_t(targets.size()), targets.data());
                 ok = true;
+            } else if (mDirectSave != XCB_ATOM_NONE && request.target == mDirectSave) {
+                const char result = saveDirect() ? 'S' : 'E';
+                xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_STRING, 8, 1, &result);
+                ok = true;
             } else {
                 for (size_t i = 0; i < mOffered.size() && !ok; ++i) {
                     if (mOffered[i] != request.target)
                         continue;
                     const std::optional<std::vector<uint8_t>> value
                         = dragTargetValue(mSession.draggingPasteboard(), mOfferedNames[i]);
-                    ok = value && value->size() <= mMaxPayload;
+                    ok = value.has_value();
                     if (ok)
-                        xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
-                            uint32_t(value->size()), value->data());
+                        mSender->put(request.requestor, property, request.target, 8, value->data(), value->size());
                 }
             }
         }
         x11::notifySelection(mConn, request, ok ? property : xcb_atom_t(XCB_ATOM_NONE));
         xcb_flush(mConn);
+    }
+
+    /** Writes the promised files where the file manager's URL on our window points. */
+    bool saveDirect()
+    {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            mConn, xcb_get_property(mConn, 0, mWindow, mDirectSave, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        std::string url;
+        if (r && r->format == 8)
+            url.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        const std::optional<std::string> folder = directSaveFolder(url);
+        return folder && writePromisedFiles(mSession.draggingPasteboard(), *folder);
     }
 
     xcb_connection_t* mConn;
@@ -723,7 +811,8 @@ private:
     xcb_atom_t mTypeList = 0, mTargetsAtom = 0;
     std::vector<xcb_atom_t> mOffered;
     std::vector<std::string> mOfferedNames;
-    size_t mMaxPayload = 0;
+    xcb_atom_t mDirectSave = XCB_ATOM_NONE;
+    std::unique_ptr<x11::TransferSender> mSender;
     Target mTarget;
     int16_t mRootX = 0;
     int16_t mRootY = 0;

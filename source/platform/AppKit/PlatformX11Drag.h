@@ -47,13 +47,33 @@ std::vector<std::string> offeredDragTargets(Pasteboard& pasteboard);
     texts joined by line breaks); none for a target that is not offered. [main] */
 std::optional<std::vector<uint8_t>> dragTargetValue(Pasteboard& pasteboard, const std::string& target);
 
+/** The selection target and window property of the direct-save protocol (XDS), through which a file manager
+    names where a drag's promised files go. */
+inline constexpr const char* kXdndDirectSave = "XdndDirectSave0";
+
+/** The folder a direct-save drop names: the existing folder holding the file of a "file://" URL whose host is
+    empty, "localhost" or this machine's name (escapes removed); none for any other URL, a relative or NUL-holding
+    path, or a folder that does not exist. [any] */
+std::optional<std::string> directSaveFolder(const std::string& url);
+
+/** The file name a drag of promised files suggests to a file manager: the first item's plain text made a
+    single file name (no separators or control characters), else "Untitled". [main] */
+std::string suggestedSaveName(Pasteboard& pasteboard);
+
+/** Writes the pasteboard's promised files into the folder: the folder goes to the items as the paste location,
+    then each promised item is asked for its file. True when at least one item answered with a file. [main] */
+bool writePromisedFiles(Pasteboard& pasteboard, const std::string& folder);
+
 /** A drag of ours on the desktop. The pointer's moves go to moveTo: the XdndAware window under the pointer
     (through its XdndProxy) hears XdndEnter with the offered targets, XdndPosition, and XdndLeave once the
     pointer leaves it; a window with a drag bridge of this process is one of ours, driven in process instead
     (its destination hears the session as an in-process drag). drop sends XdndDrop to a window that accepted
     the drag and ends the session with the operation XdndFinished reports (None after a timeout, or at once
     when nothing accepted); the source owns XdndSelection and answers its requests from the dragging
-    pasteboard until then. */
+    pasteboard until then. Promised files are offered through the direct-save protocol: the source window
+    carries a suggested name, and a file manager that writes a file URL there and asks for the
+    "XdndDirectSave0" target gets the files written into that URL's folder ("S", or "E" when nothing could be
+    written there). */
 class X11DragSource {
 public:
     /** Seconds a drop waits for XdndFinished. */

@@ -2,6 +2,12 @@
 #include "PlatformPasteboard.h"
 #include "PlatformX11Clipboard.h"
 #include "PlatformX11Drag.h"
+#include "PlatformURL.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -263,4 +269,84 @@ TEST(UriList, SeveralFilesBecomeOneItemEach)
     EXPECT_EQ(items[0]->stringForType(kPasteboardTypeFileURL), "file:///presets/A.z2i");
     EXPECT_EQ(items[1]->stringForType(kPasteboardTypeFileURL), "file:///presets/B%20c.z2i");
     EXPECT_TRUE(fileItemsFromUriList("# nothing\r\n").empty());
+}
+
+TEST(DirectSave, TheFolderOfAFileUrlOfThisMachineOnly)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt direct save";
+    std::filesystem::create_directories(dir);
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string escaped = percentEscapePath(dir.string());
+    const std::string folder = dir.string();
+    struct Case {
+        std::string url;
+        std::optional<std::string> folder;
+    } cases[] = {
+        { "file://" + escaped + "/Warm.preset", folder },
+        { "file://localhost" + escaped + "/Warm.preset", folder },
+        { std::string("file://") + host + escaped + "/Warm.preset", folder },
+        { "file://elsewhere" + escaped + "/Warm.preset", std::nullopt },
+        { "http://example.invalid" + escaped + "/Warm.preset", std::nullopt },
+        { "file://" + escaped + "/missing/Warm.preset", std::nullopt },
+        { "file:///tmp/kt%00direct/Warm.preset", std::nullopt },
+        { "file://" + escaped + "%zz/Warm.preset", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(directSaveFolder(c.url), c.folder) << c.url;
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+/** Writes its item's file into the paste location when the promise is read, as the editor's provider does. */
+struct FileWritingProvider : PasteboardItemDataProvider {
+    std::string name;
+    std::vector<std::string> locations;
+    void provideDataForType(Pasteboard* pasteboard, PasteboardItem& item, const std::string&) override
+    {
+        const std::string location = pasteboard->stringForType(kPasteboardTypePasteLocation).value_or("");
+        locations.push_back(location);
+        const std::optional<std::string> folder = URL(location).path();
+        if (!folder || name.empty())
+            return;
+        std::ofstream(*folder + name) << "written";
+        item.setString(kPasteboardTypeFileURL, location + name);
+    }
+};
+
+} // namespace
+
+TEST(DirectSave, PromisedFilesAreWrittenIntoTheNamedFolderUnderASafeSuggestedName)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt-direct-save-write";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Pasteboard board("drag test");
+    auto plain = std::make_shared<PasteboardItem>();
+    plain->setString(kPasteboardTypeString, "../Warm/Tape\nsecond line");
+    auto first = std::make_shared<FileWritingProvider>();
+    first->name = "Warm.preset";
+    auto refusing = std::make_shared<FileWritingProvider>();
+    auto promised = std::make_shared<PasteboardItem>();
+    promised->setDataProvider(first, { kPasteboardTypePromisedFileURL });
+    auto failing = std::make_shared<PasteboardItem>();
+    failing->setDataProvider(refusing, { kPasteboardTypePromisedFileURL });
+    board.writeObjects({ plain, promised, failing });
+
+    EXPECT_EQ(suggestedSaveName(board), ".._Warm_Tape") << "one file name, cut at the line break";
+    EXPECT_TRUE(writePromisedFiles(board, dir.string()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Warm.preset"));
+    const std::string location = URL::fileURLWithPath(dir.string(), true).absoluteString();
+    EXPECT_EQ(first->locations, std::vector<std::string> { location });
+    EXPECT_EQ(refusing->locations, std::vector<std::string> { location }) << "every promised item is asked";
+
+    Pasteboard nothingPromised("drag test 2");
+    auto text = std::make_shared<PasteboardItem>();
+    text->setString(kPasteboardTypeString, "");
+    nothingPromised.writeObjects({ text });
+    EXPECT_EQ(suggestedSaveName(nothingPromised), "Untitled");
+    EXPECT_FALSE(writePromisedFiles(nothingPromised, dir.string())) << "nothing written is no success";
+    std::filesystem::remove_all(dir);
 }

@@ -1,10 +1,12 @@
 // The CLIPBOARD bridge against a real X server (Xvfb in the test run): another
 // X client of the same process pastes what the editor copied, offers a text
-// the editor reads, and a second editor reads the private type whole.
+// the editor reads, and a second editor reads the private type whole; long
+// values go both ways in pieces (INCR).
 #include "PlatformPasteboard.h"
 #include "PlatformRunLoop.h"
 #include "PlatformX11Support.h"
 #include "PlatformX11Clipboard.h"
+#include "PlatformX11Transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +41,10 @@ struct OtherClient {
             return false;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         window = xcb_generate_id(c);
+        // Property changes: long values arrive in pieces.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-            XCB_COPY_FROM_PARENT, 0, nullptr);
+            XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
         clipboard = atom(c, "CLIPBOARD");
         utf8 = atom(c, "UTF8_STRING");
         property = atom(c, "OTHER_PASTE");
@@ -55,7 +59,9 @@ struct OtherClient {
 };
 
 /** The other program as CLIPBOARD's owner: it answers on a thread of its own, with the texts it holds per
-    target (and the list of them for TARGETS when it lists its targets); other targets are refused. */
+    target (and the list of them for TARGETS when it lists its targets); other targets are refused. Texts longer
+    than the piece size set go incrementally, written here by hand as another toolkit would (or only announced,
+    when it stalls). */
 class OwningClient {
 public:
     OwningClient(OtherClient& other, bool listsTargets)
@@ -69,6 +75,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mLock);
         mOffers[atom(mOther.c, target)] = std::move(text);
+    }
+    /** Texts longer than this go in pieces of this size; stalling announces them and sends nothing. */
+    void sendInPieces(size_t piece, bool stall = false)
+    {
+        mPiece = piece;
+        mStall = stall;
     }
     void start()
     {
@@ -110,20 +122,52 @@ private:
                     xcb_change_property(mOther.c, XCB_PROP_MODE_REPLACE, req->requestor, req->property, XCB_ATOM_ATOM,
                         32, uint32_t(list.size()), list.data());
                     n.property = req->property;
-                } else if (auto offer = mOffers.find(req->target); offer != mOffers.end()) {
+                } else if (auto offer = mOffers.find(req->target);
+                           offer != mOffers.end() && mPiece > 0 && offer->second.size() > mPiece) {
+                    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(mOther.c, req->requestor, XCB_CW_EVENT_MASK, &mask);
+                    const uint32_t size = uint32_t(offer->second.size());
+                    xcb_change_property(mOther.c, XCB_PROP_MODE_REPLACE, req->requestor, req->property,
+                        atom(mOther.c, "INCR"), 32, 1, &size);
+                    mSending = { req->requestor, req->property, req->target, offer->second, 0 };
+                    n.property = req->property;
+                } else if (offer != mOffers.end()) {
                     xcb_change_property(mOther.c, XCB_PROP_MODE_REPLACE, req->requestor, req->property, req->target, 8,
                         uint32_t(offer->second.size()), offer->second.data());
                     n.property = req->property;
                 }
                 xcb_send_event(mOther.c, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
                 xcb_flush(mOther.c);
+            } else if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && !mStall) {
+                // The requestor deleted the last piece: the next one, an empty one at the end.
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                if (notify->state == XCB_PROPERTY_DELETE && notify->window == mSending.requestor
+                    && notify->atom == mSending.property) {
+                    const size_t length = std::min(mPiece, mSending.text.size() - mSending.offset);
+                    xcb_change_property(mOther.c, XCB_PROP_MODE_REPLACE, mSending.requestor, mSending.property,
+                        mSending.type, 8, uint32_t(length), mSending.text.data() + mSending.offset);
+                    mSending.offset += length;
+                    if (length == 0)
+                        mSending = {};
+                    xcb_flush(mOther.c);
+                }
             }
             std::free(e);
         }
     }
 
+    struct Sending {
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0, type = 0;
+        std::string text;
+        size_t offset = 0;
+    };
+
     OtherClient& mOther;
     bool mListsTargets;
+    size_t mPiece = 0;
+    bool mStall = false;
+    Sending mSending;
     std::mutex mLock;
     std::map<xcb_atom_t, std::string> mOffers;
     std::atomic<bool> mDone { false };
@@ -170,6 +214,56 @@ protected:
             std::string(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r))) };
         std::free(r);
         return out;
+    }
+    /** The other program pastes a long value: the editor announces it incrementally and the other program
+        reads and deletes piece after piece, the editor's loop answering meanwhile. The bytes and the pieces'
+        sizes; none when the editor refused or stopped. */
+    std::optional<std::pair<std::string, std::vector<size_t>>> pasteLongInOther(xcb_atom_t target)
+    {
+        xcb_convert_selection(other.c, other.window, other.clipboard, target, other.property, XCB_CURRENT_TIME);
+        xcb_flush(other.c);
+        const xcb_atom_t incr = atom(other.c, "INCR");
+        bool announced = false;
+        std::pair<std::string, std::vector<size_t>> out;
+        const double deadline = RunLoop::now() + 10;
+        while (RunLoop::now() < deadline) {
+            RunLoop::current().runFor(0.005, RunLoopMode::Default);
+            while (xcb_generic_event_t* e = xcb_poll_for_event(other.c)) {
+                const uint8_t type = e->response_type & 0x7f;
+                const bool notified = type == XCB_SELECTION_NOTIFY
+                    && reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == other.property;
+                const bool refused = type == XCB_SELECTION_NOTIFY && !notified;
+                const bool piece = type == XCB_PROPERTY_NOTIFY && announced
+                    && reinterpret_cast<xcb_property_notify_event_t*>(e)->state == XCB_PROPERTY_NEW_VALUE
+                    && reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == other.property;
+                std::free(e);
+                if (refused)
+                    return std::nullopt;
+                if (!notified && !piece)
+                    continue;
+                xcb_get_property_reply_t* r = xcb_get_property_reply(other.c,
+                    xcb_get_property(other.c, 1, other.window, other.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20), nullptr);
+                xcb_flush(other.c);
+                if (!r)
+                    return std::nullopt;
+                const std::string value(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+                const xcb_atom_t valueType = r->type;
+                std::free(r);
+                if (notified) {
+                    if (valueType != incr)
+                        return std::nullopt; // sent whole
+                    announced = true;
+                } else if (valueType == XCB_ATOM_NONE) {
+                    continue;
+                } else if (value.empty()) {
+                    return out;
+                } else {
+                    out.first += value;
+                    out.second.push_back(value.size());
+                }
+            }
+        }
+        return std::nullopt;
     }
     void waitForSelectionLoss()
     {
@@ -306,4 +400,48 @@ TEST_F(X11Clipboard, ASecondEditorReadsThePrivateTypeWhole)
     ASSERT_EQ(second.pasteboardItems().size(), 1u);
     EXPECT_EQ(second.pasteboardItems()[0]->stringForType("com.y-zo.preset"), "/presets/a.preset");
     EXPECT_EQ(second.stringForType(kPasteboardTypeString), "text");
+}
+
+TEST_F(X11Clipboard, LongValuesGoBothWaysInPieces)
+{
+    // Past one piece: the editor's text goes to the other program incrementally, in pieces no longer than one.
+    std::string text(x11::kTransferPiece * 2 + 1000, 'a');
+    for (size_t i = 0; i < text.size(); i += 997)
+        text[i] = char('b' + i % 20);
+    board.clearContents();
+    board.setString(text, kPasteboardTypeString);
+    ASSERT_TRUE(bridge->ownsSelection());
+    const auto pasted = pasteLongInOther(other.utf8);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->first, text);
+    EXPECT_EQ(pasted->second.size(), 3u);
+    for (size_t piece : pasted->second)
+        EXPECT_LE(piece, x11::kTransferPiece);
+
+    // Another owner's long text arrives whole, in the pieces that owner chose.
+    std::string theirs(300000, 'z');
+    theirs.back() = '!';
+    OwningClient owner(other, true);
+    owner.sendInPieces(65536);
+    owner.offer("UTF8_STRING", theirs);
+    owner.start();
+    waitForSelectionLoss();
+    EXPECT_TRUE(bridge->importSelection(10));
+    owner.stop();
+    EXPECT_EQ(board.stringForType(kPasteboardTypeString), theirs);
+}
+
+TEST_F(X11Clipboard, AnOwnerThatStopsHalfWayChangesNothing)
+{
+    board.setString("kept", kPasteboardTypeString);
+    OwningClient owner(other, false);
+    owner.sendInPieces(1000, true);
+    owner.offer("UTF8_STRING", std::string(5000, 'x'));
+    owner.start();
+    waitForSelectionLoss();
+    const long before = board.changeCount();
+    EXPECT_FALSE(bridge->importSelection(10));
+    owner.stop();
+    EXPECT_EQ(board.stringForType(kPasteboardTypeString), "kept");
+    EXPECT_EQ(board.changeCount(), before);
 }

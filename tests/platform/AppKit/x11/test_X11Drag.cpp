@@ -14,6 +14,8 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -238,7 +240,7 @@ TEST(X11DragOut, AnotherProgramsTargetHearsTheDragReadsTheItemsAndItsAnswerEndsT
         EXPECT_EQ(target.messages, expected);
         EXPECT_EQ(target.suggested, c.suggested);
         const std::vector<std::string> offered { "text/uri-list", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
-            "application/x-y-zo-pasteboard", "com.y-zo.preset" };
+            "application/x-y-zo-pasteboard", "com.y-zo.preset", "XdndDirectSave0" };
         EXPECT_EQ(target.enterTypes, offered) << "more than three: the list is on the source window";
         if (c.accept) {
             EXPECT_EQ(target.uriList, "file:///tmp/kt%20drag/a.wav\r\n");
@@ -293,4 +295,67 @@ TEST(X11DragOut, LeavingTheTargetTellsItAndOurOwnWindowsStayInProcess)
     bridge.reset();
     xcb_destroy_window(c, ours);
     xcb_disconnect(c);
+}
+
+namespace {
+
+/** Writes its file into the paste location when the promise is read, as the editor's provider does. */
+struct PresetWriter : PasteboardItemDataProvider {
+    void provideDataForType(Pasteboard* pasteboard, PasteboardItem& item, const std::string&) override
+    {
+        const std::string location = pasteboard->stringForType(kPasteboardTypePasteLocation).value_or("");
+        if (const std::optional<std::string> folder = URL(location).path()) {
+            std::ofstream(*folder + "Warm Tape.preset") << "preset";
+            item.setString(kPasteboardTypeFileURL, location + "Warm%20Tape.preset");
+        }
+    }
+};
+
+} // namespace
+
+TEST(X11DragOut, AFileManagerSavesPromisedFilesWhereItsDirectSaveUrlPoints)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
+    const double h = screenHeight();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kt-xds-target";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        std::string folder;
+        const char* answer;
+        bool written;
+    } cases[] = {
+        { "an existing folder", folder.string(), "S", true },
+        { "a folder that is not there", (folder / "missing").string(), "E", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "Warm Tape.preset");
+        ForeignTarget target(true, c.folder);
+        EndingSource source;
+        auto preset = std::make_shared<PasteboardItem>();
+        preset->setString(kPasteboardTypeString, "Warm/Tape");
+        preset->setDataProvider(std::make_shared<PresetWriter>(), { kPasteboardTypePromisedFileURL });
+        std::unique_ptr<DraggingSession> session = DraggingSession::begin({ { preset, {} } }, &source);
+        ASSERT_TRUE(session);
+        std::unique_ptr<X11DragSource> drag = X11DragSource::create(*session);
+        ASSERT_TRUE(drag);
+        drag->moveTo({ 650, h - 520 }, 0);
+        const double deadline = RunLoop::now() + 10;
+        while (RunLoop::now() < deadline && !drag->isAccepted())
+            RunLoop::current().runFor(0.01);
+        drag->drop();
+        while (RunLoop::now() < deadline && source.endings.empty())
+            RunLoop::current().runFor(0.01);
+        drag.reset();
+        session.reset();
+        target.stop();
+        EXPECT_EQ(target.saveName, "Warm_Tape") << "one file name";
+        EXPECT_EQ(target.saveAnswer, c.answer);
+        EXPECT_EQ(std::filesystem::exists(folder / "Warm Tape.preset"), c.written);
+        EXPECT_EQ(target.uriList, "") << "a promise has no file to list before the drop";
+    }
+    std::filesystem::remove_all(folder);
 }

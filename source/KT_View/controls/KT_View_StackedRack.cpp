@@ -212,12 +212,12 @@ void KT_View_StackedRack::layoutRack(const ControlList& items, KT_ViewControl* a
         auto size = vertical ? KT::Animation::AnimFunc::createSizeVertical(current, extent)
                              : KT::Animation::AnimFunc::createSizeHorizontal(current, extent);
         if (auto* scroll = dynamic_cast<KT_View_ScrollView*>(parent); scroll && anchor) {
-            const float s = ScrollBarHelper::getPosition(scroll);
-            const float V = scroll->getVisibleSize();
+            const float s = scroll->getScrollBar().getPosition();
+            const float V = vertical ? scroll->getPosition()->h : scroll->getPosition()->w;
             const KT_Rect* a = anchor->getPosition();
             const float length = vertical ? a->h : a->w;
             if (s > anchorOffset || anchorOffset + length > s + V)
-                scroll->scrollTo(anchorOffset);
+                scroll->createScrollAnimator(anchorOffset);
         }
         if (animations)
             animate(this, std::move(size), nullptr);
@@ -271,7 +271,7 @@ void KT_View_StackedRack::receiveMessage(KT_Object* sender, int message, int val
         invalidate();
     } else if (message == kMessagePreferencesChanged) {
         if (auto* scroll = dynamic_cast<KT_View_ScrollView*>(parentControl()))
-            boundsForWriting() = scroll->getContentRect();
+            boundsForWriting() = scroll->getVisibleRect();
     }
     KT_ViewControl::receiveMessage(sender, message, value, data);
 }

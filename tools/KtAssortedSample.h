@@ -36,12 +36,12 @@ inline void build(KT_ViewMan& viewMan)
     scroll->setColour(colour(viewMan, "sv handle", 0x5060A0FF), 4);
     auto* rack = place<KT_View_StackedRack>(viewMan, { 10, 10, 94, 120 }, scroll);
     const uint32_t fills[] = { 0xE07050FF, 0x70B060FF, 0x5080D0FF, 0xD0B040FF };
-    const char* names[] = { "Rack A", "Rack B", "Rack C", "Rack D" };
+    const char* names[] = { "Rack Delay", "Rack Chorus", "Rack Reverb", "Rack Drive" };
     for (int i = 0; i < 4; ++i)
         block(viewMan, { 10, 10, 78, 40 }, colour(viewMan, names[i], fills[i]), rack)->setName(names[i]);
     scroll->setupFinished();
     rack->receiveMessage(nullptr, KT_ViewControl::kMessagePreferencesChanged, 0, nullptr);
-    rack->setItems({ "A", "B", "C", "D" }, KT_View_StackedRack::Immediate);
+    rack->setItems({ "Delay", "Chorus", "Reverb", "Drive" }, KT_View_StackedRack::Immediate);
     rack->setVisible(true, -1, false);
     scroll->mouseWheel(-30, 0);
 
@@ -71,6 +71,9 @@ inline void build(KT_ViewMan& viewMan)
     KT_Context* before = viewMan.getContext();
     viewMan.setContext(&measuring);
     selector->setupFinished();
+    // A rebuild pass gives every button the same width.
+    selector->receiveMessage(nullptr, KT_View_ModuleSelector::kMessagePresetsRefresh, 0, nullptr);
+    selector->prepareLayout();
     viewMan.setContext(before);
     selector->state = KT_View_ModuleSelector::kInstall;
     selector->showAnimated();

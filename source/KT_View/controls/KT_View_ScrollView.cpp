@@ -134,7 +134,7 @@ void KT_View_ScrollView::setupFinished()
         content->moveByVector(mContentOrigin, false);
         content->receiveMessage(this, kMessageDirection, mBar.mOrientation, nullptr);
     }
-    if (mHideOnInit && !(mView && mView->isEditMode()))
+    if (mHideOnInit && !isEditModeOn() && !(mView && mView->isEditMode()))
         setVisible(false, -1, false);
 }
 

@@ -211,6 +211,13 @@ void KT_View_StackedRack::layoutRack(const ControlList& items, KT_ViewControl* a
     if (extent != current) {
         auto size = vertical ? KT::Animation::AnimFunc::createSizeVertical(current, extent)
                              : KT::Animation::AnimFunc::createSizeHorizontal(current, extent);
+        // The size goes first: the scroll view clamps each step of its scroll to the content it knows.
+        if (animations)
+            animate(this, std::move(size), nullptr);
+        else if (vertical)
+            mBounds.h = extent;
+        else
+            mBounds.w = extent;
         if (auto* scroll = dynamic_cast<KT_View_ScrollView*>(parent); scroll && anchor) {
             const float s = scroll->getScrollBar().getPosition();
             const float V = vertical ? scroll->getPosition()->h : scroll->getPosition()->w;
@@ -219,12 +226,6 @@ void KT_View_StackedRack::layoutRack(const ControlList& items, KT_ViewControl* a
             if (s > anchorOffset || anchorOffset + length > s + V)
                 scroll->createScrollAnimator(anchorOffset);
         }
-        if (animations)
-            animate(this, std::move(size), nullptr);
-        else if (vertical)
-            mBounds.h = extent;
-        else
-            mBounds.w = extent;
     }
     if (hint == Immediate && animations)
         animations->finishAll();

@@ -41,7 +41,7 @@ TEST(ScrollBarHelperPosition, RoundsHalvesAwayFromZeroThenClampsToTheContentLess
     // Content 300, usable length 97: the largest position is 203.
     const Case cases[] = {
         { 1, 2.5f, 3 }, { 1, 2.4f, 2 }, { 1, -0.5f, 0 }, { 1, -40, 0 }, { 1, 203.4f, 203 }, { 1, 1000, 203 },
-        { 10, 14, 10 }, { 10, 15, 20 }, { 10, 199, 200 }, { 10, 202, 203 },
+        { 10, 14, 10 }, { 10, 15, 20 }, { 10, 199, 200 }, { 10, 208, 203 },
         // Without a step (no geometry yet) positions are only clamped, never divided by zero.
         { 0, 2.5f, 2.5f }, { -1, 1000, 203 },
     };

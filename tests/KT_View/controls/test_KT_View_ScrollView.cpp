@@ -170,10 +170,9 @@ TEST_F(ScrollViews, HideOnInitHidesOnlyOutsideTheSkinEditor)
     for (bool editing : { false, true }) {
         build();
         view->setProperty("Hide on Init", 0, "YES");
-        viewMan->setEditMode(editing);
+        view->setEditState(editing ? KT_ViewControl::kEditMode : 0);
         view->setupFinished();
         EXPECT_EQ(view->isVisible(false), editing) << editing;
-        viewMan->setEditMode(false);
     }
 }
 

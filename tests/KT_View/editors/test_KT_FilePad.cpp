@@ -7,6 +7,7 @@
 #include "KT_RecordingContext.h"
 #include "KT_parameter.h"
 
+#include "PresetsFixture.h"
 #include "ViewFixture.h"
 
 #include <algorithm>
@@ -50,11 +51,21 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
+        // Drops need preset access: a "Presets" list with its database.
+        viewMan.reset();
+        auto vi = std::make_unique<PresetsInterface>(engine.get());
+        presetsInterface = vi.get();
+        viewInterface = std::move(vi);
+        viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+        presets = std::make_unique<PresetsList>(viewMan.get());
+        presetsInterface->presets = presets.get();
         pad = make<Pad>({ 0, 0, 64, 64 });
     }
     void TearDown() override
     {
         KT_Clipboard::processClipboard().clear();
+        viewMan.reset();
+        presets.reset();
         ViewFixture::TearDown();
     }
     void bind(int port, float dataSize = 4096) { pad->getPort(port)->parameter = &params[port], params[port].max = dataSize; }
@@ -75,6 +86,8 @@ protected:
         { "P4", "P4", 1540, 0, 0, 4096, 0 }, { "P5", "P5", 1540, 0, 0, 4096, 0 }, { "P6", "P6", 1540, 0, 0, 4096, 0 },
         { "P7", "P7", 1540, 0, 0, 4096, 0 }, { "P8", "P8", 1540, 0, 0, 4096, 0 },
     };
+    PresetsInterface* presetsInterface = nullptr;
+    std::unique_ptr<PresetsList> presets;
     Pad* pad = nullptr;
 };
 
@@ -115,6 +128,10 @@ TEST_F(FilePads, TwoDroppedFilesGoToTwoPortsAndTextsAreNotAllowed)
     feedback = pad->dragUpdated(&session);
     EXPECT_EQ(feedback.text, "Load Sample");
     EXPECT_TRUE(draws("setColourRGBA 0 1 0 1"));
+    presets->ready = false; // preset access blocked: refused silently
+    EXPECT_FALSE(pad->handleDrop(&session));
+    EXPECT_TRUE(pad->sent.empty());
+    presets->ready = true;
     LogCapture log;
     EXPECT_TRUE(pad->handleDrop(&session));
     EXPECT_NE(log.take().find("Drop: /s/snare.wav"), std::string::npos);

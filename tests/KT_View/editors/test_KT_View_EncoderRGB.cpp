@@ -52,9 +52,7 @@ TEST_F(Encoders, TheWheelWrapsIntoTwentyFourDetentsAndSendsEachStep)
         encoder->mouseWheel(float(c.steps), 0);
         EXPECT_EQ(encoder->getDetent(), c.to) << c.from << ' ' << c.steps;
         EXPECT_EQ(encoder->sent, (Sent { { 0, float(c.to) } }));
-        char line[64];
-        std::snprintf(line, sizeof line, "KT_View_EncoderRGB::mouseWheel %f", double(c.to));
-        EXPECT_NE(log.take().find(line), std::string::npos);
+        EXPECT_NE(log.take().find("KT_View_EncoderRGB::mouseWheel " + std::to_string(c.to) + "."), std::string::npos);
     }
     // The engine's position is rounded, not wrapped, until the next step.
     const float engine = 23.5f;

@@ -138,7 +138,7 @@ protected:
         viewMan->setContext(&context);
         modules->addModule("Osc2", "Oscillator", 3, 0);
         modules->addModule("Filt", "Filter", 4, 1);
-        modules->addModule("LFO", "Low Frequency Oscillator", 5, -1);
+        modules->addModule("LFO", "LFO Unit", 5, -1);
         modules->addModule("Env", "Envelope", 6, 9); // a group past the names: in none
         modules->addModule("Drive", "Drive", 7, -1);
         pane = make<TestControl>({ 100, 0, 200, 300 });
@@ -402,7 +402,7 @@ TEST_F(ModuleSelectors, APresetChosenFromTheModulesMenuLoadsBeforeTheModuleGoesI
     EXPECT_FALSE(selector->mouseDelegate_mouseDown(lfo, { 1, 1 }, 2));
     RowList list(viewMan.get(), &log);
     list.rows = { { "warm pad", "/p/warm.preset" }, { "Bright", "/p/bright.preset" } };
-    modules->lists["Low Frequency Oscillator"] = &list;
+    modules->lists["LFO Unit"] = &list;
     const auto entries = menuOf([&] { selector->mouseDelegate_mouseDown(lfo, { 1, 1 }, 2); }, "Bright");
     ASSERT_GE(entries.size(), 2u);
     EXPECT_EQ(entries[0].first, "warm pad");

@@ -95,6 +95,7 @@
 #include "KtKeyboardSample.h"
 #include "KtEQViewsSample.h"
 #include "KtMetaXYSample.h"
+#include "KtAssortedSample.h"
 #include "KtWireSample.h"
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
@@ -270,7 +271,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -313,7 +314,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
                 || std::string(value) == "racks" || std::string(value) == "palette"
-                || std::string(value) == "graphs" || std::string(value) == "colours"))
+                || std::string(value) == "graphs" || std::string(value) == "colours"
+                || std::string(value) == "assorted"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -439,6 +441,13 @@ int main(int argc, char** argv)
     if (group == "eq") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtEQViewsSample::kWidth,
                 sizeGiven ? height : KtEQViewsSample::kHeight, KtEQViewsSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "assorted") { // scroll view, module selector, encoder lights, file pads (KtAssortedSample.h)
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtAssortedSample::kWidth,
+                sizeGiven ? height : KtAssortedSample::kHeight, KtAssortedSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -459,9 +459,8 @@ void KT_View_Rack::draw(KT_Context* context)
     KT_Colour* bar = getColour(kScrollBar);
     if (bar && mContentHeight > b.h) {
         const float share = b.h / mContentHeight;
-        context->setColour(bar);
-        ScrollBarHelper::drawThumb(context,
-            { b.x + b.w - kScrollBarWidth + 1.5f, b.y + 1.5f - share * mScrollOffset, 10, (b.h - 3) * share }, true);
+        ScrollBarHelper::drawThumb(context, bar,
+            { b.x + b.w - kScrollBarWidth + 1.5f, b.y + 1.5f - share * mScrollOffset, 10, (b.h - 3) * share }, 1, 0);
     }
 }
 

@@ -211,20 +211,21 @@ void KT_View_StackedRack::layoutRack(const ControlList& items, KT_ViewControl* a
     if (extent != current) {
         auto size = vertical ? KT::Animation::AnimFunc::createSizeVertical(current, extent)
                              : KT::Animation::AnimFunc::createSizeHorizontal(current, extent);
-        if (auto* scroll = dynamic_cast<KT_View_ScrollView*>(parent); scroll && anchor) {
-            const float s = ScrollBarHelper::getPosition(scroll);
-            const float V = scroll->getVisibleSize();
-            const KT_Rect* a = anchor->getPosition();
-            const float length = vertical ? a->h : a->w;
-            if (s > anchorOffset || anchorOffset + length > s + V)
-                scroll->scrollTo(anchorOffset);
-        }
+        // The size goes first: the scroll view clamps each step of its scroll to the content it knows.
         if (animations)
             animate(this, std::move(size), nullptr);
         else if (vertical)
             mBounds.h = extent;
         else
             mBounds.w = extent;
+        if (auto* scroll = dynamic_cast<KT_View_ScrollView*>(parent); scroll && anchor) {
+            const float s = scroll->getScrollBar().getPosition();
+            const float V = vertical ? scroll->getPosition()->h : scroll->getPosition()->w;
+            const KT_Rect* a = anchor->getPosition();
+            const float length = vertical ? a->h : a->w;
+            if (s > anchorOffset || anchorOffset + length > s + V)
+                scroll->createScrollAnimator(anchorOffset);
+        }
     }
     if (hint == Immediate && animations)
         animations->finishAll();
@@ -271,7 +272,7 @@ void KT_View_StackedRack::receiveMessage(KT_Object* sender, int message, int val
         invalidate();
     } else if (message == kMessagePreferencesChanged) {
         if (auto* scroll = dynamic_cast<KT_View_ScrollView*>(parentControl()))
-            boundsForWriting() = scroll->getContentRect();
+            boundsForWriting() = scroll->getVisibleRect();
     }
     KT_ViewControl::receiveMessage(sender, message, value, data);
 }

@@ -127,8 +127,9 @@ TEST_F(StackedRacks, ChangedItemsSlideInAndOutAndTheScrollViewFollowsTheSingleNe
     scroll->setVisible(true, -1, false);
     scroll->setEditState(0);
     build(scroll);
+    scroll->setupFinished();
     rack->receiveMessage(nullptr, KT_ViewControl::kMessagePreferencesChanged, 0, nullptr);
-    EXPECT_FLOAT_EQ(rack->getPosition()->w, 200); // the scroll view's content rectangle
+    EXPECT_FLOAT_EQ(rack->getPosition()->w, 200); // the scroll view's visible rectangle
     auto* a = item("A", 50);
     auto* b = item("B", 50);
     auto* c = item("C", 50);
@@ -136,7 +137,7 @@ TEST_F(StackedRacks, ChangedItemsSlideInAndOutAndTheScrollViewFollowsTheSingleNe
     rack->setItems({ "A", "B", "C" }, KT_View_StackedRack::Immediate);
     rack->setVisible(true, -1, false); // hides the children that are not items
     EXPECT_FALSE(d->isVisible(false));
-    EXPECT_FLOAT_EQ(scroll->getContentSize(), 182);
+    EXPECT_FLOAT_EQ(scroll->getScrollBar().getContentSize(), 182);
 
     rack->setItems({ "A", "C", "D" }, KT_View_StackedRack::SlideLeft);
     const float W = rack->getPosition()->w;
@@ -155,8 +156,9 @@ TEST_F(StackedRacks, ChangedItemsSlideInAndOutAndTheScrollViewFollowsTheSingleNe
     EXPECT_FLOAT_EQ(rel(c).y, 66);
     EXPECT_FLOAT_EQ(rel(d).x, 8);
     EXPECT_FLOAT_EQ(rel(d).y, 124);
-    // D, the anchor, lay below the visible 100 pixels: the view scrolled to it.
-    EXPECT_FLOAT_EQ(ScrollBarHelper::getPosition(scroll), 124);
+    // D, the anchor, lay below the visible 100 pixels: the view scrolled towards it, as far as the
+    // content (192) less the usable length (97) lets it.
+    EXPECT_FLOAT_EQ(scroll->getScrollBar().getPosition(), 95);
 }
 
 TEST_F(StackedRacks, TwoNewcomersHaveNoAnchorAndDoNotScroll)
@@ -166,12 +168,13 @@ TEST_F(StackedRacks, TwoNewcomersHaveNoAnchorAndDoNotScroll)
     viewMan->addControl(scroll, nullptr);
     scroll->setVisible(true, -1, false);
     build(scroll);
+    scroll->setupFinished();
     for (const char* name : { "A", "B", "C", "D" })
         item(name, 50);
     rack->setItems({ "A", "B" }, KT_View_StackedRack::Immediate);
     rack->setItems({ "A", "B", "C", "D" }, KT_View_StackedRack::Default);
     runAnimations();
-    EXPECT_FLOAT_EQ(ScrollBarHelper::getPosition(scroll), 0);
+    EXPECT_FLOAT_EQ(scroll->getScrollBar().getPosition(), 0);
 }
 
 TEST_F(StackedRacks, TheSameKeysTwiceRunOneLayout)
@@ -269,18 +272,19 @@ TEST_F(StackedRacks, TheScrollViewWheelsWithinItsContentAndScrollsToAnOffset)
     viewMan->addControl(scroll, nullptr);
     scroll->setVisible(true, -1, false);
     build(scroll);
+    scroll->setupFinished();
     for (const char* name : { "A", "B", "C" })
         item(name, 50);
     rack->setItems({ "A", "B", "C" }, KT_View_StackedRack::Immediate);
-    EXPECT_FLOAT_EQ(scroll->getContentSize(), 182);
-    scroll->mouseWheel(-1, 0);
-    EXPECT_FLOAT_EQ(scroll->getScrollPosition(), 30);
-    EXPECT_FLOAT_EQ(rack->getPosition()->y, -30);
-    scroll->mouseWheel(-10, 0);
-    EXPECT_FLOAT_EQ(scroll->getScrollPosition(), 82);
-    scroll->scrollTo(10);
+    EXPECT_FLOAT_EQ(scroll->getScrollBar().getContentSize(), 182);
+    scroll->mouseWheel(-1, 0); // one step of one pixel
+    EXPECT_FLOAT_EQ(scroll->getScrollBar().getPosition(), 1);
+    EXPECT_FLOAT_EQ(rack->getPosition()->y, -1);
+    scroll->mouseWheel(-100, 0);
+    EXPECT_FLOAT_EQ(scroll->getScrollBar().getPosition(), 85); // 182 less the usable 97
+    scroll->createScrollAnimator(10);
     runAnimations();
-    EXPECT_FLOAT_EQ(scroll->getScrollPosition(), 10);
+    EXPECT_FLOAT_EQ(scroll->getScrollBar().getPosition(), 10);
     EXPECT_FLOAT_EQ(rack->getPosition()->y, -10);
 }
 

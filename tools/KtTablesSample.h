@@ -42,7 +42,7 @@ inline void styleTable(KT_ViewMan& viewMan, KT_View_AbstractTableControl* t)
     t->setProperty("headerFontSize", 0, "8");
     t->setProperty("headerOffsetY", 0, "14");
     t->setProperty("offsetYToolbar", 0, "4");
-    t->setProperty("offsetXRowIndex", 0, "26");
+    t->setProperty("offsetXRowIndex", 0, "40");
     t->setColourForSlotName(colour(viewMan, "tableBack", 0x202830ff), "Background");
     t->setColourForSlotName(colour(viewMan, "tableBorder", 0x607080ff), "Border");
     t->setColourForSlotName(colour(viewMan, "tableText", 0xe8e8e8ff), "Text");
@@ -62,8 +62,8 @@ inline void build(KT_ViewMan& viewMan)
     auto* midi = static_cast<KT_View_MidiAssignMenu*>(KT_View_MidiAssignMenu::create(&viewMan, midiBounds));
     viewMan.addControl(midi, nullptr);
     styleTable(viewMan, midi);
-    const std::pair<const char*, const char*> widths[] = { { "widthParamName", "110" }, { "widthChannel", "30" },
-        { "widthControllerNr", "40" }, { "widthMode", "50" }, { "widthResolution", "90" }, { "widthAddButton", "40" },
+    const std::pair<const char*, const char*> widths[] = { { "widthParamName", "100" }, { "widthChannel", "30" },
+        { "widthControllerNr", "40" }, { "widthMode", "50" }, { "widthResolution", "80" }, { "widthAddButton", "40" },
         { "widthDeleteAll", "60" }, { "offsetXDeleteAll", "10" } };
     for (const auto& [name, width] : widths)
         midi->setProperty(name, 0, width);
@@ -99,6 +99,9 @@ inline void build(KT_ViewMan& viewMan)
     vi->view_setParameter(vi->findParameter("Test", "Source")->ParamID, &one);
     mod->refreshRows();
 
+    colour(viewMan, "CC unset", 0x00ff003f);
+    colour(viewMan, "CC set", 0x00ff005f);
+    colour(viewMan, "CC select", 0x00ff00ff);
     KT_parameter* level = vi->findParameter("Test", "Float");
     level->flags |= KT_parameter::kMidiLearnable;
     const KT_Rect knobBounds { 380, 180, 30, 30 };

@@ -394,7 +394,7 @@ int main(int argc, char** argv)
             KtTablesSample::build(viewMan);
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtTablesSample::kWidth,
-                sizeGiven ? height : KtTablesSample::kHeight, build))
+                sizeGiven ? height : KtTablesSample::kHeight, build, false, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -13,11 +13,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 
 namespace {
+
 
 using Assign = MidiAssignMap::Assign;
 constexpr int kModeSelected = 6;
@@ -160,7 +164,10 @@ public:
     {
         Assign* a = pane(mTable)->rowRecord(row);
         const int value = getValue(row);
-        return a && a->controllerType == 3 && value < 32 ? value + 127 : value - 1;
+        if (a && a->controllerType == 3 && value < 32)
+            return value + 127;
+        // Controllers above 127 come only from damaged files: they must not reach the pair labels.
+        return value >= 1 && value <= 127 ? value - 1 : -1;
     }
 };
 
@@ -583,6 +590,23 @@ void KT_View_MidiAssignMenu::saveCurrentControlAB_asDefault()
     }
 }
 
+bool KT_View_MidiAssignMenu::readVersion(const char* text, int& version)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+        ++end;
+    if (*end)
+        return false;
+    version = int(value);
+    return true;
+}
+
 // Events -------------------------------------------------------------------------------------------------------
 
 void KT_View_MidiAssignMenu::mouseDrag(vec2 point, int)
@@ -613,7 +637,7 @@ void KT_View_MidiAssignMenu::receiveCom(const char* subject, const char* text)
     if (!subject || std::strcmp(subject, "MIDI_ASSIGN_MAP_CHANGED") != 0)
         return;
     int version = 0;
-    if (SScanf(text ? text : "", "%d", &version) != 1) {
+    if (!readVersion(text, version)) {
         debugPrint("format error.. will not do anything");
         return;
     }

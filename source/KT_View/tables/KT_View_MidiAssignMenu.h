@@ -60,6 +60,9 @@ public:
     int getModeLast() const { return mModeLast; }
     int getLastFileVersion() const { return mLastFileVersion; }
 
+    /** An announced file version: a whole decimal number, blanks after it allowed; false otherwise. */
+    static bool readVersion(const char* text, int& version);
+
     // Used by the columns' interactions.
     void openParameterMenu(vec2 point, int row);
     void openEnumMenu(vec2 point, int column, int row);

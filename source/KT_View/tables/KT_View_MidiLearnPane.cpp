@@ -12,12 +12,14 @@
 #include "KT_View_Button.h"
 #include "KT_View_ControlLink.h"
 #include "KT_View_LayerSelector.h"
+#include "KT_View_MidiAssignMenu.h"
 #include "KT_parameter.h"
 
 #include <cstring>
 #include <random>
 
 namespace {
+
 
 bool isType(KT_ViewControl* control, const char* type)
 {
@@ -257,7 +259,7 @@ void KT_View_MidiLearnPane::receiveCom(const char* subject, const char* text)
     if (!subject || std::strcmp(subject, "MIDI_ASSIGN_MAP_CHANGED") != 0 || !mView)
         return;
     int version = 0;
-    if (SScanf(text ? text : "", "%d", &version) != 1) {
+    if (!KT_View_MidiAssignMenu::readVersion(text, version)) {
         debugPrint("format error.. will not do anything");
         return;
     }
@@ -287,7 +289,10 @@ void KT_View_MidiLearnPane::draw(KT_Context* context)
                 mOverlay->fillRect(r);
             }
             if (mMask && mOverlay && mClickThroughAlpha < 1.0f) {
-                mMask->setColour(mView->findColour("white"));
+                if (KT_Colour* white = mView->findColour("white"))
+                    mMask->setColour(white);
+                else
+                    mMask->setColourRGBA(1, 1, 1, 1);
                 mMask->fillRect(r);
                 const uint8_t v = uint8_t(int(mClickThroughAlpha * 255) & 0xff);
                 KT_Colour grey;

@@ -68,6 +68,8 @@ public:
     /** How often the wash was rendered into the cached bitmaps. */
     int getWashBuilds() const { return mWashBuilds; }
     void markDirty() { mDirty = true; }
+    /** The cached wash (null before the first draw with a "Background" colour). */
+    KT_Context* getWash() const { return mOverlay.get(); }
 
 private:
     /** The control at the point with the overlay let through. */

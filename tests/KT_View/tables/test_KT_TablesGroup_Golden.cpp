@@ -5,6 +5,7 @@
 #include "GoldenImage.h"
 #include "KT_CG_Context.h"
 #include "KT_FontControl.h"
+#include "KtLitSample.h"
 #include "KtTablesSample.h"
 
 #include "ViewFixture.h"
@@ -36,6 +37,7 @@ TEST_F(TablesGolden, MidiPaneModulationTableAndLearnOverlay)
     context.setColourRGBA(1, 1, 1, 1);
     context.fillRect({ 0, 0, float(w), float(h) });
     viewMan->getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
+    KtLitSample::paintOnTop(*viewMan, context); // the overlay pass
     // Text and anti-aliased edges may round apart by 3 of 255 per channel; at most 0.2 % of the pixels may
     // differ more.
     const GoldenTolerance tolerance { 3, 0.002 };

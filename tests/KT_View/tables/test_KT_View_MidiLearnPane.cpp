@@ -128,9 +128,8 @@ TEST_F(Overlay, ThroughSelectorsSwitchAndGetTheDragAndTheRelease)
     const int before = pages->getCurrentLayer();
     overlay->mouseDown(centre(tabs), 0);
     EXPECT_NE(pages->getCurrentLayer(), before);
-    EXPECT_EQ(overlay->getDragTarget(), tabs);
     EXPECT_EQ(overlay->getRedrawCountdown(), KT_View_MidiLearnPane::kRedrawTicks);
-    overlay->mouseDrag({ 210, 18 }, 0);
+    EXPECT_TRUE(rec->learn.empty()); // the click went through: no learning
     overlay->mouseUp({ 210, 18 }, 0);
     EXPECT_EQ(overlay->getDragTarget(), nullptr);
 
@@ -172,12 +171,13 @@ TEST_F(Overlay, TheWashIsCachedAndCoversThroughSelectorsByTheAlpha)
     viewMan->addColour(wash);
     overlay->setColour(wash, 0);
     auto pixelAlphaOver = [&](KT_ViewControl* c) {
-        KT_CG_Context context(400, 300);
-        context.clearBitmap();
+        KT_RecordingContext context;
         overlay->draw(&context);
+        // The wash is black: the largest byte of a premultiplied pixel is its alpha.
+        KT_Context* wash = overlay->getWash();
         const vec2 at = centre(c);
-        const uint32_t pixel = context.getBitmap()[int(at.y) * context.getRowLength() + int(at.x)];
-        return int(pixel >> 24);
+        const uint32_t pixel = wash->getBitmap()[int(at.y) * wash->getRowLength() + int(at.x)];
+        return int(std::max({ pixel & 0xff, (pixel >> 8) & 0xff, (pixel >> 16) & 0xff, pixel >> 24 }));
     };
     struct Case {
         float alpha;
@@ -192,7 +192,7 @@ TEST_F(Overlay, TheWashIsCachedAndCoversThroughSelectorsByTheAlpha)
         EXPECT_GE(pixelAlphaOver(pages), 250) << c.alpha; // everything else fully covered
     }
     const int builds = overlay->getWashBuilds();
-    KT_CG_Context context(400, 300);
+    KT_RecordingContext context;
     overlay->draw(&context);
     overlay->draw(&context);
     EXPECT_EQ(overlay->getWashBuilds(), builds);

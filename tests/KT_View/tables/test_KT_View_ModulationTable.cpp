@@ -20,6 +20,7 @@ protected:
         viewInterface = std::move(named);
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
         viewInterface->setModuleFlagByName("Mod", true);
+        viewInterface->setModuleFlagByName("Other", false);
         const float bounds[4] = { 0, 0, 430, 12 };
         table = static_cast<KT_View_ModulationTable*>(KT_View_ModulationTable::create(viewMan.get(), bounds));
         viewMan->addControl(table, nullptr);
@@ -69,7 +70,7 @@ TEST_F(ModTable, TheWatchedSourceIsChosenByNameAndWrittenBack)
     table->setEditState(KT_ViewControl::kEditMode);
     std::vector<std::string> offered;
     for (const auto& [text, flags] : menuOf([&] { table->performEditMenu({ 5, 5 }, true); }))
-        if (text.size() == 1)
+        if (text.size() == 1 && text != "-")
             offered.push_back(text);
     EXPECT_EQ(offered, (std::vector<std::string> { "A", "B" }));
     table->setEditState(0);

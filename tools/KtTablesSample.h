@@ -13,6 +13,7 @@
 #include "KT_View_MidiAssignMenu.h"
 #include "KT_View_MidiLearnPane.h"
 #include "KT_View_ModulationTable.h"
+#include "KT_View_Pane.h"
 #include "KT_parameter.h"
 
 #include <mutex>
@@ -57,10 +58,16 @@ inline void build(KT_ViewMan& viewMan)
 {
     KT_View_Interface* vi = viewMan.getViewInterface();
     colour(viewMan, "white", 0xffffffff);
+    // One root holds everything, as a skin's root view does: the overlay collects what lies below it there.
+    const KT_Rect rootBounds { 0, 0, float(kWidth), float(kHeight) };
+    auto* root = new KT_View_Pane(&viewMan, &rootBounds);
+    viewMan.addControl(root, nullptr);
+    root->setVisible(true, -1, false);
+    root->setEditState(0);
 
     const float midiBounds[4] = { 4, 4, 430, 12 };
     auto* midi = static_cast<KT_View_MidiAssignMenu*>(KT_View_MidiAssignMenu::create(&viewMan, midiBounds));
-    viewMan.addControl(midi, nullptr);
+    root->addControl(midi, -1, false);
     styleTable(viewMan, midi);
     const std::pair<const char*, const char*> widths[] = { { "widthParamName", "100" }, { "widthChannel", "30" },
         { "widthControllerNr", "40" }, { "widthMode", "50" }, { "widthResolution", "80" }, { "widthAddButton", "40" },
@@ -86,7 +93,7 @@ inline void build(KT_ViewMan& viewMan)
 
     const float modBounds[4] = { 4, 116, 430, 12 };
     auto* mod = static_cast<KT_View_ModulationTable*>(KT_View_ModulationTable::create(&viewMan, modBounds));
-    viewMan.addControl(mod, nullptr);
+    root->addControl(mod, -1, false);
     styleTable(viewMan, mod);
     mod->setProperty("widthParameter", 0, "130");
     mod->setProperty("widthMod Depth", 0, "90");
@@ -104,15 +111,15 @@ inline void build(KT_ViewMan& viewMan)
     colour(viewMan, "CC select", 0x00ff00ff);
     KT_parameter* level = vi->findParameter("Test", "Float");
     level->flags |= KT_parameter::kMidiLearnable;
-    const KT_Rect knobBounds { 380, 180, 30, 30 };
+    const KT_Rect knobBounds { 300, 88, 24, 24 };
     auto* knob = new KT_View_Knob(&viewMan, &knobBounds);
-    viewMan.addControl(knob, nullptr);
+    root->addControl(knob, -1, false);
     knob->setVisible(true, -1, false);
     knob->setEditState(0);
     knob->connectParameterPort(0, level);
-    const KT_Rect overlayBounds { 340, 170, 96, 46 };
+    const KT_Rect overlayBounds { 270, 84, 120, 32 };
     auto* overlay = new KT_View_MidiLearnPane(&viewMan, &overlayBounds);
-    viewMan.addControl(overlay, nullptr);
+    root->addControl(overlay, -1, false);
     overlay->setEditState(0);
     overlay->setColour(colour(viewMan, "learnWash", 0x10305080), 0);
     overlay->setVisible(true, -1, false);

@@ -84,7 +84,8 @@ bool KT_View_MidiLearnPane::isThroughSelector(KT_ViewControl* control)
 KT_ViewControl* KT_View_MidiLearnPane::findControlAt(vec2 point, bool relative, KT_ViewControl* best)
 {
     KT_ViewControl* found = KT_View_Pane::findControlAt(point, relative, best);
-    return found == this && mPassThrough && !isEditModeOn() ? nullptr : found;
+    // Let through: what lies below (an earlier sibling found so far) is the answer.
+    return found == this && mPassThrough && !isEditModeOn() ? best : found;
 }
 
 KT_ViewControl* KT_View_MidiLearnPane::controlAt(vec2 point)

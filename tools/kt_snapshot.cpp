@@ -5,7 +5,7 @@
 // the off-screen platform context.
 //
 //   kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|display|steps|
-//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|wires|eq|buttons|splineeq|lit|genericeq|nativetext|palette|graphs|colours]
+//               splinewave|panes|keyboards|multistage|multidatagraph|metaxy|wires|eq|buttons|splineeq|lit|genericeq|nativetext|palette|graphs|colours|tables]
 //               [--images folder] [--fonts folder] [--out file.png] [--size WxH] [--edit name]
 //
 // Without --skin a built-in fragment shows a panel with two labels in two fonts,
@@ -100,6 +100,7 @@
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
 #include "KtNativeTextSample.h"
+#include "KtTablesSample.h"
 #include "KtStepControlsGroup.h"
 
 #include <cstdio>
@@ -271,7 +272,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -315,7 +316,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
                 || std::string(value) == "racks" || std::string(value) == "palette"
                 || std::string(value) == "graphs" || std::string(value) == "colours"
-                || std::string(value) == "assorted"))
+                || std::string(value) == "assorted")
+                || std::string(value) == "tables"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -383,6 +385,18 @@ int main(int argc, char** argv)
         }
         engine.disengage();
         if (!drawn)
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "tables") {
+        // --group tables: a MIDI assignment pane, a modulation table and the MIDI-learn overlay (KtTablesSample.h).
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtTablesSample::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtTablesSample::kWidth,
+                sizeGiven ? height : KtTablesSample::kHeight, build, false, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -22,7 +22,10 @@
 #include "KT_View_SnapshotDial.h"
 #include "KT_View_ColourView.h"
 #include "KT_View_Sticker.h"
+#include "KT_View_MidiAssignMenu.h"
+#include "KT_View_MidiLearnPane.h"
 #include "KT_View_ModAssigner.h"
+#include "KT_View_ModulationTable.h"
 #include "KT_View_Rack.h"
 #include "KT_View_Radio.h"
 #include "KT_View_RangeSlider.h"
@@ -46,6 +49,9 @@ void Brindlesky_registerEditorControls()
         KT_View_Knob::registerType();
         KT_View_Slider::registerType();
         KT_View_ModAssigner::registerType();
+        KT_View_MidiAssignMenu::registerType();
+        KT_View_MidiLearnPane::registerType();
+        KT_View_ModulationTable::registerType();
         KT_View_Meter::registerType();
         KT_View_WavetableSelector::registerType();
         KT_View_Hotspot::registerType();

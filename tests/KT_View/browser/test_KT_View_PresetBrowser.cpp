@@ -49,6 +49,7 @@ protected:
         char text[] = "Presets";
         browser->receiveMessage(nullptr, message, value, text);
     }
+    PresetFolder* at(const std::string& path) { return presets->getRootFolder()->findDBPathInPresets(path); }
     size_t historySize() { return db->getSearchHistory()->getItems().size(); }
 };
 
@@ -99,7 +100,7 @@ TEST_F(BrowserTest, TooFewColumnsLeaveTheSelectorNone)
 TEST_F(BrowserTest, SearchPathFollowsTheDisplayRoot)
 {
     EXPECT_EQ(browser->searchPath(), std::nullopt);
-    presets->setDisplayRootFolder(folder("/Local/Keys"), false);
+    presets->setDisplayRootFolder(at("/Local/Keys"), false);
     EXPECT_EQ(browser->searchPath(), std::optional<std::string>("/Local/Keys*"));
 }
 
@@ -109,7 +110,7 @@ TEST_F(BrowserTest, TypingAfterAdoptingASavedSearchStartsANewEntryThenEditsIt)
     browser->connectChildren();
     auto saved = db->getSavedSearches()->addSearch("pads", {}, {}, std::nullopt, std::string("Mine"));
     ASSERT_TRUE(saved);
-    auto* savedFolder = static_cast<SearchesFolder*>(folder("/Saved"));
+    auto* savedFolder = static_cast<SearchesFolder*>(at("/Saved"));
     savedFolder->rebuild();
     presets->setSelectedFolder(savedFolder->getFirstChild(), false);
     send(KT_View_PresetBrowser::kMessageFolderSelected);
@@ -185,7 +186,7 @@ TEST_F(BrowserTest, PathMenuListsTheComponentsUpToTheRoot)
         std::vector<std::string> entries;
     } cases[] = { { "/Local/Bass", { "Bass", "Local", "/" } }, { "/", { "/" } } };
     for (const Case& c : cases) {
-        presets->setDisplayRootFolder(folder(c.path), false);
+        presets->setDisplayRootFolder(at(c.path), false);
         std::vector<std::string> entries;
         onMenu([&entries](const KT_Menu::Menu& menu) {
             for (const auto& item : menu.getEntries())
@@ -195,12 +196,12 @@ TEST_F(BrowserTest, PathMenuListsTheComponentsUpToTheRoot)
         EXPECT_EQ(entries, c.entries) << c.path;
     }
     // Choosing an entry makes that folder the display root; a plain click selects the display root.
-    presets->setDisplayRootFolder(folder("/Local/Bass"), false);
+    presets->setDisplayRootFolder(at("/Local/Bass"), false);
     onMenu([](const KT_Menu::Menu&) {}, choose("Local"));
     browser->mouseDown({ 10, 190 }, KT_ViewControl::kModControl);
-    EXPECT_EQ(presets->getDisplayRootFolder(), folder("/Local"));
+    EXPECT_EQ(presets->getDisplayRootFolder(), at("/Local"));
     browser->mouseDown({ 10, 190 }, 0);
-    EXPECT_EQ(presets->getSelectedFolder(), folder("/Local"));
+    EXPECT_EQ(presets->getSelectedFolder(), at("/Local"));
     (void)label;
 }
 

@@ -316,7 +316,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
                 || std::string(value) == "racks" || std::string(value) == "palette"
-                || std::string(value) == "graphs" || std::string(value) == "colours"))
+                || std::string(value) == "graphs" || std::string(value) == "colours"
+                || std::string(value) == "presetbrowser"))
             group = value;
         else if (arg == "--images")
             images = value;

@@ -55,6 +55,8 @@
 // spectrum curve with markers and its legend, two envelopes and a point cloud (KtDataGraphSample.h).
 // --group colours the colour view's workbench: a gradient with its handles, the palette of
 // colour swatches and the rows of channel sliders (KtColourGroup.h).
+// --group presetbrowser the preset browser's folder pane over a small preset tree
+// (KtPresetBrowserSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -102,6 +104,7 @@
 #include "KtNativeTextSample.h"
 #include "KtTablesSample.h"
 #include "KtStepControlsGroup.h"
+#include "KtPresetBrowserSample.h"
 
 #include <cstdio>
 #include <cstring>
@@ -272,7 +275,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -317,7 +320,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "racks" || std::string(value) == "palette"
                 || std::string(value) == "graphs" || std::string(value) == "colours"
                 || std::string(value) == "assorted")
-                || std::string(value) == "tables"))
+                || std::string(value) == "tables")
+                || std::string(value) == "presetbrowser"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -408,6 +412,23 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtColourGroup::kWidth,
                 sizeGiven ? height : KtColourGroup::kHeight, build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "presetbrowser") {
+        // The preset tree is made in a folder of its own, removed afterwards.
+        const fs::path folder = fs::temp_directory_path() / ("kt_snapshot_presets_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        const auto build = [&fonts, &folder](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtPresetBrowserSample::build(viewMan, folder.string());
+        };
+        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPresetBrowserSample::kWidth,
+            sizeGiven ? height : KtPresetBrowserSample::kHeight, build);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        if (!drawn)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -107,6 +107,8 @@ public:
     /** Access 1 (writes, tags, marks): only in state 6; access 0 (listings): states 2, 3 and 6; else null. */
     KT_Presets::Database* getDatabase(int access) const;
     KT_Presets::Database* getDatabase(int access) override { return std::as_const(*this).getDatabase(access); }
+    /** Whether the list has a database at all, ready or not. */
+    bool hasDatabase() const { return database != nullptr; }
     /** 6 patch, 8 module preset, 16 tuning; throws "unsupported type" for other list types. */
     int getClipboardType() const override;
     std::vector<int> getAcceptedClipboardTypes() const override;
@@ -174,6 +176,7 @@ public:
         skipGenerationalName = skip;
         skipUserFolderRedirect = skip;
     }
+    bool areSaveRedirectsSkipped() const { return skipGenerationalName && skipUserFolderRedirect; }
     /** Writes the engine's current state as an NKS file named name at targetPath, the instance flag "0Instnc"
         held at 1 meanwhile, types and modes from the list's tags description (none without a database). [main]
         False, logged, when the file was not written. */

@@ -141,6 +141,9 @@ public:
     /** A drag out delivered these promised files; the int is 0 when they were moved out of the editor. */
     virtual void handleDragSessionEnded(const std::vector<std::string>& /*promisedFiles*/, int /*how*/) {}
     virtual std::string getDragLabel() { return {}; }
+    /** The module short name of a preset list's view: preset drop targets take drags of their own module
+        only; empty for views of no preset list. */
+    virtual std::string getDragModuleName() { return {}; }
     virtual DragLabelStyle getDragLabelStyle(const Item& /*item*/, float /*x*/, float /*y*/) { return {}; }
 };
 

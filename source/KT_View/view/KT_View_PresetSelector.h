@@ -9,4 +9,6 @@ public:
     using KT_ViewControl::KT_ViewControl;
     /** The module whose preset list the selector shows (never null). [main] */
     virtual const char* getModuleName() const = 0;
+    /** The number of the browser's column units the selector spans. [main] */
+    virtual void setNumColumns(int columns) { (void)columns; }
 };

@@ -16,6 +16,7 @@
 #include "KT_View_DataGraph.h"
 #include "KT_View_GraphicsPlotter.h"
 #include "KT_View_Palette.h"
+#include "KT_View_PresetBrowser.h"
 #include "KT_View_MultiOrder.h"
 #include "KT_View_Multipoint.h"
 #include "KT_View_RadiusDial.h"
@@ -83,5 +84,6 @@ void Brindlesky_registerEditorControls()
         KT_View_ColourView::registerType();
         KT_View_GraphicsPlotter::registerType();
         KT_View_DataGraph::registerType();
+        KT_View_PresetBrowser::registerType();
     });
 }

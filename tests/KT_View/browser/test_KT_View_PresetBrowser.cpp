@@ -1,0 +1,262 @@
+#include "PaneFixture.h"
+
+#include "KT_Layout.h"
+#include "KT_SearchItem.h"
+#include "KT_SearchList.h"
+#include "KT_StateButton.h"
+#include "KT_View_Label.h"
+#include "KT_View_PresetBrowser.h"
+#include "KT_View_PresetSelector.h"
+#include "KT_View_TextInput.h"
+
+namespace kt_test {
+namespace {
+
+// The preset selector until it is built: it records the column count the browser gives it.
+class RecordingSelector : public KT_View_PresetSelector {
+public:
+    using KT_View_PresetSelector::KT_View_PresetSelector;
+    const char* getTypeName() const override { return "PresetSelector"; }
+    const char* getModuleName() const override { return "Presets"; }
+    void setNumColumns(int columns) override { this->columns.push_back(columns); }
+    std::vector<int> columns;
+};
+
+class BrowserTest : public PaneDatabaseTest {
+protected:
+    KT_View_PresetBrowser* browser = nullptr;
+    TestList* presets = nullptr;
+
+    void SetUp() override
+    {
+        PaneDatabaseTest::SetUp();
+        makeList();
+        presets = &install(std::move(list));
+        KT_Rect bounds { 0, 0, 410, 203 };
+        browser = new KT_View_PresetBrowser(viewMan.get(), &bounds);
+        viewMan->getRootControl()->addControl(browser, -1, false);
+    }
+    template <class C>
+    C* child(const char* name, KT_Rect bounds = { 0, 0, 50, 20 })
+    {
+        auto* c = new C(viewMan.get(), &bounds);
+        c->setName(name);
+        browser->addControl(c, -1, false);
+        return c;
+    }
+    void send(int message, int value = 0)
+    {
+        char text[] = "Presets";
+        browser->receiveMessage(nullptr, message, value, text);
+    }
+    PresetFolder* at(const std::string& path) { return presets->getRootFolder()->findDBPathInPresets(path); }
+    size_t historySize() { return db->getSearchHistory()->getItems().size(); }
+};
+
+TEST_F(BrowserTest, ColumnsShareTheWidthByTheirSpans)
+{
+    auto* manager = child<KT_Layout::Stack>("_PresetManagerStack");
+    auto* selector = child<KT_Layout::Stack>("_PresetSelectorStack");
+    auto* inspector = child<KT_Layout::Stack>("_PresetInspectorStack");
+    auto* selectorView = child<RecordingSelector>("_PresetSelectorView");
+    browser->columns = 5;
+    browser->spacing = 2;
+    browser->marginH = 4;
+    browser->marginV = 4;
+    browser->connectChildren();
+    for (const bool shown : { true, false }) {
+        if (presets->showPresetInspector() != shown)
+            presets->toggleShowPresetInspector();
+        browser->updateLayout();
+        browser->layoutColumns();
+        std::vector<int> spans;
+        for (const auto& entry : browser->getColumnEntries())
+            spans.push_back(entry.span);
+        EXPECT_EQ(spans, shown ? (std::vector<int> { 1, 3, 1 }) : (std::vector<int> { 1, 4, 0 }));
+        EXPECT_EQ(selectorView->columns.back(), shown ? 3 : 4);
+        const float unit = (410.f - 16.f) / 5.f;
+        EXPECT_EQ(manager->getPosition()->x, 4);
+        EXPECT_EQ(manager->getPosition()->w, std::floor(unit));
+        EXPECT_EQ(selector->getPosition()->x, 4 + std::floor(unit) + 2);
+        EXPECT_EQ(selector->getPosition()->w, std::floor((shown ? 2 : 3) * 2 + (shown ? 3 : 4) * unit));
+        // 203 high with margins of 4 is laid out as 4 + 12 rows of 16 + 4.
+        EXPECT_EQ(manager->getPosition()->h, 192);
+        EXPECT_EQ(manager->getPosition()->y, 4);
+        EXPECT_EQ(inspector->isActive(), shown);
+    }
+}
+
+TEST_F(BrowserTest, TooFewColumnsLeaveTheSelectorNone)
+{
+    child<KT_Layout::Stack>("_PresetManagerStack");
+    child<KT_Layout::Stack>("_PresetSelectorStack");
+    auto* selectorView = child<RecordingSelector>("_PresetSelectorView");
+    browser->columns = 0;
+    browser->connectChildren();
+    EXPECT_EQ(selectorView->columns.back(), 0);
+    browser->layoutColumns();
+}
+
+TEST_F(BrowserTest, SearchPathFollowsTheDisplayRoot)
+{
+    EXPECT_EQ(browser->searchPath(), std::nullopt);
+    presets->setDisplayRootFolder(at("/Local/Keys"), false);
+    EXPECT_EQ(browser->searchPath(), std::optional<std::string>("/Local/Keys*"));
+}
+
+TEST_F(BrowserTest, TypingAfterAdoptingASavedSearchStartsANewEntryThenEditsIt)
+{
+    auto* field = child<KT_View_TextInput>("_SearchTextInput");
+    browser->connectChildren();
+    auto saved = db->getSavedSearches()->addSearch("pads", {}, {}, std::nullopt, std::string("Mine"));
+    ASSERT_TRUE(saved);
+    auto* savedFolder = static_cast<SearchesFolder*>(at("/Saved"));
+    savedFolder->rebuild();
+    presets->setSelectedFolder(savedFolder->getFirstChild(), false);
+    send(KT_View_PresetBrowser::kMessageFolderSelected);
+    EXPECT_EQ(browser->getCurrentSearch(), saved);
+    EXPECT_TRUE(browser->isSearchAdopted());
+
+    const size_t before = historySize();
+    browser->textInputChanged(field, "bass", false);
+    EXPECT_EQ(historySize(), before + 1);
+    EXPECT_NE(browser->getCurrentSearch(), saved);
+    EXPECT_EQ(saved->searchString, "pads");
+    EXPECT_FALSE(browser->isSearchAdopted());
+    const auto entry = browser->getCurrentSearch();
+    browser->textInputChanged(field, "bass sub", false);
+    EXPECT_EQ(historySize(), before + 1);
+    EXPECT_EQ(browser->getCurrentSearch(), entry);
+    EXPECT_EQ(entry->searchString, "bass sub");
+    // Another control's text is not the search.
+    auto* other = child<KT_View_TextInput>("Other");
+    browser->textInputChanged(other, "keys", false);
+    EXPECT_EQ(entry->searchString, "bass sub");
+}
+
+TEST_F(BrowserTest, EmptySearchIsMadeOnlyWhenNotEnded)
+{
+    auto* field = child<KT_View_TextInput>("_SearchTextInput");
+    browser->connectChildren();
+    const size_t before = historySize();
+    browser->textInputChanged(field, "", true);
+    EXPECT_EQ(browser->getCurrentSearch(), nullptr);
+    browser->textInputChanged(field, "", false);
+    ASSERT_NE(browser->getCurrentSearch(), nullptr);
+    EXPECT_EQ(historySize(), before + 1);
+}
+
+TEST_F(BrowserTest, ModesKeepTheCurrentSearch)
+{
+    browser->connectChildren();
+    send(KT_View_PresetBrowser::kMessageSearchMode);
+    EXPECT_TRUE(browser->isSearchMode());
+    const auto search = browser->getCurrentSearch();
+    ASSERT_NE(search, nullptr);
+    send(KT_View_PresetBrowser::kMessageDirectoryMode);
+    EXPECT_TRUE(browser->isDirectoryMode());
+    EXPECT_FALSE(browser->isSearchMode());
+    EXPECT_EQ(browser->getCurrentSearch(), search);
+    send(KT_View_PresetBrowser::kMessageSearchMode);
+    EXPECT_EQ(browser->getCurrentSearch(), search);
+    send(KT_View_PresetBrowser::kMessageLeaveSearch);
+    EXPECT_EQ(browser->getCurrentSearch(), nullptr);
+}
+
+TEST_F(BrowserTest, TagFilterChangesEditTheSearch)
+{
+    auto* filter = child<KT_View_TagFilter>("_TagFilterView 1");
+    browser->connectChildren();
+    filter->selectTags({ 10000 }, {});
+    ASSERT_NE(browser->getCurrentSearch(), nullptr);
+    EXPECT_EQ(browser->getCurrentSearch()->tagsIncluded, (std::vector<int64_t> { 10000 }));
+    const auto search = browser->getCurrentSearch();
+    filter->selectTags({ 10001 }, { 1 });
+    EXPECT_EQ(browser->getCurrentSearch(), search);
+    EXPECT_EQ(search->tagsIncluded, (std::vector<int64_t> { 10001 }));
+    EXPECT_EQ(search->allInGroup, (std::vector<int64_t> { 1 }));
+}
+
+TEST_F(BrowserTest, PathMenuListsTheComponentsUpToTheRoot)
+{
+    auto* label = child<KT_View_Label>("_DisplayPathLabel", { 0, 180, 200, 20 });
+    browser->connectChildren();
+    struct Case {
+        std::string path;
+        std::vector<std::string> entries;
+    } cases[] = { { "/Local/Bass", { "Bass", "Local", "/" } }, { "/", { "/" } } };
+    for (const Case& c : cases) {
+        presets->setDisplayRootFolder(at(c.path), false);
+        std::vector<std::string> entries;
+        onMenu([&entries](const KT_Menu::Menu& menu) {
+            for (const auto& item : menu.getEntries())
+                entries.push_back(item->getText());
+        });
+        EXPECT_FALSE(browser->mouseDown({ 10, 190 }, KT_ViewControl::kModControl));
+        EXPECT_EQ(entries, c.entries) << c.path;
+    }
+    // Choosing an entry makes that folder the display root; a plain click selects the display root.
+    presets->setDisplayRootFolder(at("/Local/Bass"), false);
+    onMenu([](const KT_Menu::Menu&) {}, choose("Local"));
+    browser->mouseDown({ 10, 190 }, KT_ViewControl::kModControl);
+    EXPECT_EQ(presets->getDisplayRootFolder(), at("/Local"));
+    browser->mouseDown({ 10, 190 }, 0);
+    EXPECT_EQ(presets->getSelectedFolder(), at("/Local"));
+    (void)label;
+}
+
+TEST_F(BrowserTest, IndicatorShowsTheDatabaseState)
+{
+    auto* indicator = child<KT_StateButton::Control>("_DatabaseUpdateIndicator");
+    auto* field = child<KT_View_TextInput>("_SearchTextInput");
+    browser->connectChildren();
+    struct Case {
+        int message;
+        int value;
+        const char* text;
+        int state;
+        bool searchEnabled;
+    } cases[] = {
+        { KT_View_PresetBrowser::kMessageDatabaseBusy, 2, "wait", 1, false },
+        { KT_View_PresetBrowser::kMessageDatabaseBusy, 0, "scan", 1, false },
+        { KT_View_PresetBrowser::kMessageDatabaseBusy, 1, "scan", 1, false },
+        { KT_View_PresetBrowser::kMessageScanNeeded, 0, "refresh", 1, false },
+        { KT_View_PresetBrowser::kMessageDatabaseReady, 0, "ready", 0, true },
+    };
+    for (const Case& c : cases) {
+        send(c.message, c.value);
+        EXPECT_EQ(indicator->text, c.text);
+        EXPECT_EQ(indicator->getState(), c.state);
+        EXPECT_EQ(field->isEnabled(), c.searchEnabled) << c.text;
+    }
+}
+
+TEST_F(BrowserTest, TaggerShownSuspendsTheSaveRedirects)
+{
+    send(KT_View_PresetBrowser::kMessageTaggerShown, 1);
+    EXPECT_TRUE(presets->areSaveRedirectsSkipped());
+    send(KT_View_PresetBrowser::kMessageTaggerShown, 0);
+    EXPECT_FALSE(presets->areSaveRedirectsSkipped());
+}
+
+TEST_F(BrowserTest, ChildrenOfTheWrongClassCountAsAbsent)
+{
+    child<KT_View_Label>("_PresetManagerStack");
+    auto* pane = child<KT_View_PresetManager>("_PresetManagerView");
+    browser->connectChildren();
+    EXPECT_TRUE(browser->getColumnEntries().empty());
+    EXPECT_EQ(pane->getList(), presets);
+    EXPECT_TRUE(pane->doubleClickEnabled);
+    EXPECT_EQ(pane->getResizeTypeV(), KT_Layout::ResizePolicy::kFlexible);
+}
+
+TEST_F(BrowserTest, PropertiesAreExactlyTheFour)
+{
+    KT_View_Property records[KT_View_Property::kTableSize];
+    ASSERT_EQ(browser->getProperties(records, KT_View_Property::kTableSize), 4);
+    EXPECT_STREQ(records[0].name, "columns");
+    EXPECT_STREQ(records[3].name, "margin V");
+}
+
+} // namespace
+} // namespace kt_test

@@ -242,9 +242,12 @@ int main(int argc, char** argv)
         return usage();
 
     const fs::path scripts = out / "Scripts", controls = out / "Images" / "Controls",
-                   backgrounds = out / "Images" / "Backgrounds", fontFolder = out / "Fonts";
+                   panes = out / "Images" / "Panes", fontFolder = out / "Fonts";
     std::error_code error;
-    for (const fs::path& folder : { scripts, controls, backgrounds, fontFolder }) {
+    // A rebuilt skin holds nothing of an earlier one.
+    for (const char* part : { "Scripts", "Images", "Fonts" })
+        fs::remove_all(out / part, error);
+    for (const fs::path& folder : { scripts, controls, panes, fontFolder }) {
         fs::create_directories(folder, error);
         if (error) {
             std::fprintf(stderr, "kt_make_skin: cannot make %s: %s\n", folder.c_str(), error.message().c_str());
@@ -256,7 +259,7 @@ int main(int argc, char** argv)
     for (const char* font : { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" })
         ok = copyInto(fonts / font, fontFolder) && ok;
 
-    ok = drawImage(backgrounds / "Main.png", 1040, 410, drawBackground) && ok;
+    ok = drawImage(panes / "Main.png", 1040, 410, drawBackground) && ok;
     ok = drawImage(controls / "KnobBody.png", 56, 56, drawKnobBody) && ok;
     ok = drawImage(controls / "KnobDot.png", 8, 8, [](cairo_t* cr, double w, double h) { drawDot(cr, w, h, kAccent); })
         && ok;

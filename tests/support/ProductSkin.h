@@ -20,7 +20,7 @@ inline void installProductSkin(const std::filesystem::path& dataFolder)
 inline std::string skinComplaint(const std::string& log)
 {
     for (const char* complaint : { "Installation Issue", "no target", "wrong port", "wrong parameter type",
-             "failed to connect", "Font unavailable", "CONSISTENCY ERROR", "WOOOPS" }) {
+             "failed to connect", "Font unavailable", "CONSISTENCY ERROR", "WOOOPS", "NO SUCH CONTROL TYPE" }) {
         const size_t at = log.find(complaint);
         if (at != std::string::npos)
             return log.substr(at, log.find('\n', at) - at);

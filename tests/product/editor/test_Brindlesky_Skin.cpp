@@ -84,7 +84,7 @@ Script readScript(const fs::path& file)
 // The setup reader's, the view's and the controls' complaints; none may appear while the skin loads. (The
 // engine's own lines about files a fresh home lacks, MIDI assignments and the locale, are not the skin's.)
 const char* const kComplaints[] = { "ERROR(KT_ViewMan", "ERROR(setUpGUI", "ERROR(KT_FontControl", "ERROR: control type",
-    "ERROR: setup file", "made no control", "CONSISTENCY ERROR", "no target", "wrong port", "wrong parameter type",
+    "ERROR: setup file", "made no control", "WARNING", "CONSISTENCY ERROR", "no target", "wrong port", "wrong parameter type",
     "failed to connect", "Font unavailable", "Crazy Bounds", "WOOOPS", "Error! loading", "leaves the Scripts folder",
     "Installation Issue" };
 

@@ -14,3 +14,12 @@ build/release/tools/brindlesky_render "${args[@]}"
 # The same audio through the built CLAP plug-in file, loaded as a CLAP host loads it.
 build/release/tools/brindlesky_render --clap build/release/Brindlesky.clap \
   "${args[@]/brindlesky-render.wav/brindlesky-render-clap.wav}"
+# The product's skin installed into a private data folder, as cmake --install places it, and a picture of
+# the editor opened on that installed skin, written next to the rendered WAV.
+SKIN_HOME="$PWD/build/release/main-home"
+rm -rf "$SKIN_HOME"
+XDG_DATA_DIRS="$SKIN_HOME/share" cmake --install build/release --component skin
+HOME="$SKIN_HOME" XDG_DATA_HOME="$SKIN_HOME/.local/share" XDG_CONFIG_HOME="$SKIN_HOME/.config" \
+  XDG_DATA_DIRS="$SKIN_HOME/share" \
+  build/release/tools/kt_snapshot --editor "$SKIN_HOME/share/y-zo/Brindlesky" --ticks 3 \
+  --out build/release/brindlesky-editor.png

@@ -1,13 +1,14 @@
 #pragma once
 // kt_snapshot --editor on the product engine:
 //
-//   kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]
+//   kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--out file.png]
 //
 // opens the product's editor window on the skin folder (Scripts with the setup
 // script "Brindlesky.txt", Images, Fonts) as a host editor would, off-screen,
 // or with --x11 yes in an X11 window of its own (under xvfb-run without a
 // display), runs the view timer's tick n times (1 by default) and writes the
-// window as a screenshot.
+// window as a screenshot; --scale 2 opens it at GUI scale 2 (the instance's own
+// size, as the editor's display menu sets it).
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
@@ -34,6 +35,7 @@ inline int runTool(int argc, char** argv)
     std::string skin, out = "kt_snapshot.png";
     int ticks = 1;
     bool x11 = false;
+    int scale = 1;
     for (int i = 1; i < argc; i += 2) {
         if (i + 1 >= argc)
             return 2;
@@ -46,8 +48,10 @@ inline int runTool(int argc, char** argv)
             continue;
         else if (arg == "--x11" && (value == "yes" || value == "no"))
             x11 = value == "yes";
+        else if (arg == "--scale" && (value == "1" || value == "2"))
+            scale = value == "2" ? 2 : 1;
         else {
-            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]\n");
+            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--out file.png]\n");
             return 2;
         }
     }
@@ -59,6 +63,11 @@ inline int runTool(int argc, char** argv)
     Brindlesky_registerDefinitions();
     Brindlesky_AudioMan engine(fourCC("yVrn"));
     engine.engage();
+    if (scale != 1) {
+        // "GScale" counts tenths from 100 %; "GScSet" makes it this instance's own size.
+        engine.setParameterValue(engine.findParameter("PCore", "GScSet")->ParamID, false, 1);
+        engine.setParameterValue(engine.findParameter("PCore", "GScale")->ParamID, false, float(scale * 10 - 10));
+    }
     bool written = false;
     {
         KT_Headless_View_Interface viewInterface(&engine);

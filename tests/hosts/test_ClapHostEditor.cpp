@@ -7,6 +7,8 @@
 // Skips without an X server.
 #include "ClapHost.h"
 #include "ModuleLoading.h"
+#include "ProductSkin.h"
+#include "../KinetoneFrame/runtime/LogCapture.h"
 #include "TestHome.h"
 #include "ThreadCensus.h"
 #include "X11TestHost.h"
@@ -227,4 +229,21 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         plugin.deactivate();
         instance.reset();
     }
+}
+
+TEST_F(ClapHostEditor, OpensOnTheProductsOwnSkinAtItsSize)
+{
+    kt_test::installProductSkin(home.localData);
+    Instance& plugin = make();
+    const clap_plugin_t* p = plugin.plugin;
+    LogCapture log;
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui->get_size(p, &width, &height));
+    EXPECT_EQ(width, 1040u);
+    EXPECT_EQ(height, 410u);
+    ASSERT_TRUE(setParent());
+    plugin.runMainLoop(0.3);
+    gui->destroy(p);
+    EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
 }

@@ -5,6 +5,7 @@
 // latency announcement comes inside an idle call, and when idle calls stop
 // the private thread takes the work back. Skips without an X server.
 #include "ModuleLoading.h"
+#include "ProductSkin.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
 #include "VST2Records.h"
@@ -305,4 +306,19 @@ TEST_F(VST2HostEditor, TheSizeIsAnnouncedAgainAtTheFirstIdleCallAndARefusalIsRep
         EXPECT_EQ(sizeCalls(), 2) << "not again";
         call(effEditClose);
     }
+}
+
+TEST_F(VST2HostEditor, OpensOnTheProductsOwnSkinAtItsRectangle)
+{
+    kt_test::installProductSkin(std::filesystem::path(home.path()) / "usr/local/share");
+    LogCapture log;
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+    ERect* rect = nullptr;
+    ASSERT_EQ(call(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 1040);
+    EXPECT_EQ(rect->bottom, 410);
+    idleFor(0.3);
+    call(effEditClose);
+    EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
 }

@@ -12,6 +12,7 @@
 #include "VST3Module.h"
 
 #include "../KinetoneFrame/runtime/LogCapture.h"
+#include "ProductSkin.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +285,23 @@ TEST_F(VST3HostEditor, WhileOpenTheLatencyChangeComesOnlyFromTheHostsLoop)
     EXPECT_FALSE(restart.insideHostLoop);
     FUnknownPtr<IAudioProcessor>(component.get())->setProcessing(false);
     component->setActive(false);
+}
+
+TEST_F(VST3HostEditor, OpensOnTheProductsOwnSkinAtItsSize)
+{
+    kt_test::installProductSkin(std::filesystem::path(home.path()) / "usr/local/share");
+    LogCapture log;
+    IPtr<IPlugView> view = owned(controller->createView("editor"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->setFrame(frame.get()), kResultOk);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+        kResultOk);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 1040);
+    EXPECT_EQ(size.getHeight(), 410);
+    runHostLoop(0.3);
+    ASSERT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
 }

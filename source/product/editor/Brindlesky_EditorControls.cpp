@@ -2,7 +2,9 @@
 
 #include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
+#include "KT_View_Button.h"
 #include "KT_View_DPad.h"
+#include "KT_View_Display.h"
 #include "KT_View_ControlLink.h"
 #include "KT_View_FaderBox.h"
 #include "KT_View_GSwitch.h"
@@ -85,5 +87,8 @@ void Brindlesky_registerEditorControls()
         KT_View_GraphicsPlotter::registerType();
         KT_View_DataGraph::registerType();
         KT_View_PresetBrowser::registerType();
+        // The skin's switches, preset steps and value menus.
+        KT_View_Button::registerType();
+        KT_View_Display::registerType();
     });
 }

@@ -1,0 +1,40 @@
+# Installs the built skin folder (Scripts, Images, Fonts) into the product's data folder, the folder the
+# editor reads it from. A skin already there that differs from the new one (a user may have edited it with
+# the skin editor) is first copied whole into the product's "Backups" folder, so nothing is lost.
+#
+# Set before including: KT_SKIN_BUILT (the built skin folder), KT_SKIN_DEST (the product's data folder).
+
+set(_kt_skin_parts Scripts Images Fonts)
+set(_kt_skin_changed FALSE)
+foreach(_part IN LISTS _kt_skin_parts)
+  file(GLOB_RECURSE _installed RELATIVE "${KT_SKIN_DEST}/${_part}" "${KT_SKIN_DEST}/${_part}/*")
+  foreach(_file IN LISTS _installed)
+    set(_new "${KT_SKIN_BUILT}/${_part}/${_file}")
+    # A file of the user's own that the new skin does not have stays where it is.
+    if(EXISTS "${_new}")
+      file(SHA256 "${_new}" _new_hash)
+      file(SHA256 "${KT_SKIN_DEST}/${_part}/${_file}" _old_hash)
+      if(NOT _new_hash STREQUAL _old_hash)
+        set(_kt_skin_changed TRUE)
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(_kt_skin_changed)
+  string(TIMESTAMP _stamp "%Y-%m-%d %H.%M.%S")
+  set(_backup "${KT_SKIN_DEST}/Backups/Skin ${_stamp}")
+  set(_n 1)
+  while(EXISTS "${_backup}")
+    math(EXPR _n "${_n} + 1")
+    set(_backup "${KT_SKIN_DEST}/Backups/Skin ${_stamp} ${_n}")
+  endwhile()
+  foreach(_part IN LISTS _kt_skin_parts)
+    if(EXISTS "${KT_SKIN_DEST}/${_part}")
+      file(COPY "${KT_SKIN_DEST}/${_part}" DESTINATION "${_backup}")
+    endif()
+  endforeach()
+  message(STATUS "Skin backup: ${_backup}")
+endif()
+foreach(_part IN LISTS _kt_skin_parts)
+  file(INSTALL "${KT_SKIN_BUILT}/${_part}" DESTINATION "${KT_SKIN_DEST}")
+endforeach()

@@ -1,0 +1,240 @@
+// The product's own skin, as the build makes it, opened off-screen on the
+// product engine the way a host editor opens it: no error screen and a quiet
+// setup reader, every line of the script applied (every control made, every
+// PARAMETER line bound to what it names), every automatable parameter of the
+// product's modules reachable, each control moving its parameter, the layout
+// inside the editor's size at GUI scale 1 and 2, and the picture against a
+// golden PNG.
+
+#include "Brindlesky_AudioMan.h"
+#include "Brindlesky_EditorControls.h"
+#include "GoldenImage.h"
+#include "KT_CocoaEditorWindow.h"
+#include "KT_Cocoa_ViewMan.h"
+#include "KT_FourCC.h"
+#include "KT_Headless_View_Interface.h"
+#include "KT_ModuleInfo.h"
+#include "KT_ScriptLine.h"
+#include "KT_ViewControl.h"
+#include "KT_parameter.h"
+#include "KtEditorSnapshot.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string dataPath(const std::string& name)
+{
+    const char* root = std::getenv("KT_TEST_DATA");
+    return (fs::path(root ? root : ".") / "data" / name).string();
+}
+
+// What the skin's lines ask for, read with the editor's own line reader.
+struct ScriptControl {
+    std::string type, name;
+};
+struct ScriptBinding {
+    std::string control, port, module, parameter;
+};
+struct Script {
+    std::vector<ScriptControl> controls;
+    std::vector<ScriptBinding> bindings;
+};
+
+std::string attribute(KT_SetupLine& line, const char* name)
+{
+    const char* value = getSetupAttribute(line, name, KT_SetupValue::Text, nullptr);
+    return value ? value : "";
+}
+
+Script readScript(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    Script script;
+    auto line = std::make_unique<KT_SetupLine>();
+    for (int at = 0; at < int(s.size());) {
+        at = readSetupLine(at, s.c_str(), int(s.size()), *line);
+        const std::string keyword = line->keyword();
+        if (keyword == "CONTROL")
+            script.controls.push_back({ attribute(*line, "type"), attribute(*line, "name") });
+        else if (keyword == "PARAMETER")
+            script.bindings.push_back({ attribute(*line, "control"), attribute(*line, "port"),
+                attribute(*line, "module"), attribute(*line, "parameter") });
+    }
+    return script;
+}
+
+// The setup reader's, the view's and the controls' complaints; none may appear while the skin loads. (The
+// engine's own lines about files a fresh home lacks, MIDI assignments and the locale, are not the skin's.)
+const char* const kComplaints[] = { "ERROR(KT_ViewMan", "ERROR(setUpGUI", "ERROR(KT_FontControl", "ERROR: control type",
+    "ERROR: setup file", "made no control", "WARNING", "CONSISTENCY ERROR", "no target", "wrong port", "wrong parameter type",
+    "failed to connect", "Font unavailable", "Crazy Bounds", "WOOOPS", "Error! loading", "leaves the Scripts folder",
+    "Installation Issue" };
+
+// The modules the product adds; the core and host-modulation modules have their own views.
+const std::set<std::string> kProductModules = { "Delay", "LFO", "ENV", "Hold" };
+
+KT_ViewControl* findControl(KT_ViewMan& view, const std::string& name)
+{
+    return dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(view.getRootControl(), name.c_str()));
+}
+
+void collectPorts(KT_ViewControl* control, std::vector<std::pair<KT_ViewControl*, int>>& ports)
+{
+    for (KT_ViewControl* c = control; c; c = c->nextControl()) {
+        for (int i = 0; i < c->getNumPorts(); ++i)
+            if (c->getPort(i)->parameter)
+                ports.emplace_back(c, i);
+        collectPorts(c->firstChildControl(), ports);
+    }
+}
+
+class BrindleskySkin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Brindlesky_registerDefinitions();
+        Brindlesky_registerEditorControls();
+        engine = std::make_unique<Brindlesky_AudioMan>(fourCC("yVrn"));
+        engine->engage();
+        viewInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
+        // The editor may add folders to the skin folder: it opens a copy of the built one.
+        skin = fs::path(home.path()) / "skin";
+        fs::copy(KT_BRINDLESKY_SKIN, skin, fs::copy_options::recursive);
+    }
+    void TearDown() override
+    {
+        viewInterface.reset();
+        engine->disengage();
+    }
+    std::unique_ptr<KT_CocoaEditorWindow> open()
+    {
+        KT_CocoaEditorWindow::Options options;
+        options.backend = platform::HostView::Backend::Offscreen;
+        options.dataFolder = skin.string();
+        return std::make_unique<KT_CocoaEditorWindow>(viewInterface.get(), nullptr, *engine->getPluginConfig(), options);
+    }
+    void setGuiScale(float step)
+    {
+        // The instance's own size: "GScSet" on, "GScale" the step from 100 % in tenths.
+        engine->setParameterValue(engine->findParameter("PCore", "GScSet")->ParamID, false, 1);
+        engine->setParameterValue(engine->findParameter("PCore", "GScale")->ParamID, false, step);
+    }
+
+    TempHome home;
+    std::unique_ptr<Brindlesky_AudioMan> engine;
+    std::unique_ptr<KT_Headless_View_Interface> viewInterface;
+    fs::path skin;
+};
+
+} // namespace
+
+TEST_F(BrindleskySkin, OpensQuietlyAndEveryLineOfTheScriptTakes)
+{
+    const Script script = readScript(skin / "Scripts" / "Brindlesky.txt");
+    ASSERT_GT(script.controls.size(), 20u);
+    LogCapture log;
+    auto editor = open();
+    editor->tick(2);
+    const std::string text = log.take();
+    ASSERT_TRUE(editor->isEmbedded());
+    KT_ViewMan& view = editor->viewMan();
+    EXPECT_EQ(view.getErrorPane(), nullptr);
+    EXPECT_EQ(editor->guiBounds().w, 1040);
+    EXPECT_EQ(editor->guiBounds().h, 410);
+    for (const char* complaint : kComplaints)
+        EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << " in:\n" << text;
+
+    // A type the registry does not know makes no control and says nothing: every named control must exist,
+    // inside the editor's area.
+    const KT_Rect area = *view.getRootControl()->getPosition();
+    for (const ScriptControl& line : script.controls) {
+        KT_ViewControl* control = findControl(view, line.name);
+        ASSERT_NE(control, nullptr) << line.type << " '" << line.name << "'";
+        EXPECT_STREQ(control->getTypeName(), line.type.c_str()) << line.name;
+        const KT_Rect* b = control->getPosition();
+        EXPECT_TRUE(b->x >= area.x && b->y >= area.y && b->x + b->w <= area.x + area.w
+                    && b->y + b->h <= area.y + area.h)
+            << line.name << " lies outside the editor";
+    }
+    // A renamed parameter leaves its control unbound: every PARAMETER line must reach what it names.
+    for (const ScriptBinding& line : script.bindings) {
+        KT_ViewControl* control = findControl(view, line.control);
+        ASSERT_NE(control, nullptr) << line.control;
+        const KT_ViewControlPort* port = control->findPort(line.port.c_str());
+        ASSERT_NE(port, nullptr) << line.control << " has no port " << line.port;
+        ASSERT_NE(port->parameter, nullptr) << line.control << " unbound: " << line.module << "." << line.parameter;
+        EXPECT_EQ(port->parameter, viewInterface->findParameter(line.module.c_str(), line.parameter.c_str()))
+            << line.control;
+    }
+}
+
+TEST_F(BrindleskySkin, EveryAutomatableParameterHasAControlThatMovesIt)
+{
+    auto editor = open();
+    editor->tick(1);
+    std::vector<std::pair<KT_ViewControl*, int>> ports;
+    collectPorts(editor->viewMan().getRootControl(), ports);
+    std::map<int, std::pair<KT_ViewControl*, int>> byParameter;
+    for (const auto& [control, port] : ports)
+        byParameter.emplace(control->getPort(port)->parameter->ParamID, std::make_pair(control, port));
+
+    int checked = 0;
+    for (int i = 0; i < viewInterface->getNumParameters(); ++i) {
+        const KT_parameter* p = viewInterface->getParamInfo(i, false);
+        const KT_ModuleInfo* module = p ? viewInterface->getModuleInfo(p->moduleIndex) : nullptr;
+        if (!module || !kProductModules.count(module->shortNames))
+            continue;
+        if (!(p->flags & KT_parameter::kAutomatable) || (p->flags & KT_parameter::kHidden))
+            continue;
+        const auto found = byParameter.find(p->ParamID);
+        ASSERT_NE(found, byParameter.end()) << module->shortNames << "." << p->shortName << " has no control";
+        // The control's own way to the engine, as a drag or a click ends: a value away from the current one.
+        auto [control, port] = found->second;
+        const float before = engine->getParameterValue(p->ParamID, false);
+        const float wanted = before == p->max ? p->min : p->max;
+        control->sendParameterValue(port, &wanted);
+        EXPECT_EQ(engine->getParameterValue(p->ParamID, false), wanted) << module->shortNames << "." << p->shortName;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST_F(BrindleskySkin, ScalesWithTheGuiSize)
+{
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1 }, std::pair { 10.0f, 2 } }) {
+        setGuiScale(step);
+        auto editor = open();
+        EXPECT_EQ(editor->guiBounds().w, 1040 * scale);
+        EXPECT_EQ(editor->guiBounds().h, 410 * scale);
+        EXPECT_EQ(editor->view().platformView().frame().w, 1040 * scale);
+    }
+}
+
+TEST_F(BrindleskySkin, PictureMatchesTheGolden)
+{
+    KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(), skin.string(),
+        3, platform::HostView::Backend::Offscreen);
+    ASSERT_TRUE(shot.context);
+    ASSERT_EQ(shot.context->getWidth(), 1040);
+    ASSERT_EQ(shot.context->getHeight(), 410);
+    // Text and round edges may rasterise a little differently between cairo builds.
+    EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/brindlesky_editor.png"), { 8, 0.01 }));
+}

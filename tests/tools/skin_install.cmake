@@ -1,0 +1,58 @@
+# cmake --install of the skin into a fresh data folder, then over a skin a user edited, then again unchanged:
+# the edited files are kept in the product's Backups folder, an unchanged skin makes no backup.
+# Run with -DBUILD=<build folder> -DWORK=<scratch folder>.
+
+function(install_skin)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_DIRS=${WORK}/share:/usr/share"
+    ${CMAKE_COMMAND} --install ${BUILD} --component skin RESULT_VARIABLE result OUTPUT_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "install failed: ${result}")
+  endif()
+endfunction()
+
+function(count_backups out)
+  file(GLOB backups "${WORK}/share/y-zo/Brindlesky/Backups/Skin *")
+  list(LENGTH backups n)
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+set(product ${WORK}/share/y-zo/Brindlesky)
+install_skin()
+foreach(file Scripts/Brindlesky.txt Images/Controls/KnobBody.png Images/Panes/Main.png Fonts/DejaVuSans.ttf)
+  if(NOT EXISTS ${product}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+count_backups(n)
+if(NOT n EQUAL 0)
+  message(FATAL_ERROR "a fresh install made ${n} backups")
+endif()
+
+# The user's edit and an image of their own.
+file(APPEND ${product}/Scripts/Brindlesky.txt "// my edit\n")
+file(WRITE ${product}/Images/Controls/Mine.png "mine")
+install_skin()
+count_backups(n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "an edited skin made ${n} backups")
+endif()
+file(GLOB backup "${product}/Backups/Skin *")
+file(READ ${backup}/Scripts/Brindlesky.txt saved)
+if(NOT saved MATCHES "// my edit")
+  message(FATAL_ERROR "the backup lost the user's edit")
+endif()
+file(READ ${product}/Scripts/Brindlesky.txt installed)
+if(installed MATCHES "// my edit")
+  message(FATAL_ERROR "the new skin was not installed")
+endif()
+if(NOT EXISTS ${product}/Images/Controls/Mine.png)
+  message(FATAL_ERROR "the user's own image went")
+endif()
+
+install_skin()
+count_backups(n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "an unchanged skin made another backup (${n})")
+endif()
+message(STATUS "skin install checks passed")

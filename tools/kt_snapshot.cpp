@@ -54,7 +54,8 @@
 // --group graphs four data graphs over synthetic blocks after a few "glow" passes: an oscilloscope, a
 // spectrum curve with markers and its legend, two envelopes and a point cloud (KtDataGraphSample.h).
 // --group colours the colour view's workbench: a gradient with its handles, the palette of
-// colour swatches and the rows of channel sliders (KtColourGroup.h).
+// colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
+// edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -75,6 +76,7 @@
 #include "KtDataGraphSample.h"
 #include "KtPaletteGroup.h"
 #include "KtColourGroup.h"
+#include "KtSkinEditorSample.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
@@ -313,7 +315,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
                 || std::string(value) == "racks" || std::string(value) == "palette"
-                || std::string(value) == "graphs" || std::string(value) == "colours"))
+                || std::string(value) == "graphs" || std::string(value) == "colours"
+                || std::string(value) == "skineditor"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -381,6 +384,18 @@ int main(int argc, char** argv)
         }
         engine.disengage();
         if (!drawn)
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "skineditor") {
+        // The skin editor: root view with grid, value cells, node view and tree graph (KtSkinEditorSample.h).
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtSkinEditorSample::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSkinEditorSample::kWidth,
+                sizeGiven ? height : KtSkinEditorSample::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -7,6 +7,7 @@
 #include "KT_DisplayRecord.h"
 #include "KT_View_Pane.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,6 +40,21 @@ TEST_F(RootView, StartsAsTheEditorsUntypedRoot)
     EXPECT_EQ(root->gridSpacing, 20);
     EXPECT_EQ(root->showGrid, 0);
     EXPECT_EQ(top->firstChildControl(), root);
+}
+
+TEST_F(RootView, TypeMenuBroadcastsPassTheUntypedRoot)
+{
+    // Every control hears the collection of a type menu; the root answers no type and adds nothing.
+    KT_TypeMenuRequest request {};
+    std::strncpy(request.typeName, "EditMenus", sizeof request.typeName - 1);
+    cell("listed");
+    auto items = shown([&] {
+        viewMan->beginMenu(nullptr, { 0, 0 }, 0);
+        viewMan->sendMessage(0, KT_ViewControl::kMessageTypeMenu, 0, &request);
+        viewMan->popUpMenu(0, 0);
+    });
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, "listed");
 }
 
 TEST_F(RootView, StripButtonsSendTheirKeysOtherClicksAreBackgroundClicks)

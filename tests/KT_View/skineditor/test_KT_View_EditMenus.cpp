@@ -231,11 +231,18 @@ TEST_F(EditMenus, IterateIsToggledWrittenAndRead)
     EXPECT_EQ(written([&](std::FILE* f) { c->outputProperties(f); }).find("iterate"), std::string::npos);
 }
 
-TEST_F(EditMenus, ScriptsCreateCellsByTypeName)
+TEST_F(EditMenus, ScriptsCreateTheSkinEditorsControlsByTypeName)
 {
-    KT_ViewControl* made = viewMan->createControl("EditMenus", nullptr);
-    ASSERT_NE(dynamic_cast<KT_View_EditMenus*>(made), nullptr);
-    EXPECT_FLOAT_EQ(made->getPosition()->w, 64);
-    EXPECT_FLOAT_EQ(made->getPosition()->h, 12);
-    delete made;
+    struct Case {
+        const char* type;
+        float width, height;
+    };
+    for (const Case& k : { Case { "EditMenus", 64, 12 }, Case { "NodeView", 240, 240 }, Case { "TreeGraph", 24, 24 } }) {
+        KT_ViewControl* made = viewMan->createControl(k.type, nullptr);
+        ASSERT_NE(made, nullptr) << k.type;
+        EXPECT_STREQ(made->getTypeName(), k.type);
+        EXPECT_FLOAT_EQ(made->getPosition()->w, k.width);
+        EXPECT_FLOAT_EQ(made->getPosition()->h, k.height);
+        delete made;
+    }
 }

@@ -57,6 +57,8 @@
 // colour swatches and the rows of channel sliders (KtColourGroup.h).
 // --group presetbrowser the preset browser's folder pane over a small preset tree
 // (KtPresetBrowserSample.h).
+// colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
+// edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -77,6 +79,7 @@
 #include "KtDataGraphSample.h"
 #include "KtPaletteGroup.h"
 #include "KtColourGroup.h"
+#include "KtSkinEditorSample.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
@@ -275,7 +278,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -321,7 +324,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "graphs" || std::string(value) == "colours"
                 || std::string(value) == "assorted")
                 || std::string(value) == "tables")
-                || std::string(value) == "presetbrowser"))
+                || std::string(value) == "presetbrowser")
+                || std::string(value) == "skineditor"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -401,6 +405,18 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtTablesSample::kWidth,
                 sizeGiven ? height : KtTablesSample::kHeight, build, false, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "skineditor") {
+        // The skin editor: root view with grid, value cells, node view and tree graph (KtSkinEditorSample.h).
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtSkinEditorSample::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSkinEditorSample::kWidth,
+                sizeGiven ? height : KtSkinEditorSample::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

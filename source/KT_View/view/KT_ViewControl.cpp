@@ -191,8 +191,9 @@ void KT_ViewControl::receiveMessage(KT_Object* sender, int message, int value, v
             mView->addMenuItem(value, 16, getName(), nullptr, data == this ? 0x60000 : 0, this);
         break;
     case kMessageTypeMenu:
+        // The root view has no type name and hears this broadcast too.
         if (auto* request = static_cast<const KT_TypeMenuRequest*>(data); request && mView && !isDisposed()
-            && std::strncmp(getTypeName(), request->typeName, sizeof request->typeName) == 0)
+            && getTypeName() && std::strncmp(getTypeName(), request->typeName, sizeof request->typeName) == 0)
             mView->addMenuItem(value, request->command, getName(), nullptr, request->current == this ? 0x60000 : 0,
                 this);
         break;

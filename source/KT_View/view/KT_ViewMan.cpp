@@ -443,10 +443,15 @@ bool KT_ViewMan::canEditSelection() const
 void KT_ViewMan::snapToGrid(vec2 point, vec2& offset) const
 {
     offset = { 0, 0 };
-    if (mGrid <= 0)
-        return;
-    offset.x = std::round(point.x / mGrid) * mGrid - point.x;
-    offset.y = std::round(point.y / mGrid) * mGrid - point.y;
+    if (const auto* rootView = dynamic_cast<const KT_RootView*>(mEditRootView))
+        rootView->snapToGrid(point, offset);
+}
+
+void KT_ViewMan::setCloningMode(int mode)
+{
+    mCloningMode = mode >= 0 && mode < kNumCloningModes ? mode : 0;
+    mCloneKeepsParameters = false;
+    mCloneParameterOffset = mCloningMode;
 }
 
 bool KT_ViewMan::isKeyControlEnabled()

@@ -446,14 +446,20 @@ public:
         propagation switch is on and at most one control is selected; off while undoing. [main] */
     bool canEditSelection() const;
     void setPropagation(bool on) { mPropagation = on; }
+    bool getPropagation() const { return mPropagation; }
+    /** The cloning mode, an index into cloningModeNames: 0 no connection, 1 to 16 the parameter that many
+        ids on, 17 the same parameter in the next module; it sets the clone settings above. [main] */
+    int getCloningMode() const { return mCloningMode; }
+    void setCloningMode(int mode);
+    /** The mode's storage, which the clone-mode cell edits; it tells the root view after each change. */
+    int32_t* getCloningModeStorage() { return &mCloningMode; }
     bool isResizeAllowed() const { return mResizeAllowed; }
     /** Whether the control with the keys draws its focus mark (on at the start). */
     bool showsFocusMarks() const { return mShowsFocusMarks; }
     void setShowsFocusMarks(bool on) { mShowsFocusMarks = on; }
     void setResizeAllowed(bool on) { mResizeAllowed = on; }
-    /** What to add to the point to put it on the grid (none while the grid is 0). [main] */
+    /** What to add to the point to put it on the root view's grid (none while it hides its grid). [main] */
     void snapToGrid(vec2 point, vec2& offset) const;
-    void setGrid(float grid) { mGrid = grid; }
     KT_ViewControl* getSelectedControl() const { return mSelectedControl; }
     /** The control that takes the running mouse sequence and the keys; any old one with a focus highlight
         is redrawn; with keyboard control the new one shows its value; it shows its bounds hint. [main] */
@@ -1142,7 +1148,7 @@ protected:
     bool mUndoing = false;
     bool mResizeAllowed = true;
     bool mShowsFocusMarks = true;
-    float mGrid = 0;
+    int32_t mCloningMode = 0;
     vec2 mLastMouse;
     KT_UndoObject* mOpenUndo = nullptr;
     KT_UndoObject* mHistory = nullptr;

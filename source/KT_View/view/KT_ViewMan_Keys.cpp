@@ -4,9 +4,11 @@
 
 #include "KT_ViewMan.h"
 
+#include "KT_EditCell.h"
 #include "KT_GuiObject.h"
 #include "KT_Log.h"
 #include "KT_ObjectHost.h"
+#include "KT_RootView.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
 #include "KT_View_PresetSelector.h"
@@ -310,7 +312,8 @@ int KT_ViewMan::editorKey(int key, int modifiers)
         result = toggle("*i*TreeViewPane", "opening Tree View!", nullptr, "no TreeViewPane detected!\n");
         break;
     case 'x':
-        // No clone-mode control in this build: its binding is skipped.
+        if (auto* cell = dynamic_cast<iEditIntCell*>(findPane("*i*CloneMode")))
+            cell->bindInt(mEditRootView, nullptr, &mCloningMode, cloningModeNames, 0, kNumCloningModes - 1);
         if (shown("*i*XFormTools", false) < 0)
             debugPrint("no XForms tool available");
         else

@@ -12,6 +12,7 @@
 #include "KT_DataFolders.h"
 #include "KT_Dialog.h"
 #include "KT_FileView.h"
+#include "KT_FilesystemSupport.h"
 #include "KT_Graphic.h"
 #include "KT_Locale.h"
 #include "KT_Log.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -453,7 +455,10 @@ void KT_ViewMan::saveGuiScript()
     if (mEditRootView)
         mEditRootView->sendMessage(KT_ViewControl::kFlagControl, KT_ViewControl::kMessageAnnounceDisposal, 0, nullptr);
     debugPrint("saving to %s", mSetupPath.c_str());
-    std::FILE* file = mSetupPath.empty() ? nullptr : std::fopen(mSetupPath.c_str(), "wb+");
+    // The script is made in memory and replaces the file whole: a failed write leaves the old skin as it was.
+    char* bytes = nullptr;
+    size_t size = 0;
+    std::FILE* file = mSetupPath.empty() ? nullptr : open_memstream(&bytes, &size);
     if (!file) {
         debugPrint("Contact us - I'll have our support team assigned to you");
         return;
@@ -478,14 +483,31 @@ void KT_ViewMan::saveGuiScript()
             if (std::binary_search(used.begin(), used.end(), name))
                 cursor.outputSetup(file);
     }
-    if (KT_ViewControl* first = mEditRootView ? mEditRootView->firstChildControl() : nullptr) {
+    KT_ViewControl* first = mEditRootView ? mEditRootView->firstChildControl() : nullptr;
+    if (first) {
         writeBanner(file, "\n*\t\t\t\t\t Controls                            *");
         first->outputSetupTree(file);
+    }
+    if (first || mEditRootView) {
         writeBanner(file, "\n*\t\t\t\t\tProperties                           *");
-        first->outputPropertiesTree(file);
+        // The root view writes its own listener lines (second pass), though it has no CONTROL line.
+        if (mEditRootView)
+            mEditRootView->receiveMessage(this, 41, 0, file);
+        if (first)
+            first->outputPropertiesTree(file);
     }
     std::fprintf(file, "\n\nV_PROPERTY name='ObjectInstance' id='0' value='%d'", mObjectInstance);
     std::fclose(file);
+    const std::string text(bytes ? bytes : "", size);
+    std::free(bytes);
+    std::string error;
+    if (KT_FilesystemSupport::replaceFile(mSetupPath, text, error) != KT_FilesystemSupport::ReplaceResult::replaced) {
+        debugPrint("ERROR(KT_ViewMan::saveGuiScript): %s not saved: %s", mSetupPath.c_str(), error.c_str());
+        KT_Dialog::showMessageBox(translate("Skin Not Saved"),
+            translate("The skin could not be saved; the file keeps its previous contents.") + "\n\n" + error,
+            KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
+        return;
+    }
     if (getUndoHistory() || hasUndoGroupOpen()) {
         flushUndo();
         rebuildTimerChain();

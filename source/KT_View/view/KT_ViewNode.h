@@ -37,6 +37,20 @@ public:
     virtual bool allowsNestedSelection() const { return false; }
     virtual bool acceptsChildren() const { return false; }
     virtual void setName(const char*) {}
+    /** Whether a double click in the node view may give the node a new name. */
+    virtual bool canRename() const { return false; }
+    /** Clears the selection of this node, its following siblings and all their descendants. */
+    virtual void deselectAll()
+    {
+        for (KT_Tree* t = this; t; t = t->next) {
+            auto* node = dynamic_cast<KT_ViewNode*>(t);
+            if (!node)
+                continue;
+            node->setSelected(false);
+            if (auto* child = dynamic_cast<KT_ViewNode*>(node->firstChild))
+                child->deselectAll();
+        }
+    }
     virtual void moveBy(float, float) {}
     virtual void resizeBy(float, float) {}
 };

@@ -968,25 +968,3 @@ KT_ViewControl* KT_View_Pane::clone(bool withSiblings, KT_ViewControl* parent, f
         copy->setCollapsible();
     return made;
 }
-
-KT_RootView::KT_RootView(KT_ViewMan* viewMan, const KT_Rect* bounds)
-    : KT_ViewControl(viewMan, bounds)
-{
-    setName("root");
-    mIsContainer = true;
-}
-
-int KT_RootView::getEditSelectionCount() const
-{
-    auto count = [](auto& self, const KT_ViewControl* c) -> int {
-        int n = 0;
-        for (; c; c = c->nextControl()) {
-            const int state = c->getEditState();
-            if ((state & kEditSelected) && !(state & kEditInsideSelected))
-                ++n;
-            n += self(self, c->firstChildControl());
-        }
-        return n;
-    };
-    return count(count, firstChildControl());
-}

@@ -9,6 +9,7 @@
 // ("useOffscreen") so that image-filter children can rewrite what was drawn
 // before them. Main thread only.
 
+#include "KT_RootView.h"
 #include "KT_ViewControl.h"
 
 #include <memory>
@@ -261,13 +262,4 @@ private:
     bool mKeepOffscreenCached = true;
 };
 
-/** The control named "root" that holds a loaded skin; the reader resolves names in it first. */
-class KT_RootView : public KT_ViewControl {
-public:
-    KT_RootView(KT_ViewMan* viewMan, const KT_Rect* bounds);
-    const char* getTypeName() const override { return "RootView"; }
-    bool isNamingScope() const override { return true; }
-    /** The selected controls below it, as the editor's selection counts them: one inside a selected
-        control is not counted again. */
-    int getEditSelectionCount() const;
-};
+

@@ -24,7 +24,7 @@ public:
         listener is told. [main] */
     void setSelected(bool selected) override;
     /** Clears the selection of this element, its following siblings and all their descendants. [main] */
-    void deselectAll();
+    void deselectAll() override;
     bool isHidden() const override { return mHidden; }
     void setHidden(bool hidden) override;
     KT_Rect getBounds() const override { return mBounds; }
@@ -88,6 +88,7 @@ public:
     void setCollapsed(bool collapsed) override { mCollapsed = collapsed; }
     bool acceptsChildren() const override { return true; }
     bool isFolder() const override { return true; }
+    bool canRename() const override { return true; }
     /** Makes or resizes the buffer for the rectangle at the GUI scale, clears it, and covers the whole
         stack: the bounds become the rectangle at the origin. [main] */
     void prepare(KT_ViewMan* viewMan, const KT_Rect& rect) override;

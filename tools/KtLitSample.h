@@ -128,9 +128,9 @@ inline KT_ViewControl* build(KT_ViewMan& viewMan)
     KT_ViewControl* root = readSkinSample(viewMan, kWidth, kHeight, kSkin);
     auto find = [&](const char* name) { return dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(root, name)); };
     if (auto* points = dynamic_cast<KT_View_Multipoint*>(find("Points")))
-        for (int i = 0; i < KT_View_Multipoint::kPoints; ++i)
-            for (int s = 0; s < KT_View_Multipoint::kSamples; ++s)
-                (*points->point(i))[size_t(s)] = std::sin(float(s) * 0.0245f * float(1 + i % 4)) * float(16 - i) / 16;
+        for (int w = 0; w < KT_View_Multipoint::kWaves; ++w)
+            for (int p = 0; p < points->getPointCount(); ++p)
+                points->curves().y[w][p] = std::sin(float(p + 1) * 1.6f * float(1 + w % 4)) * float(16 - w) / 16;
     if (auto* snap = dynamic_cast<KT_View_SnapshotDial*>(find("Snap")))
         snap->selectEditSnapshot(3);
     viewMan.setKeyControlEnabled(true);

@@ -53,6 +53,8 @@
 // graphics plotter drawing a scene (KtPaletteGroup.h).
 // --group graphs four data graphs over synthetic blocks after a few "glow" passes: an oscilloscope, a
 // spectrum curve with markers and its legend, two envelopes and a point cloud (KtDataGraphSample.h).
+// --group envelope two multipoint wave editors (modes 0 and 2) and a segment envelope over its
+// magnifier (KtEnvelopeSample.h).
 // --group colours the colour view's workbench: a gradient with its handles, the palette of
 // colour swatches and the rows of channel sliders (KtColourGroup.h).
 // --group presetbrowser the preset browser's folder pane over a small preset tree
@@ -106,6 +108,7 @@
 #include "KtMultiStageSample.h"
 #include "KtNativeTextSample.h"
 #include "KtTablesSample.h"
+#include "KtEnvelopeSample.h"
 #include "KtStepControlsGroup.h"
 #include "KtPresetBrowserSample.h"
 
@@ -278,7 +281,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|envelope] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -325,7 +328,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "assorted")
                 || std::string(value) == "tables")
                 || std::string(value) == "presetbrowser")
-                || std::string(value) == "skineditor"))
+                || std::string(value) == "skineditor")
+                || std::string(value) == "envelope"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -370,6 +374,15 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
                 sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "envelope") {
+        const int w = sizeGiven ? width : KtEnvelopeSample::kWidth, h = sizeGiven ? height : KtEnvelopeSample::kHeight;
+        KT_CG_Context context(w, h);
+        KtEnvelopeSample::render(context, w, h);
+        if (!writePng(out.c_str(), context))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

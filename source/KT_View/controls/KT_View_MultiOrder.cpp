@@ -126,11 +126,11 @@ void KT_View_MultiOrder::setSelectedPoint(int index)
 void KT_View_MultiOrder::setClient(KT_View_Multipoint* client)
 {
     if (KT_View_Multipoint* old = mClient.get())
-        old->attachOrderStrip(nullptr);
+        old->setOrderStrip(nullptr);
     mClient.reset(client);
     flagAll();
     if (client)
-        client->attachOrderStrip(this);
+        client->setOrderStrip(this);
 }
 
 void KT_View_MultiOrder::receiveMessage(KT_Object* sender, int message, int value, void* data)
@@ -192,8 +192,7 @@ void KT_View_MultiOrder::timer()
             for (int i = 0; i < kPoints; ++i) {
                 if (!mRefresh[size_t(i)])
                     continue;
-                float summary[kThumbnail] = {};
-                client->getPointSummary(i, kThumbnail, summary);
+                const float* summary = client->getWavePreview(i, kThumbnail);
                 for (int k = 0; k < kThumbnail; ++k)
                     mThumbnails[size_t(i)][size_t(k)] = 0.5f - 0.4f * summary[k];
                 mRefresh[size_t(i)] = 0;
@@ -248,21 +247,21 @@ void KT_View_MultiOrder::showPointMenu(vec2 point)
         mCountdown = 2;
         mHighlight = mMenuPoint;
         if (KT_View_Multipoint* client = mClient.get()) {
-            client->interpolatePoints(mMenuPoint, mSelected);
+            client->interpolateWaves(mMenuPoint, mSelected);
             flagBetween(mMenuPoint, mSelected);
         }
         invalidate();
     });
     menu.addAction("Duplicate", [this] {
         if (KT_View_Multipoint* client = mClient.get()) {
-            client->copyPoint(mSelected, mMenuPoint);
+            client->copyWave(mSelected, mMenuPoint);
             flag(mMenuPoint);
         }
         invalidate();
     });
     menu.addAction("Exchange", [this] {
         if (KT_View_Multipoint* client = mClient.get()) {
-            client->movePoint(mSelected, mMenuPoint);
+            client->moveWave(mSelected, mMenuPoint);
             flag(mSelected);
             flag(mMenuPoint);
         }
@@ -285,7 +284,7 @@ bool KT_View_MultiOrder::mouseDown(vec2 point, int modifiers)
     KT_View_Multipoint* client = mClient.get();
     if ((modifiers & kModOption) && (modifiers & kModCommand)) {
         if (hit >= 0 && client)
-            client->copyPoint(mSelected, hit);
+            client->copyWave(mSelected, hit);
         return false;
     }
     mDragMode = kDragPlain;
@@ -293,7 +292,7 @@ bool KT_View_MultiOrder::mouseDown(vec2 point, int modifiers)
     if (hit >= 0) {
         mSelected = hit;
         if (client)
-            client->selectPoint(hit);
+            client->setCurrentWave(hit);
         invalidate();
     }
     if (modifiers & kModCommand) {
@@ -324,11 +323,11 @@ void KT_View_MultiOrder::mouseDrag(vec2 point, int)
         mSelected = mHighlight = hit;
         invalidate();
         if (client)
-            client->selectPoint(hit);
+            client->setCurrentWave(hit);
     } else if (mDragMode == kDragRange && hit != mSelected) {
         mSelected = hit;
         if (client)
-            client->selectPoint(hit);
+            client->setCurrentWave(hit);
         invalidate();
     } else if (mDragMode == kDragReorder) {
         KT_Rect& cell = mCells[size_t(mSelected)];
@@ -368,8 +367,8 @@ void KT_View_MultiOrder::mouseUp(vec2, int)
             for (int i = e; i > d; --i)
                 take(i, i - 1);
         if (client) {
-            client->movePoint(e, d);
-            client->selectPoint(d);
+            client->moveWave(e, d);
+            client->setCurrentWave(d);
         }
         mSelected = mHighlight = d;
         mThumbnails[size_t(d)] = kept;
@@ -381,7 +380,7 @@ void KT_View_MultiOrder::mouseUp(vec2, int)
     } else if (mDragMode == kDragRange) {
         mCountdown = 2;
         if (client) {
-            client->interpolatePoints(mHighlight, mSelected);
+            client->interpolateWaves(mHighlight, mSelected);
             flagBetween(mHighlight, mSelected);
         }
     }

@@ -14,27 +14,29 @@
 
 namespace {
 
-/** Records what the strip asks of it; point i's summary is 20 values of i / 20. */
+/** Records what the strip asks of it; wave i's preview is 20 values of i / 20. */
 class RecordingMultipoint : public KT_View_Multipoint {
 public:
     using KT_View_Multipoint::KT_View_Multipoint;
-    void selectPoint(int index) override { log("selectPoint", index); }
-    void movePoint(int from, int to) override { log("movePoint", from, to); }
-    void copyPoint(int from, int to) override { log("copyPoint", from, to); }
-    void interpolatePoints(int a, int b) override { log("interpolatePoints", a, b); }
-    void attachOrderStrip(KT_View_MultiOrder* strip) override
+    void setCurrentWave(int index) override { log("selectPoint", index); }
+    void moveWave(int from, int to) override { log("movePoint", from, to); }
+    void copyWave(int from, int to) override { log("copyPoint", from, to); }
+    void interpolateWaves(int a, int b) override { log("interpolatePoints", a, b); }
+    void setOrderStrip(KT_View_MultiOrder* strip) override
     {
         calls.push_back(strip ? "attach" : "detach");
-        KT_View_Multipoint::attachOrderStrip(strip);
+        KT_View_Multipoint::setOrderStrip(strip);
     }
-    void getPointSummary(int index, int count, float* out) override
+    const float* getWavePreview(int index, int count) override
     {
         ++summaries;
         for (int k = 0; k < count; ++k)
-            out[k] = float(index) / 20;
+            preview[k] = float(index) / 20;
+        return preview;
     }
     std::vector<std::string> calls;
     int summaries = 0;
+    float preview[256] {};
 
 private:
     void log(const char* what, int a, int b = -1)
@@ -244,13 +246,16 @@ TEST_F(OrderStrip, IndicesOutsideTheSixteenCellsAreIgnored)
     EXPECT_EQ(strip->getSelectedPoint(), 15);
 }
 
-TEST_F(OrderStrip, TheEditorSelectingAPointMovesTheStripsSelection)
+TEST_F(OrderStrip, TheEditorsWaveSelectorMovesTheStripsSelection)
 {
-    KT_View_Multipoint plain(viewMan.get(), nullptr);
-    plain.attachOrderStrip(strip);
-    plain.selectPoint(20);
-    EXPECT_EQ(strip->getSelectedPoint(), 15) << "the editor keeps its selection within the points";
-    plain.attachOrderStrip(nullptr);
+    const KT_Rect bounds { 0, 0, 100, 50 };
+    KT_View_Multipoint plain(viewMan.get(), &bounds);
+    plain.connectParameterPort(KT_View_Multipoint::kSelectPort, viewMan->getViewInterface()->findParameter("Test", "Float"));
+    plain.setOrderStrip(strip);
+    const float far = 20; // 30 above the selector's minimum
+    plain.setParameterValue(KT_View_Multipoint::kSelectPort, &far);
+    EXPECT_EQ(strip->getSelectedPoint(), 15) << "the editor keeps its wave within the sixteen";
+    plain.setOrderStrip(nullptr);
 }
 
 } // namespace

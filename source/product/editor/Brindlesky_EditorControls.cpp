@@ -35,6 +35,11 @@
 #include "KT_View_WavetableSelector.h"
 #include "KT_ViewLight.h"
 #include "KT_ViewPrimitive.h"
+#include "KT_View_MetaRange.h"
+#include "KT_View_MultiXY.h"
+#include "KT_View_Scale4.h"
+#include "KT_View_SegmentSelector.h"
+#include "KT_View_XY.h"
 
 #include <mutex>
 
@@ -77,5 +82,10 @@ void Brindlesky_registerEditorControls()
         KT_View_ColourView::registerType();
         KT_View_GraphicsPlotter::registerType();
         KT_View_DataGraph::registerType();
+        KT_View_XY::registerType();
+        KT_View_MetaRange::registerType();
+        KT_View_MultiXY::registerType();
+        KT_View_Scale4::registerType();
+        KT_View_SegmentSelector::registerType();
     });
 }

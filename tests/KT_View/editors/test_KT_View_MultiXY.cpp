@@ -287,3 +287,44 @@ TEST_F(MultiXYTest, CommandsRefusedForUnboundWrongKindAndWrongSize)
     const uint8_t* bytes = static_cast<const uint8_t*>(viewInterface->getParameterValue(pads("Cmd5")->ParamID));
     EXPECT_EQ(bytes[0], 0);
 }
+
+TEST(MultiXYCommands, DamagedRecordListsStayWithinTheirBytes)
+{
+    // Random words and texts, no terminators: each walk reads count x 32 bytes and nothing more (the
+    // address sanitizer watches the copy), and every submenu it opens is closed again by the menu.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return uint8_t(seed >> 24);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int count = round % 9;
+        std::vector<uint8_t> bytes(size_t(count) * 32);
+        for (uint8_t& b : bytes)
+            b = next();
+        KT_Menu::Menu menu;
+        int calls = 0;
+        KT_View_MultiXY::addMenusFromNamedCommands(menu, bytes.data(), count,
+            [&](Command, const std::string& text) {
+                EXPECT_LE(text.size(), 28u);
+                ++calls;
+            });
+        triggerAll(menu);
+        EXPECT_LE(calls, count);
+    }
+}
+
+TEST_F(MultiXYTest, MenuBlockSizesThatAreNoWholeRecordCountOnlyWholeOnes)
+{
+    // "Menu" holds 256 bytes; a declared size of 40 gives one record, below 32 none.
+    records({ { 1, "First" }, { 2, "Second" } });
+    KT_parameter shorter = *pads("Menu");
+    for (auto [size, entries] : std::vector<std::pair<float, int>> { { 40, 1 }, { 31, 0 }, { -5, 0 } }) {
+        shorter.max = size;
+        xy->connectParameterPort(xy->getNumPorts() - 2, &shorter);
+        KT_Menu::Menu menu;
+        xy->addMenuItemsFromPort(menu, xy->getNumPorts() - 2, xy->getNumPorts() - 1);
+        EXPECT_EQ(menu.getNumItems(), entries) << size;
+    }
+    xy->connectParameterPort(xy->getNumPorts() - 2, nullptr);
+}

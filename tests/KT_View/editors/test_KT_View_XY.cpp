@@ -1,4 +1,8 @@
+#include "KT_ControlsRegistrar.h"
 #include "KT_View_MetaRange.h"
+#include "KT_View_MultiXY.h"
+#include "KT_View_Scale4.h"
+#include "KT_View_SegmentSelector.h"
 #include "KT_View_XY.h"
 
 #include "EditorGolden.h"
@@ -282,4 +286,40 @@ TEST_F(XYGroupTest, PadsScalesAndSelectorMatchTheGolden)
 {
     KtXYSample::build(*viewMan);
     EXPECT_TRUE(treeMatchesGolden(*viewMan, KtXYSample::kWidth, KtXYSample::kHeight, "xy.png"));
+}
+
+namespace {
+// The five controls bound into the registry before the editor fills it.
+class PadRegistryTest : public PadsFixture {
+protected:
+    void SetUp() override
+    {
+        KT_View_XY::registerType();
+        KT_View_MetaRange::registerType();
+        KT_View_MultiXY::registerType();
+        KT_View_Scale4::registerType();
+        KT_View_SegmentSelector::registerType();
+        PadsFixture::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(PadRegistryTest, TypeNamesCreateTheirControlsAtTheirDefaultSizes)
+{
+    struct Case {
+        const char* name;
+        float width, height;
+    } cases[] = { { "XY", 167, 167 }, { "MetaRange", 167, 167 }, { "MultiXY", 128, 128 }, { "Scale4", 132, 68 },
+        { "SegmentSelector", 256, 64 } };
+    for (const Case& c : cases) {
+        KT_ControlTypeRecord* record = getControlsRegistrar()->findControlTypeInfo(c.name);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->defaultWidth, c.width) << c.name;
+        EXPECT_EQ(record->defaultHeight, c.height) << c.name;
+        const float bounds[4] = { 0, 0, c.width, c.height };
+        auto* control = dynamic_cast<KT_ViewControl*>(record->creator(viewMan.get(), bounds));
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_STREQ(control->getTypeName(), c.name);
+        delete control;
+    }
 }

@@ -36,7 +36,8 @@
 // "Keys" module (KtKeyboardSample.h); --group multistage the multi-stage envelope editor with
 // a loop (KtMultiStageSample.h); --group multidatagraph a multi-data graph after ten "glow"
 // frames (KtMultiDataGraphSample.h); --group metaxy two meta XY pads in the pan-and-width and
-// grab displays (KtMetaXYSample.h); --group eq both EQ views with curves and handles
+// grab displays (KtMetaXYSample.h); --group xy the pads, a meta range, both scale modes and a "2x2"
+// segment selector (KtXYSample.h); --group eq both EQ views with curves and handles
 // (KtEQViewsSample.h).
 // --group buttons radio, lit and push buttons and parameter displays over it
 // (KtButtonGroup.h).
@@ -104,6 +105,7 @@
 #include "KtMetaXYSample.h"
 #include "KtAssortedSample.h"
 #include "KtWireSample.h"
+#include "KtXYSample.h"
 #include "KtMultiDataGraphSample.h"
 #include "KtMultiStageSample.h"
 #include "KtNativeTextSample.h"
@@ -320,6 +322,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "wires"
+                || std::string(value) == "xy"
                 || std::string(value) == "eq" || std::string(value) == "splineeq"
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
@@ -519,6 +522,13 @@ int main(int argc, char** argv)
     if (group == "metaxy") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtMetaXYSample::kWidth,
                 sizeGiven ? height : KtMetaXYSample::kHeight, KtMetaXYSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "xy") {
+        // The pads, a meta range, both scale modes and a "2x2" segment selector (KtXYSample.h).
+        if (!KtXYSample::draw([&](KT_Context& context) { return writePng(out.c_str(), context); }))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

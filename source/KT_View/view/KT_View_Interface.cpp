@@ -91,6 +91,12 @@ const KT_parameter* KT_View_Interface::getParamInfo(int index, bool published)
     return engine ? engine->getParamInfo(index, published) : nullptr;
 }
 
+bool KT_View_Interface::setParameterRange(int id, float min, float max, float def)
+{
+    KT_AudioMan* engine = getAudioMan();
+    return engine && engine->setParameterRangeById(id, min, max, def);
+}
+
 int KT_View_Interface::getNumParameters()
 {
     if (KT_AudioMan* engine = getAudioMan())

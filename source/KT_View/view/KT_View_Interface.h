@@ -152,6 +152,10 @@ public:
     /** Assigns the target to the slot (-1: the lowest free one, or unassigns it from the slot that holds
         it), shows the hint and resets the slot's two ranges; a full axis changes nothing. [main] */
     virtual void assignMetaTarget(int axis, int target, int slot);
+    /** Gives the parameter with that id a new minimum, maximum and default: the engine stores them so that
+        its threads clamping against them meanwhile stay safe; false without an engine or for an unknown
+        id. [main] */
+    virtual bool setParameterRange(int id, float min, float max, float def);
     /** Sets or clears the parameter's lock flag and tells the engine ("PCore,GC1"); nothing when the flag
         already says so. [main] */
     virtual void lockParameter(KT_parameter* parameter, bool lock);

@@ -449,6 +449,10 @@ public:
     virtual void setParameterAutomationID(const char* module, const char* parameter, int id);
     virtual void setParameterRange(const char* module, const char* parameter, float min, float max, float def);
     virtual void setParameterRange(const char* module, const char* parameter, float min, float max);
+    /** Stores a new minimum, maximum and default into the record of the parameter with that internal id,
+        each field with one atomic store, so threads clamping against the record meanwhile read whole
+        values (never a half-written float); false (logged) for an unknown id. [any] */
+    virtual bool setParameterRangeById(int id, float min, float max, float def);
     virtual void makeAutomatable(const char* module, const char* parameter, int id);
     virtual void makeNotAutomatable(const char* module, const char* parameter);
     virtual void setDefaultModulation(const char* module, const char* parameter, const char* source);

@@ -15,6 +15,7 @@
 #include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -120,11 +121,14 @@ void KT_AudioMan::setParameterValue(int index, bool published, float value)
             debugPrint("ALERT! NAN passed to setParameterValue for id: %d", index);
             return;
         }
-        const bool below = value < p->min;
-        if (value > p->max)
-            value = p->max;
+        // Read once, atomically: the editor may change a meta depth's range meanwhile.
+        const float top = std::atomic_ref<float>(p->max).load(std::memory_order_acquire);
+        const float bottom = std::atomic_ref<float>(p->min).load(std::memory_order_relaxed);
+        const bool below = value < bottom;
+        if (value > top)
+            value = top;
         if (below)
-            value = p->min;
+            value = bottom;
     }
     if (kind == KT_parameter::kKindInteger || kind == KT_parameter::kKindReference) {
         value = std::floor(value + 0.5f);
@@ -491,6 +495,20 @@ void KT_AudioMan::setParameterRange(const char* module, const char* parameter, f
         p->min = min;
         p->max = max;
     }
+}
+
+bool KT_AudioMan::setParameterRangeById(int id, float min, float max, float def)
+{
+    KT_parameter* p = getParamInfo(id, false);
+    if (!p) {
+        debugPrint("KT_AudioMan::setParameterRangeById couldn't find %d", id);
+        return false;
+    }
+    // The audio thread and the host's threads clamp against these fields while the editor changes them.
+    std::atomic_ref<float>(p->defaultValue).store(def, std::memory_order_relaxed);
+    std::atomic_ref<float>(p->min).store(min, std::memory_order_relaxed);
+    std::atomic_ref<float>(p->max).store(max, std::memory_order_release);
+    return true;
 }
 
 void KT_AudioMan::makeAutomatable(const char* module, const char* parameter, int id)

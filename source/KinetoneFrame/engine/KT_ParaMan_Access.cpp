@@ -8,6 +8,7 @@
 #include "KT_Unicode.h"
 #include "KT_parameter.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -85,15 +86,18 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
         debugPrint("ALERT! NAN passed to KT_ParaMan::setParam for id: %d", index);
         return;
     }
-    if (value > p.max) {
-        value = p.max;
-    } else if (value < p.min) {
+    // The bounds are read atomically: the editor may change a meta depth's range meanwhile.
+    const float top = std::atomic_ref<float>(p.max).load(std::memory_order_acquire);
+    const float bottom = std::atomic_ref<float>(p.min).load(std::memory_order_relaxed);
+    if (value > top) {
+        value = top;
+    } else if (value < bottom) {
         if (std::strcmp(p.longName, "Revision") == 0)
             debugPrint("Preset for rev %d loaded into rev %d, %s", KT_ScriptMath::toInt(value), KT_ScriptMath::toInt(p.min),
                        p.longName);
         else
-            debugPrint("value < pinfo.minValue %s %f < %f", p.longName, double(value), double(p.min));
-        value = p.min;
+            debugPrint("value < pinfo.minValue %s %f < %f", p.longName, double(value), double(bottom));
+        value = bottom;
     }
     float* values = mBlock->values;
     if (mBlock->smoothingIndex[index] < 0) {

@@ -2,6 +2,7 @@
 
 #include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
+#include "KT_FilePad.h"
 #include "KT_View_Button.h"
 #include "KT_View_DPad.h"
 #include "KT_View_Display.h"
@@ -16,6 +17,9 @@
 #include "KT_View_LayerSelector.h"
 #include "KT_View_Meter.h"
 #include "KT_View_DataGraph.h"
+#include "KT_View_EncoderRGB.h"
+#include "KT_View_ModuleSelector.h"
+#include "KT_View_SegmentEnvelope.h"
 #include "KT_View_GraphicsPlotter.h"
 #include "KT_View_Palette.h"
 #include "KT_View_PresetBrowser.h"
@@ -41,6 +45,11 @@
 #include "KT_View_WavetableSelector.h"
 #include "KT_ViewLight.h"
 #include "KT_ViewPrimitive.h"
+#include "KT_View_MetaRange.h"
+#include "KT_View_MultiXY.h"
+#include "KT_View_Scale4.h"
+#include "KT_View_SegmentSelector.h"
+#include "KT_View_XY.h"
 
 #include <mutex>
 
@@ -90,5 +99,14 @@ void Brindlesky_registerEditorControls()
         // The skin's switches, preset steps and value menus.
         KT_View_Button::registerType();
         KT_View_Display::registerType();
+        KT_View_XY::registerType();
+        KT_View_MetaRange::registerType();
+        KT_View_MultiXY::registerType();
+        KT_View_Scale4::registerType();
+        KT_View_SegmentSelector::registerType();
+        KT_View_SegmentEnvelope::registerType();
+        KT_View_ModuleSelector::registerType();
+        KT_View_EncoderRGB::registerType();
+        KT_FilePad::registerType();
     });
 }

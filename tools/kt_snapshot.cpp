@@ -100,6 +100,7 @@
 #include "KtMultiStageSample.h"
 #include "KtNativeTextSample.h"
 #include "KtStepControlsGroup.h"
+#include "KtGenericStepSample.h"
 
 #include <cstdio>
 #include <cstring>
@@ -313,7 +314,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "genericeq" || std::string(value) == "lit"
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
                 || std::string(value) == "racks" || std::string(value) == "palette"
-                || std::string(value) == "graphs" || std::string(value) == "colours"))
+                || std::string(value) == "graphs" || std::string(value) == "colours"
+                || std::string(value) == "stepeditor"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -361,6 +363,26 @@ int main(int argc, char** argv)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
+    }
+    if (group == "stepeditor") {
+        // --group stepeditor: step editors in each step mode and the wave display (KtGenericStepSample.h).
+        KtGenericStepSample::Engine engine;
+        engine.engage();
+        bool drawn = false;
+        {
+            KT_Headless_View_Interface viewInterface(&engine);
+            KT_Headless_ViewMan viewMan(&viewInterface);
+            KtGenericStepSample::build(viewMan, engine);
+            KT_CG_Context context(KtGenericStepSample::kWidth, KtGenericStepSample::kHeight);
+            context.setColourRGBA(1, 1, 1, 1);
+            context.fillRect({ 0, 0, float(KtGenericStepSample::kWidth), float(KtGenericStepSample::kHeight) });
+            viewMan.getRootControl()->paintTree(&context, { 0, 0, float(KtGenericStepSample::kWidth), float(KtGenericStepSample::kHeight) }, true, true, true);
+            drawn = writePng(out.c_str(), context);
+        }
+        engine.disengage();
+        if (drawn)
+            std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return drawn ? 0 : 1;
     }
     if (group == "graphs") {
         // The graphs read blocks of an engine module of their own.

@@ -15,6 +15,7 @@
 #include "KT_View_Meter.h"
 #include "KT_View_DataGraph.h"
 #include "KT_View_GraphicsPlotter.h"
+#include "KT_View_GenericStep.h"
 #include "KT_View_Palette.h"
 #include "KT_View_MultiOrder.h"
 #include "KT_View_Multipoint.h"
@@ -77,5 +78,6 @@ void Brindlesky_registerEditorControls()
         KT_View_ColourView::registerType();
         KT_View_GraphicsPlotter::registerType();
         KT_View_DataGraph::registerType();
+        KT_View_GenericStep::registerType();
     });
 }

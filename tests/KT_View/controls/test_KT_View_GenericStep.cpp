@@ -145,6 +145,20 @@ TEST_F(GenericSteps, WithoutStepsNothingIsDrawnHoveredOrEdited)
     EXPECT_EQ(countOf(context.calls(), "drawLine"), 0u);
 }
 
+TEST_F(GenericSteps, MoreStepsThanPixelsStillMapEveryPointToAStep)
+{
+    G* g = make("Big");
+    ASSERT_EQ(g->getNumSteps(), 128);
+    ASSERT_EQ(g->stepWidth(), 0.0f) << "122 pixels for 128 steps";
+    g->mouseMoved({ 60, 30 });
+    EXPECT_EQ(g->getHoverStep(), 55);
+    g->mouseMoved({ 131, 30 });
+    EXPECT_EQ(g->getHoverStep(), 126);
+    EXPECT_TRUE(g->mouseDown({ 60, 34 }, 0));
+    g->mouseUp({ 60, 34 }, 0);
+    EXPECT_EQ(g->getStep(55), 0.0f);
+}
+
 TEST_F(GenericSteps, HoverShowsTheStepNumberAndValueAndLimitsTheStep)
 {
     G* g = make();

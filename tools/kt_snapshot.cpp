@@ -113,6 +113,7 @@
 #include "KtEnvelopeSample.h"
 #include "KtStepControlsGroup.h"
 #include "KtPresetBrowserSample.h"
+#include "KtGenericStepSample.h"
 
 #include <cstdio>
 #include <cstring>
@@ -283,7 +284,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|envelope] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -332,7 +333,8 @@ int main(int argc, char** argv)
                 || std::string(value) == "tables")
                 || std::string(value) == "presetbrowser")
                 || std::string(value) == "skineditor")
-                || std::string(value) == "envelope"))
+                || std::string(value) == "envelope")
+                || std::string(value) == "stepeditor"))
             group = value;
         else if (arg == "--images")
             images = value;
@@ -389,6 +391,26 @@ int main(int argc, char** argv)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
+    }
+    if (group == "stepeditor") {
+        // --group stepeditor: step editors in each step mode and the wave display (KtGenericStepSample.h).
+        KtGenericStepSample::Engine engine;
+        engine.engage();
+        bool drawn = false;
+        {
+            KT_Headless_View_Interface viewInterface(&engine);
+            KT_Headless_ViewMan viewMan(&viewInterface);
+            KtGenericStepSample::build(viewMan, engine);
+            KT_CG_Context context(KtGenericStepSample::kWidth, KtGenericStepSample::kHeight);
+            context.setColourRGBA(1, 1, 1, 1);
+            context.fillRect({ 0, 0, float(KtGenericStepSample::kWidth), float(KtGenericStepSample::kHeight) });
+            viewMan.getRootControl()->paintTree(&context, { 0, 0, float(KtGenericStepSample::kWidth), float(KtGenericStepSample::kHeight) }, true, true, true);
+            drawn = writePng(out.c_str(), context);
+        }
+        engine.disengage();
+        if (drawn)
+            std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return drawn ? 0 : 1;
     }
     if (group == "graphs") {
         // The graphs read blocks of an engine module of their own.

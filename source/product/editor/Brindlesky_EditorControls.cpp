@@ -21,6 +21,7 @@
 #include "KT_View_ModuleSelector.h"
 #include "KT_View_SegmentEnvelope.h"
 #include "KT_View_GraphicsPlotter.h"
+#include "KT_View_GenericStep.h"
 #include "KT_View_Palette.h"
 #include "KT_View_PresetBrowser.h"
 #include "KT_View_MultiOrder.h"
@@ -108,5 +109,6 @@ void Brindlesky_registerEditorControls()
         KT_View_ModuleSelector::registerType();
         KT_View_EncoderRGB::registerType();
         KT_FilePad::registerType();
+        KT_View_GenericStep::registerType();
     });
 }

@@ -502,4 +502,23 @@ TEST_F(Displays, TheBeamAssignsALearnableTargetOrHandsTheSourceOver)
     EXPECT_FLOAT_EQ(valueOf(find("MX", "Target")), float(find("Flt", "Cutoff")->ParamID));
 }
 
+TEST_F(Displays, TheEditMenuTogglesIterateAndInvisibleDefaultEachTimeItOpens)
+{
+    KT_View_Display* d = display(nullptr, 0);
+    for (const char* entry : { "iterate", "invisible Default" }) {
+        for (bool expected : { true, false }) {
+            KT_Menu::Menu menu;
+            d->addEditMenuItems(&menu, { 0, 0 }, 0);
+            KT_Menu::Action* action = menu.findAction(entry);
+            ASSERT_NE(action, nullptr) << entry;
+            EXPECT_EQ(action->isChecked(), !expected) << entry;
+            action->trigger();
+            const std::string setup = written([&](std::FILE* f) { d->outputProperties(f); });
+            const std::string property = std::string(entry) == "iterate" ? "iterate" : "invisibleDefault";
+            EXPECT_EQ(setup.find("name='" + property + "'") != std::string::npos, expected) << entry;
+        }
+    }
+    EXPECT_FALSE(d->isIterating()) << "twice leaves it as it was";
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "KT_MenuTable.h"
 #include "KT_ModuleInfo.h"
 #include "KT_MessageBox.h"
+#include "KT_Menu.h"
 #include "KT_PresetListBase.h"
 #include "KT_ProcessDescription.h"
 #include "KT_RecordingContext.h"
@@ -527,6 +528,7 @@ TEST_F(InfoDisplays, ChannelLayoutsTooWideForTheOutputsAreDisabled)
         std::vector<std::string> disabled;
     } cases[] = {
         { 2, 1, { "stereo 1+2", "stereo 3+4", "stereo 5+6", "stereo 7+8", "stereo-surround" } },
+        { 1, 0, { "stereo 1+2", "stereo 3+4", "stereo 5+6", "stereo 7+8", "stereo-surround" } },
         { 4, 0, { "stereo 5+6", "stereo 7+8" } },
         { 8, 0, {} },
     };
@@ -733,6 +735,51 @@ TEST_F(InfoDisplays, OneUndoBringsBackTheStateBeforeTheReset)
     viewMan->undo();
     EXPECT_EQ(viewInterface->getStateInfo("Presets"), before);
     EXPECT_EQ(presetFile(), fileBefore);
+}
+
+// Menu actions -----------------------------------------------------------------------------------------------
+
+TEST_F(InfoDisplays, EachEditMenuEntryFlipsItsOwnSettingAndShowsItWhenOpened)
+{
+    struct Step {
+        const char* entry;
+        uint32_t types;
+        bool channel;
+    };
+    // A display never configured starts with every bit set and the channel items off.
+    const Step steps[] = {
+        { "parameter info", 0xFFFEu, false },
+        { "edit info", 0xFFFCu, false },
+        { "parameter info", 0xFFFDu, false },
+        { "channel info", 0xFFFDu, true },
+        { "channel info", 0xFFFDu, false },
+        { "edit info", 0xFFFFu, false },
+    };
+    for (const Step& s : steps) {
+        KT_Menu::Menu menu;
+        display->addEditMenuItems(&menu, { 0, 0 }, 0);
+        KT_Menu::Action* entry = menu.findAction(s.entry);
+        ASSERT_NE(entry, nullptr) << s.entry;
+        const bool wasOn = std::string(s.entry) == "channel info" ? display->hasChannelInfo()
+            : std::string(s.entry) == "edit info"                 ? (display->getInfoDisplayType() & 2u) != 0
+                                                                  : (display->getInfoDisplayType() & 1u) != 0;
+        EXPECT_EQ(entry->isChecked(), wasOn) << s.entry;
+        entry->trigger();
+        EXPECT_EQ(display->getInfoDisplayType(), s.types) << s.entry;
+        EXPECT_EQ(display->hasChannelInfo(), s.channel) << s.entry;
+    }
+}
+
+TEST_F(InfoDisplays, TheFirstModeEntryOfAParameterFromTwoSetsTwo)
+{
+    KT_parameter* mode = param("Int");
+    mode->min = 2;
+    mode->max = 4;
+    display->connectParameterPort(0, mode);
+    ASSERT_EQ(display->getModeTexts().size(), 3u);
+    const std::string first = display->getModeTexts().front();
+    menuOf([&] { display->mouseDown({ 20, 20 }, KT_ViewControl::kModControl); }, first.c_str());
+    EXPECT_FLOAT_EQ(engineValue("Int"), 2);
 }
 
 } // namespace

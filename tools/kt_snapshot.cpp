@@ -329,11 +329,11 @@ int main(int argc, char** argv)
                 || std::string(value) == "dialogs" || std::string(value) == "nativetext"
                 || std::string(value) == "racks" || std::string(value) == "palette"
                 || std::string(value) == "graphs" || std::string(value) == "colours"
-                || std::string(value) == "assorted")
-                || std::string(value) == "tables")
-                || std::string(value) == "presetbrowser")
-                || std::string(value) == "skineditor")
-                || std::string(value) == "envelope")
+                || std::string(value) == "assorted"
+                || std::string(value) == "tables"
+                || std::string(value) == "presetbrowser"
+                || std::string(value) == "skineditor"
+                || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
             group = value;
         else if (arg == "--images")

@@ -328,8 +328,7 @@ void KT_View_PresetManager::drawScrollBar(KT_Context* context, float offset)
     pixelsPerRow = ((track.h - 1) - h) / float(rowCount - visibleRows);
     thumbRect = { track.x + 0.5f, track.y + 0.5f + float(firstRow) * pixelsPerRow, 10, h };
     if (mColours[kScrollBar])
-        context->setColour(mColours[kScrollBar]);
-    ScrollBarHelper::drawThumb(context, thumbRect, true);
+        ScrollBarHelper::drawThumb(context, mColours[kScrollBar], thumbRect, 1, 0);
     context->restoreState();
 }
 

@@ -256,13 +256,10 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
     }
 }
 
-// Builds a group on a headless editor over the test engine (whose meter and record parameters the
-// display group shows), paints it on white and writes the PNG.
-template <typename Build>
-bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false,
-    bool onTop = false)
+// Builds a group on a headless editor over an engine of its own, paints it on white and writes the PNG.
+template <typename Engine, typename Build>
+bool drawGroupOnEngine(Engine& engine, const std::string& out, int width, int height, Build build, bool onTop = false)
 {
-    KT_HeadlessTestProduct engine(0, 1, keys);
     engine.engage();
     bool written = false;
     {
@@ -279,6 +276,15 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
     }
     engine.disengage();
     return written;
+}
+
+// The same over the test engine (whose meter and record parameters the display group shows).
+template <typename Build>
+bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false,
+    bool onTop = false)
+{
+    KT_HeadlessTestProduct engine(0, 1, keys);
+    return drawGroupOnEngine(engine, out, width, height, build, onTop);
 }
 
 int usage()
@@ -395,19 +401,8 @@ int main(int argc, char** argv)
     if (group == "stepeditor") {
         // --group stepeditor: step editors in each step mode and the wave display (KtGenericStepSample.h).
         KtGenericStepSample::Engine engine;
-        engine.engage();
-        bool drawn = false;
-        {
-            KT_Headless_View_Interface viewInterface(&engine);
-            KT_Headless_ViewMan viewMan(&viewInterface);
-            KtGenericStepSample::build(viewMan, engine);
-            KT_CG_Context context(KtGenericStepSample::kWidth, KtGenericStepSample::kHeight);
-            context.setColourRGBA(1, 1, 1, 1);
-            context.fillRect({ 0, 0, float(KtGenericStepSample::kWidth), float(KtGenericStepSample::kHeight) });
-            viewMan.getRootControl()->paintTree(&context, { 0, 0, float(KtGenericStepSample::kWidth), float(KtGenericStepSample::kHeight) }, true, true, true);
-            drawn = writePng(out.c_str(), context);
-        }
-        engine.disengage();
+        const bool drawn = drawGroupOnEngine(engine, out, KtGenericStepSample::kWidth, KtGenericStepSample::kHeight,
+            [&engine](KT_Headless_ViewMan& viewMan) { KtGenericStepSample::build(viewMan, engine); });
         if (drawn)
             std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return drawn ? 0 : 1;
@@ -415,21 +410,11 @@ int main(int argc, char** argv)
     if (group == "graphs") {
         // The graphs read blocks of an engine module of their own.
         KtDataGraphSample::Engine engine;
-        engine.engage();
-        bool drawn = false;
-        {
-            KT_Headless_View_Interface viewInterface(&engine);
-            KT_Headless_ViewMan viewMan(&viewInterface);
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtDataGraphSample::build(viewMan, engine);
-            const int w = sizeGiven ? width : KtDataGraphSample::kWidth, h = sizeGiven ? height : KtDataGraphSample::kHeight;
-            KT_CG_Context context(w, h);
-            context.setColourRGBA(1, 1, 1, 1);
-            context.fillRect({ 0, 0, float(w), float(h) });
-            viewMan.getRootControl()->paintTree(&context, { 0, 0, float(w), float(h) }, true, true, true);
-            drawn = writePng(out.c_str(), context);
-        }
-        engine.disengage();
+        const bool drawn = drawGroupOnEngine(engine, out, sizeGiven ? width : KtDataGraphSample::kWidth,
+            sizeGiven ? height : KtDataGraphSample::kHeight, [&engine, &fonts](KT_Headless_ViewMan& viewMan) {
+                viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+                KtDataGraphSample::build(viewMan, engine);
+            });
         if (!drawn)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());

@@ -379,3 +379,9 @@ void addValueMenuItems(KT_View_AbstractTableControl* table, int tag, int first, 
             KT_ViewMan::kFlagCheckable | (i == current ? KT_ViewMan::kFlagChecked : 0),
             const_cast<char*>(names[i].text));
 }
+
+bool AddRowInteraction::onMouseDown(vec2, int, int)
+{
+    mTable->setNewRowVisible(true);
+    return false;
+}

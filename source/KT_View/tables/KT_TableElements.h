@@ -153,6 +153,12 @@ public:
     bool isActive() const override { return false; }
 };
 
+/** The toolbar's Add button: shows the table's new-row line. */
+class AddRowInteraction : public AbstractTriggerColumnInteraction {
+public:
+    bool onMouseDown(vec2 point, int modifiers, int row) override;
+};
+
 // Columns ------------------------------------------------------------------------------------------------
 
 class AbstractTableColumn : public KT_ViewControl_Element {

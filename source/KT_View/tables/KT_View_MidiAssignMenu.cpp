@@ -201,15 +201,6 @@ public:
     }
 };
 
-class AddRowInteraction : public AbstractTriggerColumnInteraction {
-public:
-    bool onMouseDown(vec2, int, int) override
-    {
-        mTable->setNewRowVisible(true);
-        return false;
-    }
-};
-
 class DeleteAllInteraction : public AbstractTriggerColumnInteraction {
 public:
     bool onMouseDown(vec2, int, int) override

@@ -129,15 +129,6 @@ public:
     }
 };
 
-class AddRowInteraction : public AbstractTriggerColumnInteraction {
-public:
-    bool onMouseDown(vec2, int, int) override
-    {
-        mTable->setNewRowVisible(true);
-        return false;
-    }
-};
-
 } // namespace
 
 KT_GuiObject* KT_View_ModulationTable::create(void* viewMan, const float* bounds)

@@ -181,7 +181,7 @@ void KT_View_PresetBrowser::updateLayout()
     if (inspectorStack)
         columnEntries.push_back({ inspectorSpan, inspectorStack });
     if (selectorView)
-        selectorView->setNumColumns(selectorSpan);
+        selectorView->setColumns(selectorSpan);
     updateViewMenuButtons(inspectorShown);
     layoutDirty = true;
     invalidate();
@@ -349,7 +349,7 @@ void KT_View_PresetBrowser::textInputChanged(KT_ViewControl* control, const std:
     }
     updateSearchText();
     if (tagFilter && currentSearch)
-        tagFilter->setTags(currentSearch->tagsIncluded, currentSearch->allInGroup);
+        tagFilter->setFilterTags(currentSearch->tagsIncluded, currentSearch->allInGroup);
 }
 
 void KT_View_PresetBrowser::tagFilterChanged(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories)
@@ -383,7 +383,7 @@ void KT_View_PresetBrowser::clearCurrentSearch()
         db->getSearchHistory()->removeDuplicatesOf(currentSearch->ID);
     currentSearch.reset();
     if (tagFilter)
-        tagFilter->clearTags();
+        tagFilter->clearFilterTags();
     if (searchField)
         searchField->clearText();
 }
@@ -411,7 +411,7 @@ void KT_View_PresetBrowser::adoptSelectedSearch(const char* text)
                 sendMessage(0, kMessageShowCategory, int(group->tagGroupID),
                             const_cast<char*>(presets->getModuleName().c_str()));
         }
-        tagFilter->setTags(item->tagsIncluded, item->allInGroup);
+        tagFilter->setFilterTags(item->tagsIncluded, item->allInGroup);
     }
     currentSearch = item;
     searchAdopted = true;

@@ -16,18 +16,18 @@ void KT_View_TagFilter::receiveMessage(KT_Object* sender, int message, int value
     KT_ViewControl::receiveMessage(sender, message, value, data);
 }
 
-void KT_View_TagFilter::setTags(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories)
+void KT_View_TagFilter::setFilterTags(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories)
 {
     selectedTags = tags;
     selectedCategories = categories;
     invalidate();
 }
 
-void KT_View_TagFilter::clearTags() { setTags({}, {}); }
+void KT_View_TagFilter::clearFilterTags() { setFilterTags({}, {}); }
 
 void KT_View_TagFilter::selectTags(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories)
 {
-    setTags(tags, categories);
+    setFilterTags(tags, categories);
     if (delegate)
         delegate->tagFilterChanged(selectedTags, selectedCategories);
 }

@@ -30,9 +30,9 @@ public:
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
 
     /** Replaces both selections, then redraws. [main] */
-    void setTags(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories);
+    void setFilterTags(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories);
     /** Empties both selections, then redraws. [main] */
-    void clearTags();
+    void clearFilterTags();
     /** The user's change: both selections replaced and the delegate told. [main] */
     void selectTags(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories);
 

@@ -10,5 +10,5 @@ public:
     /** The module whose preset list the selector shows (never null). [main] */
     virtual const char* getModuleName() const = 0;
     /** The number of the browser's column units the selector spans. [main] */
-    virtual void setNumColumns(int columns) { (void)columns; }
+    virtual void setColumns(int columns) { (void)columns; }
 };

@@ -18,7 +18,7 @@ public:
     using KT_View_PresetSelector::KT_View_PresetSelector;
     const char* getTypeName() const override { return "PresetSelector"; }
     const char* getModuleName() const override { return "Presets"; }
-    void setNumColumns(int columns) override { this->columns.push_back(columns); }
+    void setColumns(int columns) override { this->columns.push_back(columns); }
     std::vector<int> columns;
 };
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class KT_IParameterProvider;
@@ -28,6 +29,8 @@ struct KT_PreferenceEntry : PrefRec {
     int32_t uiType = kNoChoices;
     std::vector<KT_View_IPreferenceListener*> listeners;
     std::vector<KT_NameCell> options;
+    /** The name the preferences menu shows for the entry; empty: its key. Set by the menu. */
+    std::string displayName;
 
     int32_t optionCount() const { return static_cast<int32_t>(options.size()); }
     KT_PreferenceEntry* nextEntry() const { return static_cast<KT_PreferenceEntry*>(next); }

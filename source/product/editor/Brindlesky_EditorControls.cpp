@@ -19,6 +19,7 @@
 #include "KT_View_DataGraph.h"
 #include "KT_View_EncoderRGB.h"
 #include "KT_View_ModuleSelector.h"
+#include "KT_View_PreferencesMenu.h"
 #include "KT_View_SegmentEnvelope.h"
 #include "KT_View_GraphicsPlotter.h"
 #include "KT_View_GenericStep.h"
@@ -109,6 +110,7 @@ void Brindlesky_registerEditorControls()
         KT_View_ModuleSelector::registerType();
         KT_View_EncoderRGB::registerType();
         KT_FilePad::registerType();
+        KT_View_PreferencesMenu::registerType();
         KT_View_GenericStep::registerType();
     });
 }

@@ -2,7 +2,8 @@
 // Assorted widgets for the snapshot tool and the golden image test, over the headless test engine: a scroll
 // view over a stacked rack of four items, scrolled a little, with its rounded thumb; a module selector shown
 // in its pane with three groups (two modules of the engine free in the last); an encoder light as a lit ring
-// and as a pad; and two file pads, one holding a path and one empty.
+// and as a pad; two file pads, one holding a path and one empty; and a preferences menu over a few
+// preferences of the editor's store in three groups, the second collapsed.
 
 #include "KT_Animation.h"
 #include "KT_Colour.h"
@@ -10,15 +11,18 @@
 #include "KT_RecordingContext.h"
 #include "KT_View_EncoderRGB.h"
 #include "KT_View_ModuleSelector.h"
+#include "KT_View_PreferencesMenu.h"
+#include "KT_ViewMan.h"
 #include "KT_View_ScrollView.h"
 #include "KtRackGroup.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace KtAssortedSample {
 
-inline constexpr int kWidth = 420;
+inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 140;
 
 inline void build(KT_ViewMan& viewMan)
@@ -95,6 +99,42 @@ inline void build(KT_ViewMan& viewMan)
     auto* loaded = place<KT_FilePad>(viewMan, { 275, 80, 40, 40 }, root);
     loaded->handOn("/samples/kick.wav");
     place<KT_FilePad>(viewMan, { 340, 80, 40, 40 }, root);
+
+    // A preferences menu: "Audio" (defined by a setup line), "Wire" collapsed, "AllViews".
+    static const char kYesNo[][32] = { "YES", "NO" };
+    static const char kWeights[][32] = { "slim", "normal", "fat" };
+    static const char kSizes[][32] = { "50%", "100%", "150%" };
+    auto offer = [&](const char* section, const char* name, const char* value, const char (*options)[32], int n) {
+        viewMan.setPreference(section, name, value, 0, 1, false);
+        KT_PreferenceDeclaration d;
+        d.options = options;
+        d.numOptions = n;
+        viewMan.setPreferenceGUIInfo(section, name, 0, d);
+    };
+    offer("AllViews", "DefaultUISize", "100%", kSizes, 3);
+    offer("AllViews", "Animate", "YES", kYesNo, 2);
+    offer("Wire", "WireWeight", "normal", kWeights, 3);
+    offer("AudioPrefs", "BaseLatencyBuffer16", "NO", kYesNo, 2);
+    offer("AudioPrefs", "Oversampling", "maybe", kYesNo, 2);
+    auto* prefs = place<KT_View_PreferencesMenu>(viewMan, { 405, 10, 230, 120 }, root);
+    prefs->setColour(colour(viewMan, "pm pane", 0x283038FF), KT_View_PreferencesMenu::kBackgroundScrollPane);
+    prefs->setColour(colour(viewMan, "pm border", 0x8090A0FF), KT_View_PreferencesMenu::kBorder);
+    prefs->setColour(colour(viewMan, "pm cell", 0x404C58FF), KT_View_PreferencesMenu::kBackground);
+    prefs->setColour(colour(viewMan, "pm text", 0xF0D070FF), KT_View_PreferencesMenu::kText);
+    prefs->setColour(colour(viewMan, "pm header", 0x5A6878FF), KT_View_PreferencesMenu::kHeaderColour);
+    prefs->setColour(colour(viewMan, "pm header text", 0xFFFFFFFF), KT_View_PreferencesMenu::kHeaderTextColour);
+    prefs->setColour(colour(viewMan, "pm name", 0xD8E0E8FF), KT_View_PreferencesMenu::kPropertyNameColour);
+    prefs->setColour(colour(viewMan, "pm track", 0x1C2228FF), KT_View_PreferencesMenu::kScrollbarBG);
+    prefs->setColour(colour(viewMan, "pm thumb", 0x90A8C0FF), KT_View_PreferencesMenu::kScrollbarHandle);
+    for (const auto& [name, value] : { std::pair { "headerHeight", "15" }, { "gapYRow", "5" }, { "gapXColumn", "6" },
+             { "propertyNameWidth", "90" }, { "valueWidth", "60" }, { "showExpandButtons", "1" },
+             { "HLUnderscoreLength", "30" }, { "AddToGroup", "AudioPrefs->Audio" },
+             { "PreferenceDisplayName", "BaseLatencyBuffer16->Base Latency" },
+             { "ValueDisplayName", "All:YES->on" }, { "ValueDisplayName", "All:NO->off" } })
+        prefs->setProperty(name, 0, value);
+    prefs->setVisible(true, -1, false);
+    for (auto& group : prefs->getGroups())
+        group.expanded = group.name != "Wire";
 }
 
 } // namespace KtAssortedSample

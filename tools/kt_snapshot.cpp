@@ -519,7 +519,7 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
-    if (group == "assorted") { // scroll view, module selector, encoder lights, file pads (KtAssortedSample.h)
+    if (group == "assorted") { // scroll view, module selector, encoder lights, file pads, preferences menu (KtAssortedSample.h)
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtAssortedSample::kWidth,
                 sizeGiven ? height : KtAssortedSample::kHeight, KtAssortedSample::build))
             return 1;

@@ -5,6 +5,7 @@
 #include "KT_View_PreferencesMenu.h"
 
 #include "KT_PreferencesView.h"
+#include "KT_PresetListBase.h"
 #include "KT_RecordingContext.h"
 #include "KT_View_Label.h"
 
@@ -386,6 +387,33 @@ TEST_F(PreferencesMenus, IgnoreListsHideByTheBeginningOfNames)
     EXPECT_TRUE(menu->getGroups().empty());
 }
 
+/** A preset manager whose browser has one preference of its own. */
+class BrowserManager : public KT_PresetManager {
+public:
+    void appendPreferenceDescriptions(std::vector<KT_PreferenceDeclaration>& list) override
+    {
+        KT_PreferenceDeclaration d;
+        copyName(d.section, "PresetBrowser");
+        copyName(d.name, "Scan On Startup");
+        list.push_back(d);
+    }
+};
+
+TEST_F(PreferencesMenus, TheBrowsersPreferencesAndWithAHostPoolTheThreadCountAreHidden)
+{
+    add("PresetBrowser", "Scan On Startup", "A");
+    add("AudioPrefs", "Number Of Threads", "A");
+    add("AudioPrefs", "Base", "A");
+    BrowserManager browser;
+    KT_PresetManager::setInstance(&browser);
+    engine->threadPoolExecutor = [](int) { return true; };
+    menu->collectPreferences();
+    KT_PresetManager::setInstance(nullptr);
+    engine->threadPoolExecutor = nullptr;
+    ASSERT_EQ(groupNames(), std::vector<std::string> { "AudioPrefs" });
+    EXPECT_EQ(keys(menu->getGroups()[0]), std::vector<std::string> { "Base" });
+}
+
 TEST_F(PreferencesMenus, PreferencesWithoutChoicesAreLoggedAndLeftOut)
 {
     add("AllViews", "Bare", "x", {});
@@ -615,6 +643,20 @@ TEST_F(PreferencesMenus, AGammaChoiceSetsTheGammaByItsIndexOnly)
     show();
     choose("Graphics Gamma", 3);
     EXPECT_EQ(viewMan->getGraphicsGamma(), 3);
+}
+
+TEST_F(PreferencesMenus, ASkinChoiceSelectsTheSkinAndAnUnknownNameIsStoredAsItStands)
+{
+    viewMan->addScript("/skins/Light.txt", "Light.txt", 0, false);
+    viewMan->addScript("/skins/Dark.txt", "Dark.txt", 0, false);
+    add("AllViews", "DefaultSkin", "Light.txt", { "Light.txt", "Dark.txt", "Gone.txt" });
+    show();
+    choose("DefaultSkin", 1);
+    EXPECT_EQ(viewMan->getPendingThemeIndex(), 1);
+    EXPECT_STREQ(viewMan->getPreference("AllViews", "DefaultSkin", 0), "Dark.txt");
+    choose("DefaultSkin", 2);
+    EXPECT_EQ(viewMan->getPendingThemeIndex(), 1);
+    EXPECT_STREQ(viewMan->getPreference("AllViews", "DefaultSkin", 0), "Gone.txt");
 }
 
 TEST_F(PreferencesMenus, AChoiceWithoutACurrentEntryIsAnError)

@@ -12,6 +12,7 @@
 #include "KT_RecordingContext.h"
 #include "KT_View_DataGraph.h"
 #include "KT_View_GraphicsPlotter.h"
+#include "KT_View_PreferencesMenu.h"
 #include "KT_View_Sticker.h"
 #include "KT_parameter.h"
 
@@ -116,4 +117,13 @@ TEST_F(EditorControls, ThePlotterDrawsTheDelaysSyncMarkers)
     plotter->timer();
     plotter->timer();
     EXPECT_EQ(viewMan->getInvalidateCount(), before + 1);
+}
+
+TEST_F(EditorControls, ThePreferencesMenuTypeMakesPreferencesMenus)
+{
+    KT_ViewControl* control = viewMan->createControl("PreferencesMenu", nullptr);
+    ASSERT_NE(dynamic_cast<KT_View_PreferencesMenu*>(control), nullptr);
+    EXPECT_EQ(control->getPosition()->w, 217);
+    EXPECT_EQ(control->getPosition()->h, 12);
+    delete control;
 }

@@ -1,0 +1,172 @@
+#pragma once
+// The module grid: the modules of a modular patch in lanes (audio channels,
+// columns) and slots (processing positions, rows). The whole layout arrives in
+// one 780-byte data parameter, the grid block; the control keeps a checked
+// copy, tells the engine and its client racks which modules are present,
+// active and selected, and sends edited blocks back. Main thread only.
+
+#include "KT_FontControl.h"
+#include "KT_View_Groups.h"
+#include "KT_View_ModuleSelector.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class KT_View_Rack;
+class KT_View_StackedRack;
+namespace KT_Menu {
+class Menu;
+}
+
+/** The grid block exchanged with the engine, read and written field by field. */
+struct GridStructure {
+    static constexpr uint32_t kTag = 0x47524944; // 'GRID'
+    static constexpr int kMaxLanes = 4;
+    static constexpr int kMaxSlots = 16;
+    static constexpr int kBytes = 780;
+    static constexpr int kObjectsOffset = 12;
+    static constexpr int kObjectBytes = 12;
+    static constexpr int kNameBytes = 8;
+
+    struct ModuleCoord {
+        int32_t slot = -1;
+        int32_t lane = -1;
+        bool operator==(const ModuleCoord&) const = default;
+    };
+
+    /** One module record: a name of at most 7 characters (empty: no module) and its flag word. */
+    struct Object {
+        char name[kNameBytes] {};
+        uint32_t flags = 0;
+        /** The name, read within its 8 bytes whether or not a zero ends it. */
+        std::string getName() const;
+        void setName(const std::string& text);
+        bool isEmpty() const { return name[0] == 0; }
+    };
+
+    uint32_t tag = 0;
+    int32_t numLanes = kMaxLanes;
+    int32_t numSlots = kMaxSlots;
+    std::array<Object, kMaxSlots * kMaxLanes> objects {};
+
+    /** The record of a slot and lane; slot -1 is the grid's input row and slot numSlots its output row
+        (records of the editor's own). Null outside. */
+    const Object* getObject(ModuleCoord coord) const;
+    Object* getObject(ModuleCoord coord);
+    /** Reads a block of kBytes; false (nothing changed) for another tag or counts outside 1..4 lanes and
+        0..16 slots. */
+    bool read(const uint8_t* block, std::string* error);
+    /** The block as the engine keeps it. */
+    std::array<uint8_t, kBytes> write() const;
+
+private:
+    std::array<Object, kMaxLanes> inputRow {};
+    std::array<Object, kMaxLanes> outputRow {};
+    friend class KT_View_Grid;
+    void makePseudoRows();
+};
+
+/** Flag bits of a module record. */
+namespace KT_GridFlags {
+constexpr uint32_t kActive = 0x1;
+constexpr uint32_t kHidden = 0x2;
+constexpr uint32_t kGenerator = 0x4;
+constexpr uint32_t kAdd = 0x8;
+constexpr uint32_t kNoInput = 0x10;
+constexpr uint32_t kNoOutput = 0x20;
+constexpr uint32_t kMultiChannelIn = 0x40;
+constexpr uint32_t kInputAChannel = 0xf00;
+constexpr uint32_t kInputASame = 0x1000;
+constexpr uint32_t kSideChain = 0x2000;
+constexpr uint32_t kInputBChannel = 0x3c000;
+constexpr uint32_t kInputBSame = 0x40000;
+constexpr uint32_t kClickToggle = 0x80000;
+constexpr uint32_t kNumberedName = 0x100000;
+constexpr uint32_t kTwoInputs = 0x200000;
+constexpr uint32_t kFourInputs = 0x800000;
+constexpr int kNumOutputsBit = 24;
+
+int numInputs(uint32_t flags);
+int numOutputs(uint32_t flags);
+/** The lane a one-hot channel field names, -1 for any other pattern. */
+int channelLane(uint32_t field);
+/** The lane input i reads; -1 for none. */
+int inputSourceLane(uint32_t flags, int input);
+/** The lane the side-chain input reads; -1 for none. */
+int sideChainSourceLane(uint32_t flags);
+} // namespace KT_GridFlags
+
+class KT_View_Grid : public KT_FontControl, public KT_View_ModuleSelector::Delegate, public KT_View_Groups::Delegate {
+public:
+    static constexpr const char* kTypeName = "Grid";
+    static constexpr int32_t kParameterType = 0x504;
+    static constexpr int kMessageSelection = 79;
+
+    /** A pin: a module coordinate and an input or output number. */
+    struct PinRef {
+        GridStructure::ModuleCoord coord;
+        int pin = 0;
+        bool operator==(const PinRef&) const = default;
+    };
+
+    KT_View_Grid(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    const char* getTypeName() const override { return kTypeName; }
+
+    /** Port 0: takes a grid block (see the class comment); other ports do nothing. [main] */
+    void setParameterValue(int port, const void* value) override;
+
+    /** The source of an input (pin reference of the input, the lane it reads); none when nothing feeds it.
+        [main] */
+    std::optional<PinRef> findSource(PinRef input, int sourceLane, bool isEffect) const;
+
+    void selectModule(const std::string& name, bool additive);
+    void deselectModule(const std::string& name);
+    bool isSelected(const std::string& name) const;
+    /** Refills the stacked rack and the modulator rack for the view mode and lane. [main] */
+    void updateClients(int lane);
+    /** Appends the modulators of a module (depth first, first seen), with an optional lane filter. [main] */
+    void collectModulators(int moduleIndex, std::vector<std::string>& list, std::optional<int> laneFilter);
+    void toggleModule(GridStructure::Object& record, bool additive);
+    void hideModule(GridStructure::Object& record);
+    /** The channel items of one input: the texts, then "same", checked from the record's flags now. [main] */
+    void addChannelMenu(KT_Menu::Menu& menu, int count, int input, int ownLane,
+        const std::array<std::string, 4>& texts, GridStructure::Object& record);
+    /** Sends the edited copy to the engine (and back through setParameterValue). [main] */
+    void commit();
+
+    // The module selector and the groups view: their delegate operations.
+    void moduleChosen(int index) override;
+    void groupsChanged() override;
+    const std::vector<std::string>& getSelectedModules() override { return selection; }
+    void selectGroup(int index) override;
+    void clearGroupSelection() override;
+    std::optional<int> getSelectedGroup() override { return groupHighlight; }
+
+    /** The dump of a record's flags, as written before and after a channel edit. [main] */
+    static std::string dumpModule(const GridStructure::Object& record);
+
+    GridStructure grid;
+    std::vector<std::string> selection;
+    bool multiselection = false;
+    int32_t viewMode = 0;
+    int32_t currentLane = -1;
+    int32_t modulatorOrder = 2;
+    std::vector<std::string> modulatorViewOrder;
+    GridStructure::ModuleCoord pressedCoord, anchorCoord, hoverCoord, pendingCoord;
+    bool isEffect = false;
+    std::optional<int32_t> groupHighlight;
+
+    KT_ControlRef<KT_View_Rack> clientRack;
+    KT_ControlRef<KT_View_StackedRack> clientStackedRack;
+    KT_ControlRef<KT_ViewControl> clientPane;
+    KT_ControlRef<KT_View_StackedRack> clientModRack;
+    KT_ControlRef<KT_View_ModuleSelector> clientModuleSelector;
+    KT_ControlRef<KT_View_Groups::Control> clientGroups;
+
+private:
+    void setRackState(const std::string& name, int state);
+    std::vector<std::string> sortedModulators(std::vector<std::string> collected) const;
+};

@@ -1,0 +1,448 @@
+// The module grid's model: taking a block (and refusing damaged ones), routing, selection with its
+// notifications, the client racks and their modulator lists, the record edits and the module dump.
+
+#include "KT_View_Grid.h"
+
+#include "KT_Menu.h"
+#include "KT_ModuleInfo.h"
+#include "KT_RecordingContext.h"
+#include "KT_View_Rack.h"
+#include "KT_View_StackedRack.h"
+#include "KT_parameter.h"
+
+#include "GridBlock.h"
+#include "ViewFixture.h"
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr int kGridId = 7201;
+using Coord = GridStructure::ModuleCoord;
+using namespace KT_GridFlags;
+
+/** Modules by name, modulation-source parameters whose values name modulators, and the module flags the
+    grid sets. */
+class ModuleInterface : public KT_Headless_View_Interface {
+public:
+    using KT_Headless_View_Interface::KT_Headless_View_Interface;
+    const KT_ModuleInfo* findModuleInfo(const char* name) override { return lookUp(name); }
+    const KT_ModuleInfo* findModule(const char* name) override { return lookUp(name); }
+    KT_ModuleInfo* setModuleFlagByName(const char* name, bool on) override
+    {
+        flags.push_back(std::string(name) + (on ? " on" : " off"));
+        return nullptr;
+    }
+    int getNumParameters() override { return int(params.size()); }
+    const KT_parameter* getParamInfo(int index, bool) override
+    {
+        return index >= 0 && index < int(params.size()) ? &params[size_t(index)] : nullptr;
+    }
+    float getParameterValue(int id, bool) override { return id < int(values.size()) ? values[size_t(id)] : 0; }
+    KT_ValueToString::Result getValueString(int id, const KT_ValueToString::Value* value, int) override
+    {
+        const auto& names = valueNames[id];
+        const int v = int(value->floatValue);
+        return KT_ValueToString::Result(v < int(names.size()) ? names[size_t(v)].c_str() : "?", "");
+    }
+
+    void addModule(const char* name, int index)
+    {
+        KT_ModuleInfo m {};
+        std::strncpy(m.shortNames, name, sizeof m.shortNames - 1);
+        m.moduleIndex = index;
+        modules.push_back(m);
+    }
+    /** A modulation source of the module, set to value, whose value texts are the names. */
+    void addSource(int module, const char* shortName, float value, std::vector<std::string> names)
+    {
+        KT_parameter p(shortName, shortName, KT_parameter::kKindInteger, 0, 0, 8, 0);
+        p.ParamID = int(params.size());
+        p.moduleIndex = module;
+        p.flags = KT_parameter::kModSource;
+        valueNames[p.ParamID] = std::move(names);
+        params.push_back(p);
+        values.push_back(value);
+    }
+
+    std::vector<KT_ModuleInfo> modules;
+    std::vector<KT_parameter> params;
+    std::vector<float> values;
+    std::map<int, std::vector<std::string>> valueNames;
+    std::vector<std::string> flags;
+
+private:
+    const KT_ModuleInfo* lookUp(const char* name)
+    {
+        for (const KT_ModuleInfo& m : modules)
+            if (std::strcmp(m.shortNames, name) == 0)
+                return &m;
+        return nullptr;
+    }
+};
+
+class RecordingRack : public KT_View_Rack {
+public:
+    using KT_View_Rack::KT_View_Rack;
+    void setUnitState(const char* name, int mode) override { states.push_back(std::string(name) + "=" + std::to_string(mode)); }
+    std::vector<std::string> states;
+};
+
+class RecordingStack : public KT_View_StackedRack {
+public:
+    using KT_View_StackedRack::KT_View_StackedRack;
+    void showItems(const std::vector<std::string>& keys, int direction) override
+    {
+        shown.push_back(keys);
+        directions.push_back(direction);
+    }
+    std::vector<std::vector<std::string>> shown;
+    std::vector<int> directions;
+};
+
+/** A grid whose selection notifications are recorded. */
+class GridProbe : public KT_View_Grid {
+public:
+    using KT_View_Grid::KT_View_Grid;
+    void sendMessage(int mask, int message, int value, void* data) override
+    {
+        if (message == kMessageSelection)
+            notices.push_back((value ? "+" : "-") + std::string(static_cast<const char*>(data)));
+        KT_View_Grid::sendMessage(mask, message, value, data);
+    }
+    std::vector<std::string> notices;
+};
+
+struct Record {
+    int slot, lane;
+    const char* name;
+    uint32_t flags;
+};
+
+std::vector<uint8_t> block(int lanes, int slots, std::initializer_list<Record> records, uint32_t tag = GridStructure::kTag)
+{
+    std::vector<GridBlockRecord> placed;
+    for (const Record& r : records)
+        placed.push_back({ r.slot * 4 + r.lane, r.name, r.flags });
+    return gridBlockOf(lanes, slots, placed, tag);
+}
+
+class Grids : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        viewMan.reset();
+        auto vi = std::make_unique<ModuleInterface>(engine.get());
+        modules = vi.get();
+        viewInterface = std::move(vi);
+        viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
+        viewMan->setContext(&context);
+        root = make({ 0, 0, 800, 600 });
+        grid = place<GridProbe>({ 0, 0, 400, 320 }, root);
+        rack = place<RecordingRack>({ 400, 0, 100, 100 }, root);
+        stack = place<RecordingStack>({ 400, 100, 100, 100 }, root);
+        modRack = place<RecordingStack>({ 400, 200, 100, 100 }, root);
+        parameter.ParamID = kGridId;
+        grid->getPort(0)->parameter = &parameter;
+    }
+    void TearDown() override
+    {
+        viewMan->setContext(nullptr);
+        ViewFixture::TearDown();
+    }
+    void link()
+    {
+        grid->clientRack.reset(rack);
+        grid->clientStackedRack.reset(stack);
+        grid->clientModRack.reset(modRack);
+    }
+    void take(const std::vector<uint8_t>& b) { grid->setParameterValue(0, b.data()); }
+    GridStructure::Object& at(int slot, int lane) { return *grid->grid.getObject({ slot, lane }); }
+
+    KT_parameter parameter { "Grid", "Grid Structure", KT_View_Grid::kParameterType, 0, 0, 780, 1 };
+    KT_RecordingContext context;
+    ModuleInterface* modules = nullptr;
+    TestControl* root = nullptr;
+    GridProbe* grid = nullptr;
+    RecordingRack* rack = nullptr;
+    RecordingStack* stack = nullptr;
+    RecordingStack* modRack = nullptr;
+};
+
+} // namespace
+
+TEST_F(Grids, RecordsOutsideTheLaneCountAreInactiveForTheEngineAndTheRack)
+{
+    link();
+    take(block(2, 4, { { 0, 0, "Osc1", kActive }, { 0, 2, "Filt", kActive }, { 1, 3, "Drive", kActive } }));
+    EXPECT_EQ(modules->flags, (std::vector<std::string> { "Osc1 on", "Filt off", "Drive off" }));
+    EXPECT_EQ(rack->states, (std::vector<std::string> { "Osc1=1", "Filt=0", "Drive=0" }));
+    ASSERT_FALSE(stack->shown.empty());
+    EXPECT_EQ(stack->shown.back(), (std::vector<std::string> { "Osc1" }));
+}
+
+TEST_F(Grids, DamagedBlocksAreRefusedAndChangeNothing)
+{
+    take(block(4, 4, { { 0, 0, "Osc1", kActive } }));
+    const auto before = grid->grid.write();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> value;
+        float declared;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "byte-swapped tag", block(4, 4, { { 0, 0, "X", kActive } }, 0x44495247), 780,
+            "ERROR: KT_View_Grid::setParameterValue encountered non-Grid parameter structure!" },
+        { "five lanes", block(5, 4, {}), 780, "counts out of range" },
+        { "no lane", block(0, 4, {}), 780, "counts out of range" },
+        { "seventeen slots", block(4, 17, {}), 780, "counts out of range" },
+        { "negative slots", block(4, -1, {}), 780, "counts out of range" },
+        { "declared larger", block(4, 4, {}), 1024, "refused" },
+        { "declared smaller", block(4, 4, {}), 100, "refused" },
+    };
+    for (const Case& c : cases) {
+        parameter.max = c.declared;
+        LogCapture log;
+        take(c.value);
+        EXPECT_NE(log.take().find(c.logged), std::string::npos) << c.what;
+        EXPECT_EQ(grid->grid.write(), before) << c.what;
+    }
+    parameter.max = 780;
+    grid->getPort(0)->parameter = nullptr;
+    LogCapture log;
+    take(block(4, 4, {}));
+    EXPECT_NE(log.take().find("value NULL."), std::string::npos);
+    EXPECT_EQ(grid->grid.write(), before);
+}
+
+TEST_F(Grids, NamesAreReadWithinTheirEightBytes)
+{
+    auto b = block(4, 4, { { 0, 0, "ABCDEFGH", kActive } });
+    take(b);
+    EXPECT_EQ(at(0, 0).getName(), "ABCDEFGH");
+    EXPECT_EQ(modules->flags.front(), "ABCDEFGH on");
+}
+
+TEST_F(Grids, SelectedModulesThatBecomeHiddenAreDeselectedAfterTheClientUpdate)
+{
+    link();
+    grid->multiselection = true;
+    take(block(4, 4, { { 0, 0, "Osc1", kActive }, { 0, 1, "Filt", kActive }, { 1, 0, "Amp", kActive } }));
+    grid->selectModule("Osc1", true);
+    grid->selectModule("Filt", true);
+    grid->selectModule("Amp", true);
+    grid->notices.clear();
+    grid->viewMode = 2;
+    take(block(4, 4, { { 0, 0, "Osc1", kHidden }, { 0, 1, "Filt", kActive | kHidden }, { 1, 0, "Amp", kActive } }));
+    EXPECT_EQ(grid->notices, (std::vector<std::string> { "-Osc1", "-Filt" }));
+    EXPECT_EQ(grid->selection, (std::vector<std::string> { "Amp" }));
+    // The client update ran before the deselection: it still saw the hidden but selected active one.
+    EXPECT_EQ(stack->shown.back(), (std::vector<std::string> { "Filt", "Amp" }));
+}
+
+TEST_F(Grids, SelectionNotifiesAndReplacesUnlessAdditiveWithMultiselection)
+{
+    grid->selectModule("A", false);
+    grid->selectModule("B", true); // additive, but no multiselection: replaces
+    grid->multiselection = true;
+    grid->selectModule("C", true);
+    grid->deselectModule("B");
+    grid->deselectModule("nobody");
+    EXPECT_EQ(grid->notices, (std::vector<std::string> { "+A", "-A", "+B", "+C", "-B" }));
+    EXPECT_EQ(grid->selection, (std::vector<std::string> { "C" }));
+}
+
+TEST_F(Grids, TheRoutingRuleFindsTheFeedingOutput)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<Record> records;
+        KT_View_Grid::PinRef input;
+        int lane;
+        bool effect;
+        std::optional<KT_View_Grid::PinRef> source;
+    };
+    const uint32_t four = kActive | (3u << kNumOutputsBit);
+    const uint32_t two = kActive | (1u << kNumOutputsBit);
+    const Case cases[] = {
+        { "4-output record feeds output c", { { 0, 0, "Split", four } }, { { 1, 2 }, 0 }, 2, false,
+            KT_View_Grid::PinRef { { 0, 0 }, 2 } },
+        { "same lane, one output", { { 0, 1, "Osc", kActive } }, { { 2, 1 }, 0 }, 1, false,
+            KT_View_Grid::PinRef { { 0, 1 }, 0 } },
+        { "lower lane in the same slot first", { { 0, 1, "Osc", kActive }, { 1, 1, "Osc2", kActive } },
+            { { 1, 3 }, 0 }, 1, false, KT_View_Grid::PinRef { { 1, 1 }, 0 } },
+        { "inactive and 2-output records pass", { { 0, 1, "Osc", kActive }, { 1, 1, "Off", 0 }, { 2, 1, "Two", two } },
+            { { 3, 1 }, 0 }, 1, false, KT_View_Grid::PinRef { { 0, 1 }, 0 } },
+        { "one output in another lane passes", { { 0, 0, "Osc", kActive } }, { { 1, 1 }, 0 }, 1, false, std::nullopt },
+        { "slot 0 without effect", {}, { { 0, 2 }, 0 }, 2, false, std::nullopt },
+        { "slot 0 of an effect reads the grid input", {}, { { 0, 2 }, 0 }, 2, true,
+            KT_View_Grid::PinRef { { -1, 2 }, 0 } },
+        { "no source lane", { { 0, 0, "Osc", kActive } }, { { 1, 0 }, 0 }, -1, true, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        take(block(4, 4, c.records));
+        EXPECT_EQ(grid->findSource(c.input, c.lane, c.effect), c.source) << c.what;
+    }
+}
+
+TEST_F(Grids, TheLaneViewSlidesTowardsTheNewLane)
+{
+    link();
+    grid->viewMode = 1;
+    take(block(4, 4, { { 0, 1, "A", kActive }, { 1, 3, "B", kActive }, { 2, 3, "C", kActive } }));
+    struct Step {
+        int from, to, direction;
+    };
+    for (const Step& s : { Step { 1, 3, 2 }, Step { 3, 1, 1 }, Step { -1, 2, 0 }, Step { 2, 2, 0 } }) {
+        grid->currentLane = s.from;
+        grid->updateClients(s.to);
+        EXPECT_EQ(stack->directions.back(), s.direction) << s.from << " -> " << s.to;
+        EXPECT_EQ(grid->currentLane, s.to);
+    }
+    grid->updateClients(3);
+    EXPECT_EQ(stack->shown.back(), (std::vector<std::string> { "B", "C" }));
+}
+
+TEST_F(Grids, WithoutAStackedRackNothingChangesNotEvenTheLane)
+{
+    grid->currentLane = 1;
+    grid->updateClients(3);
+    EXPECT_EQ(grid->currentLane, 1);
+}
+
+TEST_F(Grids, ModulatorListsAreDepthFirstFirstSeenAndEndOnLoops)
+{
+    link();
+    grid->modulatorOrder = 0;
+    modules->addModule("Osc1", 1);
+    modules->addModule("LFO1", 2);
+    modules->addModule("Env1", 3);
+    modules->addModule("VCA1", 4);
+    modules->addSource(1, "ModSrc1", 1, { "none", "LFO1", "Env1" }); // Osc1 ← LFO1
+    modules->addSource(2, "ModSrc1", 2, { "none", "LFO1", "Env1" }); // LFO1 ← Env1
+    modules->addSource(3, "ModSrc1", 1, { "none", "LFO1", "Env1" }); // Env1 ← LFO1: a loop
+    modules->addSource(1, "ModSrc2", 0, { "none", "LFO1" });         // unset: skipped
+    modules->addSource(4, "VcaMod1", 2, { "none", "LFO1", "Env1" }); // lane 0 only
+    modules->addSource(4, "VcaMod2", 1, { "none", "LFO1", "Env1" }); // lane 1 only
+    take(block(4, 4, { { 0, 0, "Osc1", kActive } }));
+    EXPECT_EQ(modRack->shown.back(), (std::vector<std::string> { "LFO1", "Env1" }));
+
+    std::vector<std::string> vcaLane1;
+    grid->collectModulators(4, vcaLane1, 1);
+    EXPECT_EQ(vcaLane1, (std::vector<std::string> { "LFO1", "Env1" }));
+
+    grid->modulatorOrder = 2; // view order with no entries: nothing shown
+    grid->updateClients(-1);
+    EXPECT_TRUE(modRack->shown.back().empty());
+    grid->modulatorViewOrder = { "Env1", "Other", "Env1" };
+    grid->updateClients(-1);
+    EXPECT_EQ(modRack->shown.back(), (std::vector<std::string> { "Env1", "Env1" }));
+}
+
+TEST_F(Grids, TheSelectionViewWithNothingSelectedEmptiesBothRacks)
+{
+    link();
+    modules->addModule("VCA1", 4);
+    modules->addSource(4, "VcaMod1", 1, { "none", "LFO1" });
+    grid->viewMode = 2;
+    grid->modulatorOrder = 0;
+    take(block(4, 4, { { 0, 0, "Osc1", kActive } }));
+    EXPECT_TRUE(stack->shown.back().empty());
+    EXPECT_TRUE(modRack->shown.back().empty());
+}
+
+TEST_F(Grids, ChannelItemsMarkAndSetTheInputFields)
+{
+    take(block(4, 4, { { 0, 2, "Filt", kActive | 0x200 }, { 0, 3, "Quad", kActive | kFourInputs } }));
+    const std::array<std::string, 4> texts { "Input 1", "Input 2", "Input 3", "Input 4" };
+    auto marks = [&](GridStructure::Object& record, int input) {
+        KT_Menu::Menu menu;
+        grid->addChannelMenu(menu, 3, input, 2, texts, record);
+        std::vector<std::pair<std::string, bool>> result;
+        for (const auto& entry : menu.getEntries())
+            if (auto* action = dynamic_cast<KT_Menu::Action*>(entry.get()))
+                result.emplace_back(action->getText(), action->isChecked());
+        return result;
+    };
+    EXPECT_EQ(marks(at(0, 2), 0), (std::vector<std::pair<std::string, bool>> {
+                                      { "Input 1", false }, { "Input 2", true }, { "Input 3", false }, { "same", false } }));
+    for (const auto& [text, checked] : marks(at(0, 3), 0))
+        EXPECT_EQ(checked, text == "same") << "four inputs: " << text;
+
+    KT_Menu::Menu menu;
+    grid->addChannelMenu(menu, 3, 0, 2, texts, at(0, 2));
+    testing::internal::CaptureStderr();
+    menu.findAction("same")->trigger();
+    const std::string dumps = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(at(0, 2).flags & 0x1f00, 0x1400u);
+    size_t dumpCount = 0;
+    for (size_t at = 0; (at = dumps.find("'Filt' (", at)) != std::string::npos; ++at)
+        ++dumpCount;
+    EXPECT_EQ(dumpCount, 2u) << "one dump before and one after: " << dumps;
+}
+
+TEST_F(Grids, ToggleAndHideEditTheRecordAndCommitOnce)
+{
+    link();
+    KT_View_Groups::Control* groups = place<KT_View_Groups::Control>({ 0, 400, 200, 40 }, root);
+    grid->clientGroups.reset(groups);
+    groups->editGroups()[0].elements = { "Osc1", "Filt" };
+    take(block(4, 4, { { 0, 0, "Osc1", kActive }, { 0, 1, "Filt", 0 } }));
+    rack->states.clear();
+    grid->toggleModule(at(0, 1), false);
+    EXPECT_TRUE(at(0, 1).flags & kActive);
+    EXPECT_EQ(grid->selection, (std::vector<std::string> { "Filt" }));
+    grid->toggleModule(at(0, 1), false);
+    EXPECT_FALSE(at(0, 1).flags & kActive);
+    EXPECT_TRUE(grid->selection.empty());
+    EXPECT_EQ(rack->states.front(), "Filt=1");
+
+    grid->selectModule("Osc1", false);
+    grid->hideModule(at(0, 0));
+    EXPECT_EQ(at(0, 0).flags & 3u, kHidden);
+    EXPECT_TRUE(grid->selection.empty());
+    EXPECT_EQ(groups->getGroups()[0].elements, (std::vector<std::string> { "Filt" }));
+    grid->toggleModule(at(0, 0), false); // hidden: nothing
+    EXPECT_EQ(at(0, 0).flags & 3u, kHidden);
+}
+
+TEST_F(Grids, AGroupSelectionSelectsItsModulesOnlyWithAGroupsView)
+{
+    link();
+    take(block(4, 4, { { 0, 0, "Osc1", kActive }, { 0, 1, "Filt", kActive } }));
+    grid->selectModule("Osc1", false);
+    grid->selectGroup(1);
+    EXPECT_TRUE(grid->selection.empty()) << "no groups view: only the selection ends";
+    EXPECT_FALSE(grid->getSelectedGroup());
+
+    KT_View_Groups::Control* groups = place<KT_View_Groups::Control>({ 0, 400, 200, 40 }, root);
+    grid->clientGroups.reset(groups);
+    groups->editGroups()[1].elements = { "Filt", "Ghost" };
+    grid->notices.clear();
+    grid->selectGroup(1);
+    EXPECT_EQ(grid->selection, (std::vector<std::string> { "Filt", "Ghost" }));
+    EXPECT_EQ(grid->getSelectedGroup(), 1);
+    grid->clearGroupSelection();
+    EXPECT_TRUE(grid->selection.empty());
+    EXPECT_FALSE(grid->getSelectedGroup());
+    EXPECT_EQ(grid->notices, (std::vector<std::string> { "+Filt", "+Ghost", "-Filt", "-Ghost" }));
+}
+
+TEST(GridDump, FlagsAreListedBitByBitWithTheSevenNames)
+{
+    GridStructure::Object o;
+    o.setName("Osc1");
+    o.flags = 0x201;
+    const std::string text = KT_View_Grid::dumpModule(o);
+    EXPECT_EQ(text.rfind("'Osc1' (0x", 0), 0u);
+    EXPECT_NE(text.find("Inputs: 1 Outputs: 1 Sidechain: false\ninput #0 -> 1\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("Flags[513]: 1:KT_Grid_Active 512: ")) << text;
+
+    o.flags = kFourInputs | kSideChain | 0x400000;
+    const std::string four = KT_View_Grid::dumpModule(o);
+    EXPECT_NE(four.find("input #3 -> 3 (Same)\nside chain -> -1 (Same)\n"), std::string::npos) << four;
+    EXPECT_EQ(four.find("4194304"), std::string::npos) << "bit 22 is never listed";
+}

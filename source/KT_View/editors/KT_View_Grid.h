@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,8 +113,32 @@ public:
         bool operator==(const PinRef&) const = default;
     };
 
+    /** Edit-menu commands of the "Attach" submenus. */
+    static constexpr int kCommandAttach = 16;
+    static constexpr int kCommandAttachModRack = 28;
+    static constexpr int kMessageLayerShown = 46;
+    static constexpr int kMessagePresetChanged = 71;
+    static constexpr int kMessageViewInitialized = 75;
+    static constexpr int kMessageModulesChanged = 204;
+
     KT_View_Grid(KT_ViewMan* viewMan, const KT_Rect* bounds);
+    /** Binds the creator to the "Grid" row of the registry (200 × 100). [main] */
+    static void registerType();
     const char* getTypeName() const override { return kTypeName; }
+
+    /** The grid's own 16 records (no font records). [main] */
+    int getProperties(KT_View_Property* records, int capacity) override;
+    /** The control writer, "ModuleWitdh" and "ModuleHeight" always, then one line per linked client. [main] */
+    void outputProperties(std::FILE* file) override;
+    /** The control reader; the five client names are looked up in the whole control tree. [main] */
+    void setProperty(const char* name, int id, const char* value) override;
+    /** The control's entries and the six "Attach" submenus. [main] */
+    bool performEditMenu(vec2 point, bool ownMenu) override;
+    /** Attach commands 16 and 28 of the edit menu; other items as the control. [main] */
+    bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item) override;
+    /** 46 re-lays out the modulation rack, 71 ends the selection, 75 sizes automatically and reads the
+        modulation rack's order, 204 updates the clients; then the control. [main] */
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
 
     /** Port 0: takes a grid block (see the class comment); other ports do nothing. [main] */
     void setParameterValue(int port, const void* value) override;
@@ -157,6 +182,24 @@ public:
     std::vector<std::string> modulatorViewOrder;
     GridStructure::ModuleCoord pressedCoord, anchorCoord, hoverCoord, pendingCoord;
     bool isEffect = false;
+
+    // Geometry (drawing and hit tests).
+    float moduleWidth = -1;
+    float moduleHeight = -1;
+    float distanceH = 8;
+    float distanceV = 6;
+    float marginH = 0;
+    float marginV = 0;
+    float pinHeight = 0;
+    float pinWidth = 0;
+    float pinDistance = 0;
+    float textFontSize = 0;
+    int32_t textAlign = 1;
+    float numberWidth = 0;
+    float numberFontSize = 0;
+    float targetFrameSize = 1;
+    float labelInsetX = 2;
+    float labelInsetY = 2;
     std::optional<int32_t> groupHighlight;
 
     KT_ControlRef<KT_View_Rack> clientRack;
@@ -167,6 +210,8 @@ public:
     KT_ControlRef<KT_View_Groups::Control> clientGroups;
 
 private:
+    /** Links a client named in a setup line; false when none of the five names. */
+    bool linkClient(const char* name, const char* value);
     void setRackState(const std::string& name, int state);
     std::vector<std::string> sortedModulators(std::vector<std::string> collected) const;
 };

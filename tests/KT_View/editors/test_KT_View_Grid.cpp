@@ -4,6 +4,7 @@
 #include "KT_View_Grid.h"
 
 #include "KT_Menu.h"
+#include "KT_ViewMan.h"
 #include "KT_ModuleInfo.h"
 #include "KT_RecordingContext.h"
 #include "KT_View_Rack.h"
@@ -445,4 +446,112 @@ TEST(GridDump, FlagsAreListedBitByBitWithTheSevenNames)
     const std::string four = KT_View_Grid::dumpModule(o);
     EXPECT_NE(four.find("input #3 -> 3 (Same)\nside chain -> -1 (Same)\n"), std::string::npos) << four;
     EXPECT_EQ(four.find("4194304"), std::string::npos) << "bit 22 is never listed";
+}
+
+TEST_F(Grids, InitialisationSizesTheModulesWhileTheWidthIsNegative)
+{
+    grid->distanceH = grid->distanceV = 0;
+    grid->receiveMessage(nullptr, KT_View_Grid::kMessageViewInitialized, 0, nullptr);
+    EXPECT_EQ(grid->moduleWidth, 100);
+    EXPECT_EQ(grid->moduleHeight, 20);
+    EXPECT_EQ(grid->pinDistance, 25);
+    EXPECT_EQ(grid->marginH, 4);
+    EXPECT_EQ(grid->marginV, 4);
+    grid->receiveMessage(nullptr, KT_View_Grid::kMessageViewInitialized, 0, nullptr);
+    EXPECT_EQ(grid->moduleWidth, 100) << "sized once";
+
+    grid->moduleWidth = -1;
+    grid->moduleHeight = 33;
+    take(block(4, 0, {}));
+    grid->receiveMessage(nullptr, KT_View_Grid::kMessageViewInitialized, 0, nullptr);
+    EXPECT_EQ(grid->moduleHeight, 33) << "no slot: the height is kept";
+}
+
+TEST_F(Grids, ClientLinksAreWrittenAndReadBackByName)
+{
+    rack->setName("Rack A");
+    stack->setName("Stack B");
+    modRack->setName("Mods");
+    KT_View_Groups::Control* groups = place<KT_View_Groups::Control>({ 0, 400, 200, 40 }, root);
+    groups->setName("Grp");
+    grid->setName("G");
+    grid->setProperty("clientRack", 1, "Stack B");
+    grid->setProperty("clientModRack", 1, "Mods");
+    grid->setProperty("clientGroups", 1, "Grp");
+    EXPECT_EQ(grid->clientStackedRack.get(), stack);
+    EXPECT_FALSE(grid->clientRack);
+    EXPECT_EQ(groups->delegate, grid);
+    const std::string text = written([&](std::FILE* f) { grid->outputProperties(f); });
+    EXPECT_NE(text.find("\nPROPERTY control='G' name='clientRack' id='1' value='Stack B'"
+                        "\nPROPERTY control='G' name='clientModRack' id='1' value='Mods'"
+                        "\nPROPERTY control='G' name='clientGroups' id='1' value='Grp'"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("DistanceH"), std::string::npos) << "8 and 6 are the defaults";
+
+    testing::internal::CaptureStdout();
+    grid->setProperty("clientRack", 1, "Nobody");
+    grid->setProperty("clientGroups", 1, "Rack A");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("WOOOPS... G wants clientrack Nobody, but it doesn't exist...\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("WOOOPS... G wants groups Rack A, but it doesn't exist...\n"), std::string::npos) << out;
+    EXPECT_FALSE(grid->clientStackedRack);
+    EXPECT_FALSE(grid->clientGroups);
+}
+
+TEST_F(Grids, ModuleSizesOfZeroSurviveAReload)
+{
+    grid->setName("G");
+    grid->moduleWidth = 0;
+    grid->moduleHeight = 0;
+    const std::string text = written([&](std::FILE* f) { grid->outputProperties(f); });
+    EXPECT_NE(text.find("name='ModuleWitdh' id='0' value='0.00'"), std::string::npos) << text;
+    EXPECT_NE(text.find("name='ModuleHeight' id='0' value='0.00'"), std::string::npos) << text;
+    grid->moduleWidth = 50;
+    const std::string other = written([&](std::FILE* f) { grid->outputProperties(f); });
+    EXPECT_EQ(other.find("ModuleWitdh' id='0' value='0.00'"), std::string::npos);
+}
+
+TEST_F(Grids, EditMenuAttachCommandsStoreOnlyThePointer)
+{
+    KT_ViewControl* selectorParent = root;
+    auto* selector = place<KT_View_ModuleSelector>({ 0, 0, 100, 100 }, selectorParent);
+    KT_MenuItem item {};
+    auto choose = [&](int command, KT_ViewControl* control) {
+        item.id = command;
+        item.data = control;
+        grid->handleMenuItem({}, KT_ViewControl::kEditMenuTag, 1, &item);
+    };
+    choose(KT_View_Grid::kCommandAttach, rack);
+    choose(KT_View_Grid::kCommandAttach, selector);
+    choose(KT_View_Grid::kCommandAttachModRack, modRack);
+    EXPECT_EQ(grid->clientRack.get(), rack);
+    EXPECT_EQ(grid->clientModuleSelector.get(), selector);
+    EXPECT_EQ(grid->clientModRack.get(), modRack);
+    EXPECT_EQ(selector->delegate, nullptr) << "the menu makes no delegate";
+    choose(KT_View_Grid::kCommandAttach, stack);
+    EXPECT_FALSE(grid->clientRack);
+    EXPECT_EQ(grid->clientStackedRack.get(), stack);
+    choose(KT_View_Grid::kCommandAttach, nullptr);
+    EXPECT_FALSE(grid->clientStackedRack);
+    EXPECT_EQ(grid->clientModuleSelector.get(), selector) << "kept";
+    EXPECT_EQ(grid->clientModRack.get(), modRack) << "kept";
+}
+
+TEST_F(Grids, MessagesEndTheSelectionAndReadTheModulatorOrder)
+{
+    link();
+    for (const char* name : { "Mod LFO 1", "LFO 1", "Env", "Trail " }) {
+        auto* child = make<TestControl>({ 0, 0, 10, 10 }, modRack);
+        child->setName(name);
+    }
+    grid->receiveMessage(nullptr, KT_View_Grid::kMessageViewInitialized, 0, nullptr);
+    EXPECT_EQ(grid->modulatorViewOrder, (std::vector<std::string> { "LFO 1", "LFO", "Env", "" }));
+
+    grid->selectModule("Osc1", false);
+    grid->groupHighlight = 2;
+    grid->notices.clear();
+    grid->receiveMessage(nullptr, KT_View_Grid::kMessagePresetChanged, 0, nullptr);
+    EXPECT_EQ(grid->notices, (std::vector<std::string> { "-Osc1" }));
+    EXPECT_FALSE(grid->groupHighlight);
 }

@@ -170,6 +170,18 @@ public:
     void clearGroupSelection() override;
     std::optional<int> getSelectedGroup() override { return groupHighlight; }
 
+    // Layout and drawing.
+    float lanePitch() const { return moduleWidth + distanceH; }
+    float slotPitch() const { return moduleHeight + 2 * pinWidth + distanceV; }
+    /** The top-left corner of a module's body; slot -1 sits above the control, slot numSlots at its
+        bottom edge. [main] */
+    vec2 moduleOrigin(GridStructure::ModuleCoord coord) const;
+    KT_Rect moduleBody(GridStructure::ModuleCoord coord) const;
+    /** The outer end of pin i of n on a module at origin. [main] */
+    vec2 pinPosition(vec2 origin, int i, int n, bool input) const;
+    /** The background, edge pins, modules, wires and the floating dragged module. [main] */
+    void draw(KT_Context* context) override;
+
     /** The dump of a record's flags, as written before and after a channel edit. [main] */
     static std::string dumpModule(const GridStructure::Object& record);
 
@@ -181,6 +193,9 @@ public:
     int32_t modulatorOrder = 2;
     std::vector<std::string> modulatorViewOrder;
     GridStructure::ModuleCoord pressedCoord, anchorCoord, hoverCoord, pendingCoord;
+    bool dragMoved = false;
+    vec2 grabOffset {};
+    vec2 lastMousePoint {};
     bool isEffect = false;
 
     // Geometry (drawing and hit tests).
@@ -210,6 +225,22 @@ public:
     KT_ControlRef<KT_View_Groups::Control> clientGroups;
 
 private:
+    /** Look types of drawModule. */
+    enum Look { kLookNormal = 0, kLookEmptyPlace = 1, kLookFloating = 2 };
+    void drawModules(KT_Context* context);
+    void drawModule(KT_Context* context, const KT_Rect& body, GridStructure::ModuleCoord coord, int look);
+    void drawLabel(KT_Context* context, const KT_Rect& rect, const GridStructure::Object& record, KT_Colour* text,
+        KT_Colour* number);
+    void drawPins(KT_Context* context, const KT_Rect& body, GridStructure::ModuleCoord coord,
+        const GridStructure::Object& record);
+    void drawConnections(KT_Context* context);
+    void drawCurve(KT_Context* context, vec2 p0, vec2 p1, float bulge, KT_Colour* colour);
+    /** The side-chain source of a record, with the grid input for an effect. */
+    std::optional<PinRef> sideChainSource(GridStructure::ModuleCoord coord, const GridStructure::Object& record) const;
+    /** Whether the highlighted group lists the module; false (logged) when the groups view has no such
+        group. */
+    bool inHighlightedGroup(const std::string& name) const;
+
     /** Links a client named in a setup line; false when none of the five names. */
     bool linkClient(const char* name, const char* value);
     void setRackState(const std::string& name, int state);

@@ -3,6 +3,7 @@
 
 #include "KT_View_Grid.h"
 
+#include "KT_Colour.h"
 #include "KT_Menu.h"
 #include "KT_ViewMan.h"
 #include "KT_ModuleInfo.h"
@@ -554,4 +555,208 @@ TEST_F(Grids, MessagesEndTheSelectionAndReadTheModulatorOrder)
     grid->receiveMessage(nullptr, KT_View_Grid::kMessagePresetChanged, 0, nullptr);
     EXPECT_EQ(grid->notices, (std::vector<std::string> { "-Osc1" }));
     EXPECT_FALSE(grid->groupHighlight);
+}
+
+namespace {
+
+/** Keeps the points of every stroked path. */
+class PathContext : public KT_RecordingContext {
+public:
+    void strokePath(std::vector<vec2>& path, bool closed, float width) override
+    {
+        paths.push_back(path);
+        KT_RecordingContext::strokePath(path, closed, width);
+    }
+    std::vector<std::vector<vec2>> paths;
+};
+
+class GridDrawing : public Grids {
+protected:
+    void SetUp() override
+    {
+        Grids::SetUp();
+        viewMan->setContext(&paths);
+        grid->moduleWidth = 60;
+        grid->moduleHeight = 20;
+        grid->pinWidth = 4;
+        grid->pinHeight = 6;
+        grid->pinDistance = 10;
+        grid->distanceH = 10;
+        grid->distanceV = 6;
+    }
+    KT_Colour* colour(const char* slot, uint32_t rgba)
+    {
+        auto* c = new KT_Colour(viewMan.get(), (std::string("grid ") + slot).c_str(), rgba);
+        viewMan->addColour(c);
+        grid->setColourForSlotName(c, slot);
+        return c;
+    }
+    std::vector<std::string> drawn()
+    {
+        paths.clearCalls();
+        paths.paths.clear();
+        grid->draw(&paths);
+        return paths.calls();
+    }
+    static std::vector<std::string> matching(const std::vector<std::string>& calls, const char* prefix)
+    {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c.rfind(prefix, 0) == 0)
+                out.push_back(c);
+        return out;
+    }
+    PathContext paths;
+};
+
+} // namespace
+
+TEST_F(GridDrawing, PinsSpreadAroundTheModuleCentre)
+{
+    const vec2 origin { 100, 50 };
+    EXPECT_EQ(grid->pinPosition(origin, 0, 2, true).x, 125);
+    EXPECT_EQ(grid->pinPosition(origin, 1, 2, true).x, 135);
+    EXPECT_EQ(grid->pinPosition(origin, 0, 2, true).y, 46);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(grid->pinPosition(origin, i, 4, false).x, 130 - 15 + 10 * i);
+    EXPECT_EQ(grid->pinPosition(origin, 0, 4, false).y, 50 + 20 + 4);
+    EXPECT_EQ(grid->pinPosition(origin, 0, 1, false).x, 130);
+    take(block(4, 3, {}));
+    EXPECT_EQ(grid->moduleOrigin({ -1, 1 }).y, -20);
+    EXPECT_EQ(grid->moduleOrigin({ 3, 1 }).y, 320) << "the output row sits at the bottom edge";
+    EXPECT_EQ(grid->moduleOrigin({ 2, 1 }), (vec2 { 70, 4 + 2 * 34 }));
+}
+
+TEST_F(GridDrawing, WithoutABoundParameterOnlyTheFrameIsDrawn)
+{
+    colour("Background", 0x101010FF);
+    colour("Border", 0xFFFFFFFF);
+    colour("Moduleback", 0x00FF00FF);
+    take(block(4, 4, { { 0, 0, "Osc1", kActive } }));
+    grid->getPort(0)->parameter = nullptr;
+    const auto calls = drawn();
+    EXPECT_EQ(matching(calls, "fillRect"), (std::vector<std::string> { "fillRect 0 0 400 320" }));
+    EXPECT_EQ(matching(calls, "strokeRect"), (std::vector<std::string> { "strokeRect 0.5 0.5 399 319 0.8" }));
+    EXPECT_TRUE(matching(calls, "drawText").empty());
+}
+
+TEST_F(GridDrawing, DraggingWithinOneLaneShowsWhereTheModuleLands)
+{
+    // Every body is filled: active ones, the place the dragged one left, the floating copy; the control's
+    // own fill comes first.
+    colour("Moduleback", 0x00FF00FF);
+    colour("Background", 0x000000FF);
+    take(block(1, 8, { { 0, 0, "M0", kActive }, { 1, 0, "M1", kActive }, { 2, 0, "M2", kActive }, { 3, 0, "M3", kActive },
+                         { 4, 0, "M4", kActive }, { 5, 0, "M5", kActive }, { 6, 0, "M6", kActive } }));
+    const float pitch = grid->slotPitch();
+    auto tops = [&] {
+        std::vector<float> y;
+        for (const auto& c : matching(drawn(), "fillRect 0 "))
+            y.push_back(std::stof(c.substr(std::string("fillRect 0 ").size())));
+        y.erase(y.begin());
+        return y;
+    };
+    const std::vector<float> still = tops();
+    grid->pressedCoord = { 5, 0 };
+    grid->hoverCoord = { 2, 0 };
+    const std::vector<float> moving = tops();
+    ASSERT_EQ(moving.size(), still.size() + 1) << "the floating copy is drawn last";
+    for (int s : { 2, 3, 4 })
+        EXPECT_EQ(moving[size_t(s)], still[size_t(s)] + pitch) << s;
+    for (int s : { 0, 1, 6 })
+        EXPECT_EQ(moving[size_t(s)], still[size_t(s)]) << s;
+
+    grid->pressedCoord = { 2, 0 };
+    grid->hoverCoord = { 5, 0 };
+    const std::vector<float> down = tops();
+    for (int s : { 3, 4, 5 })
+        EXPECT_EQ(down[size_t(s)], still[size_t(s)] - pitch) << s;
+}
+
+TEST_F(GridDrawing, LabelsSplitOffAnInstanceNumber)
+{
+    grid->numberWidth = 12;
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        float numberSize;
+        const char* label;
+        const char* number; // null: no number drawn
+    };
+    const Case cases[] = {
+        { "Osc2", kActive, 8, "Osc", "2" },
+        { "Osc5", kActive, 8, "Osc5", "1" },
+        { "Env1", kActive | kNumberedName, 0, "Env", nullptr },
+        { "Lfo1", kActive, 0, "Lfo1", nullptr },
+    };
+    for (const Case& c : cases) {
+        grid->numberFontSize = c.numberSize;
+        take(block(1, 1, { { 0, 0, c.name, c.flags } }));
+        const auto texts = matching(drawn(), "drawText");
+        ASSERT_FALSE(texts.empty()) << c.name;
+        EXPECT_EQ(texts[0].rfind(std::string("drawText '") + c.label + "'", 0), 0u) << c.name << ": " << texts[0];
+        size_t labelled = 0;
+        for (const auto& t : texts)
+            labelled += t.rfind(std::string("drawText '") + (c.number ? c.number : "#") + "'", 0) == 0;
+        EXPECT_EQ(labelled, c.number ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(GridDrawing, AHiddenActiveModuleLooksInactiveWithoutALabel)
+{
+    colour("Moduleback", 0x00FF00FF);
+    colour("ModulebackOff", 0x444444FF);
+    take(block(1, 1, { { 0, 0, "Osc1", kActive | kHidden } }));
+    const auto calls = drawn();
+    EXPECT_TRUE(matching(calls, "drawText").empty());
+    // The inactive fill, after its colour.
+    const auto fill = std::find(calls.begin(), calls.end(), "fillRect 0 4 60 20");
+    ASSERT_NE(fill, calls.end());
+    EXPECT_NE(fill[-1].find("setColourRGBA 0.266"), std::string::npos) << fill[-1];
+}
+
+TEST_F(GridDrawing, CurvedWiresBulgeByLaneDistance)
+{
+    colour("Line", 0xFFFFFFFF);
+    const uint32_t two = kActive | kTwoInputs | 0x100 | 0x4000; // both inputs read lane 0
+    struct Case {
+        const char* what;
+        std::initializer_list<Record> records;
+        float bulge; // in module heights
+    };
+    const Case cases[] = {
+        { "adjacent slots of one lane", { { 0, 0, "Src", kActive }, { 1, 0, "Dst", two } }, 2 },
+        { "two slots apart in one lane", { { 0, 0, "Src", kActive }, { 2, 0, "Dst", two } }, 5 },
+        { "three lanes across", { { 0, 0, "Src", kActive }, { 1, 3, "Dst", kActive | kTwoInputs | 0x100 | 0x4000 } },
+            11 },
+    };
+    for (const Case& c : cases) {
+        take(block(4, 3, c.records));
+        drawn();
+        ASSERT_FALSE(paths.paths.empty()) << c.what;
+        const auto& p = paths.paths.front();
+        const vec2 p0 = p.front();
+        const vec2 p1 = p.back();
+        const float b = c.bulge * grid->moduleHeight;
+        const int n = int(p.size()) - 1;
+        const float t = 1.0f / float(n);
+        const float expected = p0.y + (p1.y - p0.y - b) / 2 * t + 3 * (p1.y - p0.y + b) / 2 * t * t
+            + (p0.y - p1.y - b) * t * t * t;
+        EXPECT_NEAR(p[1].y, expected, 1e-3) << c.what;
+        EXPECT_NEAR(p[1].x, p0.x + (p1.x - p0.x) * (3 * t * t - 2 * t * t * t), 1e-3) << c.what;
+    }
+}
+
+TEST_F(GridDrawing, AHighlightedGroupFramesItsMembersOnly)
+{
+    colour("Line Ch 2", 0xFF0000FF);
+    KT_View_Groups::Control* groups = place<KT_View_Groups::Control>({ 0, 400, 200, 40 }, root);
+    grid->clientGroups.reset(groups);
+    groups->editGroups()[1].elements = { "Osc1" };
+    grid->targetFrameSize = 3;
+    take(block(4, 1, { { 0, 0, "Osc1", kActive }, { 0, 1, "Filt", kActive } }));
+    grid->groupHighlight = 1;
+    EXPECT_EQ(matching(drawn(), "strokeRect"), (std::vector<std::string> { "strokeRect 0 4 60 20 3" }));
+    groups->editGroups()[1].id = 7; // no group with the highlighted id: no frame, painting goes on
+    EXPECT_TRUE(matching(drawn(), "strokeRect").empty());
 }

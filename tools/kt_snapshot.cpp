@@ -104,6 +104,7 @@
 #include "KtEQViewsSample.h"
 #include "KtMetaXYSample.h"
 #include "KtAssortedSample.h"
+#include "KtModularSample.h"
 #include "KtWireSample.h"
 #include "KtXYSample.h"
 #include "KtMultiDataGraphSample.h"
@@ -290,7 +291,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -336,6 +337,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "racks" || std::string(value) == "palette"
                 || std::string(value) == "graphs" || std::string(value) == "colours"
                 || std::string(value) == "assorted"
+                || std::string(value) == "modular"
                 || std::string(value) == "tables"
                 || std::string(value) == "presetbrowser"
                 || std::string(value) == "skineditor"
@@ -515,6 +517,13 @@ int main(int argc, char** argv)
     if (group == "eq") {
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtEQViewsSample::kWidth,
                 sizeGiven ? height : KtEQViewsSample::kHeight, KtEQViewsSample::build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "modular") { // module grid and groups view (KtModularSample.h)
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtModularSample::kWidth,
+                sizeGiven ? height : KtModularSample::kHeight, KtModularSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -56,7 +56,7 @@ public:
         are the items already. Keys no child has are logged and left out. [main] */
     void setItems(const std::vector<std::string>& keys, AnimHint hint);
     /** setItems with the direction of the slide: 0 none, 1 in from the left, 2 in from the right. [main] */
-    void showItems(const std::vector<std::string>& keys, int direction);
+    virtual void showItems(const std::vector<std::string>& keys, int direction);
     /** The first child whose name has the key; none (logged) when no child has. [main] */
     KT_ViewControl* findItem(std::string_view key);
     ControlList findItems(const std::vector<std::string>& keys);

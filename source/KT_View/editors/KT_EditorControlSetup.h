@@ -16,9 +16,9 @@ KT_GuiObject* create(void* viewMan, const float* bounds)
     return new Control(static_cast<KT_ViewMan*>(viewMan), &rect);
 }
 
-/** A timer client's descriptor over the class's tables (no listeners). */
+/** The descriptor over the class's port, colour and graphic tables (no listeners). */
 template <std::size_t Ports, std::size_t Colours, std::size_t Graphics>
-KT_ControlClassDescriptor timerClient(const KT_PortDescriptor (&ports)[Ports], const char (&colours)[Colours][32],
+KT_ControlClassDescriptor descriptor(const KT_PortDescriptor (&ports)[Ports], const char (&colours)[Colours][32],
     const char (&graphics)[Graphics][32])
 {
     KT_ControlClassDescriptor d;
@@ -28,6 +28,15 @@ KT_ControlClassDescriptor timerClient(const KT_PortDescriptor (&ports)[Ports], c
     d.colourNames = colours;
     d.numGraphics = int32_t(Graphics);
     d.graphicNames = graphics;
+    return d;
+}
+
+/** A timer client's descriptor over the class's tables (no listeners). */
+template <std::size_t Ports, std::size_t Colours, std::size_t Graphics>
+KT_ControlClassDescriptor timerClient(const KT_PortDescriptor (&ports)[Ports], const char (&colours)[Colours][32],
+    const char (&graphics)[Graphics][32])
+{
+    KT_ControlClassDescriptor d = descriptor(ports, colours, graphics);
     d.timerClient = true;
     return d;
 }

@@ -82,14 +82,7 @@ KT_View_ModuleSelector::KT_View_ModuleSelector(KT_ViewMan* viewMan, const KT_Rec
     weightH = weightV = 100;
     setDefaultName(kTypeName);
     mCreator = &KT_EditorControlSetup::create<KT_View_ModuleSelector>;
-    KT_ControlClassDescriptor d;
-    d.numPorts = 2;
-    d.portDescriptors = kPorts;
-    d.numColours = int32_t(std::size(kColourNames));
-    d.colourNames = kColourNames;
-    d.numGraphics = int32_t(std::size(kGraphicNames));
-    d.graphicNames = kGraphicNames;
-    initSlots(d);
+    initSlots(KT_EditorControlSetup::descriptor(kPorts, kColourNames, kGraphicNames));
     if (mView)
         mView->addLayoutClient(this);
 }

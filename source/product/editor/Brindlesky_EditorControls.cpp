@@ -3,6 +3,7 @@
 #include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
 #include "KT_FilePad.h"
+#include "KT_View_Groups.h"
 #include "KT_View_Button.h"
 #include "KT_View_DPad.h"
 #include "KT_View_Display.h"
@@ -111,6 +112,7 @@ void Brindlesky_registerEditorControls()
         KT_View_EncoderRGB::registerType();
         KT_FilePad::registerType();
         KT_View_PreferencesMenu::registerType();
+        KT_View_Groups::Control::registerType();
         KT_View_GenericStep::registerType();
     });
 }

@@ -13,6 +13,7 @@
 #include "KT_View_Header.h"
 #include "KT_parameter.h"
 
+#include "GridBlock.h"
 #include "ViewFixture.h"
 
 #include <chrono>
@@ -101,25 +102,11 @@ public:
     std::vector<std::string>* log;
 };
 
-struct Slot {
-    int index; // row * 4 + column
-    const char* name;
-    int32_t flags;
-};
+using Slot = GridBlockRecord; // index = row * 4 + column
 
 std::vector<uint8_t> gridBlock(int columns, int rows, std::initializer_list<Slot> slots, size_t size = 780)
 {
-    std::vector<uint8_t> b(std::max<size_t>(size, 12), 0);
-    const uint32_t code = KT_View_ModuleSelector::kGridCode;
-    std::memcpy(b.data(), &code, 4);
-    std::memcpy(b.data() + 4, &columns, 4);
-    std::memcpy(b.data() + 8, &rows, 4);
-    for (const Slot& s : slots) {
-        uint8_t* p = b.data() + 12 + s.index * 12;
-        std::memcpy(p, s.name, std::min<size_t>(8, std::strlen(s.name)));
-        std::memcpy(p + 8, &s.flags, 4);
-    }
-    return b;
+    return gridBlockOf(columns, rows, slots, KT_View_ModuleSelector::kGridCode, size);
 }
 
 class ModuleSelectors : public ViewFixture {

@@ -183,6 +183,8 @@ void KT_View_TagFilter::receiveMessage(KT_Object* sender, int message, int value
         updateGeometry(true);
         KT_Context* context = mView ? mView->getContext() : nullptr;
         if (context && context->isValid()) {
+            // Built now: a rebuild still asked for would only throw the same content away again.
+            rebuildRequest = false;
             rebuildContent();
             markContent();
             invalidate();
@@ -414,6 +416,9 @@ void KT_View_TagFilter::rebuildContent()
     layoutContentNow();
     if (!chosenTags.empty() || !chosenSubGroups.empty()) {
         updateButtons();
+        requestRefresh(true);
+    } else if (openSubGroup) {
+        // The open sub-category survives the rebuild; so must its row.
         requestRefresh(true);
     }
 }

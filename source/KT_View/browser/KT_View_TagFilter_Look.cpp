@@ -15,6 +15,7 @@
 #include "PresetFavouriteFolders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -262,7 +263,7 @@ void KT_View_TagFilter::mouseUp(vec2 point, int)
 
 void KT_View_TagFilter::mouseWheel(float amount, int)
 {
-    if (!scrollBar.mouseWheel(int(amount)))
+    if (!scrollBar.mouseWheel(int(std::lround(amount))))
         return;
     followScroll();
     invalidate();

@@ -357,6 +357,35 @@ TEST_F(TagFilterTest, DeleteButtonsReadXOnlyWithoutAGraphic)
     delete drawn;
 }
 
+TEST_F(TagFilterTest, ARebuildKeepsTheListsAndTheOpenSubGroup)
+{
+    filter->receiveMessage(nullptr, Filter::kMessageShowCategory, int(tag::leadGroup), nullptr);
+    filter->setFilterTags({ tag::poly, tag::gate }, {});
+    filter->receiveMessage(nullptr, Filter::kMessageRelayout, 0, nullptr);
+    filter->layout();
+    EXPECT_EQ(tags(), (IDs { tag::poly, tag::gate }));
+    EXPECT_EQ(button("Features", tag::gate)->getState(), 1);
+    EXPECT_EQ(button("Categories", tag::leadGroup)->getState(), 4);
+    EXPECT_EQ(labels(row("SubCategories")), (std::vector<std::string> { "Lead", "Mono", "Poly" }));
+    EXPECT_EQ(button("SubCategories", tag::poly)->getState(), 1);
+    // A chosen category tag's own button shows it and does nothing when clicked.
+    Button* chosen = row("SelectedCategoryTags").at(0);
+    EXPECT_EQ(chosen->keyDelegate, nullptr) << "it never takes the focus";
+    click(chosen);
+    EXPECT_EQ(tags(), (IDs { tag::poly, tag::gate }));
+    EXPECT_TRUE(told.calls.empty());
+}
+
+TEST_F(TagFilterTest, ShowingThePaneAgainHidesTheContentOfCollapsedHeaders)
+{
+    auto* features = static_cast<KT_View_Header*>(filter->getContentStack()->firstChildControl()->nextControl());
+    filter->setVisible(false, -1, false);
+    features->setCollapsed(true);
+    features->firstChildControl()->setVisible(true, -1, false);
+    filter->setVisible(true, -1, false);
+    EXPECT_FALSE(features->firstChildControl()->isVisible(false));
+}
+
 TEST_F(TagFilterTest, WithoutAContextTheRebuildWaitsForOne)
 {
     viewMan->setContext(nullptr);

@@ -59,7 +59,8 @@
 // --group colours the colour view's workbench: a gradient with its handles, the palette of
 // colour swatches and the rows of channel sliders (KtColourGroup.h).
 // --group presetbrowser the preset browser's folder pane over a small preset tree
-// (KtPresetBrowserSample.h).
+// (KtPresetBrowserSample.h); --group tagpanes two tag filters and three preset taggers over a
+// tags database (KtTagPanesSample.h).
 // colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // The fonts default to the system's DejaVu folder.
@@ -114,6 +115,7 @@
 #include "KtEnvelopeSample.h"
 #include "KtStepControlsGroup.h"
 #include "KtPresetBrowserSample.h"
+#include "KtTagPanesSample.h"
 #include "KtGenericStepSample.h"
 
 #include <cstdio>
@@ -291,7 +293,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -339,7 +341,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "assorted"
                 || std::string(value) == "modular"
                 || std::string(value) == "tables"
-                || std::string(value) == "presetbrowser"
+                || std::string(value) == "presetbrowser" || std::string(value) == "tagpanes"
                 || std::string(value) == "skineditor"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
@@ -457,16 +459,21 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
-    if (group == "presetbrowser") {
-        // The preset tree is made in a folder of its own, removed afterwards.
+    if (group == "presetbrowser" || group == "tagpanes") {
+        // The preset tree (or the tags databases) is made in a folder of its own, removed afterwards.
+        const bool tags = group == "tagpanes";
         const fs::path folder = fs::temp_directory_path() / ("kt_snapshot_presets_" + std::to_string(getpid()));
         fs::create_directories(folder);
-        const auto build = [&fonts, &folder](KT_Headless_ViewMan& viewMan) {
+        const auto build = [&fonts, &folder, tags](KT_Headless_ViewMan& viewMan) {
             viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtPresetBrowserSample::build(viewMan, folder.string());
+            if (tags)
+                KtTagPanesSample::build(viewMan, folder.string());
+            else
+                KtPresetBrowserSample::build(viewMan, folder.string());
         };
-        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPresetBrowserSample::kWidth,
-            sizeGiven ? height : KtPresetBrowserSample::kHeight, build);
+        const bool drawn = drawHeadlessGroup(out,
+            sizeGiven ? width : tags ? KtTagPanesSample::kWidth : KtPresetBrowserSample::kWidth,
+            sizeGiven ? height : tags ? KtTagPanesSample::kHeight : KtPresetBrowserSample::kHeight, build);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         if (!drawn)

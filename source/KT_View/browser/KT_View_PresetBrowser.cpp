@@ -17,6 +17,7 @@
 #include "KT_View_Label.h"
 #include "KT_View_PresetManager.h"
 #include "KT_View_PresetSelector.h"
+#include "KT_View_PresetTagger.h"
 #include "KT_View_Property.h"
 #include "KT_ViewMan.h"
 #include "ModulePresetList.h"
@@ -65,6 +66,8 @@ void KT_View_PresetBrowser::registerType()
     KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<KT_View_PresetBrowser>,
         int(sizeof(KT_View_PresetBrowser)), 200, 100, 0, 2);
     KT_View_PresetManager::registerType();
+    KT_View_TagFilter::registerType();
+    KT_View_PresetTagger::registerType();
 }
 
 int KT_View_PresetBrowser::getProperties(KT_View_Property* records, int capacity)

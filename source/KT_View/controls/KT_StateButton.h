@@ -81,6 +81,13 @@ public:
     int getState() const { return currentState; }
     void setStateColour(int state, int index, KT_Colour* colour);
     void setStateGraphic(int state, int index, KT_Graphic* graphic);
+    /** The state's graphic at index; null outside the table. [main] */
+    KT_Graphic* getStateGraphic(int state, int index) const
+    {
+        if (state < 0 || state >= getNumStates() || index < 0 || size_t(index) >= states[size_t(state)].graphics.size())
+            return nullptr;
+        return states[size_t(state)].graphics[size_t(index)];
+    }
     /** Width: both margins and the caption's width raised to a whole number, plus the height in icon
         mode. [main] */
     void sizeToText(KT_Context* context);

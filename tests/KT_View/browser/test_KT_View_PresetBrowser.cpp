@@ -165,16 +165,33 @@ TEST_F(BrowserTest, ModesKeepTheCurrentSearch)
 
 TEST_F(BrowserTest, TagFilterChangesEditTheSearch)
 {
-    auto* filter = child<KT_View_TagFilter>("_TagFilterView 1");
+    KT_RecordingContext context;
+    viewMan->setContext(&context);
+    auto* filter = child<KT_View_TagFilter>("_TagFilterView 1", { 0, 0, 300, 200 });
     browser->connectChildren();
-    filter->selectTags({ 10000 }, {});
+    filter->receiveMessage(nullptr, KT_View_TagFilter::kMessageRelayout, 0, nullptr);
+    auto button = [filter](const char* row, const char* key, int64_t id) {
+        KT_StateButton::Control* found = nullptr;
+        for (KT_ViewControl* c = filter->getRow(row)->firstChildControl(); c; c = c->nextControl())
+            if (auto* b = dynamic_cast<KT_StateButton::Control*>(c); b && b->userValue<int64_t>(key)
+                && *b->userValue<int64_t>(key) == id)
+                found = b;
+        return found;
+    };
+    // Opening the sub-category "Bass" (group 2) chooses it as a whole.
+    ASSERT_NE(button("Categories", "SubGroupID", 2), nullptr);
+    filter->mouseDelegate_mouseDown(button("Categories", "SubGroupID", 2), {}, 0);
     ASSERT_NE(browser->getCurrentSearch(), nullptr);
-    EXPECT_EQ(browser->getCurrentSearch()->tagsIncluded, (std::vector<int64_t> { 10000 }));
+    EXPECT_EQ(browser->getCurrentSearch()->allInGroup, (std::vector<int64_t> { 2 }));
     const auto search = browser->getCurrentSearch();
-    filter->selectTags({ 10001 }, { 1 });
+    // Choosing one of its tags replaces the sub-category in the same search.
+    filter->layout();
+    ASSERT_NE(button("SubCategories", "TagID", 20001), nullptr);
+    filter->mouseDelegate_mouseDown(button("SubCategories", "TagID", 20001), {}, 0);
     EXPECT_EQ(browser->getCurrentSearch(), search);
-    EXPECT_EQ(search->tagsIncluded, (std::vector<int64_t> { 10001 }));
-    EXPECT_EQ(search->allInGroup, (std::vector<int64_t> { 1 }));
+    EXPECT_EQ(search->tagsIncluded, (std::vector<int64_t> { 20001 }));
+    EXPECT_TRUE(search->allInGroup.empty());
+    viewMan->setContext(nullptr);
 }
 
 TEST_F(BrowserTest, PathMenuListsTheComponentsUpToTheRoot)

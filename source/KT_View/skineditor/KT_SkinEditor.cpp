@@ -3,10 +3,12 @@
 #include "KT_View_EditMenus.h"
 #include "KT_View_NodeView.h"
 #include "KT_View_TreeGraph.h"
+#include "KT_ViewGraphicControl.h"
 
 void KT_SkinEditor::registerTypes()
 {
     KT_View_EditMenus::registerType();
     KT_View_NodeView::registerType();
     KT_View_TreeGraph::registerType();
+    KT_ViewGraphicControl::registerType();
 }

@@ -4,6 +4,7 @@
 #include "KT_View_NodeView.h"
 #include "KT_View_TreeGraph.h"
 #include "KT_ViewGraphicControl.h"
+#include "KT_CompositeView.h"
 
 void KT_SkinEditor::registerTypes()
 {
@@ -11,4 +12,5 @@ void KT_SkinEditor::registerTypes()
     KT_View_NodeView::registerType();
     KT_View_TreeGraph::registerType();
     KT_ViewGraphicControl::registerType();
+    KT_CompositeView::registerType();
 }

@@ -62,6 +62,7 @@
 // (KtPresetBrowserSample.h).
 // colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
+// --group skinlabs the graphic control over a stack, the graphics lab and the cursor editor (KtSkinLabsSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -83,6 +84,7 @@
 #include "KtPaletteGroup.h"
 #include "KtColourGroup.h"
 #include "KtSkinEditorSample.h"
+#include "KtSkinLabsSample.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
@@ -290,7 +292,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|skinlabs|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -338,7 +340,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "assorted"
                 || std::string(value) == "tables"
                 || std::string(value) == "presetbrowser"
-                || std::string(value) == "skineditor"
+                || std::string(value) == "skineditor" || std::string(value) == "skinlabs"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
             group = value;
@@ -428,6 +430,17 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtTablesSample::kWidth,
                 sizeGiven ? height : KtTablesSample::kHeight, build, false, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "skinlabs") {
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtSkinLabsSample::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSkinLabsSample::kWidth,
+                sizeGiven ? height : KtSkinLabsSample::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

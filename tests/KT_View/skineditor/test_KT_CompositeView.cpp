@@ -9,6 +9,7 @@
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_SoftwareContext.h"
+#include "KT_View_SVG.h"
 #include "KT_View_Slider.h"
 
 #include <string>
@@ -267,9 +268,35 @@ TEST_F(CompositeView, SelectingKeepsOwnAdjustmentsWhileTheSliderEchoesTheEffecti
     EXPECT_FLOAT_EQ(slider->getMinimum(), -12);
     EXPECT_FLOAT_EQ(slider->getMaximum(), 12);
     EXPECT_FLOAT_EQ(slider->getStep(), 0.01f);
+    EXPECT_FLOAT_EQ(slider->getDragStep(), 0.01f);
+    EXPECT_FLOAT_EQ(slider->getResetValue(), 0);
 
     // A value the user sets on the slider is stored as the graphic's own.
     const float v = 1.5f;
     slider->setParameterValue(0, &v);
     EXPECT_FLOAT_EQ(child->getOwnAdjustment(0), 1.5f);
+}
+
+TEST_F(CompositeView, TheOnePathIsDrawnOnlyWhileTheLabDraws)
+{
+    class SpySvg : public KT_View_SVG {
+    public:
+        using KT_View_SVG::KT_View_SVG;
+        void setVisibleShape(int index) override
+        {
+            calls.push_back(index);
+            KT_View_SVG::setVisibleShape(index);
+        }
+        std::vector<int> calls;
+    };
+    SpySvg svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"4\" height=\"4\"/>"
+               "<rect x=\"5\" width=\"4\" height=\"4\"/></svg>");
+    lab->selectGraphic(&svg);
+    lab->handleKeyEvent('+', 0);
+    lab->handleKeyEvent('+', 0);
+    paint();
+    EXPECT_EQ(svg.calls, (std::vector<int> { 1, -1 }));
+    EXPECT_EQ(svg.getVisibleShape(), -1);
+    lab->selectGraphic(nullptr);
+    viewMan->setLastGraphic(nullptr);
 }

@@ -74,8 +74,8 @@ DetailView::DetailView(KT_ViewMan* viewMan, const KT_Rect* bounds)
 ListView* DetailView::listView()
 {
     if (!mListView)
-        mListView = findNamed<ListView>(parent, "editCursorListView");
-    return mListView;
+        mListView.reset(findNamed<ListView>(parent, "editCursorListView"));
+    return mListView.get();
 }
 
 void DetailView::redrawPair()
@@ -370,8 +370,8 @@ ListView::ListView(KT_ViewMan* viewMan, const KT_Rect* bounds)
 DetailView* ListView::detailView()
 {
     if (!mDetailView)
-        mDetailView = findNamed<DetailView>(parent, "editCursorDetailView");
-    return mDetailView;
+        mDetailView.reset(findNamed<DetailView>(parent, "editCursorDetailView"));
+    return mDetailView.get();
 }
 
 void ListView::receiveMessage(KT_Object* sender, int message, int value, void* data)

@@ -78,7 +78,7 @@ private:
     std::string mName;
     vec2 mHotspot;
     KT_Cursor* mCursor = nullptr;
-    ListView* mListView = nullptr;
+    KT_ControlRef<ListView> mListView; // a deleted partner is looked up again
     vec2 mNormalisedHotspot;
     bool mDragging = false;
 };
@@ -131,7 +131,7 @@ private:
     int mRowHeight = 16;
     std::vector<std::string> mNames;
     std::string mSelected;
-    DetailView* mDetailView = nullptr;
+    KT_ControlRef<DetailView> mDetailView;
     KT_Rect mKnob {};
     bool mKnobDragging = false;
     vec2 mDragStart;

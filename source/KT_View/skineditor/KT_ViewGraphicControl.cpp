@@ -109,6 +109,16 @@ void KT_ViewGraphicControl::StackHasChanged()
     invalidate();
 }
 
+KT_View_NodeView* KT_ViewGraphicControl::getClientNodeView() const
+{
+    return mClientNodeView.get();
+}
+
+void KT_ViewGraphicControl::setClientNodeView(KT_View_NodeView* view)
+{
+    mClientNodeView.reset(view);
+}
+
 void KT_ViewGraphicControl::editStack(KT_View_StackGraphic* stack)
 {
     mStack = stack;
@@ -453,7 +463,7 @@ bool KT_ViewGraphicControl::handleMenuItem(vec2 point, int menuTag, int chosenIn
         if (kind == kCommandStack)
             return true;
         if (kind == kCommandAttachNodeView && value == 0) {
-            mClientNodeView = dynamic_cast<KT_View_NodeView*>(static_cast<KT_ViewControl*>(item->data));
+            mClientNodeView.reset(dynamic_cast<KT_View_NodeView*>(static_cast<KT_ViewControl*>(item->data)));
             debugPrint("Yay! clientNodeView = (KT_View_NodeView*) inKT_MenuItem->data;");
             invalidate();
             return true;
@@ -526,7 +536,7 @@ bool KT_ViewGraphicControl::performEditMenu(vec2 point, bool ownMenu)
     const int attach = mView->addSubMenu(0, "Attach NodeView", nullptr, false);
     KT_TypeMenuRequest request {};
     std::strncpy(request.typeName, KT_View_NodeView::kTypeName, sizeof request.typeName - 1);
-    request.current = mClientNodeView;
+    request.current = mClientNodeView.get();
     request.command = kCommandAttachNodeView;
     sendMessage(kFlagControl, kMessageTypeMenu, attach, &request);
     return endEditMenu(ownMenu);
@@ -578,8 +588,8 @@ void KT_ViewGraphicControl::setProperty(const char* name, int id, const char* va
             mBlendMode = mode;
     } else if (std::strcmp(name, "clientNodeView") == 0) {
         KT_ViewControl* root = mView ? mView->getRootControl() : nullptr;
-        mClientNodeView
-            = root && value ? dynamic_cast<KT_View_NodeView*>(KT_GuiObject::findByName(root, value)) : nullptr;
+        mClientNodeView.reset(
+            root && value ? dynamic_cast<KT_View_NodeView*>(KT_GuiObject::findByName(root, value)) : nullptr);
         if (!mClientNodeView)
             std::printf("WOOOPS... %s wants clientNodeView %s, but it doesn't exist...\n", getName(),
                 value ? value : "");

@@ -73,8 +73,8 @@ public:
     /** Makes the stack the edited one, sized to the control; the node view lists its layers. [main] */
     void editStack(KT_View_StackGraphic* stack);
     KT_View_StackGraphic* getStack() const { return mStack; }
-    KT_View_NodeView* getClientNodeView() const { return mClientNodeView; }
-    void setClientNodeView(KT_View_NodeView* view) { mClientNodeView = view; }
+    KT_View_NodeView* getClientNodeView() const;
+    void setClientNodeView(KT_View_NodeView* view);
     int getBlendMode() const { return mBlendMode; }
     int getDragMode() const { return mDragMode; }
     int getNumLayerProperties() const { return mNumLayerProperties; }
@@ -99,7 +99,7 @@ private:
     void drawRow(KT_Context* context, const KT_View_Property* records, int count, float top);
 
     KT_View_StackGraphic* mStack = nullptr;
-    KT_View_NodeView* mClientNodeView = nullptr;
+    KT_ControlRef<KT_View_NodeView> mClientNodeView; // borrowed: a deleted node view unlinks itself
     vec2 mLastPoint;
     int mDragMode = 0;
     int mBlendMode = 1;

@@ -279,3 +279,16 @@ TEST_F(GraphicControl, ALayerOutlivingTheControlNoLongerCallsIt)
     EXPECT_EQ(layer->getListener(), nullptr);
     layer->moveBy(1, 1); // would call the deleted control
 }
+
+TEST_F(GraphicControl, ADeletedNodeViewIsNoLongerLinked)
+{
+    auto* nodes = place<KT_View_NodeView>({ 400, 100, 240, 240 }, top);
+    nodes->setName("layers");
+    control->setClientNodeView(nodes);
+    nodes->remove();
+    delete nodes;
+    EXPECT_EQ(control->getClientNodeView(), nullptr);
+    newStack(); // would hand the root to the deleted view
+    control->setEditState(KT_ViewControl::kEditMode);
+    EXPECT_EQ(written([&](std::FILE* f) { control->outputProperties(f); }).find("clientNodeView"), std::string::npos);
+}

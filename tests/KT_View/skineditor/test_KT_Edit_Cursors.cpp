@@ -123,11 +123,13 @@ TEST_F(Cursors, ChoosingAGraphicDefinesTheCursorAtHotspotOneOne)
         drawn += call + "\n";
     EXPECT_NE(drawn.find("x:001 y:001"), std::string::npos) << drawn;
 
+    // The next save of the skin writes the new definition, as a control uses its name.
+    TempHome home;
+    const std::string path = home.path() + "/skin.txt";
+    viewMan->setSetupPath(path);
+    viewMan->saveGuiScript();
     std::string line;
-    {
-        std::FILE* f = std::tmpfile();
-        c->outputSetup(f);
-        std::rewind(f);
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         for (int ch; (ch = std::fgetc(f)) != EOF;)
             line += char(ch);
         std::fclose(f);

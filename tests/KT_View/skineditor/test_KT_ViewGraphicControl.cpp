@@ -292,3 +292,20 @@ TEST_F(GraphicControl, ADeletedNodeViewIsNoLongerLinked)
     control->setEditState(KT_ViewControl::kEditMode);
     EXPECT_EQ(written([&](std::FILE* f) { control->outputProperties(f); }).find("clientNodeView"), std::string::npos);
 }
+
+TEST_F(GraphicControl, AGraphicItemFillsEditImageWithoutAStackAndAddsALayerWithOne)
+{
+    auto* art = new KT_View_StackBlur(viewMan.get(), 1);
+    viewMan->addGraphic(art);
+    KT_MenuItem item;
+    item.id = (1 << 16) | KT_ViewGraphicControl::kCommandGraphic;
+    item.data = art;
+    control->handleMenuItem({ 150, 150 }, 0, 1, &item);
+    EXPECT_EQ(control->getGraphic(1), art);
+
+    KT_View_StackGraphic* stack = newStack();
+    control->handleMenuItem({ 150, 150 }, 0, 1, &item);
+    auto* layer = dynamic_cast<KT_View_StackImage*>(stack->getSelectedElement());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getGraphic(), art);
+}

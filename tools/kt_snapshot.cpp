@@ -63,6 +63,7 @@
 // tags database (KtTagPanesSample.h).
 // colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
+// --group skinlabs the graphic control over a stack, the graphics lab and the cursor editor (KtSkinLabsSample.h).
 // The fonts default to the system's DejaVu folder.
 
 #include "Brindlesky_AudioMan.h"
@@ -84,6 +85,7 @@
 #include "KtPaletteGroup.h"
 #include "KtColourGroup.h"
 #include "KtSkinEditorSample.h"
+#include "KtSkinLabsSample.h"
 #include "KtCurveEditorSample.h"
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
@@ -293,7 +295,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -342,7 +344,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "modular"
                 || std::string(value) == "tables"
                 || std::string(value) == "presetbrowser" || std::string(value) == "tagpanes"
-                || std::string(value) == "skineditor"
+                || std::string(value) == "skineditor" || std::string(value) == "skinlabs"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
             group = value;
@@ -432,6 +434,17 @@ int main(int argc, char** argv)
         };
         if (!drawHeadlessGroup(out, sizeGiven ? width : KtTablesSample::kWidth,
                 sizeGiven ? height : KtTablesSample::kHeight, build, false, true))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "skinlabs") {
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtSkinLabsSample::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSkinLabsSample::kWidth,
+                sizeGiven ? height : KtSkinLabsSample::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

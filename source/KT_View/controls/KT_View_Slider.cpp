@@ -317,6 +317,8 @@ float KT_View_Slider::positionToValue(vec2 point)
 
 float KT_View_Slider::getDragStep()
 {
+    if (mStep > 0)
+        return mStep;
     const float range = mMax - mMin;
     float travel = trackLength() - mHandleLength;
     if (travel == trackLength() && mHandleLength != 0)

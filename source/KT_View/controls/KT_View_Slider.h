@@ -104,6 +104,19 @@ public:
     const std::vector<KT_SnapPoint>& getSnapPoints() const { return mSnapPoints; }
 
     float getSliderValue() const { return mValue; }
+    /** Range, reset value (a double click's) and drag step set from outside; step 0 derives the step from
+        the slider's length. [main] */
+    void setRange(float minimum, float maximum, float resetValue, float step)
+    {
+        mMin = minimum;
+        mMax = maximum;
+        mDefault = resetValue;
+        mStep = step;
+    }
+    float getStep() const { return mStep; }
+    float getResetValue() const { return mDefault; }
+    float getMinimum() const { return mMin; }
+    float getMaximum() const { return mMax; }
     bool isVertical() const { return mVertical; }
     int getIterativeMode() const { return mIterativeMode; }
     const KT_Rect& getHandleRect() const { return mHandleRect; }
@@ -118,6 +131,7 @@ private:
     float mMin = 0;
     float mMax = 1;
     float mDefault = 0;
+    float mStep = 0;
     float mValue = 0;
     float mFeedback = 0;
     float mStartValue = 0;

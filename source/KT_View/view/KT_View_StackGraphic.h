@@ -14,6 +14,14 @@
 class KT_ViewMan;
 class KT_View_StackGraphic;
 
+/** The editor of a stack (the graphic control): its layers call it after every change, through the node
+    listener they hold. */
+class iView_StackController : public KT_ViewNodeListener {
+public:
+    virtual void StackHasChanged() = 0;
+    void nodeChanged() override { StackHasChanged(); }
+};
+
 class KT_View_StackElement : public KT_ViewNode, public iView_PropertyInterface {
 public:
     static constexpr int kNameSize = 32;
@@ -36,6 +44,7 @@ public:
     /** Width and height each stay at least 1. [main] */
     void resizeBy(float dw, float dh) override;
     void setListener(KT_ViewNodeListener* listener) { mListener = listener; }
+    KT_ViewNodeListener* getListener() const { return mListener; }
 
     /** Paints this element's following siblings, last first, then this element: within a sibling list the
         first element ends up on top. target null: the root, which composes into its own buffer. [main] */

@@ -212,6 +212,30 @@ TEST_F(PresetListClipboardTest, APromisedPresetIsCopiedAndItsTemporaryFolderRemo
     EXPECT_TRUE(fs::is_empty(promiseParent));
 }
 
+TEST_F(PresetListClipboardTest, APackedFolderIsUnpackedAndCopiedAsItsFolder)
+{
+    const std::string text = mainPreset("z");
+    const std::vector<char> bytes(text.begin(), text.end()); // read by the writer when it closes
+    {
+        std::unique_ptr<KT_FileArchive::Writer> writer = KT_FileArchive::createWriter(KT_FileArchive::Zip);
+        ASSERT_TRUE(writer && writer->create((presets / "Bank.zip").string()));
+        writer->addDirectory("Bank");
+        writer->addData("Bank/Lead.z2i", bytes, false);
+        ASSERT_TRUE(writer->close());
+    }
+    write(presets / "Broken.zip", "PK\x03\x04 not really");
+    Clipboard clipboard;
+    clipboard.addItem(fileItem(presets / "Bank.zip", kFolderPacked));
+    clipboard.addItem(fileItem(presets / "Broken.zip", kFolderPacked));
+    EXPECT_EQ(list->copyFromClipboard(userFolder(), clipboard), std::vector<std::string>({ (user() / "Bank").string() }));
+    EXPECT_EQ(namesIn(user()), std::vector<std::string>({ "Bank" }));
+    EXPECT_TRUE(db->findPresetIDForFile((user() / "Bank/Lead.z2i").string()));
+    // The damaged archive unpacks to nothing, is refused and reported; the unpacked copies are gone.
+    EXPECT_TRUE(clipboard.getItems()[1].hasUserData(kUD_ClipboardError));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(promiseParent));
+}
+
 TEST_F(PresetListClipboardTest, PromisedFilesAreNotMovedAndPlainOnesAre)
 {
     Clipboard clipboard;

@@ -29,6 +29,9 @@
 #include <vector>
 
 class ControllerAssignmentChunk;
+namespace KT_Clipboard {
+class Clipboard;
+} // namespace KT_Clipboard
 class KT_ViewMan;
 class KT_View_Interface;
 struct KT_PluginDefinition;
@@ -426,6 +429,29 @@ public:
         nothing is overwritten. */
     std::vector<std::string> copyIntoSelectedFolder(const std::vector<std::string>& paths) override;
 
+    // Clipboard operations (ModulePresetList_Clipboard.cpp). With a database that is not ready, each does nothing
+    // and answers nothing; so do the last three without a destination. Incompatible items are marked with their
+    // error on the item and reported once at the end; a list type without a clipboard type throws. [main]
+    /** What a paste into a folder could do: operations 1 unpack packed folders, 2 move, 4 copy. */
+    struct ClipboardPasteInfo {
+        int operations = 0;
+        int64_t itemCount = 0;
+        int64_t alreadyInFolderCount = 0;
+        int64_t sameVolumeCount = 0;
+        int64_t packedFolderCount = 0;
+        int64_t destinationFolderCount = 0;
+    };
+    /** One item per preset path, typed by the list (a patch list by the file's extension). */
+    void copyToClipboard(const std::vector<std::string>& paths, KT_Clipboard::Clipboard& clipboard);
+    /** For a file folder only. */
+    ClipboardPasteInfo getClipboardPasteInfo(PresetFolder* destination, const KT_Clipboard::Clipboard& clipboard);
+    /** Copies the items' files, folders, packed folders, promised files and dropped database folders into a file
+        folder, asking once about targets that exist; the targets made. */
+    std::vector<std::string> copyFromClipboard(PresetFolder* destination, const KT_Clipboard::Clipboard& clipboard);
+    /** Moves the items' plain files and folders into a file folder (promised files are not moved); the targets
+        moved to. */
+    std::vector<std::string> moveFromClipboard(PresetFolder* destination, const KT_Clipboard::Clipboard& clipboard);
+
     // Updates ----------------------------------------------------------------------------------------------------
     void requestPresetListUpdate();
     void requestPresetsUpdate();
@@ -496,6 +522,8 @@ private:
     bool loadWholeFile(const std::string& path, const char* failure);
     /** A message box with the OK button in the critical style. */
     void showFailure(const std::string& title, const std::string& text) const;
+    /** Whether a clipboard operation must wait: the list has a database that is not ready. */
+    bool isClipboardBlocked() const { return database && !getDatabase(1); }
     static const char* permissionText();
     /** The rename rule: another name that is there, or the same name in other case on a volume that tells
         case apart (a failed query counts as ignoring case). */

@@ -1,8 +1,8 @@
 #pragma once
 // Copying presets of a preset list to the clipboard and pasting clipboard
 // items into one of its folders, as the browser's copy and paste keys call
-// them. Until the list learns these operations they do nothing and answer no
-// paths. Main thread only.
+// them: the list's own clipboard operations, kept from throwing into a key or
+// menu handler. Main thread only.
 
 #include <string>
 #include <vector>
@@ -15,7 +15,8 @@ class Clipboard;
 
 namespace KT_PresetListClipboard {
 
-/** Adds one item per preset file path to the clipboard; the paths added. [main] */
+/** Adds one item per preset file path to the clipboard; the paths added (none while the list's database is not
+    ready, or for a list without a clipboard type, logged). [main] */
 std::vector<std::string> copyToClipboard(ModulePresetList& list, const std::vector<std::string>& paths,
                                          KT_Clipboard::Clipboard& clipboard);
 /** Copies the clipboard's preset files and folders into the folder; the paths made. [main] */

@@ -4,6 +4,7 @@
 // temporary preset folder, and preset lists whose loaders answer as told.
 
 #include "KT_ArchiveJobs.h"
+#include "KT_Dialog.h"
 #include "KT_FileArchive.h"
 #include "KT_HeadlessTestProduct.h"
 #include "KT_Headless_ViewMan.h"
@@ -45,6 +46,32 @@ inline std::vector<std::string> childNames(const PresetFolder& folder)
         names.push_back(child->getName());
     return names;
 }
+
+/** The names in a folder, sorted. */
+inline std::vector<std::string> namesIn(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Message boxes answered with OK (their first button) and remembered as "title|text".
+class Boxes {
+public:
+    Boxes()
+    {
+        KT_Dialog::setAnswerer([this](const std::string& title, const std::string& text, int buttons, int) {
+            shown.push_back(title + "|" + text);
+            return buttons & -buttons;
+        });
+    }
+    ~Boxes() { KT_Dialog::setAnswerer(nullptr); }
+    Boxes(const Boxes&) = delete;
+    Boxes& operator=(const Boxes&) = delete;
+    std::vector<std::string> shown;
+};
 
 // Hears what the root view broadcasts.
 class MessageRecorder : public KT_Object {

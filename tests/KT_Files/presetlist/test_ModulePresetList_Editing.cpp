@@ -9,20 +9,6 @@ using namespace kt_test;
 
 namespace {
 
-// Message boxes answered with OK and remembered as "title|text".
-class Boxes {
-public:
-    Boxes()
-    {
-        KT_Dialog::setAnswerer([this](const std::string& title, const std::string& text, int buttons, int) {
-            shown.push_back(title + "|" + text);
-            return buttons & -buttons;
-        });
-    }
-    ~Boxes() { KT_Dialog::setAnswerer(nullptr); }
-    std::vector<std::string> shown;
-};
-
 // The volume's answer on case, for one test.
 class CaseRule {
 public:
@@ -44,15 +30,6 @@ const PresetListItem* row(ModulePresetList& list, const std::string& name)
         if (r.getName() == name)
             return &r;
     return nullptr;
-}
-
-std::vector<std::string> namesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace

@@ -240,5 +240,25 @@ TEST_F(PaneMenuTest, CopyNeedsSelectedPresetsAndExactlyCommand)
     EXPECT_FALSE(pane.handleKeyEvent('v', KT_ViewControl::kModCommand | KT_ViewControl::kModShift));
 }
 
+TEST_F(PaneMenuTest, CopiedPresetsArePastedIntoTheSelectedFolder)
+{
+    setProduct(*viewMan, "Test", "Test");
+    write(presets / "Local/Bass/Sub.z2i", "#KT=Test\n#cm=main\n");
+    TestList& list = install(makeFileList());
+    KT_View_PresetManager& pane = makePane();
+    list.setSelectedFolder(list.getRootFolder()->find("Bass", true), false);
+    ASSERT_EQ(list.getRows().size(), 1u);
+    list.addToPresetSelection(&list.getRows()[0], false);
+    EXPECT_TRUE(pane.handleKeyEvent('c', KT_ViewControl::kModCommand));
+
+    list.setSelectedFolder(list.getRootFolder()->find("User", true), false);
+    EXPECT_TRUE(pane.handleKeyEvent('v', KT_ViewControl::kModCommand));
+    EXPECT_TRUE(fs::exists(presets / "User/Sub.z2i"));
+    // Into its own folder: a copy beside it, nothing asked.
+    list.setSelectedFolder(list.getRootFolder()->find("Bass", true), false);
+    EXPECT_TRUE(pane.handleKeyEvent('v', KT_ViewControl::kModCommand));
+    EXPECT_TRUE(fs::exists(presets / "Local/Bass/Sub 2.z2i"));
+}
+
 } // namespace
 } // namespace kt_test

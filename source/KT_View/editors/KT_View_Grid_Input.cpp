@@ -178,7 +178,7 @@ void KT_View_Grid::mouseUp(vec2 point, int)
     }
     if (grid.numLanes == 1) {
         // The objects between the two slots close the gap the moved one leaves, keeping their order.
-        auto at = [this](int slot) { return grid.objects.begin() + slot * GridStructure::kMaxLanes + 0; };
+        auto at = [this](int slot) { return grid.objects.begin() + slot * GridStructure::kMaxLanes; };
         const int from = pressedCoord.slot;
         const int to = target.slot;
         std::vector<GridStructure::Object> lane;

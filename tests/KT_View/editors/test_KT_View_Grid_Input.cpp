@@ -655,3 +655,30 @@ TEST_F(GridInput, ADoubleClickSwitchesTheModuleUnderIt)
     EXPECT_EQ(at(3, 3).flags, kHidden) << "hidden: nothing";
     EXPECT_EQ(grid->commits, 2);
 }
+
+TEST_F(PresetFiles, DamagedPresetFilesNeverReinstallTheModule)
+{
+    take(block(4, 4, { { 1, 2, "LFO1", kActive | 0x100 } }));
+    const auto before = grid->grid.write();
+    const std::string good = fmt::format("#KT={}\n#cm=LFO\n", product);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    std::string flipped = good;
+    flipped[1] ^= 0x40;
+    const Case cases[] = {
+        { "missing", (folder / "Missing.z2i").string() },
+        { "empty", file("Empty.z2i", "") },
+        { "truncated", file("Cut.z2i", good.substr(0, 5)) },
+        { "bit-flipped", file("Flip.z2i", flipped) },
+        { "binary", file("Noise.z2i", std::string("\0\xff\x80#cm=\n\0", 9)) },
+    };
+    for (const Case& c : cases) {
+        auto session = dragging(c.path);
+        const std::string text = grid->dragUpdated(session.get()).text;
+        EXPECT_EQ(text.rfind("Load preset ", 0), 0u) << c.what << ": " << text;
+        EXPECT_FALSE(grid->handleDrop(session.get())) << c.what;
+        EXPECT_EQ(grid->grid.write(), before) << c.what;
+    }
+}

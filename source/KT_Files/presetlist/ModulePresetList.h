@@ -394,7 +394,7 @@ public:
     void sendDisplayRootToAudioMan();
     void loadPresetFile(const std::string& path) override;
     void loadPreset(const PresetListItem& row);
-    bool loadPath(const std::string& path);
+    bool loadPath(const std::string& path) override;
     bool loadPathOfItem(const PresetListItem& row);
     void notifyPresetChanged(bool notify);
     std::pair<const PresetListItem*, int> findCurrentPresetItem() const;

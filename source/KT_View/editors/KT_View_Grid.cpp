@@ -519,8 +519,6 @@ std::string KT_View_Grid::dumpModule(const GridStructure::Object& o)
 
 // Delegates ---------------------------------------------------------------------------------------------
 
-void KT_View_Grid::moduleChosen(int) {}
-
 void KT_View_Grid::groupsChanged()
 {
     invalidate();

@@ -5,6 +5,7 @@
 // copy, tells the engine and its client racks which modules are present,
 // active and selected, and sends edited blocks back. Main thread only.
 
+#include "KT_DragDrop.h"
 #include "KT_FontControl.h"
 #include "KT_View_Groups.h"
 #include "KT_View_ModuleSelector.h"
@@ -100,7 +101,10 @@ int inputSourceLane(uint32_t flags, int input);
 int sideChainSourceLane(uint32_t flags);
 } // namespace KT_GridFlags
 
-class KT_View_Grid : public KT_FontControl, public KT_View_ModuleSelector::Delegate, public KT_View_Groups::Delegate {
+class KT_View_Grid : public KT_FontControl,
+                     public KT_View_ModuleSelector::Delegate,
+                     public KT_DragDrop::Receiver,
+                     public KT_View_Groups::Delegate {
 public:
     static constexpr const char* kTypeName = "Grid";
     static constexpr int32_t kParameterType = 0x504;
@@ -181,6 +185,38 @@ public:
     vec2 pinPosition(vec2 origin, int i, int n, bool input) const;
     /** The background, edge pins, modules, wires and the floating dragged module. [main] */
     void draw(KT_Context* context) override;
+
+    // Mouse, menus and drops: presses select, drags move (one lane) or swap (several lanes), a double click
+    // switches a module, Control-clicks open the slot or install menu, module names and module presets drop
+    // onto cells. A grid without slots takes no press, drag or drop.
+    static constexpr int kCommandSlot = 5;
+    bool mouseDown(vec2 point, int modifiers) override;
+    void mouseDrag(vec2 point, int modifiers) override;
+    void mouseUp(vec2 point, int modifiers) override;
+    void doubleClick(vec2 point, int modifiers) override;
+    /** The cell under a point, clamped into the grid. [main] */
+    GridStructure::ModuleCoord cellAtPoint(vec2 point) const;
+    /** The top-left corner of a cell as the hit test sees it. [main] */
+    vec2 cellCorner(GridStructure::ModuleCoord cell) const;
+    /** The channel items, "active", "remove", the client views and "Dump DSP Modules"; the pop-up's answer.
+        [main] */
+    int showSlotMenu(GridStructure::ModuleCoord cell, vec2 point, unsigned modifiers);
+    /** One item per hidden module the engine knows, in engine order; the pop-up's answer. [main] */
+    int showInstallModuleMenu(GridStructure::ModuleCoord cell, vec2 point, unsigned modifiers);
+    /** With Multiselection: adds the active modules between the anchor and the cell. [main] */
+    void selectRange(GridStructure::ModuleCoord cell);
+    void toggleSelection(GridStructure::ModuleCoord cell);
+    /** Puts the record's module, active and reading its new lane, into the cell; the cell's former record
+        takes the record's place. Commits. [main] */
+    void installModuleAt(GridStructure::Object& record, GridStructure::ModuleCoord cell);
+    /** Command 5 of a slot item (tag 0): the item's data is a record of this grid. [main] */
+    bool handleSlotCommand(const KT_MenuItem* item);
+    /** The modulators of every visible module, one line each, as "Dump DSP Modules" logs them. [main] */
+    std::string dumpModulators();
+    void dragEntered(KT_DragDrop::Session*) override {}
+    KT_DragDrop::DropFeedback dragUpdated(KT_DragDrop::Session* session) override;
+    void dragExited(KT_DragDrop::Session* session) override;
+    bool handleDrop(KT_DragDrop::Session* session) override;
 
     /** The dump of a record's flags, as written before and after a channel edit. [main] */
     static std::string dumpModule(const GridStructure::Object& record);

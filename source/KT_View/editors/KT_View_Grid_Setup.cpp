@@ -194,6 +194,10 @@ bool KT_View_Grid::performEditMenu(vec2 point, bool ownMenu)
 
 bool KT_View_Grid::handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item)
 {
+    if (!chosenIndex)
+        return true;
+    if (menuTag == 0)
+        return handleSlotCommand(item);
     const int command = item ? item->id & 0xFFFF : 0;
     if (menuTag != kEditMenuTag || !item || (command != kCommandAttach && command != kCommandAttachModRack))
         return KT_ViewControl::handleMenuItem(point, menuTag, chosenIndex, item);

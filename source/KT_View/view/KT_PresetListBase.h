@@ -66,6 +66,9 @@ public:
     virtual bool loadPresetByPath(const std::string&) { return false; }
     /** Loads a preset by its file path. [main] */
     virtual void loadPresetFile(const std::string&) {}
+    /** Loads a preset file into the engine as the list's type reads it, without choosing a row; false when
+        it could not be loaded (logged). [main] */
+    virtual bool loadPath(const std::string&) { return false; }
     /** Empties the selection of presets; with notify the views hear of it. [main] */
     virtual void clearPresetSelection(bool) {}
     /** Folders by tree path: the one to select after a reset and the display root. */

@@ -65,6 +65,7 @@ void KT_View_PresetBrowser::registerType()
     KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<KT_View_PresetBrowser>,
         int(sizeof(KT_View_PresetBrowser)), 200, 100, 0, 2);
     KT_View_PresetManager::registerType();
+    KT_View_PresetSelector::registerType();
 }
 
 int KT_View_PresetBrowser::getProperties(KT_View_Property* records, int capacity)

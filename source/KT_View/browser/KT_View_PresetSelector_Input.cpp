@@ -401,6 +401,8 @@ bool KT_View_PresetSelector::handleMenuItem(vec2 point, int menuTag, int chosenI
         if (scrollType == kScrollAuto)
             deriveLayout();
         invalidate();
+        KT_View_PresetSelectorBase::handleMenuItem(point, menuTag, chosenIndex, item);
+        return true;
     }
     return KT_View_PresetSelectorBase::handleMenuItem(point, menuTag, chosenIndex, item);
 }

@@ -60,6 +60,7 @@
 // colour swatches and the rows of channel sliders (KtColourGroup.h).
 // --group presetbrowser the preset browser's folder pane over a small preset tree
 // (KtPresetBrowserSample.h).
+// --group presetselector two preset selectors over a fixture folder, vertical and horizontal (KtPresetSelectorSample.h).
 // colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // The fonts default to the system's DejaVu folder.
@@ -113,6 +114,7 @@
 #include "KtEnvelopeSample.h"
 #include "KtStepControlsGroup.h"
 #include "KtPresetBrowserSample.h"
+#include "KtPresetSelectorSample.h"
 #include "KtGenericStepSample.h"
 
 #include <cstdio>
@@ -338,6 +340,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "assorted"
                 || std::string(value) == "tables"
                 || std::string(value) == "presetbrowser"
+                || std::string(value) == "presetselector"
                 || std::string(value) == "skineditor"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
@@ -471,6 +474,18 @@ int main(int argc, char** argv)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
+    }
+    if (group == "presetselector") { // the list's folder lives in a scratch folder of its own
+        const fs::path scratch = fs::temp_directory_path() / ("kt_snapshot_selector_" + std::to_string(getpid()));
+        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPresetSelectorSample::kWidth,
+            sizeGiven ? height : KtPresetSelectorSample::kHeight, [&](KT_Headless_ViewMan& viewMan) {
+                viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+                KtPresetSelectorSample::build(viewMan, scratch.string());
+            });
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+        std::printf(drawn ? "kt_snapshot: wrote %s\n" : "kt_snapshot: could not draw %s\n", out.c_str());
+        return drawn ? 0 : 1;
     }
     if (group == "palette") {
         // The note picture is written into a folder of its own, removed afterwards.

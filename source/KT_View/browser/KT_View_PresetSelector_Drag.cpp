@@ -94,9 +94,12 @@ std::optional<KT_Clipboard::Path> KT_View_PresetSelector::writePresetArchive(con
     // entry of its own.
     std::set<std::string> taken;
     for (const std::string& path : presetList->getSelectedPresetPaths()) {
+        // A file that is gone or cannot be read maps as an empty view: it is left out, not stored empty.
+        boost::system::error_code error;
+        const uint64_t size = boost::filesystem::is_regular_file(path, error) ? boost::filesystem::file_size(path, error) : 0;
         const KT_FileView::FileMap view(path);
-        const std::string entry = freeEntryName(path, taken);
-        if (!writer->addFileView(entry, view, false))
+        const bool readable = !error && boost::filesystem::is_regular_file(path, error) && view.size() == size;
+        if (!readable || !writer->addFileView(freeEntryName(path, taken), view, false))
             debugPrint("%s", fmt::format("ERROR: Could not add file '{}' to archive '{}'.", path, archive->string()).c_str());
         writer->flush();
     }

@@ -5,6 +5,7 @@
 #include "KT_Colour.h"
 #include "KT_ViewMan.h"
 #include "LogCapture.h"
+#include "KT_parameter.h"
 
 namespace kt_test {
 namespace {
@@ -233,6 +234,52 @@ TEST_F(SelectorTest, ThumbDragScrollsByRowsAndStopsWhenTheBarIsGone)
     paint(selector);
     selector.mouseDrag({ grab.x, grab.y + 2000 }, 0);
     EXPECT_EQ(selector.getFirstVisible(), 0);
+}
+
+TEST_F(SelectorTest, ThePortBindsTheModulesOwnList)
+{
+    KT_View_PresetSelector& selector = makeSelector({ 0, 0, 200, 160 });
+    KT_parameter parameter("Env \t\r", "Amp Envelope", 1540, 0, 0, 64, 0);
+    parameter.ParamID = -5;
+    LogCapture log;
+    selector.connectParameterPort(0, &parameter);
+    EXPECT_EQ(manager.made.back(), "Amp Envelope|Env|2|64") << "short name without its trailing blanks";
+    EXPECT_STREQ(selector.getModuleName(), "Amp Envelope");
+    ASSERT_NE(selector.getList(), nullptr);
+    EXPECT_EQ(selector.getList()->getModuleName(), "Amp Envelope");
+}
+
+TEST_F(SelectorTest, APageMessageBindsOnlyFromAnAncestor)
+{
+    installRows(3, makeFileList());
+    KT_Rect bounds { 0, 0, 300, 200 };
+    auto* pane = new KT_View_Pane(viewMan.get(), &bounds);
+    viewMan->getRootControl()->addControl(pane, -1, false);
+    auto* selector = new KT_View_PresetSelector(viewMan.get(), &bounds);
+    pane->addControl(selector, -1, false);
+    auto* stranger = new KT_View_Pane(viewMan.get(), &bounds);
+    viewMan->getRootControl()->addControl(stranger, -1, false);
+    selector->receiveMessage(stranger, KT_View_PresetSelector::kMessagePageShown, 1, nullptr);
+    EXPECT_EQ(selector->getList(), nullptr);
+    selector->receiveMessage(pane, KT_View_PresetSelector::kMessagePageShown, 1, nullptr);
+    ASSERT_NE(selector->getList(), nullptr);
+    EXPECT_EQ(paintedNames(*selector).size(), 3u);
+}
+
+TEST_F(SelectorTest, DoubleClickOnTheTrackPagesAgain)
+{
+    installRows(40, makeFileList());
+    KT_View_PresetSelector& selector = makeSelector({ 0, 0, 200, 160 });
+    paint(selector);
+    const KT_Rect thumb = selector.getThumbRect();
+    const vec2 below { thumb.x + 2, thumb.y + thumb.h + 10 };
+    EXPECT_FALSE(selector.mouseDown(below, 0));
+    EXPECT_EQ(selector.getFirstVisible(), 10) << "a page is the thumb's height in rows";
+    paint(selector);
+    selector.doubleClick({ below.x, selector.getTrackRect().y + selector.getTrackRect().h - 2 }, 0);
+    EXPECT_EQ(selector.getFirstVisible(), 20);
+    selector.doubleClick({ 50, 50 }, 0);
+    EXPECT_EQ(selector.getFirstVisible(), 20) << "off the track a double-click does nothing";
 }
 
 } // namespace

@@ -90,6 +90,15 @@ TEST_F(SelectorDragTest, ShiftCommandDragPromisesOneArchiveBesideTheTakenNames)
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->filename().string(), "Presets 2.zip");
     EXPECT_EQ(archiveEntries(archive->string()), (std::vector<std::string> { "P00.z2i", "P02.z2i", "P04.z2i" }));
+
+    // The promise reads the selection when it runs; a file gone by then is logged and left out.
+    fs::remove(rowPath(2));
+    LogCapture log;
+    const std::optional<KT_Clipboard::Path> again = item.getPromisedFile(target.string());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->filename().string(), "Presets 3.zip");
+    EXPECT_EQ(archiveEntries(again->string()), (std::vector<std::string> { "P00.z2i", "P04.z2i" }));
+    EXPECT_NE(log.take().find("ERROR: Could not add file '" + rowPath(2) + "' to archive"), std::string::npos);
 }
 
 TEST_F(SelectorDragTest, ArchiveKeepsFilesOfOneNameAndMakesNothingWhereItCannotWrite)

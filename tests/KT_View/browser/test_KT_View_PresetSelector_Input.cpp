@@ -177,6 +177,20 @@ TEST_F(SelectorInputTest, EditorMenuOffersTickedColumnCounts)
     EXPECT_TRUE(selector->isHorizontal()) << "auto follows the count";
 }
 
+TEST_F(SelectorTest, ShowInBrowserSelectsTheCurrentPresetsFolderAndTellsTheTree)
+{
+    TestList& list = installRows(30, makeFileList());
+    KT_View_PresetSelector& selector = makeSelector({ 0, 0, 300, 160 });
+    paint(selector);
+    list.loadPreset(list.getRows()[25]);
+    list.setSelectedFolder(list.getRootFolder()->find("Favourites"), false);
+    recorder->messages.clear();
+    selector.showCurrentPresetFolder();
+    EXPECT_EQ(list.getSelectedFolderPath(), "/Local/Bass");
+    EXPECT_EQ(recorder->count(KT_View_PresetSelector::kMessageShowFolder, &selector), 1);
+    EXPECT_TRUE(selector.isAnyPresetVisible({ rowPath(25) }));
+}
+
 // ---- Options menu -----------------------------------------------------------------------------------
 
 struct Entry {

@@ -235,7 +235,8 @@ protected:
         makeList();
         std::vector<KT_Presets::PresetRecord> records;
         for (int mark : { -1, 3, 0 })
-            records.push_back({ 100 + mark, "Marked" + std::to_string(mark), ".z2i", (presets / "Local/Bass").string(),
+            records.push_back({ 100 + mark, "Marked" + std::to_string(mark), mark < 0 ? ".fxp" : ".z2i",
+                (presets / "Local/Bass").string(),
                 "/Local/Bass", mark });
         tagged = static_cast<TagLikeFolder*>(
             list->getRootFolder()->addChild(std::make_unique<TagLikeFolder>("Tagged", records)));
@@ -323,6 +324,36 @@ TEST_F(SelectorMenuTest, MarksAndSelectAllActOnTheTargets)
     EXPECT_EQ(presetsList->getRows()[0].getFavouriteMark(), -1);
 }
 
+TEST_F(SelectorMenuTest, ARowOfAFileFolderGetsTheWholeMenuInOrder)
+{
+    std::vector<std::string> texts;
+    std::vector<std::string> disabled;
+    for (const Entry& e : open({ 40, 8 })) {
+        texts.push_back(e.text);
+        if (!e.enabled && e.text != "-")
+            disabled.push_back(e.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string> { "Mark as Favourite 1", "Mark as Favourite 2", "Mark as Favourite 3", "-",
+                         "Mark as Junk", "-", "Show Junk", "-", "Select All", "Deselect", "-", "Rename...",
+                         "Copy to User Folder", "Show in Finder", "Show in Browser", "Convert to z2i", "-", "Copy",
+                         "Paste", "-", "Move to Trash" }));
+    EXPECT_EQ(disabled, (std::vector<std::string> { "Deselect", "Show in Browser", "Paste" }));
+}
+
+TEST_F(SelectorMenuTest, ConvertingToNativeTakesOnlyZ2IRows)
+{
+    vi->setPatchFormat(0);
+    presetsList->setSelectedFolder(tagged, false);
+    paint(*selector);
+    for (size_t i = 0; i < presetsList->getRows().size(); ++i) {
+        const PresetListItem& row = presetsList->getRows()[i];
+        const std::vector<Entry> menu = open({ 40, 16 * (float(i) + 0.5f) });
+        const Entry* convert = find(menu, "Convert to native");
+        ASSERT_NE(convert, nullptr);
+        EXPECT_EQ(convert->enabled, row.getExtension() == ".z2i") << row.getName() << row.getExtension();
+    }
+}
+
 TEST_F(SelectorMenuTest, PasteIsOfferedWhenTheClipboardHoldsPresetsTheListTakes)
 {
     std::vector<std::string> pasted;
@@ -333,9 +364,11 @@ TEST_F(SelectorMenuTest, PasteIsOfferedWhenTheClipboardHoldsPresetsTheListTakes)
     int answer = 0;
     functions.pasteInfo = [&](ModulePresetList&, PresetFolder*, const KT_Clipboard::Clipboard&) { return answer; };
     selector->setClipboardFunctions(functions);
-    EXPECT_FALSE(find(open({ 40, 8 }), "Paste")->enabled);
+    std::vector<Entry> menu = open({ 40, 8 });
+    EXPECT_FALSE(find(menu, "Paste")->enabled);
     answer = KT_Clipboard::kOperationMove;
-    EXPECT_FALSE(find(open({ 40, 8 }), "Paste")->enabled) << "a paste copies";
+    menu = open({ 40, 8 });
+    EXPECT_FALSE(find(menu, "Paste")->enabled) << "a paste copies";
     answer = KT_Clipboard::kOperationCopy;
     open({ 40, 8 }, "Paste");
     EXPECT_EQ(pasted, std::vector<std::string> { "/Local/Bass" });

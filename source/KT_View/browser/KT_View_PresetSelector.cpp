@@ -184,6 +184,17 @@ void KT_View_PresetSelector::getPreferences(std::vector<KT_PreferenceDeclaration
     declarations.push_back(d);
 }
 
+bool KT_View_PresetSelector::isListeningTo(const char* name)
+{
+    return horizontalLayout && name && std::strcmp(name, "Scroll Horizontal") == 0;
+}
+
+void KT_View_PresetSelector::notifyPreferenceChanged(const char* name, const char*)
+{
+    if (isListeningTo(name))
+        invalidate();
+}
+
 // ---- Binding ------------------------------------------------------------------------------------
 
 void KT_View_PresetSelector::lookUpList()
@@ -236,6 +247,7 @@ void KT_View_PresetSelector::setColumns(int n)
     if (n == columns)
         return;
     columns = n;
+    invalidate();
     if (scrollType != kScrollAuto)
         return;
     const int before = horizontalLayout;

@@ -65,6 +65,9 @@ public:
     KT_ViewControl* clone(bool withSiblings, KT_ViewControl* parent, float dx, float dy) override;
     /** "Scroll Horizontal" of "All" in the horizontal layout, so that the wheel follows it. */
     void getPreferences(std::vector<KT_PreferenceDeclaration>& declarations) override;
+    bool isListeningTo(const char* name) override;
+    /** A changed wheel direction redraws. */
+    void notifyPreferenceChanged(const char* name, const char* value) override;
 
     // Binding ------------------------------------------------------------------------------------------
     /** Port 0 with a parameter: shows the list the view interface makes for that module. */

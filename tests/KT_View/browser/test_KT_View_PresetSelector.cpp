@@ -5,6 +5,7 @@
 #include "KT_Colour.h"
 #include "KT_ViewMan.h"
 #include "LogCapture.h"
+#include "KT_View_IPreferenceListener.h"
 #include "KT_parameter.h"
 
 namespace kt_test {
@@ -139,6 +140,16 @@ TEST_F(SelectorTest, WheelFollowsTheInvertedPreferenceInTheHorizontalLayoutOnly)
     EXPECT_EQ(horizontal.getFirstVisible(), 3);
     vertical.mouseWheel(10, 0);
     EXPECT_EQ(vertical.getFirstVisible(), 0) << "past the start the wheel stops at 0";
+
+    std::vector<KT_PreferenceDeclaration> declared;
+    vertical.getPreferences(declared);
+    EXPECT_TRUE(declared.empty());
+    horizontal.getPreferences(declared);
+    ASSERT_EQ(declared.size(), 1u);
+    EXPECT_STREQ(declared[0].section, "All");
+    EXPECT_STREQ(declared[0].name, "Scroll Horizontal");
+    EXPECT_TRUE(horizontal.isListeningTo("Scroll Horizontal"));
+    EXPECT_FALSE(vertical.isListeningTo("Scroll Horizontal"));
 }
 
 TEST_F(SelectorTest, LineHeightSetsRowPitchBarAndHitTest)

@@ -61,6 +61,7 @@
 // --group presetbrowser the preset browser's folder pane over a small preset tree
 // (KtPresetBrowserSample.h); --group tagpanes two tag filters and three preset taggers over a
 // tags database (KtTagPanesSample.h).
+// --group presetselector two preset selectors over a fixture folder, vertical and horizontal (KtPresetSelectorSample.h).
 // colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // --group skinlabs the graphic control over a stack, the graphics lab and the cursor editor (KtSkinLabsSample.h).
@@ -118,6 +119,7 @@
 #include "KtStepControlsGroup.h"
 #include "KtPresetBrowserSample.h"
 #include "KtTagPanesSample.h"
+#include "KtPresetSelectorSample.h"
 #include "KtGenericStepSample.h"
 
 #include <cstdio>
@@ -295,7 +297,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -345,6 +347,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "tables"
                 || std::string(value) == "presetbrowser" || std::string(value) == "tagpanes"
                 || std::string(value) == "skineditor" || std::string(value) == "skinlabs"
+                || std::string(value) == "presetselector"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
             group = value;
@@ -493,6 +496,18 @@ int main(int argc, char** argv)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
+    }
+    if (group == "presetselector") { // the list's folder lives in a scratch folder of its own
+        const fs::path scratch = fs::temp_directory_path() / ("kt_snapshot_selector_" + std::to_string(getpid()));
+        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPresetSelectorSample::kWidth,
+            sizeGiven ? height : KtPresetSelectorSample::kHeight, [&](KT_Headless_ViewMan& viewMan) {
+                viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+                KtPresetSelectorSample::build(viewMan, scratch.string());
+            });
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+        std::printf(drawn ? "kt_snapshot: wrote %s\n" : "kt_snapshot: could not draw %s\n", out.c_str());
+        return drawn ? 0 : 1;
     }
     if (group == "palette") {
         // The note picture is written into a folder of its own, removed afterwards.

@@ -68,6 +68,7 @@ void KT_View_PresetBrowser::registerType()
     KT_View_PresetManager::registerType();
     KT_View_TagFilter::registerType();
     KT_View_PresetTagger::registerType();
+    KT_View_PresetSelector::registerType();
 }
 
 int KT_View_PresetBrowser::getProperties(KT_View_Property* records, int capacity)

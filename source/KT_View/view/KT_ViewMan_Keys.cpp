@@ -11,7 +11,7 @@
 #include "KT_RootView.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
-#include "KT_View_PresetSelector.h"
+#include "KT_View_PresetSelectorBase.h"
 #include "KT_parameter.h"
 
 #include <cstdio>
@@ -150,7 +150,7 @@ int KT_ViewMan::jumpToPresetSelector()
         const KT_ObjectHost::Entry& entry = mObjectHost->getEntries()[i];
         if (entry.object == this || !(entry.flags & KT_GuiObject::kFlagGuiObject))
             continue;
-        auto* selector = dynamic_cast<KT_View_PresetSelector*>(entry.object);
+        auto* selector = dynamic_cast<KT_View_PresetSelectorBase*>(entry.object);
         if (!selector)
             continue;
         const char* module = selector->getModuleName();

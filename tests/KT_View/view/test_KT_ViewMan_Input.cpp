@@ -3,7 +3,7 @@
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
 #include "KT_View_TreeLevel.h"
-#include "KT_View_PresetSelector.h"
+#include "KT_View_PresetSelectorBase.h"
 
 #include <string>
 #include <vector>
@@ -51,10 +51,10 @@ public:
     int redraws = 0;
 };
 
-class Selector : public KT_View_PresetSelector {
+class Selector : public KT_View_PresetSelectorBase {
 public:
     Selector(KT_ViewMan* viewMan, const KT_Rect& bounds)
-        : KT_View_PresetSelector(viewMan, &bounds)
+        : KT_View_PresetSelectorBase(viewMan, &bounds)
     {
     }
     const char* getTypeName() const override { return "PresetSelector"; }

@@ -434,7 +434,7 @@ void KT_View_PresetBrowser::updateDisplayPath()
         }
     }
     if (displayPathLabel)
-        displayPathLabel->setLabelText(presets->getDisplayRootPath().c_str());
+        displayPathLabel->setText(presets->getDisplayRootPath().c_str());
 }
 
 void KT_View_PresetBrowser::updateJunkButton()
@@ -455,7 +455,7 @@ void KT_View_PresetBrowser::updateRestoreLabel()
 {
     ModulePresetList* presets = list();
     if (restoreLabel && presets && presets->getLoadedSnapshot())
-        restoreLabel->setLabelText(presets->getLoadedSnapshot()->name.c_str());
+        restoreLabel->setText(presets->getLoadedSnapshot()->name.c_str());
 }
 
 void KT_View_PresetBrowser::setIndicator(const char* text, int state, bool searchEnabled)
@@ -632,12 +632,9 @@ int KT_View_PresetBrowser::menuDelegate_performMenu(KT_ViewControl*, vec2 point,
     });
     info->setCheckable();
     info->setChecked(presets->showPresetInspector());
+    // The favourites count as a category, as for the list's own "ShowTagInspector".
     const KT_Tags::Description* tags = presets->getDatabase(0) ? presets->getTagsDescription() : nullptr;
-    size_t categories = 0;
-    if (tags)
-        for (const auto& group : tags->groups)
-            categories += group->tagGroupID != 0 && !group->isSubGroup();
-    if (categories >= 2) {
+    if (tags && tags->groups.size() >= 2) {
         KT_Menu::Action* tagInfo = menu.addAction("Show Tags In Preset Info", [this, presets] {
             presets->toggleShowTagInspector();
             updateLayout();

@@ -1,5 +1,6 @@
 #include "KT_View_PresetBrowser.h"
 
+#include "KT_BrowserSearch.h"
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
 #include "KT_Context.h"
@@ -15,6 +16,7 @@
 #include "KT_View_Button.h"
 #include "KT_View_Interface.h"
 #include "KT_View_Label.h"
+#include "KT_View_PresetInspector.h"
 #include "KT_View_PresetManager.h"
 #include "KT_View_PresetSelector.h"
 #include "KT_View_Property.h"
@@ -65,6 +67,7 @@ void KT_View_PresetBrowser::registerType()
     KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<KT_View_PresetBrowser>,
         int(sizeof(KT_View_PresetBrowser)), 200, 100, 0, 2);
     KT_View_PresetManager::registerType();
+    KT_View_PresetInspector::registerType();
 }
 
 int KT_View_PresetBrowser::getProperties(KT_View_Property* records, int capacity)
@@ -293,15 +296,7 @@ void KT_View_PresetBrowser::startNewSearch(const std::string& text, const std::v
     if (!db || !db->getSearchHistory())
         return;
     currentSearch = db->getSearchHistory()->addSearch(text, tags, categories, path);
-    const KT_Presets::SearchItem* wanted = currentSearch.get();
-    PresetFolder* folder = presets->getRootFolder()
-        ? presets->getRootFolder()->findFolderIf([wanted](const PresetFolder& f) {
-              auto* item = dynamic_cast<const PresetSearchItemFolder*>(&f);
-              return wanted && item && item->getItem().get() == wanted;
-          })
-        : nullptr;
-    if (folder)
-        presets->setSelectedFolder(folder, true);
+    KT_BrowserSearch::selectSearchFolder(*presets, currentSearch.get());
 }
 
 void KT_View_PresetBrowser::updateSearchText()

@@ -62,7 +62,7 @@ public:
     /** A browser named "PresetBrowser", in directory mode, a timer client. [main] */
     KT_View_PresetBrowser(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~KT_View_PresetBrowser() override;
-    /** Binds the creators of the "PresetBrowser" and "PresetManager" rows of the registry. [main] */
+    /** Binds the creators of the "PresetBrowser", "PresetManager" and "PresetInspector" rows of the registry. [main] */
     static void registerType();
 
     const char* getTypeName() const override { return kTypeName; }

@@ -270,7 +270,7 @@ namespace kt_test {
 namespace {
 
 // Records the messages the browser broadcasts through its host.
-class MessageRecorder : public KT_ViewControl {
+class CategoryRecorder : public KT_ViewControl {
 public:
     using KT_ViewControl::KT_ViewControl;
     const char* getTypeName() const override { return "Recorder"; }
@@ -389,7 +389,7 @@ TEST_F(BrowserMoreTest, RestoreLabelFollowsThePointCapturedOnBecomingVisible)
 TEST_F(BrowserMoreTest, AdoptingASubCategorySearchShowsItsCategory)
 {
     KT_Rect bounds { 0, 0, 10, 10 };
-    auto* recorder = new MessageRecorder(viewMan.get(), &bounds);
+    auto* recorder = new CategoryRecorder(viewMan.get(), &bounds);
     viewMan->getRootControl()->addControl(recorder, -1, false);
     child<KT_View_TagFilter>("_TagFilterView");
     browser->connectChildren();

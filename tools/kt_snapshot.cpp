@@ -60,6 +60,8 @@
 // colour swatches and the rows of channel sliders (KtColourGroup.h).
 // --group presetbrowser the preset browser's folder pane over a small preset tree
 // (KtPresetBrowserSample.h).
+// --group presetbrowserview the whole preset browser (folder pane, selector, inspector) over a
+// scanned preset database (KtPresetBrowserViewSample.h).
 // colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // The fonts default to the system's DejaVu folder.
@@ -113,6 +115,7 @@
 #include "KtEnvelopeSample.h"
 #include "KtStepControlsGroup.h"
 #include "KtPresetBrowserSample.h"
+#include "KtPresetBrowserViewSample.h"
 #include "KtGenericStepSample.h"
 
 #include <cstdio>
@@ -290,7 +293,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|presetbrowserview|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -337,7 +340,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "graphs" || std::string(value) == "colours"
                 || std::string(value) == "assorted"
                 || std::string(value) == "tables"
-                || std::string(value) == "presetbrowser"
+                || std::string(value) == "presetbrowser" || std::string(value) == "presetbrowserview"
                 || std::string(value) == "skineditor"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
@@ -455,16 +458,22 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
-    if (group == "presetbrowser") {
-        // The preset tree is made in a folder of its own, removed afterwards.
+    if (group == "presetbrowser" || group == "presetbrowserview") {
+        // The preset tree (and the database of the whole browser) is made in a folder of its own, removed
+        // afterwards.
+        const bool whole = group == "presetbrowserview";
         const fs::path folder = fs::temp_directory_path() / ("kt_snapshot_presets_" + std::to_string(getpid()));
         fs::create_directories(folder);
-        const auto build = [&fonts, &folder](KT_Headless_ViewMan& viewMan) {
+        const auto build = [&fonts, &folder, whole](KT_Headless_ViewMan& viewMan) {
             viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtPresetBrowserSample::build(viewMan, folder.string());
+            if (whole)
+                KtPresetBrowserViewSample::build(viewMan, folder.string());
+            else
+                KtPresetBrowserSample::build(viewMan, folder.string());
         };
-        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPresetBrowserSample::kWidth,
-            sizeGiven ? height : KtPresetBrowserSample::kHeight, build);
+        const int w = whole ? KtPresetBrowserViewSample::kWidth : KtPresetBrowserSample::kWidth;
+        const int h = whole ? KtPresetBrowserViewSample::kHeight : KtPresetBrowserSample::kHeight;
+        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : w, sizeGiven ? height : h, build);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         if (!drawn)

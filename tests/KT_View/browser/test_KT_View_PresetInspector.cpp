@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace kt_test {
 namespace {
@@ -300,6 +301,43 @@ TEST_F(InspectorTest, NameInputRenamesOnlyWithANewNameOfTheNameType)
     EXPECT_NE(lines.find("no new name given - current preset rename discarded"), std::string::npos) << lines;
     EXPECT_NE(lines.find("unsupported meta data type for text input."), std::string::npos) << lines;
     EXPECT_TRUE(fs::exists(presets_dir() / "Local/Bass/Sub.z2i"));
+}
+
+TEST_F(InspectorTest, PresetSelectionAndVisibilityChangesRebuildAtTheNextRepaint)
+{
+    load(sub, "Sub");
+    ASSERT_FALSE(inspector->isRebuildPending());
+    int other = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool rebuild;
+    } cases[] = {
+        { "preset changed", [&] { send(KT_View_PresetInspector::kMessagePresetChanged); }, true },
+        { "selection of the list", [&] { send(KT_View_PresetInspector::kMessageSelectionChanged, presets); }, true },
+        { "selection of another list", [&] { send(KT_View_PresetInspector::kMessageSelectionChanged, &other); }, false },
+        { "visibility unchanged", [&] { send(KT_View_PresetInspector::kMessageVisibilityChanged); }, false },
+        { "hidden",
+            [&] {
+                inspector->setVisible(false, -1, false);
+                send(KT_View_PresetInspector::kMessageVisibilityChanged);
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(inspector->isRebuildPending(), c.rebuild) << c.name;
+        inspector->layoutBeforePaint();
+        EXPECT_FALSE(inspector->isRebuildPending()) << c.name;
+    }
+}
+
+TEST_F(InspectorTest, WithoutADatabaseNothingIsBuiltAndTheMenuIsRefused)
+{
+    presets->setDatabase(nullptr);
+    load(sub, "Sub");
+    EXPECT_EQ(inspector->getContentStack(), nullptr);
+    EXPECT_EQ(inspector->menuForTag({ 0, 0 }, 0, "", std::nullopt, 1), 0);
 }
 
 TEST_F(InspectorTest, PropertiesAreTheFifteenThenTheResizeRecords)

@@ -641,3 +641,12 @@ int KT_View_PresetBrowser::menuDelegate_performMenu(KT_ViewControl*, vec2 point,
     const int result = mView->showMenuAt(point, modifiers, std::move(menu));
     return (result & 0xff) << 8 | 1;
 }
+
+bool KT_View_PresetBrowser::performEditMenu(vec2 point, bool ownMenu)
+{
+    if (!beginEditMenu(point, ownMenu))
+        return true;
+    KT_ViewControl::performEditMenu(point, false);
+    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    return endEditMenu(ownMenu);
+}

@@ -80,6 +80,8 @@ public:
     void draw(KT_Context* context) override;
     /** Becoming visible captures the restore point, becoming hidden drops it. */
     void setVisible(bool visible, int layers, bool withSiblings) override;
+    /** The skin editor's menu: the control's name, the standard items, a separator. [main] */
+    bool performEditMenu(vec2 point, bool ownMenu) override;
 
     int menuDelegate_performMenu(KT_ViewControl* control, vec2 point, int modifiers) override;
     void tagFilterChanged(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories) override;

@@ -879,3 +879,12 @@ void KT_View_PresetInspector::mouseWheel(float amount, int)
     if (scrollBar.getPosition() != before)
         invalidate();
 }
+
+bool KT_View_PresetInspector::performEditMenu(vec2 point, bool ownMenu)
+{
+    if (!beginEditMenu(point, ownMenu))
+        return true;
+    KT_ViewControl::performEditMenu(point, false);
+    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    return endEditMenu(ownMenu);
+}

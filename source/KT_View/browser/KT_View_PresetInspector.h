@@ -83,6 +83,8 @@ public:
         bool withSiblings) override;
     /** The content's controls are never collected as visible controls. */
     void collectVisibleControls(std::vector<KT_ViewControl*>&, int) override {}
+    /** The skin editor's menu: the control's name, the standard items, a separator. [main] */
+    bool performEditMenu(vec2 point, bool ownMenu) override;
 
     // Before each repaint: a pending rebuild or refresh.
     void layout() override { layoutBeforePaint(); }

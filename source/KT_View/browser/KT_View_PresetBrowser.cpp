@@ -110,7 +110,7 @@ void KT_View_PresetBrowser::connectChildren()
     const char* filterPrefix = "_TagFilterView";
     tagFilter = dynamic_cast<KT_View_TagFilter*>(findByNamePrefix(filterPrefix, std::strlen(filterPrefix)));
     selectorView = findChild<KT_View_PresetSelector>(this, "_PresetSelectorView");
-    inspectorView = findChild<KT_ViewControl>(this, "_PresetInspectorView");
+    inspectorView = findChild<KT_View_PresetInspector>(this, "_PresetInspectorView");
     showEmptyFoldersButton = findChild<KT_View_Button>(this, "_ShowEmptyFoldersButton");
     showJunkButton = findChild<KT_View_Button>(this, "_ShowJunkButton");
     showTagInspectorButton = findChild<KT_View_Button>(this, "_ShowTagInspectorButton");

@@ -20,6 +20,7 @@
 
 class KT_View_Button;
 class KT_View_Label;
+class KT_View_PresetInspector;
 class KT_View_PresetManager;
 class KT_View_PresetSelector;
 class ModulePresetList;
@@ -162,7 +163,7 @@ private:
     KT_View_PresetManager* managerView = nullptr;
     KT_View_TagFilter* tagFilter = nullptr;
     KT_View_PresetSelector* selectorView = nullptr;
-    KT_ViewControl* inspectorView = nullptr;
+    KT_View_PresetInspector* inspectorView = nullptr;
     KT_View_Button* showEmptyFoldersButton = nullptr;
     KT_View_Button* showJunkButton = nullptr;
     KT_View_Button* showTagInspectorButton = nullptr;

@@ -340,6 +340,24 @@ TEST_F(InspectorTest, WithoutADatabaseNothingIsBuiltAndTheMenuIsRefused)
     EXPECT_EQ(inspector->menuForTag({ 0, 0 }, 0, "", std::nullopt, 1), 0);
 }
 
+TEST_F(InspectorTest, TheWheelScrollsTheContentUnderTheBar)
+{
+    std::string longText;
+    for (int i = 0; i < 30; ++i)
+        longText += "line\n";
+    load(sub, "Sub", { { "MetaD", longText } });
+    KT_Layout::Stack* stack = inspector->getContentStack();
+    inspector->paintTree(&context, *inspector->getPosition(), true, false, false);
+    ASSERT_GT(stack->getPosition()->h, inspector->getPosition()->h);
+    EXPECT_EQ(stack->getPosition()->y, 0);
+    EXPECT_EQ(inspector->getContentRect().w, 200 - 16);
+    inspector->mouseWheel(-3, 0);
+    inspector->paintTree(&context, *inspector->getPosition(), true, false, false);
+    EXPECT_LT(stack->getPosition()->y, 0);
+    EXPECT_EQ(stack->getPosition()->y, -inspector->getScrollBar().getPosition());
+    EXPECT_EQ(inspector->getNameLabel()->getPosition()->y, stack->getPosition()->y);
+}
+
 TEST_F(InspectorTest, PropertiesAreTheFifteenThenTheResizeRecords)
 {
     KT_View_Property records[KT_View_Property::kTableSize];

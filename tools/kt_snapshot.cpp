@@ -62,7 +62,9 @@
 // (KtPresetBrowserSample.h); --group tagpanes two tag filters and three preset taggers over a
 // tags database (KtTagPanesSample.h).
 // --group presetselector two preset selectors over a fixture folder, vertical and horizontal (KtPresetSelectorSample.h).
-// colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
+// --group presetbrowserview the whole preset browser (folder pane, selector, inspector) over a
+// scanned preset database (KtPresetBrowserViewSample.h).
+// --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // --group skinlabs the graphic control over a stack, the graphics lab and the cursor editor (KtSkinLabsSample.h).
 // The fonts default to the system's DejaVu folder.
@@ -120,6 +122,7 @@
 #include "KtPresetBrowserSample.h"
 #include "KtTagPanesSample.h"
 #include "KtPresetSelectorSample.h"
+#include "KtPresetBrowserViewSample.h"
 #include "KtGenericStepSample.h"
 
 #include <cstdio>
@@ -297,7 +300,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector|presetbrowserview] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -346,6 +349,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "modular"
                 || std::string(value) == "tables"
                 || std::string(value) == "presetbrowser" || std::string(value) == "tagpanes"
+                || std::string(value) == "presetbrowserview"
                 || std::string(value) == "skineditor" || std::string(value) == "skinlabs"
                 || std::string(value) == "presetselector"
                 || std::string(value) == "envelope"
@@ -475,21 +479,25 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
-    if (group == "presetbrowser" || group == "tagpanes") {
-        // The preset tree (or the tags databases) is made in a folder of its own, removed afterwards.
+    if (group == "presetbrowser" || group == "presetbrowserview" || group == "tagpanes") {
+        // The preset tree (the tags databases, the database of the whole browser) is made in a folder of its
+        // own, removed afterwards.
         const bool tags = group == "tagpanes";
+        const bool whole = group == "presetbrowserview";
         const fs::path folder = fs::temp_directory_path() / ("kt_snapshot_presets_" + std::to_string(getpid()));
         fs::create_directories(folder);
-        const auto build = [&fonts, &folder, tags](KT_Headless_ViewMan& viewMan) {
+        const auto build = [&fonts, &folder, tags, whole](KT_Headless_ViewMan& viewMan) {
             viewMan.setPath(KT_FontControl::kPathFonts, fonts);
             if (tags)
                 KtTagPanesSample::build(viewMan, folder.string());
+            else if (whole)
+                KtPresetBrowserViewSample::build(viewMan, folder.string());
             else
                 KtPresetBrowserSample::build(viewMan, folder.string());
         };
-        const bool drawn = drawHeadlessGroup(out,
-            sizeGiven ? width : tags ? KtTagPanesSample::kWidth : KtPresetBrowserSample::kWidth,
-            sizeGiven ? height : tags ? KtTagPanesSample::kHeight : KtPresetBrowserSample::kHeight, build);
+        const int w = tags ? KtTagPanesSample::kWidth : whole ? KtPresetBrowserViewSample::kWidth : KtPresetBrowserSample::kWidth;
+        const int h = tags ? KtTagPanesSample::kHeight : whole ? KtPresetBrowserViewSample::kHeight : KtPresetBrowserSample::kHeight;
+        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : w, sizeGiven ? height : h, build);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         if (!drawn)

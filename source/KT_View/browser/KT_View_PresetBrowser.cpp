@@ -1,5 +1,6 @@
 #include "KT_View_PresetBrowser.h"
 
+#include "KT_BrowserSearch.h"
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
 #include "KT_Context.h"
@@ -15,6 +16,7 @@
 #include "KT_View_Button.h"
 #include "KT_View_Interface.h"
 #include "KT_View_Label.h"
+#include "KT_View_PresetInspector.h"
 #include "KT_View_PresetManager.h"
 #include "KT_View_PresetSelector.h"
 #include "KT_View_PresetTagger.h"
@@ -69,6 +71,7 @@ void KT_View_PresetBrowser::registerType()
     KT_View_TagFilter::registerType();
     KT_View_PresetTagger::registerType();
     KT_View_PresetSelector::registerType();
+    KT_View_PresetInspector::registerType();
 }
 
 int KT_View_PresetBrowser::getProperties(KT_View_Property* records, int capacity)
@@ -111,7 +114,7 @@ void KT_View_PresetBrowser::connectChildren()
     const char* filterPrefix = "_TagFilterView";
     tagFilter = dynamic_cast<KT_View_TagFilter*>(findByNamePrefix(filterPrefix, std::strlen(filterPrefix)));
     selectorView = findChild<KT_View_PresetSelector>(this, "_PresetSelectorView");
-    inspectorView = findChild<KT_ViewControl>(this, "_PresetInspectorView");
+    inspectorView = findChild<KT_View_PresetInspector>(this, "_PresetInspectorView");
     showEmptyFoldersButton = findChild<KT_View_Button>(this, "_ShowEmptyFoldersButton");
     showJunkButton = findChild<KT_View_Button>(this, "_ShowJunkButton");
     showTagInspectorButton = findChild<KT_View_Button>(this, "_ShowTagInspectorButton");
@@ -297,15 +300,7 @@ void KT_View_PresetBrowser::startNewSearch(const std::string& text, const std::v
     if (!db || !db->getSearchHistory())
         return;
     currentSearch = db->getSearchHistory()->addSearch(text, tags, categories, path);
-    const KT_Presets::SearchItem* wanted = currentSearch.get();
-    PresetFolder* folder = presets->getRootFolder()
-        ? presets->getRootFolder()->findFolderIf([wanted](const PresetFolder& f) {
-              auto* item = dynamic_cast<const PresetSearchItemFolder*>(&f);
-              return wanted && item && item->getItem().get() == wanted;
-          })
-        : nullptr;
-    if (folder)
-        presets->setSelectedFolder(folder, true);
+    KT_BrowserSearch::selectSearchFolder(*presets, currentSearch.get());
 }
 
 void KT_View_PresetBrowser::updateSearchText()
@@ -438,7 +433,7 @@ void KT_View_PresetBrowser::updateDisplayPath()
         }
     }
     if (displayPathLabel)
-        displayPathLabel->setLabelText(presets->getDisplayRootPath().c_str());
+        displayPathLabel->setText(presets->getDisplayRootPath().c_str());
 }
 
 void KT_View_PresetBrowser::updateJunkButton()
@@ -459,7 +454,7 @@ void KT_View_PresetBrowser::updateRestoreLabel()
 {
     ModulePresetList* presets = list();
     if (restoreLabel && presets && presets->getLoadedSnapshot())
-        restoreLabel->setLabelText(presets->getLoadedSnapshot()->name.c_str());
+        restoreLabel->setText(presets->getLoadedSnapshot()->name.c_str());
 }
 
 void KT_View_PresetBrowser::setIndicator(const char* text, int state, bool searchEnabled)
@@ -636,12 +631,9 @@ int KT_View_PresetBrowser::menuDelegate_performMenu(KT_ViewControl*, vec2 point,
     });
     info->setCheckable();
     info->setChecked(presets->showPresetInspector());
+    // The favourites count as a category, as for the list's own "ShowTagInspector".
     const KT_Tags::Description* tags = presets->getDatabase(0) ? presets->getTagsDescription() : nullptr;
-    size_t categories = 0;
-    if (tags)
-        for (const auto& group : tags->groups)
-            categories += group->tagGroupID != 0 && !group->isSubGroup();
-    if (categories >= 2) {
+    if (tags && tags->groups.size() >= 2) {
         KT_Menu::Action* tagInfo = menu.addAction("Show Tags In Preset Info", [this, presets] {
             presets->toggleShowTagInspector();
             updateLayout();
@@ -652,4 +644,13 @@ int KT_View_PresetBrowser::menuDelegate_performMenu(KT_ViewControl*, vec2 point,
     }
     const int result = mView->showMenuAt(point, modifiers, std::move(menu));
     return (result & 0xff) << 8 | 1;
+}
+
+bool KT_View_PresetBrowser::performEditMenu(vec2 point, bool ownMenu)
+{
+    if (!beginEditMenu(point, ownMenu))
+        return true;
+    KT_ViewControl::performEditMenu(point, false);
+    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    return endEditMenu(ownMenu);
 }

@@ -20,6 +20,7 @@
 
 class KT_View_Button;
 class KT_View_Label;
+class KT_View_PresetInspector;
 class KT_View_PresetManager;
 class KT_View_PresetSelector;
 class ModulePresetList;
@@ -62,8 +63,8 @@ public:
     /** A browser named "PresetBrowser", in directory mode, a timer client. [main] */
     KT_View_PresetBrowser(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~KT_View_PresetBrowser() override;
-    /** Binds the creators of the "PresetBrowser", "PresetManager", "TagFilter" and "PresetTagger" rows of the
-        registry. [main] */
+    /** Binds the creators of the "PresetBrowser", "PresetManager", "PresetInspector", "PresetSelector",
+        "TagFilter" and "PresetTagger" rows of the registry. [main] */
     static void registerType();
 
     const char* getTypeName() const override { return kTypeName; }
@@ -81,6 +82,8 @@ public:
     void draw(KT_Context* context) override;
     /** Becoming visible captures the restore point, becoming hidden drops it. */
     void setVisible(bool visible, int layers, bool withSiblings) override;
+    /** The skin editor's menu: the control's name, the standard items, a separator. [main] */
+    bool performEditMenu(vec2 point, bool ownMenu) override;
 
     int menuDelegate_performMenu(KT_ViewControl* control, vec2 point, int modifiers) override;
     void tagFilterChanged(const std::vector<int64_t>& tags, const std::vector<int64_t>& categories) override;
@@ -161,7 +164,7 @@ private:
     KT_View_PresetManager* managerView = nullptr;
     KT_View_TagFilter* tagFilter = nullptr;
     KT_View_PresetSelector* selectorView = nullptr;
-    KT_ViewControl* inspectorView = nullptr;
+    KT_View_PresetInspector* inspectorView = nullptr;
     KT_View_Button* showEmptyFoldersButton = nullptr;
     KT_View_Button* showJunkButton = nullptr;
     KT_View_Button* showTagInspectorButton = nullptr;

@@ -8,6 +8,7 @@
 #include "KT_FilesystemSupport.h"
 #include "KT_SearchItem.h"
 #include "KT_SearchList.h"
+#include "KT_Tags.h"
 #include "PlatformRunLoop.h"
 
 #include <chrono>
@@ -89,6 +90,17 @@ protected:
         return *list;
     }
     PresetFolder* folder(const std::string& path) { return list->getRootFolder()->findDBPathInPresets(path, false); }
+    /** The ID of the tag of that name in the category of that name (a failure when there is none). */
+    int64_t tagID(const char* category, const char* name)
+    {
+        for (const auto& group : db->getTagsDescription().groups)
+            if (group->name == category)
+                for (const KT_Tags::Tag& t : group->tags)
+                    if (t.name == name)
+                        return t.tagID;
+        ADD_FAILURE() << category << ":" << name;
+        return -1;
+    }
     int64_t changes() { return KT_Sqlite::queryInt64(db->getSqliteDatabase(), "SELECT dbcc FROM main.globals;"); }
     bool hasRow(const std::string& name)
     {

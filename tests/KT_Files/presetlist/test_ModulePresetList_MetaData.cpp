@@ -47,17 +47,7 @@ protected:
         KT_FileArchive::setMessageBoxFunction(nullptr);
         PresetListDatabase::TearDown();
     }
-    int64_t tag(const char* category, const char* name)
-    {
-        const KT_Tags::Description& d = db->getTagsDescription();
-        for (const auto& group : d.groups)
-            if (group->name == category)
-                for (const KT_Tags::Tag& t : group->tags)
-                    if (t.name == name)
-                        return t.tagID;
-        ADD_FAILURE() << category << ":" << name;
-        return -1;
-    }
+    int64_t tag(const char* category, const char* name) { return tagID(category, name); }
     int64_t id(const std::string& relative) { return *db->findPresetIDForFile((presets / relative).string()); }
     std::vector<int64_t> tagsOf(int64_t presetID)
     {

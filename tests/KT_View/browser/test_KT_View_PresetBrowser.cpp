@@ -1,6 +1,10 @@
 #include "PaneFixture.h"
 
+#include "KT_FourCC.h"
 #include "KT_Layout.h"
+#include "KT_PresetDatabase_Impl.h"
+#include "KT_Tags.h"
+#include "KT_View_Button.h"
 #include "KT_SearchItem.h"
 #include "KT_SearchList.h"
 #include "KT_StateButton.h"
@@ -204,6 +208,8 @@ TEST_F(BrowserTest, PathMenuListsTheComponentsUpToTheRoot)
     } cases[] = { { "/Local/Bass", { "Bass", "Local", "/" } }, { "/", { "/" } } };
     for (const Case& c : cases) {
         presets->setDisplayRootFolder(at(c.path), false);
+        send(KT_View_PresetBrowser::kMessageFoldersChanged);
+        EXPECT_EQ(label->getText(), c.path);
         std::vector<std::string> entries;
         onMenu([&entries](const KT_Menu::Menu& menu) {
             for (const auto& item : menu.getEntries())
@@ -219,7 +225,6 @@ TEST_F(BrowserTest, PathMenuListsTheComponentsUpToTheRoot)
     EXPECT_EQ(presets->getDisplayRootFolder(), at("/Local"));
     browser->mouseDown({ 10, 190 }, 0);
     EXPECT_EQ(presets->getSelectedFolder(), at("/Local"));
-    (void)label;
 }
 
 TEST_F(BrowserTest, IndicatorShowsTheDatabaseState)
@@ -273,6 +278,187 @@ TEST_F(BrowserTest, PropertiesAreExactlyTheFour)
     ASSERT_EQ(browser->getProperties(records, KT_View_Property::kTableSize), 4);
     EXPECT_STREQ(records[0].name, "columns");
     EXPECT_STREQ(records[3].name, "margin V");
+}
+
+} // namespace
+} // namespace kt_test
+
+namespace kt_test {
+namespace {
+
+// Records the messages the browser broadcasts through its host.
+class CategoryRecorder : public KT_ViewControl {
+public:
+    using KT_ViewControl::KT_ViewControl;
+    const char* getTypeName() const override { return "Recorder"; }
+    void receiveMessage(KT_Object* sender, int message, int value, void* data) override
+    {
+        if (message == KT_View_PresetBrowser::kMessageShowCategory)
+            shown.push_back({ value, data ? static_cast<const char*>(data) : "" });
+        KT_ViewControl::receiveMessage(sender, message, value, data);
+    }
+    std::vector<std::pair<int, std::string>> shown;
+};
+
+// An indicator that counts its repaints.
+class CountingIndicator : public KT_StateButton::Control {
+public:
+    using KT_StateButton::Control::Control;
+    void invalidate() override
+    {
+        ++invalidated;
+        KT_StateButton::Control::invalidate();
+    }
+    int invalidated = 0;
+};
+
+class BrowserMoreTest : public BrowserTest {
+protected:
+    /** The texts, checks and enabled flags of the view menu a view-menu button opens; picks `pick`. */
+    struct Entry {
+        std::string text;
+        bool checked;
+        bool enabled;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> viewMenu(KT_ViewControl* button, const std::string& pick = "", int* result = nullptr)
+    {
+        std::vector<Entry> entries;
+        onMenu(
+            [&entries](const KT_Menu::Menu& menu) {
+                for (const auto& item : menu.getEntries())
+                    if (auto* action = dynamic_cast<const KT_Menu::Action*>(item.get()))
+                        entries.push_back({ action->getText(), action->isChecked(), action->isEnabled() });
+            },
+            pick.empty() ? std::function<int(std::span<const KT_MenuItem>)> {} : choose(pick));
+        const int r = browser->menuDelegate_performMenu(button, { 5, 5 }, 0);
+        if (result)
+            *result = r;
+        return entries;
+    }
+};
+
+TEST_F(BrowserMoreTest, ViewMenuTogglesTheInspectorAndItsTags)
+{
+    auto* ps = child<KT_View_Button>("_ViewMenuButtonPS");
+    auto* pi = child<KT_View_Button>("_ViewMenuButtonPI");
+    child<KT_Layout::Stack>("_PresetManagerStack");
+    child<KT_Layout::Stack>("_PresetSelectorStack");
+    child<KT_Layout::Stack>("_PresetInspectorStack");
+    browser->columns = 5;
+    if (presets->showPresetInspector())
+        presets->toggleShowPresetInspector();
+    browser->connectChildren();
+    EXPECT_TRUE(ps->isVisible(false));
+    EXPECT_FALSE(pi->isVisible(false));
+
+    // Inspector hidden: the tag entry is there but cannot be used.
+    const bool tagsShown = presets->showTagInspector();
+    EXPECT_EQ(viewMenu(ps), (std::vector<Entry> { { "Show Preset Info", false, true },
+                                { "Show Tags In Preset Info", tagsShown, false } }));
+
+    int result = 0;
+    viewMenu(ps, "Show Preset Info", &result);
+    EXPECT_EQ(result & 0xff, 1);
+    EXPECT_TRUE(presets->showPresetInspector());
+    EXPECT_EQ(browser->getColumnEntries().back().span, 1);
+    EXPECT_FALSE(ps->isVisible(false));
+    EXPECT_TRUE(pi->isVisible(false));
+
+    EXPECT_EQ(viewMenu(pi, "Show Tags In Preset Info"),
+              (std::vector<Entry> { { "Show Preset Info", true, true }, { "Show Tags In Preset Info", tagsShown, true } }));
+    EXPECT_NE(presets->showTagInspector(), tagsShown);
+}
+
+TEST_F(BrowserMoreTest, RestoreLabelFollowsThePointCapturedOnBecomingVisible)
+{
+    auto* label = child<KT_View_Label>("_RestoreLabel");
+    auto* restore = child<KT_View_Button>("_RestoreButton");
+    browser->connectChildren();
+    browser->setVisible(true, -1, false);
+    browser->setVisible(false, -1, false);
+    EXPECT_FALSE(presets->hasPresetSnapshot());
+    presets->applyPresetChange("Sub", ".z2i", 0, false);
+    presets->discardPresetSnapshot();
+
+    browser->setVisible(true, -1, false);
+    ASSERT_TRUE(presets->hasPresetSnapshot());
+    EXPECT_STREQ(label->getText(), "Sub");
+
+    // Another preset loaded meanwhile: the label keeps the captured name, RESTORE brings it back.
+    presets->applyPresetChange("Rhodes", ".z2i", 0, false);
+    send(KT_View_PresetBrowser::kMessagePresetChanged);
+    EXPECT_STREQ(label->getText(), "Sub");
+    EXPECT_EQ(restore->getActionCode(), fourCC("resP"));
+    send(KT_View_PresetBrowser::kMessageRestore);
+    EXPECT_EQ(presets->getCurrentPresetName(), "Sub");
+
+    // Setting the same visibility again captures nothing new; hiding drops the point.
+    presets->applyPresetChange("Rhodes", ".z2i", 0, false);
+    browser->setVisible(true, -1, false);
+    EXPECT_EQ(presets->getLoadedSnapshot()->name, "Sub");
+    browser->setVisible(false, -1, false);
+    EXPECT_FALSE(presets->hasPresetSnapshot());
+    send(KT_View_PresetBrowser::kMessageRestore);
+    EXPECT_EQ(presets->getCurrentPresetName(), "Rhodes");
+}
+
+TEST_F(BrowserMoreTest, AdoptingASubCategorySearchShowsItsCategory)
+{
+    KT_Rect bounds { 0, 0, 10, 10 };
+    auto* recorder = new CategoryRecorder(viewMan.get(), &bounds);
+    viewMan->getRootControl()->addControl(recorder, -1, false);
+    child<KT_View_TagFilter>("_TagFilterView");
+    browser->connectChildren();
+    const int64_t sub = tagID("Bass", "Sub Bass");
+    const int64_t bassGroup = db->getTagsDescription().findGroupForTag(sub)->tagGroupID;
+    struct Case {
+        const char* name;
+        std::vector<int64_t> tags;
+        std::vector<int64_t> categories;
+        std::vector<std::pair<int, std::string>> shown;
+    } cases[] = {
+        { "a tag of a sub-category", { sub }, {}, { { int(bassGroup), "Presets" } } },
+        { "the sub-category whole", {}, { bassGroup }, { { int(bassGroup), "Presets" } } },
+        { "no tags", {}, {}, {} },
+    };
+    for (const Case& c : cases) {
+        recorder->shown.clear();
+        auto saved = db->getSavedSearches()->addSearch(c.name, c.tags, c.categories, std::nullopt, std::string(c.name));
+        ASSERT_TRUE(saved);
+        auto* savedFolder = static_cast<SearchesFolder*>(at("/Saved"));
+        savedFolder->rebuild();
+        PresetFolder* folder = savedFolder->findFolderIf([&saved](const PresetFolder& f) {
+            auto* item = dynamic_cast<const PresetSearchItemFolder*>(&f);
+            return item && item->getItem() == saved;
+        });
+        ASSERT_NE(folder, nullptr);
+        presets->setSelectedFolder(folder, false);
+        send(KT_View_PresetBrowser::kMessageFolderSelected);
+        EXPECT_EQ(browser->getCurrentSearch(), saved) << c.name;
+        EXPECT_EQ(recorder->shown, c.shown) << c.name;
+    }
+}
+
+TEST_F(BrowserMoreTest, TimerRepaintsTheIndicatorOnlyWhenItsProgressMoves)
+{
+    auto* indicator = child<CountingIndicator>("_DatabaseUpdateIndicator", { 0, 0, 100, 20 });
+    browser->connectChildren();
+    EXPECT_EQ(indicator->progressDelegate, browser);
+    EXPECT_FLOAT_EQ(browser->getProgress(indicator), db->getScanProgress());
+    struct Step {
+        float progress;
+        bool repaint;
+    } steps[] = { { 0.5f, true }, { 0.5f, false }, { 0.505f, false }, { 0.51f, true }, { 1.0f, true } };
+    for (const Step& s : steps) {
+        db->impl().mScanProgress = s.progress;
+        indicator->invalidated = 0;
+        browser->timer();
+        EXPECT_EQ(indicator->invalidated > 0, s.repaint) << s.progress;
+    }
+    // Without an accessible database the progress is full.
+    presets->setDatabase(nullptr);
+    EXPECT_EQ(browser->getProgress(indicator), 1.0f);
 }
 
 } // namespace

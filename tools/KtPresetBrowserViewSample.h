@@ -29,7 +29,7 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 240;
 
 /** A selector of the sample: the names of the selected folder's presets, one a row. */
-class Selector : public KT_View_PresetSelector, public KT_Layout::ResizeSetable {
+class Selector : public KT_View_PresetSelector {
 public:
     using KT_View_PresetSelector::KT_View_PresetSelector;
     const char* getTypeName() const override { return "PresetSelector"; }

@@ -32,4 +32,14 @@ std::vector<std::string> copyFromClipboard(ModulePresetList& list, PresetFolder*
     }
 }
 
+int pasteOperations(ModulePresetList& list, PresetFolder* folder, const KT_Clipboard::Clipboard& clipboard)
+{
+    try {
+        return list.getClipboardPasteInfo(folder, clipboard).operations;
+    } catch (const std::exception& e) {
+        KT_STD::logMessage("ERROR: can not paste into the presets of '{}' - {}", list.getModuleName(), e.what());
+        return 0;
+    }
+}
+
 } // namespace KT_PresetListClipboard

@@ -22,5 +22,8 @@ std::vector<std::string> copyToClipboard(ModulePresetList& list, const std::vect
 /** Copies the clipboard's preset files and folders into the folder; the paths made. [main] */
 std::vector<std::string> copyFromClipboard(ModulePresetList& list, PresetFolder* folder,
                                            const KT_Clipboard::Clipboard& clipboard);
+/** What a paste of the clipboard into the folder could do (KT_Clipboard operations: 1 unpack, 2 move, 4 copy;
+    0 nothing, also when the list cannot tell, logged). [main] */
+int pasteOperations(ModulePresetList& list, PresetFolder* folder, const KT_Clipboard::Clipboard& clipboard);
 
 } // namespace KT_PresetListClipboard

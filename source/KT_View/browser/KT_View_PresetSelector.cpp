@@ -98,9 +98,8 @@ KT_View_PresetSelector::KT_View_PresetSelector(KT_ViewMan* viewMan, const KT_Rec
     clipboardFunctions.paste = [](ModulePresetList& list, PresetFolder* folder, const KT_Clipboard::Clipboard& clipboard) {
         KT_PresetListClipboard::copyFromClipboard(list, folder, clipboard);
     };
-    // Until the list answers for a paste itself: a copy when the clipboard holds presets the list takes.
     clipboardFunctions.pasteInfo = [](ModulePresetList& list, PresetFolder* folder, const KT_Clipboard::Clipboard& clipboard) {
-        return folder && !clipboard.getPresetPaths(list).empty() ? int(KT_Clipboard::kOperationCopy) : 0;
+        return KT_PresetListClipboard::pasteOperations(list, folder, clipboard);
     };
 }
 

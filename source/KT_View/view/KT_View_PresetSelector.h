@@ -4,6 +4,10 @@
 
 #include "KT_ViewControl.h"
 
+#include <string>
+
+class KT_View_PresetSaver;
+
 class KT_View_PresetSelector : public KT_ViewControl {
 public:
     using KT_ViewControl::KT_ViewControl;
@@ -11,4 +15,9 @@ public:
     virtual const char* getModuleName() const = 0;
     /** The number of the browser's column units the selector spans. [main] */
     virtual void setColumns(int columns) { (void)columns; }
+    /** Lists the presets of the module's list and sends the names of presets it loads to the saver (a module
+        saver's click links it this way). [main] */
+    virtual void setModule(const std::string& name, KT_View_PresetSaver* saver) { (void)name; (void)saver; }
+    /** The saver the selector sends loaded preset names to; null when none. [main] */
+    virtual KT_View_PresetSaver* getSaver() const { return nullptr; }
 };

@@ -60,6 +60,8 @@
 // colour swatches and the rows of channel sliders (KtColourGroup.h).
 // --group presetbrowser the preset browser's folder pane over a small preset tree
 // (KtPresetBrowserSample.h).
+// --group presetsaver a patch saver and two module savers, one named, one not
+// (KtPresetSaverSample.h).
 // colour swatches and the rows of channel sliders (KtColourGroup.h). --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // The fonts default to the system's DejaVu folder.
@@ -113,6 +115,7 @@
 #include "KtEnvelopeSample.h"
 #include "KtStepControlsGroup.h"
 #include "KtPresetBrowserSample.h"
+#include "KtPresetSaverSample.h"
 #include "KtGenericStepSample.h"
 
 #include <cstdio>
@@ -290,7 +293,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|tables|presetbrowser|presetsaver|skineditor|envelope|stepeditor|xy] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -337,7 +340,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "graphs" || std::string(value) == "colours"
                 || std::string(value) == "assorted"
                 || std::string(value) == "tables"
-                || std::string(value) == "presetbrowser"
+                || std::string(value) == "presetbrowser" || std::string(value) == "presetsaver"
                 || std::string(value) == "skineditor"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
@@ -468,6 +471,17 @@ int main(int argc, char** argv)
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         if (!drawn)
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
+    }
+    if (group == "presetsaver") {
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtPresetSaverSample::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtPresetSaverSample::kWidth,
+                sizeGiven ? height : KtPresetSaverSample::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

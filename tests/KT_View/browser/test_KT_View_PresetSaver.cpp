@@ -312,7 +312,9 @@ TEST_F(SaverDropTest, ModuleAndTuningSaversNameTheirKindOfFile)
 TEST_F(SaverFileTest, OnlyAModuleSaverDrawsItsName)
 {
     KT_View_PresetSaver& saver = makeSaver();
-    saver.setColour(new KT_Colour(viewMan.get(), "SaverText", 0x000000ff), KT_View_PresetSaver::kText);
+    auto* colour = new KT_Colour(viewMan.get(), "SaverText", 0x000000ff);
+    viewMan->addColour(colour);
+    saver.setColour(colour, KT_View_PresetSaver::kText);
     const char* name = "Shown";
     saver.setParameterValue(KT_View_PresetSaver::kPortPreset, name);
     auto texts = [&saver] {

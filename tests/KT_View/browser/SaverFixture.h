@@ -21,7 +21,16 @@ public:
     std::map<std::string, std::string> states;
     std::vector<std::string> loadedStates;
 
+    /** The engine's "PForm" cannot be found. */
+    bool hideFormat = false;
+
     bool canSaveNKS() const override { return nks; }
+    KT_parameter* findParameter(const char* moduleName, const char* parameterName) override
+    {
+        if (hideFormat && std::string(parameterName) == "PForm")
+            return nullptr;
+        return KT_Headless_View_Interface::findParameter(moduleName, parameterName);
+    }
     const std::string& getPatchExtension() const override { return extension; }
     std::vector<uint8_t> getStateInfo(const char* moduleName) override
     {

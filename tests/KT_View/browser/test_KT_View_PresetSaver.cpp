@@ -177,6 +177,57 @@ TEST_F(SaverTest, ExtendedDialogSetsTheMetaTextsAndRestoresThemWhenTheSaveIsCanc
     KT_FileArchive::setMessageBoxFunction({});
 }
 
+TEST_F(SaverTest, CommandClickSavesOverTheCurrentPresetWithoutAskingThenSteps)
+{
+    viewMan->setPreference("PresetBrowser", "Always Save Into User Folder", "NO", 0, 1, false);
+    makeList();
+    TestList& held = install(std::move(list));
+    held.setSelectedFolder(held.getRootFolder()->findDBPathInPresets("/Local/Bass", false), false);
+    const fs::path sub = presets / "Local/Bass/Sub.z2i";
+    held.loadPreset(*held.findPresetItemByPath(sub.string()));
+    KT_View_PresetSaver& saver = makeSaver();
+    std::vector<std::string> asked;
+    const std::string cancel = "Cancel";
+    answerQuestions(asked, cancel);
+    auto content = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    saver.mouseDown({ 5, 5 }, KT_ViewControl::kModCommand);
+    EXPECT_NE(content(sub), mainPreset("A")) << "saved over";
+    EXPECT_TRUE(asked.empty()) << "without the overwrite question";
+    EXPECT_EQ(held.getCurrentPresetName(), "Sub") << "no step without Shift or Option";
+    EXPECT_EQ(viewMan->dialogCount, 0);
+
+    saver.mouseDown({ 5, 5 }, KT_ViewControl::kModCommand | KT_ViewControl::kModShift);
+    EXPECT_EQ(held.getCurrentPresetName(), "Rhodes");
+    saver.mouseDown({ 5, 5 }, KT_ViewControl::kModCommand | KT_ViewControl::kModOption);
+    EXPECT_EQ(held.getCurrentPresetName(), "Sub");
+
+    // While the database is busy nothing is saved, and the step is the list's to make.
+    const std::string saved = content(sub);
+    const std::vector<std::string> loads = held.loads;
+    db->markScanPending();
+    saver.mouseDown({ 5, 5 }, KT_ViewControl::kModCommand | KT_ViewControl::kModShift);
+    EXPECT_EQ(content(sub), saved);
+    db->clearScanPending();
+    EXPECT_TRUE(asked.empty());
+    KT_FileArchive::setMessageBoxFunction({});
+}
+
+TEST_F(SaverTest, ControlClickWithoutTheFormatParameterActsAsAPlainClick)
+{
+    makeList();
+    install(std::move(list));
+    bridge->hideFormat = true;
+    KT_View_PresetSaver& saver = makeSaver();
+    viewMan->setDialogChooser({});
+    EXPECT_TRUE(menuOf(saver, KT_ViewControl::kModControl).empty());
+    EXPECT_EQ(viewMan->lastDialogName, "KT_View_PresetSaver.saveZ2IPatch");
+    EXPECT_EQ(saver.getParamInfo(KT_View_PresetSaver::kPortFormat), nullptr);
+}
+
 // ---- Format menu ---------------------------------------------------------------------------------
 
 TEST_F(SaverFileTest, FormatMenuListsTheEngineFormatsByHost)

@@ -285,3 +285,42 @@ TEST_F(ModuleSaverTest, PortTextIsCutAtAWholeCharacterBelowTheMaximum)
 
 } // namespace
 } // namespace kt_test
+
+namespace kt_test {
+namespace {
+
+TEST_F(ModuleSaverTest, SetupLinesCarryThePropertiesAndTheClientPane)
+{
+    makeBrowser();
+    KT_View_PresetSaver& saver = makeSaver();
+    saver.setProperty("openBrowserOption", 0, "NO");
+    saver.setProperty("clientpane", 1, "ClientPane");
+    EXPECT_FALSE(saver.openBrowserOption);
+    EXPECT_TRUE(saver.canCopyPaste);
+    EXPECT_EQ(saver.getClientPane(), pane);
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    saver.outputProperties(file);
+    std::rewind(file);
+    std::string written;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        written.push_back(char(c));
+    std::fclose(file);
+    EXPECT_NE(written.find(std::string("name='clientpane' id='1' value='ClientPane'")), std::string::npos) << written;
+    EXPECT_NE(written.find("openBrowserOption"), std::string::npos) << written;
+    EXPECT_EQ(written.find("canSave"), std::string::npos) << "defaults are not written: " << written;
+
+    saver.setProperty("clientpane", 1, "Nowhere");
+    EXPECT_EQ(saver.getClientPane(), nullptr);
+    // The UI editor's "Attach Pane" choice.
+    KT_MenuItem item {};
+    item.id = 16;
+    item.data = static_cast<KT_ViewControl*>(pane);
+    EXPECT_TRUE(saver.handleMenuItem({ 0, 0 }, KT_ViewControl::kEditMenuTag, 1, &item));
+    EXPECT_EQ(saver.getClientPane(), pane);
+    EXPECT_TRUE(saver.handleMenuItem({ 0, 0 }, KT_ViewControl::kEditMenuTag, 0, nullptr)) << "nothing chosen";
+}
+
+} // namespace
+} // namespace kt_test

@@ -12,6 +12,10 @@
 namespace kt_test {
 namespace {
 
+#if __has_include("KT_View_PresetSelectorBase.h")
+// The browser's own selector.
+using LinkedSelector = KT_View_PresetSelector;
+#else
 // The browser's selector as the saver sees it: whom it serves and which module it lists.
 class LinkedSelector : public KT_View_PresetSelector {
 public:
@@ -24,9 +28,12 @@ public:
         saver = linked;
     }
     KT_View_PresetSaver* getSaver() const override { return saver; }
+
+private:
     std::string module = "Presets";
     KT_View_PresetSaver* saver = nullptr;
 };
+#endif
 
 class ModuleSaverTest : public SaverFixture<PresetListTest> {
 protected:
@@ -87,8 +94,8 @@ TEST_F(ModuleSaverTest, ClicksAttachTheBrowserAndToggleTheClientPane)
 
     amp.mouseDown({ 5, 5 }, 0);
     EXPECT_EQ(folders->getModuleName(), "Amp Envelope");
-    EXPECT_EQ(selector->module, "Amp Envelope");
-    EXPECT_EQ(selector->saver, &amp);
+    EXPECT_EQ(std::string(selector->getModuleName()), "Amp Envelope");
+    EXPECT_EQ(selector->getSaver(), &amp);
     EXPECT_TRUE(pane->isVisible(true)) << "the first click shows the pane";
 
     amp.mouseDown({ 5, 5 }, 0);
@@ -97,7 +104,7 @@ TEST_F(ModuleSaverTest, ClicksAttachTheBrowserAndToggleTheClientPane)
     amp.mouseDown({ 5, 5 }, 0);
     mod.mouseDown({ 5, 5 }, 0);
     EXPECT_TRUE(pane->isVisible(true)) << "another saver relinks the browser and leaves the pane shown";
-    EXPECT_EQ(selector->saver, &mod);
+    EXPECT_EQ(selector->getSaver(), &mod);
     EXPECT_EQ(folders->getModuleName(), "Mod Envelope");
     EXPECT_EQ(viewMan->getPopUpCount(), 0);
 }

@@ -228,6 +228,20 @@ TEST_F(SaverTest, ControlClickWithoutTheFormatParameterActsAsAPlainClick)
     EXPECT_EQ(saver.getParamInfo(KT_View_PresetSaver::kPortFormat), nullptr);
 }
 
+TEST_F(SaverFileTest, WithoutItsListTheSaverDoesNothing)
+{
+    KT_View_PresetSaver& saver = makeSaver();
+    for (int modifiers : { 0, KT_ViewControl::kModCommand | KT_ViewControl::kModShift }) {
+        saver.mouseDown({ 5, 5 }, modifiers);
+        EXPECT_EQ(viewMan->dialogCount, 0) << modifiers;
+    }
+    KT_DragDrop::Session session;
+    EXPECT_EQ(saver.dragUpdated(&session).validItems, 0);
+    EXPECT_FALSE(saver.handleDrop(&session));
+    // The format menu needs no list, but without one it has no tag entry.
+    EXPECT_EQ(menuOf(saver, KT_ViewControl::kModControl).size(), 3u);
+}
+
 // ---- Format menu ---------------------------------------------------------------------------------
 
 TEST_F(SaverFileTest, FormatMenuListsTheEngineFormatsByHost)

@@ -64,6 +64,8 @@
 // --group presetselector two preset selectors over a fixture folder, vertical and horizontal (KtPresetSelectorSample.h).
 // --group presetbrowserview the whole preset browser (folder pane, selector, inspector) over a
 // scanned preset database (KtPresetBrowserViewSample.h).
+// --group presetsaver a patch saver and two module savers, one named, one not
+// (KtPresetSaverSample.h).
 // --group skineditor the root view in
 // edit mode with its grid, value cells, a node view and a tree graph (KtSkinEditorSample.h).
 // --group skinlabs the graphic control over a stack, the graphics lab and the cursor editor (KtSkinLabsSample.h).
@@ -123,6 +125,7 @@
 #include "KtTagPanesSample.h"
 #include "KtPresetSelectorSample.h"
 #include "KtPresetBrowserViewSample.h"
+#include "KtPresetSaverSample.h"
 #include "KtGenericStepSample.h"
 
 #include <cstdio>
@@ -300,7 +303,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector|presetbrowserview] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector|presetbrowserview|presetsaver] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }
@@ -352,6 +355,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "presetbrowserview"
                 || std::string(value) == "skineditor" || std::string(value) == "skinlabs"
                 || std::string(value) == "presetselector"
+                || std::string(value) == "presetsaver"
                 || std::string(value) == "envelope"
                 || std::string(value) == "stepeditor"))
             group = value;
@@ -516,6 +520,16 @@ int main(int argc, char** argv)
         fs::remove_all(scratch, ignored);
         std::printf(drawn ? "kt_snapshot: wrote %s\n" : "kt_snapshot: could not draw %s\n", out.c_str());
         return drawn ? 0 : 1;
+    if (group == "presetsaver") {
+        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
+            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+            KtPresetSaverSample::build(viewMan);
+        };
+        if (!drawHeadlessGroup(out, sizeGiven ? width : KtPresetSaverSample::kWidth,
+                sizeGiven ? height : KtPresetSaverSample::kHeight, build))
+            return 1;
+        std::printf("kt_snapshot: wrote %s\n", out.c_str());
+        return 0;
     }
     if (group == "palette") {
         // The note picture is written into a folder of its own, removed afterwards.

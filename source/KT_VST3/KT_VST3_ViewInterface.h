@@ -71,6 +71,8 @@ public:
     /** beginEdit / endEdit of automatable parameters. [main] */
     void setParameterGesture(int id, bool begin) override;
     void* getNativeView() override;
+    /** The host takes NKS preset files. [main] */
+    bool canSaveNKS() const override { return true; }
     /** The state chosen in a preset list, with the module selected for it; then the controls follow. [main] */
     void setStateInfo(const void* data, int size, const char* moduleName) override;
     void nativePresetChanged(int preset) override;

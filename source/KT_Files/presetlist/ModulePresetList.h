@@ -133,6 +133,8 @@ public:
     void setMaxNameLength(uint64_t length) { maxNameLength = length; }
     uint64_t getMaxNameLength() const { return maxNameLength; }
     void bindTuneParameter(int parameterID) override { tuneParameterID = parameterID; }
+    /** The text parameter a saved module preset's name is written into. [main] */
+    void setNameParameter(int32_t parameterID) { moduleNameParameterID = parameterID; }
     std::optional<int32_t> getTuneParameterID() const { return tuneParameterID; }
     /** When this instance may follow the database and it holds another instance's change: the folders are
         rebuilt and every view told. [main] */

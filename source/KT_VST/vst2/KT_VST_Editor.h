@@ -30,6 +30,8 @@ public:
     /** beginEdit / endEdit of automatable parameters. [main] */
     void setParameterGesture(int id, bool begin) override;
     void* getNativeView() override { return nullptr; }
+    /** The host takes NKS preset files. [main] */
+    bool canSaveNKS() const override { return true; }
     /** The engine loads the state chosen in a preset list (the module selected for it), then the host
         refreshes. [main] */
     void setStateInfo(const void* data, int size, const char* moduleName) override;

@@ -124,6 +124,8 @@ public:
     virtual std::vector<uint8_t> getNativePatch(const char* name) = 0;
     virtual void setPatchFormat(int format) { mPatchFormat = format; }
     virtual int getPatchFormat() const { return mPatchFormat; }
+    /** Whether the host can take NKS preset files (the VST 2 and VST 3 editors); false here. [main] */
+    virtual bool canSaveNKS() const { return false; }
     virtual bool queryHostCapability() { return false; }
     /** End of every editor tick; nothing here. [main] */
     virtual void idleTick();

@@ -26,6 +26,7 @@
 #include "KT_View_GenericStep.h"
 #include "KT_View_Palette.h"
 #include "KT_View_PresetBrowser.h"
+#include "KT_View_PresetSaver.h"
 #include "KT_View_MultiOrder.h"
 #include "KT_View_Multipoint.h"
 #include "KT_View_RadiusDial.h"
@@ -99,6 +100,7 @@ void Brindlesky_registerEditorControls()
         KT_View_GraphicsPlotter::registerType();
         KT_View_DataGraph::registerType();
         KT_View_PresetBrowser::registerType();
+        KT_View_PresetSaver::registerType();
         // The skin's switches, preset steps and value menus.
         KT_View_Button::registerType();
         KT_View_Display::registerType();

@@ -146,6 +146,7 @@ KT_UnorderedSplineEditor::KT_UnorderedSplineEditor(KT_ViewMan* viewMan, const KT
         c->setGrid(&normalGrid);
     }
     currentController = &editController;
+    attachCurrent();
     cursorName = KT_Cursor::defaultName();
     buildPaletteItems();
     handleToolCode(ToolCode::GX, 16);

@@ -150,6 +150,8 @@ public:
     bool handleDrop(KT_DragDrop::Session* session) override { return dropCurve(session); }
     /** Pastes the drop into the curve under the drop point; a WAV file shows the import items. [main] */
     bool dropCurve(KT_DragDrop::Session* session);
+    /** The drop's work once it is allowed: the clipboard pasted into the curve at the point. [main] */
+    bool dropClipboard(const KT_Clipboard::Clipboard& clipboard, vec2 point);
 
     // --- curves and ports ---
     void findCompatibleModules();
@@ -274,8 +276,8 @@ public:
     explicit Standard_UNO_Edit_QZM_Handler(KT_UnorderedSplineEditor* editor) : mEditor(editor) {}
     /** Runs the script without a folder; one curve is pasted into target, several become the curve set. */
     bool importScript(const char* text, UnoSpline::Array& target) override;
-    /** Loads the file into the editor and imports it into target; false (import state cleared, logged
-        "Can't load wavefile") when it does not read. */
+    /** Loads the file into the editor and imports it into target; false (import state cleared) when it does not
+        read ("Can't load wavefile") or the import failed. */
     bool importWav(const char* path, UnoSpline::Array& target) override;
 
 private:

@@ -269,6 +269,7 @@ void KT_UnorderedSplineEditor::handleToolCode(int code, int value, int)
     case TC::PitchOrAll: importSettings.pitchOrAll = !importSettings.pitchOrAll; break;
     case TC::ImportDo:
         if (waveLoaded && currentController) {
+            attachCurrent();
             importWave(currentController->getCurveAt(importPoint));
             sendCurves();
             invalidate();

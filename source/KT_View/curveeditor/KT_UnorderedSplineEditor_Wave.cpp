@@ -57,16 +57,23 @@ bool KT_UnorderedSplineEditor::dropCurve(KT_DragDrop::Session* session)
 {
     if (!session || !currentController || (mView && mView->isPresetAccessBlocked()))
         return false;
-    const vec2 point { session->getX(), session->getY() };
+    return dropClipboard(session->getClipboard(), { session->getX(), session->getY() });
+}
+
+bool KT_UnorderedSplineEditor::dropClipboard(const KT_Clipboard::Clipboard& clipboard, vec2 point)
+{
+    if (!currentController)
+        return false;
+    attachCurrent();
     Array* target = currentController->getCurveAt(point);
     if (!target)
         return false;
     debugPrint("dropCurve NumPoints: %d", int(target->numPoints));
     Standard_UNO_Edit_QZM_Handler handler(this);
-    const bool pasted = pasteClipboardIntoCurve(currentController, session->getClipboard(), *target, &handler);
+    const bool pasted = pasteClipboardIntoCurve(currentController, clipboard, *target, &handler);
     if (!pasted)
         return false;
-    if (session->getClipboard().getPath(static_cast<KT_Clipboard::Type>(CurvePasteType::kWav))) {
+    if (clipboard.getPath(static_cast<KT_Clipboard::Type>(CurvePasteType::kWav))) {
         importShown = true;
         refreshPalette();
         importPoint = point;
@@ -121,7 +128,8 @@ bool Standard_UNO_Edit_QZM_Handler::importWav(const char* path, Array& target)
     std::copy(std::begin(wave.info), std::end(wave.info), mEditor->loadedWave.info);
     mEditor->waveLoaded = true;
     mEditor->importWave(&target);
-    return true;
+    // An import that failed (analysis or fit) cleared the import state: the drop must not offer it.
+    return mEditor->waveLoaded;
 }
 
 // --- import ---

@@ -4,6 +4,9 @@
 // by a scripted answerer.
 
 #include "CurveModuleFixture.h"
+#include "GoldenImage.h"
+#include "KT_SoftwareContext.h"
+#include "KtUnoSplineWaveSample.h"
 #include "KT_DragDrop.h"
 #include "KT_MessageBox.h"
 #include "KT_RecordingContext.h"
@@ -18,6 +21,8 @@
 #include <cmath>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -897,4 +902,21 @@ TEST_F(Editor, DropsWaitForPresetAccessAndShowTheirFeedback)
     EXPECT_EQ(feedback.operation, 1);
     EXPECT_FALSE(ed->dropCurve(&session));
     EXPECT_EQ(std::memcmp(&edit, &ed->editCurve, sizeof edit), 0);
+}
+
+// The three editors of kt_snapshot --group unosplinewave (edit, shapes and morph mode, each with its palette),
+// drawn by the software renderer and compared with a golden PNG within GoldenImage.h's default tolerance
+// (channel step 3, 0.2 % of the pixels); KT_UPDATE_GOLDENS=1 rewrites it.
+TEST_F(Editor, GoldenOfTheThreeModesWithTheirPalettes)
+{
+    ed->setVisible(false, -1, false); // only the sample's editors show
+    KtUnoSplineWaveSample::build(*viewMan);
+    const int w = KtUnoSplineWaveSample::kWidth, h = KtUnoSplineWaveSample::kHeight;
+    KT_SoftwareContext image(w, h);
+    image.setColourRGBA(1, 1, 1, 1);
+    image.fillRect({ 0, 0, float(w), float(h) });
+    viewMan->getRootControl()->paintTree(&image, { 0, 0, float(w), float(h) }, true, true, true);
+    const char* root = std::getenv("KT_TEST_DATA");
+    const std::string golden = (std::filesystem::path(root ? root : ".") / "data" / "golden" / "curve_editor_modes.png").string();
+    EXPECT_TRUE(matchesGolden(image, golden));
 }

@@ -920,3 +920,25 @@ TEST_F(Editor, GoldenOfTheThreeModesWithTheirPalettes)
     const std::string golden = (std::filesystem::path(root ? root : ".") / "data" / "golden" / "curve_editor_modes.png").string();
     EXPECT_TRUE(matchesGolden(image, golden));
 }
+
+TEST_F(Editor, AMorphThatFailsEndsTheExport)
+{
+    // A 128-point plateau then a 128-point floor, against the reverse: the peaks-and-valleys morph needs more
+    // than 256 matches and throws.
+    Array& high = module().mCurves[0];
+    Array& low = module().mCurves[1];
+    high = low = Array();
+    for (int i = 0; i < Array::kCapacity; ++i) {
+        high.Points[i].x = low.Points[i].x = float(i) / float(Array::kCapacity - 1);
+        high.Points[i].y = i < 128 ? 1.0f : 0.0f;
+        low.Points[i].y = i < 128 ? 0.0f : 1.0f;
+    }
+    high.numPoints = low.numPoints = Array::kCapacity;
+    high.morphLogic = 4;
+    setPositions({ 0, 100 });
+    assign();
+    EXPECT_NO_THROW(EXPECT_FALSE(ed->exportWavetable()));
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().title, "Wavetable Export failed");
+    EXPECT_TRUE(exportedFiles().empty());
+}

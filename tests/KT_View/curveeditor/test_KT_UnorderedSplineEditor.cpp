@@ -942,3 +942,20 @@ TEST_F(Editor, AMorphThatFailsEndsTheExport)
     EXPECT_EQ(alerts.back().title, "Wavetable Export failed");
     EXPECT_TRUE(exportedFiles().empty());
 }
+
+TEST_F(Editor, AToolCodeOfTheControllerIsOneUndoStep)
+{
+    setPositions({ 0, 100 });
+    assign();
+    ed->draw(&context); // the controller sets up its commands with its first colours
+    viewMan->setMenuChooser([](std::span<const KT_MenuItem>) { return -1; });
+    ed->mouseDown({ 200, 100 }, 2); // a context click away from the points: the operations act on the curve
+    const Array before = module().mCurves[0];
+    ed->handleToolCode(TC::SelectAll, 1);
+    ed->handleToolCode(TC::FlipY, 1);
+    ASSERT_NE(module().mCurves[0].Points[0].y, before.Points[0].y);
+    viewMan->commitUndo();
+    viewMan->undo();
+    EXPECT_EQ(module().mCurves[0].Points[0].y, before.Points[0].y);
+    EXPECT_EQ(module().mCurves[0].Points[1].y, before.Points[1].y);
+}

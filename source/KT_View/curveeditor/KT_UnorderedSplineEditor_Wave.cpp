@@ -93,6 +93,11 @@ bool Standard_UNO_Edit_QZM_Handler::importScript(const char* text, Array& target
         debugPrint("SUCCESS!");
         if (loader->curves.size() == 1) {
             debugPrint("single Curve!");
+            // A curve of fewer than two points would leave the target broken.
+            if (loader->curves.front()->numPoints < 2) {
+                debugPrint("too few points");
+                return false;
+            }
             target.pasteCurve(*loader->curves.front(), true);
             return true;
         }

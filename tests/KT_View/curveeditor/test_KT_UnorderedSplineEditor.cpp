@@ -959,3 +959,28 @@ TEST_F(Editor, AToolCodeOfTheControllerIsOneUndoStep)
     EXPECT_EQ(module().mCurves[0].Points[0].y, before.Points[0].y);
     EXPECT_EQ(module().mCurves[0].Points[1].y, before.Points[1].y);
 }
+
+TEST_F(Editor, DroppedCurveTextMakesOneCurveOrACurveSet)
+{
+    setPositions({ 0, 50, 100 });
+    assign();
+    auto drop = [this](const std::string& text) {
+        KT_Clipboard::Clipboard clipboard;
+        clipboard.addItem(KT_Clipboard::Item().addString(text, KT_Clipboard::Type(23)));
+        return ed->dropClipboard(clipboard, { 200, 100 });
+    };
+    Array one = line(0.25f, 0.75f);
+    ASSERT_TRUE(drop(one.curveToText(false, 1)));
+    EXPECT_FLOAT_EQ(ed->editCurve.evaluate(true, 0.0f), 0.25f);
+    EXPECT_FLOAT_EQ(module().mCurves[0].Points[1].y, 0.75f);
+
+    Array two = line(0.9f, 0.1f);
+    LogCapture log;
+    ASSERT_TRUE(drop(one.curveToText(false, 1) + "\n" + two.curveToText(false, 2)));
+    EXPECT_NE(log.take().find("Set of Curves! - 2"), std::string::npos);
+    // Two curves fill the first two slots, 0 and 100; the third is no longer in use.
+    EXPECT_EQ(ed->activeCurveIndices(), (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(ed->positions[1].position, 100.0f);
+    EXPECT_FLOAT_EQ(module().mCurves[1].Points[0].y, 0.9f);
+    EXPECT_EQ(ed->editCurveIndex, 0);
+}

@@ -7,11 +7,14 @@
 #include "GoldenImage.h"
 #include "KT_SoftwareContext.h"
 #include "KtUnoSplineWaveSample.h"
+#include "KT_BuiltinControls.h"
+#include "KT_ControlsRegistrar.h"
 #include "KT_DragDrop.h"
 #include "KT_MessageBox.h"
 #include "KT_RecordingContext.h"
 #include "KT_UnorderedSplineEditor.h"
 #include "KT_View_Palette.h"
+#include "KT_View_Property.h"
 #include "UNO_ToolCode.h"
 
 #include <gtest/gtest.h>
@@ -983,4 +986,32 @@ TEST_F(Editor, DroppedCurveTextMakesOneCurveOrACurveSet)
     EXPECT_EQ(ed->positions[1].position, 100.0f);
     EXPECT_FLOAT_EQ(module().mCurves[1].Points[0].y, 0.9f);
     EXPECT_EQ(ed->editCurveIndex, 0);
+}
+
+TEST_F(Editor, TypePropertiesCursorsAndRegistryRow)
+{
+    EXPECT_STREQ(ed->getTypeName(), "UnoSplineWave");
+    ASSERT_EQ(ed->getNumPorts(), 9);
+    EXPECT_STREQ(ed->getPortDescriptor(8)->name, "Pre Listen Switch");
+    EXPECT_EQ(ed->getNumColourSlots(), 26);
+    EXPECT_STREQ(ed->getColourSlotName(25), "X_Meter");
+    EXPECT_EQ(ed->getNumGraphicSlots(), 5);
+    EXPECT_TRUE(ed->isTimerClient());
+    std::vector<KT_View_Property> records(19);
+    ASSERT_EQ(ed->getProperties(records.data(), 19), 19);
+    EXPECT_STREQ(records[0].name, "Left Inset");
+    EXPECT_STREQ(records[10].name, "Grid X Label Alignment");
+    EXPECT_STREQ(records[18].name, "Mouse Travel");
+    EXPECT_EQ(records[18].step, 10.0f);
+    const std::vector<std::string> cursors = ed->getCursorNames();
+    ASSERT_EQ(cursors.size(), 26u);
+    EXPECT_EQ(cursors.front(), "UnoSplineWave.Arrow");
+    EXPECT_EQ(cursors.back(), "UnoSplineWave.MoveRegionRight");
+    KT_UnorderedSplineEditor::registerType();
+    KT_BuiltinControls::registerAll(getControlsRegistrar());
+    KT_ViewControl* made = viewMan->createControl("UnoSplineWave", nullptr);
+    ASSERT_NE(dynamic_cast<KT_UnorderedSplineEditor*>(made), nullptr);
+    EXPECT_EQ(made->getPosition()->w, 256);
+    EXPECT_EQ(made->getPosition()->h, 64);
+    viewMan->addControl(made, nullptr);
 }

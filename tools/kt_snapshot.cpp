@@ -95,6 +95,7 @@
 #include "KtEditorSnapshotTool.h"
 #include "KtCurveModeSample.h"
 #include "KtCurveSelectSample.h"
+#include "KtUnoSplineWaveSample.h"
 #include "KtFilterSample.h"
 #include "KtLitSample.h"
 #include "KtPaneSample.h"
@@ -339,6 +340,7 @@ int main(int argc, char** argv)
                 || std::string(value) == "display" || std::string(value) == "buttons"
                 || std::string(value) == "steps" || std::string(value) == "splinewave"
                 || std::string(value) == "curveselect" || std::string(value) == "panes"
+                || std::string(value) == "unosplinewave"
                 || std::string(value) == "keyboards" || std::string(value) == "multistage"
                 || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
                 || std::string(value) == "wires"
@@ -714,6 +716,10 @@ int main(int argc, char** argv)
         } else if (group == "steps") {
             fs::create_directories(samples);
             KtStepControlsGroup::build(viewMan, makeControlSamples(viewMan, samples.string()));
+        } else if (group == "unosplinewave") { // three curve editors with their palettes (KtUnoSplineWaveSample.h)
+            KtUnoSplineWaveSample::build(viewMan);
+            if (!sizeGiven)
+                width = KtUnoSplineWaveSample::kWidth, height = KtUnoSplineWaveSample::kHeight;
         } else if (group == "curveselect") {
             KtCurveSelectSample::build(viewMan);
             if (!sizeGiven) {

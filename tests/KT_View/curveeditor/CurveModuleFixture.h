@@ -27,11 +27,11 @@ public:
     static constexpr int kCurves = 8;
     enum : int { kDesc = 0, kPos, kMorph, kCurve1, kCount = kCurve1 + kCurves };
 
-    CurveTestModule(KT_AudioMan* owner, int positionBytes)
+    CurveTestModule(KT_AudioMan* owner, int positionBytes, const char* descriptorName = "Desc")
         : KT_AudioObject(owner, "CurveMD: Curve Module")
         , mPositions(size_t(positionBytes), 0)
     {
-        mParams.emplace_back("Desc", "Desc", 4, 0, 0.0f, float(sizeof(UnoSpline::CurveModuleDescriptor)), 0.0f);
+        mParams.emplace_back(descriptorName, descriptorName, 4, 0, 0.0f, float(sizeof(UnoSpline::CurveModuleDescriptor)), 0.0f);
         mParams.emplace_back("Pos", "Pos", 0xA04, 0, 0.0f, float(positionBytes), 0.0f);
         mParams.emplace_back("Morph", "Morph", KT_parameter::kKindContinuous, 0, 0.0f, 100.0f, 0.0f);
         for (int i = 1; i <= kCurves; ++i) {
@@ -72,30 +72,33 @@ private:
 
 class CurveTestProduct : public KT_AudioMan {
 public:
-    explicit CurveTestProduct(int positionBytes = 8 * CurveTestModule::kCurves)
+    explicit CurveTestProduct(int positionBytes = 8 * CurveTestModule::kCurves, const char* descriptorName = "Desc")
         : KT_AudioMan(nullptr, 2, 0)
         , mPositionBytes(positionBytes)
+        , mDescriptorName(descriptorName)
     {
         std::snprintf(description.main, sizeof description.main, "Brindlesky");
         std::snprintf(description.manufacturer, sizeof description.manufacturer, "y-zo");
     }
     void createModules() override
     {
-        module = new CurveTestModule(this, mPositionBytes);
+        module = new CurveTestModule(this, mPositionBytes, mDescriptorName);
         addModule(module);
     }
     CurveTestModule* module = nullptr;
 
 private:
     int mPositionBytes;
+    const char* mDescriptorName;
 };
 
-/** A headless editor over the curve module; positionBytes sizes the positions block. */
+/** A headless editor over the curve module; positionBytes sizes the positions block, descriptorName names the
+    descriptor parameter (the curve editor looks for modules by the name "CurveMD"). */
 class CurveModuleFixture {
 public:
-    explicit CurveModuleFixture(int positionBytes = 8 * CurveTestModule::kCurves)
+    explicit CurveModuleFixture(int positionBytes = 8 * CurveTestModule::kCurves, const char* descriptorName = "Desc")
     {
-        engine = std::make_unique<CurveTestProduct>(positionBytes);
+        engine = std::make_unique<CurveTestProduct>(positionBytes, descriptorName);
         engine->engage();
         viewInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());

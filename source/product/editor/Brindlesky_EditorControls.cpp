@@ -3,6 +3,7 @@
 #include "KT_KeyFocusVisualizer.h"
 #include "KT_StateButton.h"
 #include "KT_FilePad.h"
+#include "KT_View_Grid.h"
 #include "KT_View_Groups.h"
 #include "KT_View_Button.h"
 #include "KT_View_DPad.h"
@@ -115,6 +116,7 @@ void Brindlesky_registerEditorControls()
         KT_FilePad::registerType();
         KT_View_PreferencesMenu::registerType();
         KT_View_Groups::Control::registerType();
+        KT_View_Grid::registerType();
         KT_View_GenericStep::registerType();
     });
 }

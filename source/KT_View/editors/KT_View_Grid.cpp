@@ -478,7 +478,7 @@ void KT_View_Grid::addChannelMenu(KT_Menu::Menu& menu, int count, int input, int
         item->setChecked(marked);
     }
     const bool sameMarked = fixed || (input == 1 && (flags & kInputBSame)) || (input == 0 && (flags & kInputASame));
-    KT_Menu::Action* same = menu.addAction("same", true, edit([input, ownLane](GridStructure::Object& o) {
+    KT_Menu::Action* same = menu.addAction("same", edit([input, ownLane](GridStructure::Object& o) {
         const int lane = std::clamp(ownLane, 0, 3);
         if (input == 0)
             o.flags = (o.flags & ~0x1f00u) | kInputASame | (0x100u << lane);

@@ -12,28 +12,8 @@
 namespace kt_test {
 namespace {
 
-#if __has_include("KT_View_PresetSelectorBase.h")
 // The browser's own selector.
 using LinkedSelector = KT_View_PresetSelector;
-#else
-// The browser's selector as the saver sees it: whom it serves and which module it lists.
-class LinkedSelector : public KT_View_PresetSelector {
-public:
-    using KT_View_PresetSelector::KT_View_PresetSelector;
-    const char* getTypeName() const override { return "PresetSelector"; }
-    const char* getModuleName() const override { return module.c_str(); }
-    void setModule(const std::string& name, KT_View_PresetSaver* linked) override
-    {
-        module = name;
-        saver = linked;
-    }
-    KT_View_PresetSaver* getSaver() const override { return saver; }
-
-private:
-    std::string module = "Presets";
-    KT_View_PresetSaver* saver = nullptr;
-};
-#endif
 
 class ModuleSaverTest : public SaverFixture<PresetListTest> {
 protected:

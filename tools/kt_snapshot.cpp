@@ -304,7 +304,7 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
 int usage()
 {
     std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector|presetbrowserview|presetsaver] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
+                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector|presetbrowserview|presetsaver|unosplinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
                          "[--edit name]\n");
     return 2;
 }

@@ -2,7 +2,7 @@
 
 #include "KT_ArchiveJobs.h"
 #include "KT_DisplayInfo.h"
-#include "KT_Log.h"
+#include "KT_FileMessages.h"
 #include "KT_PresetDatabase.h"
 #include "KT_View_Interface.h"
 #include "KT_ViewMan.h"

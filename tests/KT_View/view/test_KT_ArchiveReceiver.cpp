@@ -86,7 +86,7 @@ protected:
         std::strcpy(info.sub, "S");
         info.Version = 0x010200; // 1.2.0
         viewMan->setPluginInfo(info);
-        listener = make<Listener>({ 0, 0, 100, 100 });
+        listener = make<Listener>({ 0, 0, 50, 50 }, make({ 0, 0, 100, 100 }));
         sets = fs::path(home.path()) / "Sets";
         fs::create_directories(sets);
         KT_ArchiveReceiver::setPresetLibraryFactory([this](KT_ViewMan*) { return library; });
@@ -125,14 +125,19 @@ protected:
         const fs::path file = sets / (name + ".yzo-soundset");
         std::unique_ptr<KT_FileArchive::Writer> writer = KT_FileArchive::createWriter(KT_FileArchive::SoundSet);
         EXPECT_TRUE(writer->create(file.string()));
-        for (const auto& [entry, bytes] : entries)
-            EXPECT_TRUE(writer->addBuffer(entry, bytes.data(), bytes.size(), false)); // entries live until close
+        for (const auto& [entry, bytes] : entries) {
+            if (entry.back() == '/')
+                EXPECT_TRUE(writer->addDirectory(entry.substr(0, entry.size() - 1)));
+            else
+                EXPECT_TRUE(writer->addBuffer(entry, bytes.data(), bytes.size(), false)); // entries live until close
+        }
         EXPECT_TRUE(writer->close());
         return file;
     }
     fs::path goodArchive(const std::string& name = "Pads")
     {
-        return archiveSet(name, { { "config.json", manifest() }, { "Presets/S/x.z2i", "preset" } });
+        return archiveSet(name, { { "config.json", manifest() }, { "Presets/", "" }, { "Presets/S/", "" },
+                                    { "Presets/S/x.z2i", "preset" } });
     }
     /** A drag from outside carrying the paths as plain entries of the type, move and copy allowed. */
     void drag(KT_DragDrop::Session& session, const std::vector<fs::path>& paths, int type, int modifiers = 0)
@@ -349,17 +354,18 @@ TEST_F(ArchiveReceiver, AnInstallWithoutErrorsRefreshesTheListAndSelectsTheTitle
 
 TEST_F(ArchiveReceiver, ErrorsAndBackedUpFilesAreReportedOnce)
 {
-    // A replaced preset the user had changed is backed up; a name that may not be written counts an error.
+    // A replaced preset the user had changed is backed up; a file where a folder must go counts an error.
     fs::create_directories(installedPreset().parent_path());
     std::ofstream(installedPreset()) << "user edit";
+    std::ofstream(installedPreset().parent_path() / "Sub") << "in the way";
     const fs::path archive = archiveSet("Pads", { { "config.json", manifest() }, { "Presets/S/x.z2i", "preset" },
-                                                    { "Presets/S/../../../../../../escaped", "bad" } });
+                                                    { "Presets/S/Sub/y.z2i", "blocked" } });
     KT_DragDrop::Session session;
     drag(session, { archive }, KT_Clipboard::kSoundset);
     ASSERT_NE(enter(session), nullptr);
     EXPECT_EQ(viewMan->performDrop(&session), 1);
     ASSERT_TRUE(runUntilReleased());
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 2u) << (boxes.empty() ? "" : boxes[0].message);
     EXPECT_EQ(boxes[0].message, "Error During Installation!");
     EXPECT_EQ(boxes[0].informative.rfind("1 errors during install, first error: ", 0), 0u) << boxes[0].informative;
     EXPECT_EQ(boxes[1].message, "Installation completed");
@@ -410,9 +416,11 @@ TEST_F(ArchiveReceiver, TheFileDialogInstallsAFittingArchiveAndReportsOneThatDoe
     std::vector<std::string> asked;
     fs::path choice;
     KT_Dialog::setOpenPanelAnswerer([&](const KT_Dialog::OpenPanel& panel) -> std::optional<fs::path> {
-        asked.push_back(panel.message);
-        if (choice.empty())
-            return std::nullopt;
+        // The panel starts at home (no Downloads here): open the sets' folder, then pick.
+        if (panel.folder != sets) {
+            asked.push_back(panel.message);
+            return choice.empty() ? std::nullopt : std::optional<fs::path>(sets);
+        }
         return choice;
     });
 

@@ -240,6 +240,14 @@ TEST_F(ArchiveReceiver, DamagedOrMissingArchivesAreRefused)
     std::ofstream(sets / "Broken.yzo-soundset") << "not a zip";
     const fs::path loose = sets / "Loose";
     fs::create_directories(loose);
+    {
+        const fs::path whole = goodArchive("Whole");
+        std::ifstream in(whole, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(sets / "Cut.yzo-soundset", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    const fs::path badManifest = folderSet("Bad Manifest", "{\"main_product\": ");
+    const fs::path wrongTypes = archiveSet("Wrong Types", { { "config.json", R"({"main_product": 7, "sub_product": 8})" } });
     struct Case {
         const char* what;
         bool folders;
@@ -251,6 +259,9 @@ TEST_F(ArchiveReceiver, DamagedOrMissingArchivesAreRefused)
         { "no such archive", false, sets / "Gone.yzo-soundset", "ERROR: reader could not open path" },
         { "unknown kind", false, sets / "x.txt", "ERROR: no reader for path" },
         { "folder without manifest", true, loose, "is not an archive." },
+        { "cut archive", false, sets / "Cut.yzo-soundset", "ERROR: reader could not open path" },
+        { "damaged manifest", true, badManifest, "does not conform to plugin." },
+        { "manifest values of other types", false, wrongTypes, "hasn't required key 'main_product'." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

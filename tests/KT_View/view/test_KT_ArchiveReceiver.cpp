@@ -11,6 +11,7 @@
 #include "KT_DragDrop.h"
 #include "KT_FileArchive.h"
 #include "KT_FileArchive_Install.h"
+#include "KT_PluginDefinition.h"
 #include "PresetsFixture.h"
 
 #include "ViewFixture.h"
@@ -467,4 +468,40 @@ TEST_F(ArchiveReceiver, TheRescanProgressOfNoFilesIsComplete)
 {
     EXPECT_EQ(KT_ArchiveReceiver::rescanProgress(0, 0), 100.0f);
     EXPECT_EQ(KT_ArchiveReceiver::rescanProgress(4, 1), 25.0f);
+}
+
+TEST_F(ArchiveReceiver, ShiftOnAFolderVerifiesAndPacksIt)
+{
+    // The sub-product's definition says what its presets are; slot 0 is put back at the end.
+    const KT_PluginDefinition saved = getPluginDefinitions()[0];
+    struct Restore {
+        const KT_PluginDefinition& record;
+        ~Restore() { setPluginDefinition(0, record); }
+    } restore { saved };
+    KT_PluginDefinition pads;
+    pads.type = KT_PluginDefinition::kInstrument;
+    pads.pluginCode = 0x50616473;
+    pads.name = "Pads";
+    ASSERT_TRUE(setPluginDefinition(0, pads));
+    KT_ProcessDescription info = viewMan->getPluginInfo();
+    std::strcpy(info.sub, "Pads");
+    viewMan->setPluginInfo(info);
+    const fs::path folder = sets / "Keys";
+    fs::create_directories(folder / "Presets" / "Pads" / "Bank");
+    std::ofstream(folder / "config.json")
+        << R"({"type":"yzo-soundset","manufacturer":"y-zo","main_product":"Prod","sub_product":["Pads"],)"
+           R"("min_product_version":"1.2","title":"Keys","author":"Jane","revision":1})";
+    std::ofstream(folder / "Presets" / "Pads" / "Bank" / "Warm.z2i")
+        << "/*@Meta\n\nAuthor:\n'Jane'\n\nBank:\n'Factory'\n\n*/\nbody";
+
+    KT_DragDrop::Session session;
+    drag(session, { folder }, KT_Clipboard::kFolder, KT_DragDrop::kModifierShift);
+    ASSERT_NE(enter(session), nullptr);
+    EXPECT_EQ(viewMan->dragUpdated(&session), KT_DragDrop::kOperationMove);
+    EXPECT_EQ(session.getFeedback().text, "pack '%1'");
+    EXPECT_EQ(viewMan->performDrop(&session), 1);
+    ASSERT_TRUE(runUntilReleased());
+    EXPECT_TRUE(fs::exists(sets / "Keys.yzo-soundset"));
+    EXPECT_TRUE(fs::exists(sets / "Keys.yzo-soundset-log.txt"));
+    EXPECT_TRUE(library->calls.empty());
 }

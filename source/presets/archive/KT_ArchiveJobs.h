@@ -88,6 +88,7 @@ public:
     int errorCount = 0;
     std::string firstError;
     bool conflictsFound = false;
+    bool backedUpModified = false; // a replaced file was moved into the backup folder
 };
 
 /** Shows a modal message box on the GUI thread and returns the untranslated label of the pressed button. */

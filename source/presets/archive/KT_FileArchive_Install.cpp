@@ -200,8 +200,11 @@ void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& back
                         context.countError(error);
                         KT_STD::logMessage("Error: {}", error);
                         write = false;
-                    } else if (isPreset) {
-                        context.replacedPresetFiles.push_back(dest.string());
+                    } else {
+                        if (overwriteMode == Replace)
+                            context.backedUpModified = true;
+                        if (isPreset)
+                            context.replacedPresetFiles.push_back(dest.string());
                     }
                     break;
                 }

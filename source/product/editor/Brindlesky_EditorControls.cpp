@@ -28,6 +28,7 @@
 #include "KT_View_Palette.h"
 #include "KT_View_PresetBrowser.h"
 #include "KT_View_PresetSaver.h"
+#include "KT_SoundsetLibrary.h"
 #include "KT_View_MultiOrder.h"
 #include "KT_View_Multipoint.h"
 #include "KT_View_RadiusDial.h"
@@ -102,6 +103,7 @@ void Brindlesky_registerEditorControls()
         KT_View_DataGraph::registerType();
         KT_View_PresetBrowser::registerType();
         KT_View_PresetSaver::registerType();
+        KT_SoundsetLibrary::registerWithReceiver();
         // The skin's switches, preset steps and value menus.
         KT_View_Button::registerType();
         KT_View_Display::registerType();

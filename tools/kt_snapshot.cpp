@@ -522,6 +522,7 @@ int main(int argc, char** argv)
         fs::remove_all(scratch, ignored);
         std::printf(drawn ? "kt_snapshot: wrote %s\n" : "kt_snapshot: could not draw %s\n", out.c_str());
         return drawn ? 0 : 1;
+    }
     if (group == "presetsaver") {
         const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
             viewMan.setPath(KT_FontControl::kPathFonts, fonts);

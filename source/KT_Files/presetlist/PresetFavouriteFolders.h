@@ -33,9 +33,11 @@ public:
     std::optional<int64_t> getTagID() const override { return mMark; }
     std::string getTypeName() const override { return "Favourite"; }
     /** Dropped presets and folders the tree knows: "Mark As {favouriteType}"; one other mark folder: "Merge ...
-        With ...". A favourites file is not taken here. */
+        With ..."; a favourites file of one mark: "Import {archive}" or "Import {favouriteTypeFrom} to
+        {favouriteTypeTo}". */
     KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
-    /** Gives the dropped presets (folders descended into) this mark. */
+    /** Gives the dropped presets (folders descended into) this mark, or imports a dropped favourites file of one
+        mark into this mark, asking first while the mark has presets. */
     std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
 private:
@@ -58,4 +60,8 @@ public:
     KT_Graphic* getIcon(KT_ViewMan* viewManager, bool wanted) override;
     bool canStartDrag(int modifiers) const override { return (modifiers & 1) != 0; }
     std::string getTypeName() const override { return "Favourites"; }
+    /** A dropped favourites file: "Import Favourites", unless it holds only junk. */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Imports a dropped favourites file, asking first while marks have presets. No paths. */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 };

@@ -2,6 +2,7 @@
 
 #include "KT_Clipboard.h"
 #include "KT_DragDrop.h"
+#include "KT_FavouritesFile.h"
 #include "KT_MultiFrameGraphic.h"
 #include "KT_Menu.h"
 #include "PresetFavouriteFolders.h"
@@ -159,6 +160,154 @@ TEST_F(FavouriteFolders, DropsMarkPresetsOrMergeAnotherMarkFolder)
     session.getClipboard().addItem(std::move(favouritesFile));
     EXPECT_EQ(junk->getDropOperation(session).text, "Not Allowed");
     EXPECT_TRUE(junk->handleDrop(session).empty());
+}
+
+} // namespace
+
+namespace {
+
+// Favourites files dropped on the mark folders and on "Favourites": Sub carries mark 2.
+class FavouritesImport : public FavouriteFolders {
+protected:
+    void SetUp() override
+    {
+        FavouriteFolders::SetUp();
+        answerQuestions(asked, answer);
+        vi->getProcessDescription(description);
+    }
+    void TearDown() override
+    {
+        KT_FileArchive::setMessageBoxFunction(nullptr);
+        FavouriteFolders::TearDown();
+    }
+    std::string favouritesFile(const std::string& name, std::optional<int> mark)
+    {
+        const std::string file = home.path() + "/" + name + ".yzo-fav";
+        EXPECT_FALSE(db->writeFavouritesFile(file, description.manufacturer, description.main, description.sub, mark));
+        return file;
+    }
+    KT_DragDrop::Session& drag(const std::string& file)
+    {
+        session.getClipboard().clear();
+        session.getClipboard().setOperations(KT_DragDrop::kOperationGeneric | KT_DragDrop::kOperationCopy);
+        KT_Clipboard::Item item;
+        item.addFile(file, KT_Clipboard::kFavourites);
+        session.getClipboard().addItem(std::move(item));
+        return session;
+    }
+    std::string shown(PresetFolder& target, const std::string& file)
+    {
+        const KT_DragDrop::DropFeedback feedback = target.getDropOperation(drag(file));
+        session.setFeedback(feedback);
+        return session.getString() + (feedback.operation == KT_DragDrop::kOperationGeneric ? " [1]" : "");
+    }
+    void countMarks()
+    {
+        for (const auto& child : favourites->getChildren())
+            static_cast<PresetFavouriteFolder*>(child.get())->refreshCount();
+    }
+    std::optional<int> markOf(const char* path) { return db->getFavouriteMark(*db->findPresetIDForFile((presets / path).string())); }
+
+    KT_ProcessDescription description {};
+    KT_DragDrop::Session session;
+    std::vector<std::string> asked;
+    std::string answer = "Stop";
+    Boxes boxes;
+};
+
+TEST_F(FavouritesImport, TheFeedbackNamesTheFilesMarksAndTheTarget)
+{
+    const std::string two = favouritesFile("Two", 2);
+    const std::string junkOnly = favouritesFile("Junk", 0);
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 3);
+    const std::string all = favouritesFile("All", std::nullopt);
+    ASSERT_GT(KT_Presets::readFavouritesFileHeader(all).marks.size(), 1u);
+    const std::string damaged = home.path() + "/Damaged.yzo-fav";
+    write(damaged, "{\"Favourite 2\": [ broken");
+
+    struct Case {
+        const char* name;
+        PresetFolder* target;
+        std::string file;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        { "its own mark", mark(2), two, "Import Favourite 2 [1]" },
+        { "another mark", mark(3), two, "Import Favourite 2 to Favourite 3 [1]" },
+        { "one mark on the parent", favourites, two, "Import Favourites [1]" },
+        { "several marks on a mark", mark(3), all, "Not Allowed" },
+        { "several marks on the parent", favourites, all, "Import Favourites [1]" },
+        { "junk only on the parent", favourites, junkOnly, "Not Allowed" },
+        { "a damaged file", favourites, damaged, "Not Allowed" },
+        { "a damaged file on a mark", mark(2), damaged, "Not Allowed" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown(*c.target, c.file), c.shown) << c.name;
+}
+
+TEST_F(FavouritesImport, AMarkFolderAsksOnlyWhileItHasPresets)
+{
+    const std::string two = favouritesFile("Two", 2);
+    countMarks();
+    // Mark 3 is empty: merged at once.
+    EXPECT_TRUE(mark(3)->handleDrop(drag(two)).empty());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 3);
+
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 2);
+    countMarks();
+    answer = "Replace";
+    mark(2)->handleDrop(drag(two));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Import Favourite 2|What to do with old Favourites?|Replace|Merge|Stop");
+    // Mark 2 is replaced by the file's: Rhodes loses it, Sub gets it back.
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_FALSE(markOf("Local/Keys/Rhodes.z2i"));
+}
+
+TEST_F(FavouritesImport, TheParentOffersReplaceAllWhileOtherMarksHavePresets)
+{
+    const std::string two = favouritesFile("Two", 2);
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Bass/Sub.z2i").string()), 1);
+    countMarks();
+    answer = "Stop";
+    favourites->handleDrop(drag(two));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Import Favourite 2|What to do with old Favourites?|Replace All|Replace Fav 2|Merge|Stop");
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 1) << "Stop changes nothing";
+
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 2);
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Bass/Sub.z2i").string()), 2);
+    countMarks();
+    answer = "Replace Fav 2";
+    favourites->handleDrop(drag(two));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "Import Favourite 2|What to do with old Favourites?|Replace Fav 2|Merge|Stop");
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_FALSE(markOf("Local/Keys/Rhodes.z2i"));
+
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 3);
+    countMarks();
+    answer = "Replace All";
+    favourites->handleDrop(drag(two));
+    EXPECT_EQ(asked.back(), "Import Favourite 2|What to do with old Favourites?|Replace All|Replace Fav 2|Merge|Stop");
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_FALSE(markOf("Local/Keys/Rhodes.z2i"));
+}
+
+TEST_F(FavouritesImport, ADamagedFileIsReportedAndChangesNoMark)
+{
+    const std::string damaged = home.path() + "/Damaged.yzo-fav";
+    write(damaged, "{\"Favourite 2\": [ broken");
+    countMarks();
+    LogCapture log;
+    for (PresetFolder* target : std::vector<PresetFolder*> { favourites, mark(2) })
+        EXPECT_TRUE(target->handleDrop(drag(damaged)).empty());
+    EXPECT_NE(log.take().find("ERROR: Can't read Favourites file"), std::string::npos);
+    EXPECT_EQ(boxes.shown, std::vector<std::string>(2, "Import Favourites|Can't import Favourites file"));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_EQ(markOf("Local/Keys/Rhodes.z2i"), 0);
 }
 
 } // namespace

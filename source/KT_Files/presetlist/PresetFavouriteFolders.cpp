@@ -12,9 +12,12 @@
 #include "KT_PresetQueries.h"
 #include "KT_Tags.h"
 #include "KT_ViewMan.h"
+#include "KT_View_Interface.h"
 #include "ModulePresetList.h"
 #include "PresetFolderClipboard.h"
+#include "PresetFolderPacking.h"
 
+#include <cstring>
 #include <filesystem>
 
 KT_Graphic* KT_Presets::favouriteIcon(int mark, KT_ViewMan* viewManager)
@@ -346,4 +349,72 @@ std::vector<std::string> PresetFavouriteParentFolder::handleDrop(KT_DragDrop::Se
         }
     importFavouritesFromDrop(*item, std::nullopt, *list, ask, marksInUse);
     return {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drags: favourites files
+
+namespace {
+
+void addFavouritesFileItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser, const PresetFolder& folder)
+{
+    KT_Clipboard::Item item;
+    item.addPromise(promiser, KT_Clipboard::kFileKind, KT_Clipboard::kFavourites);
+    item.setUserData(KT_Clipboard::kUD_DropName, PresetFolderPacking::cleanName(folder.getExportName()) + ".yzo-fav");
+    if (const ModulePresetList* list = folder.getPresetList())
+        item.addModuleInfo(*list);
+    clipboard.addItem(std::move(item));
+}
+
+/** Writes the favourites file of the mark (every mark without one) for this product; false, logged by the
+    database, when it could not be written or the database is not ready. */
+bool writeFavouritesFile(const PresetFolder& folder, const std::string& destination, std::optional<int> mark)
+{
+    ModulePresetList* list = folder.getPresetList();
+    KT_Presets::Database* database = list ? list->getDatabase(1) : nullptr;
+    KT_ViewMan* viewManager = list ? list->getViewManager() : nullptr;
+    KT_View_Interface* vi = viewManager ? viewManager->getViewInterface() : nullptr;
+    if (!database || !vi)
+        return false;
+    // The same description an import checks the file against.
+    KT_ProcessDescription description {};
+    vi->getProcessDescription(description);
+    const auto text = [](const char* field, size_t size) { return std::string(field, strnlen(field, size)); };
+    return !database->writeFavouritesFile(destination, text(description.manufacturer, sizeof description.manufacturer),
+                                          text(description.main, sizeof description.main),
+                                          text(description.sub, sizeof description.sub), mark);
+}
+
+} // namespace
+
+void PresetFavouriteFolder::addClipboardItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser,
+                                             int dragKind)
+{
+    if (dragKind == 1)
+        addFavouritesFileItem(clipboard, promiser, *this);
+    else if (dragKind == 0 || dragKind == 2)
+        PresetFolderWithCountInName::addClipboardItem(clipboard, promiser, dragKind);
+}
+
+bool PresetFavouriteFolder::exportContent(const KT_Clipboard::Item& item, int type, const std::string& destination)
+{
+    if (type == KT_Clipboard::kFavourites)
+        return writeFavouritesFile(*this, destination, mMark);
+    if (type == KT_Clipboard::kFolder)
+        return PresetFolderWithCountInName::exportContent(item, type, destination);
+    return false;
+}
+
+void PresetFavouriteParentFolder::addClipboardItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser,
+                                                   int dragKind)
+{
+    if (dragKind == 1)
+        addFavouritesFileItem(clipboard, promiser, *this);
+    else if (dragKind == 2)
+        PresetFolder::addClipboardItem(clipboard, promiser, dragKind);
+}
+
+bool PresetFavouriteParentFolder::exportContent(const KT_Clipboard::Item&, int type, const std::string& destination)
+{
+    return type == KT_Clipboard::kFavourites && writeFavouritesFile(*this, destination, std::nullopt);
 }

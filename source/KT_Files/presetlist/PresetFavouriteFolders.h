@@ -17,6 +17,11 @@ public:
     explicit PresetFavouriteFolder(int mark);
     int getMark() const { return mMark; }
 
+    /** Shift: a favourites file of the mark, promised as "<name>.yzo-fav"; Shift+Command: the folder packed;
+        a plain drag: the folder's presets. */
+    void addClipboardItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser, int dragKind) override;
+    /** A favourites file of the mark, or the folder's presets; false when nothing was written. */
+    bool exportContent(const KT_Clipboard::Item& item, int type, const std::string& destination) override;
     /** Generic and copy (5) for an exported file or archive, else the base's mask. */
     int getDragOperationMask(int dragKind) const override { return dragKind != 0 ? 5 : PresetFolder::getDragOperationMask(dragKind); }
     /** Mark 0 follows the list's "Hide Junk Folder"; the other marks keep a flag of their own. */
@@ -54,6 +59,10 @@ class PresetFavouriteParentFolder : public PresetFolder {
 public:
     PresetFavouriteParentFolder();
     int getDragOperationMask(int) const override { return 5; }
+    /** Shift: a favourites file of every mark; Shift+Command: the mark folders packed; nothing else. */
+    void addClipboardItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser, int dragKind) override;
+    /** A favourites file of every mark; false for anything else. */
+    bool exportContent(const KT_Clipboard::Item& item, int type, const std::string& destination) override;
     /** Follows the list's "Hide Favourites Folder". */
     void setHidden(bool hidden) override;
     bool isHidden() const override;

@@ -311,3 +311,43 @@ TEST_F(FavouritesImport, ADamagedFileIsReportedAndChangesNoMark)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FavouritesImport, ShiftDragsExportAFavouritesFileThatImportsBack)
+{
+    KT_Clipboard::Clipboard clipboard;
+    mark(2)->addClipboardItem(clipboard, nullptr, 1);
+    favourites->addClipboardItem(clipboard, nullptr, 1);
+    favourites->addClipboardItem(clipboard, nullptr, 0);
+    ASSERT_EQ(clipboard.getItems().size(), 2u) << "the parent gives nothing to a plain drag";
+    const KT_Clipboard::Item& markItem = clipboard.getItems()[0];
+    const KT_Clipboard::Item& allItem = clipboard.getItems()[1];
+    EXPECT_TRUE(markItem.getEntries().front().promised);
+    EXPECT_EQ(markItem.getEntries().front().type, KT_Clipboard::kFavourites);
+    EXPECT_EQ(*markItem.userValue<std::string>(KT_Clipboard::kUD_DropName), "Favourite 2.yzo-fav");
+    EXPECT_EQ(markItem.checkCompatibility(*list), 0);
+
+    const fs::path out = fs::path(home.path()) / "Out";
+    fs::create_directories(out);
+    const std::string made = mark(2)->fulfillPromise(markItem, KT_Clipboard::kFavourites, out.string());
+    EXPECT_EQ(made, (out / "Favourite 2.yzo-fav").string());
+    EXPECT_EQ(KT_Presets::readFavouritesFileHeader(made).marks, std::vector<int> { 2 });
+    const std::string all = favourites->fulfillPromise(allItem, KT_Clipboard::kFavourites, out.string());
+    EXPECT_EQ(all, (out / "Favourites.yzo-fav").string());
+    EXPECT_GT(KT_Presets::readFavouritesFileHeader(all).marks.size(), 1u);
+
+    // A taken name asks; "Keep Both" numbers the file before its extension.
+    answer = "Keep Both";
+    EXPECT_EQ(mark(2)->fulfillPromise(markItem, KT_Clipboard::kFavourites, out.string()),
+              (out / "Favourite 2 2.yzo-fav").string());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "File already exists|At '" + out.string() + "' File 'Favourite 2.yzo-fav' already exists|Replace|Keep Both|Stop");
+
+    // Dropped on an empty mark, the file moves its presets there.
+    countMarks();
+    mark(3)->handleDrop(drag(made));
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 3);
+}
+
+} // namespace

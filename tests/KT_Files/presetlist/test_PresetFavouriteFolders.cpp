@@ -7,6 +7,9 @@
 #include "KT_Menu.h"
 #include "PresetFavouriteFolders.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace kt_test;
 
 namespace {
@@ -297,14 +300,31 @@ TEST_F(FavouritesImport, TheParentOffersReplaceAllWhileOtherMarksHavePresets)
 
 TEST_F(FavouritesImport, ADamagedFileIsReportedAndChangesNoMark)
 {
-    const std::string damaged = home.path() + "/Damaged.yzo-fav";
-    write(damaged, "{\"Favourite 2\": [ broken");
+    const std::string good = favouritesFile("Good", 2);
+    std::string text;
+    {
+        std::ifstream in(good, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::pair<const char*, std::string>> damagedFiles = {
+        { "empty", "" },
+        { "cut short", text.substr(0, text.size() / 2) },
+        { "not an object", "[1, 2, 3]" },
+        { "binary", std::string("\0\xff\x01PK\x03\x04", 8) },
+    };
     countMarks();
-    LogCapture log;
-    for (PresetFolder* target : std::vector<PresetFolder*> { favourites, mark(2) })
-        EXPECT_TRUE(target->handleDrop(drag(damaged)).empty());
-    EXPECT_NE(log.take().find("ERROR: Can't read Favourites file"), std::string::npos);
-    EXPECT_EQ(boxes.shown, std::vector<std::string>(2, "Import Favourites|Can't import Favourites file"));
+    const std::string damaged = home.path() + "/Damaged.yzo-fav";
+    for (const auto& [name, bytes] : damagedFiles) {
+        write(damaged, bytes);
+        boxes.shown.clear();
+        LogCapture log;
+        for (PresetFolder* target : std::vector<PresetFolder*> { favourites, mark(2) }) {
+            EXPECT_EQ(target->getDropOperation(drag(damaged)).operation, 0) << name;
+            EXPECT_TRUE(target->handleDrop(drag(damaged)).empty()) << name;
+        }
+        EXPECT_NE(log.take().find("ERROR: Can't read Favourites file"), std::string::npos) << name;
+        EXPECT_EQ(boxes.shown, std::vector<std::string>(2, "Import Favourites|Can't import Favourites file")) << name;
+    }
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
     EXPECT_EQ(markOf("Local/Keys/Rhodes.z2i"), 0);

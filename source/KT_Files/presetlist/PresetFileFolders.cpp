@@ -4,7 +4,9 @@
 
 #include "PresetFolder.h"
 
+#include "KT_Clipboard.h"
 #include "KT_Cocoa.h"
+#include "KT_DragDrop.h"
 #include "KT_DirCache.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
@@ -273,4 +275,84 @@ void PresetDBFolder::createChildrenFromCache(const KT_Presets::DirCache* node)
         addChild(std::move(child));
     }
     sortChildrenByName();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drops on a directory: the list's paste analysis decides what may happen
+
+KT_DragDrop::DropFeedback PresetFileFolder::getDropOperation(KT_DragDrop::Session& session)
+{
+    using namespace KT_DragDrop;
+    DropFeedback feedback;
+    ModulePresetList* list = getPresetList();
+    if (!list)
+        return feedback;
+    const ModulePresetList::ClipboardPasteInfo info = list->getClipboardPasteInfo(this, session.getClipboard());
+    if (info.operations == 0)
+        return feedback;
+    const int allowed = session.getClipboard().getOperations();
+    const bool copyAllowed = (allowed & info.operations & kOperationCopy) != 0;
+    const bool moveAllowed = (allowed & info.operations & kOperationMove) != 0;
+    const bool copyModifier = (session.getModifierFlags() & kModifierOption) != 0;
+    const int items = int(info.itemCount);
+    int offered = kOperationNone;
+    bool duplicate = false;
+    if (info.packedFolderCount == info.itemCount) {
+        offered = kOperationGeneric;
+    } else if (info.destinationFolderCount == info.itemCount) {
+        if (copyModifier)
+            offered = kOperationCopy;
+    } else if (info.alreadyInFolderCount == info.itemCount) {
+        if (copyAllowed && copyModifier) {
+            offered = kOperationCopy;
+            feedback.validItems = items;
+            duplicate = true;
+        }
+    } else {
+        if (moveAllowed && !(copyModifier && copyAllowed)) {
+            const int64_t newItems = info.itemCount - info.alreadyInFolderCount;
+            feedback.validItems = int(newItems);
+            if (newItems != info.packedFolderCount)
+                offered = kOperationMove | (copyAllowed ? kOperationCopy : kOperationNone);
+        }
+        if (copyAllowed && (copyModifier || !moveAllowed)) {
+            if (items > 0)
+                offered |= kOperationCopy;
+            feedback.validItems = items;
+        }
+    }
+    const int operation = session.selectOperation(feedback, offered, info.sameVolumeCount == info.itemCount);
+    const char* text = nullptr;
+    if (operation == kOperationGeneric)
+        text = "Unpack Into {folder}";
+    else if (operation == kOperationMove)
+        text = "Move To {folder}";
+    else if (operation == kOperationCopy && duplicate)
+        text = "Duplicate";
+    else if (operation == kOperationCopy)
+        text = info.packedFolderCount > 0 ? "Copy And Unpack To {folder}" : "Copy To {folder}";
+    if (!text)
+        return feedback;
+    feedback.text = list->fillText(text, {});
+    if (!duplicate) {
+        feedback.argument = getExportName();
+        feedback.argumentName = "folder";
+    }
+    return feedback;
+}
+
+std::vector<std::string> PresetFileFolder::handleDrop(KT_DragDrop::Session& session)
+{
+    ModulePresetList* list = getPresetList();
+    if (!list)
+        return {};
+    switch (session.getOperation()) {
+    case KT_DragDrop::kOperationCopy:
+    case KT_DragDrop::kOperationGeneric:
+        return list->copyFromClipboard(this, session.getClipboard());
+    case KT_DragDrop::kOperationMove:
+        return list->moveFromClipboard(this, session.getClipboard());
+    default:
+        return {};
+    }
 }

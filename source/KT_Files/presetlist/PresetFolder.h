@@ -284,6 +284,11 @@ public:
     int getDragOperationMask(int) const override { return 54; }
     /** dragKind 2 as every folder; 0 and 1 the directory itself as a plain folder entry; others nothing. */
     void addClipboardItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Promiser* promiser, int dragKind) override;
+    /** What pasting the drag here would do: unpack archives, move or copy items from elsewhere, duplicate items
+        already here (with Option), labelled with the folder's export name. [main] */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
+    /** Copies (also unpacks) or moves the dragged items into the directory; the paths made. [main] */
+    std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
 
     /** Rebuilds the children from the directory. */
     virtual void scanSubfolders() = 0;

@@ -110,6 +110,16 @@ fs::path freeNameBeside(const fs::path& destination, const std::string& name)
     return target;
 }
 
+/** The file name in the destination, else the first free "<stem> 2<extension>", ... */
+fs::path freeFileNameBeside(const fs::path& destination, const std::string& name)
+{
+    const fs::path file(name);
+    fs::path target = destination / name;
+    for (int n = 2; pathExists(target); ++n)
+        target = destination / (file.stem().string() + " " + std::to_string(n) + file.extension().string());
+    return target;
+}
+
 } // namespace
 
 std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int type, const std::string& destination)
@@ -124,7 +134,7 @@ std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int typ
             name.resize(name.size() - 4);
         return PresetFolderPacking::packFolder(*this, destination, name);
     }
-    if (type != KT_Clipboard::kFolder) {
+    if (type != KT_Clipboard::kFolder && type != KT_Clipboard::kFavourites) {
         debugPrint("%s", fmt::format("ERROR: folder '{}' can't make content of clipboard type {}.", getName(), type).c_str());
         return {};
     }
@@ -137,12 +147,12 @@ std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int typ
         ModulePresetList* list = getPresetList();
         const auto fill = [&](const char* text) {
             const std::vector<std::pair<const char*, std::string>> values
-                = { { "type", "Folder" }, { "path", destination }, { "name", name } };
+                = { { "type", type == KT_Clipboard::kFolder ? "Folder" : "File" }, { "path", destination }, { "name", name } };
             return list ? list->fillText(text, values) : std::string(text);
         };
         // Replacing a folder that holds the very presets being exported would delete them.
         std::vector<std::string> buttons = { "Replace", "Keep Both", "Stop" };
-        if (listsPresetsInside(*this, target))
+        if (type == KT_Clipboard::kFolder && listsPresetsInside(*this, target))
             buttons.erase(buttons.begin());
         const std::string answer = KT_FileArchive::showMessageBox(
             list ? list->getViewManager() : nullptr, fill("{type} already exists"),
@@ -150,7 +160,7 @@ std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int typ
         if (answer == "Stop")
             return {};
         if (answer == "Keep Both")
-            target = freeNameBeside(dir, name);
+            target = type == KT_Clipboard::kFolder ? freeNameBeside(dir, name) : freeFileNameBeside(dir, name);
         else if (answer == "Replace" && buttons.front() == "Replace")
             replacing = true;
     }

@@ -396,3 +396,114 @@ std::vector<std::string> PresetMetaDataParentFolder::handleDrop(KT_DragDrop::Ses
     }
     return mDroppedPaths;
 }
+
+PresetFolder* PresetMetaDataParentFolder::draggedBrowserFolder(const KT_Clipboard::Item& item) const
+{
+    const ModulePresetList* list = getPresetList();
+    PresetFolder* folder = list ? PresetFolderClipboard::findPromisedFolder(item, *list) : nullptr;
+    return folder && folder->getParent() != this ? folder : nullptr;
+}
+
+namespace {
+
+constexpr const char* kFolderEmpty = "Folder empty - Nothing to Do";
+
+/** A dragged directory the tree knows that holds a preset file at some depth. */
+bool isDirectoryWithPresets(const ModulePresetList& list, const std::string& directory)
+{
+    return list.isPresetInTree(directory, isPresetFile)
+        && ModulePresetList::directoryContainsMatchingFile(directory, isPresetFile);
+}
+
+} // namespace
+
+KT_DragDrop::DropFeedback PresetMetaDataParentFolder::getDropOperation(KT_DragDrop::Session& session)
+{
+    KT_DragDrop::DropFeedback feedback;
+    const ModulePresetList* list = getPresetList();
+    if (!list)
+        return feedback;
+    const KT_Clipboard::Clipboard& clipboard = session.getClipboard();
+    const auto folders = clipboard.findEntries({ KT_Clipboard::kFileKind, { KT_Clipboard::kFolder }, std::nullopt });
+    const auto accept = [&](const char* text, int count = 1) {
+        feedback.validItems += count;
+        session.selectOperation(feedback, KT_DragDrop::kOperationPrivateA, false);
+        feedback.text = list->fillText(text, {});
+    };
+    if (folders.empty()) {
+        std::vector<std::string> paths;
+        for (const KT_Clipboard::Path& path : clipboard.getPresetPaths(*list))
+            paths.push_back(path.string());
+        if (const int n = list->countPresetsInTree(paths, isPresetFile); n > 0)
+            accept("Assign New Author to Presets", n);
+        return feedback;
+    }
+    // Presets dragged along with folders are not looked at: the folders' content is what gets the author.
+    for (const auto& [item, entry] : folders) {
+        if (entry->promised) {
+            if (PresetFolder* folder = draggedBrowserFolder(*item)) {
+                if (folder->getPresetCount() < 1)
+                    feedback.text = kFolderEmpty;
+                else
+                    accept("Assign New Author to Folder Content");
+            }
+        } else if (const KT_Clipboard::Path* path = entryPath(*entry)) {
+            if (isDirectoryWithPresets(*list, path->string()))
+                accept("Assign New Author to Folder Content");
+            if (feedback.validItems == 0)
+                feedback.text = kFolderEmpty;
+        }
+    }
+    return feedback;
+}
+
+KT_DragDrop::DropFeedback PresetBankParentFolder::getDropOperation(KT_DragDrop::Session& session)
+{
+    KT_DragDrop::DropFeedback feedback;
+    mSuggestedBankName.clear();
+    const ModulePresetList* list = getPresetList();
+    if (!list)
+        return feedback;
+    const std::vector<DroppedEntry> entries = droppedEntries(session, *list);
+    bool folders = false;
+    bool presets = false;
+    const auto suggest = [&](const std::string& name) {
+        if (mSuggestedBankName.empty())
+            mSuggestedBankName = name;
+    };
+    for (const auto& [item, entry] : entries) {
+        const KT_Clipboard::Path* path = entryPath(*entry);
+        if (entry->type == KT_Clipboard::kFolder && entry->promised) {
+            if (PresetFolder* folder = draggedBrowserFolder(*item)) {
+                if (folder->getPresetCount() < 1) {
+                    feedback.text = kFolderEmpty;
+                } else {
+                    ++feedback.validItems;
+                    folders = true;
+                    suggest(folder->getExportName());
+                }
+            }
+        } else if (entry->type == KT_Clipboard::kFolder && path) {
+            if (isDirectoryWithPresets(*list, path->string())) {
+                ++feedback.validItems;
+                folders = true;
+                suggest(path->filename().string());
+            }
+            if (feedback.validItems == 0)
+                feedback.text = kFolderEmpty;
+        } else if (path && item->checkCompatibility(*list) == 0 && list->isPresetInTree(path->string(), isPresetFile)) {
+            ++feedback.validItems;
+            presets = true;
+            suggest(entries.size() == 1 ? path->stem().string() : path->parent_path().filename().string());
+        }
+    }
+    const char* text = folders && presets ? "Create New Bank with Presets & Folder Contents"
+        : presets                         ? "Create New Bank with Presets"
+        : folders                         ? "Create New Bank with Folder Content"
+                                          : nullptr;
+    if (text) {
+        session.selectOperation(feedback, KT_DragDrop::kOperationPrivateA, false);
+        feedback.text = list->fillText(text, {});
+    }
+    return feedback;
+}

@@ -74,8 +74,16 @@ public:
     /** Keeps the dropped presets the tree knows and asks for the new value in the field's dialog; "Create"
         gives them the entered value. The kept paths. */
     std::vector<std::string> handleDrop(KT_DragDrop::Session& session) override;
+    /** Dropped presets the tree knows: "Assign New Author to Presets"; when the drag holds folders only their
+        content counts: "Assign New Author to Folder Content", or "Folder empty - Nothing to Do". The parent's
+        own value folders are not taken. */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
 
 protected:
+    /** The folder of this tree an item dragged from the folder pane stands for, unless it is one of this
+        parent's own value folders. */
+    PresetFolder* draggedBrowserFolder(const KT_Clipboard::Item& item) const;
+
     /** The dialog asking for a new value, and its parameters. */
     virtual std::pair<const char*, std::map<std::string, std::string>> newValueDialog() const;
 
@@ -92,6 +100,9 @@ class PresetBankParentFolder : public PresetMetaDataParentFolder {
 public:
     explicit PresetBankParentFolder(std::string name);
     const std::string& getSuggestedBankName() const { return mSuggestedBankName; }
+    /** Dropped presets and folder contents: "Create New Bank with ..."; the first of them suggests the new
+        bank's name (a single preset its name, presets their directory's, a folder its own). */
+    KT_DragDrop::DropFeedback getDropOperation(KT_DragDrop::Session& session) override;
 
 protected:
     std::pair<const char*, std::map<std::string, std::string>> newValueDialog() const override;

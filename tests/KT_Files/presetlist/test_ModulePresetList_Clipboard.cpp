@@ -6,6 +6,7 @@
 #include "KT_Clipboard.h"
 #include "KT_ClipboardPathHelper.h"
 #include "KT_Dialog.h"
+#include "KT_DragDrop.h"
 
 using namespace kt_test;
 using namespace KT_Clipboard;
@@ -249,6 +250,75 @@ TEST_F(PresetListClipboardTest, PromisedFilesAreNotMovedAndPlainOnesAre)
               std::string::npos);
     EXPECT_FALSE(fs::exists(local() / "Bass/Sub.z2i"));
     EXPECT_TRUE(fs::exists(user() / "Sub.z2i"));
+}
+
+TEST_F(PresetListClipboardTest, ADirectoryFolderNamesWhatADropWouldDo)
+{
+    using namespace KT_DragDrop;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<fs::path, Type>> items;
+        int allowed;
+        int modifiers;
+        std::string shown;
+        int operation;
+        int count;
+    };
+    write(user() / "Here.z2i", mainPreset("h"));
+    write(presets / "Bank.zip", "zip");
+    const std::vector<Case> cases = {
+        { "from elsewhere on the volume", { { local() / "Bass/Sub.z2i", kZ2IPreset } }, 2 | 4, 0, "Move To User", 2, 1 },
+        { "Option copies", { { local() / "Bass/Sub.z2i", kZ2IPreset } }, 2 | 4, kModifierOption, "Copy To User", 4, 1 },
+        { "the source only copies", { { local() / "Bass/Sub.z2i", kZ2IPreset } }, 4, 0, "Copy To User", 4, 1 },
+        { "already here, Option", { { user() / "Here.z2i", kZ2IPreset } }, 2 | 4, kModifierOption, "Duplicate", 4, 1 },
+        { "already here", { { user() / "Here.z2i", kZ2IPreset } }, 2 | 4, 0, "Not Allowed", 0, 0 },
+        { "the folder on itself", { { user(), kFolder } }, 2 | 4, 0, "Not Allowed", 0, 0 },
+        { "only archives", { { presets / "Bank.zip", kFolderPacked } }, 1 | 2 | 4, 0, "Unpack Into User", 1, 0 },
+        { "an archive and a preset",
+          { { presets / "Bank.zip", kFolderPacked }, { local() / "Bass/Sub.z2i", kZ2IPreset } },
+          1 | 2 | 4, kModifierOption, "Copy And Unpack To User", 4, 2 },
+        { "nothing usable", { { presets / "x.txt", kText } }, 2 | 4, 0, "Not Allowed", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        Session session;
+        session.getClipboard().setOperations(c.allowed);
+        session.setModifierFlags(c.modifiers);
+        for (const auto& [path, type] : c.items)
+            session.getClipboard().addItem(fileItem(path, type));
+        const DropFeedback feedback = userFolder()->getDropOperation(session);
+        session.setFeedback(feedback);
+        EXPECT_EQ(session.getString(), c.shown) << c.name;
+        EXPECT_EQ(feedback.operation, c.operation) << c.name;
+        EXPECT_EQ(feedback.validItems, c.count) << c.name;
+    }
+}
+
+TEST_F(PresetListClipboardTest, ADropOnADirectoryFolderMovesOrCopiesByTheChosenOperation)
+{
+    using namespace KT_DragDrop;
+    Session session;
+    session.getClipboard().setOperations(KT_DragDrop::kOperationMove | KT_DragDrop::kOperationCopy);
+    session.getClipboard().addItem(presetItem(local() / "Bass/Sub.z2i"));
+    session.setFeedback(userFolder()->getDropOperation(session));
+    ASSERT_EQ(session.getOperation(), KT_DragDrop::kOperationMove);
+    EXPECT_EQ(userFolder()->handleDrop(session), std::vector<std::string>({ (user() / "Sub.z2i").string() }));
+    EXPECT_FALSE(fs::exists(local() / "Bass/Sub.z2i"));
+
+    session.getClipboard().clear();
+    session.getClipboard().setOperations(KT_DragDrop::kOperationMove | KT_DragDrop::kOperationCopy);
+    session.getClipboard().addItem(presetItem(local() / "Keys/Rhodes.z2i"));
+    session.setModifierFlags(kModifierOption);
+    session.setFeedback(userFolder()->getDropOperation(session));
+    ASSERT_EQ(session.getOperation(), KT_DragDrop::kOperationCopy);
+    EXPECT_EQ(userFolder()->handleDrop(session), std::vector<std::string>({ (user() / "Rhodes.z2i").string() }));
+    EXPECT_TRUE(fs::exists(local() / "Keys/Rhodes.z2i"));
+
+    // A refused drop does nothing.
+    session.getClipboard().clear();
+    session.getClipboard().addItem(presetItem(local() / "Keys/Rhodes.z2i"));
+    session.clearFeedback();
+    EXPECT_TRUE(userFolder()->handleDrop(session).empty());
+    EXPECT_EQ(namesIn(user()), std::vector<std::string>({ "Rhodes.z2i", "Sub.z2i" }));
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include "KT_Clipboard.h"
 #include "KT_DragDrop.h"
+#include "KT_FavouritesFile.h"
 #include "KT_MultiFrameGraphic.h"
 #include "KT_Menu.h"
 #include "PresetFavouriteFolders.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace kt_test;
 
@@ -159,6 +163,211 @@ TEST_F(FavouriteFolders, DropsMarkPresetsOrMergeAnotherMarkFolder)
     session.getClipboard().addItem(std::move(favouritesFile));
     EXPECT_EQ(junk->getDropOperation(session).text, "Not Allowed");
     EXPECT_TRUE(junk->handleDrop(session).empty());
+}
+
+} // namespace
+
+namespace {
+
+// Favourites files dropped on the mark folders and on "Favourites": Sub carries mark 2.
+class FavouritesImport : public FavouriteFolders {
+protected:
+    void SetUp() override
+    {
+        FavouriteFolders::SetUp();
+        answerQuestions(asked, answer);
+        vi->getProcessDescription(description);
+    }
+    void TearDown() override
+    {
+        KT_FileArchive::setMessageBoxFunction(nullptr);
+        FavouriteFolders::TearDown();
+    }
+    std::string favouritesFile(const std::string& name, std::optional<int> mark)
+    {
+        const std::string file = home.path() + "/" + name + ".yzo-fav";
+        EXPECT_FALSE(db->writeFavouritesFile(file, description.manufacturer, description.main, description.sub, mark));
+        return file;
+    }
+    KT_DragDrop::Session& drag(const std::string& file)
+    {
+        session.getClipboard().clear();
+        session.getClipboard().setOperations(KT_DragDrop::kOperationGeneric | KT_DragDrop::kOperationCopy);
+        KT_Clipboard::Item item;
+        item.addFile(file, KT_Clipboard::kFavourites);
+        session.getClipboard().addItem(std::move(item));
+        return session;
+    }
+    std::string shown(PresetFolder& target, const std::string& file)
+    {
+        const KT_DragDrop::DropFeedback feedback = target.getDropOperation(drag(file));
+        session.setFeedback(feedback);
+        return session.getString() + (feedback.operation == KT_DragDrop::kOperationGeneric ? " [1]" : "");
+    }
+    void countMarks()
+    {
+        for (const auto& child : favourites->getChildren())
+            static_cast<PresetFavouriteFolder*>(child.get())->refreshCount();
+    }
+    std::optional<int> markOf(const char* path) { return db->getFavouriteMark(*db->findPresetIDForFile((presets / path).string())); }
+
+    KT_ProcessDescription description {};
+    KT_DragDrop::Session session;
+    std::vector<std::string> asked;
+    std::string answer = "Stop";
+    Boxes boxes;
+};
+
+TEST_F(FavouritesImport, TheFeedbackNamesTheFilesMarksAndTheTarget)
+{
+    const std::string two = favouritesFile("Two", 2);
+    const std::string junkOnly = favouritesFile("Junk", 0);
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 3);
+    const std::string all = favouritesFile("All", std::nullopt);
+    ASSERT_GT(KT_Presets::readFavouritesFileHeader(all).marks.size(), 1u);
+    const std::string damaged = home.path() + "/Damaged.yzo-fav";
+    write(damaged, "{\"Favourite 2\": [ broken");
+
+    struct Case {
+        const char* name;
+        PresetFolder* target;
+        std::string file;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        { "its own mark", mark(2), two, "Import Favourite 2 [1]" },
+        { "another mark", mark(3), two, "Import Favourite 2 to Favourite 3 [1]" },
+        { "one mark on the parent", favourites, two, "Import Favourites [1]" },
+        { "several marks on a mark", mark(3), all, "Not Allowed" },
+        { "several marks on the parent", favourites, all, "Import Favourites [1]" },
+        { "junk only on the parent", favourites, junkOnly, "Not Allowed" },
+        { "a damaged file", favourites, damaged, "Not Allowed" },
+        { "a damaged file on a mark", mark(2), damaged, "Not Allowed" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown(*c.target, c.file), c.shown) << c.name;
+}
+
+TEST_F(FavouritesImport, AMarkFolderAsksOnlyWhileItHasPresets)
+{
+    const std::string two = favouritesFile("Two", 2);
+    countMarks();
+    // Mark 3 is empty: merged at once.
+    EXPECT_TRUE(mark(3)->handleDrop(drag(two)).empty());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 3);
+
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 2);
+    countMarks();
+    answer = "Replace";
+    mark(2)->handleDrop(drag(two));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Import Favourite 2|What to do with old Favourites?|Replace|Merge|Stop");
+    // Mark 2 is replaced by the file's: Rhodes loses it, Sub gets it back.
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_FALSE(markOf("Local/Keys/Rhodes.z2i"));
+}
+
+TEST_F(FavouritesImport, TheParentOffersReplaceAllWhileOtherMarksHavePresets)
+{
+    const std::string two = favouritesFile("Two", 2);
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Bass/Sub.z2i").string()), 1);
+    countMarks();
+    answer = "Stop";
+    favourites->handleDrop(drag(two));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Import Favourite 2|What to do with old Favourites?|Replace All|Replace Fav 2|Merge|Stop");
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 1) << "Stop changes nothing";
+
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 2);
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Bass/Sub.z2i").string()), 2);
+    countMarks();
+    answer = "Replace Fav 2";
+    favourites->handleDrop(drag(two));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "Import Favourite 2|What to do with old Favourites?|Replace Fav 2|Merge|Stop");
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_FALSE(markOf("Local/Keys/Rhodes.z2i"));
+
+    db->setFavouriteMark(*db->findPresetIDForFile((presets / "Local/Keys/Rhodes.z2i").string()), 3);
+    countMarks();
+    answer = "Replace All";
+    favourites->handleDrop(drag(two));
+    EXPECT_EQ(asked.back(), "Import Favourite 2|What to do with old Favourites?|Replace All|Replace Fav 2|Merge|Stop");
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_FALSE(markOf("Local/Keys/Rhodes.z2i"));
+}
+
+TEST_F(FavouritesImport, ADamagedFileIsReportedAndChangesNoMark)
+{
+    const std::string good = favouritesFile("Good", 2);
+    std::string text;
+    {
+        std::ifstream in(good, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::pair<const char*, std::string>> damagedFiles = {
+        { "empty", "" },
+        { "cut short", text.substr(0, text.size() / 2) },
+        { "not an object", "[1, 2, 3]" },
+        { "binary", std::string("\0\xff\x01PK\x03\x04", 8) },
+    };
+    countMarks();
+    const std::string damaged = home.path() + "/Damaged.yzo-fav";
+    for (const auto& [name, bytes] : damagedFiles) {
+        write(damaged, bytes);
+        boxes.shown.clear();
+        LogCapture log;
+        for (PresetFolder* target : std::vector<PresetFolder*> { favourites, mark(2) }) {
+            EXPECT_EQ(target->getDropOperation(drag(damaged)).operation, 0) << name;
+            EXPECT_TRUE(target->handleDrop(drag(damaged)).empty()) << name;
+        }
+        EXPECT_NE(log.take().find("ERROR: Can't read Favourites file"), std::string::npos) << name;
+        EXPECT_EQ(boxes.shown, std::vector<std::string>(2, "Import Favourites|Can't import Favourites file")) << name;
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 2);
+    EXPECT_EQ(markOf("Local/Keys/Rhodes.z2i"), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FavouritesImport, ShiftDragsExportAFavouritesFileThatImportsBack)
+{
+    KT_Clipboard::Clipboard clipboard;
+    mark(2)->addClipboardItem(clipboard, nullptr, 1);
+    favourites->addClipboardItem(clipboard, nullptr, 1);
+    favourites->addClipboardItem(clipboard, nullptr, 0);
+    ASSERT_EQ(clipboard.getItems().size(), 2u) << "the parent gives nothing to a plain drag";
+    const KT_Clipboard::Item& markItem = clipboard.getItems()[0];
+    const KT_Clipboard::Item& allItem = clipboard.getItems()[1];
+    EXPECT_TRUE(markItem.getEntries().front().promised);
+    EXPECT_EQ(markItem.getEntries().front().type, KT_Clipboard::kFavourites);
+    EXPECT_EQ(*markItem.userValue<std::string>(KT_Clipboard::kUD_DropName), "Favourite 2.yzo-fav");
+    EXPECT_EQ(markItem.checkCompatibility(*list), 0);
+
+    const fs::path out = fs::path(home.path()) / "Out";
+    fs::create_directories(out);
+    const std::string made = mark(2)->fulfillPromise(markItem, KT_Clipboard::kFavourites, out.string());
+    EXPECT_EQ(made, (out / "Favourite 2.yzo-fav").string());
+    EXPECT_EQ(KT_Presets::readFavouritesFileHeader(made).marks, std::vector<int> { 2 });
+    const std::string all = favourites->fulfillPromise(allItem, KT_Clipboard::kFavourites, out.string());
+    EXPECT_EQ(all, (out / "Favourites.yzo-fav").string());
+    EXPECT_GT(KT_Presets::readFavouritesFileHeader(all).marks.size(), 1u);
+
+    // A taken name asks; "Keep Both" numbers the file before its extension.
+    answer = "Keep Both";
+    EXPECT_EQ(mark(2)->fulfillPromise(markItem, KT_Clipboard::kFavourites, out.string()),
+              (out / "Favourite 2 2.yzo-fav").string());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "File already exists|At '" + out.string() + "' File 'Favourite 2.yzo-fav' already exists|Replace|Keep Both|Stop");
+
+    // Dropped on an empty mark, the file moves its presets there.
+    countMarks();
+    mark(3)->handleDrop(drag(made));
+    EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 3);
 }
 
 } // namespace

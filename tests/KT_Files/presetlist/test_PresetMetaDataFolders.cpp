@@ -290,3 +290,72 @@ TEST_F(MetaDataFolders, PresetsDroppedOnTheParentAskForANewValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MetaDataFolders, TheParentsNameWhatADropAssignsAndTheBankParentSuggestsAName)
+{
+    fs::create_directories(presets / "Local/Empty");
+    KT_DragDrop::Session session;
+    KT_Clipboard::Clipboard& clipboard = session.getClipboard();
+    using Drag = std::vector<std::pair<std::string, KT_Clipboard::Type>>; // "author:<name>" drags that value folder
+    const auto drag = [&](const Drag& entries) {
+        clipboard.clear();
+        clipboard.setOperations(KT_DragDrop::kOperationCopy | KT_DragDrop::kOperationPrivateA);
+        for (const auto& [what, type] : entries) {
+            if (what.rfind("author:", 0) == 0) {
+                value(authors, what.substr(7))->addClipboardItem(clipboard, nullptr, 0);
+                continue;
+            }
+            KT_Clipboard::Item item;
+            item.addFile((presets / what).string(), type);
+            item.addModuleInfo(*list);
+            clipboard.addItem(std::move(item));
+        }
+    };
+    struct Case {
+        const char* name;
+        Drag entries;
+        int authorCount;
+        const char* authorText;
+        int bankCount;
+        const char* bankText;
+        const char* suggestion;
+    };
+    const KT_Clipboard::Type preset = KT_Clipboard::kZ2IPreset;
+    const KT_Clipboard::Type folder = KT_Clipboard::kFolder;
+    const Case cases[] = {
+        { "one preset", { { "Local/Pads/Warm.z2i", preset } }, 1, "Assign New Author to Presets", 1,
+          "Create New Bank with Presets", "Warm" },
+        { "two presets", { { "Local/People/Bob.z2i", preset }, { "Local/People/Irish.z2i", preset } }, 2,
+          "Assign New Author to Presets", 2, "Create New Bank with Presets", "People" },
+        { "a directory and a preset", { { "Local/Pads", folder }, { "Local/People/Bob.z2i", preset } }, 1,
+          "Assign New Author to Folder Content", 2, "Create New Bank with Presets & Folder Contents", "Pads" },
+        { "an empty directory", { { "Local/Empty", folder } }, 0, "Folder empty - Nothing to Do", 0,
+          "Folder empty - Nothing to Do", "" },
+        { "an author folder", { { "author:bob", folder } }, 0, "Not Allowed", 1, "Create New Bank with Folder Content",
+          "bob" },
+        { "nothing of the tree", { { "../Outside.z2i", preset } }, 0, "Not Allowed", 0, "Not Allowed", "" },
+    };
+    write(presets / "../Outside.z2i", mainPreset("x"));
+    for (const Case& c : cases) {
+        drag(c.entries);
+        const KT_DragDrop::DropFeedback author = authors->getDropOperation(session);
+        EXPECT_EQ(author.validItems, c.authorCount) << c.name;
+        EXPECT_EQ(author.text, c.authorText) << c.name;
+        EXPECT_EQ(author.operation, c.authorCount > 0 ? KT_DragDrop::kOperationPrivateA : 0) << c.name;
+        const KT_DragDrop::DropFeedback bank = banks->getDropOperation(session);
+        EXPECT_EQ(bank.validItems, c.bankCount) << c.name;
+        EXPECT_EQ(bank.text, c.bankText) << c.name;
+        EXPECT_EQ(bank.operation, c.bankCount > 0 ? KT_DragDrop::kOperationPrivateA : 0) << c.name;
+        EXPECT_EQ(banks->getSuggestedBankName(), c.suggestion) << c.name;
+    }
+
+    // The next drop offers the suggestion as the new bank's name.
+    drag({ { "Local/Pads/Warm.z2i", preset } });
+    banks->getDropOperation(session);
+    EXPECT_EQ(banks->handleDrop(session).size(), 1u);
+    EXPECT_EQ(viewMan->lastDialogArguments.at("NameText"), "Warm");
+}
+
+} // namespace

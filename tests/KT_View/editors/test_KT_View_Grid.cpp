@@ -50,6 +50,28 @@ TEST_F(Grids, DamagedBlocksAreRefusedAndChangeNothing)
     EXPECT_EQ(grid->grid.write(), before);
 }
 
+TEST_F(Grids, BitFlippedBlocksAreRefusedOrReadWithinTheirBytes)
+{
+    link();
+    const auto good = block(4, 4,
+        { { 0, 0, "Osc1", kActive }, { 1, 2, "Mix", kActive | kTwoInputs | 0x100 | 0x8000 },
+            { 2, 3, "Split", kActive | kSideChain | (3u << kNumOutputsBit) } });
+    KT_RecordingContext drawing;
+    for (size_t byte = 0; byte < good.size(); byte += byte < 24 ? 1 : 7)
+        for (int bit = 0; bit < 8; ++bit) {
+            // An exact-size copy, so the sanitizer sees any read past the block.
+            std::vector<uint8_t> damaged(good);
+            damaged[byte] ^= uint8_t(1 << bit);
+            take(damaged);
+            ASSERT_GE(grid->grid.numLanes, 1);
+            ASSERT_LE(grid->grid.numLanes, 4);
+            ASSERT_GE(grid->grid.numSlots, 0);
+            ASSERT_LE(grid->grid.numSlots, 16);
+            grid->draw(&drawing);
+            drawing.clearCalls();
+        }
+}
+
 TEST_F(Grids, NamesAreReadWithinTheirEightBytes)
 {
     auto b = block(4, 4, { { 0, 0, "ABCDEFGH", kActive } });

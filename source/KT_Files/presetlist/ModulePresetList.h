@@ -112,6 +112,8 @@ public:
     KT_Presets::Database* getDatabase(int access) override { return std::as_const(*this).getDatabase(access); }
     /** Whether the list has a database at all, ready or not. */
     bool hasDatabase() const { return database != nullptr; }
+    /** Whether a clipboard operation must wait: the list has a database that is not ready. [main] */
+    bool isClipboardBlocked() const { return database && !getDatabase(1); }
     /** 6 patch, 8 module preset, 16 tuning; throws "unsupported type" for other list types. */
     int getClipboardType() const override;
     std::vector<int> getAcceptedClipboardTypes() const override;
@@ -524,8 +526,6 @@ private:
     bool loadWholeFile(const std::string& path, const char* failure);
     /** A message box with the OK button in the critical style. */
     void showFailure(const std::string& title, const std::string& text) const;
-    /** Whether a clipboard operation must wait: the list has a database that is not ready. */
-    bool isClipboardBlocked() const { return database && !getDatabase(1); }
     static const char* permissionText();
     /** The rename rule: another name that is there, or the same name in other case on a volume that tells
         case apart (a failed query counts as ignoring case). */

@@ -35,8 +35,6 @@ constexpr char kColourNames[][32] = { "Background", "Border", "Scan Off:Backgrou
     "Scan Off:Text", "Scan Off:Progress", "Scan On :Background", "Scan On :Frame", "Scan On :Text",
     "Scan On :Progress" };
 constexpr char kGraphicNames[][32] = { "Background" };
-// The control base sets this update bit at construction: the first draw connects the children.
-constexpr int32_t kFlagUpdatePending = 0x10000;
 constexpr const char* kPresets = "Presets";
 
 template <class C>
@@ -228,7 +226,7 @@ void KT_View_PresetBrowser::layoutColumns()
 
 void KT_View_PresetBrowser::draw(KT_Context* context)
 {
-    if (!connected || (flags & kFlagUpdatePending))
+    if (!connected)
         connectChildren();
     if (layoutDirty)
         layoutColumns();

@@ -21,6 +21,7 @@
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
 #include "ModulePresetList.h"
+#include "KT_Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +67,7 @@ const KT_View_Property::ItemName* items(const char (*names)[32])
 
 std::string upperCase(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    KT_STD::toUpperCase(text.data());
     return text;
 }
 
@@ -212,6 +213,7 @@ void KT_View_PresetInspector::receiveMessage(KT_Object* sender, int message, int
     }
     case kMessageTagInspectorToggled:
         applyTagSectionVisibility();
+        relayout();
         break;
     case kMessageSelectionChanged:
         if (data && data == static_cast<void*>(list()))
@@ -440,7 +442,6 @@ void KT_View_PresetInspector::applyTagSectionVisibility()
         else if (authorLabel && authorLabel->isVisible(false))
             categoriesSection->setVisible(true, -1, false);
     }
-    relayout();
 }
 
 void KT_View_PresetInspector::relayout()
@@ -801,8 +802,7 @@ void KT_View_PresetInspector::scrollContent()
 void KT_View_PresetInspector::draw(KT_Context* context)
 {
     KT_Layout::Stack* stack = getContentStack();
-    if (stack && (mBounds.x != laidOutBounds.x || mBounds.y != laidOutBounds.y || mBounds.w != laidOutBounds.w
-                     || mBounds.h != laidOutBounds.h)) {
+    if (stack && mBounds != laidOutBounds) {
         setUpGeometry();
         stack->boundsForWriting() = contentRect;
         stack->setNeedsLayout();

@@ -36,7 +36,6 @@ constexpr KT_View_Property::ItemName kVAlignmentNames[] = { "top", "center", "bo
 // The scroll track is this wide whatever the property says.
 constexpr float kTrackWidth = 11;
 // The control's flag word bit of a pending re-layout.
-constexpr int32_t kFlagLayoutPending = 0x10000;
 
 std::vector<ModulePresetList::FolderRow> fetchRows(ModulePresetList* list)
 {
@@ -169,7 +168,7 @@ bool KT_View_PresetManager::listHasDatabase() const { return list && list->hasDa
 
 bool KT_View_PresetManager::databaseAbsentOrReady() const
 {
-    return list && (!list->hasDatabase() || list->getDatabase(1));
+    return list && !list->isClipboardBlocked();
 }
 
 PresetFolder* KT_View_PresetManager::resolve(const std::optional<std::string>& path) const
@@ -441,7 +440,7 @@ bool KT_View_PresetManager::rowClick(vec2 point, int modifiers)
         std::string path = list->getSelectedFolderPath();
         const size_t slash = path.find_last_of('/');
         path = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-        if (PresetFolder* parent = list->getRootFolder() ? list->getRootFolder()->findDBPathInPresets(path) : nullptr) {
+        if (PresetFolder* parent = resolve(path)) {
             PresetFolder* pick = parent->getFirstChild() ? parent->getFirstChild() : parent;
             list->setSelectedFolder(pick, true);
             selected = list->getSelectedFolder();
@@ -580,8 +579,7 @@ void KT_View_PresetManager::receiveMessage(KT_Object* sender, int message, int v
         pressedPath.reset();
         if (!list)
             return;
-        if (!(flags & kFlagLayoutPending))
-            scrollToSelection();
+        scrollToSelection();
         invalidate();
         break;
     default:

@@ -47,18 +47,9 @@ constexpr KT_PortDescriptor kPorts[] = {
 // The UI editor's "Attach Pane" entries carry this command.
 constexpr int kCommandAttachPane = 16;
 
-// The keys the dialogs hand back, made once for the process.
-const std::string& nameKey()
-{
-    static const std::string key = std::string("Name") + "Text";
-    return key;
-}
-const std::string& metaKey(int i)
-{
-    static const std::string keys[3] = { std::string("Author") + "Text", std::string("Description") + "Text",
-        std::string("Usage") + "Text" };
-    return keys[i];
-}
+// The keys the dialogs hand back.
+constexpr const char* kNameKey = "NameText";
+constexpr const char* kMetaKeys[3] = { "AuthorText", "DescriptionText", "UsageText" };
 constexpr const char* kMetaParameters[3] = { "MetaA", "MetaD", "MetaH" };
 
 /** The file name of a path without folder and extension. */
@@ -298,9 +289,9 @@ void KT_View_PresetSaver::saveNativePatch()
     KT_View_Interface* vi = mView->getViewInterface();
     mView->showDialog("KT_View_PresetSaver.saveNativePatch",
         [view, vi, list](const std::string& button, const KT_Dialog::Values& values) {
-            if (button != "Save" || values.count(nameKey()) != 1 || !stillHeld(view, vi, list, kPatchList))
+            if (button != "Save" || values.count(kNameKey) != 1 || !stillHeld(view, vi, list, kPatchList))
                 return;
-            const std::string name = cleanDialogName(values.at(nameKey()));
+            const std::string name = cleanDialogName(values.at(kNameKey));
             if (name.empty() || refuseUnsafeName(*list, name))
                 return;
             list->savePatch(name, false, false, nullptr);
@@ -345,13 +336,13 @@ void KT_View_PresetSaver::saveZ2IPatch()
     };
     mView->showDialog("KT_View_PresetSaver.saveZ2IPatch",
         [view, vi, list, before, setMeta](const std::string& button, const KT_Dialog::Values& values) {
-            if (button != "Save" || values.count(nameKey()) != 1 || !stillHeld(view, vi, list, kPatchList))
+            if (button != "Save" || values.count(kNameKey) != 1 || !stillHeld(view, vi, list, kPatchList))
                 return;
-            const std::string name = cleanDialogName(values.at(nameKey()));
+            const std::string name = cleanDialogName(values.at(kNameKey));
             if (name.empty() || refuseUnsafeName(*list, name))
                 return;
             for (int i = 0; i < 3; ++i)
-                if (auto it = values.find(metaKey(i)); it != values.end())
+                if (auto it = values.find(kMetaKeys[i]); it != values.end())
                     setMeta(i, cleanDialogName(it->second));
             if (!list->savePatch(name, false, false, nullptr))
                 for (int i = 0; i < 3; ++i)

@@ -234,7 +234,7 @@ bool KT_View_PresetSelector::databaseUnusable() const
 
 bool KT_View_PresetSelector::databaseAbsentOrReady() const
 {
-    return presetList && (!presetList->hasDatabase() || presetList->getDatabase(1));
+    return presetList && !presetList->isClipboardBlocked();
 }
 
 int KT_View_PresetSelector::rowCount() const { return presetList ? int(presetList->getRows().size()) : 0; }

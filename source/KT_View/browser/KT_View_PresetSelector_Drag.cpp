@@ -158,7 +158,7 @@ KT_DragDrop::DropFeedback KT_View_PresetSelector::dragUpdated(KT_DragDrop::Sessi
     query.promised = false;
     if (clipboard.countItems(query) == 0)
         return refused;
-    if (presetList->hasDatabase() && !presetList->getDatabase(1))
+    if (presetList->isClipboardBlocked())
         return refused;
     PresetFolder* folder = presetList->getSelectedFolder();
     if (!dynamic_cast<PresetFileFolder*>(folder))

@@ -8,6 +8,7 @@
 #include "KT_View_Header.h"
 #include "KT_View_Interface.h"
 #include "KT_ViewMan.h"
+#include "KT_Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,8 +30,7 @@ using ItemType = KT_View_TagFilter::ItemType;
 
 std::string upperCase(std::string text)
 {
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    KT_STD::toUpperCase(text.data());
     return text;
 }
 

@@ -154,8 +154,7 @@ KT_StateButton::Control* KT_View_TagFilter::makeDeleteButton(int64_t tagID)
 
 void KT_View_TagFilter::updateGeometry(bool force)
 {
-    const bool matches = contentRect.x == mBounds.x && contentRect.y == mBounds.y
-        && contentRect.w == mBounds.w - kScrollBarWidth && contentRect.h == mBounds.h;
+    const bool matches = contentRect == KT_Rect { mBounds.x, mBounds.y, mBounds.w - kScrollBarWidth, mBounds.h };
     if (matches && !force)
         return;
     contentRect = { mBounds.x, mBounds.y, mBounds.w - kScrollBarWidth, mBounds.h };

@@ -7,6 +7,7 @@
 #include "KT_ViewControlPort.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
+#include "KT_DrawMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,14 +36,6 @@ float* previewBuffer()
 {
     static float buffer[KT_View_Multipoint::kPreviewSamples];
     return buffer;
-}
-
-// A float position to an index, NaN and infinities included.
-int truncIndex(float v, int low, int high)
-{
-    if (!(v == v))
-        return low;
-    return int(std::clamp(v, float(low), float(high)));
 }
 
 } // namespace
@@ -190,7 +183,7 @@ void KT_View_Multipoint::runCommand(int value)
     } else if (value == kFollowSelect) {
         mWaveSource = kFollowSelect;
         const float p = mWavePosition + (mWavePosition < 0 ? -0.49999997f : 0.49999997f);
-        mCurrentWave = std::clamp(truncIndex(p, -1, 16), 0, kWaves - 1);
+        mCurrentWave = std::clamp(KT_Draw::truncClamp(p, -1, 16), 0, kWaves - 1);
         invalidate();
     }
 }
@@ -461,7 +454,7 @@ void KT_View_Multipoint::renderWave(int wave)
     if (mMode == 2) {
         float u = 0;
         for (int k = 0; k < kPreviewSamples; ++k) {
-            const int i = truncIndex(u * 127, 0, 128);
+            const int i = KT_Draw::truncClamp(u * 127, 0, 128);
             out[k] = i > 127 ? mValues.values[wave][0] : mValues.values[wave][i];
             u += 1.0f / 256;
         }
@@ -472,7 +465,7 @@ void KT_View_Multipoint::renderWave(int wave)
         return;
     int s = 0;
     for (int i = 0; i < w.n; ++i) {
-        const int e = i == w.n - 1 ? kPreviewSamples : truncIndex(w.x[i + 1] * 256, 0, kPreviewSamples);
+        const int e = i == w.n - 1 ? kPreviewSamples : KT_Draw::truncClamp(w.x[i + 1] * 256, 0, kPreviewSamples);
         if (e > s) {
             float t = 0;
             for (int k = s; k < e; ++k) {

@@ -132,6 +132,8 @@ KT_UnorderedSplineEditor::KT_UnorderedSplineEditor(KT_ViewMan* viewMan, const KT
         snapshot.numPoints = 0;
     for (Array& guide : guideCurves)
         guides.push_back(&guide);
+    for (int g = 0; g < 3; ++g)
+        editController.guides[g] = guides[size_t(g)];
 
     sharedTools.pointTool.moveMode = 1;
     sharedTools.selectionRectangle.horizontal = 1;
@@ -415,11 +417,8 @@ void KT_UnorderedSplineEditor::bindCurvePorts()
     if (editCurveIndex < 0 || editCurveIndex >= d.numCurves)
         return;
     if (KT_parameter* p = findDescriptorParameter(d.moduleName, sizeof d.moduleName, d.positionsName, sizeof d.positionsName)) {
-        if (p != getParamInfo(kPortPositions)) {
-            connectParameterPort(kPortPositions, p);
-            const double bytes = std::isfinite(p->max) ? std::clamp(double(p->max), 0.0, 1.0e6) : 0.0;
-            numPositions = int(std::min<size_t>(size_t(bytes) / sizeof(CurvePosition), kMaxPositions));
-        }
+        if (p != getParamInfo(kPortPositions))
+            connectParameterPort(kPortPositions, p); // sets numPositions from the block's size
     }
     connectIfDifferent(kPortEditCurve, findCurveParameter(editCurveIndex));
     const int next = nextActiveCurve(editCurveIndex);

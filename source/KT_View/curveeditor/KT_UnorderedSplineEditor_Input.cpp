@@ -42,8 +42,6 @@ void KT_UnorderedSplineEditor::draw(KT_Context* context)
         currentController->drawProperties[6] = float(labelAlignment);
         currentController->loopHandleGraphics[0] = getGraphic(kGraphicLoopL);
         currentController->loopHandleGraphics[1] = getGraphic(kGraphicLoopR);
-        for (int g = 0; g < 3; ++g)
-            editController.guides[g] = guides[size_t(g)];
         attachCurrent();
         context->saveState();
         context->setClipRect({ mBounds.x + 2, mBounds.y + 2, mBounds.w - 4, mBounds.h - 4 });

@@ -464,8 +464,7 @@ void KT_UnorderedSplineEditor::updateIcons()
     shapesController.iconsOutdated = false;
     if (pendingToolCodeSet) {
         pendingToolCodeSet = false;
-        handleToolCode(pendingToolCode, 1);
-        refreshPalette();
+        handleToolCode(pendingToolCode, 1); // refreshes the palette itself
     } else if (made) {
         refreshPalette();
     }

@@ -386,15 +386,9 @@ bool KT_UnorderedSplineEditor::exportWavetable()
     }
     const fs::path exportFolder = *folder / "Export";
     boost::system::error_code error;
-    if (!fs::is_directory(*folder, error) && fs::create_directories(*folder, error))
-        debugPrint("Created Wavetables Directory");
-    if (!fs::is_directory(exportFolder, error) && fs::create_directory(exportFolder, error))
+    // Makes "Wavetables" too when it is missing.
+    if (fs::create_directories(exportFolder, error))
         debugPrint("Created Export Directory");
-    if (!fs::is_directory(exportFolder, error)) {
-        debugPrint("doesn't exist?");
-        if (fs::create_directories(exportFolder, error))
-            debugPrint("Created Export Directory");
-    }
     if (!fs::is_directory(exportFolder, error)) {
         showExportFailure("Can't create the folder " + exportFolder.string() + ".");
         return false;

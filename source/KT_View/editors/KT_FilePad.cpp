@@ -17,6 +17,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -54,15 +55,8 @@ KT_FilePad::KT_FilePad(KT_ViewMan* viewMan, const KT_Rect* bounds)
 {
     setDefaultName(kTypeName);
     mCreator = &KT_EditorControlSetup::create<KT_FilePad>;
-    KT_ControlClassDescriptor d;
-    d.numPorts = kNumPorts;
-    d.portDescriptors = kPorts;
-    d.numColours = 4;
-    d.colourNames = kColourNames;
-    d.numGraphics = 4;
-    d.graphicNames = kGraphicNames;
-    d.timerClient = true;
-    initSlots(d);
+    static_assert(std::size(kPorts) == kNumPorts);
+    initSlots(KT_EditorControlSetup::timerClient(kPorts, kColourNames, kGraphicNames));
 }
 
 void KT_FilePad::registerType()

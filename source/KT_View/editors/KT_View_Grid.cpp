@@ -273,17 +273,25 @@ std::optional<KT_View_Grid::PinRef> KT_View_Grid::findSource(PinRef input, int c
 
 // Selection ---------------------------------------------------------------------------------------------
 
-void KT_View_Grid::selectModule(const std::string& name, bool additive)
+void KT_View_Grid::clearSelection()
 {
-    if (!(additive && multiselection)) {
-        for (const std::string& selected : selection)
-            sendMessage(kFlagControl, kMessageSelection, 0, const_cast<char*>(selected.c_str()));
-        selection.clear();
-    }
-    if (name.empty())
-        return;
+    for (const std::string& selected : selection)
+        sendMessage(kFlagControl, kMessageSelection, 0, const_cast<char*>(selected.c_str()));
+    selection.clear();
+}
+
+void KT_View_Grid::appendSelection(const std::string& name)
+{
     selection.push_back(name);
     sendMessage(kFlagControl, kMessageSelection, 1, const_cast<char*>(selection.back().c_str()));
+}
+
+void KT_View_Grid::selectModule(const std::string& name, bool additive)
+{
+    if (!(additive && multiselection))
+        clearSelection();
+    if (!name.empty())
+        appendSelection(name);
 }
 
 void KT_View_Grid::deselectModule(const std::string& name)
@@ -526,9 +534,7 @@ void KT_View_Grid::groupsChanged()
 
 void KT_View_Grid::selectGroup(int index)
 {
-    for (const std::string& name : selection)
-        sendMessage(kFlagControl, kMessageSelection, 0, const_cast<char*>(name.c_str()));
-    selection.clear();
+    clearSelection();
     groupHighlight.reset();
     KT_View_Groups::Control* groups = clientGroups.get();
     if (!groups)
@@ -536,10 +542,8 @@ void KT_View_Grid::selectGroup(int index)
     if (index >= 0) {
         groupHighlight = index;
         if (index < int(groups->getGroups().size()))
-            for (const std::string& name : groups->getGroups()[size_t(index)].elements) {
-                selection.push_back(name);
-                sendMessage(kFlagControl, kMessageSelection, 1, const_cast<char*>(selection.back().c_str()));
-            }
+            for (const std::string& name : groups->getGroups()[size_t(index)].elements)
+                appendSelection(name);
     }
     updateClients(currentLane);
     invalidate();

@@ -273,12 +273,15 @@ private:
     void drawCurve(KT_Context* context, vec2 p0, vec2 p1, float bulge, KT_Colour* colour);
     /** The side-chain source of a record, with the grid input for an effect. */
     std::optional<PinRef> sideChainSource(GridStructure::ModuleCoord coord, const GridStructure::Object& record) const;
-    /** Whether the highlighted group lists the module; false (logged) when the groups view has no such
-        group. */
+    /** Whether the highlighted group lists the module; false when the groups view has no such group. */
     bool inHighlightedGroup(const std::string& name) const;
 
     /** Links a client named in a setup line; false when none of the five names. */
     bool linkClient(const char* name, const char* value);
+    /** Sends the deselect notice for every selected name, then empties the selection. */
+    void clearSelection();
+    /** Appends the name and sends its select notice. */
+    void appendSelection(const std::string& name);
     void setRackState(const std::string& name, int state);
     std::vector<std::string> sortedModulators(std::vector<std::string> collected) const;
 };

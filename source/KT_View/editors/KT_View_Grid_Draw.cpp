@@ -6,11 +6,9 @@
 #include "KT_Colour.h"
 #include "KT_Context.h"
 #include "KT_Graphic.h"
-#include "KT_Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <vector>
 
 namespace {
@@ -217,13 +215,12 @@ bool KT_View_Grid::inHighlightedGroup(const std::string& name) const
     KT_View_Groups::Control* groups = clientGroups.get();
     if (!groups || !groupHighlight)
         return false;
-    try {
-        return groups->isModuleInGroup(*groupHighlight, name);
-    } catch (const std::exception& e) {
-        // A group the view does not have gets no frame; painting goes on.
-        debugPrint("KT_View_Grid: group %d: %s", *groupHighlight, e.what());
-        return false;
-    }
+    // Looked up here rather than through isModuleInGroup, whose "Group not found" would be thrown for every
+    // module of every paint: a group the view does not have simply frames nothing.
+    for (const KT_View_Groups::Group& g : groups->getGroups())
+        if (g.id == *groupHighlight)
+            return std::find(g.elements.begin(), g.elements.end(), name) != g.elements.end();
+    return false;
 }
 
 void KT_View_Grid::drawLabel(KT_Context* context, const KT_Rect& r, const GridStructure::Object& record,

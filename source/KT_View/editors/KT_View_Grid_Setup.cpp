@@ -236,9 +236,7 @@ void KT_View_Grid::receiveMessage(KT_Object* sender, int message, int value, voi
             mod->relayoutIfMisplaced();
         break;
     case kMessagePresetChanged:
-        for (const std::string& name : selection)
-            sendMessage(kFlagControl, kMessageSelection, 0, const_cast<char*>(name.c_str()));
-        selection.clear();
+        clearSelection();
         groupHighlight.reset();
         break;
     case kMessageViewInitialized:

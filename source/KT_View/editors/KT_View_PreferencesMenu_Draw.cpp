@@ -98,8 +98,9 @@ void KT_View_PreferencesMenu::draw(KT_Context* context)
         return;
     KT_View_Label* info = mView ? dynamic_cast<KT_View_Label*>(KT_GuiObject::findByName(mView->getRootControl(), kInfoLabelName))
                                 : nullptr;
-    if (info)
-        info->setText("");
+    // The info label shows the latency hint while that row is drawn; it is set once per paint, and only when
+    // it changes, so painting the menu does not invalidate the label again and again.
+    const char* infoText = "";
     resolveColours();
     updateLayout();
     clampOffset();
@@ -134,7 +135,7 @@ void KT_View_PreferencesMenu::draw(KT_Context* context)
         for (KT_PreferenceEntry* e : group.entries) {
             std::string text = e->displayName.empty() ? std::string(e->key) : e->displayName;
             if (info && same(e->key, "BaseLatencyBuffer16")) {
-                info->setText(kLatencyHint);
+                infoText = kLatencyHint;
                 text = "* " + text;
             }
             const float nameX = bx + float(mPadding) + mPropertyNameOffsetX;
@@ -166,6 +167,8 @@ void KT_View_PreferencesMenu::draw(KT_Context* context)
         y = toInt(double(y) + 0.5 * sGapYRow);
     }
     context->restoreState();
+    if (info && std::strcmp(info->getText() ? info->getText() : "", infoText) != 0)
+        info->setText(infoText);
     drawScrollBar(context, 2.0f * float(mPadding) + mHeaderWidth + mScrollbarOffsetX, 0);
 }
 

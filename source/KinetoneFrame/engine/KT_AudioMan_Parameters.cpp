@@ -11,11 +11,11 @@
 #include "KT_ModuleInfo.h"
 #include "KT_NameCell.h"
 #include "KT_ParaMan.h"
+#include "KT_ParameterBounds.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -122,13 +122,12 @@ void KT_AudioMan::setParameterValue(int index, bool published, float value)
             return;
         }
         // Read once, atomically: the editor may change a meta depth's range meanwhile.
-        const float top = std::atomic_ref<float>(p->max).load(std::memory_order_acquire);
-        const float bottom = std::atomic_ref<float>(p->min).load(std::memory_order_relaxed);
-        const bool below = value < bottom;
-        if (value > top)
-            value = top;
+        const KT_ParameterBounds bounds = KT_ParameterBounds::load(*p);
+        const bool below = value < bounds.min;
+        if (value > bounds.max)
+            value = bounds.max;
         if (below)
-            value = bottom;
+            value = bounds.min;
     }
     if (kind == KT_parameter::kKindInteger || kind == KT_parameter::kKindReference) {
         value = std::floor(value + 0.5f);
@@ -505,9 +504,7 @@ bool KT_AudioMan::setParameterRangeById(int id, float min, float max, float def)
         return false;
     }
     // The audio thread and the host's threads clamp against these fields while the editor changes them.
-    std::atomic_ref<float>(p->defaultValue).store(def, std::memory_order_relaxed);
-    std::atomic_ref<float>(p->min).store(min, std::memory_order_relaxed);
-    std::atomic_ref<float>(p->max).store(max, std::memory_order_release);
+    KT_ParameterBounds::store(*p, min, max, def);
     return true;
 }
 

@@ -3,12 +3,12 @@
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_ParaManEngine.h"
+#include "KT_ParameterBounds.h"
 #include "KT_ProcessInfo.h"
 #include "KT_ScriptMath.h"
 #include "KT_Unicode.h"
 #include "KT_parameter.h"
 
-#include <atomic>
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -87,17 +87,16 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
         return;
     }
     // The bounds are read atomically: the editor may change a meta depth's range meanwhile.
-    const float top = std::atomic_ref<float>(p.max).load(std::memory_order_acquire);
-    const float bottom = std::atomic_ref<float>(p.min).load(std::memory_order_relaxed);
-    if (value > top) {
-        value = top;
-    } else if (value < bottom) {
+    const KT_ParameterBounds bounds = KT_ParameterBounds::load(p);
+    if (value > bounds.max) {
+        value = bounds.max;
+    } else if (value < bounds.min) {
         if (std::strcmp(p.longName, "Revision") == 0)
-            debugPrint("Preset for rev %d loaded into rev %d, %s", KT_ScriptMath::toInt(value), KT_ScriptMath::toInt(p.min),
-                       p.longName);
+            debugPrint("Preset for rev %d loaded into rev %d, %s", KT_ScriptMath::toInt(value),
+                       KT_ScriptMath::toInt(bounds.min), p.longName);
         else
-            debugPrint("value < pinfo.minValue %s %f < %f", p.longName, double(value), double(bottom));
-        value = bottom;
+            debugPrint("value < pinfo.minValue %s %f < %f", p.longName, double(value), double(bounds.min));
+        value = bounds.min;
     }
     float* values = mBlock->values;
     if (mBlock->smoothingIndex[index] < 0) {

@@ -63,14 +63,10 @@ bool TransferSender::handle(const xcb_generic_event_t* event)
     xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, it->format,
         uint32_t(length / unit), it->bytes.data() + it->offset);
     it->lastActivity = seconds();
-    if (length == 0) {
-        const xcb_window_t requestor = it->requestor;
-        mPending.erase(it);
-        if (std::none_of(mPending.begin(), mPending.end(), [&](const Pending& p) { return p.requestor == requestor; }))
-            stopWatching(requestor);
-    } else {
+    if (length == 0)
+        finish(it);
+    else
         it->offset += length;
-    }
     xcb_flush(mConn);
     dropStale();
     return true;
@@ -81,15 +77,20 @@ void TransferSender::dropStale()
     // A requestor that stopped reading (or went away) does not keep its value here for ever.
     const double now = seconds();
     for (auto it = mPending.begin(); it != mPending.end();) {
-        if (now - it->lastActivity > 5 * kPieceTimeout) {
-            const xcb_window_t requestor = it->requestor;
-            it = mPending.erase(it);
-            if (std::none_of(mPending.begin(), mPending.end(), [&](const Pending& p) { return p.requestor == requestor; }))
-                stopWatching(requestor);
-        } else {
+        if (now - it->lastActivity > 5 * kPieceTimeout)
+            it = finish(it);
+        else
             ++it;
-        }
     }
+}
+
+std::vector<TransferSender::Pending>::iterator TransferSender::finish(std::vector<Pending>::iterator it)
+{
+    const xcb_window_t requestor = it->requestor;
+    it = mPending.erase(it);
+    if (std::none_of(mPending.begin(), mPending.end(), [&](const Pending& p) { return p.requestor == requestor; }))
+        stopWatching(requestor);
+    return it;
 }
 
 void TransferSender::stopWatching(xcb_window_t requestor)

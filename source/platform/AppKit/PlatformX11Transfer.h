@@ -59,6 +59,8 @@ private:
         double lastActivity = 0;
     };
     void dropStale();
+    /** Drops the transfer and stops watching its requestor unless another transfer goes to it; the next one. */
+    std::vector<Pending>::iterator finish(std::vector<Pending>::iterator it);
     void stopWatching(xcb_window_t requestor);
 
     xcb_connection_t* mConn;

@@ -826,6 +826,14 @@ void KT_View_PresetInspector::paintTree(KT_Context* context, const KT_Rect& clip
     if (!context)
         return;
     if (isVisible(true)) {
+        // The rows are made as wide as the content is then; a skin's layout stack may size the inspector only
+        // later, in the paint that shows it. A new width makes them anew before any of them is painted.
+        if (getContentStack() && mBounds.w != laidOutBounds.w) {
+            setUpGeometry();
+            createSubViews();
+            updateContent();
+            relayout();
+        }
         KT_Layout::Stack* stack = getContentStack();
         if (stack && (stack->needsLayout() || isEditModeOn()))
             stack->layout(context, clip);

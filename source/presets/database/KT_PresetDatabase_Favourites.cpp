@@ -47,6 +47,9 @@ bool Database::Impl::dumpFavourites(bool profile)
 void Database::Impl::cleanFavouritesDump(bool profile)
 {
     const auto start = Clock::now();
+    // A new database has no dump until its first full scan: nothing to empty, and no error to report.
+    if (!KT_Sqlite::tableExists(mDatabase, "main.favDump", "table"))
+        return;
     try {
         KT_Sqlite::execute(mDatabase, "DELETE FROM main.favDump");
     } catch (const std::runtime_error& e) {

@@ -358,6 +358,27 @@ TEST_F(InspectorTest, TheWheelScrollsTheContentUnderTheBar)
     EXPECT_EQ(inspector->getNameLabel()->getPosition()->y, stack->getPosition()->y);
 }
 
+// A skin's layout stack sizes the inspector only in the paint that shows it, after the content was built at
+// the width it had then: the rows follow the new width before they are painted; a move alone keeps them.
+TEST_F(InspectorTest, RowsFollowAWidthTheInspectorGetsAfterItsContentWasBuilt)
+{
+    load(sub, "Sub", { { "MetaD", "A deep sub bass." } });
+    ASSERT_EQ(inspector->getNameLabel()->getPosition()->w, 200 - 16);
+    inspector->setSize(320, 300);
+    inspector->paintTree(&context, *inspector->getPosition(), true, false, false);
+    ASSERT_NE(inspector->getNameLabel(), nullptr);
+    EXPECT_EQ(inspector->getContentRect().w, 320 - 16);
+    for (const KT_ViewControl* row = inspector->getContentStack()->firstChildControl(); row; row = row->nextControl())
+        EXPECT_EQ(row->getPosition()->w, 320 - 16) << row->getName();
+    EXPECT_EQ(text(inspector->getNameLabel()), "Sub");
+
+    const KT_View_Label* before = inspector->getNameLabel();
+    inspector->moveBy(false, false, 10, 0);
+    inspector->paintTree(&context, *inspector->getPosition(), true, false, false);
+    EXPECT_EQ(inspector->getNameLabel(), before) << "a move made the content anew";
+    EXPECT_EQ(inspector->getNameLabel()->getPosition()->x, 10);
+}
+
 TEST_F(InspectorTest, PropertiesAreTheFifteenThenTheResizeRecords)
 {
     KT_View_Property records[KT_View_Property::kTableSize];

@@ -53,6 +53,18 @@ TEST_F(PresetRows, MarksSurviveARenumberingRescan)
     EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.tagMap WHERE tagID < 10000;"), Rows({ "3" }));
 }
 
+// A new database has no favourites dump before its first full scan: that scan has nothing to empty and says so
+// by saying nothing (it used to log an sqlite error on every first opening).
+TEST_F(PresetRows, TheFirstScanOfANewDatabaseLogsNoError)
+{
+    write(root / "a.z2i", preset("Author:\n'A'\n"));
+    LogCapture log;
+    auto db = opened();
+    const std::string text = log.take();
+    EXPECT_EQ(text.find("sqlite error"), std::string::npos) << text;
+    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.presets;"), Rows({ "1" }));
+}
+
 TEST_F(PresetRows, TheRestoreFindsBackslashPathsAndDropsUnknownMarks)
 {
     write(root / "Bank/a.z2i", preset(""));

@@ -23,3 +23,8 @@ HOME="$SKIN_HOME" XDG_DATA_HOME="$SKIN_HOME/.local/share" XDG_CONFIG_HOME="$SKIN
   XDG_DATA_DIRS="$SKIN_HOME/share" \
   build/release/tools/kt_snapshot --editor "$SKIN_HOME/share/y-zo/Brindlesky" --ticks 3 \
   --out build/release/brindlesky-editor.png
+# The same editor with its preset browser open over the product's preset database.
+HOME="$SKIN_HOME" XDG_DATA_HOME="$SKIN_HOME/.local/share" XDG_CONFIG_HOME="$SKIN_HOME/.config" \
+  XDG_DATA_DIRS="$SKIN_HOME/share" \
+  build/release/tools/kt_snapshot --editor "$SKIN_HOME/share/y-zo/Brindlesky" --ticks 3 --press PresetBrowse \
+  --out build/release/brindlesky-browser.png

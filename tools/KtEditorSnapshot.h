@@ -2,7 +2,8 @@
 // Opens the editor window on a skin folder (its Scripts, Images and Fonts, the
 // setup script named after the plug-in's sub name) the way a host editor
 // does, runs the view timer's tick a number of times and takes a screenshot
-// of the window's pixels (off-screen: its bitmap; X11: its back buffer).
+// of the window's pixels (off-screen: its bitmap; X11: its back buffer); a
+// control may be clicked first (the preset browser's opener, say).
 // kt_snapshot --editor and the golden test of the editor window share it.
 
 #include "KT_Brindlesky_CocoaViewAUv2.h"
@@ -10,6 +11,7 @@
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_ProcessDescription.h"
+#include "KT_ViewControl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,9 +42,24 @@ inline std::unique_ptr<KT_CG_Context> capture(KT_CocoaEditorWindow& editor)
     return context;
 }
 
-/** Opens the editor on the skin folder over the view interface, ticks and captures. [main] */
+/** Clicks the named control in its middle, as a mouse press and release; false when there is none. [main] */
+inline bool click(KT_CocoaEditorWindow& editor, const std::string& name)
+{
+    KT_ViewControl* root = editor.viewMan().getRootControl();
+    auto* control = root ? dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(root, name.c_str())) : nullptr;
+    if (!control)
+        return false;
+    const KT_Rect* b = control->getPosition();
+    const vec2 middle { b->x + b->w / 2, b->y + b->h / 2 };
+    control->mouseDown(middle, 0);
+    control->mouseUp(middle, 0);
+    return true;
+}
+
+/** Opens the editor on the skin folder over the view interface, clicks the controls named in press (none,
+    one or several separated by commas), ticks and captures. [main] */
 inline Shot shoot(KT_View_Interface& viewInterface, const KT_ProcessDescription& info, const std::string& skinFolder,
-    int ticks, platform::HostView::Backend backend)
+    int ticks, platform::HostView::Backend backend, const std::string& press = {})
 {
     KT_CocoaEditorWindow::Options options;
     options.backend = backend;
@@ -52,6 +69,14 @@ inline Shot shoot(KT_View_Interface& viewInterface, const KT_ProcessDescription&
     shot.embedded = editor.isEmbedded();
     if (!shot.embedded)
         return shot;
+    // Each of the comma-separated names is clicked after a tick, so a pane the one before opened is there.
+    for (size_t at = 0; at < press.size();) {
+        const size_t comma = std::min(press.find(',', at), press.size());
+        editor.tick(1);
+        if (!click(editor, press.substr(at, comma - at)))
+            return shot;
+        at = comma + 1;
+    }
     editor.tick(std::max(ticks, 1));
     shot.context = capture(editor);
     return shot;

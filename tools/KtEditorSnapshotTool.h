@@ -1,14 +1,16 @@
 #pragma once
 // kt_snapshot --editor on the product engine:
 //
-//   kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--out file.png]
+//   kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--press control] [--out file.png]
 //
 // opens the product's editor window on the skin folder (Scripts with the setup
 // script "Brindlesky.txt", Images, Fonts) as a host editor would, off-screen,
 // or with --x11 yes in an X11 window of its own (under xvfb-run without a
 // display), runs the view timer's tick n times (1 by default) and writes the
 // window as a screenshot; --scale 2 opens it at GUI scale 2 (the instance's own
-// size, as the editor's display menu sets it).
+// size, as the editor's display menu sets it); --press clicks the named controls
+// first, in order (comma-separated; "PresetBrowse" opens the preset browser,
+// "PresetBrowse,_SearchButton" shows it in its search mode).
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
@@ -32,7 +34,7 @@ inline bool isToolCall(int argc, char** argv)
 /** The editor window's screenshot for the command line; the exit code (2 for a bad command line). [main] */
 inline int runTool(int argc, char** argv)
 {
-    std::string skin, out = "kt_snapshot.png";
+    std::string skin, out = "kt_snapshot.png", press;
     int ticks = 1;
     bool x11 = false;
     int scale = 1;
@@ -50,8 +52,10 @@ inline int runTool(int argc, char** argv)
             x11 = value == "yes";
         else if (arg == "--scale" && (value == "1" || value == "2"))
             scale = value == "2" ? 2 : 1;
+        else if (arg == "--press" && !value.empty())
+            press = value;
         else {
-            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--out file.png]\n");
+            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--press control] [--out file.png]\n");
             return 2;
         }
     }
@@ -72,9 +76,10 @@ inline int runTool(int argc, char** argv)
     {
         KT_Headless_View_Interface viewInterface(&engine);
         const Shot shot = shoot(viewInterface, *engine.getPluginConfig(), skin, ticks,
-            x11 ? platform::HostView::Backend::X11 : platform::HostView::Backend::Offscreen);
+            x11 ? platform::HostView::Backend::X11 : platform::HostView::Backend::Offscreen, press);
         if (!shot.context)
-            std::fprintf(stderr, "kt_snapshot: the editor window could not be opened\n");
+            std::fprintf(stderr, "kt_snapshot: the editor window could not be opened%s\n",
+                press.empty() ? "" : (" or has no control " + press).c_str());
         else
             written = writePng(out.c_str(), *shot.context);
     }

@@ -1,9 +1,12 @@
 // Builds the product's skin folder from its setup script: draws the skin's
-// images with cairo (knob body and pointer, switch states, arrows, the value
+// images with cairo (knob body and pointer, switch states, arrows, icons, the value
 // field, the meter's trough and the background with its group panels), copies
 // the setup script into Scripts and the named TrueType fonts into Fonts.
 //
-//   kt_make_skin --script Brindlesky.txt --fonts folder --out skinfolder
+//   kt_make_skin --script Brindlesky.txt --fonts folder --out skinfolder [--data file]...
+//
+// Each --data file (the preset browser's tag vocabulary and NKS mapping) goes into Scripts beside the
+// setup script.
 //
 // Images are drawn at twice their size in points so that they stay sharp at
 // GUI scale 2; the editor scales every image to its control's bounds.
@@ -171,15 +174,53 @@ void drawField(cairo_t* cr, double w, double h)
     cairo_stroke(cr);
 }
 
-void drawArrow(cairo_t* cr, double w, double h, bool right)
+/** A field with a triangle pointing along the angle (0 right, pi left, -pi/2 up). */
+void drawArrow(cairo_t* cr, double w, double h, double angle)
 {
     drawField(cr, w, h);
-    const double cx = w / 2, cy = h / 2, s = std::min(w, h) * 0.22;
-    cairo_move_to(cr, cx + (right ? s : -s), cy);
-    cairo_line_to(cr, cx + (right ? -s : s), cy - s * 1.2);
-    cairo_line_to(cr, cx + (right ? -s : s), cy + s * 1.2);
+    const double s = std::min(w, h) * 0.22;
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_rotate(cr, angle);
+    cairo_move_to(cr, s, 0);
+    cairo_line_to(cr, -s, -s * 1.2);
+    cairo_line_to(cr, -s, s * 1.2);
     cairo_close_path(cr);
+    cairo_restore(cr);
     setColour(cr, kAccent);
+    cairo_fill(cr);
+}
+
+void drawClearIcon(cairo_t* cr, double w, double h)
+{
+    drawField(cr, w, h);
+    const double cx = w / 2, cy = h / 2, s = std::min(w, h) * 0.2;
+    cairo_move_to(cr, cx - s, cy - s);
+    cairo_line_to(cr, cx + s, cy + s);
+    cairo_move_to(cr, cx + s, cy - s);
+    cairo_line_to(cr, cx - s, cy + s);
+    setColour(cr, kAccent);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+/** The preset browser's opener: a folder with a list beside it. */
+void drawBrowseIcon(cairo_t* cr, double w, double h)
+{
+    drawField(cr, w, h);
+    setColour(cr, kAccent);
+    const double x = w * 0.22, y = h * 0.3, fw = w * 0.56, fh = h * 0.42;
+    cairo_move_to(cr, x, y + fh);
+    cairo_line_to(cr, x, y);
+    cairo_line_to(cr, x + fw * 0.38, y);
+    cairo_line_to(cr, x + fw * 0.48, y + fh * 0.18);
+    cairo_line_to(cr, x + fw, y + fh * 0.18);
+    cairo_line_to(cr, x + fw, y + fh);
+    cairo_close_path(cr);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, x + fw * 0.2, y + fh * 0.5, fw * 0.6, 1);
+    cairo_rectangle(cr, x + fw * 0.2, y + fh * 0.72, fw * 0.6, 1);
     cairo_fill(cr);
 }
 
@@ -218,7 +259,7 @@ bool copyInto(const fs::path& from, const fs::path& folder)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_make_skin --script Brindlesky.txt --fonts folder --out skinfolder\n");
+    std::fprintf(stderr, "usage: kt_make_skin --script Brindlesky.txt --fonts folder --out skinfolder [--data file]...\n");
     return 2;
 }
 
@@ -227,6 +268,7 @@ int usage()
 int main(int argc, char** argv)
 {
     fs::path script, fonts, out;
+    std::vector<fs::path> data;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--script")
@@ -235,6 +277,8 @@ int main(int argc, char** argv)
             fonts = argv[i + 1];
         else if (arg == "--out")
             out = argv[i + 1];
+        else if (arg == "--data")
+            data.emplace_back(argv[i + 1]);
         else
             return usage();
     }
@@ -256,6 +300,8 @@ int main(int argc, char** argv)
     }
 
     bool ok = copyInto(script, scripts);
+    for (const fs::path& file : data)
+        ok = copyInto(file, scripts) && ok;
     for (const char* font : { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" })
         ok = copyInto(fonts / font, fontFolder) && ok;
 
@@ -273,12 +319,17 @@ int main(int argc, char** argv)
         && ok;
     ok = drawImage(controls / "Field.png", 96, 18, drawField) && ok;
     ok = drawImage(controls / "ArrowLeft.png", 22, 22,
-             [](cairo_t* cr, double w, double h) { drawArrow(cr, w, h, false); })
+             [](cairo_t* cr, double w, double h) { drawArrow(cr, w, h, kPi); })
         && ok;
     ok = drawImage(controls / "ArrowRight.png", 22, 22,
-             [](cairo_t* cr, double w, double h) { drawArrow(cr, w, h, true); })
+             [](cairo_t* cr, double w, double h) { drawArrow(cr, w, h, 0); })
         && ok;
     ok = drawImage(controls / "MenuIcon.png", 22, 22, drawMenuIcon) && ok;
+    ok = drawImage(controls / "ArrowUp.png", 20, 20,
+             [](cairo_t* cr, double w, double h) { drawArrow(cr, w, h, -kPi / 2); })
+        && ok;
+    ok = drawImage(controls / "ClearIcon.png", 20, 20, drawClearIcon) && ok;
+    ok = drawImage(controls / "BrowseIcon.png", 22, 22, drawBrowseIcon) && ok;
     ok = drawImage(controls / "MeterTrough.png", 14, 120, drawMeterTrough) && ok;
     if (ok)
         std::printf("kt_make_skin: wrote %s\n", out.c_str());

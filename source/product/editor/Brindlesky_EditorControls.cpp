@@ -28,6 +28,7 @@
 #include "KT_View_Palette.h"
 #include "KT_View_PresetBrowser.h"
 #include "KT_View_PresetSaver.h"
+#include "KT_PresetManagerImpl.h"
 #include "KT_SoundsetLibrary.h"
 #include "KT_View_MultiOrder.h"
 #include "KT_View_Multipoint.h"
@@ -102,6 +103,14 @@ void Brindlesky_registerEditorControls()
         KT_View_GraphicsPlotter::registerType();
         KT_View_DataGraph::registerType();
         KT_View_PresetBrowser::registerType();
+        // The browser's preset lists come from the process's one preset manager, which shares each database
+        // between the editors of the process; it outlives every editor and lets go of the hook at exit.
+        struct InstalledPresetManager {
+            KT_PresetManagerImpl manager;
+            InstalledPresetManager() { KT_PresetManager::setInstance(&manager); }
+            ~InstalledPresetManager() { KT_PresetManager::setInstance(nullptr); }
+        };
+        static InstalledPresetManager presetManager;
         KT_View_PresetSaver::registerType();
         KT_SoundsetLibrary::registerWithReceiver();
         // The skin's switches, preset steps and value menus.

@@ -114,6 +114,14 @@ TEST_F(VST2Editor, EditsAreGesturesAndAutomationOfThePublishedIndex)
 
 TEST_F(VST2Editor, PresetFileNamesReachThePresetList)
 {
+    // The product installs the process's preset manager with its editor controls; the framework's least list
+    // shows what the bridge reports, so this test makes its lists with the framework's own manager.
+    struct LeastManager {
+        KT_PresetManager* before = &KT_PresetManager::getInstance();
+        KT_PresetManager least;
+        LeastManager() { KT_PresetManager::setInstance(&least); }
+        ~LeastManager() { KT_PresetManager::setInstance(before); }
+    } manager;
     KT_VST_View_Interface vi(editor());
     KT_Headless_ViewMan viewMan(&vi);
     vi.createModulePresetList("Presets", "main", 0, 0);

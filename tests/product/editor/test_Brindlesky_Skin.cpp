@@ -3,8 +3,9 @@
 // setup reader, every line of the script applied (every control made, every
 // PARAMETER line bound to what it names), every automatable parameter of the
 // product's modules reachable, each control moving its parameter, the layout
-// inside the editor's size at GUI scale 1 and 2, and the picture against a
-// golden PNG.
+// inside the editor's size at GUI scale 1 and 2, the preset browser's pane
+// opened and closed by its button over the product's preset database, and the
+// pictures against golden PNGs.
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
@@ -12,6 +13,14 @@
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_FourCC.h"
+#include "KT_Layout.h"
+#include "KT_PresetDatabase.h"
+#include "KT_StateButton.h"
+#include "KT_Tags.h"
+#include "KT_View_Button.h"
+#include "KT_View_Pane.h"
+#include "KT_View_PresetInspector.h"
+#include "ModulePresetList.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ModuleInfo.h"
 #include "KT_ScriptLine.h"
@@ -23,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +96,7 @@ Script readScript(const fs::path& file)
 const char* const kComplaints[] = { "ERROR(KT_ViewMan", "ERROR(setUpGUI", "ERROR(KT_FontControl", "ERROR: control type",
     "ERROR: setup file", "made no control", "WARNING", "CONSISTENCY ERROR", "no target", "wrong port", "wrong parameter type",
     "failed to connect", "Font unavailable", "Crazy Bounds", "WOOOPS", "Error! loading", "leaves the Scripts folder",
-    "Installation Issue" };
+    "Installation Issue", "sqlite error", "Preset Database not accessible" };
 
 // The modules the product adds; the core and host-modulation modules have their own views.
 const std::set<std::string> kProductModules = { "Delay", "LFO", "ENV", "Hold" };
@@ -94,6 +104,21 @@ const std::set<std::string> kProductModules = { "Delay", "LFO", "ENV", "Hold" };
 KT_ViewControl* findControl(KT_ViewMan& view, const std::string& name)
 {
     return dynamic_cast<KT_ViewControl*>(KT_GuiObject::findByName(view.getRootControl(), name.c_str()));
+}
+
+template <class C>
+C* find(KT_ViewMan& view, const char* name)
+{
+    return dynamic_cast<C*>(findControl(view, name));
+}
+
+/** A press and release in the middle of the control, as a click reaches it. */
+void click(KT_ViewControl* control)
+{
+    const KT_Rect* b = control->getPosition();
+    const vec2 middle { b->x + b->w / 2, b->y + b->h / 2 };
+    control->mouseDown(middle, 0);
+    control->mouseUp(middle, 0);
 }
 
 void collectPorts(KT_ViewControl* control, std::vector<std::pair<KT_ViewControl*, int>>& ports)
@@ -228,6 +253,74 @@ TEST_F(BrindleskySkin, ScalesWithTheGuiSize)
     }
 }
 
+// The preset browser: hidden when the editor opens, shown and hidden again by the folder button beside the
+// preset name, over the product's own "Presets" list whose database read the skin's tag vocabulary, with
+// the columns and the modes the browser's buttons switch.
+TEST_F(BrindleskySkin, PresetBrowserPaneOpensOverTheProductsPresetDatabase)
+{
+    LogCapture log;
+    auto editor = open();
+    editor->tick(1);
+    KT_ViewMan& view = editor->viewMan();
+    auto* pane = find<KT_View_Pane>(view, "BrowserPane");
+    auto* opener = find<KT_View_Button>(view, "PresetBrowse");
+    ASSERT_TRUE(pane && opener);
+    ASSERT_EQ(opener->getClientPane(), pane);
+    EXPECT_FALSE(pane->isVisible(false));
+
+    auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+    ASSERT_NE(presets, nullptr) << "the editor's preset list is not the preset manager's";
+    KT_Presets::Database* db = presets->getDatabase(0);
+    ASSERT_NE(db, nullptr);
+    for (const char* category : { "Categories", "Features", "Character" })
+        EXPECT_NE(db->getTagsDescription().findGroupByNameOrAlt(category), nullptr) << category;
+
+    click(opener);
+    editor->tick(1);
+    EXPECT_TRUE(pane->isVisible(false));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (db->getState() != 6 && std::chrono::steady_clock::now() < until)
+        editor->tick(1);
+    ASSERT_EQ(db->getState(), 6) << "the first scan did not end";
+    editor->tick(2);
+
+    // The directory mode: the folder column shown, the tag filter not; the inspector fills its column.
+    auto* directory = find<KT_View_Button>(view, "_DirectoryButton");
+    auto* search = find<KT_View_Button>(view, "_SearchButton");
+    auto* folders = find<KT_Layout::Stack>(view, "_PresetManagerFrameStack");
+    auto* tags = find<KT_Layout::Stack>(view, "_TagFilterFrameStack");
+    ASSERT_TRUE(directory && search && folders && tags);
+    EXPECT_TRUE(directory->isOn());
+    EXPECT_FALSE(search->isOn());
+    EXPECT_TRUE(folders->isActive());
+    EXPECT_FALSE(tags->isActive());
+    auto* inspector = find<KT_View_PresetInspector>(view, "_PresetInspectorView");
+    auto* inspectorColumn = find<KT_Layout::Stack>(view, "_PresetInspectorStack");
+    ASSERT_TRUE(inspector && inspectorColumn);
+    EXPECT_GT(inspector->getPosition()->w, 200);
+    EXPECT_EQ(inspector->getPosition()->w, inspectorColumn->getPosition()->w);
+    for (KT_ViewControl* row = inspector->firstChildControl() ? inspector->firstChildControl()->firstChildControl()
+                                                              : nullptr;
+         row; row = row->nextControl())
+        EXPECT_GT(row->getPosition()->w, 150) << row->getName() << " keeps the width it was made with";
+    auto* indicator = find<KT_StateButton::Control>(view, "_DatabaseUpdateIndicator");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->text, "ready");
+
+    click(search);
+    editor->tick(2);
+    EXPECT_TRUE(search->isOn());
+    EXPECT_TRUE(tags->isActive());
+    EXPECT_FALSE(folders->isActive());
+
+    click(opener);
+    editor->tick(1);
+    EXPECT_FALSE(pane->isVisible(false));
+    const std::string text = log.take();
+    for (const char* complaint : kComplaints)
+        EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << " in:\n" << text;
+}
+
 TEST_F(BrindleskySkin, PictureMatchesTheGolden)
 {
     KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(), skin.string(),
@@ -237,4 +330,21 @@ TEST_F(BrindleskySkin, PictureMatchesTheGolden)
     ASSERT_EQ(shot.context->getHeight(), 410);
     // Text and round edges may rasterise a little differently between cairo builds.
     EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/brindlesky_editor.png"), { 8, 0.01 }));
+}
+
+TEST_F(BrindleskySkin, BrowserPictureMatchesTheGolden)
+{
+    auto editor = open();
+    editor->tick(1);
+    click(find<KT_View_Button>(editor->viewMan(), "PresetBrowse"));
+    // The picture is taken once the first scan has ended, so the indicator says "ready".
+    auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+    ASSERT_TRUE(presets && presets->getDatabase(0));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (presets->getDatabase(0)->getState() != 6 && std::chrono::steady_clock::now() < until)
+        editor->tick(1);
+    editor->tick(3);
+    std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(matchesGolden(*picture, dataPath("golden/brindlesky_browser.png"), { 8, 0.01 }));
 }

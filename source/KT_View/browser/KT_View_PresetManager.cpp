@@ -633,11 +633,8 @@ KT_ViewControl* KT_View_PresetManager::clone(bool withSiblings, KT_ViewControl* 
     KT_ViewControl* copy = KT_ViewControl::clone(withSiblings, parent, dx, dy);
     if (auto* pane = dynamic_cast<KT_View_PresetManager*>(copy)) {
         pane->textSize = textSize;
-        pane->invalidate();
         pane->textAlignment = textAlignment;
-        pane->invalidate();
         pane->textVAlignment = textVAlignment;
-        pane->invalidate();
         pane->textVOffset = textVOffset;
         pane->invalidate();
     }

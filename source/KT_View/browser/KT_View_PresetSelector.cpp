@@ -158,11 +158,8 @@ KT_ViewControl* KT_View_PresetSelector::clone(bool withSiblings, KT_ViewControl*
     KT_ViewControl* copy = KT_View_PresetSelectorBase::clone(withSiblings, parent, dx, dy);
     if (auto* selector = dynamic_cast<KT_View_PresetSelector*>(copy)) {
         selector->fontSize = fontSize;
-        selector->invalidate();
         selector->labelAlignment = labelAlignment;
-        selector->invalidate();
         selector->labelVAlignment = labelVAlignment;
-        selector->invalidate();
         selector->textVOffset = textVOffset;
         selector->invalidate();
     }

@@ -107,7 +107,7 @@ KT_UnorderedSplineEditor::KT_UnorderedSplineEditor(KT_ViewMan* viewMan, const KT
     , shapesController(viewMan)
     , morphController(viewMan)
 {
-    mCreator = &KT_UnorderedSplineEditor::create;
+    mCreator = &KT_BuiltinControls::create<KT_UnorderedSplineEditor>;
     setDefaultName(kTypeName);
     KT_ControlClassDescriptor d;
     d.numPorts = kNumPorts;
@@ -164,15 +164,10 @@ KT_UnorderedSplineEditor::~KT_UnorderedSplineEditor()
     iconViews.clear();
 }
 
-KT_GuiObject* KT_UnorderedSplineEditor::create(void* viewMan, const float* bounds)
-{
-    const KT_Rect rect { bounds[0], bounds[1], bounds[2], bounds[3] };
-    return new KT_UnorderedSplineEditor(static_cast<KT_ViewMan*>(viewMan), &rect);
-}
-
 void KT_UnorderedSplineEditor::registerType()
 {
-    KT_BuiltinControls::bind(kTypeName, &create, int(sizeof(KT_UnorderedSplineEditor)), kDefaultWidth, kDefaultHeight,
+    KT_BuiltinControls::bind(kTypeName, &KT_BuiltinControls::create<KT_UnorderedSplineEditor>,
+                             int(sizeof(KT_UnorderedSplineEditor)), kDefaultWidth, kDefaultHeight,
                              0x1100, 3);
 }
 

@@ -91,8 +91,6 @@ public:
 
     KT_UnorderedSplineEditor(KT_ViewMan* viewMan, const KT_Rect* bounds);
     ~KT_UnorderedSplineEditor() override;
-    /** The registry's creator. [main] */
-    static KT_GuiObject* create(void* viewMan, const float* bounds);
     /** Binds the creator to the "UnoSplineWave" row of the control-type registry. [main] */
     static void registerType();
 

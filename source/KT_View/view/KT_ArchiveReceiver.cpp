@@ -207,22 +207,9 @@ bool KT_ArchiveReceiver::handleDrop(KT_DragDrop::Session* session)
 
 bool KT_ArchiveReceiver::checkArchives(const std::vector<boost::filesystem::path>& paths)
 {
-    for (const fs::path& path : paths) {
-        std::unique_ptr<KT_FileArchive::Reader> reader = KT_FileArchive::createReader(path);
-        if (!reader) {
-            KT_STD::logMessage("ERROR: no reader for path '{}'", path.string());
+    for (const fs::path& path : paths)
+        if (!checkReader(path, false))
             return false;
-        }
-        if (!reader->load(path)) {
-            KT_STD::logMessage("ERROR: reader could not open path '{}'", path.string());
-            return false;
-        }
-        takeName(*reader);
-        if (!isCompatible(*reader)) {
-            KT_STD::logMessage("ERROR: archive '{}' does not conform to plugin.", path.string());
-            return false;
-        }
-    }
     return true;
 }
 
@@ -239,20 +226,34 @@ bool KT_ArchiveReceiver::checkFolders(const std::vector<boost::filesystem::path>
             KT_STD::logMessage("ERROR: path '{}' is not an archive.", path.string());
             return false;
         }
-        std::unique_ptr<KT_FileArchive::Reader> reader = KT_FileArchive::createReader(path);
-        if (!reader) {
-            KT_STD::logMessage("ERROR: could not create reader for archive '{}'.", path.string());
+        if (!checkReader(path, true))
             return false;
-        }
-        if (!reader->load(path)) {
-            KT_STD::logMessage("ERROR: could not load archive '{}'.", path.string());
-            return false;
-        }
-        takeName(*reader);
-        if (!isCompatible(*reader)) {
-            KT_STD::logMessage("ERROR: archive '{}' does not conform to plugin.", path.string());
-            return false;
-        }
+    }
+    return true;
+}
+
+bool KT_ArchiveReceiver::checkReader(const boost::filesystem::path& path, bool folder)
+{
+    const std::string text = path.string();
+    std::unique_ptr<KT_FileArchive::Reader> reader = KT_FileArchive::createReader(path);
+    if (!reader) {
+        if (folder)
+            KT_STD::logMessage("ERROR: could not create reader for archive '{}'.", text);
+        else
+            KT_STD::logMessage("ERROR: no reader for path '{}'", text);
+        return false;
+    }
+    if (!reader->load(path)) {
+        if (folder)
+            KT_STD::logMessage("ERROR: could not load archive '{}'.", text);
+        else
+            KT_STD::logMessage("ERROR: reader could not open path '{}'", text);
+        return false;
+    }
+    takeName(*reader);
+    if (!isCompatible(*reader)) {
+        KT_STD::logMessage("ERROR: archive '{}' does not conform to plugin.", text);
+        return false;
     }
     return true;
 }

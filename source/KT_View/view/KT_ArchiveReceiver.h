@@ -89,6 +89,9 @@ public:
     bool checkArchives(const std::vector<boost::filesystem::path>& paths);
     /** The same for sound-set folders, each of which must hold a "config.json". [main] */
     bool checkFolders(const std::vector<boost::filesystem::path>& paths);
+    /** One archive or sound-set folder: has a reader, loads (its name is taken) and fits this product; a
+        failure is logged in the words of its kind of drop. [main] */
+    bool checkReader(const boost::filesystem::path& path, bool folder);
     /** Whether the loaded archive's manifest fits the running product (main and sub-product, minimum
         version); a refusal is logged. [main] */
     bool isCompatible(const KT_FileArchive::Reader& reader);

@@ -112,15 +112,6 @@ C* find(KT_ViewMan& view, const char* name)
     return dynamic_cast<C*>(findControl(view, name));
 }
 
-/** A press and release in the middle of the control, as a click reaches it. */
-void click(KT_ViewControl* control)
-{
-    const KT_Rect* b = control->getPosition();
-    const vec2 middle { b->x + b->w / 2, b->y + b->h / 2 };
-    control->mouseDown(middle, 0);
-    control->mouseUp(middle, 0);
-}
-
 void collectPorts(KT_ViewControl* control, std::vector<std::pair<KT_ViewControl*, int>>& ports)
 {
     for (KT_ViewControl* c = control; c; c = c->nextControl()) {
@@ -155,6 +146,17 @@ protected:
         options.backend = platform::HostView::Backend::Offscreen;
         options.dataFolder = skin.string();
         return std::make_unique<KT_CocoaEditorWindow>(viewInterface.get(), nullptr, *engine->getPluginConfig(), options);
+    }
+    /** The "Presets" database once its first scan has ended, the editor ticking meanwhile (at most 30 s);
+        null when the editor's list is not the preset manager's or has no database. */
+    KT_Presets::Database* scannedDatabase(KT_CocoaEditorWindow& editor)
+    {
+        auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+        KT_Presets::Database* db = presets ? presets->getDatabase(0) : nullptr;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (db && db->getState() != 6 && std::chrono::steady_clock::now() < until)
+            editor.tick(1);
+        return db;
     }
     void setGuiScale(float step)
     {
@@ -275,12 +277,10 @@ TEST_F(BrindleskySkin, PresetBrowserPaneOpensOverTheProductsPresetDatabase)
     for (const char* category : { "Categories", "Features", "Character" })
         EXPECT_NE(db->getTagsDescription().findGroupByNameOrAlt(category), nullptr) << category;
 
-    click(opener);
+    ASSERT_TRUE(KtEditorSnapshot::click(*editor, "PresetBrowse"));
     editor->tick(1);
     EXPECT_TRUE(pane->isVisible(false));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (db->getState() != 6 && std::chrono::steady_clock::now() < until)
-        editor->tick(1);
+    ASSERT_EQ(scannedDatabase(*editor), db);
     ASSERT_EQ(db->getState(), 6) << "the first scan did not end";
     editor->tick(2);
 
@@ -307,13 +307,13 @@ TEST_F(BrindleskySkin, PresetBrowserPaneOpensOverTheProductsPresetDatabase)
     ASSERT_NE(indicator, nullptr);
     EXPECT_EQ(indicator->text, "ready");
 
-    click(search);
+    ASSERT_TRUE(KtEditorSnapshot::click(*editor, "_SearchButton"));
     editor->tick(2);
     EXPECT_TRUE(search->isOn());
     EXPECT_TRUE(tags->isActive());
     EXPECT_FALSE(folders->isActive());
 
-    click(opener);
+    ASSERT_TRUE(KtEditorSnapshot::click(*editor, "PresetBrowse"));
     editor->tick(1);
     EXPECT_FALSE(pane->isVisible(false));
     const std::string text = log.take();
@@ -336,13 +336,10 @@ TEST_F(BrindleskySkin, BrowserPictureMatchesTheGolden)
 {
     auto editor = open();
     editor->tick(1);
-    click(find<KT_View_Button>(editor->viewMan(), "PresetBrowse"));
+    ASSERT_TRUE(KtEditorSnapshot::click(*editor, "PresetBrowse"));
     // The picture is taken once the first scan has ended, so the indicator says "ready".
-    auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
-    ASSERT_TRUE(presets && presets->getDatabase(0));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (presets->getDatabase(0)->getState() != 6 && std::chrono::steady_clock::now() < until)
-        editor->tick(1);
+    KT_Presets::Database* db = scannedDatabase(*editor);
+    ASSERT_TRUE(db && db->getState() == 6);
     editor->tick(3);
     std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
     ASSERT_TRUE(picture);

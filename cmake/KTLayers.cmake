@@ -55,6 +55,15 @@ function(kt_add_layer)
   set_property(GLOBAL PROPERTY KT_LAYER_DEPS_${L_NAME} ${L_DEPS})
 endfunction()
 
+# GoogleTest and the standard headers most tests include, compiled once per test executable: parsing
+# them was the larger part of compiling a test file. The fuzz build (clang) keeps plain includes.
+function(kt_test_precompiled_headers target)
+  if(NOT KT_FUZZ)
+    target_precompile_headers(${target} PRIVATE
+      <gtest/gtest.h> <string> <vector> <algorithm> <memory> <functional> <filesystem> <cstring> <cmath>)
+  endif()
+endfunction()
+
 #   kt_add_layer_test(<layer> [LIBS <extra>...])
 # One GoogleTest executable per layer: every .cpp below the calling folder
 # (sub-folders with their own CMakeLists.txt excepted). Each test runs in a
@@ -67,6 +76,7 @@ function(kt_add_layer_test layer)
   target_link_libraries(${exe} PRIVATE ${layer} ${T_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${exe} PRIVATE ${KT_WARNINGS})
+  kt_test_precompiled_headers(${exe})
   if(NOT T_LABELS)
     set(T_LABELS fast)
   endif()

@@ -5,9 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
+started=$(date +%s)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=ON -DKT_BUILD_BENCH=OFF
 cmake --build build/test -j"$JOBS"
+built=$(date +%s)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300 -LE x11
@@ -15,3 +17,5 @@ ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300 -LE x11
 # keeps the server up between the test processes.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir build/test -j1 --output-on-failure --timeout 300 -L x11
+done=$(date +%s)
+echo "run-tests: build $((built - started)) s, tests $((done - built)) s on $JOBS jobs"

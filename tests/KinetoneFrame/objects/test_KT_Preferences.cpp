@@ -1,0 +1,273 @@
+#include "KT_Preferences.h"
+
+#include "AudioPrefEnum.h"
+#include "LogCapture.h"
+
+#include "../../support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+using kt_test::TestHome;
+
+namespace {
+
+struct Delivered {
+    std::string type, key, value;
+    int id, kind;
+    bool store;
+    bool operator==(const Delivered&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Delivered& d)
+{
+    return out << d.type << "|" << d.key << "|" << d.value << "|" << d.id << "|" << d.kind << "|" << d.store;
+}
+
+class Recorder : public KT_IPreferencesStorage {
+public:
+    void setPreference(const char* type, const char* key, const char* value, int id, int kind, bool store) override
+    {
+        readingSeen = readingSeen && KT_Preferences::isReading;
+        got.push_back({ type, key, value, id, kind, store });
+    }
+    PrefRec* getPreference(const char*, const char*, int) override { return nullptr; }
+    void setAuthor(const char* text) override { authors.push_back(text); }
+
+    std::vector<Delivered> got;
+    std::vector<std::string> authors;
+    bool readingSeen = true;
+};
+
+PrefRec record(const char* type, const char* key, const char* value, int id, int kind)
+{
+    PrefRec r {};
+    std::strncpy(r.type, type, 31);
+    std::strncpy(r.key, key, 31);
+    std::strncpy(r.value, value, 31);
+    r.id = id;
+    r.kind = kind;
+    return r;
+}
+
+class PreferenceFiles : public testing::Test {
+protected:
+    TestHome mHome;
+    KT_Preferences::ProductNames mProduct { "y-zo", "Brindlesky", "Brindlesky" };
+    fs::path mFolder = mHome.dataHome / "y-zo";
+    fs::path mCurrent = mFolder / "com.y-zo.Brindlesky.Preferences.txt";
+    fs::path mOlder = mFolder / "com.y-zo.Brindlesky.UIprefs.txt";
+
+    // Writes the list as the editor's store does: its records linked in order, the current file name.
+    void store(std::vector<PrefRec>& list, const char* author)
+    {
+        for (size_t i = 0; i + 1 < list.size(); ++i)
+            list[i].next = &list[i + 1];
+        KT_Preferences::writePreferences(KT_Preferences::preferencesFileName(mProduct).c_str(),
+                                         list.empty() ? nullptr : list.data(), mProduct, author);
+    }
+    Recorder readBack()
+    {
+        Recorder r;
+        KT_Preferences::readPreferences(mProduct, &r);
+        return r;
+    }
+};
+
+// A stand-in for a process description: the reader takes the names from its cells.
+struct Description {
+    char name[32];
+    char manufacturer[32];
+    char main[32];
+    char sub[32];
+};
+
+} // namespace
+
+TEST_F(PreferenceFiles, WritesTheDefaultAudioPreferencesAndReadsThemBack)
+{
+    std::vector<PrefRec> list {
+        record("AudioPrefs", MidiControlSmoothing::kKey, "LIGHT", 0, 3),
+        record("AudioPrefs", BaseLatency::kKey, BaseLatency::yes().getName().c_str(), 0, 3),
+        record("AudioPrefs", ControlADefaultCC::kKey, "CC 2 Breath", 0, 3),
+        record("AudioPrefs", ControlBDefaultCC::kKey, "CC 11 Expression", 0, 3),
+        record("AudioPrefs", RT_LatencyCompensation::kKey, "NO", 0, 3),
+        record("AudioPrefs", PrefixParameterWithModuleName::kKey, "NO", 0, 3),
+        record("AudioPrefs", ShortModuleName::kKey, "YES", 0, 3),
+        record("AudioPrefs", ShowAlternativeParameterValueStrings::kKey, "off", 0, 3),
+        record("MainView", "Scale", "100%", 7, 0),
+    };
+    store(list, "Someone");
+    const std::string text = TestHome::readFile(mCurrent);
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "V_PROPERTY name='Author' id='0' value='Someone'\n");
+    EXPECT_NE(text.find("V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:YES'\n"), std::string::npos);
+    EXPECT_NE(text.find("V_PROPERTY name='Preference' id='7' value='MainView:Scale:100%'\n"), std::string::npos);
+
+    LogCapture log;
+    const Recorder r = readBack();
+    EXPECT_EQ(log.take(), "");
+    EXPECT_EQ(r.authors, std::vector<std::string> { "Someone" });
+    ASSERT_EQ(r.got.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(r.got[i], (Delivered { list[i].type, list[i].key, list[i].value, list[i].id, list[i].kind, false }));
+    EXPECT_TRUE(r.readingSeen);
+    EXPECT_FALSE(KT_Preferences::isReading);
+}
+
+TEST_F(PreferenceFiles, AnyCharacterRoundTrips)
+{
+    const char* texts[] = {
+        "a:b", "x=y", "http://host", "/* c */", "it's", "tab\there", "two\nlines", "cr\rx", "back\\slash",
+        "\\:", "trailing\\", ":lead", "1/4", "///", "'", "a b  c", "=:=:'/", "''", "CC 9 ",
+    };
+    std::vector<PrefRec> list;
+    for (const char* t : texts)
+        list.push_back(record(t, t, t, 1, 0));
+    store(list, "O'Neil: a=b // c");
+    const Recorder r = readBack();
+    ASSERT_EQ(r.got.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(r.got[i], (Delivered { texts[i], texts[i], texts[i], 1, 0, false })) << i;
+    EXPECT_EQ(r.authors, std::vector<std::string> { "O'Neil: a=b // c" });
+}
+
+TEST_F(PreferenceFiles, LongestEscapedLineStillFits)
+{
+    const std::string worst(31, '\'');
+    std::vector<PrefRec> list { record(worst.c_str(), worst.c_str(), worst.c_str(), -2147483647 - 1, 0) };
+    store(list, "");
+    const Recorder r = readBack();
+    ASSERT_EQ(r.got.size(), 1u);
+    EXPECT_EQ(r.got[0], (Delivered { worst, worst, worst, -2147483647 - 1, 0, false }));
+}
+
+TEST_F(PreferenceFiles, OlderUnescapedFilesReadAsBefore)
+{
+    TestHome::writeFile(mCurrent,
+                        "V_PROPERTY name='Author' id='0' value='Old'\n"
+                        "V_PROPERTY name='Preference' id='3' value='AudioPrefs:SmoothMidiCtrls:SMOOTH'\n"
+                        "V_PROPERTY name='Preference' value='View:key:1/4'\n"
+                        "V_PROPERTY name='Preference' id='1' value='View:eq:a=b'\n"
+                        "V_PROPERTY name='Preference' id='1' value='View:cut:a//b'\n"
+                        "V_PROPERTY name='Preference' id='1' value='View:k:a:b'\n"
+                        "V_PROPERTY name='Other' id='1' value='View:k:v'\n"
+                        "V_PROPERTY id='1' value='View:k:v'\n"
+                        "\n"
+                        "SOMETHING else\n");
+    LogCapture log;
+    const Recorder r = readBack();
+    const std::string text = log.take();
+    const std::vector<Delivered> expected {
+        { "AudioPrefs", "SmoothMidiCtrls", "SMOOTH", 3, 3, false },
+        { "View", "key", "1/4", 0, 0, false }, // no id: 0
+        { "View", "eq", "a b", 1, 0, false },  // '=' inside quotes reads as a blank
+        { "View", "cut", "a", 1, 0, false },   // "//" cuts the line
+    };
+    EXPECT_EQ(r.got, expected);
+    EXPECT_EQ(r.authors, std::vector<std::string> { "Old" });
+    EXPECT_NE(text.find("Detected strange number of strings for prefs property 'View:k:a:b'"), std::string::npos);
+    EXPECT_NE(text.find("setPreferencesFromText error: expecting \"V_PROPERTY\" got \"\""), std::string::npos);
+    EXPECT_NE(text.find("setPreferencesFromText error: expecting \"V_PROPERTY\" got \"SOMETHING\""), std::string::npos);
+}
+
+TEST_F(PreferenceFiles, SplitsOnlyAtUnescapedColons)
+{
+    Recorder r;
+    LogCapture log;
+    EXPECT_TRUE(KT_Preferences::parsePreferenceValue(4, "a\\:b:key:v", &r));
+    EXPECT_TRUE(KT_Preferences::parsePreferenceValue(4, ":t:key:v", &r)); // a leading colon never separates
+    EXPECT_FALSE(KT_Preferences::parsePreferenceValue(4, "only:two", &r));
+    EXPECT_FALSE(KT_Preferences::parsePreferenceValue(4, "x", &r));
+    const std::vector<Delivered> expected { { "a:b", "key", "v", 4, 0, false }, { ":t", "key", "v", 4, 0, false } };
+    EXPECT_EQ(r.got, expected);
+    EXPECT_NE(log.take().find("Detected strange number of strings for prefs property 'x'"), std::string::npos);
+}
+
+TEST_F(PreferenceFiles, ReadsTheOlderNameOnlyWhenTheCurrentFileCannotBeRead)
+{
+    TestHome::writeFile(mOlder, "V_PROPERTY name='Preference' id='0' value='AudioPrefs:ShortModuleName:NO'\n");
+    Recorder missing = readBack();
+    ASSERT_EQ(missing.got.size(), 1u);
+    EXPECT_EQ(missing.got[0].value, "NO");
+
+    TestHome::writeFile(mCurrent, "");
+    LogCapture log;
+    Recorder empty = readBack();
+    EXPECT_NE(log.take().find("Can't determine size of file '" + mCurrent.string() + "': "), std::string::npos);
+    EXPECT_EQ(empty.got.size(), 1u);
+
+    TestHome::writeFile(mCurrent, "V_PROPERTY name='Preference' id='0' value='AudioPrefs:ShortModuleName:YES'\n");
+    Recorder current = readBack();
+    ASSERT_EQ(current.got.size(), 1u);
+    EXPECT_EQ(current.got[0].value, "YES");
+
+    std::vector<PrefRec> list { record("AudioPrefs", "ShortModuleName", "YES", 0, 3) };
+    store(list, "");
+    EXPECT_EQ(TestHome::readFile(mOlder), "V_PROPERTY name='Preference' id='0' value='AudioPrefs:ShortModuleName:NO'\n");
+}
+
+TEST_F(PreferenceFiles, CutsLinesAt255Characters)
+{
+    const std::string head = "V_PROPERTY name='Preference' id='1' value='T:K:";
+    const std::string line = head + std::string(300, 'v') + "'\n";
+    TestHome::writeFile(mCurrent, line);
+    const Recorder r = readBack();
+    ASSERT_EQ(r.got.size(), 1u);
+    EXPECT_EQ(r.got[0].value.size(), 255 - head.size());
+}
+
+TEST_F(PreferenceFiles, WriteFailuresLeaveTheFileAlone)
+{
+    std::vector<PrefRec> none;
+    LogCapture log;
+    store(none, "A");
+    EXPECT_EQ(TestHome::readFile(mCurrent), "V_PROPERTY name='Author' id='0' value='A'\n");
+    EXPECT_NE(log.take().find("myPrefRec == NULL"), std::string::npos);
+
+    // A folder where the file should be: nothing is replaced, and no temporary file stays behind.
+    fs::remove(mCurrent);
+    fs::create_directories(mCurrent / "inner");
+    std::vector<PrefRec> list { record("AudioPrefs", "ShortModuleName", "YES", 0, 3) };
+    LogCapture failed;
+    store(list, "A");
+    EXPECT_NE(failed.take().find("Can't store UI Preferences"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(mCurrent / "inner"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 1);
+}
+
+TEST_F(PreferenceFiles, ReadsThroughAProcessDescription)
+{
+    TestHome::writeFile(mCurrent, "V_PROPERTY name='Preference' id='0' value='AudioPrefs:ShortModuleName:NO'\n");
+    Description description {};
+    std::strcpy(description.manufacturer, "y-zo");
+    std::strcpy(description.main, "Brindlesky");
+    std::strcpy(description.sub, "Brindlesky");
+    EXPECT_EQ(KT_Preferences::preferencesFileName(&description), "com.y-zo.Brindlesky.Preferences.txt");
+    Recorder r;
+    KT_Preferences::readPreferences(&description, &r);
+    EXPECT_EQ(r.got.size(), 1u);
+}
+
+TEST_F(PreferenceFiles, NoControllerRoundTripsUnderBothSpellings)
+{
+    std::vector<PrefRec> list {
+        record("AudioPrefs", ControlADefaultCC::kKey, "None", 0, 3), // the controller menu's text
+        record("AudioPrefs", ControlBDefaultCC::kKey, "none", 0, 3), // the member's own name
+    };
+    store(list, "");
+    const Recorder r = readBack();
+    ASSERT_EQ(r.got.size(), 2u);
+    const AudioPrefEnum* a = ControlADefaultCC::find(r.got[0].value.c_str());
+    const AudioPrefEnum* b = ControlBDefaultCC::find(r.got[1].value.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->value, 0);
+    EXPECT_EQ(b->value, 0);
+    EXPECT_EQ(a, &ControlADefaultCC::member(0));
+}

@@ -1,0 +1,94 @@
+// Who runs the component's timer work when no editor is open: the host's run
+// loop where the handler or the context offers one, else the module's private
+// thread, which also carries out what the audio thread asks of the timer.
+#include "VST3TestComponent.h"
+
+#include "KT_MessageThread.h"
+#include "KT_ModuleLock.h"
+
+#include "../../hosts/ThreadCensus.h"
+
+#include <thread>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Owner = KT_TimerWork::Owner;
+
+using kt_test::eventually;
+
+TEST(VST3ComponentTimer, TheHostsLoopIsPreferredAndThePrivateThreadTakesWhatIsLeft)
+{
+    KT_TimerWork::setPrivateThreadEnabled(true);
+    defineSmallProduct();
+    TempHome home;
+    const struct {
+        const char* name;
+        bool handlerLoop, contextLoop;
+        Owner owner;
+    } cases[] = {
+        {"the handler's loop", true, false, Owner::HostLoop},
+        {"the context's loop", false, true, Owner::HostLoop},
+        {"both: the handler's", true, true, Owner::HostLoop},
+        {"no loop", false, false, Owner::PrivateThread},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IPtr<vst3_host::HostRunLoop> handlerLoop = owned(new vst3_host::HostRunLoop);
+        IPtr<vst3_host::HostRunLoop> contextLoop = owned(new vst3_host::HostRunLoop);
+        IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication(
+            "Fake Host", c.contextLoop ? contextLoop : IPtr<vst3_host::HostRunLoop>()));
+        IPtr<vst3_host::ComponentHandler> handler = owned(
+            new vst3_host::ComponentHandler(c.handlerLoop ? handlerLoop : IPtr<vst3_host::HostRunLoop>()));
+        IPtr<TestComponent> component = owned(new TestComponent);
+        ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
+        EXPECT_EQ(component->getTimerOwner(), Owner::None) << "nothing settled before the handler";
+        ASSERT_EQ(component->setComponentHandler(handler.get()), kResultOk);
+        EXPECT_EQ(component->getTimerOwner(), c.owner);
+        EXPECT_EQ(handlerLoop->timerCount(), c.handlerLoop ? 1u : 0u);
+        EXPECT_EQ(contextLoop->timerCount(), c.contextLoop && !c.handlerLoop ? 1u : 0u);
+        EXPECT_EQ(KT_MessageThread::isRunning(), c.owner == Owner::PrivateThread);
+        EXPECT_EQ(component->terminate(), kResultOk);
+        EXPECT_EQ(handlerLoop->timerCount() + contextLoop->timerCount(), 0u);
+        EXPECT_EQ(handlerLoop->eventHandlerCount() + contextLoop->eventHandlerCount(), 0u);
+        EXPECT_FALSE(KT_MessageThread::isRunning());
+    }
+}
+
+TEST(VST3ComponentTimer, AHostWithoutAHandlerGetsThePrivateThreadWhenProcessingIsSetUp)
+{
+    KT_TimerWork::setPrivateThreadEnabled(true);
+    defineSmallProduct();
+    TempHome home;
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));
+    IPtr<TestComponent> component = owned(new TestComponent);
+    ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+    ASSERT_EQ(component->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(component->getTimerOwner(), Owner::PrivateThread);
+    component = nullptr; // destroyed without terminate: the thread goes too
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+}
+
+TEST(VST3ComponentTimer, AMidiSettingsSaveAskedForOnTheAudioThreadIsCarriedOut)
+{
+    KT_TimerWork::setPrivateThreadEnabled(true);
+    defineSmallProduct();
+    TempHome home;
+    int saves = 0; // written by the timer work under the module lock
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));
+    IPtr<TestComponent> component = owned(new TestComponent);
+    component->saves = &saves;
+    ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
+    IPtr<vst3_host::ComponentHandler> handler = owned(new vst3_host::ComponentHandler);
+    ASSERT_EQ(component->setComponentHandler(handler.get()), kResultOk);
+    ASSERT_EQ(component->getTimerOwner(), Owner::PrivateThread);
+
+    // MIDI learn on the audio thread only asks for the save.
+    std::thread audio([&] { component->engine()->requestMidiSettingsSave(); });
+    audio.join();
+    EXPECT_TRUE(eventually([&] {
+        const KT_ModuleLock lock;
+        return saves > 0;
+    }));
+    EXPECT_EQ(component->terminate(), kResultOk);
+}

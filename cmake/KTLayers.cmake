@@ -55,13 +55,36 @@ function(kt_add_layer)
   set_property(GLOBAL PROPERTY KT_LAYER_DEPS_${L_NAME} ${L_DEPS})
 endfunction()
 
-# GoogleTest and the standard headers most tests include, compiled once per test executable: parsing
-# them was the larger part of compiling a test file. The fuzz build (clang) keeps plain includes.
+# GoogleTest and the standard headers most tests include, compiled once for every test executable:
+# parsing them was the larger part of compiling a test file. The header is built by a small executable of
+# its own (tests/support/pch_stub.cpp) so that it carries the executables' flags; the fuzz build (clang)
+# keeps plain includes.
 function(kt_test_precompiled_headers target)
-  if(NOT KT_FUZZ)
-    target_precompile_headers(${target} PRIVATE
-      <gtest/gtest.h> <string> <vector> <algorithm> <memory> <functional> <filesystem> <cstring> <cmath>)
+  if(KT_FUZZ)
+    return()
   endif()
+  if(NOT TARGET kt_test_pch)
+    add_executable(kt_test_pch ${PROJECT_SOURCE_DIR}/tests/support/pch_stub.cpp)
+    target_link_libraries(kt_test_pch PRIVATE GTest::gtest_main GTest::gmock)
+    target_compile_options(kt_test_pch PRIVATE ${KT_WARNINGS})
+    target_precompile_headers(kt_test_pch PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<algorithm$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<memory$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<functional$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<filesystem$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<cstring$<ANGLE-R>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<cmath$<ANGLE-R>>")
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
+    # The shared header is C++ only; C files of a test compile without it.
+    set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kt_test_pch)
 endfunction()
 
 #   kt_add_layer_test(<layer> [LIBS <extra>...])

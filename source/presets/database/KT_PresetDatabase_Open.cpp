@@ -208,12 +208,18 @@ void Database::Impl::upgradeScanTables()
     }
     for (const IndexCheck& index : kIndexes) {
         try {
-            KT_Sqlite::Statement stored(mDatabase, "SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?;");
-            stored.bind(1, index.name);
-            if (stored.step() != KT_Sqlite::kRow) {
+            std::optional<std::string> stored;
+            {
+                // Finalized before a DROP: SQLite refuses to drop while a statement reads the schema.
+                KT_Sqlite::Statement select(mDatabase, "SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?;");
+                select.bind(1, index.name);
+                if (select.step() == KT_Sqlite::kRow)
+                    stored = select.isNull(0) ? std::string() : select.getString(0);
+            }
+            if (!stored) {
                 debugPrint("WARNING: index %s didn't exist. Trying to create.", index.name);
             } else {
-                if (!stored.isNull(0) && stored.getString(0) == index.sql)
+                if (*stored == index.sql)
                     continue;
                 debugPrint("upgrading index %s to its current columns.", index.name);
                 KT_Sqlite::execute(mDatabase, std::string("DROP INDEX main.") + index.name + ";");

@@ -253,11 +253,15 @@ BENCHMARK(BM_SearchList)->Apply(searchArguments)->Unit(benchmark::kMillisecond)-
 // ---------------------------------------------------------------------------------------------------------------
 // Query plans
 
-void printPlan(const KT_Sqlite::Database& database, const std::string& label, const std::string& sql)
+// With the statement's bindings bound: SQLite plans a bound GLOB or LIKE prefix as an index range.
+void printPlan(const KT_Sqlite::Database& database, const std::string& label, const std::string& sql,
+               const std::vector<std::string>& bindings = {})
 {
     std::printf("%s\n  %s\n", label.c_str(), sql.c_str());
     try {
         KT_Sqlite::Statement plan(database, "EXPLAIN QUERY PLAN " + sql);
+        for (std::size_t i = 0; i < bindings.size(); ++i)
+            plan.bind(static_cast<int>(i + 1), bindings[i]);
         while (plan.step() == KT_Sqlite::kRow)
             std::printf("    %s\n", plan.getString(3).c_str());
     } catch (const std::exception& e) {
@@ -290,13 +294,13 @@ void printPlans()
     for (const auto& [label, sql] : statements)
         printPlan(sqlite, label, sql);
     const KT_Presets::BoundQuery folder = KT_Presets::presetsQuery({}, false, std::string("/User/Bank 3"));
-    printPlan(sqlite, "folder list", folder.sql);
+    printPlan(sqlite, "folder list", folder.sql, folder.bindings);
     const KT_Presets::BoundQuery tag = KT_Presets::presetsWithTagCountQuery(50001, false, std::string("/User"));
-    printPlan(sqlite, "folder count with a tag", tag.sql);
+    printPlan(sqlite, "folder count with a tag", tag.sql, tag.bindings);
     for (int line = 0; line < static_cast<int>(std::size(kSearches)); ++line) {
         const Search search = searchOf(db, line);
-        printPlan(sqlite, std::string("search count: ") + kSearches[line], search.count.sql);
-        printPlan(sqlite, std::string("search list: ") + kSearches[line], search.list.sql);
+        printPlan(sqlite, std::string("search count: ") + kSearches[line], search.count.sql, search.count.bindings);
+        printPlan(sqlite, std::string("search list: ") + kSearches[line], search.list.sql, search.list.bindings);
     }
     std::fflush(stdout);
 }

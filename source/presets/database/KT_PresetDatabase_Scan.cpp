@@ -350,6 +350,9 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
                 reportStage(ScanStage::parsedOne);
             } catch (const std::exception& e) {
                 printToFileOrLog(nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, e.what());
+            } catch (...) {
+                // Nothing may leave a reader thread: the file is skipped like one that could not be read.
+                printToFileOrLog(nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, "unknown error");
             }
             if (mAbortScan) {
                 if (!stopped.exchange(true))

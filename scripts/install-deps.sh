@@ -28,6 +28,8 @@ PACKAGES=(
   libsndfile1-dev
   # XML property lists (.aupreset) of the Audio Unit stand-in
   libexpat1-dev
+  # the main job's Debian package: cpack -G DEB finds the plug-in's dependencies with dpkg-shlibdeps, which needs file
+  dpkg-dev file
   # the fuzzing build (-DKT_FUZZ=ON, tools/run_fuzzers.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-dev
 )

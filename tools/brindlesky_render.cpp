@@ -3,8 +3,10 @@
 //
 //   brindlesky_render [--in input.wav] [--out output.wav] [--rate 48000] [--seconds 6] [--block 512]
 //                     [--set Module.Parameter=value ...] [--clap Brindlesky.clap]
+//   brindlesky_render --compare a.wav b.wav
 //
-// With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it.
+// With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it. --compare reads two
+// renders and says how far apart they are; it fails when they differ by more than the tolerance (kTolerance).
 #include "Brindlesky_AudioMan.h"
 #include "brindlesky_render_clap.h"
 #include "brindlesky_render_engine.h"
@@ -32,7 +34,12 @@ struct Options {
     int block = 512;
     std::vector<std::string> settings;
     std::string clap;
+    std::vector<std::string> compare;
 };
+
+// Two renders of the same job agree when no sample differs by more than this (-100 dBFS): far below anything
+// audible, far above the rounding two roads through the same engine may differ by.
+constexpr double kTolerance = 1e-5;
 
 bool parse(int argc, char** argv, Options& options)
 {
@@ -53,6 +60,10 @@ bool parse(int argc, char** argv, Options& options)
             options.settings.push_back(argv[++i]);
         else if (arg == "--clap" && hasValue)
             options.clap = argv[++i];
+        else if (arg == "--compare" && i + 2 < argc) {
+            options.compare = { argv[i + 1], argv[i + 2] };
+            i += 2;
+        }
         else {
             std::fprintf(stderr, "unknown or incomplete argument: %s\n", arg.c_str());
             return false;
@@ -161,6 +172,85 @@ float decibels(double value)
     return value > 1e-12 ? float(20.0 * std::log10(value)) : -240.0f;
 }
 
+/** When the first repeat comes, in seconds from the start of the input's first sound: the first time, after that
+    sound and the output's copy of it have fallen silent (below a tenth of the input's peak for 10 ms), that the
+    output rises above a tenth of the input's peak again. Negative when the input never falls silent or no repeat comes. */
+double firstRepeatSeconds(const std::vector<float>& input, const std::vector<float>& output, int rate)
+{
+    const size_t frames = std::min(input.size(), output.size()) / 2;
+    const auto level = [](const std::vector<float>& audio, size_t frame) {
+        return std::max(std::fabs(audio[2 * frame]), std::fabs(audio[2 * frame + 1]));
+    };
+    float peak = 0.0f;
+    for (size_t i = 0; i < frames; ++i)
+        peak = std::max(peak, level(input, i));
+    const float threshold = 0.1f * peak;
+    size_t start = 0;
+    while (start < frames && level(input, start) <= threshold)
+        ++start;
+    // Silent: a run of 10 ms below the threshold.
+    const size_t quiet = size_t(rate / 100);
+    size_t end = start, run = 0;
+    for (; end < frames && run < quiet; ++end)
+        run = level(input, end) <= threshold ? run + 1 : 0;
+    if (peak <= 0.0f || end >= frames)
+        return -1.0;
+    // The output's own copy of that sound (it may come late by the plug-in's latency) falls silent too.
+    size_t i = end;
+    for (run = 0; i < frames && run < quiet; ++i)
+        run = level(output, i) <= threshold ? run + 1 : 0;
+    for (; i < frames; ++i)
+        if (level(output, i) > threshold)
+            return double(i - start) / rate;
+    return -1.0;
+}
+
+bool readStereo(const std::string& path, std::vector<float>& audio, int& rate)
+{
+    SF_INFO format {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
+    if (!file || format.channels != 2 || format.frames <= 0 || format.frames > 384000LL * 600) {
+        std::fprintf(stderr, "cannot read %s as a stereo render\n", path.c_str());
+        if (file)
+            sf_close(file);
+        return false;
+    }
+    audio.assign(size_t(format.frames) * 2, 0.0f);
+    audio.resize(size_t(sf_readf_float(file, audio.data(), format.frames)) * 2);
+    rate = format.samplerate;
+    sf_close(file);
+    return true;
+}
+
+/** The two renders' largest difference and where it is; 0 when they agree within the tolerance. */
+int compareRenders(const std::string& first, const std::string& second)
+{
+    std::vector<float> a, b;
+    int rateA = 0, rateB = 0;
+    if (!readStereo(first, a, rateA) || !readStereo(second, b, rateB))
+        return 1;
+    if (rateA != rateB || a.size() != b.size()) {
+        std::printf("%s and %s differ in length or rate (%zu frames at %d Hz, %zu at %d Hz)\n", first.c_str(),
+                    second.c_str(), a.size() / 2, rateA, b.size() / 2, rateB);
+        return 1;
+    }
+    double largest = 0.0;
+    size_t at = 0, differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = std::fabs(double(a[i]) - double(b[i]));
+        differing += d > kTolerance ? 1 : 0;
+        if (d > largest) {
+            largest = d;
+            at = i / 2;
+        }
+    }
+    const bool agree = largest <= kTolerance;
+    std::printf("largest difference %.1f dBFS at %.3f s, %zu samples beyond the tolerance of %.0f dBFS: %s\n",
+                decibels(largest), double(at) / rateA, differing, decibels(kTolerance),
+                agree ? "the renders agree" : "the renders differ");
+    return agree ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +258,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
         return 2;
+    if (!options.compare.empty())
+        return compareRenders(options.compare[0], options.compare[1]);
     std::vector<float> audio;
     if (options.input.empty())
         audio = testPhrase(options.rate, options.seconds);
@@ -231,6 +323,11 @@ int main(int argc, char** argv)
                 options.rate, through.c_str(), latency);
     std::printf("input peak %.1f dBFS, output peak %.1f dBFS, repeats after the input ended %.1f dBFS RMS\n",
                 decibels(inPeak), decibels(outPeak), decibels(tailRms));
+    const double firstRepeat = firstRepeatSeconds(audio, result, options.rate);
+    if (firstRepeat >= 0.0)
+        std::printf("first repeat at %.0f ms\n", firstRepeat * 1000.0);
+    else
+        std::printf("first repeat: none found\n");
     if (nonFinite) {
         std::fprintf(stderr, "%zu output frames were not finite\n", nonFinite);
         return 1;

@@ -2,6 +2,7 @@
 // host loads it (dlopen, clap_entry, the plug-in factory), activated and fed
 // block by block on this one thread.
 #include "brindlesky_render_clap.h"
+#include "brindlesky_render_engine.h"
 
 #include "ClapExtensions.h"
 #include "ClapFactories.h"
@@ -78,7 +79,6 @@ bool renderThroughClap(const std::string& path, const ClapRenderJob& job, std::v
     bool ok = plugin && plugin->init(plugin);
     pluginName = descriptor->name;
 
-    // The settings go in as parameter events of the first block.
     InputList in;
     const auto* params
         = ok ? static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS)) : nullptr;
@@ -110,6 +110,20 @@ bool renderThroughClap(const std::string& path, const ClapRenderJob& job, std::v
     clap_output_events_t out {};
     out.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
 
+    // The settings are flushed before activation, whose reset starts every module from them: in force from the
+    // first sample, as the engine road applies them, rather than gliding there during the first block.
+    if (ok && !in.events.empty())
+        params->flush(plugin, &in.list, &out);
+    in.events.clear();
+
+    // A host's transport: the engine road's tempo and bar, stopped.
+    clap_event_transport_t transport {};
+    transport.header = { sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
+    transport.tempo = kRenderTempo;
+    transport.tsig_num = uint16_t(kRenderBeatsPerBar);
+    transport.tsig_denom = 4;
+
     ok = ok && plugin->activate(plugin, double(job.rate), 1, uint32_t(job.block)) && plugin->start_processing(plugin);
     const auto* reports
         = ok ? static_cast<const clap_plugin_latency_t*>(plugin->get_extension(plugin, CLAP_EXT_LATENCY)) : nullptr;
@@ -134,13 +148,13 @@ bool renderThroughClap(const std::string& path, const ClapRenderJob& job, std::v
         process.audio_outputs = &output;
         process.audio_inputs_count = 1;
         process.audio_outputs_count = 1;
+        process.transport = &transport;
         process.in_events = &in.list;
         process.out_events = &out;
         if (plugin->process(plugin, &process) == CLAP_PROCESS_ERROR) {
             std::fprintf(stderr, "%s refused a block\n", path.c_str());
             ok = false;
         }
-        in.events.clear();
         for (size_t i = 0; i < n; ++i) {
             result[2 * (start + i)] = outL[i];
             result[2 * (start + i) + 1] = outR[i];

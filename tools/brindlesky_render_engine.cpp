@@ -47,6 +47,8 @@ bool prepareRenderEngine(Brindlesky_AudioMan& engine, int rate, const std::vecto
     info->sampleRateInt = rate;
     info->sampleTime = 1.0f / float(rate);
     info->sampleTimeDouble = 1.0 / rate;
+    info->tempo = kRenderTempo;
+    info->QuartersPerBar = float(kRenderBeatsPerBar);
     for (const std::string& setting : settings) {
         if (!applySetting(engine, setting))
             return false;

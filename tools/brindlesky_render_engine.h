@@ -7,7 +7,12 @@
 
 class Brindlesky_AudioMan;
 
-/** Gives the engaged engine the sample rate, applies every Module.Parameter=value setting at once (no glide, as a
+/** The transport both roads render at: 120 beats per minute in 4/4, stopped. The CLAP road's host sends it with
+    every block, so tempo-synchronised delay times come out the same as the engine road's. */
+constexpr double kRenderTempo = 120.0;
+constexpr int kRenderBeatsPerBar = 4;
+
+/** Gives the engaged engine the sample rate and the render transport, applies every Module.Parameter=value setting at once (no glide, as a
     host's state load does), then resets the engine so every module starts from those values, and lets it report
     its latency. False (with a line on standard error) for a malformed setting or an unknown parameter. */
 bool prepareRenderEngine(Brindlesky_AudioMan& engine, int rate, const std::vector<std::string>& settings);

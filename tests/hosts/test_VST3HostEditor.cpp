@@ -8,6 +8,7 @@
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
+#include "VST3HostFrame.h"
 #include "VST3HostObjects.h"
 #include "VST3Module.h"
 
@@ -27,27 +28,7 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-/** The host's frame around the view: it lends the host's run loop and grants every size asked for. */
-class HostFrame : public FObject, public IPlugFrame {
-public:
-    explicit HostFrame(IPtr<vst3_host::HostRunLoop> loop) : mLoop(std::move(loop)) {}
-    tresult resizeView(IPlugView* view, ViewRect* r) override
-    {
-        requests.push_back(*r);
-        return view->onSize(r);
-    }
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (mLoop && mLoop->queryInterface(iid, obj) == kResultOk)
-            return kResultOk;
-        return queryAs<IPlugFrame>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
-    }
-    VST3_REFCOUNT_METHODS(FObject)
-    std::vector<ViewRect> requests;
-
-private:
-    IPtr<vst3_host::HostRunLoop> mLoop;
-};
+using vst3_host::HostFrame;
 
 class VST3HostEditor : public X11HostFixture {
 protected:
@@ -291,13 +272,9 @@ TEST_F(VST3HostEditor, OpensOnTheProductsOwnSkinAtItsSize)
 {
     kt_test::installProductSkin(std::filesystem::path(home.path()) / "usr/local/share");
     LogCapture log;
-    IPtr<IPlugView> view = owned(controller->createView("editor"));
-    ASSERT_TRUE(view);
-    ASSERT_EQ(view->setFrame(frame.get()), kResultOk);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
-        kResultOk);
+    IPtr<IPlugView> view;
     ViewRect size;
-    ASSERT_EQ(view->getSize(&size), kResultOk);
+    ASSERT_NO_FATAL_FAILURE(vst3_host::openEditor(controller, frame.get(), parent, view, size));
     EXPECT_EQ(size.getWidth(), 1040);
     EXPECT_EQ(size.getHeight(), 410);
     runHostLoop(0.3);

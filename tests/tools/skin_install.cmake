@@ -3,7 +3,7 @@
 # Run with -DBUILD=<build folder> -DWORK=<scratch folder>.
 
 function(install_skin)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_DIRS=${WORK}/share:/usr/share"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK}/home" "XDG_DATA_HOME=${WORK}/share"
     ${CMAKE_COMMAND} --install ${BUILD} --component skin RESULT_VARIABLE result OUTPUT_QUIET)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "install failed: ${result}")

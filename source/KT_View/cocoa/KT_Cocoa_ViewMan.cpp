@@ -23,6 +23,22 @@ void timerCallback(platform::RunLoopTimer&, void* context)
 {
     KT_Cocoa_ViewMan::viewTimerFired(context);
 }
+
+// The product folder the editor reads its skin from: the first installed data folder holding the setup script.
+// Without one anywhere, the machine-wide folder as before (the user's where that cannot be written), so the
+// editor shows the missing skin as such.
+std::optional<std::string> skinFolder(const KT_ProcessDescription& info)
+{
+    const std::string maker = KT_DataFolders::nameCell(info.manufacturer);
+    const std::string product = KT_DataFolders::nameCell(info.main);
+    const std::string sub = KT_DataFolders::nameCell(info.sub);
+    auto found = KT_DataFolders::findInstalledData(maker, product, boost::filesystem::path("Scripts") / (sub + ".txt"));
+    if (!found)
+        found = KT_DataFolders::writableProductDirectory(0, maker, product, sub);
+    if (!found)
+        return std::nullopt;
+    return found->string();
+}
 } // namespace
 
 KT_Cocoa_ViewMan::KT_Cocoa_ViewMan(KT_View_Interface* viewInterface, int reserved, void* hostEditor,
@@ -80,8 +96,8 @@ void KT_Cocoa_ViewMan::setUpGUI(const KT_ProcessDescription& info, KT_Rect& guiB
     std::optional<std::string> folder;
     if (!mDataFolder.empty())
         folder = mDataFolder;
-    else if (auto found = SFindProductDirectory(0, 1, &info, kFolderCreate))
-        folder = found->string();
+    else
+        folder = skinFolder(info);
     if (folder) {
         const std::string& base = *folder;
         createFolder(base, "Scripts", kPathScripts);

@@ -25,6 +25,8 @@
 #include "KT_ValueToString.h"
 #include "KT_parameter.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -690,15 +692,28 @@ double KT_ViewMan::secondsSinceStart() const
     return static_cast<double>(now - mLifeWatchStart) / 1e9;
 }
 
-// What the locale reads of this editor: the product's Locale folder (all users), the Desktop, the mouse-down
+// The "Locale" folder of the first installed data folder that holds a locale archive (the user's install before
+// the machine's, the plug-in bundle's last); without any, the machine-wide one if it exists.
+static std::optional<boost::filesystem::path> installedLocaleFolder(const KT_ProcessDescription& info)
+{
+    namespace bfs = boost::filesystem;
+    for (const bfs::path& folder : KT_DataFolders::installedDataFolders(KT_DataFolders::nameCell(info.manufacturer),
+             KT_DataFolders::nameCell(info.main))) {
+        boost::system::error_code ec;
+        for (bfs::directory_iterator it(folder / "Locale", ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".yzo-locale")
+                return folder / "Locale";
+    }
+    return SFindProductDirectory(23, 1, &info, kFolderMustExist);
+}
+
+// What the locale reads of this editor: the product's Locale folder (installed data), the Desktop, the mouse-down
 // count, the dialog entry for its build report and the job list its missing-locale message waits in.
 static KT_Locale::Services localeServices(KT_ViewMan& view)
 {
     KT_Locale::Services services;
     KT_ViewMan* viewMan = &view;
-    services.localeFolder = [viewMan] {
-        return SFindProductDirectory(23, 1, &viewMan->getPluginInfo(), kFolderMustExist);
-    };
+    services.localeFolder = [viewMan] { return installedLocaleFolder(viewMan->getPluginInfo()); };
     services.desktopFolder = [] { return SFindProductDirectory(11, 0, nullptr, kFolderMustExist); };
     services.mouseDownCount = [viewMan] { return static_cast<int64_t>(viewMan->getMouseDownCount()); };
     services.showDialog = [viewMan](const std::string& name, const std::map<std::string, std::string>& overrides) {

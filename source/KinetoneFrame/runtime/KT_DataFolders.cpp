@@ -8,6 +8,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 namespace fs = boost::filesystem;
 using OptPath = std::optional<fs::path>;
 
@@ -180,6 +184,59 @@ OptPath SFindModuleDirectory(int domain, const std::string& manufacturer, const 
         return std::nullopt;
     }
 }
+
+namespace KT_DataFolders {
+
+std::vector<fs::path> installedDataFolders(const std::string& manufacturer, const std::string& product)
+{
+    std::vector<fs::path> folders;
+    if (!checkNames({&manufacturer, &product}))
+        return folders;
+    std::vector<fs::path> candidates;
+    for (const std::string& data :
+         platform::searchPathForDirectories(SearchPathDirectory::ApplicationSupport, platform::SearchPathDomain::All))
+        candidates.push_back(fs::path(data) / manufacturer / product);
+    if (const std::string resources = KT_MacUtils::getBundleResourcesPath(); !resources.empty())
+        candidates.emplace_back(resources);
+    for (const fs::path& candidate : candidates) {
+        boost::system::error_code ec;
+        if (!fs::is_directory(candidate, ec))
+            continue;
+        // XDG_DATA_DIRS may name the user's own data folder again, or one folder twice.
+        const bool seen = std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+            boost::system::error_code same;
+            return fs::equivalent(folder, candidate, same);
+        });
+        if (!seen)
+            folders.push_back(candidate);
+    }
+    return folders;
+}
+
+OptPath findInstalledData(const std::string& manufacturer, const std::string& product, const fs::path& relative)
+{
+    for (const fs::path& folder : installedDataFolders(manufacturer, product)) {
+        boost::system::error_code ec;
+        if (fs::exists(folder / relative, ec))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+OptPath writableProductDirectory(int kind, const std::string& manufacturer, const std::string& product,
+                                 const std::string& subProduct)
+{
+    if (OptPath machine = SFindDirectory(kind, 1, manufacturer, product, subProduct, kFolderCreate)) {
+        if (access(machine->c_str(), W_OK) == 0)
+            return machine;
+        KT_STD::logMessage("'{}' cannot be written, using the user's folder instead", *machine);
+    } else {
+        KT_STD::logMessage("the machine-wide folder of kind {} cannot be made, using the user's folder instead", kind);
+    }
+    return SFindDirectory(kind, 0, manufacturer, product, subProduct, kFolderCreate);
+}
+
+} // namespace KT_DataFolders
 
 namespace KT_STD {
 

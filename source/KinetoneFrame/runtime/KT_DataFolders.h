@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 /** Creation modes of the lookup. */
 enum : int {
@@ -28,6 +29,22 @@ inline std::string nameCell(const char* cell)
 {
     return std::string(cell, strnlen(cell, 32));
 }
+
+/** The folders an installation may have put the product's data into (skin, locale archives, tag vocabulary), in the
+    order they are searched: the user's product folder (kind 0 of the user domain), the product folder in each
+    machine-wide data folder, then the plug-in bundle's "Contents/Resources". Only folders that exist, each once;
+    nothing is created. [any] Empty for names that are no path components (logged). */
+std::vector<boost::filesystem::path> installedDataFolders(const std::string& manufacturer, const std::string& product);
+
+/** The first installed data folder holding `relative` (a file or folder path below it). [any] Empty when none does. */
+std::optional<boost::filesystem::path> findInstalledData(const std::string& manufacturer, const std::string& product,
+                                                         const boost::filesystem::path& relative);
+
+/** The folder of a kind in the machine-wide domain, created when missing; when that folder cannot be made or
+    written, the user's folder of the same kind, with a log line saying so. [main] Empty when neither is
+    available. */
+std::optional<boost::filesystem::path> writableProductDirectory(int kind, const std::string& manufacturer,
+                                                                const std::string& product, const std::string& subProduct);
 } // namespace KT_DataFolders
 
 /** SFindDirectory with the names of a process description (its manufacturer, main and sub cells), or three empty names without one. [any] Empty when the folder is not available. */

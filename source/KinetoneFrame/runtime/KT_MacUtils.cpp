@@ -69,17 +69,35 @@ std::string getLanguageCode()
     return platform::currentLanguageCode();
 }
 
+// The file holding this code (the plug-in module, or the program it is linked into), links resolved.
+static fs::path codeFile()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&codeFile), &info) || !info.dli_fname || !*info.dli_fname)
+        return {};
+    boost::system::error_code ec;
+    fs::path code = fs::canonical(info.dli_fname, ec);
+    if (ec)
+        code = info.dli_fname;
+    return code;
+}
+
 std::string getBundlePath()
 {
     static const std::string sPath = [] {
-        Dl_info info{};
-        if (!dladdr(reinterpret_cast<const void*>(&getBundlePath), &info) || !info.dli_fname || !*info.dli_fname)
+        const fs::path code = codeFile();
+        return code.empty() ? std::string() : code.parent_path().parent_path().parent_path().string();
+    }();
+    return sPath;
+}
+
+std::string getBundleResourcesPath()
+{
+    static const std::string sPath = [] {
+        const fs::path contents = codeFile().parent_path().parent_path();
+        if (contents.filename() != "Contents")
             return std::string();
-        boost::system::error_code ec;
-        fs::path code = fs::canonical(info.dli_fname, ec);
-        if (ec)
-            code = info.dli_fname;
-        return code.parent_path().parent_path().parent_path().string();
+        return (contents / "Resources").string();
     }();
     return sPath;
 }

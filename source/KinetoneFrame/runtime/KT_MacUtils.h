@@ -34,6 +34,10 @@ std::string getLanguageCode();
 /** The plug-in bundle: the folder three levels above the file holding this code; computed once. [any] Empty when the loader cannot tell. */
 std::string getBundlePath();
 
+/** The bundle's resource folder, "Contents/Resources" beside the folder holding this code, when the code sits in a
+    bundle (<bundle>/Contents/<arch>-linux/<file>); computed once, not checked for existence. [any] Empty otherwise. */
+std::string getBundleResourcesPath();
+
 /** The small lock the drawing layer puts around shared image loading: one 32-bit word, 0 when free. Not recursive. */
 class UnfairLock {
 public:

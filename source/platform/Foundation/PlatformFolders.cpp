@@ -30,9 +30,11 @@ std::string dataHome()
     return home.empty() ? std::string() : home + "/.local/share";
 }
 
-std::string firstDataDir()
+// The absolute entries of XDG_DATA_DIRS in order; the base directory default when it names none.
+std::vector<std::string> dataDirs()
 {
     const std::string dirs = env("XDG_DATA_DIRS");
+    std::vector<std::string> found;
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
@@ -40,10 +42,31 @@ std::string firstDataDir()
             end = dirs.size();
         const std::string entry = dirs.substr(start, end - start);
         if (!entry.empty() && entry[0] == '/')
-            return entry;
+            found.push_back(entry);
         start = end + 1;
     }
-    return "/usr/local/share";
+    if (found.empty())
+        found = { "/usr/local/share", "/usr/share" };
+    return found;
+}
+
+std::string firstDataDir()
+{
+    return dataDirs().front();
+}
+
+std::string inDataFolder(SearchPathDirectory directory, const std::string& data)
+{
+    if (data.empty())
+        return {};
+    switch (directory) {
+    case SearchPathDirectory::ApplicationSupport: return data;
+    case SearchPathDirectory::Library: return data + "/Library";
+    case SearchPathDirectory::Documentation: return data + "/doc";
+    case SearchPathDirectory::Desktop:
+    case SearchPathDirectory::Downloads: break; // only users have these, and only one each
+    }
+    return {};
 }
 
 // One entry of user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"); the only
@@ -93,24 +116,21 @@ std::string homeFolder()
 std::vector<std::string> searchPathForDirectories(SearchPathDirectory directory, SearchPathDomain domain)
 {
     std::string folder;
+    if (domain == SearchPathDomain::All) {
+        std::vector<std::string> folders = searchPathForDirectories(directory, SearchPathDomain::User);
+        for (const std::string& data : dataDirs())
+            if (std::string f = inDataFolder(directory, data); !f.empty())
+                folders.push_back(std::move(f));
+        return folders;
+    }
     if (domain == SearchPathDomain::User) {
-        const std::string data = dataHome();
         switch (directory) {
-        case SearchPathDirectory::ApplicationSupport: folder = data; break;
-        case SearchPathDirectory::Library: folder = data.empty() ? data : data + "/Library"; break;
-        case SearchPathDirectory::Documentation: folder = data.empty() ? data : data + "/doc"; break;
         case SearchPathDirectory::Desktop: folder = userDir("XDG_DESKTOP_DIR", "Desktop"); break;
         case SearchPathDirectory::Downloads: folder = userDir("XDG_DOWNLOAD_DIR", "Downloads"); break;
+        default: folder = inDataFolder(directory, dataHome()); break;
         }
     } else if (domain == SearchPathDomain::Local) {
-        const std::string data = firstDataDir();
-        switch (directory) {
-        case SearchPathDirectory::ApplicationSupport: folder = data; break;
-        case SearchPathDirectory::Library: folder = data + "/Library"; break;
-        case SearchPathDirectory::Documentation: folder = data + "/doc"; break;
-        case SearchPathDirectory::Desktop:
-        case SearchPathDirectory::Downloads: break; // only users have these
-        }
+        folder = inDataFolder(directory, firstDataDir());
     }
     if (folder.empty())
         return {};

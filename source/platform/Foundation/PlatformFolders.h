@@ -7,7 +7,8 @@
 namespace platform {
 
 enum class SearchPathDirectory { Library, ApplicationSupport, Desktop, Downloads, Documentation };
-enum class SearchPathDomain { User, Local, Network };
+// All: the user's folder, then every machine-wide one, in the order they are searched.
+enum class SearchPathDomain { User, Local, Network, All };
 
 /** The standard folders of a kind in a domain, best first; empty when the domain has none. [any] Never throws. */
 std::vector<std::string> searchPathForDirectories(SearchPathDirectory directory, SearchPathDomain domain);

@@ -180,3 +180,61 @@ TEST(SFindProductDirectory, TakesTheDescriptionsNameCells)
     EXPECT_EQ(SFindProductDirectory(11, 0, nullptr, 0).value().string(), (t.home / "Desktop").string());
     EXPECT_EQ(KT_STD::getTempFolder(), "/tmp");
 }
+
+// The installed data is searched in the user's data folder first, then in each machine-wide one; a folder counts
+// for a file only when it holds it, so an empty user folder does not hide a machine-wide install.
+TEST(InstalledDataFolders, UserFirstThenEachMachineFolderThatHoldsTheFile)
+{
+    TestHome t;
+    const fs::path user = t.dataHome / "y-zo/Brindlesky";
+    const fs::path local = t.localData / "y-zo/Brindlesky";
+    const fs::path shared = t.root() / "usr/share/y-zo/Brindlesky";
+    fs::create_directories(user / "PresetDatabase"); // what the engine makes on its first start
+    TestHome::writeFile(shared / "Scripts/Brindlesky.txt", "CONTROL\n");
+    TestHome::writeFile(shared / "Locale/en.yzo-locale", "zip");
+    const auto folders = [] {
+        std::vector<std::string> names;
+        for (const auto& folder : KT_DataFolders::installedDataFolders("y-zo", "Brindlesky"))
+            names.push_back(folder.string());
+        return names;
+    };
+    EXPECT_EQ(folders(), (std::vector<std::string> { user.string(), shared.string() }));
+    const auto holding = [](const char* relative) {
+        const auto folder = KT_DataFolders::findInstalledData("y-zo", "Brindlesky", relative);
+        return folder ? folder->string() : std::string("<none>");
+    };
+    EXPECT_EQ(holding("Scripts/Brindlesky.txt"), shared.string());
+    EXPECT_EQ(holding("Scripts/Other.txt"), "<none>");
+
+    TestHome::writeFile(local / "Scripts/Brindlesky.txt", "CONTROL\n");
+    EXPECT_EQ(holding("Scripts/Brindlesky.txt"), local.string());
+    TestHome::writeFile(user / "Scripts/Brindlesky.txt", "CONTROL\n");
+    EXPECT_EQ(holding("Scripts/Brindlesky.txt"), user.string());
+    EXPECT_EQ(folders(), (std::vector<std::string> { user.string(), local.string(), shared.string() }));
+
+    // XDG_DATA_DIRS may name the user's data folder too: it is searched once.
+    t.set("XDG_DATA_DIRS", t.dataHome.string() + ":" + t.localData.string());
+    EXPECT_EQ(folders(), (std::vector<std::string> { user.string(), local.string() }));
+    // Nothing is created, and names stay path components.
+    EXPECT_TRUE(KT_DataFolders::installedDataFolders("y-zo", "Other").empty());
+    EXPECT_FALSE(fs::exists(t.dataHome / "y-zo/Other"));
+    LogCapture log;
+    EXPECT_TRUE(KT_DataFolders::installedDataFolders("y-zo", "..").empty());
+    EXPECT_NE(log.take().find("rejected folder name '..'"), std::string::npos);
+}
+
+// A machine-wide folder that cannot be made gives the user's folder of the same kind, and the log says so.
+TEST(InstalledDataFolders, AMachineFolderThatCannotBeMadeGivesTheUsersOwn)
+{
+    TestHome t;
+    EXPECT_EQ(KT_DataFolders::writableProductDirectory(0, "y-zo", "Brindlesky", "Brindlesky").value().string(),
+              (t.localData / "y-zo/Brindlesky").string());
+    TestHome::writeFile(t.root() / "blocked", "a file where the machine's data folder should be");
+    t.set("XDG_DATA_DIRS", (t.root() / "blocked").string());
+    LogCapture log;
+    EXPECT_EQ(KT_DataFolders::writableProductDirectory(23, "y-zo", "Brindlesky", "Brindlesky").value().string(),
+              (t.dataHome / "y-zo/Brindlesky/Locale").string());
+    EXPECT_NE(log.take().find("the machine-wide folder of kind 23 cannot be made, using the user's folder instead"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_directory(t.dataHome / "y-zo/Brindlesky/Locale"));
+}

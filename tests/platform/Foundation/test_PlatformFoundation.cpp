@@ -55,6 +55,25 @@ TEST(PlatformFolders, DefaultsWithoutXdgVariables)
     EXPECT_EQ(first(SearchPathDirectory::ApplicationSupport, SearchPathDomain::Local), t.localData.string());
 }
 
+// Every domain in search order: the user's data folder first, then each machine-wide one; the XDG default list when
+// XDG_DATA_DIRS names no absolute folder.
+TEST(PlatformFolders, AllDomainsListTheUsersFolderThenEachDataDir)
+{
+    TestHome t;
+    using D = SearchPathDirectory;
+    const std::vector<std::string> dirs { t.localData.string(), (t.root() / "usr/share").string() };
+    EXPECT_EQ(searchPathForDirectories(D::ApplicationSupport, SearchPathDomain::All),
+              (std::vector<std::string> { t.dataHome.string(), dirs[0], dirs[1] }));
+    EXPECT_EQ(searchPathForDirectories(D::Library, SearchPathDomain::All),
+              (std::vector<std::string> { (t.dataHome / "Library").string(), dirs[0] + "/Library", dirs[1] + "/Library" }));
+    EXPECT_EQ(searchPathForDirectories(D::Desktop, SearchPathDomain::All),
+              (std::vector<std::string> { (t.home / "Desktop").string() }));
+    t.set("XDG_DATA_DIRS", "relative/ignored:");
+    t.set("XDG_DATA_HOME", "relative");
+    EXPECT_EQ(searchPathForDirectories(D::ApplicationSupport, SearchPathDomain::All),
+              (std::vector<std::string> { (t.home / ".local/share").string(), "/usr/local/share", "/usr/share" }));
+}
+
 TEST(PlatformFolders, UserDirsFileNamesDesktopAndDownloads)
 {
     TestHome t;

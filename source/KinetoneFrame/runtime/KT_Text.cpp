@@ -34,11 +34,11 @@ namespace {
 // Unescapes src[0, length) (stopping at a zero byte) into dst and returns the
 // number of bytes written. dst may equal src: an escape never grows, so the
 // write position never passes the read position.
-size_t unescapeInto(const char* src, size_t length, char* dst)
+size_t unescapeInto(const char* src, size_t length, char* dst, char lineEnd)
 {
     size_t in = 0, out = 0;
-    // The letter ('n' or 'r') of an escape that just produced a carriage
-    // return; its partner right after it completes one line break.
+    // The letter ('n' or 'r') of an escape that just produced a line end;
+    // its partner right after it completes one line break.
     char lineBreak = 0;
     while (in < length && src[in] != 0) {
         const char c = src[in++];
@@ -67,7 +67,7 @@ size_t unescapeInto(const char* src, size_t length, char* dst)
             if (lineBreak && lineBreak != e) {
                 lineBreak = 0; // second half of a pair: the break is already written
             } else {
-                dst[out++] = '\r';
+                dst[out++] = lineEnd;
                 lineBreak = e;
             }
             break;
@@ -97,7 +97,7 @@ char* unescape(char* text)
 {
     if (!text)
         return text;
-    text[unescapeInto(text, std::strlen(text), text)] = 0;
+    text[unescapeInto(text, std::strlen(text), text, '\r')] = 0;
     return text;
 }
 
@@ -106,7 +106,7 @@ std::string unescapeString(const char* text, size_t length)
     if (!text)
         return {};
     std::string out(length, '\0');
-    out.resize(unescapeInto(text, length, out.data()));
+    out.resize(unescapeInto(text, length, out.data(), '\n'));
     return out;
 }
 

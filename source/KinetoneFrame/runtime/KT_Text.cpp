@@ -8,6 +8,7 @@ std::string escape(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8 + 2);
+    char previous = 0;
     for (char c : text) {
         char code = 0;
         switch (c) {
@@ -17,8 +18,11 @@ std::string escape(const std::string& text)
         case '"':
         case '\'':
         case '\\': code = c; break;
+        // "*/" would close the meta-data comment block a value is written into.
+        case '/': code = previous == '*' ? c : 0; break;
         default: break;
         }
+        previous = c;
         if (code) {
             out += '\\';
             out += code;
@@ -52,6 +56,7 @@ size_t unescapeInto(const char* src, size_t length, char* dst, char lineEnd)
         case '"':
         case '\'':
         case '\\':
+        case '/':
             dst[out++] = e;
             ++in;
             lineBreak = 0;

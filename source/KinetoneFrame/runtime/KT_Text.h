@@ -8,7 +8,8 @@
 
 namespace KT_STD {
 
-/** Copy of text with tab, LF, CR, '"', '\'' and '\\' written as backslash escapes. [any] Never fails. */
+/** Copy of text with tab, LF, CR, '"', '\'', '\\' and a '/' right after a '*' written as backslash escapes, so the
+ *  copy never closes a comment block. [any] Never fails. */
 std::string escape(const std::string& text);
 
 /** Reverses escape() in place (\n and \r give CR; an \r\n or \n\r pair gives one) and terminates the text; returns text. [any] Null passes through. */

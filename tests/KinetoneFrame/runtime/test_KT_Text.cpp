@@ -57,6 +57,29 @@ TEST(KT_Text, UnescapeCases)
     }
 }
 
+TEST(KT_Text, EscapedTextNeverClosesACommentBlockAndReadsBack)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        { "a */ b", "a *\\/ b" },
+        { "*/", "*\\/" },
+        { "**//", "**\\//" },
+        { "a/b*c /* d", "a/b*c /* d" },
+        { "*\\/", "*\\\\/" }, // a backslash between them is itself escaped
+    };
+    for (const auto& c : cases) {
+        const std::string escaped = KT_STD::escape(c.text);
+        EXPECT_EQ(escaped, c.escaped) << "text: " << c.text;
+        EXPECT_EQ(escaped.find("*/"), std::string::npos) << "text: " << c.text;
+        std::string buffer = escaped;
+        EXPECT_EQ(std::string(KT_STD::unescape(buffer.data())), c.text);
+        EXPECT_EQ(KT_STD::unescapeString(escaped.data(), escaped.size()), c.text);
+    }
+}
+
 TEST(KT_Text, TextsEscapedBeforeReadTheSame)
 {
     // What earlier versions wrote: every backslash doubled, line breaks as letters. Only the engine's in-place

@@ -163,6 +163,9 @@ protected:
 
     // Path builders.
     vec2 origin();
+    /** The points of curve c in the view's coordinates, where the mouse and the markers are: the glow, fire and
+        wind modes build them at the off-screen picture's origin. [main] */
+    std::vector<vec2> curveInView(int c);
     void buildScope();
     void buildPointCloud();
     void buildCurves();

@@ -122,7 +122,7 @@ void KT_View_DataGraph::pruneMarkers()
                        [](const Marker& m) { return m.frequency == -1 && m.level == -1; }),
             list.end());
     for (int c = 0; c < kMaxCurves; ++c) {
-        const auto& curve = curvePoints[c];
+        const std::vector<vec2> curve = curveInView(c);
         if (curve.size() < 3)
             continue;
         for (Marker& m : markers[c]) {
@@ -147,10 +147,12 @@ vec2 KT_View_DataGraph::updateHover(vec2 point, int* curveOut)
     if (bound(kPortValue) && hasSpectrum) {
         hoverCurve = -1;
         vec2 peak[kMaxCurves];
+        std::vector<vec2> curves[kMaxCurves];
         std::vector<vec2> peaks[kMaxCurves];
         for (int c = 0; c < kMaxCurves; ++c) {
             peak[c] = { -1, 2000 };
-            const auto& p = curvePoints[c];
+            curves[c] = curveInView(c);
+            const auto& p = curves[c];
             for (size_t j = 1; j + 1 < p.size(); ++j)
                 if (p[j - 1].y > p[j].y && p[j + 1].y > p[j].y) {
                     peaks[c].push_back(p[j]);
@@ -161,7 +163,7 @@ vec2 KT_View_DataGraph::updateHover(vec2 point, int* curveOut)
         float best = 1000;
         vec2 candidate;
         for (int c = 0; c < kMaxCurves; ++c)
-            for (const vec2& p : hoverMode == 1 ? curvePoints[c] : peaks[c]) {
+            for (const vec2& p : hoverMode == 1 ? curves[c] : peaks[c]) {
                 const float d = (p - point).length();
                 if (d < best) {
                     best = d;
@@ -260,7 +262,7 @@ std::string KT_View_DataGraph::peaksText()
     if (!withMarkers) {
         const float bottom = mBounds.y + mBounds.h;
         for (int c = first; c <= last; ++c) {
-            const auto& p = curvePoints[c];
+            const std::vector<vec2> p = curveInView(c);
             bool armed = true;
             for (size_t j = 1; j + 1 < p.size(); ++j) {
                 if (p[j - 1].y > p[j].y && p[j + 1].y > p[j].y && p[j].y < bottom) {

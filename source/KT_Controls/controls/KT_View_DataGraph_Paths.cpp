@@ -34,6 +34,15 @@ vec2 KT_View_DataGraph::origin()
     return { 0, 0 };
 }
 
+std::vector<vec2> KT_View_DataGraph::curveInView(int c)
+{
+    std::vector<vec2> points = curvePoints[c];
+    const vec2 shift = vec2 { mBounds.x, mBounds.y } - origin();
+    for (vec2& p : points)
+        p = p + shift;
+    return points;
+}
+
 void KT_View_DataGraph::calculatePath()
 {
     switch (graphType) {

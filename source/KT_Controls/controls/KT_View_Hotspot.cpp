@@ -5,9 +5,57 @@
 #include "KT_Log.h"
 #include "KT_ObjectHost.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 namespace {
 
 constexpr char kGraphicNames[][32] = { "HotSpotBackground" };
+
+// Skin names go into the help page in three roles, each with its own quoting, so that no name can add markup,
+// style rules or script to the page the user opens.
+
+/** The name with ASCII letters, digits and the characters of kept as they are, and every other byte as mark and
+    two hex digits. */
+std::string encodeOthers(const char* name, const char* kept, char mark)
+{
+    std::string out;
+    for (const char* p = name; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr(kept, c)) {
+            out += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%c%02X", mark, c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+/** The name as an HTML id and CSS selector. */
+std::string helpId(const char* name) { return encodeOthers(name, "-_", '_'); }
+
+/** The name as one part of a URL path: unreserved characters kept, every other byte percent-encoded. */
+std::string helpUrlPart(const char* name) { return encodeOthers(name, "-_.~", '%'); }
+
+/** The name as HTML text. */
+std::string helpText(const char* name)
+{
+    std::string out;
+    for (const char* p = name; p && *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += *p; break;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -65,7 +113,7 @@ bool KT_View_Hotspot::mouseDown(vec2, int)
     debugPrint("<style type=\"text/css\">");
     debugPrint("DIV.image_map { display:block; width:%dpx; height:%dpx; background:url(%s%s.jpg); "
                "position:relative; margin:2px auto 2px auto;}",
-        int(size.w), int(size.h), kHelpAddress, imageName);
+        int(size.w), int(size.h), kHelpAddress, helpUrlPart(imageName).c_str());
     debugPrint("a.HotSpot { display:block; width:24px; height:24px; background:url(%sHotSpot.png); "
                "padding-top:2px; overflow:visible;}",
         kHelpAddress);
@@ -84,7 +132,9 @@ void KT_View_Hotspot::receiveMessage(KT_Object* sender, int message, int value, 
         KT_ViewControl::receiveMessage(sender, message, value, data);
         return;
     }
-    const char* n = getName();
+    const std::string id = helpId(getName());
+    const std::string text = helpText(getName());
+    const char* n = id.c_str();
     int left = 0, top = 0, width = 0, height = 0;
     getRelativeArea(left, top, width, height);
     switch (value) {
@@ -100,8 +150,8 @@ void KT_View_Hotspot::receiveMessage(KT_Object* sender, int message, int value, 
         break;
     case 2:
         debugPrint("\t<DIV id=\"tipContainer_%s\" class=\"tipContainer\">", n);
-        debugPrint("\t\t<H3>%s</H3>", n);
-        debugPrint("\t\tsome text about %s", n);
+        debugPrint("\t\t<H3>%s</H3>", text.c_str());
+        debugPrint("\t\tsome text about %s", text.c_str());
         debugPrint("\t</DIV>");
         break;
     default:

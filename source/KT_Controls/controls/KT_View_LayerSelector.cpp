@@ -215,15 +215,18 @@ bool KT_View_LayerSelector::mouseDown(vec2 point, int modifiers)
             menu.addAction(translate("Set as Default View"), true, [this] { storeDefaultView(); });
             return mView->showMenuAt(point, modifiers, std::move(menu)) != 0;
         }
-        if (hit && entries[size_t(k)] < pane->getNumLayers())
+        const bool taken = hit && entries[size_t(k)] < pane->getNumLayers();
+        if (taken)
             applyLayer(entries[size_t(k)]);
         if (mAlwaysSyncToPrefs)
             storeDefaultView();
-        return false;
+        // A click that switched the panes is the selector's own: it must not fall through to what lies below.
+        return taken;
     }
     if (mPorts[0].parameter && hit) {
         const float value = std::max(mMin, std::min(mMax, mMin + float(entries[size_t(k)])));
         ParameterValueSet(0, &value);
+        return true;
     }
     return false;
 }

@@ -241,41 +241,64 @@ bool writeWavetableFile(const KT_WavetableInfo& info, const char* path, const ch
         return false;
     };
 
-    SF_INFO sfInfo {};
-    sfInfo.samplerate = 44100;
-    sfInfo.channels = 1;
-    sfInfo.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    // The file is laid out here rather than by libsndfile, which adds a 'fact' chunk to float data: readers that
+    // take the chunks by offset expect "fmt ", "qzWT", "clm " and "data" and nothing between them.
+    constexpr uint32_t kFmtSize = 16, kClmSize = 48;
+    const uint32_t sampleCount = uint32_t(info.frameCount) * uint32_t(info.samplesPerCycle);
+    const uint32_t dataSize = sampleCount * 4;
+    std::vector<uint8_t> head;
+    auto put = [&](const void* bytes, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        head.insert(head.end(), b, b + n);
+    };
+    auto putLE = [&](uint32_t v, int bytes) {
+        uint8_t le[4];
+        writeLE(le, v);
+        put(le, size_t(bytes));
+    };
+    auto chunkHeader = [&](const char* id, uint32_t size) {
+        put(id, 4);
+        putLE(size, 4);
+    };
+    chunkHeader("RIFF", 4 + (8 + kFmtSize) + (8 + kInfoChunkSize) + (8 + kClmSize) + (8 + dataSize));
+    put("WAVE", 4);
+    chunkHeader("fmt ", kFmtSize);
+    putLE(3, 2);          // IEEE float
+    putLE(1, 2);          // one channel
+    putLE(44100, 4);      // sample rate
+    putLE(44100 * 4, 4);  // byte rate
+    putLE(4, 2);          // block size
+    putLE(32, 2);         // bits
+    chunkHeader("qzWT", kInfoChunkSize);
     uint8_t infoChunk[kInfoChunkSize] = {};
     writeLE(infoChunk, info.checksum);
     writeLE(infoChunk + 4, uint32_t(info.frameCount));
     writeLE(infoChunk + 8, uint32_t(info.samplesPerCycle));
     if (infoText)
         std::strncpy(reinterpret_cast<char*>(infoChunk + kInfoTextOffset), infoText, 255);
-    char clm[48];
-    std::memcpy(clm, kWavetableClmText, sizeof(clm));
-    {
-        SndfileHandle file(sf_open(temp.c_str(), SFM_WRITE, &sfInfo));
-        if (!file)
-            return fail("cannot write");
-        sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-        SF_CHUNK_INFO chunk {};
-        std::memcpy(chunk.id, "qzWT", 4);
-        chunk.id_size = 4;
-        chunk.datalen = kInfoChunkSize;
-        chunk.data = infoChunk;
-        if (sf_set_chunk(file.get(), &chunk) != SF_ERR_NO_ERROR)
-            return fail("cannot add the info chunk to");
-        std::memcpy(chunk.id, "clm ", 4);
-        chunk.datalen = sizeof(clm);
-        chunk.data = clm;
-        if (sf_set_chunk(file.get(), &chunk) != SF_ERR_NO_ERROR)
-            return fail("cannot add the wavetable mark to");
-        const sf_count_t count = sf_count_t(info.frameCount) * info.samplesPerCycle;
-        if (sf_writef_float(file.get(), samples, count) != count)
-            return fail("cannot write the samples of");
-        if (sf_close(file.release()) != 0)
-            return fail("cannot complete");
+    put(infoChunk, sizeof infoChunk);
+    chunkHeader("clm ", kClmSize);
+    put(kWavetableClmText, kClmSize);
+    chunkHeader("data", dataSize);
+
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out)
+        return fail("cannot write");
+    bool written = std::fwrite(head.data(), 1, head.size(), out) == head.size();
+    std::vector<uint8_t> block;
+    constexpr uint32_t kBlockSamples = 4096;
+    for (uint32_t at = 0; written && at < sampleCount; at += kBlockSamples) {
+        const uint32_t n = std::min(kBlockSamples, sampleCount - at);
+        block.resize(size_t(n) * 4);
+        for (uint32_t k = 0; k < n; ++k) {
+            uint32_t bits;
+            std::memcpy(&bits, samples + at + k, 4);
+            writeLE(block.data() + size_t(k) * 4, bits);
+        }
+        written = std::fwrite(block.data(), 1, block.size(), out) == block.size();
     }
+    if (std::fclose(out) != 0 || !written)
+        return fail("cannot write the samples of");
     if (std::rename(temp.c_str(), path) != 0)
         return fail("cannot replace");
     return true;

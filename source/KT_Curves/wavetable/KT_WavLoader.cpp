@@ -558,7 +558,9 @@ void KT_WavLoader::fitCurve()
         points[size_t(i)] = { float(i) / float(kFitSamples - 1), frame[i] };
     auto fitter = std::make_unique<UnoSpline::CurveFitter>();
     UnoSpline::simplifyPath(fitter->samples, points);
-    fitter->maxIterations = mMaxRounds;
+    if (mMaxRounds > kMaxFitRounds)
+        debugPrint("FitCurve MaxRounds %d is more than %d, %d used", mMaxRounds, kMaxFitRounds, kMaxFitRounds);
+    fitter->maxIterations = std::min(mMaxRounds, kMaxFitRounds);
     fitter->subsetSize = mSimplifyTo;
     fitter->approximate(mMaxPoints, false, mMaxError);
     // The fitted record replaces the curve whole, header included.

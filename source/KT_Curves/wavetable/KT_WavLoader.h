@@ -31,6 +31,9 @@ public:
     static constexpr int64_t kMaxScriptBytes = 16 * 1024 * 1024;
     /** Imports nest at most this deep before failing with 13. */
     static constexpr int kMaxDepth = 5;
+    /** FitCurve's MaxRounds is capped here (as many handle-search passes as the editor's own wave fit), so a
+        pasted script cannot keep the main thread busy for minutes. */
+    static constexpr int kMaxFitRounds = 1000;
 
     // List codes (the order of each list in the script format).
     enum TableCode { Main = 0, Aux1 = 1, Aux2 = 2 };

@@ -5,6 +5,8 @@
 // touch an instance's state at once. The audio thread never takes it; the
 // private message thread sleeps without it.
 
+#include <functional>
+
 class KT_ModuleLock {
 public:
     /** Takes the lock (recursively). [any but the audio thread] */
@@ -17,4 +19,9 @@ public:
 
     /** Whether the calling thread holds the lock through a KT_ModuleLock. [any] */
     static bool heldHere() noexcept;
+
+    /** Runs work on the calling thread once its outermost hold ends (before a waiting stop of the message
+        thread), or at once when it holds none: for calls out to a host that may wait for another thread which
+        itself needs the lock. [any but the audio thread] */
+    static void afterRelease(std::function<void()> work);
 };

@@ -8,6 +8,7 @@ std::string escape(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8 + 2);
+    char previous = 0;
     for (char c : text) {
         char code = 0;
         switch (c) {
@@ -17,8 +18,11 @@ std::string escape(const std::string& text)
         case '"':
         case '\'':
         case '\\': code = c; break;
+        // "*/" would close the meta-data comment block a value is written into.
+        case '/': code = previous == '*' ? c : 0; break;
         default: break;
         }
+        previous = c;
         if (code) {
             out += '\\';
             out += code;
@@ -34,11 +38,11 @@ namespace {
 // Unescapes src[0, length) (stopping at a zero byte) into dst and returns the
 // number of bytes written. dst may equal src: an escape never grows, so the
 // write position never passes the read position.
-size_t unescapeInto(const char* src, size_t length, char* dst)
+size_t unescapeInto(const char* src, size_t length, char* dst, char lineEnd)
 {
     size_t in = 0, out = 0;
-    // The letter ('n' or 'r') of an escape that just produced a carriage
-    // return; its partner right after it completes one line break.
+    // The letter ('n' or 'r') of an escape that just produced a line end;
+    // its partner right after it completes one line break.
     char lineBreak = 0;
     while (in < length && src[in] != 0) {
         const char c = src[in++];
@@ -52,6 +56,7 @@ size_t unescapeInto(const char* src, size_t length, char* dst)
         case '"':
         case '\'':
         case '\\':
+        case '/':
             dst[out++] = e;
             ++in;
             lineBreak = 0;
@@ -67,7 +72,7 @@ size_t unescapeInto(const char* src, size_t length, char* dst)
             if (lineBreak && lineBreak != e) {
                 lineBreak = 0; // second half of a pair: the break is already written
             } else {
-                dst[out++] = '\r';
+                dst[out++] = lineEnd;
                 lineBreak = e;
             }
             break;
@@ -97,7 +102,7 @@ char* unescape(char* text)
 {
     if (!text)
         return text;
-    text[unescapeInto(text, std::strlen(text), text)] = 0;
+    text[unescapeInto(text, std::strlen(text), text, '\r')] = 0;
     return text;
 }
 
@@ -106,7 +111,7 @@ std::string unescapeString(const char* text, size_t length)
     if (!text)
         return {};
     std::string out(length, '\0');
-    out.resize(unescapeInto(text, length, out.data()));
+    out.resize(unescapeInto(text, length, out.data(), '\n'));
     return out;
 }
 

@@ -8,13 +8,15 @@
 
 namespace KT_STD {
 
-/** Copy of text with tab, LF, CR, '"', '\'' and '\\' written as backslash escapes. [any] Never fails. */
+/** Copy of text with tab, LF, CR, '"', '\'', '\\' and a '/' right after a '*' written as backslash escapes, so the
+ *  copy never closes a comment block. [any] Never fails. */
 std::string escape(const std::string& text);
 
 /** Reverses escape() in place (\n and \r give CR; an \r\n or \n\r pair gives one) and terminates the text; returns text. [any] Null passes through. */
 char* unescape(char* text);
 
-/** unescape() of at most length bytes (a zero byte also ends the text) into a new string. [any] Null gives "". */
+/** The rules of unescape() on at most length bytes (a zero byte also ends the text) into a new string, except that
+ *  line breaks become LF rather than CR. [any] Null gives "". */
 std::string unescapeString(const char* text, size_t length);
 
 /** Splits at separator, except after an odd run of escape characters (kept in the pieces); skipEmpty drops empty pieces. [any] */

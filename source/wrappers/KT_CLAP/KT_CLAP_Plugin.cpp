@@ -351,6 +351,10 @@ bool KT_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration(
         debugPrint("KT_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration: AudioMan unavailable!");
         return false;
     }
+    // Applying selects the configuration by the first request's channel count: a list that names none
+    // could not be applied, so the host must not be told it can.
+    if (count == 0 || !requests || requests[0].channel_count == 0)
+        return false;
     uint32_t remembered = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const clap_audio_port_configuration_request_t& request = requests[i];
@@ -393,8 +397,7 @@ bool KT_CLAP_Plugin::configurableAudioPortsApplyConfiguration(
     const clap_audio_port_configuration_request_t* requests, uint32_t count)
 {
     // Whatever the check refuses is refused here too, with the ports left as they are.
-    if (count == 0 || !requests || !configurableAudioPortsCanApplyConfiguration(requests, count)
-        || requests[0].channel_count == 0)
+    if (!configurableAudioPortsCanApplyConfiguration(requests, count))
         return false;
     return audioPortsSetConfig(requests[0].channel_count - 1);
 }

@@ -69,6 +69,7 @@ KT_VST3_Processor::~KT_VST3_Processor()
     {
         const KT_ModuleLock lock;
         debugPrint("KT_VST3_Processor::~KT_VST3_Processor");
+        *mRestartTarget = nullptr;
         shutDown();
         if (mView) {
             // The host may still hold the view: it forgets the component and goes with the host's last release.
@@ -466,11 +467,8 @@ void KT_VST3_Processor::onHostCallback(int32_t code, int32_t value)
     case KT_HostCode::kTimerTick:
         if (mView && mView->isAttached())
             mView->applyEngineNotices(mEditorNotices);
-        if (mComponentHandler && mPendingRestartFlags.load() != 0) {
-            const uint32 flags = mPendingRestartFlags.exchange(0);
-            if (flags != 0)
-                mComponentHandler->restartComponent(int32(flags));
-        }
+        if (mComponentHandler && mPendingRestartFlags.load() != 0)
+            sendPendingRestart();
         break;
     case KT_HostCode::kTitlesChanged:
         raiseRestartFlags(kParamTitlesChanged);
@@ -478,6 +476,33 @@ void KT_VST3_Processor::onHostCallback(int32_t code, int32_t value)
     default:
         break;
     }
+}
+
+void KT_VST3_Processor::sendPendingRestart()
+{
+    // A host may wait inside restartComponent for its UI thread, or call in from another thread meanwhile; both
+    // need the module lock, so the call never goes out under it. One send per hold carries every flag raised.
+    if (KT_ModuleLock::heldHere()) {
+        if (mRestartQueued)
+            return;
+        mRestartQueued = true;
+    }
+    KT_ModuleLock::afterRelease([target = mRestartTarget] {
+        Steinberg::IPtr<IComponentHandler> handler;
+        uint32 flags = 0;
+        {
+            const KT_ModuleLock lock;
+            KT_VST3_Processor* self = *target;
+            if (!self)
+                return; // the instance ended before its restart could go out
+            self->mRestartQueued = false;
+            handler = self->mComponentHandler;
+            if (handler)
+                flags = self->mPendingRestartFlags.exchange(0);
+        }
+        if (handler && flags != 0)
+            handler->restartComponent(int32(flags));
+    });
 }
 
 // ---- NKS property exchange ----

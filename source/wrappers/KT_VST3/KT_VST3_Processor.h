@@ -248,6 +248,9 @@ private:
     /** Stops the timer work and deletes the engine. [under the module lock] */
     void shutDown();
     void raiseRestartFlags(uint32 flags) { mPendingRestartFlags.fetch_or(flags); }
+    /** Sends the pending restart flags to the component handler without the module lock: at once when this
+        thread holds none, else once its outermost hold ends. [main] */
+    void sendPendingRestart();
     bool isInitialRestore() const;
     static int64_t sClockNow();
     /** The host's UTF-16 text (at most 128 units) as UTF-8 of at most maxBytes whole characters; an unpaired
@@ -287,6 +290,9 @@ private:
     int32 mCurrentProgram = 0;
     uint8_t mControllerValues[kNumControllerParams] = {};
     std::atomic<uint32> mPendingRestartFlags{0};
+    // This instance for a restart sent after the module lock is let go; emptied (under the lock) when it ends.
+    std::shared_ptr<KT_VST3_Processor*> mRestartTarget = std::make_shared<KT_VST3_Processor*>(this);
+    bool mRestartQueued = false; // [under the module lock]
     KT_EditorNoticeQueue mEditorNotices;
     bool mPrefixParamNames = false;
     bool mShortModuleNames = false;

@@ -161,3 +161,27 @@ TEST_F(ListRewrite, TheListWritesTheDatabaseValuesIntoTheFile)
     EXPECT_EQ(read(path), "/*@Meta\n\nBank:\n'B\\''\n\nAuthor:\n'New Author'\n\n*/\n#KT=Test\n#cm=main\n");
     EXPECT_FALSE(list->rewriteForReal(987654)) << "an unknown preset";
 }
+
+TEST_F(ListRewrite, AValueHoldingACommentEndStaysInsideTheHeaderAndScansBack)
+{
+    makeList();
+    const std::string path = (presets / "Local/Bass/Sub.z2i").string();
+    const auto id = db->findPresetIDForFile(path);
+    ASSERT_TRUE(id);
+    const std::string description = "ends */ here\nsecond line */";
+    db->setMetaData(*id, kMetaDataDescription, description);
+    ASSERT_TRUE(list->rewriteForReal(*id));
+    const std::string written = read(path);
+    const std::string body = "#KT=Test\n#cm=main\n";
+    ASSERT_GE(written.size(), body.size());
+    EXPECT_EQ(written.find("*/"), written.size() - body.size() - 3) << written;
+    // A second rewrite finds the same end: no piece of the old header is taken for preset text.
+    ASSERT_TRUE(list->rewriteForReal(*id));
+    EXPECT_EQ(read(path), written);
+    // A scan of the file reads the value back as it was given.
+    const fs::path copy = presets / "Local/Bass/Copy.z2i";
+    fs::copy_file(path, copy);
+    const auto copyID = db->addPreset(copy.string(), 0, false);
+    ASSERT_TRUE(copyID);
+    EXPECT_EQ(db->getMetaData(*copyID)->description, description);
+}

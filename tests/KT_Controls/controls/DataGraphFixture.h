@@ -99,6 +99,7 @@ public:
     using KT_View_DataGraph::curveOffset;
     using KT_View_DataGraph::curvePoints;
     using KT_View_DataGraph::curveScale;
+    using KT_View_DataGraph::frequencyAt;
     using KT_View_DataGraph::graphType;
     using KT_View_DataGraph::hasSpectrum;
     using KT_View_DataGraph::hoverCurve;

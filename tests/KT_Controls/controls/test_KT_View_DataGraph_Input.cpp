@@ -155,6 +155,42 @@ TEST_F(Spectral, HoverReadOutsNeedALargeGraph)
     EXPECT_EQ(g->hoverPoint.x, -1);
 }
 
+TEST_F(DataGraphFixture, TheHoverPointLiesOnTheDrawnCurveInEveryGraphMode)
+{
+    // A spectrum ribbon with one top on a graph away from the editor's corner: eco and fast draw it in place,
+    // glow, fire and wind into a picture of their own that is then placed there.
+    GraphProbe* g = graph({ 100, 50, 1000, 500 });
+    g->connectParameterPort(G::kPortValue, gp(GraphModule::kCurves));
+    g->setProperty("PolygonLine", 0, "4");
+    constexpr int n = 200, top = 80;
+    curveRecord(1, n, [](int, int s) { return s == top ? 0.8f : 0.2f; }, 3);
+    put<float>(144, 0.0f);      // curve 0's offset
+    put<float>(160, 0.01f);     // and scale
+    put<float>(208, 20000.0f);  // the highest frequency
+    put<float>(212, 20.0f);     // the lowest
+    const float step = 999.0f / float(n - 1);
+    const vec2 drawn { 100.5f + float(top) * step, 50.5f + 499 * (1 - 0.8f) };
+    std::string peaksFast;
+    for (int mode : { 0, 1, 2, 3, 4 }) {
+        SCOPED_TRACE(G::graphModeNames[mode]);
+        G::graphMode = mode;
+        g->calculatePath();
+        ASSERT_TRUE(g->hasSpectrum);
+        g->mouseMoved(drawn + vec2 { 3, 4 });
+        EXPECT_NEAR(g->hoverPoint.x, drawn.x, 1e-3);
+        EXPECT_NEAR(g->hoverPoint.y, drawn.y, 1e-3);
+        float hovered = 0;
+        EXPECT_EQ(std::sscanf(g->hoverText[0], "%f Hz", &hovered), 1);
+        EXPECT_NEAR(hovered, g->frequencyAt(drawn.x), 0.01);
+        g->mouseExit();
+        // The peaks a copy lists are the same in every mode.
+        if (mode == 0)
+            peaksFast = g->peaksText();
+        EXPECT_EQ(g->peaksText(), peaksFast);
+    }
+    EXPECT_NE(peaksFast.find("(1 peaks)"), std::string::npos) << peaksFast;
+}
+
 TEST_F(DataGraphFixture, TheContextMenuSetsAndStoresTheGraphMode)
 {
     GraphProbe* g = graph({ 0, 0, 100, 100 });

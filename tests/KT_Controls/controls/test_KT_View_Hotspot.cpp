@@ -115,6 +115,38 @@ TEST_F(Hotspots, AHotspotWithoutAParentWritesItsOwnPartsAtItsOwnPlace)
     EXPECT_NE(text.find("some text about Alone"), std::string::npos);
 }
 
+TEST_F(Hotspots, NamesCannotAddMarkupStyleOrScriptToThePage)
+{
+    TestControl* panel = make({ 0, 0, 200, 100 });
+    const char* name = "a<b>\"'&c} x{";
+    KT_View_Hotspot* spot = hotspot(name, { 20, 30, 24, 24 }, panel);
+    LogCapture log;
+    spot->mouseDown({ 25, 35 }, 0);
+    const std::vector<std::string> lines = pageLines(log.take());
+    const std::vector<std::string> expected = {
+        "<HTML><HEAD></HEAD><BODY>",
+        "<style type=\"text/css\">",
+        "DIV.image_map { display:block; width:200px; height:100px; background:url(help/a%3Cb%3E%22%27%26c%7D%20x%7B.jpg); "
+        "position:relative; margin:2px auto 2px auto;}",
+        "a.HotSpot { display:block; width:24px; height:24px; background:url(help/HotSpot.png); padding-top:2px; "
+        "overflow:visible;}",
+        "#hotspot_a_3Cb_3E_22_27_26c_7D_20x_7B { display:block; left: 20px; top: 30px; width: 24px; height: 24px; "
+        "padding-top:2px; overflow:hidden; position:absolute;}",
+        "</style>",
+        "<DIV class=\"image_map\">",
+        "\t<DIV id=\"hotspot_a_3Cb_3E_22_27_26c_7D_20x_7B\"><a class=\"HotSpot\" "
+        "rel=\"{content:'tipContainer_a_3Cb_3E_22_27_26c_7D_20x_7B',position:-1}\"></a></DIV>",
+        "</DIV>",
+        "\t<DIV id=\"tipContainer_a_3Cb_3E_22_27_26c_7D_20x_7B\" class=\"tipContainer\">",
+        "\t\t<H3>a&lt;b&gt;&quot;&#39;&amp;c} x{</H3>",
+        "\t\tsome text about a&lt;b&gt;&quot;&#39;&amp;c} x{",
+        "\t</DIV>",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(endsWith(lines[i], expected[i])) << i << ": " << lines[i];
+}
+
 TEST_F(Hotspots, TheRegistryMakesHotspotsAtTheirDefaultSize)
 {
     KT_ViewControl* control = viewMan->createControl("Hotspot", nullptr);

@@ -35,7 +35,7 @@ protected:
         selector->setName("Tabs");
     }
     /** A click at the centre of the k-th of n segments. */
-    void clickSegment(int k, int n) { selector->mouseDown({ 1 + 198 * (float(k) + 0.5f) / float(n), 8 }, 0); }
+    bool clickSegment(int k, int n) { return selector->mouseDown({ 1 + 198 * (float(k) + 0.5f) / float(n), 8 }, 0); }
 
     TestControl* root = nullptr;
     KT_View_Pane* pane = nullptr;
@@ -56,6 +56,26 @@ TEST_F(LayerSelectors, SkipSelectedLeavesTheCurrentLayerOutAndClicksSelectTheOth
     // A vertical selector lays the same segments from the top.
     selector->setVertical(true);
     EXPECT_FLOAT_EQ(selector->getSegmentRect(1).y, 1.5f + 13.0f / 3);
+}
+
+TEST_F(LayerSelectors, AClickOnASegmentIsTakenAndDoesNotFallThrough)
+{
+    // Pane mode: a segment click switches the pane and is the selector's own.
+    selector->attachPane(pane, 0);
+    EXPECT_TRUE(clickSegment(2, 4));
+    EXPECT_EQ(pane->getCurrentLayer(), 2);
+    vec2 at { 1 + 198 * 3.5f / 4, 8 };
+    EXPECT_TRUE(viewMan->handleMouseDown(at, 0)) << "the view manager must track the selector's click";
+    EXPECT_EQ(pane->getCurrentLayer(), 3);
+    viewMan->handleMouseUp(at);
+    // The selector's one-pixel frame holds no segment: nothing is taken there.
+    EXPECT_FALSE(selector->mouseDown({ 0.5f, 8 }, 0));
+    // Value mode: a segment click sets the parameter and is taken as well.
+    selector->attachPane(pane, -1);
+    param("Int")->max = 3;
+    selector->connectParameterPort(0, param("Int"));
+    EXPECT_TRUE(clickSegment(1, 4));
+    EXPECT_FLOAT_EQ(engineValue("Int"), 1);
 }
 
 TEST_F(LayerSelectors, TheWheelWrapsAtBothEndsOnlyWhenScrolling)

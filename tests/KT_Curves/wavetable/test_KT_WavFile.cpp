@@ -148,7 +148,13 @@ TEST(KT_WavFile, WrittenWavetableHasTheChunksAndReadsBack)
             dataSize = size;
         p += 8 + size + (size & 1);
     }
-    EXPECT_EQ(order, (std::vector<std::string> { "fmt ", "fact", "qzWT", "clm ", "data" }));
+    // Nothing between the chunks (libsndfile's 'fact' for float data among them): other readers take them by offset.
+    EXPECT_EQ(order, (std::vector<std::string> { "fmt ", "qzWT", "clm ", "data" }));
+    EXPECT_EQ(bytes.substr(36, 4), "qzWT");
+    EXPECT_EQ(bytes.substr(316, 4), "clm ");
+    EXPECT_EQ(bytes.substr(372, 4), "data");
+    EXPECT_EQ(bytes.size(), 380u + 32768u);
+    EXPECT_EQ(bytes.substr(4, 4), WavBuilder::le(uint32_t(bytes.size() - 8), 4));
     EXPECT_EQ(fmt, WavBuilder::fmt(3, 1, 44100, 4, 32));
     EXPECT_EQ(dataSize, 32768u);
     EXPECT_EQ(clm, "<!>2048 00000000 wavetable (www.example-wt.test)");

@@ -187,6 +187,23 @@ TEST(KT_WavLoader, ProgressRunsThroughTheLines)
 
 namespace {
 
+TEST(KT_WavLoader, FitCurveRoundsAreCappedForPastedScripts)
+{
+    // An error bound no fit reaches keeps every segment searching for as many rounds as the line asks.
+    const std::string wave = "Wave Value='0.5*sin(2*pi*phase) + 0.3*sin(14*pi*phase)'\n";
+    LogCapture cappedLog;
+    ScriptRun capped = runScript(wave + "FitCurve MaxPoints=6 MaxError=-1 MaxRounds=2000000000", 1);
+    ASSERT_EQ(capped.result, 0);
+    EXPECT_NE(cappedLog.take().find("FitCurve MaxRounds 2000000000 is more than 1000, 1000 used"), std::string::npos);
+    LogCapture boundLog;
+    ScriptRun bound = runScript(wave + "FitCurve MaxPoints=6 MaxError=-1 MaxRounds=1000", 1);
+    ASSERT_EQ(bound.result, 0);
+    EXPECT_EQ(boundLog.take().find("is more than"), std::string::npos) << "the bound itself is no overrun";
+    ASSERT_EQ(capped.loader->curves.size(), 1u);
+    ASSERT_EQ(bound.loader->curves.size(), 1u);
+    EXPECT_EQ(capped.loader->curves[0]->curveToText(false, 1), bound.loader->curves[0]->curveToText(false, 1));
+}
+
 TEST(KT_WavLoader, FitCurveReplacesTheCurveWithAFit)
 {
     LogCapture log;

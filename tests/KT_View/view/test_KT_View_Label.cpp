@@ -307,12 +307,13 @@ TEST_F(Labels, MetaDisplayComposesThePresetTextsInOrder)
     viewInterface->setStringParameterByName("PCore", "MetaA", "Someone");
     viewInterface->setStringParameterByName("PCore", "MetaD", "Warm\\nrepeats");
     l->receiveMessage(nullptr, 'G', 0, nullptr);
-    EXPECT_STREQ(l->getLongText(), "Warm\rrepeats\n\nSomeone");
+    // An escaped line break becomes a line feed, like the separators between the texts.
+    EXPECT_STREQ(l->getLongText(), "Warm\nrepeats\n\nSomeone");
 
     viewInterface->setStringParameterByName("PCore", "MetaCha", "dark");
     viewInterface->setStringParameterByName("PCore", "MetaH", "pads");
     l->receiveMessage(nullptr, 'G', 0, nullptr);
-    EXPECT_STREQ(l->getLongText(), "Warm\rrepeats\n\npads\n\nSomeone\n\ndark");
+    EXPECT_STREQ(l->getLongText(), "Warm\nrepeats\n\npads\n\nSomeone\n\ndark");
 
     // Without the meta display switched on, a loaded preset changes nothing.
     KT_View_Label* plain = label();

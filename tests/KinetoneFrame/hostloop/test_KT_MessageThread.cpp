@@ -179,3 +179,25 @@ TEST(KT_MessageThread, PausedItLetsAnotherThreadDriveTheLoop)
     KT_MessageThread::release();
     EXPECT_EQ(threadsNamed(KT_MessageThread::kName), 0);
 }
+
+TEST(KT_ModuleLock, WorkAfterReleaseRunsWhenTheOutermostHoldEndsOrAtOnce)
+{
+    std::vector<std::string> order;
+    KT_ModuleLock::afterRelease([&] { order.push_back("no hold: at once"); });
+    {
+        const KT_ModuleLock outer;
+        {
+            const KT_ModuleLock inner;
+            KT_ModuleLock::afterRelease([&] {
+                order.push_back(std::string("first, lock held: ") + (KT_ModuleLock::heldHere() ? "yes" : "no"));
+                // Work that takes the lock again and queues more: that runs when this hold ends.
+                const KT_ModuleLock again;
+                KT_ModuleLock::afterRelease([&] { order.push_back("queued by the first"); });
+            });
+        }
+        order.push_back("inner hold ended");
+        KT_ModuleLock::afterRelease([&] { order.push_back("second"); });
+    }
+    EXPECT_EQ(order, (std::vector<std::string> { "no hold: at once", "inner hold ended", "first, lock held: no",
+                                                 "queued by the first", "second" }));
+}

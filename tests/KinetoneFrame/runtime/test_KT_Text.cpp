@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,8 +50,44 @@ TEST(KT_Text, UnescapeCases)
     for (const auto& c : cases) {
         std::string buffer = c.in;
         EXPECT_EQ(std::string(KT_STD::unescape(buffer.data())), c.out) << "input: " << c.in;
-        EXPECT_EQ(KT_STD::unescapeString(c.in, std::strlen(c.in)), c.out) << "input: " << c.in;
+        // The string form gives the same text with its line breaks as line feeds.
+        std::string lineFeeds = c.out;
+        std::replace(lineFeeds.begin(), lineFeeds.end(), '\r', '\n');
+        EXPECT_EQ(KT_STD::unescapeString(c.in, std::strlen(c.in)), lineFeeds) << "input: " << c.in;
     }
+}
+
+TEST(KT_Text, EscapedTextNeverClosesACommentBlockAndReadsBack)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        { "a */ b", "a *\\/ b" },
+        { "*/", "*\\/" },
+        { "**//", "**\\//" },
+        { "a/b*c /* d", "a/b*c /* d" },
+        { "*\\/", "*\\\\/" }, // a backslash between them is itself escaped
+    };
+    for (const auto& c : cases) {
+        const std::string escaped = KT_STD::escape(c.text);
+        EXPECT_EQ(escaped, c.escaped) << "text: " << c.text;
+        EXPECT_EQ(escaped.find("*/"), std::string::npos) << "text: " << c.text;
+        std::string buffer = escaped;
+        EXPECT_EQ(std::string(KT_STD::unescape(buffer.data())), c.text);
+        EXPECT_EQ(KT_STD::unescapeString(escaped.data(), escaped.size()), c.text);
+    }
+}
+
+TEST(KT_Text, TextsEscapedBeforeReadTheSame)
+{
+    // What earlier versions wrote: every backslash doubled, line breaks as letters. Only the engine's in-place
+    // form keeps carriage returns; the string form (scanned descriptions) gives line feeds.
+    const char* stored = R"(Pads \\ Keys\r\nit\'s \"warm\"\tnot cold \\/ \x)";
+    std::string buffer = stored;
+    EXPECT_EQ(std::string(KT_STD::unescape(buffer.data())), "Pads \\ Keys\rit's \"warm\"\tnot cold \\/ \\x");
+    EXPECT_EQ(KT_STD::unescapeString(stored, std::strlen(stored)), "Pads \\ Keys\nit's \"warm\"\tnot cold \\/ \\x");
 }
 
 TEST(KT_Text, UnescapeStringStopsAtLengthAndZero)

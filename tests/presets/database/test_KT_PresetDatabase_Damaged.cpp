@@ -66,9 +66,9 @@ TEST_F(DamagedPresetFiles, ScansReadWhatTheyCanAndFinish)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         nonEmpty += entry.path().extension() == ".z2i" && entry.path().parent_path() != root && fs::file_size(entry.path()) > 0;
     EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.presets;"), Rows({ std::to_string(nonEmpty) }));
-    // Escapes are undone ("\\n" is the system's line break, a carriage return), the placeholder bank is none.
+    // Escapes are undone (an escaped line break is a line feed in the database), the placeholder bank is none.
     EXPECT_EQ(rows(*db, "SELECT author, bank, desc FROM main.presets WHERE name = 'p0' AND path = '/User';"),
-              Rows({ "Jane 'J' Doe||Warm\rwide" }));
+              Rows({ "Jane 'J' Doe||Warm\nwide" }));
 
     // Single files read the same damaged texts one by one.
     for (int i = 0; i < 60; ++i) {

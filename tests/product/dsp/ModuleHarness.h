@@ -1,14 +1,18 @@
 #pragma once
 // Runs one product module as the engine would: numbered, given memory and a
 // process record, reset and initialised, then called per sub-block through its
-// process function with its slot record.
+// process function with its slot record. HOME and the data folders point into a
+// temporary folder first, so nothing the module or the log does reaches the real
+// user's Desktop or data folders.
 
 #include "EngineFixtures.h"
+#include "LogCapture.h"
 
 #include <cstring>
 
 template <class Module>
 struct ModuleHarness {
+    TempHome home;
     TestProcess process;
     TestEngine engine { process.info.get() };
     TreeMemory memory;

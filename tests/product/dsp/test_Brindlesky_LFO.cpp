@@ -1,9 +1,13 @@
 #include "Brindlesky_LFO.h"
+#include "KT_DataFolders.h"
 #include "ModuleHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 using LFO = Brindlesky_LFO;
@@ -39,6 +43,24 @@ double period(const std::vector<float>& v)
 }
 
 } // namespace
+
+TEST(ModuleHarness, TheLogsDesktopAndTheDataFoldersLieInATemporaryHomeEvenWithoutHOME)
+{
+    const char* set = std::getenv("HOME");
+    const std::optional<std::string> saved = set ? std::optional<std::string>(set) : std::nullopt;
+    unsetenv("HOME"); // the lookup would fall back to the account's own home folder
+    {
+        ModuleHarness<LFO> h("LFO: LFO");
+        const std::string temporary = h.home.path() + "/";
+        for (int kind : { 11, 0 }) { // the Desktop the log looks at, the product's data folder
+            const auto folder = SFindProductDirectory(kind, 0, nullptr, kFolderComposeOnly);
+            ASSERT_TRUE(folder) << kind;
+            EXPECT_EQ(folder->string().rfind(temporary, 0), 0u) << kind << ": " << folder->string();
+        }
+    }
+    if (saved)
+        setenv("HOME", saved->c_str(), 1);
+}
 
 TEST(Brindlesky_LFO, DescribesItsParametersAndSources)
 {

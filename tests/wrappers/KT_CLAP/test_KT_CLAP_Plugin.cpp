@@ -77,8 +77,9 @@ TEST_F(ClapPlugin, AppliesExactlyTheConfigurationsItCanServe)
         uint32_t appliedChannels; // 0: apply answers false
     };
     const std::vector<Case> cases = {
-        { "nothing asked: nothing to select", {}, true, 0 },
-        { "no channels: nothing to select", { request(true, 0, 0, "") }, true, 0 },
+        { "nothing asked: nothing to select", {}, false, 0 },
+        { "no channels: nothing to select", { request(true, 0, 0, "") }, false, 0 },
+        { "first port without channels", { request(true, 0, 0, ""), request(false, 0, 2, "stereo") }, false, 0 },
         { "mono in and out", { request(true, 0, 1, "mono"), request(false, 0, 1, "mono") }, true, 1 },
         { "stereo in and out", { request(true, 0, 2, "stereo"), request(false, 0, 2, "stereo") }, true, 2 },
         { "mono input only", { request(true, 0, 1, "mono") }, true, 1 },
@@ -98,6 +99,8 @@ TEST_F(ClapPlugin, AppliesExactlyTheConfigurationsItCanServe)
         return info.channel_count;
     };
     for (const Case& c : cases) {
+        // What the check accepts is exactly what applying carries out.
+        EXPECT_EQ(c.accepted, c.appliedChannels != 0) << c.what;
         const uint32_t count = uint32_t(c.requests.size());
         EXPECT_EQ(configurable->can_apply_configuration(instance.plugin, c.requests.data(), count), c.accepted)
             << c.what;
@@ -110,6 +113,7 @@ TEST_F(ClapPlugin, AppliesExactlyTheConfigurationsItCanServe)
         EXPECT_EQ(channels(true), expected) << c.what;
         EXPECT_EQ(channels(false), expected) << c.what;
     }
+    EXPECT_FALSE(configurable->can_apply_configuration(instance.plugin, nullptr, 0));
     EXPECT_FALSE(configurable->apply_configuration(instance.plugin, nullptr, 0));
 }
 

@@ -6,6 +6,7 @@
 #include "AudioPrefEnum.h"
 #include "IPlugView.h"
 #include "KT_ModuleInfo.h"
+#include "KT_ModuleLock.h"
 #include "KT_ProcessInfo.h"
 #include "MemoryStream.h"
 #include "NKSMetadata.h"
@@ -157,6 +158,28 @@ TEST_F(VST3Component, RestartFlagsGoOutOnTheEngineTick)
     engine()->notifyHost(KT_HostCode::kMidiAssignChanged, 0);
     engine()->notifyHost(KT_HostCode::kTitlesChanged, 0);
     EXPECT_EQ(component->getPendingRestartFlags(), uint32(kMidiCCAssignmentChanged | kParamTitlesChanged));
+}
+
+TEST_F(VST3Component, ARestartRaisedUnderTheModuleLockGoesOutOnceItIsLetGo)
+{
+    {
+        const KT_ModuleLock lock; // as every timer pass holds it
+        engine()->notifyHost(KT_HostCode::kLatencyChanged, 0);
+        engine()->notifyHost(KT_HostCode::kTimerTick, 0);
+        engine()->notifyHost(KT_HostCode::kAllParametersChanged, 0);
+        engine()->notifyHost(KT_HostCode::kTimerTick, 0);
+        EXPECT_TRUE(handler->calls.empty()) << "nothing goes out while the lock is held";
+    }
+    ASSERT_EQ(handler->calls.size(), 1u);
+    EXPECT_EQ(handler->calls[0], "restart " + std::to_string(kLatencyChanged | kParamValuesChanged));
+    // An instance that ends inside the same hold sends nothing afterwards.
+    {
+        const KT_ModuleLock lock;
+        engine()->notifyHost(KT_HostCode::kTitlesChanged, 0);
+        engine()->notifyHost(KT_HostCode::kTimerTick, 0);
+        stop();
+    }
+    EXPECT_EQ(handler->calls.size(), 1u);
 }
 
 TEST_F(VST3Component, ControllerAndProgramParametersAreListedAfterThePublishedOnes)

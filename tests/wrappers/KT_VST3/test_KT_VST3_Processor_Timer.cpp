@@ -8,6 +8,9 @@
 
 #include "../../hosts/ThreadCensus.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace Steinberg;
@@ -90,5 +93,75 @@ TEST(VST3ComponentTimer, AMidiSettingsSaveAskedForOnTheAudioThreadIsCarriedOut)
         const KT_ModuleLock lock;
         return saves > 0;
     }));
+    EXPECT_EQ(component->terminate(), kResultOk);
+}
+
+namespace {
+
+/** A host whose restartComponent hands a call into the plug-in to its UI thread and waits for it, as some hosts
+    do; it gives up after a long while, so a plug-in that holds its lock meanwhile fails rather than hangs. */
+class WaitingHandler : public vst3_host::ComponentHandler {
+public:
+    tresult restartComponent(int32 flags) override
+    {
+        ComponentHandler::restartComponent(flags);
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (mUI.joinable())
+            return kResultOk; // one round is enough
+        mUI = std::thread([this] {
+            int32 value = 0;
+            mComponent->query(nks::kTagRead | 12, sizeof value, &value); // takes the module lock
+            std::lock_guard<std::mutex> done(mMutex);
+            mUIDone = true;
+            mChanged.notify_all();
+        });
+        mFinishedInside = mChanged.wait_for(lock, std::chrono::seconds(20), [this] { return mUIDone; });
+        mReturned = true;
+        mChanged.notify_all();
+        return kResultOk;
+    }
+    /** Waits for the first restart to return; whether the UI thread's call finished inside it. */
+    bool finishedInside()
+    {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mReturned; });
+        }
+        if (mUI.joinable())
+            mUI.join();
+        return mFinishedInside;
+    }
+    TestComponent* mComponent = nullptr;
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::thread mUI;
+    bool mUIDone = false;
+    bool mReturned = false;
+    bool mFinishedInside = false;
+};
+
+} // namespace
+
+TEST(VST3ComponentTimer, ARestartGoesOutWithoutTheModuleLockSoTheHostsUIThreadCanCallIn)
+{
+    KT_TimerWork::setPrivateThreadEnabled(true);
+    defineSmallProduct();
+    TempHome home;
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));
+    IPtr<TestComponent> component = owned(new TestComponent);
+    ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
+    IPtr<WaitingHandler> handler = owned(new WaitingHandler);
+    handler->mComponent = component.get();
+    ASSERT_EQ(component->setComponentHandler(handler.get()), kResultOk);
+    ASSERT_EQ(component->getTimerOwner(), Owner::PrivateThread);
+    {
+        const KT_ModuleLock lock; // a host call on its main thread
+        component->engine()->notifyHost(KT_HostCode::kAllParametersChanged, 0);
+    }
+    // The private thread's timer pass sends the restart; the host's UI thread calls in meanwhile.
+    EXPECT_TRUE(handler->finishedInside());
+    EXPECT_TRUE(handler->findRestart(kParamValuesChanged));
     EXPECT_EQ(component->terminate(), kResultOk);
 }

@@ -13,6 +13,46 @@
 # the step cheap; PENDING=run runs them too and reports them without failing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+self="$PWD/tools/run-whole-test-executables.sh"
+
+run_one() {
+  local line=$1 log
+  IFS=$'\t' read -r -a fields <<< "$line"
+  local dir=${fields[1]} exe=${fields[2]}
+  log="$KT_WHOLE_WORK/$(basename "$exe").log"
+  local name
+  name=$(basename "$exe")
+  local pending=0
+  [[ "$KT_WHOLE_PENDING" == *" $name "* ]] && pending=1
+  if [ $pending = 1 ] && [ "${PENDING:-}" != run ]; then
+    echo "whole: $name skipped (pending)"
+    return 0
+  fi
+  # shellcheck disable=SC2086 # the extra arguments split into words
+  if (cd "$dir" && env "${fields[@]:3}" "$exe" --gtest_brief=1 $KT_WHOLE_EXTRA) > "$log" 2>&1; then
+    if [ $pending = 1 ]; then
+      echo "whole: $name passed (pending: take it off tools/whole-test-pending.txt)"
+    else
+      echo "whole: $name passed"
+    fi
+  elif [ $pending = 1 ]; then
+    echo "whole: $name still fails (pending)"
+    grep -E '^\[  FAILED  \]' "$log" || true
+  else
+    echo "whole: $name FAILED"
+    # The tests log freely to standard error: show the failures and sanitizer reports, then the end.
+    grep -E -A12 ': Failure$|^==[0-9]+==ERROR|runtime error:' "$log" | head -n 150 || true
+    grep -E '^\[  FAILED  \]' "$log" || true
+    tail -n 5 "$log"
+    return 1
+  fi
+}
+
+# One executable (a line of the list), as the parallel runs below call this script.
+if [ "${1:-}" = "--one" ]; then
+  run_one "$2"
+  exit $?
+fi
 BUILD=${1:-build/test}
 shift || true
 export KT_WHOLE_EXTRA="$*"
@@ -36,48 +76,15 @@ ctest --test-dir "$BUILD" --show-only=json-v1 | jq -r '
   | [ (if any(.[]; .x11) then "x11" else "plain" end), .[0].dir, .[0].exe ] + .[0].env
   | @tsv' | awk -F'\t' -v only="${ONLY:-}" '{ n = split($3, p, "/") } only == "" || p[n] ~ only' > "$work/list"
 
-run_one() {
-  local line=$1 log
-  IFS=$'\t' read -r -a fields <<< "$line"
-  local dir=${fields[1]} exe=${fields[2]}
-  log="$KT_WHOLE_WORK/$(basename "$exe").log"
-  # shellcheck disable=SC2086
-  local name
-  name=$(basename "$exe")
-  local pending=0
-  [[ "$KT_WHOLE_PENDING" == *" $name "* ]] && pending=1
-  if [ $pending = 1 ] && [ "${PENDING:-}" != run ]; then
-    echo "whole: $name skipped (pending)"
-    return 0
-  fi
-  if (cd "$dir" && env "${fields[@]:3}" "$exe" --gtest_brief=1 $KT_WHOLE_EXTRA) > "$log" 2>&1; then
-    if [ $pending = 1 ]; then
-      echo "whole: $name passed (pending: take it off tools/whole-test-pending.txt)"
-    else
-      echo "whole: $name passed"
-    fi
-  elif [ $pending = 1 ]; then
-    echo "whole: $name still fails (pending)"
-    grep -E '^\[  FAILED  \]' "$log" || true
-  else
-    echo "whole: $name FAILED"
-    # The tests log freely to standard error: show the failures and sanitizer reports, then the end.
-    grep -E -A12 ': Failure$|^==[0-9]+==ERROR|runtime error:' "$log" | head -n 150 || true
-    grep -E '^\[  FAILED  \]' "$log" || true
-    tail -n 5 "$log"
-    return 1
-  fi
-}
-export -f run_one
 export KT_WHOLE_WORK="$work"
 
 status=0
-awk -F'\t' '$1 == "plain"' "$work/list" | tr '\n' '\0' | xargs -0 -r -P "$JOBS" -I{} bash -c 'run_one "$1"' _ {} || status=1
+awk -F'\t' '$1 == "plain"' "$work/list" | tr '\n' '\0' | xargs -0 -r -P "$JOBS" -I{} bash "$self" --one {} || status=1
 if awk -F'\t' '$1 == "x11" { found = 1 } END { exit !found }' "$work/list"; then
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     status=0
-    while IFS= read -r line; do run_one "$line" || status=1; done
-    exit $status' < <(awk -F'\t' '$1 == "x11"' "$work/list") || status=1
+    while IFS= read -r line; do bash "$0" --one "$line" || status=1; done
+    exit $status' "$self" < <(awk -F'\t' '$1 == "x11"' "$work/list") || status=1
 fi
 echo "whole: $(wc -l < "$work/list") executables run whole"
 exit $status

@@ -16,6 +16,8 @@ PACKAGES=(
   libgig-dev libutf8proc-dev libutfcpp-dev libeigen3-dev libfftw3-dev
   # the sqlite3 shell reads the tags database the kt_tagsdb tool writes (a test)
   sqlite3
+  # jq lists the test executables for the whole-executable run (tools/run-whole-test-executables.sh)
+  jq
   # drawing and windowing stand-ins
   libcairo2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev xvfb xauth

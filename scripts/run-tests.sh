@@ -17,5 +17,8 @@ ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300 -LE x11
 # keeps the server up between the test processes.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir build/test -j1 --output-on-failure --timeout 300 -L x11
+# Each test executable once whole, all its tests in one process: state that one test leaves for the next
+# cannot hide behind CTest's process per test.
+JOBS="$JOBS" bash tools/run-whole-test-executables.sh build/test
 done=$(date +%s)
 echo "run-tests: build $((built - started)) s, tests $((done - built)) s on $JOBS jobs"

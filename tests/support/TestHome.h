@@ -27,6 +27,8 @@ public:
         set("XDG_DATA_DIRS", localData.string() + ":" + (mRoot / "usr/share").string());
         set("XDG_CACHE_HOME", (home / ".cache").string());
         set("XDG_STATE_HOME", (home / ".local/state").string());
+        // The Desktop follows HOME; an earlier test's setting must not point elsewhere.
+        unset("XDG_DESKTOP_DIR");
     }
     ~TestHome()
     {

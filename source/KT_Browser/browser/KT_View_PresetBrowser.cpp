@@ -335,7 +335,7 @@ void KT_View_PresetBrowser::textInputChanged(KT_ViewControl* control, const std:
             presets->refreshPresetList(true);
         }
     } else if (tagFilter) {
-        const bool nothingSelected = tagFilter->getSelectedTags().empty() || tagFilter->getSelectedCategories().empty();
+        const bool nothingSelected = tagFilter->getSelectedTags().empty() && tagFilter->getSelectedCategories().empty();
         if (ended && nothingSelected)
             return;
         startNewSearch(text, tagFilter->getSelectedTags(), tagFilter->getSelectedCategories(), searchPath());

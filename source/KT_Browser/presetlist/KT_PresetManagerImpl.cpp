@@ -250,7 +250,7 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
         return;
 
     database->open(tagsPath.string(), mappingPath.string(), list.profilePresetScan(), list.scanOnStartup(),
-                   list.slowPresetScan());
+                   list.slowPresetScan(), KT_Tags::databasePathFor(tagsPath.string(), *databaseFolder));
     list.setDatabase(database);
     if (database->hasCachedFolderTree())
         list.rebuildDBFolders();

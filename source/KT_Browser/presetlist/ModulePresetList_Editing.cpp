@@ -534,6 +534,7 @@ bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
 
     std::vector<std::string> existing;
     std::vector<std::string> sourcesOfExisting;
+    std::vector<std::string> converting;
     for (const std::string& path : paths) {
         const auto [row, folder] = locate(path);
         if (!row)
@@ -544,12 +545,15 @@ bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
             return false;
         }
         std::error_code error;
+        // A row already in the host's format would be saved over itself: there is nothing to convert.
+        if (fs::equivalent(target.path, row->getPath(), error) || target.path == row->getPath())
+            continue;
+        converting.push_back(path);
         if (fs::exists(target.path, error)) {
             existing.push_back(target.path);
             sourcesOfExisting.push_back(path);
         }
     }
-    std::vector<std::string> converting = paths;
     if (!existing.empty()) {
         const size_t n = existing.size();
         std::string title;
@@ -562,10 +566,10 @@ bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         } else {
             title = fillText("{count} presets already exist", { { "count", std::to_string(n) } });
             text = fillText("{count} of {type} presets already exist",
-                            { { "count", std::to_string(n) }, { "type", std::to_string(paths.size()) } });
+                            { { "count", std::to_string(n) }, { "type", std::to_string(converting.size()) } });
         }
         std::vector<std::string> buttons = { "Replace", "Skip", "Stop" };
-        if (n == paths.size())
+        if (n == converting.size())
             buttons = { "Replace", "Stop" };
         const std::string answer = KT_FileArchive::showMessageBox(viewManager, title, text, buttons, 2);
         if (answer == "Stop")

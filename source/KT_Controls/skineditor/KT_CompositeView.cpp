@@ -304,9 +304,9 @@ void KT_CompositeView::sampleColour(vec2 point)
     const float f = (a > 0 && a < 1) ? (1.0f / float(n)) / a : 1.0f / float(n);
     KT_Colour sample;
     sample.setRGBAf(red * f, green * f, blue * f, a);
-    const std::string hex = sample.getHexString();
-    if (hex != "00000000")
-        std::snprintf(sampleText, sizeof sampleText, "%s", hex.c_str());
+    // A sample that covers nothing shows no text.
+    if (sample.getRGBA8()[3] != 0)
+        std::snprintf(sampleText, sizeof sampleText, "%s", sample.getHexString().c_str());
 }
 
 // Menu ----------------------------------------------------------------------------------------------------

@@ -205,8 +205,11 @@ void KT_Colour::setFromHexString(const char* text)
 
 std::string KT_Colour::getHexString() const
 {
+    // Straight bytes, as setFromHexString reads them and as setup texts write colours: copy and paste keep
+    // a transparent colour as it is.
     static const char kDigits[] = "0123456789ABCDEF";
-    const Bytes b = getRGBA8();
+    const auto straight = [](float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); };
+    const Bytes b = { straight(red), straight(green), straight(blue), straight(alpha) };
     std::string s(8, '0');
     for (int i = 0; i < 4; ++i) {
         s[static_cast<size_t>(2 * i)] = kDigits[b[static_cast<size_t>(i)] >> 4];

@@ -57,7 +57,8 @@ public:
     /** Reads 3, 4, 6 or 8 hexadecimal digits (straight) from the start of text; other texts leave the
         colour unchanged. Every call logs "len of <text> = <digits>". [main] */
     void setFromHexString(const char* text);
-    /** 8 upper-case hexadecimal digits of the premultiplied bytes, red first. */
+    /** 8 upper-case hexadecimal digits of the straight bytes (rounded), red first: what setFromHexString
+        reads back as the same colour. */
     std::string getHexString() const;
     /** Premultiplied bytes of the colour at a gradient position. */
     Bytes getRGBA8At(float position) const;

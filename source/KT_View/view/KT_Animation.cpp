@@ -73,15 +73,31 @@ void Manager::update()
 
 void Manager::finishAll()
 {
-    for (const auto& animation : mRunning)
-        animation->apply(animation->target, 1.0f);
+    finishWhere(nullptr);
 }
 
 void Manager::finish(KT_ViewControl* control)
 {
-    for (const auto& animation : mRunning)
-        if (animation->target == control)
-            animation->apply(animation->target, 1.0f);
+    finishWhere(control);
+}
+
+void Manager::finishWhere(KT_ViewControl* control)
+{
+    // A finished animation ends as one that ran out does: left running, the next tick would put it back to
+    // the progress its clock says.
+    std::vector<std::unique_ptr<Animation>> finishing;
+    for (size_t i = 0; i < mRunning.size();) {
+        if (!control || mRunning[i]->target == control) {
+            finishing.push_back(std::move(mRunning[i]));
+            mRunning.erase(mRunning.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (auto& animation : finishing) {
+        animation->apply(animation->target, 1.0f);
+        mEnded.push_back(std::move(animation));
+    }
 }
 
 namespace AnimFunc {

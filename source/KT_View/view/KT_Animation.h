@@ -45,7 +45,8 @@ public:
     /** One tick: the finished functions of those that ended on the last tick run and they go; every
         running one gets its eased progress; those that reached 1 end. [main] */
     void update();
-    /** Applies progress 1 (not eased) to every running animation; the lists stay as they are. [main] */
+    /** Applies progress 1 (not eased) to every running animation and ends it: its finished function runs on
+        the next tick. [main] */
     void finishAll();
     /** The same for the running animations of the control. [main] */
     void finish(KT_ViewControl* control);
@@ -58,6 +59,8 @@ public:
 
 private:
     Clock::time_point now() const { return mClock ? mClock() : Clock::now(); }
+    /** Finishes the running animations of the control, or all without one. */
+    void finishWhere(KT_ViewControl* control);
     std::vector<std::unique_ptr<Animation>> mRunning;
     std::vector<std::unique_ptr<Animation>> mEnded;
     std::function<Clock::time_point()> mClock;

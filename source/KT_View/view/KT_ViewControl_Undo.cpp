@@ -125,8 +125,8 @@ void KT_ViewControl_ParameterUndo::apply(bool before)
                 vi->view_setParameter(p->ParamID, block);
         }
     }
-    if (mControl)
-        mControl->reveal();
+    if (KT_ViewControl* control = mControl.get())
+        control->reveal();
 }
 
 void KT_ViewControl_ParameterUndo::undo()
@@ -149,13 +149,15 @@ KT_ViewControl_ParameterUndoPort::KT_ViewControl_ParameterUndoPort(KT_ViewMan* v
 
 KT_parameter* KT_ViewControl_ParameterUndoPort::parameter() const
 {
-    KT_ViewControlPort* port = mControl ? mControl->getPort(mPort) : nullptr;
+    KT_ViewControl* control = mControl.get();
+    KT_ViewControlPort* port = control ? control->getPort(mPort) : nullptr;
     return port ? port->parameter : nullptr;
 }
 
 float KT_ViewControl_ParameterUndoPort::currentValue() const
 {
-    KT_ViewControlPort* port = mControl ? mControl->getPort(mPort) : nullptr;
+    KT_ViewControl* control = mControl.get();
+    KT_ViewControlPort* port = control ? control->getPort(mPort) : nullptr;
     return port ? port->cache.f : 0.0f;
 }
 
@@ -169,20 +171,26 @@ KT_ViewControl_BoundsUndo::KT_ViewControl_BoundsUndo(const char* name, KT_ViewCo
 
 bool KT_ViewControl_BoundsUndo::finish()
 {
-    mAfter = *mControl->getPosition();
+    KT_ViewControl* control = mControl.get();
+    if (!control)
+        return false;
+    mAfter = *control->getPosition();
     // Written so that a NaN on either side counts as a change.
     return !(mAfter.x == mBefore.x && mAfter.y == mBefore.y && mAfter.w == mBefore.w && mAfter.h == mBefore.h);
 }
 
 void KT_ViewControl_BoundsUndo::restore(const KT_Rect& box)
 {
-    const KT_Rect current = *mControl->getPosition();
+    KT_ViewControl* control = mControl.get();
+    if (!control)
+        return;
+    const KT_Rect current = *control->getPosition();
     const float dx = box.x - current.x;
     const float dy = box.y - current.y;
     if (mResize)
-        mControl->changeBounds(false, -dx, -dy, (box.w - current.w) + dx, (box.h - current.h) + dy);
+        control->changeBounds(false, -dx, -dy, (box.w - current.w) + dx, (box.h - current.h) + dy);
     else
-        mControl->moveBy(false, false, dx, dy);
+        control->moveBy(false, false, dx, dy);
 }
 
 void KT_ViewControl_BoundsUndo::undo()
@@ -200,43 +208,58 @@ KT_ViewControl_DeleteUndo::KT_ViewControl_DeleteUndo(const char* name, KT_ViewCo
     , mControl(control)
     , mParent(control->parentControl())
     , mPrevious(dynamic_cast<KT_ViewControl*>(control->prev))
+    , mHadParent(control->parentControl() != nullptr)
 {
 }
 
 KT_ViewControl_DeleteUndo::~KT_ViewControl_DeleteUndo()
 {
-    // A done record holds the control out of the tree, alone: its destruction takes no sibling along.
-    if (mDone && mControl && !mControl->parent && !mControl->prev && !mControl->next)
-        delete mControl;
+    // A done record holds the control out of the tree, alone; so does an undone one whose parent went away
+    // meanwhile, as there was nowhere to put the control back.
+    KT_ViewControl* control = mControl.get();
+    const bool parentGone = mHadParent && !mParent.get();
+    if ((mDone || parentGone) && control && !control->parent && !control->prev && !control->next)
+        delete control;
 }
 
 bool KT_ViewControl_DeleteUndo::finish()
 {
-    mControl->remove();
-    mControl->setDisposeFlag(true, false);
-    if (mParent)
-        mParent->invalidate();
+    KT_ViewControl* control = mControl.get();
+    if (!control)
+        return true;
+    control->remove();
+    control->setDisposeFlag(true, false);
+    if (KT_ViewControl* parent = mParent.get())
+        parent->invalidate();
     return true;
 }
 
 void KT_ViewControl_DeleteUndo::undo()
 {
+    KT_ViewControl* control = mControl.get();
+    if (!control)
+        return;
+    KT_ViewControl* parent = mParent.get();
+    KT_ViewControl* previous = mPrevious.get();
     // The recorded sibling may have left the tree since (deleted by a later step that stays done); linking
     // after it would hang this control on a detached node, so it then comes back as the parent's first.
-    const bool previousInPlace = mPrevious && mPrevious->parent == mParent && !mPrevious->isDisposed()
-        && (mParent || mPrevious->prev || mPrevious->next);
+    const bool previousInPlace = previous && previous->parent == parent && !previous->isDisposed()
+        && (parent || previous->prev || previous->next);
     if (previousInPlace) {
-        mControl->insertAfter(mPrevious);
-    } else if (mParent) {
-        if (mParent->firstChild) {
-            mControl->insertBefore(mParent->firstChild);
+        control->insertAfter(previous);
+    } else if (parent) {
+        if (parent->firstChild) {
+            control->insertBefore(parent->firstChild);
         } else {
-            mParent->firstChild = mControl;
-            mControl->parent = mParent;
+            parent->firstChild = control;
+            control->parent = parent;
         }
+    } else if (mHadParent) {
+        // The parent went away while the control was out: nowhere to put it back.
+        return;
     }
-    mControl->setDisposeFlag(false, false);
-    mControl->invalidate();
+    control->setDisposeFlag(false, false);
+    control->invalidate();
 }
 
 void KT_ViewControl_DeleteUndo::redo()

@@ -1,16 +1,18 @@
 #pragma once
 // The undo records of the control base: a parameter value by record or by a
 // control's port, a control's bounds, a control's removal from the tree, and
-// the whole plug-in state.
+// the whole plug-in state. Records name controls by KT_ControlRef: a control
+// deleted outside undo (a skin reload, a pane rebuilt) turns the record's
+// steps on it into nothing rather than into a dangling pointer.
 
 #include "KT_Rect.h"
 #include "KT_UndoObject.h"
+#include "KT_ViewControl.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class KT_ViewControl;
 class KT_ViewMan;
 struct KT_parameter;
 
@@ -36,7 +38,7 @@ protected:
 
     KT_ViewMan* mView = nullptr;
     KT_parameter* mParameter = nullptr;
-    KT_ViewControl* mControl = nullptr;
+    KT_ControlRef<KT_ViewControl> mControl;
     float mBefore = 0;
     float mAfter = 0;
     uint8_t* mBlockBefore = nullptr;
@@ -44,7 +46,7 @@ protected:
     int mBlockLength = 0;
 };
 
-/** A parameter value addressed by a control's port (the control must outlive the record). */
+/** A parameter value addressed by a control's port; nothing to undo once the control is gone. */
 class KT_ViewControl_ParameterUndoPort : public KT_ViewControl_ParameterUndo {
 public:
     KT_ViewControl_ParameterUndoPort(KT_ViewMan* viewMan, const char* name, int port, KT_ViewControl* control);
@@ -67,7 +69,7 @@ public:
 
 private:
     void restore(const KT_Rect& box);
-    KT_ViewControl* mControl = nullptr;
+    KT_ControlRef<KT_ViewControl> mControl;
     KT_Rect mBefore;
     KT_Rect mAfter;
     bool mResize = false;
@@ -85,9 +87,10 @@ public:
     void redo() override;
 
 private:
-    KT_ViewControl* mControl = nullptr;
-    KT_ViewControl* mParent = nullptr;
-    KT_ViewControl* mPrevious = nullptr;
+    KT_ControlRef<KT_ViewControl> mControl;
+    KT_ControlRef<KT_ViewControl> mParent;
+    KT_ControlRef<KT_ViewControl> mPrevious;
+    bool mHadParent = false;
 };
 
 /** The whole plug-in state of the "Presets" list before and after. */

@@ -9,6 +9,7 @@
 #include "KT_MemoryRecord.h"
 #include "KT_ModMatrix.h"
 #include "KT_ModuleInfo.h"
+#include "KT_ParameterBounds.h"
 #include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
 #include "KT_ValueToString.h"
@@ -210,9 +211,8 @@ void KT_View_Interface::assignMetaTarget(int axis, int target, int slot)
     auto setRange = [&](KT_parameter* p, float value) {
         if (!p)
             return;
-        p->min = -width;
-        p->max = width;
-        p->defaultValue = 0;
+        // The audio and host threads clamp this depth against its bounds meanwhile.
+        KT_ParameterBounds::store(*p, -width, width, 0);
         view_setParameter(p->ParamID, &value);
     };
     setRange(upper, maximum - current);

@@ -2,6 +2,7 @@
 
 #include "KT_Log.h"
 #include "KT_ModuleSlot.h"
+#include "KT_ParameterBounds.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -145,12 +146,12 @@ void KT_ParaMan::setMatrixSlot(int coordinate, int targetNumber, int target)
         bool changed = true;
         if (target >= 0) {
             setParam(target, false, getParameterValue(target, false), rate);
-            const float d = mParamsInfo[target].max - mParamsInfo[target].min;
+            const KT_ParameterBounds range = KT_ParameterBounds::load(mParamsInfo[target]);
+            const float d = range.max - range.min;
             const int amounts = parameterBase + mX + 3 * (coordinate * mT + targetNumber);
-            for (int k = 1; k <= 2; ++k) {
-                mParamsInfo[amounts + k].min = -d;
-                mParamsInfo[amounts + k].max = d;
-            }
+            // The audio thread clamps the amounts against these while a slot is assigned on another thread.
+            for (int k = 1; k <= 2; ++k)
+                KT_ParameterBounds::storeRange(mParamsInfo[amounts + k], -d, d);
             record.upAmount = std::fmin(std::fmax(record.upAmount, -d), d);
             record.downAmount = std::fmin(std::fmax(record.downAmount, -d), d);
             mBlock->values[amounts + 1] = record.upAmount;

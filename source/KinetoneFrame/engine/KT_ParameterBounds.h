@@ -21,6 +21,11 @@ struct KT_ParameterBounds {
     static void store(KT_parameter& p, float min, float max, float defaultValue)
     {
         std::atomic_ref<float>(p.defaultValue).store(defaultValue, std::memory_order_relaxed);
+        storeRange(p, min, max);
+    }
+    /** Stores both bounds, the maximum last; the default stays. [any] */
+    static void storeRange(KT_parameter& p, float min, float max)
+    {
         std::atomic_ref<float>(p.min).store(min, std::memory_order_relaxed);
         std::atomic_ref<float>(p.max).store(max, std::memory_order_release);
     }

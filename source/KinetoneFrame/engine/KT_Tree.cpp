@@ -2,6 +2,19 @@
 
 #include <cstring>
 
+namespace {
+
+// True while a previous sibling or the parent's child list holds the node. Checked from the holder's side: a
+// back link left behind by hand-made unlinking does not count.
+bool isLinked(const KT_Tree& node)
+{
+    if (node.prev)
+        return node.prev->next == &node;
+    return node.parent && node.parent->firstChild == &node;
+}
+
+} // namespace
+
 KT_Tree::KT_Tree() = default;
 
 KT_Tree::KT_Tree(const KT_Tree& other)
@@ -17,17 +30,25 @@ KT_Tree& KT_Tree::operator=(const KT_Tree& other)
 
 KT_Tree::~KT_Tree()
 {
-    delete firstChild;
-    firstChild = nullptr;
-    // Siblings one after the other rather than each from the one before, so that a long sibling list does
-    // not nest one destructor call per node.
-    KT_Tree* sibling = next;
-    next = nullptr;
-    while (sibling) {
-        KT_Tree* after = sibling->next;
-        sibling->next = nullptr;
+    // Each child unlinks itself as it goes, so this walks the list without nesting one destructor call per
+    // sibling.
+    while (firstChild) {
+        KT_Tree* child = firstChild;
+        delete child;
+        if (firstChild == child) // its links did not name this node, so it took its siblings with it
+            firstChild = nullptr;
+    }
+    if (isLinked(*this)) {
+        // Someone else owns this node: leave the list whole and free nothing beside it.
+        remove();
+        return;
+    }
+    // The head of a list that nobody else holds owns the siblings after it.
+    while (next) {
+        KT_Tree* sibling = next;
         delete sibling;
-        sibling = after;
+        if (next == sibling) // the same, for a sibling whose back link named another node
+            next = nullptr;
     }
 }
 

@@ -16,7 +16,8 @@ public:
     KT_Tree(const KT_Tree& other);
     /** Assigns the object part only; the links of this node stay. [main] */
     KT_Tree& operator=(const KT_Tree& other);
-    /** Deletes the first child (with its sub-tree) and then the following siblings. [main] */
+    /** Deletes the children (with their sub-trees); a linked node then unlinks itself, an unlinked head
+        deletes the siblings after it. [main] */
     ~KT_Tree() override;
 
     /** Moves this node, its sub-tree and all siblings after it to the new host; nothing when the host is

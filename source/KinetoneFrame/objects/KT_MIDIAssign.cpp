@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -261,7 +262,9 @@ bool MidiAssignMap::parseAssign(const char* line, Assign* entry, KT_IParameterPr
     const int typeIndex = indexOfName(kControllerKindNames, 4, type);
     if (typeIndex >= 0)
         entry->controllerType = uint8_t(typeIndex);
-    const int modeIndex = indexOfName(kMidiAssignModeNames, kNumMidiAssignValueModes, mode);
+    // Every mode the writer names reads back, the page modes the assignment pane offers included: read as
+    // "none", a page row would lose its assignment on its way through the engine.
+    const int modeIndex = indexOfName(kMidiAssignModeNames, int(std::size(kMidiAssignModeNames)), mode);
     if (modeIndex >= 0)
         entry->mode = uint8_t(modeIndex);
     entry->pageBound = std::strcmp(flag, "Yes") == 0 ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "KT_Log.h"
 
 #include "KT_DataFolders.h"
+#include "KT_LogRestart.h"
 #include "KT_PrintEngine.h"
 #include "KT_PrintToFileOrLog.h"
 #include "KT_Printf.h"
@@ -196,6 +197,20 @@ struct LogSink {
 } // namespace
 
 namespace KT_STD {
+
+void resetLogCount() noexcept
+{
+    sMessageCount.store(0, std::memory_order_relaxed);
+}
+
+void restartLog() noexcept
+{
+    if (sOpenState.load(std::memory_order_acquire) == kOpened && sStream)
+        std::fclose(sStream);
+    sStream = nullptr;
+    sOpenState.store(kNotOpened, std::memory_order_release);
+    resetLogCount();
+}
 
 void writeLog(const char* format, KT_PrintArgs arguments) noexcept
 {

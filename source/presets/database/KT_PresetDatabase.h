@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <functional>
 #include <optional>
 #include <string>
@@ -103,9 +104,10 @@ public:
     /** Makes the tables, brings the tags database up to date and loads it, takes the lock and starts a scan when
         recovery, changed tags, new tables or scanOnStartup ask for one. [main] True when this process took the
         lock; false when another process holds it, and for a repeated call (which only reloads the search
-        lists). Exceptions of the table and tags work leave with the state 1. */
+        lists). The tags database is tagsDatabasePath, or beside the tags file (its path with "db" added) when
+        that is empty. Exceptions of the table and tags work leave with the state 1. */
     bool open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
-              bool slowScan);
+              bool slowScan, const std::string& tagsDatabasePath = {});
     /** True when this process holds the lock file or takes it now. [main] */
     bool tryLock();
     /** Registers a root pair (unless its database root is registered): the files below the file-system root
@@ -135,6 +137,10 @@ public:
 
     /** Counts the stored change counter up (up to 10 attempts 10 ms apart). [main] */
     void incrementChangeCounter();
+    /** Held around a write that must stand on its own (the search lists' rows): the connection is shared, and
+        a write made while a scan's transaction is open would join it and go when that rolls back. Waits for
+        such a transaction to end. Not to be held across delegate calls. [main] */
+    std::unique_lock<std::mutex> lockOwnWrite();
     /** Whether another process changed the database since this one last looked. [main] Throws the KT_Sqlite
         class of a failing read. */
     bool checkForExternalChanges();

@@ -66,7 +66,7 @@ public:
     ~Impl() override;
 
     bool open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
-              bool slowScan);
+              bool slowScan, const std::string& tagsDatabasePath = {});
     /** 0 created, 1 an old version was rebuilt, 2 current (the opening counted). */
     int createGlobals();
     void createScanTables();
@@ -270,6 +270,8 @@ public:
     bool mRescanAfterBatch = false;
     bool mRescanPending = false;
     std::mutex mMutex;
+    // Held by a worker's transaction on the shared connection and by the writes that must stay out of one.
+    std::mutex mTransactionMutex;
     std::chrono::steady_clock::time_point mTimeBase = std::chrono::steady_clock::now();
     void (*mStageHook)(ScanStage, void*) = nullptr;
     void* mStageContext = nullptr;

@@ -274,7 +274,7 @@ bool Database::Impl::isTagsDatabaseInSync() const
 // Opening
 
 bool Database::Impl::open(const std::string& tagsPath, const std::string& mappingPath, bool profile,
-                          bool scanOnStartup, bool slowScan)
+                          bool scanOnStartup, bool slowScan, const std::string& tagsDatabase)
 {
     if (mState != 0) {
         reloadSearchLists();
@@ -295,7 +295,7 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
         newTables = true;
     }
 
-    const std::string tagsDatabasePath = tagsPath + "db";
+    const std::string tagsDatabasePath = tagsDatabase.empty() ? tagsPath + "db" : tagsDatabase;
     KT_Tags::updateDatabase(tagsDatabasePath, tagsPath, mappingPath);
     KT_Sqlite::attachDatabase(mDatabase, tagsDatabasePath, "tagsDB");
     KT_Tags::Description fresh;
@@ -604,9 +604,9 @@ const char* Database::getFilePath() const
 const KT_Sqlite::Database& Database::getSqliteDatabase() const { return mImpl->mDatabase; }
 const KT_Tags::Description& Database::getTagsDescription() const { return mImpl->mTags; }
 bool Database::open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
-                    bool slowScan)
+                    bool slowScan, const std::string& tagsDatabasePath)
 {
-    return mImpl->open(tagsPath, mappingPath, profile, scanOnStartup, slowScan);
+    return mImpl->open(tagsPath, mappingPath, profile, scanOnStartup, slowScan, tagsDatabasePath);
 }
 bool Database::tryLock() { return mImpl->tryLock(); }
 void Database::addFolderMapping(const std::string& dbRoot, const std::string& fsRoot)
@@ -634,6 +634,7 @@ float Database::getScanProgress() const { return mImpl->mScanProgress; }
 bool Database::hasUpdateFailed() const { return mImpl->mUpdateFailed; }
 void Database::clearUpdateFailed() { mImpl->mUpdateFailed = false; }
 void Database::incrementChangeCounter() { mImpl->incrementChangeCounter(); }
+std::unique_lock<std::mutex> Database::lockOwnWrite() { return std::unique_lock<std::mutex>(mImpl->mTransactionMutex); }
 bool Database::checkForExternalChanges() { return mImpl->checkForExternalChanges(); }
 void Database::addDelegate(DatabaseUpdatesDelegate* delegate) { mImpl->addDelegate(delegate); }
 std::shared_ptr<SavedSearches> Database::getSavedSearches() const { return mImpl->mSavedSearches; }

@@ -142,7 +142,10 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
         }
     }
     mScannedTreeValid = true;
-    DirCache::save(mScannedTree, mDatabase, profileBase(profile));
+    {
+        const std::lock_guard<std::mutex> ownWrites(mTransactionMutex);
+        DirCache::save(mScannedTree, mDatabase, profileBase(profile));
+    }
     reportStage(ScanStage::walked);
     if (mState != 5)
         mState = 3;
@@ -493,6 +496,7 @@ bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool prof
     // Everything or nothing: a failure rolls the whole replacement back, so the rows and marks of the last
     // complete scan stay, and the stored scan flag makes the next lock holder scan again.
     try {
+        const std::lock_guard<std::mutex> ownWrites(mTransactionMutex);
         KT_Sqlite::Transaction transaction(mDatabase);
         int64_t first = 0;
         if (!keepRows) {

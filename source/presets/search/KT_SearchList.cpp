@@ -43,6 +43,13 @@ void bindItem(KT_Sqlite::Statement& statement, const SearchItem& item)
     statement.bind(9, item.userInput);
 }
 
+// The lists' rows are the user's own edits: never part of a scan's transaction, which may roll back.
+bool stepOwnWrite(Database& database, KT_Sqlite::Statement& statement)
+{
+    const auto ownWrite = database.lockOwnWrite();
+    return statement.step() == KT_Sqlite::kDone;
+}
+
 std::shared_ptr<SearchItem> readItem(const KT_Sqlite::Statement& row)
 {
     auto item = std::make_shared<SearchItem>();
@@ -63,6 +70,7 @@ std::shared_ptr<SearchItem> readItem(const KT_Sqlite::Statement& row)
 // ---------------------------------------------------------------------------------------------------------------
 // The list
 
+
 SearchList::SearchList(Database* database)
     : mDatabase(database)
 {
@@ -81,6 +89,7 @@ int64_t SearchList::now() const
 void SearchList::createTable()
 {
     try {
+        const auto ownWrite = mDatabase->lockOwnWrite();
         KT_Sqlite::execute(mDatabase->getSqliteDatabase(),
                            "CREATE TABLE " + getTableName()
                                + "(ID INTEGER PRIMARY KEY NOT NULL,created INT NOT NULL,name TEXT,searchString "
@@ -157,7 +166,7 @@ bool SearchList::insertItem(const Item& item)
     KT_Sqlite::Statement insert(mDatabase->getSqliteDatabase(), "INSERT INTO " + getTableName() + "(" + kColumns
                                                                     + ") VALUES(?,?,?,?,?,?,?,?,?);");
     bindItem(insert, *item);
-    if (insert.step() != KT_Sqlite::kDone) {
+    if (!stepOwnWrite(*mDatabase, insert)) {
         debugPrint("Failed to add search item with ID:%d", static_cast<int>(item->ID));
         return false;
     }
@@ -177,7 +186,7 @@ bool SearchList::updateItem(const Item& item)
                                     + " SET  created = ?2, name = ?3, searchString = ?4, searchPath = ?5, tagsIncluded "
                                       "= ?6, tagsExcluded = ?7, allInGroup = ?8, userInput = ?9 WHERE ID = ?1;");
     bindItem(update, *item);
-    const bool done = update.step() == KT_Sqlite::kDone;
+    const bool done = stepOwnWrite(*mDatabase, update);
     sortItems();
     mDatabase->incrementChangeCounter();
     mDatabase->notifySearchItemChanged();
@@ -210,7 +219,7 @@ void SearchList::renameItem(const MessageBoxCallback& showMessageBox, const Item
                                                                         + " SET name = ? WHERE ID = ?;");
         update.bind(1, name);
         update.bind(2, item->ID);
-        if (update.step() == KT_Sqlite::kDone) {
+        if (stepOwnWrite(*mDatabase, update)) {
             item->name = name;
             sortItems();
         }
@@ -225,6 +234,7 @@ void SearchList::removeItem(int64_t itemID)
     if (found == mItems.end())
         return;
     try {
+        const auto ownWrite = mDatabase->lockOwnWrite();
         KT_Sqlite::execute(mDatabase->getSqliteDatabase(),
                            "DELETE FROM " + getTableName() + " WHERE ID=" + std::to_string(itemID) + ";");
         mItems.erase(found);
@@ -236,7 +246,10 @@ void SearchList::removeItem(int64_t itemID)
 void SearchList::clear()
 {
     try {
-        KT_Sqlite::execute(mDatabase->getSqliteDatabase(), "DELETE FROM " + getTableName() + ";");
+        {
+            const auto ownWrite = mDatabase->lockOwnWrite();
+            KT_Sqlite::execute(mDatabase->getSqliteDatabase(), "DELETE FROM " + getTableName() + ";");
+        }
         mItems.clear();
         mUnreadIDs.clear();
         mDatabase->notifySearchListChanged();

@@ -152,6 +152,11 @@ std::optional<int64_t> findTagID(const KT_Sqlite::Database& database, const std:
 // ---------------------------------------------------------------------------------------------------------------
 // Building and loading the tags database
 
+/** Where the tags database of a definition file lives: beside it (its path with "db" added) when that place
+    takes files, else the same file name in userFolder, the user's own database folder, with a log line. An
+    installed skin's Scripts folder in a machine-wide place is often read-only. [main] */
+std::string databasePathFor(const std::string& definitionPath, const std::string& userFolder);
+
 /** Builds the tags database when it is missing or older than the definition file and a mapping file exists;
     builds one holding only the favourites when neither a mapping file nor a tags database exists; else leaves
     it alone. A rebuild fills a temporary file beside it and replaces the old file only when everything went

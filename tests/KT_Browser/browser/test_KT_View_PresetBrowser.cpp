@@ -150,6 +150,31 @@ TEST_F(BrowserTest, EmptySearchIsMadeOnlyWhenNotEnded)
     EXPECT_EQ(historySize(), before + 1);
 }
 
+// Ending the typing starts a search when the tag filter holds tags or categories; only with neither is an ended
+// empty line no search.
+TEST_F(BrowserTest, EndedTypingSearchesWithWhateverTheTagFilterHolds)
+{
+    auto* field = child<KT_View_TextInput>("_SearchTextInput");
+    auto* filter = child<KT_View_TagFilter>("_TagFilterView 1", { 0, 0, 300, 200 });
+    browser->connectChildren();
+    struct Case {
+        std::vector<int64_t> tags;
+        std::vector<int64_t> categories;
+        bool searches;
+    };
+    const Case cases[] = { { {}, {}, false }, { { 20001 }, {}, true }, { {}, { 2 }, true }, { { 20001 }, { 2 }, true } };
+    for (const Case& c : cases) {
+        send(KT_View_PresetBrowser::kMessageLeaveSearch);
+        filter->setFilterTags(c.tags, c.categories);
+        browser->textInputChanged(field, "", true);
+        ASSERT_EQ(browser->getCurrentSearch() != nullptr, c.searches) << c.tags.size() << "/" << c.categories.size();
+        if (c.searches) {
+            EXPECT_EQ(browser->getCurrentSearch()->tagsIncluded, c.tags);
+            EXPECT_EQ(browser->getCurrentSearch()->allInGroup, c.categories);
+        }
+    }
+}
+
 TEST_F(BrowserTest, ModesKeepTheCurrentSearch)
 {
     browser->connectChildren();

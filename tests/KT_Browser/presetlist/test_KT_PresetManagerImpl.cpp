@@ -120,6 +120,34 @@ TEST_F(PresetManager, OneDirectoryForBothDomainsIsShownOnceAsUser)
     (void)user;
 }
 
+// An installed skin's Scripts folder may take no files: the tags database is then built in the user's own
+// database folder, and built again there when the ".tags" file changes.
+TEST_F(PresetManager, ATagsDatabaseThatCannotSitBesideItsTagsFileGoesToTheUsersFolder)
+{
+    productFolder(1, 1);
+    const fs::path scripts = fs::path(home.path()) / "Scripts";
+    // A folder in the way: nobody, root included, can put the database there.
+    fs::create_directories(scripts / (sub() + "_Presets.tagsdb"));
+    const fs::path own = productFolder(14, 0) / (sub() + "_Presets.tagsdb");
+    {
+        LogCapture log;
+        ModulePresetList& list = make("Presets");
+        EXPECT_NE(log.take().find("can't write the tags database beside"), std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(own));
+        ASSERT_NE(list.getRootFolder()->find("Tags"), nullptr);
+        EXPECT_NE(list.getRootFolder()->find("Tags")->find("Bass"), nullptr);
+    }
+    lists.clear();
+    manager = std::make_unique<KT_PresetManagerImpl>();
+
+    write(scripts / (sub() + "_Presets.tags"), "Favourites: 4\nCategories:\n'Lead: Saw Lead'\n");
+    fs::last_write_time(scripts / (sub() + "_Presets.tags"), fs::last_write_time(own) + std::chrono::seconds(10));
+    ModulePresetList& list = make("Presets");
+    ASSERT_NE(list.getRootFolder()->find("Tags"), nullptr);
+    EXPECT_NE(list.getRootFolder()->find("Tags")->find("Lead"), nullptr);
+    EXPECT_EQ(list.getRootFolder()->find("Tags")->find("Bass"), nullptr);
+}
+
 TEST_F(PresetManager, NoScriptsFolderNoFolders)
 {
     viewMan->setPath(KT_ViewMan::kPathScripts, "");

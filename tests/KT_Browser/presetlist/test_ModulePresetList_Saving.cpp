@@ -246,6 +246,38 @@ TEST_F(PresetSaving, ConvertingAsksOnceForExistingTargetsAndPutsTheEngineBack)
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(PresetSaving, ARowAlreadyInTheHostsFormatIsNotSavedOverItself)
+{
+    write(presets / "Local/Bass/A.z2i", "a");
+    write(presets / "Local/Bass/C.fxp", "mine");
+    bridge->setPatchFormat(0);
+    bridge->patchExtension = "fxp";
+    auto list = makeFileList();
+    list->setSelectedFolder(list->getRootFolder()->findDBPathInPresets("/Local/Bass"), false);
+    std::vector<const PresetListItem*> all;
+    for (const PresetListItem& row : list->getRows())
+        all.push_back(&row);
+    ASSERT_EQ(all.size(), 2u);
+    answer = "Replace";
+    EXPECT_TRUE(list->convertPresets(all));
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(list->loads, std::vector<std::string> { (presets / "Local/Bass/A.z2i").string() });
+    EXPECT_TRUE(fs::exists(presets / "Local/Bass/A.fxp"));
+    EXPECT_EQ(read(presets / "Local/Bass/C.fxp"), "mine");
+
+    // Only such rows: nothing is loaded or asked.
+    list->loads.clear();
+    std::vector<const PresetListItem*> own;
+    for (const PresetListItem& row : list->getRows())
+        if (row.getName() == "C")
+            own.push_back(&row);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_TRUE(list->convertPresets(own));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(list->loads.empty());
+    EXPECT_EQ(read(presets / "Local/Bass/C.fxp"), "mine");
+}
+
 TEST_F(PresetSaving, APresetThatDoesNotLoadIsNotConverted)
 {
     write(presets / "Local/Bass/A.z2i", "a");

@@ -141,7 +141,7 @@ TEST_F(ColourCommands, AddedElementTakesTheMenuLocationAndTheClipboard)
     KT_Colour* added = g->getElement(2);
     EXPECT_FLOAT_EQ(added->location, 0.25f);
     EXPECT_TRUE(added->isElement);
-    EXPECT_EQ(added->getHexString(), "80000080");
+    EXPECT_EQ(added->getHexString(), "FF000080") << "pasted as it was copied";
 }
 
 TEST_F(ColourCommands, DeletingMarksTheGradientAndItsElementsWithOneRecordEach)

@@ -84,6 +84,8 @@ TEST_F(CocoaViewMan, ViewTimerStartsAfterSetUpAndTicksAtTheRate)
             std::string::npos)
             << text;
         LogCapture removal;
+        // As the editor windows do: the preset lists it made for the interface go before it.
+        viewInterface->releaseModulePresetLists();
         other->beforeDelete();
         delete other;
         EXPECT_NE(removal.take().find("ViewTimer removed!"), std::string::npos);

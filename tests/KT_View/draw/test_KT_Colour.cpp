@@ -73,12 +73,23 @@ TEST(KT_Colour, HexTextReadsStraightDigits)
     }
 }
 
-TEST(KT_Colour, PremultipliedBytesAndHexString)
+TEST(KT_Colour, PremultipliedBytesAndStraightHexString)
 {
     KT_Colour c;
     c.setRGBAf(1, 0, 0, 0.5f);
-    EXPECT_EQ(c.getHexString(), "7F00007F");
+    EXPECT_EQ(c.getHexString(), "FF000080");
     EXPECT_EQ(c.getRGBA8(), (KT_Colour::Bytes { 127, 0, 0, 127 }));
+
+    // Copy then paste gives the colour back, transparent ones included.
+    const char* texts[] = { "FF000080", "33669900", "00000000", "FFFFFFFF", "12345678", "80FF0001" };
+    for (const char* text : texts) {
+        KT_Colour pasted;
+        pasted.setFromHexString(text);
+        EXPECT_EQ(pasted.getHexString(), text);
+        KT_Colour again;
+        again.setFromHexString(pasted.getHexString().c_str());
+        expectRGBA(again, pasted.red, pasted.green, pasted.blue, pasted.alpha);
+    }
 
     const uint8_t clear[4] = { 0, 0, 0, 0 };
     KT_Colour fromPixel(clear);

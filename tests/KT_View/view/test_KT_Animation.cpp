@@ -82,7 +82,9 @@ TEST_F(Animations, SpeedAndAClockBeforeTheStart)
     EXPECT_FLOAT_EQ(seen.back(), 0);
 }
 
-TEST_F(Animations, FinishAppliesTheEndStateAndLeavesTheListsAlone)
+// Finishing ends an animation as running out does: the end state now, the finished function on the next tick,
+// and no tick after it moves the control back to where its clock would be.
+TEST_F(Animations, FinishAppliesTheEndStateAndEndsTheAnimation)
 {
     TestControl* a = make({ 0, 0, 10, 10 });
     TestControl* b = make({ 0, 0, 10, 10 });
@@ -95,13 +97,22 @@ TEST_F(Animations, FinishAppliesTheEndStateAndLeavesTheListsAlone)
     EXPECT_EQ(seenA1.back(), 1);
     EXPECT_EQ(seenA2.back(), 1);
     EXPECT_EQ(seenB.back(), 0);
-    EXPECT_EQ(manager.getNumRunning(), 3u);
+    EXPECT_EQ(manager.getNumRunning(), 1u);
+    EXPECT_EQ(manager.getNumEnded(), 2u);
     time = 100ms;
     manager.update();
-    EXPECT_FLOAT_EQ(seenA1.back(), 0.5f);
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(seenA1, (std::vector<float> { 0, 1 }));
+    EXPECT_FLOAT_EQ(seenB.back(), 0.5f);
+
     manager.finishAll();
     EXPECT_EQ(seenB.back(), 1);
-    EXPECT_EQ(manager.getNumRunning(), 3u);
+    EXPECT_EQ(manager.getNumRunning(), 0u);
+    time = 150ms;
+    manager.update();
+    EXPECT_EQ(seenB.back(), 1);
+    EXPECT_EQ(finished, 3);
+    EXPECT_EQ(manager.getNumRunning() + manager.getNumEnded(), 0u);
 }
 
 TEST_F(Animations, TranslateAndSizeFunctions)

@@ -139,6 +139,49 @@ TEST_F(Edit, DoneDeleteRecordsOwnTheirControlUndoneOnesLeaveIt)
     EXPECT_EQ(parent->firstChild, b);
 }
 
+// A skin reload or a rebuilt pane deletes controls behind the history's back: the records that name them
+// skip their steps on those controls and keep the rest (a parameter value still comes back).
+TEST_F(Edit, RecordsOfAControlDeletedOutsideUndoSkipIt)
+{
+    TestControl* parent = make({ 0, 0, 100, 100 });
+    make({ 0, 0, 10, 10 }, parent);
+    TestControl* knob = make({ 20, 0, 10, 10 }, parent);
+    KT_parameter* level = param("Level");
+    const float start = engineValue("Level");
+    viewMan->addUndo(new KT_ViewControl_ParameterUndo(viewMan.get(), "Change Parameter", level, knob));
+    engine->setParameterValue(level->ParamID, false, start == 0.5f ? 0.25f : 0.5f);
+    viewMan->commitUndo();
+    knob->addEditUndo("move", 1, false, false);
+    knob->moveBy(false, false, 5, 6);
+    viewMan->commitUndo();
+    ASSERT_EQ(viewMan->getUndoHistorySize(), 2);
+
+    delete knob;
+    viewMan->undo(); // the move
+    viewMan->undo(); // the value
+    EXPECT_EQ(engineValue("Level"), start);
+    viewMan->redo();
+    viewMan->redo();
+
+    // The parent and the previous sibling of a deleted control go away while the deletion is done: undo
+    // has nowhere to put it back, and the record still frees it.
+    static bool gone;
+    gone = false;
+    TestControl* box = make({ 0, 0, 50, 50 });
+    TestControl* before = make({ 0, 0, 10, 10 }, box);
+    auto* victim = new WatchedControl(viewMan.get(), { 20, 0, 10, 10 }, gone);
+    box->addControl(victim, -1, false);
+    victim->deleteWithUndo();
+    viewMan->commitUndo();
+    EXPECT_EQ(box->firstChild, before);
+    delete box;
+    viewMan->undo();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(victim->parent, nullptr);
+    viewMan->flushUndo();
+    EXPECT_TRUE(gone);
+}
+
 TEST_F(Edit, UndoingAMoveRestoresTheOriginOnly)
 {
     TestControl* control = make({ 10, 20, 30, 40 });

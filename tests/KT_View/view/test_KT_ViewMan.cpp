@@ -204,7 +204,8 @@ TEST_F(ViewManager, ASecondEditorLeavesTheRegistryAndTheLastOneFreesIt)
 
 TEST_F(ViewManager, BoundCreatorsHoldForRebuiltRegistriesAndExtraTypesFollowTheTable)
 {
-    static int made = 0;
+    static int made;
+    made = 0; // a repeated run of the test program counts afresh
     struct Knob : TestControl {
         using TestControl::TestControl;
         const char* getTypeName() const override { return "Knob"; }

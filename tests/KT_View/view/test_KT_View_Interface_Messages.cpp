@@ -2,11 +2,14 @@
 
 #include "KT_DisplayRecord.h"
 #include "KT_ModuleInfo.h"
+#include "KT_ParameterBounds.h"
 #include "KT_PresetListBase.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -414,4 +417,33 @@ TEST_F(InterfaceMessages, MidiLearnGoesThroughTheCommandParameter)
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words[0], id);
     EXPECT_EQ(words[1], 1);
+}
+
+// The audio thread clamps a meta depth against its bounds while the editor assigns the slot's target and
+// so moves those bounds (run under ThreadSanitizer by tools/run-tsan-tests.sh).
+using MetaTargetBounds = InterfaceMessages;
+
+TEST_F(MetaTargetBounds, AssignedWhileAnotherThreadClampsTheDepths)
+{
+    KT_parameter* upper = param("PCore", "ML11");
+    KT_parameter* lower = param("PCore", "MR11");
+    const int targets[2] = { param("Test", "Level")->ParamID, param("Test", "Float")->ParamID };
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 };
+    std::thread audio([&] {
+        while (!done.load() || reads.load() == 0) {
+            const KT_ParameterBounds up = KT_ParameterBounds::load(*upper);
+            const KT_ParameterBounds down = KT_ParameterBounds::load(*lower);
+            if (up.max >= up.min && down.max >= down.min)
+                reads.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        vi->assignMetaTarget(0, targets[i % 2], 0);
+    done = true;
+    audio.join();
+    EXPECT_GT(reads.load(), 0);
+    // The last target, Float, runs -10..10: the depths may span its width either way.
+    EXPECT_FLOAT_EQ(KT_ParameterBounds::load(*upper).max, 20);
+    EXPECT_FLOAT_EQ(KT_ParameterBounds::load(*lower).min, -20);
 }

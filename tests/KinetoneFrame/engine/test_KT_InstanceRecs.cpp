@@ -9,7 +9,20 @@
 
 constexpr int32_t kCode = fourCC("yVrn");
 
-TEST(InstanceRecs, CountsPerCodeAndRefusesTheThirtyThirdCode)
+namespace {
+
+// The table is one per process: these tests start from an empty one and leave it empty, so the engines of
+// later tests in the same process still find room for their code.
+class InstanceRecs : public testing::Test {
+protected:
+    void SetUp() override { KT_InstanceRecs::clearAll(); }
+    void TearDown() override { KT_InstanceRecs::clearAll(); }
+    TempHome home;
+};
+
+} // namespace
+
+TEST_F(InstanceRecs, CountsPerCodeAndRefusesTheThirtyThirdCode)
 {
     KT_InstanceRec* first = KT_InstanceRecs::addInstance(kCode);
     ASSERT_NE(first, nullptr);
@@ -25,9 +38,8 @@ TEST(InstanceRecs, CountsPerCodeAndRefusesTheThirtyThirdCode)
     EXPECT_EQ(KT_InstanceRecs::addInstance(5)->numInstances, 2);
 }
 
-TEST(InstanceRecs, ClearAllDestroysPreferencesAndFreesEveryRecord)
+TEST_F(InstanceRecs, ClearAllDestroysPreferencesAndFreesEveryRecord)
 {
-    TempHome home;
     KT_InstanceRec* r = KT_InstanceRecs::addInstance(kCode);
     KT_ProcessDescription d;
     r->preferences = KT_PreferencesAudio::getInstance(&d);

@@ -1,10 +1,13 @@
 #include "KT_ParaMan.h"
+#include "KT_ParameterBounds.h"
 #include "LogCapture.h"
 #include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -161,4 +164,31 @@ TEST_F(BlockTest, MetaParametersAreResynchronisedQuietlyWhenTheyAgree)
     LogCapture log;
     core->updateMetaParameters();
     EXPECT_EQ(log.take().find("Updating"), std::string::npos);
+}
+
+// The audio thread clamps a pad's amounts against their bounds while another thread points the pad at a
+// new target and so moves those bounds (run under ThreadSanitizer by tools/run-tsan-tests.sh).
+using MatrixSlotBounds = BlockTest;
+
+TEST_F(MatrixSlotBounds, AssignedWhileAnotherThreadClampsTheAmounts)
+{
+    block();
+    KT_parameter* up = core->getParamInfo(padTarget(0, 0) + 1);
+    const float targets[2] = { float(global(cut)), float(global(res)) };
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 };
+    std::thread audio([&] {
+        while (!done.load() || reads.load() == 0) {
+            const KT_ParameterBounds bounds = KT_ParameterBounds::load(*up);
+            if (bounds.max >= bounds.min)
+                reads.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        core->setParam(padTarget(0, 0), true, targets[i % 2], 48000);
+    done = true;
+    audio.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(core->getMatrixSlot(0, 0)->target, global(res));
+    EXPECT_FLOAT_EQ(KT_ParameterBounds::load(*up).max, 20); // the range of "Res"
 }

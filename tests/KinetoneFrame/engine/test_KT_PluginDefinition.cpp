@@ -41,6 +41,27 @@ KT_PluginDefinition recordWithCode(const char* name, int32_t code)
     return record;
 }
 
+// The table is one per process: each test starts from empty records and gives back what the process held,
+// so tests that run after these in the same process still find their products.
+class PluginDefinitions : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < kMaxPluginDefinitions; ++i) {
+            mSaved[i] = getPluginDefinitions()[i];
+            setPluginDefinition(i, KT_PluginDefinition {});
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < kMaxPluginDefinitions; ++i)
+            setPluginDefinition(i, mSaved[i]);
+    }
+
+private:
+    KT_PluginDefinition mSaved[kMaxPluginDefinitions];
+};
+
 } // namespace
 
 TEST(FourCC, FirstCharacterIsTheMostSignificantByte)
@@ -50,7 +71,7 @@ TEST(FourCC, FirstCharacterIsTheMostSignificantByte)
     EXPECT_EQ(fourCC("\xff\0\0\0"), static_cast<int32_t>(0xff000000u));
 }
 
-TEST(PluginDefinitions, TableStartsWithEmptyRecords)
+TEST_F(PluginDefinitions, EmptyRecordsHoldNoProduct)
 {
     const KT_PluginDefinition* table = getPluginDefinitions();
     for (int i = 0; i < kMaxPluginDefinitions; ++i) {
@@ -65,7 +86,7 @@ TEST(PluginDefinitions, TableStartsWithEmptyRecords)
     EXPECT_EQ(findPluginDefinition(fourCC("yVrn")), nullptr);
 }
 
-TEST(PluginDefinitions, RegisteredProductIsFoundByCodeAndName)
+TEST_F(PluginDefinitions, RegisteredProductIsFoundByCodeAndName)
 {
     ASSERT_TRUE(setPluginDefinition(0, testProductDefinition()));
 
@@ -92,7 +113,7 @@ TEST(PluginDefinitions, RegisteredProductIsFoundByCodeAndName)
     EXPECT_EQ(findPluginDefinition(fourCC("xxxx")), nullptr);
 }
 
-TEST(PluginDefinitions, ScanStopsAtTheFirstEmptyRecord)
+TEST_F(PluginDefinitions, ScanStopsAtTheFirstEmptyRecord)
 {
     ASSERT_TRUE(setPluginDefinition(0, testProductDefinition()));
     ASSERT_TRUE(setPluginDefinition(2, recordWithCode("Hidden", fourCC("hidn"))));
@@ -100,7 +121,7 @@ TEST(PluginDefinitions, ScanStopsAtTheFirstEmptyRecord)
     EXPECT_EQ(findPluginDefinitionByName("Hidden"), nullptr);
 }
 
-TEST(PluginDefinitions, FullTableIsScannedToItsEnd)
+TEST_F(PluginDefinitions, FullTableIsScannedToItsEnd)
 {
     static char names[kMaxPluginDefinitions][8];
     for (int i = 0; i < kMaxPluginDefinitions; ++i) {
@@ -113,7 +134,7 @@ TEST(PluginDefinitions, FullTableIsScannedToItsEnd)
     EXPECT_EQ(findPluginDefinition(999), nullptr);
 }
 
-TEST(PluginDefinitions, IndexOutsideTheTableIsRefused)
+TEST_F(PluginDefinitions, IndexOutsideTheTableIsRefused)
 {
     TempHome home;
     LogCapture capture;

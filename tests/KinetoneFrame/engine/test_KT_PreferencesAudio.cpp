@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,16 +53,20 @@ bool contains(const std::string& log, const std::string& text)
 TEST(PreferencesAudio, OneInstancePerProductAndAtMostThirtyTwo)
 {
     TestHome home;
+    // Earlier tests of the same process may hold instances: this one fills the table from where it stands
+    // and gives back every instance it made.
     const KT_ProcessDescription a = product("Brindlesky");
     KT_PreferencesAudio* first = KT_PreferencesAudio::getInstance(&a);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(KT_PreferencesAudio::getInstance(&a), first);
     EXPECT_STREQ(first->getName(), "Preferences");
-    for (int i = 1; i < KT_PreferencesAudio::kMaxInstances; ++i) {
+    std::vector<KT_PreferencesAudio*> made;
+    for (int i = 1; KT_PreferencesAudio::getInstanceCount() < KT_PreferencesAudio::kMaxInstances; ++i) {
         const KT_ProcessDescription other = product(("Other" + std::to_string(i)).c_str());
         KT_PreferencesAudio* instance = KT_PreferencesAudio::getInstance(&other);
         ASSERT_NE(instance, nullptr);
         EXPECT_NE(instance, first);
+        made.push_back(instance);
     }
     EXPECT_EQ(KT_PreferencesAudio::getInstanceCount(), 32);
 
@@ -75,7 +80,12 @@ TEST(PreferencesAudio, OneInstancePerProductAndAtMostThirtyTwo)
     const std::string text = destroyed.take();
     EXPECT_TRUE(contains(text, "KT_PreferencesAudio::destroy instance destroyed"));
     EXPECT_TRUE(contains(text, "instanceCount after destruction: 31"));
-    EXPECT_NE(KT_PreferencesAudio::getInstance(&late), nullptr); // the freed slot
+    KT_PreferencesAudio* lateInstance = KT_PreferencesAudio::getInstance(&late);
+    EXPECT_NE(lateInstance, nullptr); // the freed slot
+    made.push_back(lateInstance);
+    for (KT_PreferencesAudio* instance : made)
+        if (instance)
+            KT_PreferencesAudio::destroy(instance);
 }
 
 TEST(PreferencesAudio, DefaultsFollowTheDescription)
@@ -368,7 +378,9 @@ TEST(PreferencesAudio, TheEngineAppliesTheStoredPreferencesAndForwardsAssignment
     com.setParameterComplex(KT_InterComObject::kParamMessage,
                             "\\@Preferences\\#ADD_MIDI_ASSIGN\\+1:7=none, none, 0, Encoder64, No", 0);
     const std::string text = log.take();
-    EXPECT_TRUE(contains(text, "KT_PreferencesAudio::receiveCom 0, ADD_MIDI_ASSIGN 1:7=none")) << text;
+    // The number is the instance's slot, which depends on what earlier tests of the process hold.
+    EXPECT_TRUE(std::regex_search(text, std::regex("KT_PreferencesAudio::receiveCom [0-9]+, ADD_MIDI_ASSIGN 1:7=none")))
+        << text;
     EXPECT_EQ(preferences->getMidiAssignMap()->getNumberOfMIDIassigns(), 1);
     EXPECT_EQ(MidiAssignMap::getFileVersion(), version + 1);
 }

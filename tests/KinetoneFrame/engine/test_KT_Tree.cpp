@@ -129,6 +129,39 @@ TEST_F(TreeTest, DeletingANodeDeletesItsSubTreeAndTheSiblingsAfterIt)
     EXPECT_EQ(sDestroyed, 2 + 4);
 }
 
+// Deleting a node that is still in its list (a control deleted without remove first) frees its own
+// sub-tree only: its neighbours stay alive and linked around the gap.
+TEST_F(TreeTest, DeletingALinkedNodeUnlinksItAndKeepsItsNeighbours)
+{
+    struct Case {
+        const char* victim;
+        int destroyed;
+        const char* left; // root's children afterwards
+    };
+    const Case cases[] = { { "a", 3, "b,c" }, { "b", 2, "a,c" }, { "c", 1, "a,b" }, { "a2", 1, "a,b,c" } };
+    for (const Case& cs : cases) {
+        TearDown();
+        SetUp();
+        delete root->findByName(cs.victim);
+        EXPECT_EQ(sDestroyed, cs.destroyed) << cs.victim;
+        EXPECT_EQ(names(root->firstChild), cs.left) << cs.victim;
+        EXPECT_EQ(root->firstChild->prev, nullptr) << cs.victim;
+        if (KT_Tree* left = root->findByName("a")) {
+            EXPECT_EQ(names(left->firstChild), std::string(cs.victim) == "a2" ? "a1" : "a1,a2") << cs.victim;
+        }
+    }
+    // A top-level node after the root belongs to the root's list the same way.
+    Node* top2 = new Node("top2");
+    Node* top3 = new Node("top3");
+    root->addSibling(top2);
+    root->addSibling(top3);
+    sDestroyed = 0;
+    delete top2;
+    EXPECT_EQ(sDestroyed, 1);
+    EXPECT_EQ(names(root), "root,top3");
+    EXPECT_EQ(top3->prev, root);
+}
+
 TEST_F(TreeTest, RemoveOfTheFirstChildPromotesItsSibling)
 {
     a->remove();

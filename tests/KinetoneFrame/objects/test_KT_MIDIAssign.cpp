@@ -106,7 +106,7 @@ TEST_F(MidiAssignFiles, WrittenAssignmentsReadBackAsTheReaderGivesThem)
         EXPECT_EQ(r.channel, w.channel) << i;
         EXPECT_EQ(r.controller, w.controller) << i;
         EXPECT_EQ(r.parameter, w.parameter) << i;
-        EXPECT_EQ(r.mode, w.mode < 8 ? w.mode : 0) << i; // the page-group modes read back as mode 0
+        EXPECT_EQ(r.mode, w.mode) << i; // the page modes included
         EXPECT_EQ(r.page, w.page) << i;
         EXPECT_EQ(r.controllerType, w.controllerType) << i;
         EXPECT_EQ(r.pageBound, w.pageBound) << i;

@@ -2,6 +2,8 @@
 // Test helpers: a temporary HOME (so the log never touches the real Desktop) and the
 // text the log writes to standard error while a capture is running.
 
+#include "KT_LogRestart.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,10 +36,15 @@ private:
     std::string mPath;
 };
 
-/** Captures what the log writes to standard error between construction and take(). */
+/** Captures what the log writes to standard error between construction and take(). The log's message count
+    starts again: the earlier tests of a whole test program may have used up its cap. */
 class LogCapture {
 public:
-    LogCapture() { testing::internal::CaptureStderr(); }
+    LogCapture()
+    {
+        KT_STD::resetLogCount();
+        testing::internal::CaptureStderr();
+    }
     ~LogCapture()
     {
         if (!mTaken)

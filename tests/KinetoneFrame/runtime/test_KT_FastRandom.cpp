@@ -4,6 +4,11 @@
 
 TEST(KT_FastRandom, StepsWrapAndTheSharedStateStartsAtZero)
 {
+    // The process starts from zero; a repeated run of the test program starts each round there too.
+    static bool firstRound = true;
+    if (!firstRound)
+        KT_FastRandom::store(KT_FastRandomState {});
+    firstRound = false;
     const KT_FastRandomState start = KT_FastRandom::load();
     EXPECT_EQ(start.s, 0u);
     EXPECT_EQ(start.r, 0u);

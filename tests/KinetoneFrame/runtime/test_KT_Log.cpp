@@ -1,6 +1,7 @@
-// Every TEST runs in a process of its own under CTest: the log opens once per
-// process, so each case sets up its Desktop before its first message.
+// The log opens once per process: each case sets up its Desktop and restarts
+// the log before its first message, and closes it again at the end.
 #include "KT_Log.h"
+#include "KT_LogRestart.h"
 #include "KT_PrintToFileOrLog.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,13 @@ protected:
         setenv("HOME", mHome.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DESKTOP_DIR");
+        KT_STD::restartLog();
     }
-    void TearDown() override { fs::remove_all(mHome); }
+    void TearDown() override
+    {
+        KT_STD::restartLog();
+        fs::remove_all(mHome);
+    }
 
     void useOptInFolder() { fs::create_directories(mDesktop / "y-zo-log"); }
     fs::path optInLog() const { return mDesktop / "y-zo-log" / "Brindlesky.log"; }

@@ -88,6 +88,17 @@ protected:
         return db;
     }
     bool open(Database& db, bool scanOnStartup = false) { return db.open(tagsPath, mappingPath, false, scanOnStartup, false); }
+    /** A handle on a database whose first scan took a.z2i (with the meta text given), with b.z2i written since:
+        the next scan has a preset to add. */
+    std::unique_ptr<Database> scannedThenAdded(const std::string& firstMeta = "Author:\n'Jane'\n")
+    {
+        write(root / "a.z2i", preset(firstMeta));
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+        write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+        return db;
+    }
     /** Waits (at most a minute) until no scan of this handle runs. */
     static void waitIdle(Database& db)
     {

@@ -1,5 +1,8 @@
 #include "DatabaseFixture.h"
 #include "KT_PresetFormats.h"
+#include "KT_SearchList.h"
+
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -181,11 +184,7 @@ TEST_F(PresetDatabase, TheScanCollectsPresetFilesOnly)
 
 TEST_F(PresetDatabase, AnAbortDuringTheWalkKeepsTheTables)
 {
-    write(root / "a.z2i", preset("Author:\n'Jane'\n"));
-    auto db = make();
-    open(*db);
-    waitIdle(*db);
-    write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+    auto db = scannedThenAdded();
     const Rows presets = rows(*db, "SELECT * FROM main.presets;");
     const Rows folders = rows(*db, "SELECT * FROM main.dirCache;");
 
@@ -209,11 +208,7 @@ TEST_F(PresetDatabase, AnAbortDuringTheWalkKeepsTheTables)
 
 TEST_F(PresetDatabase, AFailedInsertRollsBackAndEndsAsAFailedScan)
 {
-    write(root / "a.z2i", preset("Author:\n'Jane'\n\nFeatures:\n'Arp'\n"));
-    auto db = make();
-    open(*db);
-    waitIdle(*db);
-    write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+    auto db = scannedThenAdded("Author:\n'Jane'\n\nFeatures:\n'Arp'\n");
     const Rows presets = rows(*db, "SELECT * FROM main.presets;");
     const Rows tags = rows(*db, "SELECT * FROM main.tagMap;");
     struct Fail {
@@ -235,6 +230,49 @@ TEST_F(PresetDatabase, AFailedInsertRollsBackAndEndsAsAFailedScan)
     db->clearUpdateFailed();
     EXPECT_FALSE(db->hasUpdateFailed());
     EXPECT_NE(log.take().find("disk full"), std::string::npos);
+}
+
+// The search lists share the scan's connection: a search stored while the scan's transaction is open waits for
+// it to end instead of joining it, so the scan's rollback does not take the search along.
+TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsKept)
+{
+    auto db = scannedThenAdded();
+    struct Failing {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inserting = false;
+        bool storing = false;
+        static void hook(ScanStage stage, void* context)
+        {
+            if (stage != ScanStage::inserting)
+                return;
+            auto* self = static_cast<Failing*>(context);
+            {
+                std::unique_lock<std::mutex> lock(self->mutex);
+                self->inserting = true;
+                self->changed.notify_all();
+                self->changed.wait_for(lock, std::chrono::seconds(10), [self] { return self->storing; });
+            }
+            // Time for the main thread's store to reach the connection.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            throw std::runtime_error("disk full");
+        }
+    } failing;
+    db->setScanStageHook(&Failing::hook, &failing);
+    LogCapture log;
+    ASSERT_TRUE(db->startScan(false, false, false));
+    {
+        std::unique_lock<std::mutex> lock(failing.mutex);
+        ASSERT_TRUE(failing.changed.wait_for(lock, std::chrono::seconds(10), [&] { return failing.inserting; }));
+        failing.storing = true;
+        failing.changed.notify_all();
+    }
+    EXPECT_TRUE(db->getSearchHistory()->addSearch("pad", {}, {}));
+    EXPECT_TRUE(db->getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")));
+    waitIdle(*db);
+    EXPECT_TRUE(db->hasUpdateFailed());
+    EXPECT_EQ(rows(*db, "SELECT searchString FROM main.searchHistory;"), Rows({ "pad" }));
+    EXPECT_EQ(rows(*db, "SELECT name FROM main.savedSearches WHERE name = 'Leads';"), Rows({ "Leads" }));
 }
 
 TEST_F(PresetDatabase, AnOldVersionIsRebuilt)

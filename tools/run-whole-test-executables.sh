@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs every GoogleTest executable of a test build whole: all of its tests in one
+# process. CTest runs one test per process, which hides state that one test
+# leaves behind for the next (environment, statics, the log's message cap);
+# this run shows it. The executables run in parallel, JOBS at a time; those
+# with X11 tests run one after the other on one virtual display (keyboard focus
+# is the server's). Each executable gets the environment and working folder its
+# CTest entries name. Only the failures' output is shown.
+# Usage: tools/run-whole-test-executables.sh [build folder] [extra test arguments, e.g. --gtest_repeat=2]
+# ONLY=<regular expression> runs only the executables whose names match.
+# Executables named in tools/whole-test-pending.txt still have tests that lean on a
+# fresh process (or have not been seen to pass whole): they are skipped, which keeps
+# the step cheap; PENDING=run runs them too and reports them without failing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+self="$PWD/tools/run-whole-test-executables.sh"
+
+run_one() {
+  local line=$1 log
+  IFS=$'\t' read -r -a fields <<< "$line"
+  local dir=${fields[1]} exe=${fields[2]}
+  log="$KT_WHOLE_WORK/$(basename "$exe").log"
+  local name
+  name=$(basename "$exe")
+  local pending=0
+  [[ "$KT_WHOLE_PENDING" == *" $name "* ]] && pending=1
+  if [ $pending = 1 ] && [ "${PENDING:-}" != run ]; then
+    echo "whole: $name skipped (pending)"
+    return 0
+  fi
+  # shellcheck disable=SC2086 # the extra arguments split into words
+  if (cd "$dir" && env "${fields[@]:3}" "$exe" --gtest_brief=1 $KT_WHOLE_EXTRA) > "$log" 2>&1; then
+    if [ $pending = 1 ]; then
+      echo "whole: $name passed (pending: take it off tools/whole-test-pending.txt)"
+    else
+      echo "whole: $name passed"
+    fi
+  elif [ $pending = 1 ]; then
+    echo "whole: $name still fails (pending)"
+    grep -E '^\[  FAILED  \]' "$log" || true
+  else
+    echo "whole: $name FAILED"
+    # The tests log freely to standard error: show the failures and sanitizer reports, then the end.
+    grep -E -A12 ': Failure$|^==[0-9]+==ERROR|runtime error:' "$log" | head -n 150 || true
+    grep -E '^\[  FAILED  \]' "$log" || true
+    tail -n 5 "$log"
+    return 1
+  fi
+}
+
+# One executable (a line of the list), as the parallel runs below call this script.
+if [ "${1:-}" = "--one" ]; then
+  run_one "$2"
+  exit $?
+fi
+BUILD=${1:-build/test}
+shift || true
+export KT_WHOLE_EXTRA="$*"
+KT_WHOLE_PENDING=" $(sed -e 's/#.*//' tools/whole-test-pending.txt 2>/dev/null | tr -s ' \n' ' ') "
+export KT_WHOLE_PENDING
+JOBS=${JOBS:-$(nproc)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One line per executable: label (x11 when any of its tests has it), working folder, executable, then its
+# environment entries, tab-separated.
+ctest --test-dir "$BUILD" --show-only=json-v1 | jq -r '
+  [ .tests[]
+    | select(any(.command[1:][]?; startswith("--gtest_filter=")))
+    | (.properties // []) as $p
+    | { exe: .command[0],
+        x11: any($p[]; .name == "LABELS" and (.value | index("x11") != null)),
+        dir: ($p | map(select(.name == "WORKING_DIRECTORY") | .value) | first // "."),
+        env: ($p | map(select(.name == "ENVIRONMENT") | .value[])) } ]
+  | group_by(.exe)[]
+  | [ (if any(.[]; .x11) then "x11" else "plain" end), .[0].dir, .[0].exe ] + .[0].env
+  | @tsv' | awk -F'\t' -v only="${ONLY:-}" '{ n = split($3, p, "/") } only == "" || p[n] ~ only' > "$work/list"
+
+export KT_WHOLE_WORK="$work"
+
+status=0
+awk -F'\t' '$1 == "plain"' "$work/list" | tr '\n' '\0' | xargs -0 -r -P "$JOBS" -I{} bash "$self" --one {} || status=1
+if awk -F'\t' '$1 == "x11" { found = 1 } END { exit !found }' "$work/list"; then
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
+    status=0
+    while IFS= read -r line; do bash "$0" --one "$line" || status=1; done
+    exit $status' "$self" < <(awk -F'\t' '$1 == "x11"' "$work/list") || status=1
+fi
+echo "whole: $(wc -l < "$work/list") executables run whole"
+exit $status

@@ -1,5 +1,5 @@
-// XML property lists (.aupreset files, Audio Unit class-info state): a read either fails with a reason
-// or gives a tree that writes and reads back to an equal tree.
+// Property lists, XML and binary (.aupreset files, Audio Unit class-info state): a read either fails with
+// a reason or gives a tree that writes (as XML) and reads back to an equal tree.
 #include "CFPropertyList.h"
 
 #include <cstdint>

@@ -217,6 +217,13 @@ void plistSeeds()
     CFDictionarySetValue(dict, CFSTR("list"), a);
     seed("fuzz_plist", xmlOf(dict));
     seed("fuzz_plist", xmlOf(a));
+    // The binary form: { "k": true } with one-byte offsets and references.
+    const char binary[] = "bplist00\xD1\x01\x02\x51k\x09\x08\x0B\x0D"
+                          "\0\0\0\0\0\0\x01\x01"
+                          "\0\0\0\0\0\0\0\x03"
+                          "\0\0\0\0\0\0\0\0"
+                          "\0\0\0\0\0\0\0\x0E";
+    seed("fuzz_plist", std::string(binary, sizeof binary - 1));
     for (CFTypeRef o : { CFTypeRef(t), CFTypeRef(r), CFTypeRef(d), CFTypeRef(a), CFTypeRef(dict) })
         CFRelease(o);
 }

@@ -1,4 +1,5 @@
 #include "KT_SoundsetLibrary.h"
+#include "KT_PresetManagerImpl.h"
 
 #include "KT_ArchiveJobs.h"
 #include "KT_DisplayInfo.h"
@@ -62,4 +63,9 @@ void KT_SoundsetLibrary::refresh(const KT_FileArchive::InstallThreadContext& job
     mList->updateFolderList();
     if (!job.installedTitles.empty())
         mList->selectUserSubfolder(job.installedTitles.back());
+}
+
+std::map<std::string, std::string> KT_SoundsetLibrary::moduleShortNames() const
+{
+    return KT_PresetManagerImpl::getModuleShortNames();
 }

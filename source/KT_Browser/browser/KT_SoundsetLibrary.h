@@ -24,6 +24,8 @@ public:
     bool installStarting() override;
     void afterInstall(KT_FileArchive::InstallThreadContext& job, KT_DisplayInfo::Progress& progress) override;
     void refresh(const KT_FileArchive::InstallThreadContext& job) override;
+    /** The preset manager's table of module short names. [main] */
+    std::map<std::string, std::string> moduleShortNames() const override;
 
 private:
     ModulePresetList* mList;

@@ -206,6 +206,11 @@ std::optional<std::string> KT_PresetManagerImpl::getModuleShortName(const std::s
     return found == moduleShortNames().end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
+std::map<std::string, std::string> KT_PresetManagerImpl::getModuleShortNames()
+{
+    return moduleShortNames();
+}
+
 void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const std::string& name,
                                          const KT_ProcessDescription& product, const std::string& scriptsFolder)
 {

@@ -51,6 +51,8 @@ public:
     static void registerModuleShortName(const std::string& shortName, const std::string& name);
     /** The short name registered for a preset-folder name. [main] */
     static std::optional<std::string> getModuleShortName(const std::string& name);
+    /** Every registered preset-folder name with its short name. [main] */
+    static std::map<std::string, std::string> getModuleShortNames();
 
     const std::vector<std::shared_ptr<KT_Presets::Database>>& getDatabases() const { return mDatabases; }
 

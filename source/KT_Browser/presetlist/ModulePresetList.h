@@ -128,6 +128,8 @@ public:
     int getListType() const override { return listType; }
     std::string getCurrentPresetName() const override { return currentName; }
     const std::string& getCurrentExtension() const { return currentExtension; }
+    std::string getCurrentPresetExtension() const override { return currentExtension; }
+    std::string getSelectedFolderTreePath() const override;
     const std::string& getCurrentDBPath() const { return currentDBPath; }
     std::optional<int64_t> getCurrentPresetID() const;
     const LoadedSnapshot* getLoadedSnapshot() const { return loadedSnapshot.get(); }
@@ -391,7 +393,8 @@ public:
     // Engine synchronisation -------------------------------------------------------------------------------------
     void presentPresetChanged(const char* name, const char* extension) override;
     void consumePendingPresetChange();
-    void applyPresetChange(const std::string& name, const std::string& extension, int64_t presetID, bool presetIDGiven);
+    void applyPresetChange(const std::string& name, const std::string& extension, int64_t presetID,
+        bool presetIDGiven) override;
     void selectFoldersFromAudioMan();
     void sendPresetNameToAudioMan(const std::string* name = nullptr, const std::string* extension = nullptr);
     void sendPresetFolderToAudioMan(PresetFolder* folder = nullptr);

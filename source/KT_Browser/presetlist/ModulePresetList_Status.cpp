@@ -64,6 +64,12 @@ void ModulePresetList::restoreFolders(const FolderMemo& memo)
     sendDisplayRootToAudioMan();
 }
 
+std::string ModulePresetList::getSelectedFolderTreePath() const
+{
+    PresetFolder* folder = getSelectedFolder();
+    return folder ? folder->getTreePath() : std::string();
+}
+
 std::string ModulePresetList::getSelectedFileFolderPath() const
 {
     PresetFolder* folder = getSelectedFolder();

@@ -309,6 +309,16 @@ void KT_View_ControlLink::draw(KT_Context* context)
         active->draw(context, mBounds, 1);
 }
 
+void KT_View_ControlLink::drawMidiAssignIndicator(KT_Context* context)
+{
+    if (!mIsMidiLearnable)
+        return;
+    if (KT_ViewControl* linked = mLinked1 ? mLinked1.get() : mLinked2.get())
+        linked->drawMidiAssignIndicator(context);
+    else
+        KT_ViewControl::drawMidiAssignIndicator(context);
+}
+
 void KT_View_ControlLink::outputProperties(std::FILE* file)
 {
     KT_ViewControl::outputProperties(file);

@@ -45,6 +45,9 @@ public:
     void timer() override;
     bool handleMenuItem(vec2 point, int menuTag, int chosenIndex, const KT_MenuItem* item) override;
     void draw(KT_Context* context) override;
+    /** Nothing unless MIDI-learnable; then control 1's indicator (control 2's without control 1, the
+        link's own without either). [main] */
+    void drawMidiAssignIndicator(KT_Context* context) override;
     bool acceptsKeyFocus() override { return true; }
     /** The base's lines, then the linked controls' names and "isMidiLearnable" 'no'. [main] */
     void outputProperties(std::FILE* file) override;

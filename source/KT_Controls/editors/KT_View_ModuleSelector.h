@@ -83,6 +83,9 @@ public:
     void mouseUp(vec2, int) override {}
     /** Passed to the parent, so a scroll view around the selector scrolls. [main] */
     void mouseWheel(float amount, int modifiers) override;
+    /** The edit menu: the selector's name, the base's entries, a separator; shown when it is the own menu.
+        [main] */
+    bool performEditMenu(vec2 point, bool ownMenu) override;
     void draw(KT_Context* context) override;
     void paintTree(KT_Context* context, const KT_Rect& clip, bool drawSelf, bool drawOverlays,
         bool withSiblings) override;

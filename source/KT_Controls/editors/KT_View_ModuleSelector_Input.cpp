@@ -42,6 +42,15 @@ void KT_View_ModuleSelector::mouseWheel(float amount, int modifiers)
         parent->mouseWheel(amount, modifiers);
 }
 
+bool KT_View_ModuleSelector::performEditMenu(vec2 point, bool ownMenu)
+{
+    if (!beginEditMenu(point, ownMenu))
+        return true;
+    KT_ViewControl::performEditMenu(point, false);
+    mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    return endEditMenu(ownMenu);
+}
+
 const KT_ModuleInfo* KT_View_ModuleSelector::getPressedModuleInfo() const
 {
     const int* id = moduleIdOf(mPressed);

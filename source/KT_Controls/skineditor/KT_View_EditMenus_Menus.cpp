@@ -174,6 +174,11 @@ bool KT_View_EditMenus::openGraphicMenu(vec2 point)
     mView->beginMenu(o, point, kEditMenuTag);
     mView->addMenuItem(0, tag, "None", nullptr, 0, nullptr);
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    // The graphic copied last in the edit mode (shared with the other editors) comes first.
+    if (KT_Graphic* copied = mView->getLastGraphic()) {
+        mView->addMenuItem(0, tag, copied->getName(), nullptr, KT_ViewMan::kFlagCopyText, copied);
+        mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
+    }
     mView->addGraphicsMenu(0, tag);
     const int result = mView->popUpMenu(0, 0);
     refresh();

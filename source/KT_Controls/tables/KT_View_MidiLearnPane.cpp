@@ -5,7 +5,6 @@
 #include "KT_Context.h"
 #include "KT_Log.h"
 #include "KT_MIDIAssign.h"
-#include "KT_PreferencesView.h"
 #include "KT_Printf.h"
 #include "KT_ViewControlVisit.h"
 #include "KT_ViewMan.h"
@@ -322,34 +321,10 @@ void KT_View_MidiLearnPane::draw(KT_Context* context)
         if (KT_ViewControl* rack = c->findParentRack()) {
             context->saveState();
             context->setClipRect(*rack->getPosition());
-            drawIndicator(context, c);
+            c->drawMidiAssignIndicator(context);
             context->restoreState();
         } else {
-            drawIndicator(context, c);
+            c->drawMidiAssignIndicator(context);
         }
     }
-}
-
-void KT_View_MidiLearnPane::drawIndicator(KT_Context* context, KT_ViewControl* control)
-{
-    std::vector<KT_parameter*> params;
-    control->getAssignableParameters(params);
-    KT_PreferencesView* store = mView->getPreferencesView();
-    MidiAssignMap* map = store ? store->getMidiAssignMap() : nullptr;
-    const char* state = "CC unset";
-    for (KT_parameter* p : params) {
-        if (mView->isMidiLearnParameter(p->ParamID)) {
-            state = "CC select";
-            break;
-        }
-        if (map && map->findAssignForParameter(p->ParamID))
-            state = "CC set";
-    }
-    KT_Colour* colour = mView->findColour(state);
-    if (!colour)
-        return;
-    const KT_Rect* r = control->getPosition();
-    context->setColour(colour);
-    context->fillRect(*r);
-    context->strokeRect({ r->x + 0.5f, r->y + 0.5f, r->w - 1, r->h - 1 }, 1);
 }

@@ -74,7 +74,6 @@ public:
 private:
     /** The control at the point with the overlay let through. */
     KT_ViewControl* controlAt(vec2 point);
-    void drawIndicator(KT_Context* context, KT_ViewControl* control);
     void reload(int version);
 
     int mLastFileVersion = -1;

@@ -33,7 +33,12 @@ struct PlanCache {
 // process ends, and fftw_cleanup would pull the plans from under it.
 PlanCache& cache()
 {
-    static PlanCache* const sCache = new PlanCache;
+    static PlanCache* const sCache = [] {
+        // The threads API is set up once, before the first plan; each plan then asks for one thread, so
+        // FFTW never starts workers of its own (the analysis runs on the caller's thread).
+        fftw_init_threads();
+        return new PlanCache;
+    }();
     return *sCache;
 }
 
@@ -81,6 +86,7 @@ template <class MakePlan> void findPlan(PlanRef& ref, Kind kind, int n, MakePlan
         ref.plan = it->second;
         return;
     }
+    fftw_plan_with_nthreads(1);
     fftw_plan plan = makePlan();
     if (!plan)
         throw std::runtime_error("FFTW could not plan a transform");
@@ -93,6 +99,12 @@ template <class MakePlan> void findPlan(PlanRef& ref, Kind kind, int n, MakePlan
 }
 
 } // namespace
+
+int threadsPerPlan()
+{
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    return fftw_planner_nthreads();
+}
 
 void forwardReal(std::size_t n, const double* in, std::complex<double>* out)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Double-precision FFTW transforms of any length for the wave analysis. Plans are
 // made once per kind and length under one process-wide mutex (FFTW's planner is
-// not thread-safe) and run on the caller's arrays, so any thread may transform.
+// not thread-safe) with one thread each (FFTW's threads API, no worker pool of
+// its own) and run on the caller's arrays, so any thread may transform.
 // Internal to this layer: the public operations are realFFT, inverseRealFFT and
 // resampleFourier.
 
@@ -9,6 +10,10 @@
 #include <cstddef>
 
 namespace WaveFFT {
+
+/** The threads FFTW's planner gives each new plan: 1 (the threads API is set up with the first plan and
+    asked for one thread per plan). [any] */
+int threadsPerPlan();
 
 /** out[0 … n/2] = Σ in[j]·e^(−2πi·jk/n), unscaled; in is kept. [any] Throws std::length_error for n
     beyond FFTW's int lengths; n must be at least 1. */

@@ -770,20 +770,20 @@ int KT_Brindlesky_CocoaViewAUv2::keyFor(const platform::Event& event)
     return static_cast<signed char>(c);
 }
 
-void KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::Event& event)
+bool KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::Event& event)
 {
     if (!mViewMan)
-        return;
+        return false;
     // Escape ends a drag on the desktop without a drop.
     if (event.keyCode == platform::kKeyCodeEscape && mDragSource && draggingSession()) {
         mDragSource->cancel();
-        return;
+        return true;
     }
     // A shown field or panel is the first responder: it sees the key first.
     if (mNativeUI && mNativeUI->keyDown(event))
-        return;
-    // A key the view manager does not take goes on to the host (nothing more to do here).
-    mViewMan->handleKeyEvent(keyFor(event), modifierBits(event.modifierFlags));
+        return true;
+    // A key the view manager does not take goes on to the host (the superclass's keyDown:).
+    return mViewMan->handleKeyEvent(keyFor(event), modifierBits(event.modifierFlags)) != 0;
 }
 
 // Window --------------------------------------------------------------------------------------------------------

@@ -150,7 +150,7 @@ public:
     void mouseEntered(platform::HostView& view, const platform::Event& event) override;
     void mouseExited(platform::HostView& view, const platform::Event& event) override;
     void scrollWheel(platform::HostView& view, const platform::Event& event) override;
-    void keyDown(platform::HostView& view, const platform::Event& event) override;
+    bool keyDown(platform::HostView& view, const platform::Event& event) override;
     void windowDidBecomeKey(platform::HostView& view) override;
     void windowDidResignKey(platform::HostView& view) override;
     void mouseDownInWindowOutsideView(platform::HostView& view, const platform::Event& event) override;

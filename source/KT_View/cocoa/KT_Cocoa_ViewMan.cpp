@@ -6,6 +6,7 @@
 #include "KT_DataFolders.h"
 #include "KT_Log.h"
 #include "KT_PresetListBase.h"
+#include "PlatformWorkspace.h"
 #include "PlatformNativeUI.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
@@ -337,6 +338,15 @@ void KT_Cocoa_ViewMan::handlePresetNameChanged()
 void KT_Cocoa_ViewMan::openTextEditor()
 {
     debugPrint("KT_Cocoa_ViewMan::openTextEditor");
+    // The setup script the skin was read from, in the user's text editor.
+    const std::string& path = getSetupPath();
+    if (path.empty()) {
+        debugPrint("no setup script to edit");
+        return;
+    }
+    if (!platform::openTextFileForEditing(path))
+        debugPrint("cannot open %s for editing: no desktop opener (xdg-open), and no $VISUAL or $EDITOR with a terminal",
+            path.c_str());
 }
 
 void KT_Cocoa_ViewMan::refreshPresetList()

@@ -145,6 +145,8 @@ public:
     KT_Cursor* setCursor(KT_Cursor* cursor) override;
     /** The host view's safe size; false when it has none. [main] */
     bool getSafeSize(vec2& size);
+    /** Opens the setup script the skin was read from in the user's text editor (the desktop's opener, else
+        $VISUAL or $EDITOR in a terminal); a log line when there is none or nothing can be started. [main] */
     void openTextEditor() override;
 
     // Native text input and menus (KT_Cocoa_ViewMan_Native.cpp). Without a native-UI port (an off-screen

@@ -63,6 +63,16 @@ std::vector<KT_Clipboard::Path> plainFiles(const KT_Clipboard::Clipboard& clipbo
 
 } // namespace
 
+namespace {
+
+KT_ArchiveReceiver::PresetLibraryFactory& presetLibraryFactory()
+{
+    static KT_ArchiveReceiver::PresetLibraryFactory factory;
+    return factory;
+}
+
+} // namespace
+
 KT_ArchiveReceiver::KT_ArchiveReceiver(KT_ViewMan* viewMan)
     : mViewMan(viewMan)
 {
@@ -193,6 +203,14 @@ bool KT_ArchiveReceiver::handleDrop(KT_DragDrop::Session* session)
         job->viewMan = mViewMan;
         job->productInfo.assign(mViewMan->getPluginInfo());
         job->verifyOnly = 0; // pack what passes; reports open only when they hold findings
+        // The module presets are judged by the short names the preset manager knows now (a copy: the job
+        // reads it on its worker).
+        if (const auto& factory = presetLibraryFactory())
+            if (const std::shared_ptr<PresetLibrary> library = factory(mViewMan))
+                job->services.moduleShortName = [names = library->moduleShortNames()](const std::string& folder) {
+                    const auto found = names.find(folder);
+                    return found == names.end() ? std::nullopt : std::optional<std::string>(found->second);
+                };
         std::shared_ptr<KT_DisplayInfo::Progress> progress = announceProgress();
         job->thread = std::make_unique<std::thread>(
             KT_FileArchive::startVerifyThread(KT_FileArchive::SoundSet, paths, KT_FileArchive::Quiet, progress, job));
@@ -322,16 +340,6 @@ bool KT_ArchiveReceiver::isCompatible(const KT_FileArchive::Reader& reader)
         soundset, joined(subProducts));
     return false;
 }
-
-namespace {
-
-KT_ArchiveReceiver::PresetLibraryFactory& presetLibraryFactory()
-{
-    static KT_ArchiveReceiver::PresetLibraryFactory factory;
-    return factory;
-}
-
-} // namespace
 
 void KT_ArchiveReceiver::setPresetLibraryFactory(PresetLibraryFactory factory)
 {

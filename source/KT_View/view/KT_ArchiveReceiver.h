@@ -15,6 +15,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
         /** The job has ended: the database and the list are refreshed and the last installed title's folder
             under "User" is selected. [main] */
         virtual void refresh(const KT_FileArchive::InstallThreadContext& job) = 0;
+        /** The module short names of the preset folders the preset manager knows (folder name to short
+            name), for verifying sound sets before packing. [main] */
+        virtual std::map<std::string, std::string> moduleShortNames() const { return {}; }
     };
     using PresetLibraryFactory = std::function<std::shared_ptr<PresetLibrary>(KT_ViewMan*)>;
     /** How installs reach the preset library (the preset browser sets it); without one, or when it gives

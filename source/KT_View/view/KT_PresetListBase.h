@@ -6,6 +6,7 @@
 // plain manager makes KT_LeastPresetList, which only records what it is asked.
 
 #include "KT_View_IPreferenceListener.h"
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ public:
     virtual const std::string& getShortName() const = 0;
     virtual int getListType() const = 0;
     virtual std::string getCurrentPresetName() const = 0;
+    /** The current preset's extension (with its leading "."). [main] */
+    virtual std::string getCurrentPresetExtension() const { return {}; }
+    /** The tree path of the selected folder; empty when none is selected. [main] */
+    virtual std::string getSelectedFolderTreePath() const { return {}; }
+    /** Makes the named preset current after the engine's state changed under the list: the folders follow
+        the engine's record of the current preset, a missing leading "." is added to the extension, and the
+        browser selects the preset. [main] */
+    virtual void applyPresetChange(const std::string&, const std::string&, int64_t, bool) {}
     /** The host restored a state or changed the program: applied on the list's next tick. [any] */
     virtual void presentPresetChanged(const char* name, const char* extension) = 0;
     /** Rebuilds the list's folders from the preset database. [main] */

@@ -255,6 +255,10 @@ public:
     /** For the first locked bound parameter: the "Lock" graphic fitted to the rectangle, or the text
         "locked"; nothing for containers. [main] */
     virtual void drawLockIndicator(KT_Context* context, const KT_Rect& rect);
+    /** The MIDI-assignment state of the assignable parameters as a focus mark: filled with "CC set" when
+        one of them has a MIDI assignment, outlined in "CC select" while one is being learned, else in
+        "CC unset"; nothing without assignable parameters. [main] */
+    virtual void drawMidiAssignIndicator(KT_Context* context);
     /** The bound parameters that MIDI may be assigned to, in port order. [main] */
     virtual void getAssignableParameters(std::vector<KT_parameter*>& list);
     /** The paint area for redraws: the extent in edit mode, else the paint bounds within a container

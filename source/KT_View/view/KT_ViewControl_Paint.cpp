@@ -5,6 +5,8 @@
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_MIDIAssign.h"
+#include "KT_PreferencesView.h"
 #include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
@@ -169,6 +171,22 @@ void KT_ViewControl::drawLockIndicator(KT_Context* context, const KT_Rect& rect)
         }
         return;
     }
+}
+
+void KT_ViewControl::drawMidiAssignIndicator(KT_Context* context)
+{
+    std::vector<KT_parameter*> params;
+    getAssignableParameters(params);
+    if (params.empty() || !mView)
+        return;
+    KT_PreferencesView* store = mView->getPreferencesView();
+    const MidiAssignMap* map = store ? store->getMidiAssignMap() : nullptr;
+    bool assigned = false, learning = false;
+    for (const KT_parameter* p : params) {
+        assigned |= map && map->findAssignForParameter(p->ParamID);
+        learning |= mView->isMidiLearnParameter(p->ParamID);
+    }
+    drawKeyFocus(context, assigned, mView->findColour(learning ? "CC select" : "CC unset"), mView->findColour("CC set"));
 }
 
 void KT_ViewControl::getAssignableParameters(std::vector<KT_parameter*>& list)

@@ -1,4 +1,5 @@
 #include "KT_ViewControl_Undo.h"
+#include "KT_PresetListBase.h"
 
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
@@ -280,8 +281,17 @@ KT_ViewControl_StateUndo::KT_ViewControl_StateUndo(KT_ViewMan* viewMan, const ch
 
 void KT_ViewControl_StateUndo::captureState(Snapshot& snapshot)
 {
-    if (KT_View_Interface* vi = viewInterfaceOf(mView))
-        snapshot.state = vi->getStateInfo("Presets");
+    KT_View_Interface* vi = viewInterfaceOf(mView);
+    if (!vi)
+        return;
+    snapshot.state = vi->getStateInfo("Presets");
+    if (KT_PresetListBase* list = vi->getModulePresetList("Presets")) {
+        snapshot.presetExtension = list->getCurrentPresetExtension();
+        snapshot.presetName = list->getCurrentPresetName();
+        // Without a selected folder the path keeps what it held.
+        if (std::string folder = list->getSelectedFolderTreePath(); !folder.empty())
+            snapshot.folderPath = std::move(folder);
+    }
 }
 
 bool KT_ViewControl_StateUndo::finish()
@@ -296,6 +306,10 @@ void KT_ViewControl_StateUndo::apply(const Snapshot& snapshot)
     if (!vi)
         return;
     vi->setStateInfo(snapshot.state.data(), static_cast<int>(snapshot.state.size()), "Presets");
+    // The engine's state holds the preset's record (name and folders); the list follows it, so that the
+    // browser shows the preset the state came from, not the one loaded after it.
+    if (KT_PresetListBase* list = vi->getModulePresetList("Presets"))
+        list->applyPresetChange(snapshot.presetName, snapshot.presetExtension, 0, false);
     mView->requestReconnect();
 }
 

@@ -85,10 +85,6 @@ AUPreset auPresetState(const uint8_t* bytes, size_t size)
         result.error = "empty file";
         return result;
     }
-    if (size >= 6 && std::memcmp(bytes, "bplist", 6) == 0) {
-        result.error = "binary property lists are not supported";
-        return result;
-    }
     CFDataRef data = CFDataCreate(nullptr, bytes, CFIndex(size));
     CFStringRef error = nullptr;
     CFPropertyListRef list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, &error);

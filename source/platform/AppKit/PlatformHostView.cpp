@@ -79,7 +79,7 @@ void HostViewDelegate::mouseMoved(HostView&, const Event&) {}
 void HostViewDelegate::mouseEntered(HostView&, const Event&) {}
 void HostViewDelegate::mouseExited(HostView&, const Event&) {}
 void HostViewDelegate::scrollWheel(HostView&, const Event&) {}
-void HostViewDelegate::keyDown(HostView&, const Event&) {}
+bool HostViewDelegate::keyDown(HostView&, const Event&) { return false; }
 void HostViewDelegate::keyUp(HostView&, const Event&) {}
 void HostViewDelegate::windowDidBecomeKey(HostView&) {}
 void HostViewDelegate::windowDidResignKey(HostView&) {}
@@ -209,7 +209,15 @@ void HostView::drawInto(cg::Port& port, std::vector<cg::Rect> rects)
         return;
     const cg::Rect dirty = boundsOf(rects);
     port.saveGState();
-    port.clipToRect(dirty);
+    // The clip is the damage itself: every rectangle as a sub-path of the same winding, so that their
+    // union clips under the non-zero rule and the parts between them keep their pixels.
+    port.beginPath();
+    for (const cg::Rect& r : rects) {
+        const cg::Point corners[] = { { r.x, r.y }, { r.x + r.w, r.y }, { r.x + r.w, r.y + r.h }, { r.x, r.y + r.h } };
+        port.addLines(corners, 4);
+        port.closePath();
+    }
+    port.clip();
     mDelegate->drawRect(*this, dirty, rects, port);
     port.restoreGState();
 }
@@ -224,11 +232,11 @@ void HostView::tellKeyChange(bool key)
         mDelegate->windowDidResignKey(*this);
 }
 
-void HostView::dispatch(const Event& event)
+bool HostView::dispatch(const Event& event)
 {
     mModifierFlags = event.modifierFlags;
     if (!mDelegate)
-        return;
+        return event.type != EventType::KeyDown;
     HostViewDelegate& d = *mDelegate;
     switch (event.type) {
     case EventType::LeftMouseDown: d.mouseDown(*this, event); break;
@@ -246,9 +254,10 @@ void HostView::dispatch(const Event& event)
     case EventType::MouseEntered: d.mouseEntered(*this, event); break;
     case EventType::MouseExited: d.mouseExited(*this, event); break;
     case EventType::ScrollWheel: d.scrollWheel(*this, event); break;
-    case EventType::KeyDown: d.keyDown(*this, event); break;
+    case EventType::KeyDown: return d.keyDown(*this, event);
     case EventType::KeyUp: d.keyUp(*this, event); break;
     }
+    return true;
 }
 
 bool isMouseDown(EventType type)
@@ -358,7 +367,8 @@ void OffscreenHostView::injectEvent(Event event)
         if (event.clickCount == 0)
             event.clickCount = mClicks.count;
     }
-    dispatch(event);
+    if (!dispatch(event))
+        mKeysPassedOn.push_back(event);
 }
 
 void OffscreenHostView::drawNow(std::vector<cg::Rect> rects)

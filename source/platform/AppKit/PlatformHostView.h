@@ -148,7 +148,8 @@ public:
     virtual ~HostViewDelegate() = default;
 
     /** Draws: dirty is the bounding rectangle, rects the list being drawn (getRectsBeingDrawn:), both
-        bottom-left view points; the port draws into the view (device units, y up), clipped to dirty. */
+        bottom-left view points; the port draws into the view (device units, y up), clipped to the rects
+        (not to their bounding rectangle: what lies between them stays as it is). */
     virtual void drawRect(HostView& view, const cg::Rect& dirty, const std::vector<cg::Rect>& rects, cg::Port& port);
 
     virtual void mouseDown(HostView& view, const Event& event);
@@ -165,7 +166,9 @@ public:
     virtual void mouseEntered(HostView& view, const Event& event);
     virtual void mouseExited(HostView& view, const Event& event);
     virtual void scrollWheel(HostView& view, const Event& event);
-    virtual void keyDown(HostView& view, const Event& event);
+    /** True when the editor used the key; a key it did not use goes on to the host (X11: the parent
+        window gets the key event, and its release with it). The default uses none. */
+    virtual bool keyDown(HostView& view, const Event& event);
     virtual void keyUp(HostView& view, const Event& event);
 
     /** The view's window became key (X11: FocusIn) or resigned key (FocusOut). */
@@ -272,7 +275,7 @@ public:
 
 protected:
     HostView(double width, double height);
-    /** Draws the given damage through the delegate into the port (clipped to the bounding rectangle). */
+    /** Draws the given damage through the delegate into the port (clipped to the damaged rectangles). */
     void drawInto(cg::Port& port, std::vector<cg::Rect> rects);
     /** Subclass hook: draw these rectangles now and show them. */
     virtual void drawNow(std::vector<cg::Rect> rects) = 0;
@@ -280,8 +283,9 @@ protected:
     virtual void damageAdded() {}
     /** Tells the delegate that the window became key (true) or resigned key. */
     void tellKeyChange(bool key);
-    /** Routes an event to the delegate by type (mouse-moved only while accepted). */
-    void dispatch(const Event& event);
+    /** Routes an event to the delegate by type (mouse-moved only while accepted). False only for a key-down
+        the delegate did not use (or with no delegate), which the host should get. */
+    bool dispatch(const Event& event);
     void setSize(double width, double height);
 
     HostViewDelegate* mDelegate = nullptr;
@@ -350,6 +354,8 @@ public:
     cg::CairoPort& port() { return *mPort; }
     /** Number of drawRect passes so far. */
     int drawCount() const { return mDrawCount; }
+    /** The key-downs the delegate did not use, in order: what the host's window would have got. */
+    const std::vector<Event>& keysPassedOn() const { return mKeysPassedOn; }
 
 protected:
     void drawNow(std::vector<cg::Rect> rects) override;
@@ -366,6 +372,7 @@ private:
     bool mPointerInside = false;
     int mDrawCount = 0;
     ClickCounter mClicks;
+    std::vector<Event> mKeysPassedOn;
 };
 
 /** X11 translations, shared by the X11 view and its tests. */

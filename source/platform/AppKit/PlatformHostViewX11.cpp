@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace platform {
 
@@ -211,6 +212,7 @@ public:
         if (!mDevice)
             mDevice = cairo_device_reference(cairo_surface_get_device(mWindowSurface));
         mTopLevel = topLevelOf(mConn, mWin);
+        mHostParent = mTop ? 0 : parent;
         mFrameInWindow = frameInWindow();
         readScreen();
         applyCursor(Cursor::current());
@@ -442,7 +444,8 @@ private:
             destroyTop();
             xcb_flush(mConn);
         }
-        mWin = mTop = mTopLevel = 0;
+        mWin = mTop = mTopLevel = mHostParent = 0;
+        mPassedOnKeys.clear();
         mKey = false;
         mShownCursor = XCB_CURSOR_NONE;
     }
@@ -634,7 +637,29 @@ private:
         e.keyCode = x11::keyCodeForKeysym(sym);
         e.characters = x11::charactersForKey(sym, text);
         e.charactersIgnoringModifiers = x11::charactersForKey(plain, plainText);
-        dispatch(e);
+        const bool used = dispatch(e);
+        // A key the editor did not use is the host's (its transport and undo shortcuts): the host's window
+        // gets the press, and the release of a key whose press it got.
+        if (down && !used) {
+            mPassedOnKeys.insert(k.detail);
+            passOn(k, XCB_EVENT_MASK_KEY_PRESS);
+        } else if (!down && mPassedOnKeys.erase(k.detail)) {
+            passOn(k, XCB_EVENT_MASK_KEY_RELEASE);
+        }
+    }
+
+    /** Sends a key event on to the host's window; nothing without one (an own top-level window). */
+    void passOn(const xcb_key_press_event_t& k, uint32_t mask)
+    {
+        if (!mHostParent)
+            return;
+        xcb_key_press_event_t e = k;
+        e.response_type = k.response_type & 0x7f;
+        e.event = mHostParent;
+        e.child = mWin;
+        // The view sits at the parent's origin: the event's position stays as it is.
+        xcb_send_event(mConn, 0, mHostParent, mask, reinterpret_cast<const char*>(&e));
+        xcb_flush(mConn);
     }
 
     void setKey(bool key)
@@ -711,6 +736,8 @@ private:
     xcb_visualtype_t* mVisual = nullptr;
     xcb_window_t mWin = 0;
     xcb_window_t mTop = 0; // own top-level window, when no parent was given
+    xcb_window_t mHostParent = 0; // the host's window the view is a child of (0 in an own top-level window)
+    std::set<uint8_t> mPassedOnKeys; // key codes whose press went on to the host
     xcb_window_t mTopLevel = 0; // the child of the root the view is in
     cg::Rect mFrameInWindow;
     xcb_atom_t mWmProtocols = 0, mWmDelete = 0, mXembedInfo = 0, mXembed = 0, mWorkArea = 0;

@@ -1,6 +1,7 @@
 #include "CFPropertyList.h"
 
 #include "CFArray.h"
+#include "CFBinaryPropertyList.h"
 #include "CFDictionary.h"
 #include "CFNumber.h"
 
@@ -374,6 +375,15 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     if (!data || CFDataGetLength(data) == 0) {
         setError(error, "no data");
         return nullptr;
+    }
+    if (isBinaryPropertyList(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)))) {
+        std::string why;
+        CFTypeRef root = readBinaryPropertyList(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)), why);
+        if (!root)
+            setError(error, why);
+        else if (format)
+            *format = kCFPropertyListBinaryFormat_v1_0;
+        return root;
     }
     Reader reader;
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"),

@@ -1,7 +1,8 @@
 #pragma once
 // Property lists: trees of dictionaries, arrays, strings, data, numbers and
-// booleans, written as and read from XML property-list text (the format of
-// ".aupreset" files). Reading uses expat; entity declarations are refused.
+// booleans, written as XML property-list text and read from it or from the
+// binary form "bplist00" (both are found in ".aupreset" files). Reading XML uses
+// expat; entity declarations are refused.
 
 #include "CFBase.h"
 #include "CFData.h"
@@ -11,6 +12,7 @@ using CFPropertyListRef = CFTypeRef;
 
 using CFPropertyListFormat = CFIndex;
 inline constexpr CFPropertyListFormat kCFPropertyListXMLFormat_v1_0 = 100;
+inline constexpr CFPropertyListFormat kCFPropertyListBinaryFormat_v1_0 = 200;
 
 using CFOptionFlags = unsigned long;
 inline constexpr CFOptionFlags kCFPropertyListImmutable = 0;
@@ -21,7 +23,9 @@ inline constexpr CFOptionFlags kCFPropertyListImmutable = 0;
 CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
                                    CFOptionFlags options, CFStringRef* error);
 
-/** A new property list read from XML property-list text. [any] Null, with a new description string in
-    *error when given, for text that is not well-formed XML, not a property list or holds bad values. */
+/** A new property list read from XML property-list text or a binary property list ("bplist00"; *format
+    tells which). [any] Null, with a new description string in *error when given, for text that is not
+    well-formed XML, not a property list or holds bad values, and for damaged binary lists or ones holding
+    dates, UIDs or sets. */
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data, CFOptionFlags options,
                                                CFPropertyListFormat* format, CFStringRef* error);

@@ -32,7 +32,8 @@ struct PresetScan {
 };
 
 /** What the rules ask of the preset layer, the preset manager and the plug-in definitions. The defaults: presets
-    classified by extension alone, no module short names, products looked up in the plug-in definition table. */
+    classified by their bytes (KT_Parser::scanPresetData), no module short names (the editor's job gives the
+    preset manager's), products looked up in the plug-in definition table. */
 struct VerifyServices {
     /** (entry name, bytes, size, product, module short name, NKS files accepted, Audio Unit presets accepted). */
     std::function<PresetScan(const std::string&, const char*, size_t, const std::string&, const std::string&, bool, bool)>

@@ -2,6 +2,7 @@
 // top-level folder, then cross-checks per product between presets, NKS
 // presets and NKS previews.
 #include "KT_FileArchive_Verify.h"
+#include "KT_PresetCompatibility.h"
 #include "KT_FileView.h"
 #include "KT_MacUtils.h"
 #include "KT_PluginDefinition.h"
@@ -39,17 +40,16 @@ std::string withoutExtension(const std::string& name)
     return name.substr(0, name.size() - fileExtension(file).size());
 }
 
-PresetScan scanByExtension(const std::string& name, const char*, size_t, const std::string&, const std::string&,
-                           bool nksAccepted, bool auAccepted)
+// The preset layer's classification of a file's bytes (file types by content, product and module names);
+// an empty or unreadable file counts as not recognised.
+PresetScan scanByContent(const std::string& name, const char* bytes, size_t size, const std::string& product,
+                         const std::string& module, bool nksAccepted, bool auAccepted)
 {
-    const std::string extension = fileExtension(lastComponent(name));
-    if (extension == ".z2i" || extension == ".fxp")
-        return {0, {}};
-    if (extension == ".nksf" || extension == ".nksfx")
-        return {nksAccepted ? 0 : 4, {}};
-    if (extension == ".aupreset")
-        return {auAccepted ? 0 : 4, {}};
-    return {4, {}};
+    if (size == 0)
+        return { 4, {} };
+    const KT_Parser::PresetScanResult scan
+        = KT_Parser::scanPresetData(name, bytes, size, product, module, nksAccepted, auAccepted);
+    return { scan.kind > 4 ? 4 : scan.kind, scan.name };
 }
 
 std::optional<bool> isEffectByDefinition(const std::string& product)
@@ -264,7 +264,7 @@ std::string fileExtension(const std::string& fileName)
 }
 
 VerifyServices::VerifyServices()
-    : scanPresetData(scanByExtension)
+    : scanPresetData(scanByContent)
     , moduleShortName([](const std::string&) { return std::optional<std::string>(); })
     , isEffectProduct(isEffectByDefinition)
     , openReport(KT_MacUtils::openWithDefaultApp)

@@ -263,7 +263,13 @@ public:
         states.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
         KT_Headless_View_Interface::setStateInfo(data, size, moduleName);
     }
+    // The list under test stands for the editor's "Presets" list (which the preset manager would make).
+    KT_PresetListBase* getModulePresetList(const char* moduleName) override
+    {
+        return presets && std::string(moduleName) == "Presets" ? presets : KT_Headless_View_Interface::getModulePresetList(moduleName);
+    }
     std::vector<std::vector<uint8_t>> states;
+    KT_PresetListBase* presets = nullptr;
 };
 
 class SnapshotRestore : public PresetListTest {
@@ -276,6 +282,41 @@ protected:
         useViewInterface(bridge);
     }
 };
+
+TEST_F(SnapshotRestore, UndoingAPresetLoadBringsBackTheListsPresetNameFolderAndExtension)
+{
+    write(presets / "Local/Bass/Sub.z2i", "x");
+    write(presets / "Local/Keys/Rhodes.z2i", "x");
+    auto list = makeFileList();
+    bridge->presets = list.get();
+    list->setSelectedFolder(folder(*list, "/Local/Bass"), false);
+    list->loadPreset(list->getRows()[0]);
+    viewMan->commitUndo();
+    list->setSelectedFolder(folder(*list, "/Local/Keys"), false);
+    list->loadPreset(list->getRows()[0]);
+    viewMan->commitUndo();
+    ASSERT_EQ(list->getCurrentPresetName(), "Rhodes");
+
+    struct Step {
+        const char* name;
+        void (KT_ViewMan::*command)();
+        const char* preset;
+        const char* extension;
+        const char* folder;
+    };
+    const Step steps[] = {
+        { "undo", &KT_ViewMan::undo, "Sub", ".z2i", "/Local/Bass" },
+        { "redo", &KT_ViewMan::redo, "Rhodes", ".z2i", "/Local/Keys" },
+    };
+    for (const Step& step : steps) {
+        (viewMan.get()->*step.command)();
+        EXPECT_EQ(list->getCurrentPresetName(), step.preset) << step.name;
+        EXPECT_EQ(list->getCurrentExtension(), step.extension) << step.name;
+        EXPECT_EQ(list->getSelectedFolderPath(), step.folder) << step.name;
+        EXPECT_EQ(text("PFile"), std::string(step.preset) + step.extension) << step.name;
+    }
+    bridge->presets = nullptr;
+}
 
 TEST_F(SnapshotRestore, TheLoadedPresetComesBackWithItsFolderSelectionAndOneUndoStep)
 {

@@ -396,4 +396,15 @@ TEST_F(ModuleSelectors, APresetChosenFromTheModulesMenuLoadsBeforeTheModuleGoesI
     EXPECT_EQ(log, (std::vector<std::string> { "load /p/bright.preset", "chosen 5" }));
 }
 
+TEST_F(ModuleSelectors, TheEditMenuShowsTheSelectorsNameThenTheBaseEntriesAndASeparator)
+{
+    load();
+    selector->setName("Modules");
+    const auto entries = menuOf([&] { EXPECT_FALSE(selector->performEditMenu({ 1, 1 }, true)); });
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries.front().first, "Modules");
+    EXPECT_EQ(entries.back().first, "-");
+    EXPECT_NE(entries.back().second & KT_ViewMan::kFlagSeparator, 0);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "KT_Clipboard.h"
 #include "KT_Colour.h"
+#include "KT_Graphic.h"
 #include "KT_ModuleInfo.h"
 
 namespace {
@@ -144,6 +145,21 @@ TEST_F(EditMenuMenus, GraphicMenuIsTheOwnersAndSetsItsSlot)
     EXPECT_EQ(items[0].text, "None");
     c->bindGraphicSlot(owner, 3);
     EXPECT_TRUE(shown([&] { EXPECT_FALSE(c->mouseDown({ 12, 12 }, 0)); }).empty());
+
+    // The copied graphic is offered right after "None" and goes into the slot.
+    struct Picture : KT_Graphic {
+        using KT_Graphic::KT_Graphic;
+        void drawFrame(KT_Context*, const KT_Rect&, int, int, float, float, float) override { }
+    };
+    auto* copied = new Picture(viewMan.get(), 0);
+    copied->setName("Copied Knob");
+    viewMan->addGraphic(copied);
+    viewMan->setLastGraphic(copied);
+    c->bindGraphicSlot(owner, 0);
+    items = shown([&] { c->mouseDown({ 12, 12 }, 0); }, "Copied Knob");
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[2].text, "Copied Knob");
+    EXPECT_EQ(owner->getGraphic(0), copied);
 }
 
 TEST_F(EditMenuMenus, ParameterMenuListsTheModulesFittingParameters)

@@ -1,5 +1,8 @@
 #include "KT_CG_Context.h"
 #include "KT_Colour.h"
+#include "KT_MIDIAssign.h"
+#include "KT_PreferencesView.h"
+#include "KT_RecordingContext.h"
 #include "KT_View_ControlLink.h"
 #include "KT_View_Knob.h"
 #include "KT_View_LayerSelector.h"
@@ -199,6 +202,70 @@ TEST_F(Overlay, TheWashIsCachedAndCoversThroughSelectorsByTheAlpha)
     overlay->markDirty();
     overlay->draw(&context);
     EXPECT_EQ(overlay->getWashBuilds(), builds + 1);
+}
+
+TEST_F(Overlay, EachLearnableControlDrawsItsAssignmentStateAsAFocusMark)
+{
+    viewMan->addColour(new KT_Colour(viewMan.get(), "CC unset", 0x00ff003f));
+    viewMan->addColour(new KT_Colour(viewMan.get(), "CC set", 0x00ff005f));
+    viewMan->addColour(new KT_Colour(viewMan.get(), "CC select", 0x00ff00ff));
+    auto draw = [&] {
+        KT_RecordingContext context;
+        overlay->draw(&context);
+        return context.calls();
+    };
+    auto has = [](const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    // The colour set last before a call: the mark's outline or fill colour.
+    auto colourBefore = [](const std::vector<std::string>& calls, const std::string& call) {
+        std::string colour;
+        for (const std::string& c : calls) {
+            if (c == call)
+                return colour;
+            if (c.rfind("setColourRGBA", 0) == 0)
+                colour = c;
+        }
+        return std::string("not drawn");
+    };
+    const std::string unset = "setColourRGBA 0 1 0 0.247059", set = "setColourRGBA 0 1 0 0.372549",
+                      select = "setColourRGBA 0 1 0 1";
+    const std::string knobRing = "strokeCircle 30 30 18 2", knobFill = "fillArc 30 30 0 18 0 360";
+    const std::string multiFrame = "strokeRect 61 11 38 38 2", multiFill = "fillRect 61 11 38 38";
+    const std::string linkFrame = "strokeRect 111 11 38 38 2";
+
+    std::vector<std::string> calls = draw();
+    EXPECT_EQ(colourBefore(calls, knobRing), unset) << "a round control gets a ring";
+    EXPECT_EQ(colourBefore(calls, multiFrame), unset);
+    EXPECT_FALSE(has(calls, knobFill));
+    EXPECT_FALSE(has(calls, multiFill));
+    EXPECT_EQ(colourBefore(calls, linkFrame), unset) << "a link without linked controls draws its own";
+
+    MidiAssignMap* map = viewMan->getPreferencesView()->getMidiAssignMap();
+    MidiAssignMap::Assign assign {};
+    assign.channel = 1;
+    assign.controller = 7;
+    assign.parameter = param("Float")->ParamID;
+    assign.mode = 1;
+    {
+        std::lock_guard<std::mutex> lock(map->getMutex());
+        map->addAssign(assign);
+    }
+    calls = draw();
+    EXPECT_EQ(colourBefore(calls, knobFill), set) << "an assigned parameter fills the mark";
+    EXPECT_EQ(colourBefore(calls, knobRing), unset);
+    EXPECT_EQ(colourBefore(calls, multiFill), set) << "one assigned parameter of several is enough";
+
+    overlay->mouseDown(centre(knob), 0); // learning the knob's parameter
+    calls = draw();
+    EXPECT_EQ(colourBefore(calls, knobRing), select);
+    EXPECT_EQ(colourBefore(calls, multiFrame), select) << "it learns a parameter the control shares";
+
+    link->setLinkedControl(1, knob);
+    EXPECT_FALSE(has(draw(), linkFrame)) << "a link shows its first linked control's mark";
+    link->setLinkedControl(1, nullptr);
+    link->setProperty("isMidiLearnable", 0, "no");
+    EXPECT_FALSE(has(draw(), linkFrame));
 }
 
 } // namespace

@@ -1,10 +1,15 @@
+#include "FFTWPlans.h"
 #include "FourierResampling.h"
 
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <thread>
+#include <vector>
 
 using namespace TestSignals;
 
@@ -64,3 +69,32 @@ TEST(ResampleFourier, DegenerateLengths)
     EXPECT_TRUE(resampleFourier({ 1, 2, 3 }, 0).empty());
     EXPECT_EQ(resampleFourier({}, 3), std::vector<double>(3, 0.0));
 }
+
+// Transforms from several threads at once share the plans; every plan runs on its caller's thread alone.
+TEST(ResampleFourier, PlansAskForOneThreadAndServeConcurrentCallers)
+{
+    std::vector<std::thread> workers;
+    std::vector<double> errors(4, 1.0);
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([t, &errors] {
+            const std::size_t n = 64 + 16 * std::size_t(t % 2);
+            std::vector<double> in(n), back(n);
+            for (std::size_t i = 0; i < n; ++i)
+                in[i] = std::sin(0.3 * double(i)) + 0.1 * double(t);
+            std::vector<std::complex<double>> spectrum(n / 2 + 1);
+            double worst = 0;
+            for (int round = 0; round < 20; ++round) {
+                WaveFFT::forwardReal(n, in.data(), spectrum.data());
+                WaveFFT::backwardReal(n, spectrum.data(), back.data());
+                for (std::size_t i = 0; i < n; ++i)
+                    worst = std::max(worst, std::fabs(back[i] / double(n) - in[i]));
+            }
+            errors[std::size_t(t)] = worst;
+        });
+    for (std::thread& w : workers)
+        w.join();
+    for (double e : errors)
+        EXPECT_LT(e, 1e-12);
+    EXPECT_EQ(WaveFFT::threadsPerPlan(), 1);
+}
+

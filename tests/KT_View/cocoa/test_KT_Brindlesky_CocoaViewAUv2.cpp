@@ -207,6 +207,16 @@ TEST_F(HostView, KeysAsTheViewManagerKnowsThem)
     EXPECT_EQ(viewMan->calls.back().modifiers, 8 | 4);
 }
 
+TEST_F(HostView, KeysTheViewManagerDoesNotUseGoOnToTheHost)
+{
+    port().injectEvent(key("a")); // the stand-in view manager takes every key
+    EXPECT_TRUE(port().keysPassedOn().empty());
+    viewMan->routeKeys = true; // the real one: no control selected, no use for a plain "q"
+    port().injectEvent(key("q"));
+    ASSERT_EQ(port().keysPassedOn().size(), 1u);
+    EXPECT_EQ(port().keysPassedOn()[0].characters, "q");
+}
+
 TEST_F(HostView, EcoRegionsGoToThePlatformCutToTheViewSize)
 {
     port().displayIfNeeded();

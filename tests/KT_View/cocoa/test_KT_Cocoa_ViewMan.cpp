@@ -11,6 +11,9 @@
 #include "PlatformURL.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +63,40 @@ TEST(CocoaRefreshRate, FramesPerSecondFromTheDisplay)
 }
 
 class CocoaViewMan : public CocoaFixture { };
+
+TEST_F(CocoaViewMan, EditScriptOpensTheSetupScriptInTheDesktopsEditor)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(home.path()) / "bin", out = fs::path(home.path()) / "opened.txt";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << out.string() << ".tmp\"\n/bin/mv \"" << out.string()
+                                    << ".tmp\" \"" << out.string() << "\"\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string display = oldDisplay ? oldDisplay : "";
+    setenv("PATH", bin.c_str(), 1);
+    setenv("DISPLAY", ":9", 1);
+
+    LogCapture log;
+    viewMan->openTextEditor();
+    EXPECT_NE(log.take().find("no setup script to edit"), std::string::npos);
+
+    const fs::path script = fs::path(home.path()) / "Scripts" / "Brindle skin.txt";
+    viewMan->setSetupPath(script.string());
+    viewMan->openTextEditor();
+    for (int i = 0; i < 300 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(opened, platform::URL::fileURLWithPath(script.string(), false).absoluteString());
+
+    setenv("PATH", oldPath.c_str(), 1);
+    if (oldDisplay)
+        setenv("DISPLAY", display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
 
 TEST_F(CocoaViewMan, ViewTimerStartsAfterSetUpAndTicksAtTheRate)
 {

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -64,8 +66,10 @@ public:
     {
         calls.push_back("refresh " + (job.installedTitles.empty() ? std::string("-") : job.installedTitles.back()));
     }
+    std::map<std::string, std::string> moduleShortNames() const override { return shortNames; }
     std::vector<std::string> calls;
     bool startable = true;
+    std::map<std::string, std::string> shortNames;
 };
 
 } // namespace
@@ -470,7 +474,7 @@ TEST_F(ArchiveReceiver, TheRescanProgressOfNoFilesIsComplete)
     EXPECT_EQ(KT_ArchiveReceiver::rescanProgress(4, 1), 25.0f);
 }
 
-TEST_F(ArchiveReceiver, ShiftOnAFolderVerifiesAndPacksIt)
+TEST_F(ArchiveReceiver, ShiftOnAFolderVerifiesItsPresetsByContentAndModuleNamesAndPacksIt)
 {
     // The sub-product's definition says what its presets are; slot 0 is put back at the end.
     const KT_PluginDefinition saved = getPluginDefinitions()[0];
@@ -492,7 +496,11 @@ TEST_F(ArchiveReceiver, ShiftOnAFolderVerifiesAndPacksIt)
         << R"({"type":"yzo-soundset","manufacturer":"y-zo","main_product":"Prod","sub_product":["Pads"],)"
            R"("min_product_version":"1.2","title":"Keys","author":"Jane","revision":1})";
     std::ofstream(folder / "Presets" / "Pads" / "Bank" / "Warm.z2i")
-        << "/*@Meta\n\nAuthor:\n'Jane'\n\nBank:\n'Factory'\n\n*/\nbody";
+        << "/*@Meta\n\nAuthor:\n'Jane'\n\nBank:\n'Factory'\n\n*/\n#KT=Pads\n#cm=main\nbody";
+    // A module preset, judged by the short name the preset manager knows for its folder.
+    fs::create_directories(folder / "Modules" / "Echo Unit" / "Bank");
+    std::ofstream(folder / "Modules" / "Echo Unit" / "Bank" / "Tape.z2i") << "#KT=Pads\n#cm=Echo\nbody";
+    library->shortNames = { { "Echo Unit", "Echo" } };
 
     KT_DragDrop::Session session;
     drag(session, { folder }, KT_Clipboard::kFolder, KT_DragDrop::kModifierShift);
@@ -503,5 +511,9 @@ TEST_F(ArchiveReceiver, ShiftOnAFolderVerifiesAndPacksIt)
     ASSERT_TRUE(runUntilReleased());
     EXPECT_TRUE(fs::exists(sets / "Keys.yzo-soundset"));
     EXPECT_TRUE(fs::exists(sets / "Keys.yzo-soundset-log.txt"));
+    std::ifstream in(sets / "Keys.yzo-soundset-log.txt");
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find("passed"), std::string::npos) << report;
+    EXPECT_EQ(report.find("could not determine module shortname"), std::string::npos) << report;
     EXPECT_TRUE(library->calls.empty());
 }

@@ -122,7 +122,7 @@ TEST_F(Presets, FilesThatCannotBeLoadedAreRefusedAndChangeNothing)
         { "riff.nksf", "RIFF" + le32(4) + "WAVE", "Not a NKS file" },
         { "nochunk.nksf", nksFile(state, false), "Broken NKS file (missing PCHK chunk)" },
         { "cut.nksf", nksFile(state).substr(0, 40) + std::string(8, '\x7f'), "Broken NKS file" },
-        { "binary.aupreset", "bplist00" + state, "binary property lists are not supported" },
+        { "binary.aupreset", "bplist00" + state, "binary property list" }, // damaged: the reader says why
         { "nokey.aupreset", auPreset("OTHER", state), "no KT_STATE" },
         { "broken.aupreset", "<plist><dict><key>KT_STATE</key>", "ERROR: Could not load preset" },
         { "stray.aupreset", "<plist version=\"1.0\"><array></array><key/></plist>", "key outside a dictionary" },

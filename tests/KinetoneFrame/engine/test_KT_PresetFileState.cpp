@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +18,16 @@ namespace {
 
 using namespace kt_test::preset_bytes;
 using KT_PresetFileState::AUPreset;
+
+// A preset dictionary in the binary property-list form, written with Python's plistlib (kept with the
+// property-list tests).
+std::string binaryAUPreset()
+{
+    const char* root = std::getenv("KT_TEST_DATA");
+    std::ifstream in(std::string(root ? root : ".") + "/../../platform/CoreFoundation/data/binary.aupreset",
+        std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::vector<uint8_t> bytesOf(const std::string& s)
 {
@@ -117,7 +130,8 @@ TEST(PresetFileState, PropertyListOutcomes)
           "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>KT_STATE</key><integer>3</integer></dict></plist>",
           AUPreset::kNoState, "" },
         { "cut short", "<plist><dict><key>KT_STATE</key>", AUPreset::kNotDecoded, "" },
-        { "binary property list", "bplist00abc", AUPreset::kNotDecoded, "" },
+        { "binary property list", binaryAUPreset(), AUPreset::kFound, std::string("AU-STATE\0\1\2 binary state bytes", 30) },
+        { "damaged binary property list", "bplist00abc", AUPreset::kNotDecoded, "" },
     };
     for (const Case& c : cases) {
         const auto bytes = bytesOf(c.bytes);
@@ -135,6 +149,7 @@ TEST(PresetFileState, DamagedFilesStayInsideTheirBytes)
         vstPreset({ { "Cont", "CTRL" }, { "Comp", "VstW" + std::string(172, 'h') + "WRAPPED" } }),
         vstPreset({ { "Comp", "abcdPLAIN" } }),
         auPreset("KT_STATE", "AU-STATE"),
+        binaryAUPreset(),
     };
     std::mt19937 random(53);
     for (const std::string& file : files) {

@@ -46,7 +46,11 @@ struct Recorder : HostViewDelegate {
     void mouseUp(HostView&, const Event& e) override { note("up " + std::to_string(e.clickCount), &e); }
     void rightMouseDown(HostView&, const Event& e) override { note("rdown " + std::to_string(e.clickCount), &e); }
     void mouseMoved(HostView&, const Event& e) override { note("moved", &e); }
-    void keyDown(HostView&, const Event& e) override { note("key " + e.characters, &e); }
+    bool keyDown(HostView&, const Event& e) override
+    {
+        note("key " + e.characters, &e);
+        return e.characters != "u"; // "u" stands for a key the editor has no use for
+    }
     void windowDidBecomeKey(HostView&) override { note("key-window"); }
     void windowDidResignKey(HostView&) override { note("resign-key"); }
     void mouseDownInWindowOutsideView(HostView&, const Event& e) override { note("outside", &e); }
@@ -141,6 +145,8 @@ TEST_F(OffscreenView, DrawsOnlyInAWindowWithABottomLeftOriginClippedToTheDamage)
     ASSERT_EQ(px.size(), 100u * 50 * 4);
     EXPECT_EQ(pixel(px, 0, 49)[0], 255) << "y 0 is the bottom row";
     EXPECT_EQ(pixel(px, 80, 0)[0], 0) << "right of the dirty bounds lies outside the clip";
+    EXPECT_EQ(pixel(px, 30, 20)[0], 0) << "between the two damaged rectangles lies outside the clip";
+    EXPECT_EQ(pixel(px, 55, 5)[0], 255) << "inside the second damaged rectangle";
     EXPECT_TRUE(fresh.dirtyRects().empty());
 }
 
@@ -176,6 +182,31 @@ TEST_F(OffscreenView, WindowMovesAndKeyStateReachTheDelegateOnce)
                              "key-window", "will-leave", "did-leave" }));
     EXPECT_FALSE(view.isKeyWindow());
     EXPECT_EQ(view.screen(), nullptr);
+}
+
+TEST_F(OffscreenView, KeysTheDelegateDoesNotUseGoOnToTheHost)
+{
+    attach();
+    for (const char* text : { "a", "u", "b", "u" }) {
+        Event e;
+        e.type = EventType::KeyDown;
+        e.characters = text;
+        view.injectEvent(e);
+    }
+    Event up;
+    up.type = EventType::KeyUp;
+    up.characters = "u";
+    view.injectEvent(up);
+    ASSERT_EQ(view.keysPassedOn().size(), 2u) << "only the unused key-downs";
+    EXPECT_EQ(view.keysPassedOn()[0].characters, "u");
+
+    OffscreenHostView bare(10, 10); // no delegate: every key is the host's
+    ASSERT_TRUE(bare.attachToParent(0));
+    Event e;
+    e.type = EventType::KeyDown;
+    e.characters = "a";
+    bare.injectEvent(e);
+    EXPECT_EQ(bare.keysPassedOn().size(), 1u);
 }
 
 TEST_F(OffscreenView, ScreenAndWindowGeometry)

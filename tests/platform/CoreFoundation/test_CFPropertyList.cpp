@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -227,3 +231,197 @@ TEST(CFDate, AbsoluteTimeCountsFrom2001AndCanBeReplaced)
     platform::setAbsoluteClock(nullptr);
     EXPECT_GT(CFAbsoluteTimeGetCurrent(), 25 * 365.0 * 86400);
 }
+
+// Binary property lists ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The fixture: a preset dictionary written once with Python's plistlib (binary form, sorted keys).
+std::string binaryPreset()
+{
+    const char* root = std::getenv("KT_TEST_DATA");
+    std::ifstream in(std::string(root ? root : ".") + "/data/binary.aupreset", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A binary list of the given objects (their encoded bytes), references and offsets two bytes wide.
+std::string bplist(const std::vector<std::string>& objects, uint64_t top = 0, uint64_t count = ~0ull)
+{
+    std::string out = "bplist00";
+    std::vector<size_t> offsets;
+    for (const std::string& o : objects) {
+        offsets.push_back(out.size());
+        out += o;
+    }
+    const uint64_t table = out.size();
+    for (size_t offset : offsets) {
+        out += char(offset >> 8);
+        out += char(offset & 0xff);
+    }
+    out += std::string(6, '\0');
+    out += char(2); // offset width
+    out += char(2); // reference width
+    auto be64 = [&](uint64_t v) {
+        for (int i = 7; i >= 0; --i)
+            out += char((v >> (8 * i)) & 0xff);
+    };
+    be64(count == ~0ull ? objects.size() : count);
+    be64(top);
+    be64(table);
+    return out;
+}
+
+std::string ref(int index)
+{
+    return std::string { char(index >> 8), char(index & 0xff) };
+}
+
+CFTypeRef readBytes(const std::string& bytes, std::string& why, CFPropertyListFormat* format = nullptr)
+{
+    CFDataRef data = dataOf(bytes);
+    CFStringRef error = nullptr;
+    CFTypeRef tree = CFPropertyListCreateWithData(nullptr, data, 0, format, &error);
+    CFRelease(data);
+    why.clear();
+    if (error) {
+        const CFIndex length = CFStringGetLength(error);
+        std::vector<UniChar> units(static_cast<size_t>(length));
+        CFStringGetCharacters(error, CFRange { 0, length }, units.data());
+        for (UniChar u : units)
+            why += char(u < 128 ? u : '?');
+        CFRelease(error);
+    }
+    return tree;
+}
+
+CFTypeRef value(CFTypeRef dict, const char* key)
+{
+    CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    const void* v = CFDictionaryGetValue(static_cast<CFDictionaryRef>(dict), k);
+    CFRelease(k);
+    return v;
+}
+
+} // namespace
+
+TEST(CFPropertyList, BinaryPresetReadsAsPlistlibWroteItAndWritesAsXml)
+{
+    const std::string bytes = binaryPreset();
+    ASSERT_GT(bytes.size(), 100u) << "fixture missing";
+    std::string why;
+    CFPropertyListFormat format = 0;
+    CFTypeRef tree = readBytes(bytes, why, &format);
+    ASSERT_NE(tree, nullptr) << why;
+    EXPECT_EQ(format, kCFPropertyListBinaryFormat_v1_0);
+
+    auto* state = static_cast<CFDataRef>(value(tree, "KT_STATE"));
+    ASSERT_NE(state, nullptr);
+    const std::string stateBytes("AU-STATE\0\1\2 binary state bytes", 30);
+    EXPECT_EQ(textOf(state), stateBytes);
+    CFStringRef comment = CFStringCreateWithCString(nullptr, "Echo \xE2\x80\x94 w\xC3\xA4rm \xC3\xBC" "ber Band", kCFStringEncodingUTF8);
+    EXPECT_TRUE(CFEqual(value(tree, "comment"), comment)) << "UTF-16 strings";
+    CFRelease(comment);
+    EXPECT_TRUE(CFEqual(value(tree, "name"), value(tree, "shared"))) << "a shared string object";
+    struct Number {
+        const char* key;
+        double expected;
+    };
+    for (const Number& n : { Number { "manufacturer", 1498636911.0 }, Number { "subtype", -5 }, Number { "big", 1099511627776.0 },
+             Number { "rate", 0.5 }, Number { "gain", -3.25 }, Number { "version", 0 } }) {
+        double v = 0;
+        ASSERT_NE(value(tree, n.key), nullptr) << n.key;
+        CFNumberGetValue(static_cast<CFNumberRef>(value(tree, n.key)), kCFNumberDoubleType, &v);
+        EXPECT_EQ(v, n.expected) << n.key;
+    }
+    EXPECT_EQ(value(tree, "bypass"), static_cast<CFTypeRef>(kCFBooleanFalse));
+    EXPECT_EQ(value(tree, "linked"), static_cast<CFTypeRef>(kCFBooleanTrue));
+    EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(value(tree, "list"))), 7);
+
+    // The XML form holds the same tree.
+    CFDataRef xml = CFPropertyListCreateData(nullptr, tree, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    ASSERT_NE(xml, nullptr);
+    CFTypeRef again = readBytes(textOf(xml), why);
+    ASSERT_NE(again, nullptr) << why;
+    EXPECT_TRUE(CFEqual(again, tree));
+    CFRelease(again);
+    CFRelease(xml);
+    CFRelease(tree);
+}
+
+TEST(CFPropertyList, BinaryReaderRefusesDamagedAndHostileListsWithAReason)
+{
+    const std::string arrayOfOne = std::string("\xA1") + ref(1);
+    std::string deep; // 600 arrays, each holding the next
+    std::vector<std::string> chain;
+    for (int i = 0; i < 600; ++i)
+        chain.push_back(std::string("\xA1") + ref(i + 1));
+    chain.push_back("\x09");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // a part of the reason
+    };
+    const Case cases[] = {
+        { "header only", "bplist00", "too short" },
+        { "an array holding itself", bplist({ std::string("\xA1") + ref(0) }), "inside itself" },
+        { "a dictionary holding itself", bplist({ std::string("\xD1") + ref(1) + ref(0), "\x51k" }), "inside itself" },
+        { "a reference past the objects", bplist({ arrayOfOne }), "points nowhere" },
+        { "the top object missing", bplist({ "\x09" }, 5), "top object" },
+        { "more objects than the table holds", bplist({ "\x09" }, 0, 1000), "offset table" },
+        { "a key that is no string", bplist({ std::string("\xD1") + ref(1) + ref(1), "\x10\x05" }), "not a string" },
+        { "a date", bplist({ std::string("\x33") + std::string(8, '\0') }), "date, UID or set" },
+        { "a UID", bplist({ "\x80\x01" }), "date, UID or set" },
+        { "a 16-byte integer", bplist({ std::string("\x14") + std::string(16, '\1') }), "too large" },
+        { "a count far beyond the bytes", bplist({ std::string("\xAF\x13") + std::string(8, '\xff') }), "past its end" },
+        { "a string longer than the bytes", bplist({ "\x5F\x10\x7F" "abc" }), "damaged" },
+        { "ASCII with high bytes", bplist({ "\x52\xC3\xA4" }), "ASCII" },
+        { "nesting deeper than 512", bplist(chain), "too deep" },
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        CFTypeRef tree = readBytes(c.bytes, why);
+        EXPECT_EQ(tree, nullptr) << c.name;
+        if (tree)
+            CFRelease(tree);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+
+    // Shared objects are read once: 60 levels of arrays holding the next level twice finish at once.
+    std::vector<std::string> shared;
+    for (int i = 0; i < 60; ++i)
+        shared.push_back(std::string("\xA2") + ref(i + 1) + ref(i + 1));
+    shared.push_back("\x08");
+    std::string why;
+    CFTypeRef tree = readBytes(bplist(shared), why);
+    ASSERT_NE(tree, nullptr) << why;
+    CFRelease(tree);
+}
+
+// Every prefix of the fixture and every byte of it replaced: each read gives a tree or a reason, and none reads
+// outside the bytes (the sanitizers watch).
+TEST(CFPropertyList, DamagedBinaryPresetsGiveATreeOrAReason)
+{
+    const std::string file = binaryPreset();
+    ASSERT_FALSE(file.empty());
+    std::vector<std::string> damaged;
+    for (size_t n = 1; n < file.size(); ++n)
+        damaged.push_back(file.substr(0, n));
+    for (size_t i = 0; i < file.size(); ++i)
+        for (const char b : { '\x00', '\xff', '\x0f' }) {
+            std::string d = file;
+            d[i] = b;
+            damaged.push_back(d);
+        }
+    int refused = 0;
+    for (const std::string& d : damaged) {
+        std::string why;
+        CFTypeRef tree = readBytes(d, why);
+        if (tree)
+            CFRelease(tree);
+        else
+            EXPECT_FALSE(why.empty());
+        refused += tree ? 0 : 1;
+    }
+    EXPECT_GT(refused, int(file.size())) << "every prefix at least is refused";
+}
+

@@ -19,6 +19,25 @@ using kt_test::TestHome;
 
 namespace {
 
+// A program on a test PATH that writes its arguments ("a|b|") to <out>/<name>.txt and exits with status.
+void fakeProgram(const fs::path& bin, const std::string& name, const fs::path& out, int status = 0)
+{
+    const std::string file = (out / (name + ".txt")).string();
+    TestHome::writeFile(bin / name, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + file + ".tmp\"\n/bin/mv \"" + file + ".tmp\" \"" + file
+            + "\"\nexit " + std::to_string(status) + "\n");
+    chmod((bin / name).c_str(), 0755);
+}
+
+// What the fake program was started with; empty when it was not started within a few seconds (or at all,
+// when waitFor is 0).
+std::string startedWith(const fs::path& out, const std::string& name, int waitMs = 3000)
+{
+    const fs::path file = out / (name + ".txt");
+    for (int i = 0; i < waitMs / 10 && !fs::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(file) ? TestHome::readFile(file) : std::string();
+}
+
 std::string first(SearchPathDirectory d, SearchPathDomain dom)
 {
     auto v = searchPathForDirectories(d, dom);
@@ -212,4 +231,96 @@ TEST(PlatformWorkspace, NoOpenerMeansFalse)
     EXPECT_FALSE(openURL(URL::fileURLWithPath("/tmp", true)));
     EXPECT_FALSE(selectFile("/tmp/x", "/tmp"));
     EXPECT_FALSE(selectFile("", ""));
+}
+
+TEST(PlatformWorkspace, RevealSelectsTheItemThroughTheFileManagerServiceElseOpensItsFolder)
+{
+    struct Case {
+        const char* name;
+        bool sessionBus;
+        int serviceStatus; // gdbus's exit status: 0 the file manager took the call
+        bool expectCall, expectFolder;
+    };
+    const Case cases[] = {
+        { "offered", true, 0, true, false },
+        { "no one offers the service", true, 1, true, true },
+        { "no session bus", false, 0, false, true },
+    };
+    for (const Case& c : cases) {
+        TestHome t;
+        const fs::path bin = t.root() / "bin", out = t.root() / "out";
+        fs::create_directories(out);
+        fakeProgram(bin, "gdbus", out, c.serviceStatus);
+        fakeProgram(bin, "xdg-open", out);
+        t.set("PATH", bin.string() + ":/usr/bin:/bin");
+        t.unset("XDG_RUNTIME_DIR");
+        if (c.sessionBus)
+            t.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere");
+        else
+            t.unset("DBUS_SESSION_BUS_ADDRESS");
+        const fs::path item = t.home / "it's [here].txt";
+        TestHome::writeFile(item, "x");
+        ASSERT_TRUE(selectFile(item.string(), t.home.string())) << c.name;
+        const std::string folder = startedWith(out, "xdg-open", c.expectFolder ? 3000 : 300);
+        const std::string call = startedWith(out, "gdbus", c.expectCall ? 3000 : 0);
+        if (c.expectCall) {
+            // The URL is escaped, and the GVariant literal escapes what is left.
+            const std::string url = URL::fileURLWithPath(item.string()).absoluteString();
+            EXPECT_EQ(call, "call|--session|--timeout|5|--dest|org.freedesktop.FileManager1|--object-path|"
+                            "/org/freedesktop/FileManager1|--method|org.freedesktop.FileManager1.ShowItems|['"
+                    + url + "']|''|")
+                << c.name;
+            EXPECT_EQ(url.find_first_of("' []"), std::string::npos) << url;
+        } else {
+            EXPECT_EQ(call, "") << c.name;
+        }
+        EXPECT_EQ(folder, c.expectFolder ? URL::fileURLWithPath(t.home.string(), true).absoluteString() + "|" : "")
+            << c.name;
+    }
+}
+
+TEST(PlatformWorkspace, TextFilesOpenInTheDesktopsEditorElseTheUsersInATerminal)
+{
+    struct Case {
+        const char* name;
+        const char* display;
+        bool opener, terminal;
+        const char* visual;
+        const char* editor;
+        const char* expectProgram; // null: nothing is started
+        const char* expectArgs; // before the path
+    };
+    const Case cases[] = {
+        { "the desktop's opener first", ":0", true, true, "vim", "nano", "xdg-open", nullptr },
+        { "VISUAL before EDITOR", ":0", false, true, "vim -p", "nano", "x-terminal-emulator", "-e|vim|-p|" },
+        { "EDITOR without VISUAL", ":0", false, true, "", "nano", "x-terminal-emulator", "-e|nano|" },
+        { "no editor set", ":0", false, true, "", "", nullptr, nullptr },
+        { "no terminal", ":0", false, false, "vim", "", nullptr, nullptr },
+        { "no desktop at all", "", true, true, "vim", "", nullptr, nullptr },
+    };
+    for (const Case& c : cases) {
+        TestHome t;
+        const fs::path bin = t.root() / "bin", out = t.root() / "out";
+        fs::create_directories(out);
+        if (c.opener)
+            fakeProgram(bin, "xdg-open", out);
+        if (c.terminal)
+            fakeProgram(bin, "x-terminal-emulator", out);
+        fs::create_directories(bin);
+        t.set("PATH", bin.string());
+        t.set("DISPLAY", c.display);
+        t.unset("WAYLAND_DISPLAY");
+        t.set("VISUAL", c.visual);
+        t.set("EDITOR", c.editor);
+        const fs::path script = t.home / "$(touch pwned) skin.txt";
+        TestHome::writeFile(script, "x");
+        EXPECT_EQ(openTextFileForEditing(script.string()), c.expectProgram != nullptr) << c.name;
+        if (!c.expectProgram)
+            continue;
+        const std::string expected = c.expectArgs
+            ? std::string(c.expectArgs) + script.string() + "|"
+            : URL::fileURLWithPath(script.string(), false).absoluteString() + "|";
+        EXPECT_EQ(startedWith(out, c.expectProgram), expected) << c.name;
+        EXPECT_FALSE(fs::exists(t.home / "pwned")) << c.name;
+    }
 }

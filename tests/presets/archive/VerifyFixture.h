@@ -28,15 +28,17 @@ inline void registerFixtureProducts()
     ASSERT_TRUE(setPluginDefinition(1, fx));
 }
 
-/** A preset text whose meta data names an author and a bank (either left out when empty). */
-inline std::string presetText(const std::string& author = "Jane", const std::string& bank = "Factory")
+/** A preset text of the product's main module whose meta data names an author and a bank (either left out
+    when empty). */
+inline std::string presetText(const std::string& author = "Jane", const std::string& bank = "Factory",
+    const std::string& product = "Pads")
 {
     std::string meta = "/*@Meta\n\n";
     if (!author.empty())
         meta += "Author:\n'" + author + "'\n\n";
     if (!bank.empty())
         meta += "Bank:\n'" + bank + "'\n\n";
-    return meta + "*/\nbody";
+    return meta + "*/\n#KT=" + product + "\n#cm=main\nbody";
 }
 
 inline std::set<std::string> asSet(const std::vector<std::string>& lines)

@@ -158,14 +158,33 @@ TEST(VerifyRules, EntryRulesAndCrossChecks)
     }
 }
 
-TEST(VerifyRules, TheDefaultScannerGoesByExtensionAndTheDefinitionsDecideTheGroup)
+TEST(VerifyRules, TheDefaultScannerReadsThePresetsAndTheDefinitionsDecideTheGroup)
 {
     registerFixtureProducts();
     const KT_FileArchive::VerifyServices services;
-    EXPECT_EQ(services.scanPresetData("Presets/P/B/a.z2i", "", 0, "Pads", "main", false, false).kind, 0);
-    EXPECT_EQ(services.scanPresetData("Presets/P/B/a.nksf", "", 0, "Pads", "main", false, false).kind, 4);
-    EXPECT_EQ(services.scanPresetData("NKS Presets/P/B/a.nksf", "", 0, "Pads", "main", true, false).kind, 0);
-    EXPECT_EQ(services.scanPresetData("Presets/P/B/a.txt", "", 0, "Pads", "main", false, false).kind, 4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool nks;
+        int kind;
+        const char* found;
+    };
+    const std::string pads = "#KT=Pads\n#cm=main\n";
+    const Case cases[] = {
+        { "Presets/P/B/a.z2i", pads, false, 0, "" },
+        { "Presets/P/B/renamed.txt.z2i", "just text", false, 2, "" }, // no header: not the main module's
+        { "Presets/P/B/other.z2i", "#KT=FX\n#cm=main\n", false, 1, "FX" },
+        { "Presets/P/B/module.z2i", "#KT=Pads\n#cm=LFO\n", false, 2, "LFO" },
+        { "Presets/P/B/a.nksf", pads, false, 4, "" },
+        { "NKS Presets/P/B/a.nksf", pads, true, 0, "" },
+        { "Presets/P/B/empty.z2i", "", false, 4, "" },
+    };
+    for (const Case& c : cases) {
+        const KT_FileArchive::PresetScan scan
+            = services.scanPresetData(c.name, c.bytes.data(), c.bytes.size(), "Pads", "main", c.nks, false);
+        EXPECT_EQ(scan.kind, c.kind) << c.name;
+        EXPECT_EQ(scan.name, c.found) << c.name;
+    }
     EXPECT_EQ(services.isEffectProduct("Pads"), std::optional<bool>(false));
     EXPECT_EQ(services.isEffectProduct("FX"), std::optional<bool>(true));
     EXPECT_EQ(services.isEffectProduct("pads"), std::nullopt);

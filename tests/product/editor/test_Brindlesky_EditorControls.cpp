@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,28 @@ TEST_F(EditorControls, TheProductsStickerTypeMakesStickersInEveryRegistry)
     ASSERT_NE(dynamic_cast<KT_View_DataGraph*>(graph), nullptr);
     EXPECT_EQ(graph->getPosition()->w, 128);
     delete graph;
+}
+
+TEST_F(EditorControls, EveryRegisteredTypeMakesItsOwnControlInTheRegistrysOrder)
+{
+    std::vector<std::string> names, placeholders;
+    for (KT_ControlTypeRecord* r = viewMan->getControlTypeList(); r; r = r->next) {
+        names.push_back(r->name);
+        KT_ViewControl* control = viewMan->createControl(r->name, nullptr);
+        ASSERT_NE(control, nullptr) << r->name;
+        // The registry's stand-in keeps a skin whole but draws and does nothing.
+        if (std::string(typeid(*control).name()).find("Placeholder") != std::string::npos)
+            placeholders.push_back(r->name);
+        delete control;
+    }
+    EXPECT_EQ(placeholders, std::vector<std::string> {});
+    ASSERT_GE(names.size(), 88u);
+    EXPECT_EQ(names.front(), "Sticker") << "the product's type comes first";
+    const std::vector<std::string> rows = { "BumpFilter", "Button On-Off", "CollPane", "ColourView", "CompositeView" };
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.begin() + 6), rows);
+    for (const char* type : { "EQ6_View", "KeyboardV2", "MultiStage", "MetaXY", "ShapeEditView", "UnoSplineWave",
+             "UnoSplineSelect", "Shadow", "Wire In", "Wire Out", "NodeView", "CursorsDetailView" })
+        EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << type;
 }
 
 TEST_F(EditorControls, ThePlotterDrawsTheDelaysSyncMarkers)

@@ -21,10 +21,12 @@ namespace {
 struct KeysToPort : HostViewDelegate {
     NativeUIPort* port = nullptr;
     std::vector<std::string> unused;
-    void keyDown(HostView&, const Event& event) override
+    bool keyDown(HostView&, const Event& event) override
     {
-        if (!port->keyDown(event))
-            unused.push_back(event.characters);
+        if (port->keyDown(event))
+            return true;
+        unused.push_back(event.characters);
+        return false;
     }
 };
 

@@ -46,7 +46,12 @@ struct Recorder : HostViewDelegate {
     void mouseUp(HostView&, const Event& e) override { record("up", e); }
     void rightMouseDown(HostView&, const Event& e) override { record("rdown", e); }
     void scrollWheel(HostView&, const Event& e) override { record("wheel", e); }
-    void keyDown(HostView&, const Event& e) override { record("key", e); }
+    bool usesKeys = true;
+    bool keyDown(HostView&, const Event& e) override
+    {
+        record("key", e);
+        return usesKeys;
+    }
     void mouseDownInWindowOutsideView(HostView&, const Event& e) override { record("outside", e); }
     void windowDidBecomeKey(HostView&) override { calls.push_back("become-key"); }
     void windowDidResignKey(HostView&) override { calls.push_back("resign-key"); }
@@ -176,6 +181,43 @@ TEST_F(X11View, ClicksWheelAndKeysReachTheDelegateTranslated)
     EXPECT_EQ(rec.events[5].characters, "");
     EXPECT_EQ(rec.events[6].characters, "a");
     EXPECT_EQ(rec.events[6].modifierFlags, uint32_t(kModifierCommand));
+}
+
+TEST_F(X11View, KeysTheEditorDoesNotUseReachTheHostsWindowWithTheirRelease)
+{
+    // The host listens to keys on its own window, as hosts do for their shortcuts.
+    const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_change_window_attributes(host, parent, XCB_CW_EVENT_MASK, &mask);
+    ASSERT_TRUE(view->attachToParent(parent));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    const uint8_t space = keycodeOf(XK_space);
+
+    std::vector<std::string> hostGot;
+    auto readHost = [&] {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(host)) {
+            const uint8_t type = ev->response_type & 0x7f;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                const auto& k = *reinterpret_cast<xcb_key_press_event_t*>(ev);
+                if (k.event == parent)
+                    hostGot.push_back(std::string(type == XCB_KEY_PRESS ? "press " : "release ")
+                        + std::to_string(k.detail) + (k.child == win ? " from the view" : ""));
+            }
+            free(ev);
+        }
+    };
+
+    rec.usesKeys = true;
+    sendKeyTo(win, XK_a);
+    ASSERT_TRUE(pumpUntil([&] { return rec.events.size() >= 1; }));
+    rec.usesKeys = false;
+    sendKeyTo(win, XK_space);
+    ASSERT_TRUE(pumpUntil([&] {
+        readHost();
+        return hostGot.size() >= 2;
+    }));
+    EXPECT_EQ(hostGot, (std::vector<std::string> { "press " + std::to_string(space) + " from the view",
+                           "release " + std::to_string(space) + " from the view" }))
+        << "the used key and its release stay with the editor";
 }
 
 TEST_F(X11View, FocusMakesTheWindowKey)

@@ -19,11 +19,12 @@ public:
         std::string title;
         std::vector<std::string> lines;
         std::vector<std::string> buttons;
+        /** The text's lines after the title, joined by spaces (the box breaks long lines at spaces). */
         std::string text() const
         {
             std::string all;
             for (size_t i = 1; i < lines.size(); ++i)
-                all += (i > 1 ? "\n" : "") + lines[i];
+                all += (i > 1 ? " " : "") + lines[i];
             return all;
         }
     };

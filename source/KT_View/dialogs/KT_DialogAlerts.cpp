@@ -3,6 +3,7 @@
 #include "KT_DialogBuilder.h"
 #include "KT_DialogFrontEnd.h"
 #include "KT_DialogHost.h"
+#include "KT_Log.h"
 #include "PlatformRunLoop.h"
 
 #include <fmt/format.h>
@@ -78,6 +79,8 @@ nlohmann::json leadingLabel(const std::string& text)
 }
 
 constexpr size_t kAlertLines = 24;
+// The characters of a line that fit the box's width in the dialog font, about.
+constexpr size_t kAlertLineLength = 52;
 
 // Long enough not to spin, short enough that a pressed button closes the box at once to the eye.
 constexpr double kNestedSlice = 0.01;
@@ -95,7 +98,16 @@ nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>&
             rows.push_back(leadingLabel("\u2026"));
             break;
         }
-        const size_t end = std::min(alert.text.find('\n', start), alert.text.size());
+        size_t end = std::min(alert.text.find('\n', start), alert.text.size());
+        // A line longer than the box is wide breaks at its last space before the edge.
+        if (end - start > kAlertLineLength) {
+            const size_t space = alert.text.rfind(' ', start + kAlertLineLength);
+            if (space != std::string::npos && space > start) {
+                rows.push_back(leadingLabel(alert.text.substr(start, space - start)));
+                start = space + 1;
+                continue;
+            }
+        }
         rows.push_back(leadingLabel(alert.text.substr(start, end - start)));
         start = end + 1;
     }
@@ -117,6 +129,18 @@ int runDrawnAlert(Host* host, const Alert& alert, const std::vector<std::string>
     // This editor is closed (or the box could not be built): never another instance's editor.
     if (!answer)
         return answerWithoutEditor(alert);
+    // A note with the one button has one answer: it stays over the editor until the user dismisses it, and
+    // its caller goes on at once (nothing waits in a nested loop for a box that decides nothing).
+    if (alert.buttons.size() == 1) {
+        if (!hasAlertAnswerer()) {
+            debugPrint("message box \"%s\": %s", alert.title.c_str(), alert.text.c_str());
+            return 0;
+        }
+        // The answerer stands in for the user and dismisses it.
+        runAlert(alert, [] { return 0; });
+        closeBox(host, *answer);
+        return 0;
+    }
     const int index = runAlert(alert, [&answer] { return answer->index >= 0 ? answer->index : answer->abandoned ? 0 : -1; });
     closeBox(host, *answer);
     return index;

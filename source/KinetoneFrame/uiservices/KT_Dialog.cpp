@@ -107,7 +107,9 @@ size_t attachedEditorCount() { return editors().size(); }
 
 int runAlert(const Alert& alert)
 {
-    if (!editors().empty()) {
+    // A question goes to the editor opened last; a note without an editor of its own (a single button, nothing
+    // to decide) is only logged, so no editor is covered by another's message.
+    if (!editors().empty() && alert.buttons.size() > 1) {
         // A copy: the editor may close (and detach) while its box is up.
         const EditorAsker asker = editors().back().second;
         if (asker.ask)

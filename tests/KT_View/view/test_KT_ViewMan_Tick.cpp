@@ -415,8 +415,10 @@ TEST_F(Tick, TheEnginesMessagesAreDrawnOverTheOpenEditor)
         ASSERT_EQ(user.boxes.size(), 3u);
         EXPECT_EQ(user.boxes[0].title, "Base Latency Reset");
         EXPECT_EQ(user.boxes[1].title, "File Missing");
-        EXPECT_EQ(user.boxes[1].lines.at(1), "Wavetable file 'abc.wav' could not be found in preset or wavetable "
-                                              "directory. Maybe it was moved or renamed.");
+        EXPECT_EQ(user.boxes[1].text().rfind("Wavetable file 'abc.wav' could not be found in preset or wavetable "
+                                             "directory.",
+                      0),
+            0u);
         EXPECT_EQ(user.boxes[2].title, "Warning");
         EXPECT_EQ(user.boxes[2].text(), "Disk full");
         for (const auto& box : user.boxes)

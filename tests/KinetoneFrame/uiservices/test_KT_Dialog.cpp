@@ -117,6 +117,10 @@ TEST(KT_Dialog, ABoxWithoutItsOwnEditorIsAskedOverTheEditorOpenedLast)
     KT_Dialog::attachEditor(&second, editor("second", 1));
     EXPECT_EQ(KT_Dialog::attachedEditorCount(), 2u);
     EXPECT_EQ(KT_Dialog::showMessageBox("A", "x", 3, 0), KT_Dialog::kButtonCancel);
+    {
+        LogCapture notes;
+        EXPECT_EQ(KT_Dialog::showMessageBox("Note", "x", 1, 0), KT_Dialog::kButtonOk) << "a note is only logged";
+    }
     EXPECT_EQ(KT_Dialog::showOpenFileDialog("Pick"), std::filesystem::path("/chosen"));
     KT_Dialog::detachEditor(&second);
     EXPECT_EQ(KT_Dialog::showMessageBox("B", "x", 3, 0), KT_Dialog::kButtonOk);

@@ -2,8 +2,9 @@
 // Message boxes and the open-file panel: modal, they block the calling
 // (main) thread in a nested run loop until answered. This is the one place
 // that decides how a question reaches the user: an open editor attaches
-// itself here and asks over its own view; a box asked for by nobody in
-// particular goes to the editor opened last. With no editor open a box gets
+// itself here and asks over its own view; a question asked for by nobody in
+// particular goes to the editor opened last (a note, one button, is only
+// logged). With no editor open a box gets
 // its safe answer ("Cancel", else "No", else "Stop", else "Skip", else its
 // single button), never the destructive one, and the panel chooses nothing,
 // each logged with the question. An answerer set here stands in for the user
@@ -74,8 +75,8 @@ using AlertAnswerer = std::function<int(const Alert& alert)>;
 /** Sets the answerer; an empty one restores the default. [main] */
 void setAlertAnswerer(AlertAnswerer answerer);
 
-/** Shows a box and returns the index of the pressed button: drawn over the editor attached last, else
-    answered by the answerer, else the safe answer (-1 when there is none). [main] */
+/** Shows a box and returns the index of the pressed button: a question drawn over the editor attached last,
+    else answered by the answerer, else the safe answer (-1 when there is none). [main] */
 int runAlert(const Alert& alert);
 /** A box that has no editor to be drawn over: the answerer is asked when the box opens and, while it answers
     -1, after each slice of a nested run loop on the calling thread's loop in the event-tracking mode

@@ -86,7 +86,7 @@ inline void buildOpenPanel(SampleHost& host)
     const std::filesystem::path folder = "/home/me/Sound Sets";
     const KT_Dialog::OpenPanel panel { "Choose a sound set", folder,
         { folder / "Factory", folder / "Tape Wobble.yzo-soundset", folder / "Warm Echoes.yzo-soundset" } };
-    KT_Dialog::showDialog(&host, KT_Dialog::describeOpenPanel(panel, { true, false, false }), "Open panel", {}, {});
+    KT_Dialog::showOpenPanel(&host, panel, {});
 }
 
 constexpr int kGroupWidth = 3 * kWidth;

@@ -3,20 +3,26 @@
 // setup script named after the plug-in's sub name) the way a host editor
 // does, runs the view timer's tick a number of times and takes a screenshot
 // of the window's pixels (off-screen: its bitmap; X11: its back buffer); a
-// control may be clicked first (the preset browser's opener, say).
+// control may be clicked first (the preset browser's opener, say), and a
+// question may be put over the editor (as the instance's message boxes are).
 // kt_snapshot --editor and the golden test of the editor window share it.
 
 #include "KT_Brindlesky_CocoaViewAUv2.h"
 #include "KT_CG_Context.h"
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
+#include "KT_DialogAlerts.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ViewControl.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace KtEditorSnapshot {
 
@@ -56,10 +62,23 @@ inline bool click(KT_CocoaEditorWindow& editor, const std::string& name)
     return true;
 }
 
+/** Puts the question asked before a preset is saved over an existing one on the editor, drawn as every message
+    box of the instance is while its editor is open; returns at once (nobody waits for the answer). [main] */
+inline bool askOverwriteQuestion(KT_CocoaEditorWindow& editor)
+{
+    const std::vector<std::string> buttons { "Overwrite", "Cancel", "Backup and Save" };
+    KT_Dialog::Alert alert { "File already exists",
+        "There is already a preset file with the same name. You can overwrite the existing file or create a backup "
+        "first.",
+        buttons, 0, 0, buttons };
+    return KT_Dialog::showDialog(&editor.viewMan(), KT_Dialog::describeAlert(alert, buttons), alert.title, {}, {});
+}
+
 /** Opens the editor on the skin folder over the view interface, clicks the controls named in press (none,
-    one or several separated by commas), ticks and captures. [main] */
+    one or several separated by commas), with question puts the overwrite question over it, ticks and
+    captures. [main] */
 inline Shot shoot(KT_View_Interface& viewInterface, const KT_ProcessDescription& info, const std::string& skinFolder,
-    int ticks, platform::HostView::Backend backend, const std::string& press = {})
+    int ticks, platform::HostView::Backend backend, const std::string& press = {}, bool question = false)
 {
     KT_CocoaEditorWindow::Options options;
     options.backend = backend;
@@ -76,6 +95,11 @@ inline Shot shoot(KT_View_Interface& viewInterface, const KT_ProcessDescription&
         if (!click(editor, press.substr(at, comma - at)))
             return shot;
         at = comma + 1;
+    }
+    if (question) {
+        editor.tick(1);
+        if (!askOverwriteQuestion(editor))
+            return shot;
     }
     editor.tick(std::max(ticks, 1));
     shot.context = capture(editor);

@@ -1,7 +1,8 @@
 #pragma once
 // kt_snapshot --editor on the product engine:
 //
-//   kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--press control] [--out file.png]
+//   kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--press control] [--question yes]
+//               [--out file.png]
 //
 // opens the product's editor window on the skin folder (Scripts with the setup
 // script "Brindlesky.txt", Images, Fonts) as a host editor would, off-screen,
@@ -10,7 +11,9 @@
 // window as a screenshot; --scale 2 opens it at GUI scale 2 (the instance's own
 // size, as the editor's display menu sets it); --press clicks the named controls
 // first, in order (comma-separated; "PresetBrowse" opens the preset browser,
-// "PresetBrowse,_SearchButton" shows it in its search mode).
+// "PresetBrowse,_SearchButton" shows it in its search mode); --question yes
+// puts the question asked before a preset is saved over an existing one over
+// the editor, drawn as the instance's message boxes are.
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
@@ -38,6 +41,7 @@ inline int runTool(int argc, char** argv)
     int ticks = 1;
     bool x11 = false;
     int scale = 1;
+    bool question = false;
     for (int i = 1; i < argc; i += 2) {
         if (i + 1 >= argc)
             return 2;
@@ -54,8 +58,10 @@ inline int runTool(int argc, char** argv)
             scale = value == "2" ? 2 : 1;
         else if (arg == "--press" && !value.empty())
             press = value;
+        else if (arg == "--question" && (value == "yes" || value == "no"))
+            question = value == "yes";
         else {
-            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--press control] [--out file.png]\n");
+            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--press control] [--question yes] [--out file.png]\n");
             return 2;
         }
     }
@@ -76,7 +82,7 @@ inline int runTool(int argc, char** argv)
     {
         KT_Headless_View_Interface viewInterface(&engine);
         const Shot shot = shoot(viewInterface, *engine.getPluginConfig(), skin, ticks,
-            x11 ? platform::HostView::Backend::X11 : platform::HostView::Backend::Offscreen, press);
+            x11 ? platform::HostView::Backend::X11 : platform::HostView::Backend::Offscreen, press, question);
         if (!shot.context)
             std::fprintf(stderr, "kt_snapshot: the editor window could not be opened%s\n",
                 press.empty() ? "" : (" or has no control " + press).c_str());

@@ -4,6 +4,7 @@
 #include "KT_Colour.h"
 #include "KT_Context.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
@@ -618,7 +619,7 @@ void KT_View_PresetManager::timer()
             list->updateFolderList();
         } else if (KT_Presets::Database* db = list->getDatabase(0); db && db->hasUpdateFailed()) {
             db->clearUpdateFailed();
-            KT_Dialog::showMessageBox("Refresh failed", "Preset database was not updated.", KT_Dialog::kButtonOk,
+            KT_Dialog::showPlainMessageBox(mView, "Refresh failed", "Preset database was not updated.", KT_Dialog::kButtonOk,
                                       KT_Dialog::kStyleCritical);
         }
     }

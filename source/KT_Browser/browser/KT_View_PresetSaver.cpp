@@ -9,6 +9,7 @@
 #include "KT_Colour.h"
 #include "KT_Context.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
@@ -273,7 +274,7 @@ bool KT_View_PresetSaver::refuseUnsafeName(const ModulePresetList& list, const s
 {
     if (isSafeSaveName(name))
         return false;
-    KT_Dialog::showMessageBox(list.getListType() == 2 ? "Saving module preset failed!" : "Saving preset failed!",
+    KT_Dialog::showPlainMessageBox(list.getViewManager(), list.getListType() == 2 ? "Saving module preset failed!" : "Saving preset failed!",
         list.fillText("The name '{filename}' contains characters that are not allowed.", { { "filename", name } }),
         KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
     return true;

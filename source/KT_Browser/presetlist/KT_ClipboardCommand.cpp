@@ -2,6 +2,7 @@
 
 #include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_FileMessages.h"
 #include "KT_FileNames.h"
 #include "KT_FilesystemSupport.h"
@@ -452,7 +453,7 @@ void reportIncompatibleItems(KT_ViewMan* viewMan, const KT_Clipboard::Clipboard&
     const auto translate = [viewMan](const std::string& text) {
         return viewMan ? viewMan->translate(text.c_str()) : text;
     };
-    KT_Dialog::showMessageBox(translate(title), translate(message), KT_Dialog::kButtonOk,
+    KT_Dialog::showPlainMessageBox(viewMan, translate(title), translate(message), KT_Dialog::kButtonOk,
                               KT_Dialog::kStyleInformational);
 }
 

@@ -2,6 +2,7 @@
 
 #include "KT_DataFolders.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_FilesystemObserver.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_Log.h"
@@ -328,7 +329,7 @@ std::shared_ptr<KT_Presets::Database> KT_PresetManagerImpl::getOrOpenDatabase(co
                                                   std::pair<std::string, std::string> { "{message}", e.what() } })
             if (const size_t at = text.find(placeholder); at != std::string::npos)
                 text.replace(at, placeholder.size(), value);
-        KT_Dialog::showMessageBox("Preset Database not accessible", text, KT_Dialog::kButtonOk,
+        KT_Dialog::showPlainMessageBox(viewManager, "Preset Database not accessible", text, KT_Dialog::kButtonOk,
                                   KT_Dialog::kStyleInformational);
         database = std::make_shared<KT_Presets::Database>(":memory:");
     }

@@ -9,10 +9,12 @@
 #include "KT_ClipboardCommand.h"
 #include "KT_ClipboardPathHelper.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_FileArchive_Unpack.h"
 #include "KT_FileMessages.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_PresetDatabase.h"
+#include "KT_ViewMan.h"
 #include "PresetFolder.h"
 #include "PresetListCompatibility.h"
 
@@ -176,7 +178,8 @@ int askAboutConflicts(const ModulePresetList& list, KT_Clipboard_Detail::Command
     if (conflicts.size() < command.getCommands().size())
         buttons.insert(buttons.begin(), "Skip");
     const std::string answer = KT_FileArchive::showMessageBox(list.getViewManager(), title, message, buttons, 2);
-    if (answer == "Stop")
+    // No answer (the question was withdrawn) changes nothing, as "Stop" does.
+    if (answer == "Stop" || answer.empty())
         return -1;
     if (answer == "Replace")
         return KT_Clipboard_Detail::Replace;
@@ -202,11 +205,11 @@ std::vector<std::string> finishCommands(const ModulePresetList& list, const KT_C
             failed.push_back(&item);
     }
     if (failed.size() == 1)
-        KT_Dialog::showMessageBox(list.fillText(texts.failedTitle, {}),
+        KT_Dialog::showPlainMessageBox(list.getViewManager(), list.fillText(texts.failedTitle, {}),
                                   list.fillText(texts.failedOne, { { "path", bfs::path(failed.front()->finalTarget).stem().string() } }),
                                   KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
     else if (failed.size() > 1)
-        KT_Dialog::showMessageBox(list.fillText(texts.failedTitle, {}),
+        KT_Dialog::showPlainMessageBox(list.getViewManager(), list.fillText(texts.failedTitle, {}),
                                   list.fillText(texts.failedMany, { { "count", std::to_string(failed.size()) } }),
                                   KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
     return targets;

@@ -8,6 +8,7 @@
 
 #include "KT_ArchiveJobs.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_FileNames.h"
 #include "KT_Log.h"
 #include "KT_MacUtils.h"
@@ -71,7 +72,7 @@ std::string ModulePresetList::fillText(const char* text, const std::vector<std::
 
 void ModulePresetList::showFailure(const std::string& title, const std::string& text) const
 {
-    KT_Dialog::showMessageBox(title, text, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
+    KT_Dialog::showPlainMessageBox(viewManager, title, text, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
 }
 
 const char* ModulePresetList::permissionText()
@@ -572,7 +573,8 @@ bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         if (n == converting.size())
             buttons = { "Replace", "Stop" };
         const std::string answer = KT_FileArchive::showMessageBox(viewManager, title, text, buttons, 2);
-        if (answer == "Stop")
+        // Existing presets are replaced only on "Replace": "Stop" and no answer at all convert nothing.
+        if (answer != "Replace" && answer != "Skip")
             return false;
         if (answer == "Skip")
             std::erase_if(converting, [&](const std::string& path) {
@@ -620,7 +622,7 @@ bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
                        { { "presetCount", std::to_string(handled) },
                          { "presetType", presetType },
                          { "pluginName", description.sub } });
-        KT_Dialog::showMessageBox("Preset Conversion", text, KT_Dialog::kButtonOk, KT_Dialog::kStyleInformational);
+        KT_Dialog::showPlainMessageBox(viewManager, "Preset Conversion", text, KT_Dialog::kButtonOk, KT_Dialog::kStyleInformational);
     }
     requestPresetListUpdate();
     if (!displayRootPath.empty())

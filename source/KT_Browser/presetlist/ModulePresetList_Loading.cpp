@@ -6,6 +6,7 @@
 
 #include "ModulePresetList.h"
 
+#include "KT_DialogFrontEnd.h"
 #include "KT_Exec.h"
 #include "KT_FileView.h"
 #include "KT_FilesystemSupport.h"
@@ -367,8 +368,8 @@ void ModulePresetList::checkIfPresetIsOutdated()
     const std::string address = definition && definition->productPageAddress && *definition->productPageAddress
         ? definition->productPageAddress
         : kDefaultWebAddress;
-    viewManager->getJobs().add({ [address](KT_ViewMan*) {
-                                    KT_Dialog::showMessageBox(
+    viewManager->getJobs().add({ [address](KT_ViewMan* view) {
+                                    KT_Dialog::showPlainMessageBox(view,
                                         "Plug-In too old for Preset!",
                                         "This preset was created with a much newer software version. It may not "
                                         "sound as intended.\n\nPlease download the latest updates from "

@@ -7,6 +7,7 @@
 
 #include "KT_ArchiveJobs.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_FavouritesFile.h"
 #include "KT_Log.h"
 #include "KT_PresetFormats.h"
@@ -14,6 +15,7 @@
 #include "KT_PresetQueries.h"
 #include "KT_ProcessDescription.h"
 #include "KT_Tags.h"
+#include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "PresetFolder.h"
 
@@ -487,7 +489,7 @@ void ModulePresetList::importFavourites(const std::string& path, bool replace, s
                            : db->readFavouritesFile(path, manufacturer, main, sub);
     }
     if (error)
-        KT_Dialog::showMessageBox("Error during importing Favourites file", *error, KT_Dialog::kButtonOk,
+        KT_Dialog::showPlainMessageBox(viewManager, "Error during importing Favourites file", *error, KT_Dialog::kButtonOk,
                                   KT_Dialog::kStyleInformational);
     db->notifyPresetTagChanged();
     db->notifyPresetsChanged(this);

@@ -3,6 +3,7 @@
 #include "KT_Clipboard.h"
 #include "KT_ArchiveJobs.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_DragDrop.h"
 #include "KT_FavouriteNames.h"
 #include "KT_FavouritesFile.h"
@@ -222,7 +223,7 @@ void importFavouritesFromDrop(KT_Clipboard::Item& item, std::optional<int> targe
 {
     const auto [path, header] = readDroppedFavourites(item);
     if (header.error) {
-        KT_Dialog::showMessageBox(list.fillText("Import Favourites", {}), list.fillText("Can't import Favourites file", {}),
+        KT_Dialog::showPlainMessageBox(list.getViewManager(), list.fillText("Import Favourites", {}), list.fillText("Can't import Favourites file", {}),
                                   KT_Dialog::kButtonOk, KT_Dialog::kStyleInformational);
         return;
     }

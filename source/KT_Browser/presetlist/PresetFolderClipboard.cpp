@@ -7,11 +7,13 @@
 #include "KT_DataFolders.h"
 #include "KT_ArchiveJobs.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_DragDrop.h"
 #include "KT_FileNames.h"
 #include "KT_Log.h"
 #include "KT_PresetModuleNames.h"
 #include "KT_PresetCompatibility.h"
+#include "KT_ViewMan.h"
 #include "ModulePresetList.h"
 #include "PresetFolder.h"
 #include "PresetFolderPacking.h"
@@ -157,7 +159,8 @@ std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int typ
         const std::string answer = KT_FileArchive::showMessageBox(
             list ? list->getViewManager() : nullptr, fill("{type} already exists"),
             fill("At '{path}' {type} '{name}' already exists"), buttons, 2);
-        if (answer == "Stop")
+        // Only an answer that names what to do writes anything; no answer keeps the existing file.
+        if (answer != "Keep Both" && answer != "Replace")
             return {};
         if (answer == "Keep Both")
             target = type == KT_Clipboard::kFolder ? freeNameBeside(dir, name) : freeFileNameBeside(dir, name);
@@ -363,7 +366,7 @@ bool checkDroppedPresetFiles(const ModulePresetList& list, const std::vector<std
                            : kind == 2 ? "Presets in drag are designed for a different module."
                            : kind == 5 ? "Files can't be accessed."
                                        : "Files of unknown format.";
-        KT_Dialog::showMessageBox("Drag & Drop Error", text, KT_Dialog::kButtonOk, KT_Dialog::kStyleInformational);
+        KT_Dialog::showPlainMessageBox(list.getViewManager(), "Drag & Drop Error", text, KT_Dialog::kButtonOk, KT_Dialog::kStyleInformational);
         return false;
     }
     return true;

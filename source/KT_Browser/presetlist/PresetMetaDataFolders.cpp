@@ -2,6 +2,7 @@
 
 #include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_DragDrop.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
@@ -32,11 +33,11 @@ std::string translated(const ModulePresetList* list, const char* text)
 
 } // namespace
 
-bool isValidMetaDataName(const std::string& name, KT_ViewMan*)
+bool isValidMetaDataName(const std::string& name, KT_ViewMan* viewManager)
 {
     if (name.find_first_of("/\\") == std::string::npos)
         return true;
-    KT_Dialog::showMessageBox("Invalid Characters", "Name can't include / or \\ characters.", KT_Dialog::kButtonOk,
+    KT_Dialog::showPlainMessageBox(viewManager, "Invalid Characters", "Name can't include / or \\ characters.", KT_Dialog::kButtonOk,
                               KT_Dialog::kStyleInformational);
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_DragDrop.h"
 #include "KT_Menu.h"
 #include "KT_PresetDatabase.h"
@@ -99,8 +100,8 @@ void PresetSearchItemFolder::rename(KT_ViewMan* viewManager, const std::string& 
     if (!db || !mItem || !parent || !parent->getSearchList() || !canRename())
         return;
     parent->getSearchList()->renameItem(
-        [](const std::string& title, const std::string& text, int buttons, int style) {
-            KT_Dialog::showMessageBox(title, text, buttons, style);
+        [viewManager](const std::string& title, const std::string& text, int buttons, int style) {
+            KT_Dialog::showPlainMessageBox(viewManager, title, text, buttons, style);
         },
         mItem, newName,
         [viewManager](const std::string& text) { return viewManager ? viewManager->translate(text.c_str()) : text; });

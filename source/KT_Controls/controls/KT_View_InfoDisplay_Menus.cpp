@@ -7,6 +7,7 @@
 #include "KT_ClipboardList.h"
 #include "KT_ConstantTables.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_MessageBox.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
@@ -58,8 +59,9 @@ public:
     }
     void perform() override
     {
-        if (KT_Dialog::showMessageBox("Load Init Preset?", "Beware, current setting will be lost!",
-                KT_Dialog::kButtonOk | KT_Dialog::kButtonCancel, 1)
+        // Over the editor; with none open the safe answer (Cancel) keeps the current setting.
+        if (KT_Dialog::showMessageBox(mDisplay->getViewManager(), { "Load Init Preset?", 1 },
+                { "Beware, current setting will be lost!", 1 }, KT_Dialog::kButtonOk | KT_Dialog::kButtonCancel, 1)
             == KT_Dialog::kButtonOk)
             mDisplay->initPluginState();
     }

@@ -4,6 +4,7 @@
 #include "KT_Clipboard.h"
 #include "KT_Context.h"
 #include "KT_DataFolders.h"
+#include "KT_DialogAlerts.h"
 #include "KT_EditorControlSetup.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_Graphic.h"
@@ -145,7 +146,7 @@ void KT_FilePad::pickFile()
             KT_DataFolders::nameCell(d.sub), kFolderMustExist);
         if (folder) {
             const KT_Dialog::FileFilter filter { "Sample", { ".wav" } };
-            if (const auto chosen = KT_Dialog::showOpenFileDialog("Select a Sample", filter,
+            if (const auto chosen = KT_Dialog::showOpenFileDialog(mView, "Select a Sample", filter,
                     std::filesystem::path(folder->string())))
                 handOn(chosen->string());
         }

@@ -730,6 +730,13 @@ void KT_Brindlesky_CocoaViewAUv2::scrollWheel(platform::HostView&, const platfor
 {
     if (!mViewMan)
         return;
+    if (mViewMan->getDialogBox()) {
+        // A dialog is up: its list scrolls and nothing under it hears the wheel.
+        if (event.deltaY != 0)
+            mViewMan->scrollDialog(static_cast<float>(event.location.x), static_cast<float>(event.location.y),
+                rasterStep(static_cast<float>(event.deltaY)));
+        return;
+    }
     float d = static_cast<float>(event.deltaY);
     vec2 p = flipped(event.location);
     const int modifiers = modifierBits(event.modifierFlags);
@@ -754,6 +761,14 @@ int KT_Brindlesky_CocoaViewAUv2::keyFor(const platform::Event& event)
                 c = buffer[0];
             CFRelease(text);
         }
+    }
+    // Home, End, Page Up and Page Down as their classic character codes (the dialog's list takes them).
+    switch (event.keyCode) {
+    case platform::kKeyCodeHome: return 1;
+    case platform::kKeyCodeEnd: return 4;
+    case platform::kKeyCodePageUp: return 11;
+    case platform::kKeyCodePageDown: return 12;
+    default: break;
     }
     if (c == 0) {
         switch (event.keyCode) {

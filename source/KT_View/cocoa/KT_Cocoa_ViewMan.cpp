@@ -54,6 +54,8 @@ KT_Cocoa_ViewMan::KT_Cocoa_ViewMan(KT_View_Interface* viewInterface, int reserve
     // The first colour-space switch asks for the image load.
     mImageLoadRequestDefault = false;
     ++sLiveCount;
+    if (hostView)
+        editorOpened();
 }
 
 KT_Cocoa_ViewMan::~KT_Cocoa_ViewMan()
@@ -77,9 +79,10 @@ void KT_Cocoa_ViewMan::forgetHostView(const KT_Brindlesky_CocoaViewAUv2* view)
     // The native controls were shown over the view and the drag session runs over its core.
     closeNativeTextInput();
     releaseDragSession();
-    // A dialog drawn over the view goes with it, unanswered.
+    // A dialog drawn over the view goes with it, unanswered; later questions get the safe answer.
     if (getDialogBox())
         releaseModalHandler();
+    editorClosed();
     mHostView = nullptr;
     if (mContext->getPort())
         mContext->setCGContextRef(nullptr, mContext->getFlipHeight(), mContext->getDeviceScale());

@@ -210,6 +210,8 @@ public:
     /** The dialog's answer, then the view redraws (the box changed or went). [main] */
     bool handleModalKey(int key, int modifiers) override;
     bool handleModalMouseDown(float x, float y) override;
+    /** The wheel while a dialog is up goes to it (its list scrolls), then the view redraws. [main] */
+    bool scrollDialog(float x, float y, float delta);
 
 private:
     /** The host view as dialogs see it: its frame and the box shown over it. */

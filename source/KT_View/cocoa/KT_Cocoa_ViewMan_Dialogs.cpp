@@ -78,3 +78,11 @@ bool KT_Cocoa_ViewMan::handleModalMouseDown(float x, float y)
         redrawDialog();
     return taken;
 }
+
+bool KT_Cocoa_ViewMan::scrollDialog(float x, float y, float delta)
+{
+    const bool taken = handleModalScrollWheel(x, y, delta);
+    if (getDialogBox())
+        redrawDialog();
+    return taken;
+}

@@ -1,10 +1,11 @@
 #pragma once
-// Message boxes and the open-file panel drawn by the editor: each is a
-// described dialog built over the editor view like any other, shown while a
-// nested run loop blocks the caller until the user (or the answerer standing
-// in for the user) answers. Without an editor view they fall back to the
-// answerer alone (no answerer: the first button, no file). Main thread only.
+// Message boxes and the open-file panel drawn by the editor over its view,
+// shown while a nested run loop blocks the caller until the user (or the
+// answerer standing in for the user) answers. Without an editor view they
+// fall back to the answerer alone, else to the safe answer (no file).
+// Main thread only.
 
+#include "KT_DialogDelegate.h"
 #include "KT_MessageBox.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,9 +19,6 @@ namespace KT_Dialog {
 
 class Host;
 
-/** At most this many entries of a folder are listed in the open panel (in name order). */
-constexpr size_t kOpenPanelShownEntries = 12;
-
 /** The description of a message box: the title and the text's lines as labels, the buttons in a row at the
     trailing edge, the first the default; each button's action is its entry in actions (the untranslated
     names: a "Cancel" or "No" answers Escape). [any] */
@@ -29,11 +27,13 @@ nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>&
     its index. [main] */
 int runDrawnAlert(Host* host, const Alert& alert, const std::vector<std::string>& actions);
 
-/** The description of the open panel: the message, the folder, a button per listed entry (those folders marks
-    end in "/"; the action is the entry's index) and "Cancel". [any] */
-nlohmann::json describeOpenPanel(const OpenPanel& panel, const std::vector<bool>& folders);
-/** The open panel drawn over the host's editor view: a chosen folder opens and lists its entries, a chosen
-    file is the answer; none when cancelled. Without an editor view the answerer alone answers. [main] */
+/** Builds the open panel for one folder over the host's editor view and returns at once; the callback gets
+    "Open" with the opened row under "EntriesRow", or "Cancel". False when it could not be shown. [main] */
+bool showOpenPanel(Host* host, const OpenPanel& panel, ResultCallback callback);
+/** The open panel drawn over the host's editor view: the message, the folder, a scrolling list of every entry
+    (folders end in "/"; their texts are made only for the rows shown), "Cancel" and "Open". An opened folder
+    lists its entries, an opened file is the answer; none when cancelled. A null host asks over the editor
+    opened last; a host whose editor is closed asks the panel answerer alone. [main] */
 std::optional<std::filesystem::path> showOpenFileDialog(Host* host, const std::string& message,
     const std::optional<FileFilter>& filter = std::nullopt,
     const std::optional<std::filesystem::path>& startFolder = std::nullopt);

@@ -3,9 +3,13 @@
 #include "KT_Brindlesky_DialogControllerAUv2.h"
 #include "KT_DialogHost.h"
 #include "KT_Unicode.h"
+#include "PlatformRunLoop.h"
 #include "PlatformTextInput.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace KT_Dialog {
 
@@ -15,6 +19,64 @@ DrawnControl::DrawnControl() = default;
 DrawnControl::~DrawnControl() = default;
 
 std::string DrawnControl::stringValue() const { return text ? text->text() : std::string(); }
+
+size_t DrawnControl::visibleRows() const { return frame.h > kRowHeight ? size_t(frame.h / kRowHeight) : 1; }
+
+void DrawnControl::scrollBy(long rows)
+{
+    const size_t shown = visibleRows();
+    const long last = rowCount > shown ? long(rowCount - shown) : 0;
+    firstRow = size_t(std::clamp(long(firstRow) + rows, 0L, last));
+}
+
+void DrawnControl::scrollToSelection()
+{
+    if (selectedRow >= 0) {
+        const size_t row = size_t(selectedRow);
+        if (row < firstRow)
+            firstRow = row;
+        else if (row >= firstRow + visibleRows())
+            firstRow = row + 1 - visibleRows();
+    }
+    scrollBy(0);
+}
+
+void DrawnControl::selectRow(long row)
+{
+    if (rowCount == 0)
+        return;
+    selectedRow = std::clamp(row, 0L, long(rowCount) - 1);
+    scrollToSelection();
+}
+
+long DrawnControl::rowAt(float x, float y) const
+{
+    if (x < frame.x || x >= frame.x + frame.w - (scrollTrack().w > 0 ? kScrollBarWidth : 0) || y < frame.y
+        || y >= frame.y + frame.h)
+        return -1;
+    // Rows run down from the top edge (the frame's origin is its bottom left).
+    const size_t row = firstRow + size_t((frame.y + frame.h - y) / kRowHeight);
+    return row < rowCount && row < firstRow + visibleRows() ? long(row) : -1;
+}
+
+KT_Rect DrawnControl::scrollTrack() const
+{
+    if (rowCount <= visibleRows())
+        return {};
+    return { frame.x + frame.w - kScrollBarWidth, frame.y, kScrollBarWidth, frame.h };
+}
+
+KT_Rect DrawnControl::scrollThumb() const
+{
+    const KT_Rect track = scrollTrack();
+    if (track.w <= 0)
+        return {};
+    const float h = std::max(16.0f, track.h * float(visibleRows()) / float(rowCount));
+    const size_t last = rowCount - visibleRows();
+    const float travel = track.h - h;
+    const float fromTop = last ? travel * float(firstRow) / float(last) : 0;
+    return { track.x, track.y + track.h - fromTop - h, track.w, h };
+}
 
 namespace {
 
@@ -26,6 +88,9 @@ void makeFirstResponder(DrawnBox& box, DrawnControl* view)
     if (view && view->text)
         view->text->setFirstResponder(true);
 }
+
+// Letters typed within this time of each other extend the list's type-ahead; after it they start anew.
+constexpr double kTypeAheadPause = 1.0;
 
 bool takesFocus(const DrawnControl& c) { return c.kind != DrawnControl::Kind::Label && c.kind != DrawnControl::Kind::ScrollText; }
 
@@ -368,6 +433,19 @@ bool CocoaDelegate::handleKeyEvent(unsigned key, unsigned modifiers)
     if (!mHostView || !root)
         return false;
     DrawnControl* responder = root->firstResponder;
+    if (responder && responder->kind == DrawnControl::Kind::List && key != 9 && key != 25 && key != 27)
+        return listKey(*responder, key);
+    if (responder && responder->kind == DrawnControl::Kind::List) {
+        if (key == 27) {
+            cancel();
+            return false;
+        }
+        if ((key == 9 && (modifiers & 1)) || key == 25)
+            root->selectPreviousKeyView();
+        else
+            root->selectNextKeyView();
+        return true;
+    }
     if (responder && responder->isButton()) {
         switch (key) {
         case 9:
@@ -435,6 +513,25 @@ bool CocoaDelegate::handleMouseDown(float x, float y)
         case DrawnControl::Kind::TextView:
             makeFirstResponder(*root, control.get());
             return true;
+        case DrawnControl::Kind::List: {
+            makeFirstResponder(*root, control.get());
+            const KT_Rect track = control->scrollTrack();
+            if (track.w > 0 && cx >= track.x) {
+                // The scroll bar: the thumb's centre goes where the click is.
+                const size_t shown = control->visibleRows();
+                const float fromTop = std::clamp((track.y + track.h - cy) / track.h, 0.0f, 1.0f);
+                control->firstRow = 0;
+                control->scrollBy(long(fromTop * float(control->rowCount) - float(shown) / 2 + 0.5f));
+                return true;
+            }
+            const long row = control->rowAt(cx, cy);
+            // A click selects a row; a click on the selected row opens it.
+            if (row >= 0 && row == control->selectedRow)
+                activate(*control); // may destroy this delegate
+            else if (row >= 0)
+                control->selectRow(row);
+            return true;
+        }
         default:
             break;
         }
@@ -484,6 +581,86 @@ void CocoaDelegate::editText(DrawnBox& root, DrawnControl& responder, unsigned k
             text.insertText(utf8(static_cast<char32_t>(key)));
         return;
     }
+}
+
+DrawnControl& CocoaDelegate::addList(const KT_Rect& rect, size_t rowCount, std::function<std::string(size_t)> rowText,
+    const std::string& tag, const std::string& action)
+{
+    auto list = std::make_unique<DrawnControl>();
+    list->kind = DrawnControl::Kind::List;
+    list->frame = flipped(rect, mDialogFrame.h);
+    list->rowCount = rowCount;
+    list->rowText = std::move(rowText);
+    list->selectedRow = rowCount ? 0 : -1;
+    list->action = [this](DrawnControl& sender) { activate(sender); };
+    DrawnControl& view = addToRoot(std::move(list), true);
+    DrawnControl* viewPtr = &view;
+    mControls.push_back({ 6, viewPtr, tag + "Row", action, [viewPtr] { return std::to_string(viewPtr->selectedRow); } });
+    enterKeyOrder(viewPtr, std::nullopt);
+    return view;
+}
+
+std::pair<float, float> CocoaDelegate::toContent(float x, float y) const
+{
+    const DrawnBox* root = box();
+    return { x - (root->frame.x - root->boundsOriginX), y - (root->frame.y - root->boundsOriginY) };
+}
+
+// Keys of the focused list: moving the selection and scrolling with it, type-ahead, Return opening the row.
+bool CocoaDelegate::listKey(DrawnControl& list, unsigned key)
+{
+    const long page = long(list.visibleRows());
+    switch (key) {
+    case 30: list.selectRow(list.selectedRow - 1); return true; // up
+    case 31: list.selectRow(list.selectedRow + 1); return true; // down
+    case 11: list.selectRow(list.selectedRow - page); return true; // Page Up
+    case 12: list.selectRow(list.selectedRow + page); return true; // Page Down
+    case 1: list.selectRow(0); return true; // Home
+    case 4: list.selectRow(long(list.rowCount) - 1); return true; // End
+    case 13:
+        if (list.selectedRow >= 0)
+            activate(list); // may destroy this delegate
+        return true;
+    default:
+        break;
+    }
+    if (key <= 32 || key >= 127 || !list.rowText)
+        return false;
+    const double now = platform::RunLoop::now();
+    if (list.typedAt < 0 || now - list.typedAt > kTypeAheadPause)
+        list.typed.clear();
+    list.typedAt = now;
+    list.typed += static_cast<char>(std::tolower(static_cast<int>(key)));
+    // The first row (in order) whose text begins with what was typed, ignoring case.
+    for (size_t row = 0; row < list.rowCount; ++row) {
+        const std::string text = list.rowText(row);
+        if (text.size() < list.typed.size())
+            continue;
+        bool match = true;
+        for (size_t i = 0; i < list.typed.size() && match; ++i)
+            match = std::tolower(static_cast<unsigned char>(text[i])) == static_cast<unsigned char>(list.typed[i]);
+        if (match) {
+            list.selectRow(long(row));
+            break;
+        }
+    }
+    return true;
+}
+
+bool CocoaDelegate::handleScrollWheel(float x, float y, float delta)
+{
+    DrawnBox* root = box();
+    if (!mHostView || !root || !mShown)
+        return false;
+    const auto [cx, cy] = toContent(x, y);
+    for (const auto& control : root->subviews) {
+        const KT_Rect& f = control->frame;
+        if (control->kind != DrawnControl::Kind::List || cx < f.x || cy < f.y || cx >= f.x + f.w || cy >= f.y + f.h)
+            continue;
+        control->scrollBy(-3 * long(delta));
+        return true;
+    }
+    return true;
 }
 
 std::unique_ptr<Delegate> makeDelegate(Host* host, ResultCallback callback)

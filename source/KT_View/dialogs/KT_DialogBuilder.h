@@ -9,11 +9,13 @@
 
 #include "KT_DialogDelegate.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -28,7 +30,7 @@ class DialogView;
 
 /** A widget of a drawn dialog. Frames are in the box's content coordinates, origin bottom left. */
 struct DrawnControl {
-    enum class Kind { Label, PushButton, CheckBox, TextField, TextView, ScrollText };
+    enum class Kind { Label, PushButton, CheckBox, TextField, TextView, ScrollText, List };
     Kind kind = Kind::Label;
     KT_Rect frame;
     /** Label, button and check-box title; the text of a scrolling text. */
@@ -44,6 +46,31 @@ struct DrawnControl {
     DrawnControl* nextKeyView = nullptr;
     /** The control's action (sent with itself); none for labels and scrolling texts. */
     std::function<void(DrawnControl&)> action;
+
+    /** List: the number of rows, the text of a row (asked only for the rows shown), the first row shown and
+        the selected row (-1 for none). */
+    size_t rowCount = 0;
+    std::function<std::string(size_t row)> rowText;
+    size_t firstRow = 0;
+    long selectedRow = -1;
+    /** List: what type-ahead has typed so far and when the last letter came (seconds). */
+    std::string typed;
+    double typedAt = -1;
+    static constexpr float kRowHeight = 18;
+    static constexpr float kScrollBarWidth = 12;
+    /** List: how many whole rows its frame shows. */
+    size_t visibleRows() const;
+    /** List: the first row moved so that the selected row is shown; the first row kept in range. */
+    void scrollToSelection();
+    /** List: scrolls by rows (negative: up), kept in range. */
+    void scrollBy(long rows);
+    /** List: selects a row (clamped) and shows it. */
+    void selectRow(long row);
+    /** List: the row of a point in the box's content coordinates; -1 outside the rows. */
+    long rowAt(float x, float y) const;
+    /** List: the scroll bar's track and thumb (empty when every row is shown). */
+    KT_Rect scrollTrack() const;
+    KT_Rect scrollThumb() const;
 
     DrawnControl();
     ~DrawnControl();
@@ -112,6 +139,14 @@ public:
     /** A push button under the point sends its action, a check box toggles, a field or text view takes the
         focus; every click is taken while the box is shown (the editor under it is blocked). [main] */
     bool handleMouseDown(float x, float y) override;
+    /** The wheel over a list scrolls it three rows per line. [main] */
+    bool handleScrollWheel(float x, float y, float delta) override;
+
+    /** Adds a list of rows (texts asked for lazily) that reports its selected row under tag + "Row" and ends the
+        dialog with action when a row is opened (Return, a click on the selected row); it takes the focus when
+        the dialog shows. Keys: arrows, Page Up/Down, Home/End, type-ahead on the rows' first letters. [main] */
+    DrawnControl& addList(const KT_Rect& rect, size_t rowCount, std::function<std::string(size_t)> rowText,
+        const std::string& tag, const std::string& action);
 
     /** Ends the dialog with the sender's action (a control's action, Return or Space); nothing for a sender
         without a record or without an action to report. May destroy this delegate. [main] */
@@ -128,6 +163,9 @@ private:
     KT_Rect flipped(const KT_Rect& rect, float height) const;
     const ControlRecord* recordOf(const DrawnControl* view) const;
     void editText(DrawnBox& root, DrawnControl& responder, unsigned key, unsigned modifiers);
+    bool listKey(DrawnControl& list, unsigned key);
+    /** The box content coordinates of a point of the editor view. */
+    std::pair<float, float> toContent(float x, float y) const;
     DrawnControl& addToRoot(std::unique_ptr<DrawnControl> control, bool tagged);
     void enterKeyOrder(DrawnControl* view, std::optional<int> tabIndex);
     Values collectValues() const;

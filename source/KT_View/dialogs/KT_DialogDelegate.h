@@ -77,6 +77,16 @@ public:
         return false;
     }
 
+    /** The wheel turned by delta lines (positive: up) over a point of the editor view (its own units, origin
+        bottom left) while the dialog is up: whether it was used. [main] */
+    virtual bool handleScrollWheel(float x, float y, float delta)
+    {
+        (void)x;
+        (void)y;
+        (void)delta;
+        return false;
+    }
+
     /** Called at most once, when the dialog closes; may be empty. */
     ResultCallback resultCallback;
     /** The editor view hosting the dialog; zeros until the builder sets it. */

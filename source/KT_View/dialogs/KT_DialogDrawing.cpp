@@ -74,6 +74,53 @@ void textLines(cg::Port& port, const std::string& s, const KT_Rect& f, double li
     port.restoreGState();
 }
 
+void frameRect(cg::Port& port, const KT_Rect& f)
+{
+    port.beginPath();
+    port.moveTo(f.x + 0.5, f.y + 0.5);
+    port.lineTo(f.x + f.w - 0.5, f.y + 0.5);
+    port.lineTo(f.x + f.w - 0.5, f.y + f.h - 0.5);
+    port.lineTo(f.x + 0.5, f.y + f.h - 0.5);
+    port.closePath();
+    stroke(port, kBorder);
+    port.setLineWidth(1);
+    port.strokePath();
+}
+
+// The rows shown (only their texts are asked for), the selection and the scroll bar.
+void drawList(cg::Port& port, const DrawnControl& c)
+{
+    const KT_Rect& f = c.frame;
+    fill(port, kWhite);
+    port.fillRect({ f.x, f.y, f.w, f.h });
+    const KT_Rect track = c.scrollTrack();
+    const double rowsWidth = f.w - (track.w > 0 ? track.w : 0);
+    port.saveGState();
+    port.clipToRect({ f.x + 1, f.y + 1, rowsWidth - 2, f.h - 2 });
+    const double h = DrawnControl::kRowHeight;
+    for (size_t i = 0; i < c.visibleRows() && c.firstRow + i < c.rowCount; ++i) {
+        const size_t row = c.firstRow + i;
+        const double y = f.y + f.h - double(i + 1) * h;
+        const bool selected = long(row) == c.selectedRow;
+        if (selected) {
+            fill(port, kAccent);
+            port.fillRect({ f.x + 1, y, rowsWidth - 2, h });
+        }
+        if (c.rowText)
+            text(port, c.rowText(row), f.x + 6, y, h, selected ? kWhite : kBlack);
+    }
+    port.restoreGState();
+    if (track.w > 0) {
+        fill(port, kWindow);
+        port.fillRect({ track.x, track.y, track.w, track.h });
+        const KT_Rect thumb = c.scrollThumb();
+        roundRect(port, thumb.x + 2, thumb.y + 1, thumb.w - 4, thumb.h - 2, 4);
+        fill(port, kBorder);
+        port.fillPath();
+    }
+    frameRect(port, f);
+}
+
 void drawControl(cg::Port& port, const DrawnControl& c, bool focused)
 {
     const KT_Rect& f = c.frame;
@@ -121,15 +168,7 @@ void drawControl(cg::Port& port, const DrawnControl& c, bool focused)
     case DrawnControl::Kind::ScrollText: {
         fill(port, kWhite);
         port.fillRect({ f.x, f.y, f.w, f.h });
-        port.beginPath();
-        port.moveTo(f.x + 0.5, f.y + 0.5);
-        port.lineTo(f.x + f.w - 0.5, f.y + 0.5);
-        port.lineTo(f.x + f.w - 0.5, f.y + f.h - 0.5);
-        port.lineTo(f.x + 0.5, f.y + f.h - 0.5);
-        port.closePath();
-        stroke(port, kBorder);
-        port.setLineWidth(1);
-        port.strokePath();
+        frameRect(port, f);
         const std::string shown = c.text ? c.text->text() : c.title;
         if (c.kind == DrawnControl::Kind::TextField) {
             port.saveGState();
@@ -141,6 +180,9 @@ void drawControl(cg::Port& port, const DrawnControl& c, bool focused)
         }
         break;
     }
+    case DrawnControl::Kind::List:
+        drawList(port, c);
+        break;
     }
     if (focused) {
         roundRect(port, f.x - 1, f.y - 1, f.w + 2, f.h + 2, c.kind == DrawnControl::Kind::PushButton ? 6 : 2);

@@ -119,17 +119,27 @@ std::optional<int> showMessageBox(Host* viewMan, const KT_Locale::MarkedText& ti
         alert.buttons.push_back(viewMan ? viewMan->translate(button.first.c_str()) : button.first);
         actions.push_back(button.first);
     }
-    return buttons[static_cast<size_t>(runDrawnAlert(viewMan, alert, actions))].second;
+    alert.names = actions;
+    // Every mask offers a safe button; the guard keeps a bad index from reading past the list.
+    const int pressed = runDrawnAlert(viewMan, alert, actions);
+    return buttons[pressed >= 0 && pressed < int(buttons.size()) ? static_cast<size_t>(pressed) : 0].second;
+}
+
+int showPlainMessageBox(Host* viewMan, const std::string& title, const std::string& text, int mask, int style)
+{
+    return *showMessageBox(viewMan, KT_Locale::MarkedText { title, 0 }, KT_Locale::MarkedText { text, 0 }, mask, style);
 }
 
 std::string showMessageBoxWithButtons(Host* viewMan, const KT_Locale::MarkedText& title,
     const KT_Locale::MarkedText& text, const std::vector<std::string>& labels, int style)
 {
-    Alert alert { resolve(viewMan, title), resolve(viewMan, text), {}, style, 0 };
+    Alert alert { resolve(viewMan, title), resolve(viewMan, text), {}, style, 0, labels };
     for (const std::string& label : labels)
         alert.buttons.push_back(viewMan ? viewMan->translate(label.c_str()) : label);
+    // No safe button among the caller's labels: the empty answer, which every caller takes as "do nothing".
     const int pressed = runDrawnAlert(viewMan, alert, labels);
-    return pressed < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(pressed)] : std::string();
+    return pressed >= 0 && pressed < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(pressed)]
+                                                                     : std::string();
 }
 
 bool showDialog(Host* viewMan, const char* name, ResultCallback callback, const Values& overrides)

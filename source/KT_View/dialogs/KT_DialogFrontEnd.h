@@ -33,12 +33,17 @@ bool showDialog(Host* viewMan, const nlohmann::json& document, std::string_view 
     const Values& overrides);
 
 /** Shows a message box with the mask's buttons (1, 3, 12 or 14; any other shows 1), texts and labels
-    translated through the host where marked; the pressed button's result bit (always present). Blocks in a
-    nested loop until answered. [main] */
+    translated through the host where marked, drawn over the host's editor and modal to it; the pressed
+    button's result bit (always present). Blocks in a nested loop until answered. A null host asks over the
+    editor opened last; a host whose editor is closed gets the safe answer (Cancel, else No, else OK),
+    logged. [main] */
 std::optional<int> showMessageBox(Host* viewMan, const KT_Locale::MarkedText& title, const KT_Locale::MarkedText& text,
     int mask, int style);
-/** Shows a message box with the caller's labels (locale keys, shown translated); the caller's label of the
-    pressed button, as given. [main] */
+/** The same box with texts shown as they are given (the caller has translated them); the result bit. [main] */
+int showPlainMessageBox(Host* viewMan, const std::string& title, const std::string& text, int mask, int style);
+/** Shows a message box with the caller's labels (locale keys, shown translated), drawn the same way; the
+    caller's label of the pressed button, as given. Without an editor the safe label ("Cancel", "No", "Stop",
+    "Skip" or a single one), else the empty text. [main] */
 std::string showMessageBoxWithButtons(Host* viewMan, const KT_Locale::MarkedText& title,
     const KT_Locale::MarkedText& text, const std::vector<std::string>& labels, int style);
 

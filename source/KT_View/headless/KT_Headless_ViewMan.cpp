@@ -1,6 +1,8 @@
 #include "KT_Headless_ViewMan.h"
 
 #include "KT_BuiltinControls.h"
+#include "KT_DialogBuilder.h"
+#include "KT_DialogHost.h"
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
 
@@ -94,3 +96,42 @@ void KT_Headless_ViewMan::openTextInputPanel(KT_ViewControl* control, int size, 
         },
         { { "NameText", current }, { "NameSize", std::to_string(size) } });
 }
+
+// Host view ---------------------------------------------------------------------------------------
+
+class KT_Headless_ViewMan::HostView : public KT_Dialog::DialogView {
+public:
+    HostView(float w, float h)
+        : mFrame { 0, 0, w, h }
+    {
+    }
+    KT_Rect frame() const override { return mFrame; }
+    void addDialogBox(KT_Dialog::DrawnBox& box) override { shown = &box; }
+    void removeDialogBox(KT_Dialog::DrawnBox& box) override
+    {
+        if (shown == &box)
+            shown = nullptr;
+    }
+    KT_Dialog::DrawnBox* shown = nullptr;
+
+private:
+    KT_Rect mFrame;
+};
+
+void KT_Headless_ViewMan::openHostView(float w, float h)
+{
+    mHostView = std::make_unique<HostView>(w, h);
+    editorOpened();
+}
+
+void KT_Headless_ViewMan::closeHostView()
+{
+    if (getDialogBox())
+        releaseModalHandler();
+    editorClosed();
+    mHostView.reset();
+}
+
+KT_Dialog::DialogView* KT_Headless_ViewMan::getDialogView() { return mHostView.get(); }
+
+const KT_Dialog::DrawnBox* KT_Headless_ViewMan::getDialogBox() const { return mHostView ? mHostView->shown : nullptr; }

@@ -6,6 +6,7 @@
 #include "KT_ViewMan.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,7 +65,18 @@ public:
     /** How many menus popped up so far. */
     int getPopUpCount() const { return mPopUpCount; }
 
+    /** A host view of w x h without a window: dialogs, message boxes and the open panel are built over it as
+        over an editor's (the box shown is getDialogBox) and the editor counts as open. [main] */
+    void openHostView(float w = 480, float h = 480);
+    /** The host view goes: a box up goes unanswered, the editor counts as closed. [main] */
+    void closeHostView();
+    KT_Dialog::DialogView* getDialogView() override;
+    /** The box over the host view; null for none. */
+    const KT_Dialog::DrawnBox* getDialogBox() const;
+
 private:
+    class HostView;
+    std::unique_ptr<HostView> mHostView;
     MenuChooser mMenuChooser;
     DialogChooser mDialogChooser;
     int mPopUpCount = 0;

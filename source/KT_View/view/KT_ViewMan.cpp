@@ -182,6 +182,8 @@ void KT_ViewMan::tearDown()
     mBeingDeleted = true;
     if (mOwnAudioMan)
         mOwnAudioMan->disengage();
+    // Questions asked from now on get the safe answer, not a box over a view being torn down.
+    editorClosed();
     // A dialog may hold controls of the tree and a drop job the view manager: both end first.
     mModalHandler.reset();
     mDropReceiver.reset();

@@ -829,8 +829,19 @@ public:
     /** A click at a point of the editor view (its own units, origin bottom left) while a dialog is up: the
         modal handler's answer; not taken without one. [main] */
     virtual bool handleModalMouseDown(float x, float y);
+    /** The wheel over a point of the editor view (same units) while a dialog is up: the modal handler's
+        answer. [main] */
+    bool handleModalScrollWheel(float x, float y, float delta);
     /** The host's cancel command: Escape to the modal handler (its answer); false without one. [main] */
     bool cancelOperation();
+    /** The editor's view opened: from now on this instance's message boxes, questions of its archive jobs and
+        open panels are drawn over it, modal to it (the first editor open installs the jobs' hooks). [main] */
+    void editorOpened();
+    /** The editor's view closed: its questions get the safe answer (the last editor closing removes the
+        hooks). Safe to call when not open. [main] */
+    void editorClosed();
+    /** Whether this instance's editor view is open (questions are drawn over it). [main] */
+    bool isEditorOpen() const { return mEditorOpen; }
 
     // Drops
     /** Chooses the drop target for a drag that enters from outside: an archive receiver when the drag
@@ -1203,6 +1214,7 @@ protected:
     // Shared with the sessions, which may outlive the editor.
     std::shared_ptr<long> mPasteboardChangeCount = std::make_shared<long>(0);
     std::unique_ptr<KT_Dialog::Delegate> mModalHandler;
+    bool mEditorOpen = false;
     std::unique_ptr<KT_DragDrop::Receiver> mDropReceiver;
     std::unique_ptr<KT_DragDrop::Session> mDragSession;
 };

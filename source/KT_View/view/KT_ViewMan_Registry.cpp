@@ -369,6 +369,11 @@ bool KT_ViewMan::handleModalMouseDown(float x, float y)
     return mModalHandler && mModalHandler->handleMouseDown(x, y);
 }
 
+bool KT_ViewMan::handleModalScrollWheel(float x, float y, float delta)
+{
+    return mModalHandler && mModalHandler->handleScrollWheel(x, y, delta);
+}
+
 std::string KT_ViewMan::translate(const char* text)
 {
     if (!text)

@@ -11,6 +11,7 @@
 #include "KT_Cursor.h"
 #include "KT_DataFolders.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_FileView.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_Graphic.h"
@@ -505,7 +506,7 @@ void KT_ViewMan::saveGuiScript()
     std::string error;
     if (KT_FilesystemSupport::replaceFile(mSetupPath, text, error) != KT_FilesystemSupport::ReplaceResult::replaced) {
         debugPrint("ERROR(KT_ViewMan::saveGuiScript): %s not saved: %s", mSetupPath.c_str(), error.c_str());
-        KT_Dialog::showMessageBox(translate("Skin Not Saved"),
+        KT_Dialog::showPlainMessageBox(this, translate("Skin Not Saved"),
             translate("The skin could not be saved; the file keeps its previous contents.") + "\n\n" + error,
             KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
         return;

@@ -6,6 +6,7 @@
 #include "KT_Animation.h"
 #include "KT_Clipboard.h"
 #include "KT_Dialog.h"
+#include "KT_DialogFrontEnd.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_PreferencesAudio.h"
@@ -317,7 +318,7 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
         setPreferenceSilently("AudioPrefs", key.c_str(), value.c_str(), 0, 3, true);
     } else if (std::strcmp(subject, "COM_LATENCY_EMERGENCY") == 0) {
         mJobs.add({ [](KT_ViewMan* view) {
-                       KT_Dialog::showMessageBox(view->translate("Base Latency Reset"),
+                       KT_Dialog::showPlainMessageBox(view, view->translate("Base Latency Reset"),
                            view->translate("'Base Latency' was reset to the default setting of '16 samples' due "
                                            "to your host sending irregular buffer sizes.\n\nFor more information "
                                            "refer to the manual section Configuration > Other > Base Latency\n"),
@@ -339,14 +340,14 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
                            // A translation with broken placeholders is shown as it stands.
                            message = pattern;
                        }
-                       KT_Dialog::showMessageBox(view->translate("File Missing"), message, KT_Dialog::kButtonOk,
+                       KT_Dialog::showPlainMessageBox(view, view->translate("File Missing"), message, KT_Dialog::kButtonOk,
                            KT_Dialog::kStyleInformational);
                        return KT_Exec::Repeat::Done;
                    },
             nullptr, 0 });
     } else if (std::strcmp(subject, "COM_WARNING_DIALOG") == 0) {
-        mJobs.add({ [body](KT_ViewMan*) {
-                       KT_Dialog::showMessageBox("Warning", body, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
+        mJobs.add({ [body](KT_ViewMan* view) {
+                       KT_Dialog::showPlainMessageBox(view, "Warning", body, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
                        return KT_Exec::Repeat::Done;
                    },
             nullptr, 0 });

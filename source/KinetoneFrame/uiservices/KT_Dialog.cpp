@@ -26,6 +26,18 @@ OpenPanelAnswerer& panelAnswerer()
 
 // Boxes open on this thread; a box opened from the nested loop of another stacks on it.
 thread_local int openBoxes = 0;
+
+// The open editors, the one opened last at the back.
+std::vector<std::pair<const void*, EditorAsker>>& editors()
+{
+    static std::vector<std::pair<const void*, EditorAsker>> instance;
+    return instance;
+}
+
+const std::string& nameOf(const Alert& alert, size_t i)
+{
+    return i < alert.names.size() ? alert.names[i] : alert.buttons[i];
+}
 // Long enough not to spin, short enough that a pressed button closes the box at once to the eye.
 constexpr double kNestedSlice = 0.01;
 
@@ -69,16 +81,56 @@ std::vector<std::pair<std::string, int>> buttonsOfMask(int mask)
     }
 }
 
-int runAlert(const Alert& alert) { return runAlert(alert, nullptr); }
+int safeAnswer(const Alert& alert)
+{
+    for (const char* safe : { "Cancel", "No", "Stop", "Skip" })
+        for (size_t i = 0; i < alert.buttons.size(); ++i)
+            if (nameOf(alert, i) == safe)
+                return static_cast<int>(i);
+    return alert.buttons.size() == 1 ? 0 : -1;
+}
+
+void attachEditor(const void* editor, EditorAsker asker)
+{
+    detachEditor(editor);
+    editors().emplace_back(editor, std::move(asker));
+}
+
+void detachEditor(const void* editor)
+{
+    auto& list = editors();
+    list.erase(std::remove_if(list.begin(), list.end(), [editor](const auto& e) { return e.first == editor; }),
+        list.end());
+}
+
+size_t attachedEditorCount() { return editors().size(); }
+
+int runAlert(const Alert& alert)
+{
+    // A question goes to the editor opened last; a note without an editor of its own (a single button, nothing
+    // to decide) is only logged, so no editor is covered by another's message.
+    if (!editors().empty() && alert.buttons.size() > 1) {
+        // A copy: the editor may close (and detach) while its box is up.
+        const EditorAsker asker = editors().back().second;
+        if (asker.ask)
+            return asker.ask(alert);
+    }
+    return answerWithoutEditor(alert);
+}
+
+int answerWithoutEditor(const Alert& alert) { return runAlert(alert, nullptr); }
 
 int runAlert(const Alert& alert, const std::function<int()>& pressed)
 {
     debugPrint("message box \"%s\": %s", alert.title.c_str(), alert.text.c_str());
     const int count = static_cast<int>(alert.buttons.size());
-    const auto valid = [count](int index) { return index >= 0 && index < count ? index : 0; };
+    const int safe = safeAnswer(alert);
+    const auto valid = [count, safe](int index) { return index >= 0 && index < count ? index : safe; };
     if (!alertAnswerer() && !pressed) {
-        debugPrint("message box \"%s\": no editor to show it; answered with its first button", alert.title.c_str());
-        return 0;
+        // Nobody to ask: never the destructive answer.
+        debugPrint("message box \"%s\": no editor open to ask \"%s\"; answered \"%s\"", alert.title.c_str(),
+            alert.text.c_str(), safe >= 0 ? nameOf(alert, static_cast<size_t>(safe)).c_str() : "(nothing)");
+        return safe;
     }
     // A copy: the answerer may replace itself while the box is up.
     const AlertAnswerer answer = alertAnswerer();
@@ -115,7 +167,9 @@ int showMessageBox(const std::string& title, const std::string& text, int button
     Alert alert { title, text, {}, style, buttons == 1 || buttons == 3 || buttons == 12 || buttons == 14 ? buttons : 1 };
     for (const auto& label : labels)
         alert.buttons.push_back(label.first);
-    return labels[static_cast<size_t>(runAlert(alert))].second;
+    // Every mask offers a safe button; the guard keeps a bad index from reading past the list.
+    const int index = runAlert(alert);
+    return labels[index >= 0 && index < int(labels.size()) ? static_cast<size_t>(index) : 0].second;
 }
 
 bool isMessageBoxOpen() { return openBoxes > 0; }
@@ -171,8 +225,19 @@ std::vector<std::filesystem::path> listOpenPanelEntries(const std::filesystem::p
 std::optional<std::filesystem::path> showOpenFileDialog(const std::string& message,
     const std::optional<FileFilter>& filter, const std::optional<std::filesystem::path>& startFolder)
 {
+    if (!editors().empty()) {
+        const EditorAsker asker = editors().back().second;
+        if (asker.chooseFile)
+            return asker.chooseFile(message, filter, startFolder);
+    }
+    return chooseFileWithoutEditor(message, filter, startFolder);
+}
+
+std::optional<std::filesystem::path> chooseFileWithoutEditor(const std::string& message,
+    const std::optional<FileFilter>& filter, const std::optional<std::filesystem::path>& startFolder)
+{
     if (!panelAnswerer()) {
-        debugPrint("open panel \"%s\": no editor to show it; nothing chosen", message.c_str());
+        debugPrint("open panel \"%s\": no editor open to show it; nothing chosen", message.c_str());
         return std::nullopt;
     }
     const OpenPanelAnswerer answer = panelAnswerer();

@@ -26,10 +26,11 @@ using Answerer = std::function<int(const std::string& title, const std::string& 
 
 /** Sets the answerer; an empty one restores the default. [main] */
 void setAnswerer(Answerer answerer);
-/** Shows a message box and returns the pressed button's bit; the first button of the mask without an
-    answerer. The answerer is asked when the box opens and, while it answers 0, again after each slice of a
-    nested run loop on the calling thread's loop in the event-tracking mode: timers of the default mode (the
-    editor's view timer, so its tick is not re-entered) wait, common-mode timers (the engine's) go on. [main] */
+/** Shows a message box and returns the pressed button's bit: drawn over the editor opened last, else answered
+    by the answerer, else the mask's safe answer (Cancel, else No, else OK), logged. The answerer is asked when
+    the box opens and, while it answers 0, again after each slice of a nested run loop on the calling thread's
+    loop in the event-tracking mode: timers of the default mode (the editor's view timer, so its tick is not
+    re-entered) wait, common-mode timers (the engine's) go on. [main] */
 int showMessageBox(const std::string& title, const std::string& text, int buttons, int style);
 /** Whether a message box is up on this thread (its nested loop running). [main] */
 bool isMessageBoxOpen();

@@ -1,6 +1,8 @@
 #include "KT_ArchiveJobs.h"
+
 #include "KT_DisplayInfo.h"
 #include "KT_FileMessages.h"
+#include "KT_MessageBox.h"
 
 namespace KT_FileArchive {
 
@@ -99,8 +101,12 @@ std::string showMessageBox(KT_ViewMan* viewMan, const std::string& message, cons
                            const std::vector<std::string>& buttons, int style)
 {
     if (!messageBox()) {
-        KT_STD::logMessage("ERROR: no message box to ask '{}'.", message);
-        return {};
+        // No editor open: the safe answer, never the destructive one.
+        KT_Dialog::Alert alert {message, informative, buttons, style, 0, {}};
+        const int safe = KT_Dialog::safeAnswer(alert);
+        const std::string answer = safe >= 0 ? buttons[size_t(safe)] : std::string();
+        KT_STD::logMessage("message box '{}': no editor open to ask '{}'; answered '{}'", message, informative, answer);
+        return answer;
     }
     return messageBox()(viewMan, message, informative, buttons, style);
 }

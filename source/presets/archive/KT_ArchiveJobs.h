@@ -95,9 +95,11 @@ public:
 using MessageBoxFunction = std::function<std::string(KT_ViewMan* viewMan, const std::string& message,
                                                      const std::string& informative,
                                                      const std::vector<std::string>& buttons, int style)>;
-/** Sets what the jobs' questions use to ask the user (the editor's dialog). [main] */
+/** Sets what the jobs' questions use to ask the user: an open editor sets its dialog and an empty function
+    when the last editor closes. [main] */
 void setMessageBoxFunction(MessageBoxFunction function);
-/** Asks through the message box function; without one the answer is empty (logged). [main] */
+/** Asks through the message box function; without one (no editor open) the safe button ("Cancel", "No",
+    "Stop", "Skip" or a single one; else the empty answer), logged with the question. [main] */
 std::string showMessageBox(KT_ViewMan* viewMan, const std::string& message, const std::string& informative,
                            const std::vector<std::string>& buttons, int style);
 

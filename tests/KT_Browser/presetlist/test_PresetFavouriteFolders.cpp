@@ -1,5 +1,6 @@
 #include "PresetListDatabaseFixture.h"
 
+#include "DrawnQuestions.h"
 #include "KT_Clipboard.h"
 #include "KT_DragDrop.h"
 #include "KT_FavouritesFile.h"
@@ -368,6 +369,58 @@ TEST_F(FavouritesImport, ShiftDragsExportAFavouritesFileThatImportsBack)
     countMarks();
     mark(3)->handleDrop(drag(made));
     EXPECT_EQ(markOf("Local/Bass/Sub.z2i"), 3);
+}
+
+// Exporting onto an existing favourites file asks over the open editor; without one the file is kept.
+TEST_F(FavouritesImport, ExportOntoAnExistingFileAsksOverTheEditorAndKeepsItWithoutOne)
+{
+    KT_FileArchive::setMessageBoxFunction(nullptr);
+    KT_Clipboard::Clipboard clipboard;
+    mark(2)->addClipboardItem(clipboard, nullptr, 1);
+    const KT_Clipboard::Item& item = clipboard.getItems()[0];
+    const fs::path out = fs::path(home.path()) / "Out";
+    const fs::path existing = out / "Favourite 2.yzo-fav";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct {
+        const char* press; // "" for no editor
+        std::string result;
+        bool replaced;
+        bool keptBoth;
+    } cases[] = {
+        { "Replace", existing.string(), true, false },
+        { "Keep Both", (out / "Favourite 2 2.yzo-fav").string(), false, true },
+        { "Stop", "", false, false },
+        { "", "", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::ofstream(existing, std::ios::binary) << "OLD";
+        std::string made;
+        if (*c.press) {
+            DrawnQuestions user(*viewMan);
+            user.press = c.press;
+            made = mark(2)->fulfillPromise(item, KT_Clipboard::kFavourites, out.string());
+            ASSERT_EQ(user.boxes.size(), 1u);
+            EXPECT_EQ(user.boxes[0].title, "File already exists");
+            EXPECT_EQ(user.boxes[0].text(), "At '" + out.string() + "' File 'Favourite 2.yzo-fav' already exists");
+            EXPECT_EQ(user.boxes[0].buttons, (std::vector<std::string> { "Replace", "Keep Both", "Stop" }));
+        } else {
+            LogCapture log;
+            made = mark(2)->fulfillPromise(item, KT_Clipboard::kFavourites, out.string());
+            EXPECT_NE(log.take().find("answered 'Stop'"), std::string::npos);
+        }
+        EXPECT_EQ(made, c.result);
+        if (c.replaced)
+            EXPECT_EQ(KT_Presets::readFavouritesFileHeader(existing.string()).marks, std::vector<int> { 2 });
+        else
+            EXPECT_EQ(read(existing), "OLD");
+        EXPECT_EQ(fs::exists(out / "Favourite 2 2.yzo-fav"), c.keptBoth);
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 #include "ViewFixture.h"
 
+#include "DrawnQuestions.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -724,6 +726,28 @@ TEST_F(InfoDisplays, TheConfirmingActionResetsOnlyOnOk)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], "Load Init Preset?|Beware, current setting will be lost!|3|1");
     EXPECT_EQ(presetFile(), "initialize.z2i");
+}
+
+TEST_F(InfoDisplays, TheConfirmIsDrawnOverTheOpenEditorAndWithoutOneNothingIsReset)
+{
+    {
+        kt_test::DrawnQuestions user(*viewMan);
+        for (const char* press : { "Cancel", "OK" }) {
+            user.press = press;
+            action("init plugin state confirm")->perform();
+            EXPECT_EQ(states->states.size(), std::string(press) == "OK" ? 1u : 0u) << press;
+        }
+        ASSERT_EQ(user.boxes.size(), 2u);
+        EXPECT_EQ(user.boxes[0].title, "Load Init Preset?");
+        EXPECT_EQ(user.boxes[0].text(), "Beware, current setting will be lost!");
+        EXPECT_EQ(user.boxes[0].buttons, (std::vector<std::string> { "OK", "Cancel" }));
+    }
+    // No editor: the reset its name promises to confirm does not happen unasked.
+    KT_Dialog::setAlertAnswerer({});
+    LogCapture capture;
+    action("init plugin state confirm")->perform();
+    EXPECT_EQ(states->states.size(), 1u);
+    EXPECT_NE(capture.take().find("answered \"Cancel\""), std::string::npos);
 }
 
 TEST_F(InfoDisplays, OneUndoBringsBackTheStateBeforeTheReset)

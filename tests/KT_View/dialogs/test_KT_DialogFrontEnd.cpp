@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace KT_Dialog;
 using json = nlohmann::json;
@@ -178,7 +180,7 @@ TEST_F(DialogFrontEnd, MessageBoxesAnswerWithResultBits)
         { 14, 2, 2, { "Yes", "No", "Cancel" } },
         { 12, 0, 4, { "Yes", "No" } },
         { 5, 0, 1, { "OK" } },
-        { 3, 7, 1, { "OK", "Cancel" } }, // an index outside the box presses the first button
+        { 3, 7, 2, { "OK", "Cancel" } }, // an index outside the box takes the safe button
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -210,7 +212,7 @@ TEST_F(DialogFrontEnd, MessageBoxTextsAreTranslatedOnlyWhereMarked)
     EXPECT_EQ(seen.buttons, (std::vector<std::string> { "OK", "Cancel" }));
     setAlertAnswerer({});
     host.hasView = false;
-    EXPECT_EQ(showMessageBox(&host, { "t", 0 }, { "x", 0 }, 12, 0), 4) << "no editor: the first button";
+    EXPECT_EQ(showMessageBox(&host, { "t", 0 }, { "x", 0 }, 12, 0), 8) << "no editor: the safe button";
 }
 
 TEST_F(DialogFrontEnd, OpenPanelListsFoldersAndFilteredFiles)
@@ -253,8 +255,14 @@ std::vector<std::string> titlesOf(const DrawnBox* box)
 {
     std::vector<std::string> titles;
     if (box)
-        for (const auto& c : box->subviews)
-            titles.push_back(c->title);
+        for (const auto& c : box->subviews) {
+            if (c->kind != DrawnControl::Kind::List) {
+                titles.push_back(c->title);
+                continue;
+            }
+            for (size_t row = 0; row < c->rowCount; ++row)
+                titles.push_back(c->rowText(row));
+        }
     return titles;
 }
 
@@ -334,12 +342,12 @@ TEST_F(DialogFrontEnd, DrawnOpenPanelListsEntriesAndIsAnsweredByTheUserOrTheAnsw
     });
     EXPECT_EQ(showOpenFileDialog(&host, "Choose", filter, sets), sets / "inner" / "c.yzo-soundset");
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], (std::vector<std::string> { "Choose", sets.string(), "a.yzo-soundset", "inner/", "Cancel" }));
-    EXPECT_EQ(shown[1], (std::vector<std::string> { "Choose", (sets / "inner").string(), "c.yzo-soundset", "Cancel" }));
+    EXPECT_EQ(shown[0], (std::vector<std::string> { "Choose", sets.string(), "a.yzo-soundset", "inner/", "Cancel", "Open" }));
+    EXPECT_EQ(shown[1], (std::vector<std::string> { "Choose", (sets / "inner").string(), "c.yzo-soundset", "Cancel", "Open" }));
     EXPECT_EQ(host.shown, nullptr);
     EXPECT_FALSE(host.held);
 
-    // The user: a click on an entry (a timer of the panel's loop plays it), then Escape cancels.
+    // The user: Return opens the selected first entry (a timer of the panel's loop plays it), then Escape cancels.
     setOpenPanelAnswerer({});
     struct Press {
         DialogTestHost* host;
@@ -356,7 +364,7 @@ TEST_F(DialogFrontEnd, DrawnOpenPanelListsEntriesAndIsAnsweredByTheUserOrTheAnsw
             p->host->builder()->activate(*c);
     };
     for (const auto& [title, key, expected] : { std::tuple<std::string, unsigned, std::optional<fs::path>> {
-                                                    "a.yzo-soundset", 0u, sets / "a.yzo-soundset" },
+                                                    "", 13u, sets / "a.yzo-soundset" },
              { "", 27u, std::nullopt } }) {
         SCOPED_TRACE(title);
         Press p { &host, title, key };
@@ -365,6 +373,115 @@ TEST_F(DialogFrontEnd, DrawnOpenPanelListsEntriesAndIsAnsweredByTheUserOrTheAnsw
         ASSERT_TRUE(loop.addTimer(timer, platform::RunLoopMode::Common));
         EXPECT_EQ(showOpenFileDialog(&host, "Choose", filter, sets), expected);
         loop.removeTimer(timer, platform::RunLoopMode::Common);
+        EXPECT_FALSE(host.held);
+    }
+}
+
+// A folder of 500 entries: every one can be reached, the last by keys, by the wheel and by the scroll bar.
+TEST_F(DialogFrontEnd, TheOpenPanelScrollsToEveryEntryOfALargeFolder)
+{
+    const fs::path many = mFolder / "many";
+    char name[32];
+    for (int i = 0; i < 500; ++i) {
+        std::snprintf(name, sizeof name, "e%03d.wav", i);
+        write(many / name, "x");
+    }
+    struct Step {
+        // Each tick plays the next action on the panel; the panel's loop runs the timer.
+        DialogTestHost* host;
+        std::vector<std::function<void(DialogTestHost&, DrawnControl&)>> actions;
+        size_t next = 0;
+    };
+    const auto play = [](platform::RunLoopTimer&, void* context) {
+        auto* s = static_cast<Step*>(context);
+        if (!s->host->shown || s->next >= s->actions.size())
+            return;
+        for (const auto& c : s->host->shown->subviews)
+            if (c->kind == DrawnControl::Kind::List) {
+                s->actions[s->next++](*s->host, *c);
+                return;
+            }
+    };
+    // A point of the list in the editor view's units: its x at the middle of the rows, y from the top edge.
+    const auto at = [](DialogTestHost& host, const DrawnControl& list, float fromTop) {
+        const DrawnBox& box = *host.shown;
+        return std::pair<float, float> { box.frame.x - box.boundsOriginX + list.frame.x + 40,
+            box.frame.y - box.boundsOriginY + list.frame.y + list.frame.h - fromTop };
+    };
+    const auto clickLastShownRow = [at](DialogTestHost& host, DrawnControl& list) {
+        const float fromTop = (float(list.visibleRows()) - 0.5f) * DrawnControl::kRowHeight;
+        const auto [x, y] = at(host, list, fromTop);
+        host.held->handleMouseDown(x, y);
+    };
+    using Action = std::function<void(DialogTestHost&, DrawnControl&)>;
+    const fs::path last = many / "e499.wav";
+    const struct {
+        const char* way;
+        std::vector<Action> actions;
+        std::optional<fs::path> chosen;
+    } cases[] = {
+        { "End and Return",
+            { [](DialogTestHost& h, DrawnControl& l) {
+                 EXPECT_EQ(l.rowCount, 500u);
+                 EXPECT_EQ(l.selectedRow, 0);
+                 h.key(4);
+                 EXPECT_EQ(l.selectedRow, 499);
+                 EXPECT_EQ(l.firstRow + l.visibleRows(), 500u) << "the selection is shown";
+             },
+                [](DialogTestHost& h, DrawnControl&) { h.key(13); } },
+            last },
+        { "arrows, pages, Home and type-ahead",
+            { [](DialogTestHost& h, DrawnControl& l) {
+                 h.key(31);
+                 h.key(31);
+                 EXPECT_EQ(l.selectedRow, 2);
+                 h.key(12);
+                 EXPECT_EQ(l.selectedRow, 2 + long(l.visibleRows()));
+                 h.key(11);
+                 h.key(30);
+                 EXPECT_EQ(l.selectedRow, 1);
+                 h.key(1);
+                 EXPECT_EQ(l.selectedRow, 0);
+                 for (unsigned c : { 'E', '4', '9', '9' })
+                     h.key(c);
+                 EXPECT_EQ(l.selectedRow, 499);
+             },
+                [](DialogTestHost& h, DrawnControl&) { h.key(13); } },
+            last },
+        { "the wheel, then two clicks on the last row",
+            { [at](DialogTestHost& h, DrawnControl& l) {
+                 const auto [x, y] = at(h, l, 30);
+                 for (int i = 0; i < 200; ++i)
+                     h.held->handleScrollWheel(x, y, -1);
+                 EXPECT_EQ(l.firstRow + l.visibleRows(), 500u);
+                 EXPECT_EQ(l.selectedRow, 0) << "the wheel scrolls, it does not select";
+             },
+                clickLastShownRow, clickLastShownRow },
+            last },
+        { "the scroll bar's bottom, then two clicks on the last row",
+            { [](DialogTestHost& h, DrawnControl& l) {
+                 const KT_Rect track = l.scrollTrack();
+                 ASSERT_GT(track.w, 0);
+                 const DrawnBox& box = *h.shown;
+                 h.held->handleMouseDown(box.frame.x - box.boundsOriginX + track.x + track.w / 2,
+                     box.frame.y - box.boundsOriginY + track.y + 1);
+                 EXPECT_EQ(l.firstRow + l.visibleRows(), 500u);
+                 const KT_Rect thumb = l.scrollThumb();
+                 EXPECT_FLOAT_EQ(thumb.y, track.y) << "the thumb sits at the bottom";
+             },
+                clickLastShownRow, clickLastShownRow },
+            last },
+        { "Escape", { [](DialogTestHost& h, DrawnControl&) { h.key(27); } }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        Step step { &host, c.actions };
+        platform::RunLoopTimer timer(platform::RunLoop::now(), 0.005, play, &step);
+        platform::RunLoop& loop = platform::RunLoop::current();
+        ASSERT_TRUE(loop.addTimer(timer, platform::RunLoopMode::Common));
+        EXPECT_EQ(showOpenFileDialog(&host, "Choose a sample", FileFilter { "Samples", { ".wav" } }, many), c.chosen);
+        loop.removeTimer(timer, platform::RunLoopMode::Common);
+        EXPECT_EQ(step.next, c.actions.size());
         EXPECT_FALSE(host.held);
     }
 }

@@ -16,6 +16,8 @@
 
 #include "ViewFixture.h"
 
+#include "DrawnQuestions.h"
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -388,6 +390,70 @@ TEST_F(ArchiveReceiver, ErrorsAndBackedUpFilesAreReportedOnce)
     EXPECT_EQ(boxes[1].informative, "Some modified files were found and have been backed up");
     EXPECT_EQ(boxes[1].buttons, (std::vector<std::string> { "OK", "Show Backups..." }));
     EXPECT_EQ(library->calls.back(), "refresh Warm Pads");
+}
+
+// With the editor open the jobs' questions and the install's report are drawn over it (the editor installed the
+// jobs' hook); each answer is done.
+TEST_F(ArchiveReceiver, QuestionsAndReportsAreDrawnOverTheOpenEditor)
+{
+    KT_FileArchive::setMessageBoxFunction({});
+    kt_test::DrawnQuestions user(*viewMan);
+    user.press = "OK";
+    fs::create_directories(installedPreset().parent_path());
+    std::ofstream(installedPreset()) << "user edit";
+    std::ofstream(installedPreset().parent_path() / "Sub") << "in the way";
+    const fs::path archive = archiveSet("Pads", { { "config.json", manifest() }, { "Presets/S/x.z2i", "preset" },
+                                                    { "Presets/S/Sub/y.z2i", "blocked" } });
+    {
+        KT_DragDrop::Session session;
+        drag(session, { archive }, KT_Clipboard::kSoundset);
+        ASSERT_NE(enter(session), nullptr);
+        EXPECT_EQ(viewMan->performDrop(&session), 1);
+        ASSERT_TRUE(runUntilReleased());
+    }
+    ASSERT_EQ(user.boxes.size(), 2u);
+    EXPECT_EQ(user.boxes[0].title, "Error During Installation!");
+    EXPECT_EQ(user.boxes[1].title, "Installation completed");
+    EXPECT_EQ(user.boxes[1].text(), "Some modified files were found and have been backed up");
+    EXPECT_EQ(user.boxes[1].buttons, (std::vector<std::string> { "OK", "Show Backups..." }));
+    EXPECT_TRUE(boxes.empty()) << "nothing went past the editor";
+
+    // The unpack's target exists: the worker's question waits on its own thread and is drawn on the timer.
+    const fs::path good = goodArchive("Good");
+    for (const char* press : { "Skip", "Replace" }) {
+        SCOPED_TRACE(press);
+        user.boxes.clear();
+        user.press = press;
+        fs::remove_all(sets / "Good");
+        fs::create_directories(sets / "Good");
+        KT_DragDrop::Session session;
+        drag(session, { good }, KT_Clipboard::kSoundset, KT_DragDrop::kModifierShift);
+        ASSERT_NE(enter(session), nullptr);
+        EXPECT_EQ(viewMan->performDrop(&session), 1);
+        ASSERT_TRUE(runUntilReleased());
+        ASSERT_EQ(user.boxes.size(), 1u);
+        EXPECT_EQ(user.boxes[0].buttons, (std::vector<std::string> { "Replace", "Skip" }));
+        EXPECT_EQ(fs::exists(sets / "Good" / "Presets" / "S" / "x.z2i"), std::string(press) == "Replace");
+    }
+}
+
+// With no editor open the unpack's question gets its safe answer: the existing folder is kept as it is.
+TEST_F(ArchiveReceiver, WithoutAnEditorTheUnpackKeepsTheExistingFolder)
+{
+    KT_FileArchive::setMessageBoxFunction({});
+    const fs::path archive = goodArchive();
+    fs::create_directories(sets / "Pads");
+    std::ofstream(sets / "Pads" / "mine.txt") << "mine";
+    KT_DragDrop::Session session;
+    drag(session, { archive }, KT_Clipboard::kSoundset, KT_DragDrop::kModifierShift);
+    ASSERT_NE(enter(session), nullptr);
+    LogCapture capture;
+    EXPECT_EQ(viewMan->performDrop(&session), 1);
+    ASSERT_TRUE(runUntilReleased());
+    EXPECT_NE(capture.take().find("answered 'Skip'"), std::string::npos);
+    EXPECT_FALSE(fs::exists(sets / "Pads" / "Presets"));
+    std::ifstream in(sets / "Pads" / "mine.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
 }
 
 TEST_F(ArchiveReceiver, ShiftUnpacksAnArchiveBesideItself)

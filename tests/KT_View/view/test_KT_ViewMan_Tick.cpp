@@ -10,6 +10,8 @@
 
 #include "ViewFixture.h"
 
+#include "DrawnQuestions.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -397,6 +399,37 @@ TEST_F(Tick, DialogCommandsOpenOnTheNextTickOutsideIt)
     EXPECT_EQ(boxes[3].style, 4);
     viewMan->update();
     EXPECT_EQ(boxes.size(), 4u);
+}
+
+// The engine's messages reach the user over the open editor; without one they are logged with the "OK" taken.
+TEST_F(Tick, TheEnginesMessagesAreDrawnOverTheOpenEditor)
+{
+    KT_Dialog::setAnswerer(nullptr);
+    {
+        kt_test::DrawnQuestions user(*viewMan);
+        user.press = "OK";
+        viewMan->receiveCom("COM_LATENCY_EMERGENCY", "reset");
+        viewMan->receiveCom("COM_WAVETABLE_MISSING", "abc.wav");
+        viewMan->receiveCom("COM_WARNING_DIALOG", "Disk full");
+        viewMan->update();
+        ASSERT_EQ(user.boxes.size(), 3u);
+        EXPECT_EQ(user.boxes[0].title, "Base Latency Reset");
+        EXPECT_EQ(user.boxes[1].title, "File Missing");
+        EXPECT_EQ(user.boxes[1].text().rfind("Wavetable file 'abc.wav' could not be found in preset or wavetable "
+                                             "directory.",
+                      0),
+            0u);
+        EXPECT_EQ(user.boxes[2].title, "Warning");
+        EXPECT_EQ(user.boxes[2].text(), "Disk full");
+        for (const auto& box : user.boxes)
+            EXPECT_EQ(box.buttons, std::vector<std::string> { "OK" });
+        EXPECT_EQ(viewMan->getModalHandler(), nullptr);
+    }
+    LogCapture capture;
+    viewMan->receiveCom("COM_WARNING_DIALOG", "Disk full");
+    viewMan->update();
+    const std::string logged = capture.take();
+    EXPECT_NE(logged.find("no editor open to ask \"Disk full\"; answered \"OK\""), std::string::npos) << logged;
 }
 
 TEST_F(Tick, AMessageBoxFromAJobKeepsTheTickFromReEntering)

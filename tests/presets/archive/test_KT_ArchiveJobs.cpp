@@ -84,12 +84,15 @@ TEST(ArchiveJobContext, FinalizeRunsOnceAndAnEmptyFunctionIsLogged)
     EXPECT_NE(log.take().find("without a finalize function"), std::string::npos);
 }
 
-TEST(ArchiveJobContext, MessageBoxWithoutAHandlerAnswersNothing)
+TEST(ArchiveJobContext, MessageBoxWithoutAHandlerTakesTheSafeAnswer)
 {
     KT_FileArchive::setMessageBoxFunction({});
     LogCapture log;
-    EXPECT_EQ(KT_FileArchive::showMessageBox(nullptr, "Question?", "", {"Yes", "No"}, 2), "");
-    EXPECT_NE(log.take().find("Question?"), std::string::npos);
+    EXPECT_EQ(KT_FileArchive::showMessageBox(nullptr, "Question?", "", {"Yes", "No"}, 2), "No");
+    EXPECT_EQ(KT_FileArchive::showMessageBox(nullptr, "Replace?", "", {"Replace", "Skip", "Stop"}, 2), "Stop");
+    EXPECT_EQ(KT_FileArchive::showMessageBox(nullptr, "Replace?", "", {"Replace", "Keep Both"}, 2), "")
+        << "nothing safe offered: nothing chosen";
+    EXPECT_NE(log.take().find("message box 'Question?': no editor open to ask ''; answered 'No'"), std::string::npos);
     std::vector<std::string> seen;
     KT_FileArchive::setMessageBoxFunction(
         [&](KT_ViewMan*, const std::string& m, const std::string&, const std::vector<std::string>& b, int) {

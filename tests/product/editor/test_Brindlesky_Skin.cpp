@@ -321,6 +321,15 @@ TEST_F(BrindleskySkin, PresetBrowserPaneOpensOverTheProductsPresetDatabase)
         EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << " in:\n" << text;
 }
 
+// A question over the product's editor: the box drawn in the editor's middle over its controls.
+TEST_F(BrindleskySkin, AQuestionOverTheEditorMatchesTheGolden)
+{
+    KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(), skin.string(),
+        3, platform::HostView::Backend::Offscreen, {}, true);
+    ASSERT_TRUE(shot.context);
+    EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/brindlesky_question.png"), { 8, 0.01 }));
+}
+
 TEST_F(BrindleskySkin, PictureMatchesTheGolden)
 {
     KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(), skin.string(),

@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -321,4 +322,72 @@ TEST_F(VST2HostEditor, OpensOnTheProductsOwnSkinAtItsRectangle)
     idleFor(0.3);
     call(effEditClose);
     EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
+}
+
+// Some hosts open, idle and close the editor on an event-loop thread of their own, neither the thread that
+// loaded the module nor the process's main thread: the editor's X connection and view timer must then run
+// from those idle calls.
+TEST_F(VST2HostEditor, OpenedIdledAndClosedOnAnotherThreadItPaintsAndEdits)
+{
+    const std::filesystem::path scripts = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
+    std::filesystem::create_directories(scripts);
+    std::ofstream(scripts / "Brindlesky.txt")
+        << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
+           "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
+           "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    bool opened = false;
+    bool painted = false;
+    bool ended = false;
+    std::thread editorThread([&] {
+        pthread_setname_np(pthread_self(), "HostVSTLoop");
+        opened = call(effEditOpen, 0, 0, parentPointer()) == 1;
+        if (!opened)
+            return;
+        xcb_aux_sync();
+        const std::vector<xcb_window_t> children = childrenOf(parent);
+        if (children.size() != 1) {
+            call(effEditClose);
+            return;
+        }
+        const xcb_window_t editor = children[0];
+        ERect* rect = nullptr;
+        call(effEditGetRect, 0, 0, &rect);
+        const int width = rect ? rect->right : 0;
+        const int height = rect ? rect->bottom : 0;
+        // Painted: some pixel of the window differs from the parent's white background showing through.
+        painted = idleUntil([&] {
+            for (int y = 2; y < height; y += 16)
+                for (int x = 2; x < width; x += 16)
+                    if (pixelAt(editor, x, y) != (screen->white_pixel & 0xFFFFFF))
+                        return true;
+            return false;
+        });
+
+        const size_t before = calls().size();
+        sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
+        idleFor(0.1);
+        for (int i = 1; i <= 5; ++i) {
+            sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
+            idleFor(0.05);
+        }
+        sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+        ended = idleUntil([&] {
+            const auto all = calls();
+            return all.size() > before && all.back().text.rfind("end ", 0) == 0;
+        });
+        call(effEditClose);
+    });
+    editorThread.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(painted) << "the editor painted into its window";
+    EXPECT_TRUE(ended) << "the drag ended its gesture";
+    int automated = 0;
+    for (const Call& c : calls())
+        if (c.text.rfind("automate ", 0) == 0) {
+            ++automated;
+            EXPECT_EQ(c.thread, "HostVSTLoop") << "edits reach the host on its editor thread";
+        }
+    EXPECT_GT(automated, 0) << "the drag reached audioMasterAutomate";
+    xcb_aux_sync();
+    EXPECT_TRUE(childrenOf(parent).empty());
 }

@@ -145,6 +145,28 @@ protected:
         return true;
     }
     void* parentPointer() const { return reinterpret_cast<void*>(uintptr_t(parent)); }
+    /** A skin of one pane with the Mix knob at (20, 20, 60 × 60). */
+    void writeMixKnobScript()
+    {
+        const std::filesystem::path scripts
+            = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
+        std::filesystem::create_directories(scripts);
+        std::ofstream(scripts / "Brindlesky.txt")
+            << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
+               "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
+               "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    }
+    /** Drags the Mix knob up with the first button, idling between the events. */
+    void dragMixKnob(xcb_window_t editor)
+    {
+        sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
+        idleFor(0.1);
+        for (int i = 1; i <= 5; ++i) {
+            sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
+            idleFor(0.05);
+        }
+        sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+    }
 
     TempHome home;
     void* handle = nullptr;
@@ -189,12 +211,7 @@ TEST_F(VST2HostEditor, OpensAsTheParentsChildAtItsRectangleAndClosesWithoutTrace
 
 TEST_F(VST2HostEditor, AKnobDragReachesTheHostAsOneGesture)
 {
-    const std::filesystem::path scripts = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
-    std::filesystem::create_directories(scripts);
-    std::ofstream(scripts / "Brindlesky.txt")
-        << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
-           "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
-           "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    writeMixKnobScript();
     ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
     xcb_aux_sync();
     const std::vector<xcb_window_t> children = childrenOf(parent);
@@ -203,13 +220,7 @@ TEST_F(VST2HostEditor, AKnobDragReachesTheHostAsOneGesture)
     const size_t before = calls().size();
 
     const xcb_window_t editor = children[0];
-    sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
-    idleFor(0.1);
-    for (int i = 1; i <= 5; ++i) {
-        sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
-        idleFor(0.05);
-    }
-    sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+    dragMixKnob(editor);
     ASSERT_TRUE(idleUntil([&] {
         const auto all = calls();
         return all.size() > before && all.back().text.rfind("end ", 0) == 0;
@@ -329,12 +340,7 @@ TEST_F(VST2HostEditor, OpensOnTheProductsOwnSkinAtItsRectangle)
 // from those idle calls.
 TEST_F(VST2HostEditor, OpenedIdledAndClosedOnAnotherThreadItPaintsAndEdits)
 {
-    const std::filesystem::path scripts = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
-    std::filesystem::create_directories(scripts);
-    std::ofstream(scripts / "Brindlesky.txt")
-        << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
-           "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
-           "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    writeMixKnobScript();
     bool opened = false;
     bool painted = false;
     bool ended = false;
@@ -364,13 +370,7 @@ TEST_F(VST2HostEditor, OpenedIdledAndClosedOnAnotherThreadItPaintsAndEdits)
         });
 
         const size_t before = calls().size();
-        sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
-        idleFor(0.1);
-        for (int i = 1; i <= 5; ++i) {
-            sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
-            idleFor(0.05);
-        }
-        sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+        dragMixKnob(editor);
         ended = idleUntil([&] {
             const auto all = calls();
             return all.size() > before && all.back().text.rfind("end ", 0) == 0;

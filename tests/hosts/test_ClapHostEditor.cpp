@@ -3,7 +3,8 @@
 // own and drives it only through its main loop (a watched descriptor, else a
 // timer; a host with neither leaves it to the module's own thread). A knob
 // drag comes back as a gesture begin, values and an end in the output events
-// of an audio-thread flush; destroy leaves nothing in the window or the loop.
+// of a flush (on the audio thread, or the main thread while inactive);
+// destroy leaves nothing in the window or the loop.
 // Skips without an X server.
 #include "ClapHost.h"
 #include "ModuleLoading.h"
@@ -44,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        if (instance && instance->plugin)
+        if (instance && instance->plugin && active)
             instance->deactivate();
         instance.reset();
         clapHost.reset();
@@ -52,8 +53,8 @@ protected:
             entry->deinit();
         disconnectHost();
     }
-    /** An initialised and active instance for a host offering what the caller set on it. */
-    Instance& make(const std::function<void(FakeHost&)>& configure = {})
+    /** An initialised instance, active unless asked otherwise, for a host offering what the caller set on it. */
+    Instance& make(const std::function<void(FakeHost&)>& configure = {}, bool activate = true)
     {
         clapHost = std::make_unique<FakeHost>();
         if (configure)
@@ -62,7 +63,10 @@ protected:
         EXPECT_NE(plugin, nullptr);
         instance = std::make_unique<Instance>(*clapHost, plugin);
         EXPECT_TRUE(instance->init());
-        EXPECT_TRUE(instance->activate(48000, 512));
+        active = activate;
+        if (activate) {
+            EXPECT_TRUE(instance->activate(48000, 512));
+        }
         gui = instance->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         EXPECT_NE(gui, nullptr);
         return *instance;
@@ -74,13 +78,18 @@ protected:
         window.x11 = parent;
         return gui->set_parent(instance->plugin, &window);
     }
-    /** The events an audio-thread flush of the parameters hands out. */
+    /** The events a flush of the parameters hands out: on the audio thread while active, else on the main
+        thread, as hosts call it. */
     OutputEvents flush()
     {
         const auto* params = instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
         InputEvents in;
         OutputEvents out;
-        clapHost->onAudioThread([&] { params->flush(instance->plugin, in.list(), out.list()); });
+        const auto call = [&] { params->flush(instance->plugin, in.list(), out.list()); };
+        if (active)
+            clapHost->onAudioThread(call);
+        else
+            call();
         return out;
     }
     void writeKnobSkin()
@@ -101,6 +110,7 @@ protected:
     std::unique_ptr<FakeHost> clapHost;
     std::unique_ptr<Instance> instance;
     const clap_plugin_gui_t* gui = nullptr;
+    bool active = false;
 };
 
 } // namespace
@@ -154,15 +164,16 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         const char* name;
         bool fd;
         bool timer;
+        bool active;
     };
-    for (const Case& c : { Case { "descriptor", true, true }, Case { "timer", false, true },
-                           Case { "neither", false, false } }) {
+    for (const Case& c : { Case { "descriptor", true, true, true }, Case { "timer", false, true, true },
+                           Case { "neither", false, false, true }, Case { "inactive", true, true, false } }) {
         SCOPED_TRACE(c.name);
         writeKnobSkin();
         Instance& plugin = make([&](FakeHost& h) {
             h.offerPosixFd = c.fd;
             h.offerTimerSupport = c.timer;
-        });
+        }, c.active);
         const size_t timersBefore = clapHost->timers.size();
         ASSERT_TRUE(gui->create(plugin.plugin, CLAP_WINDOW_API_X11, false));
         EXPECT_EQ(clapHost->fds.size(), c.fd ? 1u : 0u);
@@ -216,7 +227,7 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         EXPECT_NE(std::string(info.name).find("Mix"), std::string::npos) << info.name;
         double engineValue = 0;
         ASSERT_TRUE(params->get_value(plugin.plugin, id, &engineValue));
-        EXPECT_DOUBLE_EQ(engineValue, values.back()) << "the audio thread set the engine to the last value";
+        EXPECT_DOUBLE_EQ(engineValue, values.back()) << "the flush set the engine to the last value";
         EXPECT_GT(clapHost->flushRequests.load(), 0);
 
         gui->destroy(plugin.plugin);
@@ -226,7 +237,8 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         EXPECT_EQ(clapHost->timers.size(), timersBefore);
         for (const std::string& call : clapHost->wrongThreadCalls())
             ADD_FAILURE() << call << " on the wrong thread";
-        plugin.deactivate();
+        if (c.active)
+            plugin.deactivate();
         instance.reset();
     }
 }

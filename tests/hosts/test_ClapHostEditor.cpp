@@ -71,11 +71,12 @@ protected:
         EXPECT_NE(gui, nullptr);
         return *instance;
     }
-    bool setParent()
+    bool setParent() { return setParent(parent); }
+    bool setParent(xcb_window_t into)
     {
         clap_window_t window {};
         window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
+        window.x11 = into;
         return gui->set_parent(instance->plugin, &window);
     }
     /** The events a flush of the parameters hands out: on the audio thread while active, else on the main
@@ -258,4 +259,42 @@ TEST_F(ClapHostEditor, OpensOnTheProductsOwnSkinAtItsSize)
     plugin.runMainLoop(0.3);
     gui->destroy(p);
     EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
+}
+
+TEST_F(ClapHostEditor, ASecondSetParentMovesTheEditorIntoTheNewWindowOrAnswersFalse)
+{
+    Instance& plugin = make();
+    const clap_plugin_t* p = plugin.plugin;
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(setParent());
+    xcb_aux_sync();
+    ASSERT_EQ(childrenOf(parent).size(), 1u);
+    const xcb_window_t editor = childrenOf(parent)[0];
+    plugin.runMainLoop(0.2);
+
+    const xcb_window_t second = xcb_generate_id(host);
+    const uint32_t values[] = { screen->white_pixel };
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, second, screen->root, 0, 0, 1100, 500, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(host, second);
+    xcb_aux_sync();
+
+    EXPECT_TRUE(setParent(parent)) << "the window it is in";
+    ASSERT_TRUE(setParent(second));
+    xcb_aux_sync();
+    EXPECT_TRUE(childrenOf(parent).empty()) << "it left the first window";
+    ASSERT_EQ(childrenOf(second).size(), 1u);
+    EXPECT_EQ(childrenOf(second)[0], editor) << "the same editor window moved";
+    plugin.runMainLoop(0.2);
+    bool painted = false;
+    for (int y = 2; y < 200 && !painted; y += 16)
+        for (int x = 2; x < 400 && !painted; x += 16)
+            painted = pixelAt(editor, x, y) != (screen->white_pixel & 0xFFFFFF);
+    EXPECT_TRUE(painted) << "it draws in its new window";
+
+    EXPECT_FALSE(setParent(xcb_generate_id(host))) << "a window that does not exist cannot take it";
+    xcb_aux_sync();
+    EXPECT_EQ(childrenOf(second).size(), 1u) << "and it stays where it was";
+    gui->destroy(p);
+    xcb_destroy_window(host, second);
 }

@@ -10,6 +10,7 @@
 #include "ModuleLoading.h"
 #include "ProductSkin.h"
 #include "../KinetoneFrame/runtime/LogCapture.h"
+#include "LiveHeap.h"
 #include "TestHome.h"
 #include "ThreadCensus.h"
 #include "X11TestHost.h"
@@ -297,4 +298,28 @@ TEST_F(ClapHostEditor, ASecondSetParentMovesTheEditorIntoTheNewWindowOrAnswersFa
     EXPECT_EQ(childrenOf(second).size(), 1u) << "and it stays where it was";
     gui->destroy(p);
     xcb_destroy_window(host, second);
+}
+
+// An editor opened and closed again and again (as a user does in a session) leaves nothing behind: what
+// the editors of the process share is bounded, so the live heap after many cycles stays where it was after
+// the first few.
+TEST_F(ClapHostEditor, OpeningAndClosingTheEditorFiftyTimesDoesNotGrowTheHeap)
+{
+    kt_test::installProductSkin(home.localData);
+    Instance& plugin = make();
+    const clap_plugin_t* p = plugin.plugin;
+    size_t atTen = 0;
+    for (int cycle = 1; cycle <= 50; ++cycle) {
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(setParent());
+        gui->show(p);
+        plugin.runMainLoop(0.05);
+        gui->destroy(p);
+        plugin.runMainLoop(0.01);
+        if (cycle == 10)
+            atTen = kt_test::liveHeapBytes();
+    }
+    const size_t atFifty = kt_test::liveHeapBytes();
+    EXPECT_LT(double(atFifty) - double(atTen), 1024.0 * 1024.0)
+        << "cycle 10: " << atTen << " bytes, cycle 50: " << atFifty;
 }

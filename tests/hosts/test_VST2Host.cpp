@@ -299,8 +299,8 @@ TEST_F(VST2Host, OneInstanceLivesThroughASession)
     hostCopy.assign(program.begin(), program.end());
     EXPECT_EQ(call(effect, effSetChunk, 1, VstIntPtr(hostCopy.size()), hostCopy.data()), 1);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
-    // Too short to hold a state: acknowledged and ignored.
-    EXPECT_EQ(call(effect, effSetChunk, 0, 8, hostCopy.data()), 1);
+    // Too short to hold a state: refused and ignored.
+    EXPECT_EQ(call(effect, effSetChunk, 0, 8, hostCopy.data()), 0);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
 
     EXPECT_EQ(call(effect, effStopProcess), 1);

@@ -5,6 +5,7 @@
 // without cookies, transport and none, reset and reactivation. Also preset
 // discovery in a temporary data folder and the state converters.
 #include "ClapHost.h"
+#include "DamagedStates.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -331,38 +332,24 @@ TEST_F(ClapSession, ADamagedStateIsRefusedAndChangesNothing)
     const auto* state = source.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
     MemoryOStream saved(1u << 20);
     ASSERT_TRUE(state->save(source.plugin, saved.stream()));
-    const std::vector<unsigned char> whole = saved.bytes;
-    const std::string text(whole.begin(), whole.end());
+    const std::string text(saved.bytes.begin(), saved.bytes.end());
 
     Instance& target = make();
     const std::map<clap_id, double> before = parameterValues(target);
     ASSERT_NE(before, parameterValues(source)) << "the saved values differ from the target's";
 
-    struct Case {
-        const char* name;
-        std::vector<unsigned char> bytes;
-    };
-    std::vector<Case> cases;
-    cases.push_back({ "cut in half", { whole.begin(), whole.begin() + long(whole.size() / 2) } });
-    const size_t textEnd = text.find('\0');
-    ASSERT_NE(textEnd, std::string::npos);
-    cases.push_back({ "cut inside its last line", { whole.begin(), whole.begin() + long(textEnd) - 3 } });
-    // The first digit of a value in the middle of the text flipped to a letter.
-    size_t middle = text.size() / 2;
-    while (middle + 1 < textEnd && !(text[middle] == '=' && std::isdigit(static_cast<unsigned char>(text[middle + 1]))))
-        ++middle;
-    ASSERT_LT(middle + 1, textEnd);
-    std::vector<unsigned char> flipped = whole;
-    flipped[middle + 1] ^= 0x40;
-    cases.push_back({ "a flipped byte in a value", flipped });
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MemoryIStream in(c.bytes, 13);
+    const std::vector<std::pair<std::string, std::string>> damaged = kt_test::damagedStates(text);
+    ASSERT_EQ(damaged.size(), 3u);
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        MemoryIStream in(std::vector<unsigned char>(bytes.begin(), bytes.end()), 13);
         EXPECT_FALSE(state->load(target.plugin, in.stream()));
         EXPECT_EQ(parameterValues(target), before) << "no parameter changed";
     }
 
     // One parameter line taken out of a whole state: that parameter keeps its value, the others load.
+    const size_t middle = text.find('=', text.size() / 2);
+    ASSERT_NE(middle, std::string::npos);
     const size_t lineStart = text.rfind('\n', middle) + 1;
     const std::string name = text.substr(lineStart, middle - lineStart);
     std::string without = text;

@@ -3,6 +3,7 @@
 // names, answer the version query with 2400, and drive one instance through
 // open, sample rate, block size, resume, processing with transport and MIDI,
 // parameters, programs, chunks, suspend and close, checking every answer.
+#include "DamagedStates.h"
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
@@ -305,6 +306,36 @@ TEST_F(VST2Host, OneInstanceLivesThroughASession)
 
     EXPECT_EQ(call(effect, effStopProcess), 1);
     call(effect, effMainsChanged, 0, 0);
+    EXPECT_EQ(call(effect, effClose), 1);
+}
+
+TEST_F(VST2Host, ADamagedChunkIsRefusedAndTheStateStaysAsItWas)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    const auto bankChunk = [&] {
+        void* data = nullptr;
+        const VstIntPtr size = call(effect, effGetChunk, 0, 0, &data);
+        return data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    };
+    for (int i = 0; i < effect->numParams; ++i)
+        effect->setParameter(effect, i, 0.37f);
+    const std::string saved = bankChunk();
+    for (int i = 0; i < effect->numParams; ++i)
+        effect->setParameter(effect, i, 0.81f);
+    const std::string current = bankChunk();
+    ASSERT_NE(saved, current);
+    const auto damaged = kt_test::damagedStates(saved);
+    ASSERT_EQ(damaged.size(), 3u);
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        std::vector<char> hostCopy(bytes.begin(), bytes.end());
+        EXPECT_EQ(call(effect, effSetChunk, 0, VstIntPtr(hostCopy.size()), hostCopy.data()), 0);
+        EXPECT_EQ(bankChunk(), current) << "nothing changed";
+    }
+    std::vector<char> hostCopy(saved.begin(), saved.end());
+    EXPECT_EQ(call(effect, effSetChunk, 0, VstIntPtr(hostCopy.size()), hostCopy.data()), 1);
+    EXPECT_EQ(bankChunk(), saved);
     EXPECT_EQ(call(effect, effClose), 1);
 }
 

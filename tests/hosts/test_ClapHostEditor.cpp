@@ -23,6 +23,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 
 using namespace clap_test;
 
@@ -322,4 +324,43 @@ TEST_F(ClapHostEditor, OpeningAndClosingTheEditorFiftyTimesDoesNotGrowTheHeap)
     const size_t atFifty = kt_test::liveHeapBytes();
     EXPECT_LT(double(atFifty) - double(atTen), 1024.0 * 1024.0)
         << "cycle 10: " << atTen << " bytes, cycle 50: " << atFifty;
+}
+
+// A host that lends neither timer nor descriptor support leaves the editor to the module's own thread: the
+// editor paints every time, within a few seconds, without a single call from the host.
+TEST_F(ClapHostEditor, OnTheModulesOwnThreadTheEditorPaintsEveryTime)
+{
+    kt_test::installProductSkin(home.localData);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Instance& plugin = make([](FakeHost& h) {
+            h.offerPosixFd = false;
+            h.offerTimerSupport = false;
+        });
+        const clap_plugin_t* p = plugin.plugin;
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(setParent());
+        ASSERT_TRUE(gui->show(p));
+        xcb_aux_sync();
+        ASSERT_EQ(childrenOf(parent).size(), 1u);
+        const xcb_window_t editor = childrenOf(parent)[0];
+        const auto painted = [&] {
+            for (int y = 2; y < 410; y += 16)
+                for (int x = 2; x < 1040; x += 16)
+                    if (pixelAt(editor, x, y) != (screen->white_pixel & 0xFFFFFF))
+                        return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        bool seen = painted();
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = painted();
+        }
+        EXPECT_TRUE(seen) << "the editor painted within 3 s";
+        gui->destroy(p);
+        plugin.deactivate();
+        instance.reset();
+        xcb_aux_sync();
+    }
 }

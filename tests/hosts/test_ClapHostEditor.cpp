@@ -142,6 +142,14 @@ TEST_F(ClapHostEditor, EmbedsAtItsSizeInTheHostsWindowAndDestroyLeavesNothing)
         EXPECT_GT(height, 0u);
         EXPECT_FALSE(gui->set_scale(p, 2.0));
         EXPECT_FALSE(gui->can_resize(p));
+        clap_gui_resize_hints_t hints {};
+        hints.can_resize_horizontally = hints.can_resize_vertically = true;
+        ASSERT_TRUE(gui->get_resize_hints(p, &hints)) << "hosts warn when the hints are refused";
+        EXPECT_FALSE(hints.can_resize_horizontally);
+        EXPECT_FALSE(hints.can_resize_vertically);
+        EXPECT_TRUE(hints.preserve_aspect_ratio);
+        EXPECT_EQ(hints.aspect_ratio_width, width);
+        EXPECT_EQ(hints.aspect_ratio_height, height);
         ASSERT_TRUE(setParent());
         xcb_aux_sync();
         const std::vector<xcb_window_t> children = childrenOf(parent);

@@ -174,8 +174,11 @@ TEST_F(VST2Host, HostsBeforeVST2AreRefused)
 
 TEST_F(VST2Host, ScanAnswersMatchTheProduct)
 {
+    // Scanners read the version from the effect record or ask for it: 1.0.2 either way.
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(call(effect, effGetVendorVersion), 0x10002);
+    EXPECT_EQ(effect->version, 0x10002);
     EXPECT_EQ(effect->uniqueID, 2035708526);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);

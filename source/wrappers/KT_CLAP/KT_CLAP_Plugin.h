@@ -189,7 +189,8 @@ protected:
     bool guiSetScale(double) override { return false; }
     bool guiGetSize(uint32_t* width, uint32_t* height) override;
     bool guiCanResize() const override { return false; }
-    bool guiGetResizeHints(clap_gui_resize_hints_t*) override { return false; }
+    /** The editor has a fixed size: no resizing either way, its aspect kept. [main] */
+    bool guiGetResizeHints(clap_gui_resize_hints_t* hints) override;
     bool guiAdjustSize(uint32_t* width, uint32_t* height) override { return guiGetSize(width, height); }
     bool guiSetSize(uint32_t width, uint32_t height) override;
     bool guiSetParent(const clap_window_t* window) override;

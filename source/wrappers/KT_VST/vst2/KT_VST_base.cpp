@@ -123,6 +123,9 @@ void KT_VST_base::start(int32_t id)
         description->inputBusses = 0;
     }
     setNumParams(engine->getNumParameters(true));
+    // Scanners read the version from the effect record as often as they ask effGetVendorVersion.
+    if (description->Version != 0)
+        setVersion(VstInt32(description->Version));
 
     if (audioMaster) {
         debugPrint("ProcessDescription->inputBusses = %d", int(description->inputBusses));

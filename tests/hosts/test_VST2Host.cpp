@@ -174,6 +174,8 @@ TEST_F(VST2Host, HostsBeforeVST2AreRefused)
 
 TEST_F(VST2Host, ScanAnswersMatchTheProduct)
 {
+    // A scanner may read the plug-in's standard output: the module writes nothing there.
+    testing::internal::CaptureStdout();
     // Scanners read the version from the effect record or ask for it: 1.0.2 either way.
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
@@ -207,6 +209,7 @@ TEST_F(VST2Host, ScanAnswersMatchTheProduct)
     EXPECT_EQ(call(effect, effGetOutputProperties, 2, 0, &pin), 0);
     EXPECT_EQ(callsOf(audioMasterGetProductString), 1);
     EXPECT_EQ(call(effect, effClose), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(VST2Host, OneInstanceLivesThroughASession)

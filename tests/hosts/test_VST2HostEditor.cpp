@@ -306,13 +306,16 @@ TEST_F(VST2HostEditor, TheSizeIsAnnouncedAgainAtTheFirstIdleCallAndARefusalIsRep
             return n;
         };
         EXPECT_EQ(sizeCalls(), 1) << "asked once while opening";
+        // The module's console lines go to its log (standard error here), never to standard output.
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         idleFor(0.1);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(sizeCalls(), 2) << "and once more at the first idle call";
         EXPECT_NE(printed.find("editVST->sizeWindow ( " + std::to_string(rect->right) + ", "
                       + std::to_string(rect->bottom) + " );"),
-            std::string::npos);
+            std::string::npos) << printed;
         EXPECT_EQ(printed.find("resize failed!") != std::string::npos, !accept);
         idleFor(0.1);
         EXPECT_EQ(sizeCalls(), 2) << "not again";

@@ -1,4 +1,5 @@
 #include "KT_ParaMan.h"
+#include "KT_Console.h"
 
 #include "AudioPrefEnum.h"
 #include "KT_AudioMan.h"
@@ -635,7 +636,7 @@ bool KT_PresetReader::header(const char* name, const char* value)
             if (index >= 0)
                 c.mParamsInfo[index].flags |= KT_parameter::kLocked;
             else
-                std::printf("#lock, no Param found : '%s:%s'\n", module.c_str(), parameter.c_str());
+                KT_STD::consolePrintf("#lock, no Param found : '%s:%s'\n", module.c_str(), parameter.c_str());
         }
         return true;
     }

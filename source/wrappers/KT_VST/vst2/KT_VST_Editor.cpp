@@ -1,4 +1,5 @@
 #include "KT_VST_Editor.h"
+#include "KT_Console.h"
 
 #include "KT_AudioMan.h"
 #include "KT_Brindlesky_CocoaViewAUv2.h"
@@ -236,12 +237,12 @@ void KT_VST_Editor::applyPendingResize()
 {
     if (mResizePending) {
         mResizePending = false;
-        std::printf("editVST->sizeWindow ( %d, %d );\n", int(mRect.right), int(mRect.bottom));
+        KT_STD::consolePrintf("editVST->sizeWindow ( %d, %d );\n", int(mRect.right), int(mRect.bottom));
         if (!mEffect->sizeWindow(mRect.right, mRect.bottom))
-            std::printf("resize failed!\n");
+            KT_STD::consolePrintf("resize failed!\n");
         if (!mEffect->updateDisplay())
-            std::printf("updateDisplay failed!\n");
-        std::fflush(stdout);
+            KT_STD::consolePrintf("updateDisplay failed!\n");
+        KT_STD::consoleFlush();
     }
     if (mWindow)
         mWindow->viewMan().update();

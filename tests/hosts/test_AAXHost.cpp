@@ -4,6 +4,7 @@
 // registered render procedure with a built context array, saves and restores
 // chunks (size before data, as hosts do), reads and writes the editor's custom
 // data and sends notifications.
+#include "DamagedStates.h"
 #include "AAXHostObjects.h"
 
 #include "AAX_CEffectGUI.h"
@@ -622,6 +623,21 @@ TEST_F(AAXHost, SetChunkRestoresEveryHostParameterAndComparesByHostChanges)
     std::vector<unsigned char> broken(saved);
     reinterpret_cast<AAX_SPlugInChunk*>(broken.data())->fSize = -5;
     EXPECT_EQ(instance->SetChunk(kChunkID, reinterpret_cast<AAX_SPlugInChunk*>(broken.data())), AAX_ERROR_INVALID_ARGUMENT);
+
+    // A damaged chunk is refused whole: the parameter keeps the value it has.
+    ASSERT_EQ(instance->SetParameterNormalizedValue(id.c_str(), 0.75), AAX_SUCCESS);
+    const auto damaged = kt_test::damagedStates(std::string(chunk->fData, size_t(chunk->fSize)));
+    ASSERT_EQ(damaged.size(), 3u);
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        std::vector<unsigned char> copy(saved.begin(), saved.begin() + AAX_kChunkHeaderSize);
+        copy.insert(copy.end(), bytes.begin(), bytes.end());
+        copy.push_back(0);
+        reinterpret_cast<AAX_SPlugInChunk*>(copy.data())->fSize = int32_t(bytes.size());
+        EXPECT_EQ(instance->SetChunk(kChunkID, reinterpret_cast<AAX_SPlugInChunk*>(copy.data())),
+            AAX_ERROR_INVALID_ARGUMENT);
+        EXPECT_NEAR(parameter->GetNormalizedValue(), 0.75, 1e-4);
+    }
 }
 
 // ---- notifications ---------------------------------------------------------------------------------------

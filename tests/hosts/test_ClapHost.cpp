@@ -5,6 +5,7 @@
 // without cookies, transport and none, reset and reactivation. Also preset
 // discovery in a temporary data folder and the state converters.
 #include "ClapHost.h"
+#include "DamagedStates.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <cctype>
 #include <random>
 #include <string>
 
@@ -273,6 +276,96 @@ TEST_F(ClapSession, StateSavesLoadsAndSavesTheSameBytes)
     EXPECT_EQ(second.process(audio, 256, events, out), CLAP_PROCESS_CONTINUE);
     EXPECT_TRUE(audio.outputIsClean(256));
     second.deactivate();
+}
+
+namespace {
+
+/** Every parameter's value by id. */
+std::map<clap_id, double> parameterValues(const Instance& instance)
+{
+    const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    std::map<clap_id, double> values;
+    for (uint32_t i = 0; i < params->count(instance.plugin); ++i) {
+        clap_param_info_t info {};
+        double value = 0;
+        if (params->get_info(instance.plugin, i, &info) && params->get_value(instance.plugin, info.id, &value))
+            values[info.id] = value;
+    }
+    return values;
+}
+
+/** Moves every settable parameter a little away from where it is, so neither a default nor 0 passes for it. */
+void moveEveryParameter(const Instance& instance)
+{
+    const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    InputEvents in;
+    for (uint32_t i = 0; i < params->count(instance.plugin); ++i) {
+        clap_param_info_t info {};
+        double value = 0;
+        if (!params->get_info(instance.plugin, i, &info) || (info.flags & CLAP_PARAM_IS_READONLY)
+            || !params->get_value(instance.plugin, info.id, &value) || info.max_value <= info.min_value)
+            continue;
+        const double step = (info.flags & CLAP_PARAM_IS_STEPPED) ? 1.0 : (info.max_value - info.min_value) * 0.37;
+        double moved = value + step;
+        if (moved > info.max_value)
+            moved = value - step >= info.min_value ? value - step : info.min_value;
+        clap_event_param_value_t e {};
+        e.header = { sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+        e.param_id = info.id;
+        e.note_id = -1;
+        e.port_index = e.channel = e.key = -1;
+        e.value = moved;
+        in.add(e);
+    }
+    OutputEvents out;
+    params->flush(instance.plugin, in.list(), out.list());
+}
+
+} // namespace
+
+// A state that does not read whole and valid is refused and leaves every parameter as it was; a state
+// whole but for a parameter line keeps that parameter's value.
+TEST_F(ClapSession, ADamagedStateIsRefusedAndChangesNothing)
+{
+    Instance& source = make();
+    moveEveryParameter(source);
+    const auto* state = source.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    MemoryOStream saved(1u << 20);
+    ASSERT_TRUE(state->save(source.plugin, saved.stream()));
+    const std::string text(saved.bytes.begin(), saved.bytes.end());
+
+    Instance& target = make();
+    const std::map<clap_id, double> before = parameterValues(target);
+    ASSERT_NE(before, parameterValues(source)) << "the saved values differ from the target's";
+
+    const std::vector<std::pair<std::string, std::string>> damaged = kt_test::damagedStates(text);
+    ASSERT_EQ(damaged.size(), 3u);
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        MemoryIStream in(std::vector<unsigned char>(bytes.begin(), bytes.end()), 13);
+        EXPECT_FALSE(state->load(target.plugin, in.stream()));
+        EXPECT_EQ(parameterValues(target), before) << "no parameter changed";
+    }
+
+    // One parameter line taken out of a whole state: that parameter keeps its value, the others load.
+    const size_t middle = text.find('=', text.size() / 2);
+    ASSERT_NE(middle, std::string::npos);
+    const size_t lineStart = text.rfind('\n', middle) + 1;
+    const std::string name = text.substr(lineStart, middle - lineStart);
+    std::string without = text;
+    without.erase(lineStart, text.find('\n', middle) + 1 - lineStart);
+    MemoryIStream in(std::vector<unsigned char>(without.begin(), without.end()), 13);
+    ASSERT_TRUE(state->load(target.plugin, in.stream()));
+    const std::map<clap_id, double> after = parameterValues(target);
+    const std::map<clap_id, double> wanted = parameterValues(source);
+    int kept = 0;
+    for (const auto& [id, value] : after) {
+        if (value == wanted.at(id))
+            continue;
+        ++kept;
+        EXPECT_EQ(value, before.at(id)) << "parameter " << id << " (the line of " << name << " was missing)";
+    }
+    EXPECT_EQ(kept, 1) << "only the parameter without a line kept its value";
 }
 
 TEST_F(ClapSession, PresetDiscoveryFindsAUserPreset)

@@ -3,12 +3,14 @@
 // own and drives it only through its main loop (a watched descriptor, else a
 // timer; a host with neither leaves it to the module's own thread). A knob
 // drag comes back as a gesture begin, values and an end in the output events
-// of an audio-thread flush; destroy leaves nothing in the window or the loop.
+// of a flush (on the audio thread, or the main thread while inactive);
+// destroy leaves nothing in the window or the loop.
 // Skips without an X server.
 #include "ClapHost.h"
 #include "ModuleLoading.h"
 #include "ProductSkin.h"
 #include "../KinetoneFrame/runtime/LogCapture.h"
+#include "LiveHeap.h"
 #include "TestHome.h"
 #include "ThreadCensus.h"
 #include "X11TestHost.h"
@@ -21,6 +23,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 
 using namespace clap_test;
 
@@ -44,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        if (instance && instance->plugin)
+        if (instance && instance->plugin && active)
             instance->deactivate();
         instance.reset();
         clapHost.reset();
@@ -52,8 +56,8 @@ protected:
             entry->deinit();
         disconnectHost();
     }
-    /** An initialised and active instance for a host offering what the caller set on it. */
-    Instance& make(const std::function<void(FakeHost&)>& configure = {})
+    /** An initialised instance, active unless asked otherwise, for a host offering what the caller set on it. */
+    Instance& make(const std::function<void(FakeHost&)>& configure = {}, bool activate = true)
     {
         clapHost = std::make_unique<FakeHost>();
         if (configure)
@@ -62,25 +66,34 @@ protected:
         EXPECT_NE(plugin, nullptr);
         instance = std::make_unique<Instance>(*clapHost, plugin);
         EXPECT_TRUE(instance->init());
-        EXPECT_TRUE(instance->activate(48000, 512));
+        active = activate;
+        if (activate) {
+            EXPECT_TRUE(instance->activate(48000, 512));
+        }
         gui = instance->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         EXPECT_NE(gui, nullptr);
         return *instance;
     }
-    bool setParent()
+    bool setParent() { return setParent(parent); }
+    bool setParent(xcb_window_t into)
     {
         clap_window_t window {};
         window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
+        window.x11 = into;
         return gui->set_parent(instance->plugin, &window);
     }
-    /** The events an audio-thread flush of the parameters hands out. */
+    /** The events a flush of the parameters hands out: on the audio thread while active, else on the main
+        thread, as hosts call it. */
     OutputEvents flush()
     {
         const auto* params = instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
         InputEvents in;
         OutputEvents out;
-        clapHost->onAudioThread([&] { params->flush(instance->plugin, in.list(), out.list()); });
+        const auto call = [&] { params->flush(instance->plugin, in.list(), out.list()); };
+        if (active)
+            clapHost->onAudioThread(call);
+        else
+            call();
         return out;
     }
     void writeKnobSkin()
@@ -101,6 +114,7 @@ protected:
     std::unique_ptr<FakeHost> clapHost;
     std::unique_ptr<Instance> instance;
     const clap_plugin_gui_t* gui = nullptr;
+    bool active = false;
 };
 
 } // namespace
@@ -128,6 +142,14 @@ TEST_F(ClapHostEditor, EmbedsAtItsSizeInTheHostsWindowAndDestroyLeavesNothing)
         EXPECT_GT(height, 0u);
         EXPECT_FALSE(gui->set_scale(p, 2.0));
         EXPECT_FALSE(gui->can_resize(p));
+        clap_gui_resize_hints_t hints {};
+        hints.can_resize_horizontally = hints.can_resize_vertically = true;
+        ASSERT_TRUE(gui->get_resize_hints(p, &hints)) << "hosts warn when the hints are refused";
+        EXPECT_FALSE(hints.can_resize_horizontally);
+        EXPECT_FALSE(hints.can_resize_vertically);
+        EXPECT_TRUE(hints.preserve_aspect_ratio);
+        EXPECT_EQ(hints.aspect_ratio_width, width);
+        EXPECT_EQ(hints.aspect_ratio_height, height);
         ASSERT_TRUE(setParent());
         xcb_aux_sync();
         const std::vector<xcb_window_t> children = childrenOf(parent);
@@ -154,15 +176,16 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         const char* name;
         bool fd;
         bool timer;
+        bool active;
     };
-    for (const Case& c : { Case { "descriptor", true, true }, Case { "timer", false, true },
-                           Case { "neither", false, false } }) {
+    for (const Case& c : { Case { "descriptor", true, true, true }, Case { "timer", false, true, true },
+                           Case { "neither", false, false, true }, Case { "inactive", true, true, false } }) {
         SCOPED_TRACE(c.name);
         writeKnobSkin();
         Instance& plugin = make([&](FakeHost& h) {
             h.offerPosixFd = c.fd;
             h.offerTimerSupport = c.timer;
-        });
+        }, c.active);
         const size_t timersBefore = clapHost->timers.size();
         ASSERT_TRUE(gui->create(plugin.plugin, CLAP_WINDOW_API_X11, false));
         EXPECT_EQ(clapHost->fds.size(), c.fd ? 1u : 0u);
@@ -216,7 +239,7 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         EXPECT_NE(std::string(info.name).find("Mix"), std::string::npos) << info.name;
         double engineValue = 0;
         ASSERT_TRUE(params->get_value(plugin.plugin, id, &engineValue));
-        EXPECT_DOUBLE_EQ(engineValue, values.back()) << "the audio thread set the engine to the last value";
+        EXPECT_DOUBLE_EQ(engineValue, values.back()) << "the flush set the engine to the last value";
         EXPECT_GT(clapHost->flushRequests.load(), 0);
 
         gui->destroy(plugin.plugin);
@@ -226,7 +249,8 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         EXPECT_EQ(clapHost->timers.size(), timersBefore);
         for (const std::string& call : clapHost->wrongThreadCalls())
             ADD_FAILURE() << call << " on the wrong thread";
-        plugin.deactivate();
+        if (c.active)
+            plugin.deactivate();
         instance.reset();
     }
 }
@@ -246,4 +270,105 @@ TEST_F(ClapHostEditor, OpensOnTheProductsOwnSkinAtItsSize)
     plugin.runMainLoop(0.3);
     gui->destroy(p);
     EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
+}
+
+TEST_F(ClapHostEditor, ASecondSetParentMovesTheEditorIntoTheNewWindowOrAnswersFalse)
+{
+    Instance& plugin = make();
+    const clap_plugin_t* p = plugin.plugin;
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(setParent());
+    xcb_aux_sync();
+    ASSERT_EQ(childrenOf(parent).size(), 1u);
+    const xcb_window_t editor = childrenOf(parent)[0];
+    plugin.runMainLoop(0.2);
+
+    const xcb_window_t second = xcb_generate_id(host);
+    const uint32_t values[] = { screen->white_pixel };
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, second, screen->root, 0, 0, 1100, 500, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(host, second);
+    xcb_aux_sync();
+
+    EXPECT_TRUE(setParent(parent)) << "the window it is in";
+    ASSERT_TRUE(setParent(second));
+    xcb_aux_sync();
+    EXPECT_TRUE(childrenOf(parent).empty()) << "it left the first window";
+    ASSERT_EQ(childrenOf(second).size(), 1u);
+    EXPECT_EQ(childrenOf(second)[0], editor) << "the same editor window moved";
+    plugin.runMainLoop(0.2);
+    bool painted = false;
+    for (int y = 2; y < 200 && !painted; y += 16)
+        for (int x = 2; x < 400 && !painted; x += 16)
+            painted = pixelAt(editor, x, y) != (screen->white_pixel & 0xFFFFFF);
+    EXPECT_TRUE(painted) << "it draws in its new window";
+
+    EXPECT_FALSE(setParent(xcb_generate_id(host))) << "a window that does not exist cannot take it";
+    xcb_aux_sync();
+    EXPECT_EQ(childrenOf(second).size(), 1u) << "and it stays where it was";
+    gui->destroy(p);
+    xcb_destroy_window(host, second);
+}
+
+// An editor opened and closed again and again (as a user does in a session) leaves nothing behind: what
+// the editors of the process share is bounded, so the live heap after many cycles stays where it was after
+// the first few.
+TEST_F(ClapHostEditor, OpeningAndClosingTheEditorFiftyTimesDoesNotGrowTheHeap)
+{
+    kt_test::installProductSkin(home.localData);
+    Instance& plugin = make();
+    const clap_plugin_t* p = plugin.plugin;
+    size_t atTen = 0;
+    for (int cycle = 1; cycle <= 50; ++cycle) {
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(setParent());
+        gui->show(p);
+        plugin.runMainLoop(0.05);
+        gui->destroy(p);
+        plugin.runMainLoop(0.01);
+        if (cycle == 10)
+            atTen = kt_test::liveHeapBytes();
+    }
+    const size_t atFifty = kt_test::liveHeapBytes();
+    EXPECT_LT(double(atFifty) - double(atTen), 1024.0 * 1024.0)
+        << "cycle 10: " << atTen << " bytes, cycle 50: " << atFifty;
+}
+
+// A host that lends neither timer nor descriptor support leaves the editor to the module's own thread: the
+// editor paints every time, within a few seconds, without a single call from the host.
+TEST_F(ClapHostEditor, OnTheModulesOwnThreadTheEditorPaintsEveryTime)
+{
+    kt_test::installProductSkin(home.localData);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Instance& plugin = make([](FakeHost& h) {
+            h.offerPosixFd = false;
+            h.offerTimerSupport = false;
+        });
+        const clap_plugin_t* p = plugin.plugin;
+        ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(setParent());
+        ASSERT_TRUE(gui->show(p));
+        xcb_aux_sync();
+        ASSERT_EQ(childrenOf(parent).size(), 1u);
+        const xcb_window_t editor = childrenOf(parent)[0];
+        const auto painted = [&] {
+            for (int y = 2; y < 410; y += 16)
+                for (int x = 2; x < 1040; x += 16)
+                    if (pixelAt(editor, x, y) != (screen->white_pixel & 0xFFFFFF))
+                        return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        bool seen = painted();
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = painted();
+        }
+        EXPECT_TRUE(seen) << "the editor painted within 3 s";
+        gui->destroy(p);
+        plugin.deactivate();
+        instance.reset();
+        xcb_aux_sync();
+    }
 }

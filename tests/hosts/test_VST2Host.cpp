@@ -3,6 +3,7 @@
 // names, answer the version query with 2400, and drive one instance through
 // open, sample rate, block size, resume, processing with transport and MIDI,
 // parameters, programs, chunks, suspend and close, checking every answer.
+#include "DamagedStates.h"
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
@@ -173,8 +174,13 @@ TEST_F(VST2Host, HostsBeforeVST2AreRefused)
 
 TEST_F(VST2Host, ScanAnswersMatchTheProduct)
 {
+    // A scanner may read the plug-in's standard output: the module writes nothing there.
+    testing::internal::CaptureStdout();
+    // Scanners read the version from the effect record or ask for it: 1.0.2 either way.
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(call(effect, effGetVendorVersion), 0x10002);
+    EXPECT_EQ(effect->version, 0x10002);
     EXPECT_EQ(effect->uniqueID, 2035708526);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
@@ -203,6 +209,7 @@ TEST_F(VST2Host, ScanAnswersMatchTheProduct)
     EXPECT_EQ(call(effect, effGetOutputProperties, 2, 0, &pin), 0);
     EXPECT_EQ(callsOf(audioMasterGetProductString), 1);
     EXPECT_EQ(call(effect, effClose), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(VST2Host, OneInstanceLivesThroughASession)
@@ -299,12 +306,42 @@ TEST_F(VST2Host, OneInstanceLivesThroughASession)
     hostCopy.assign(program.begin(), program.end());
     EXPECT_EQ(call(effect, effSetChunk, 1, VstIntPtr(hostCopy.size()), hostCopy.data()), 1);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
-    // Too short to hold a state: acknowledged and ignored.
-    EXPECT_EQ(call(effect, effSetChunk, 0, 8, hostCopy.data()), 1);
+    // Too short to hold a state: refused and ignored.
+    EXPECT_EQ(call(effect, effSetChunk, 0, 8, hostCopy.data()), 0);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
 
     EXPECT_EQ(call(effect, effStopProcess), 1);
     call(effect, effMainsChanged, 0, 0);
+    EXPECT_EQ(call(effect, effClose), 1);
+}
+
+TEST_F(VST2Host, ADamagedChunkIsRefusedAndTheStateStaysAsItWas)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    const auto bankChunk = [&] {
+        void* data = nullptr;
+        const VstIntPtr size = call(effect, effGetChunk, 0, 0, &data);
+        return data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    };
+    for (int i = 0; i < effect->numParams; ++i)
+        effect->setParameter(effect, i, 0.37f);
+    const std::string saved = bankChunk();
+    for (int i = 0; i < effect->numParams; ++i)
+        effect->setParameter(effect, i, 0.81f);
+    const std::string current = bankChunk();
+    ASSERT_NE(saved, current);
+    const auto damaged = kt_test::damagedStates(saved);
+    ASSERT_EQ(damaged.size(), 3u);
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        std::vector<char> hostCopy(bytes.begin(), bytes.end());
+        EXPECT_EQ(call(effect, effSetChunk, 0, VstIntPtr(hostCopy.size()), hostCopy.data()), 0);
+        EXPECT_EQ(bankChunk(), current) << "nothing changed";
+    }
+    std::vector<char> hostCopy(saved.begin(), saved.end());
+    EXPECT_EQ(call(effect, effSetChunk, 0, VstIntPtr(hostCopy.size()), hostCopy.data()), 1);
+    EXPECT_EQ(bankChunk(), saved);
     EXPECT_EQ(call(effect, effClose), 1);
 }
 

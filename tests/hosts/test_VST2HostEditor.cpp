@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -144,6 +145,28 @@ protected:
         return true;
     }
     void* parentPointer() const { return reinterpret_cast<void*>(uintptr_t(parent)); }
+    /** A skin of one pane with the Mix knob at (20, 20, 60 × 60). */
+    void writeMixKnobScript()
+    {
+        const std::filesystem::path scripts
+            = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
+        std::filesystem::create_directories(scripts);
+        std::ofstream(scripts / "Brindlesky.txt")
+            << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
+               "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
+               "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    }
+    /** Drags the Mix knob up with the first button, idling between the events. */
+    void dragMixKnob(xcb_window_t editor)
+    {
+        sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
+        idleFor(0.1);
+        for (int i = 1; i <= 5; ++i) {
+            sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
+            idleFor(0.05);
+        }
+        sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+    }
 
     TempHome home;
     void* handle = nullptr;
@@ -188,12 +211,7 @@ TEST_F(VST2HostEditor, OpensAsTheParentsChildAtItsRectangleAndClosesWithoutTrace
 
 TEST_F(VST2HostEditor, AKnobDragReachesTheHostAsOneGesture)
 {
-    const std::filesystem::path scripts = std::filesystem::path(home.path()) / "usr/local/share/y-zo/Brindlesky/Scripts";
-    std::filesystem::create_directories(scripts);
-    std::ofstream(scripts / "Brindlesky.txt")
-        << "CONTROL type='Pane' name='Main' bounds='0.00 0.00 400.00 200.00' parent='root' layerMask='ffffffff'\n"
-           "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
-           "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
+    writeMixKnobScript();
     ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
     xcb_aux_sync();
     const std::vector<xcb_window_t> children = childrenOf(parent);
@@ -202,13 +220,7 @@ TEST_F(VST2HostEditor, AKnobDragReachesTheHostAsOneGesture)
     const size_t before = calls().size();
 
     const xcb_window_t editor = children[0];
-    sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
-    idleFor(0.1);
-    for (int i = 1; i <= 5; ++i) {
-        sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
-        idleFor(0.05);
-    }
-    sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+    dragMixKnob(editor);
     ASSERT_TRUE(idleUntil([&] {
         const auto all = calls();
         return all.size() > before && all.back().text.rfind("end ", 0) == 0;
@@ -294,13 +306,16 @@ TEST_F(VST2HostEditor, TheSizeIsAnnouncedAgainAtTheFirstIdleCallAndARefusalIsRep
             return n;
         };
         EXPECT_EQ(sizeCalls(), 1) << "asked once while opening";
+        // The module's console lines go to its log (standard error here), never to standard output.
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         idleFor(0.1);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(sizeCalls(), 2) << "and once more at the first idle call";
         EXPECT_NE(printed.find("editVST->sizeWindow ( " + std::to_string(rect->right) + ", "
                       + std::to_string(rect->bottom) + " );"),
-            std::string::npos);
+            std::string::npos) << printed;
         EXPECT_EQ(printed.find("resize failed!") != std::string::npos, !accept);
         idleFor(0.1);
         EXPECT_EQ(sizeCalls(), 2) << "not again";
@@ -321,4 +336,61 @@ TEST_F(VST2HostEditor, OpensOnTheProductsOwnSkinAtItsRectangle)
     idleFor(0.3);
     call(effEditClose);
     EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
+}
+
+// Some hosts open, idle and close the editor on an event-loop thread of their own, neither the thread that
+// loaded the module nor the process's main thread: the editor's X connection and view timer must then run
+// from those idle calls.
+TEST_F(VST2HostEditor, OpenedIdledAndClosedOnAnotherThreadItPaintsAndEdits)
+{
+    writeMixKnobScript();
+    bool opened = false;
+    bool painted = false;
+    bool ended = false;
+    std::thread editorThread([&] {
+        pthread_setname_np(pthread_self(), "HostVSTLoop");
+        opened = call(effEditOpen, 0, 0, parentPointer()) == 1;
+        if (!opened)
+            return;
+        xcb_aux_sync();
+        const std::vector<xcb_window_t> children = childrenOf(parent);
+        if (children.size() != 1) {
+            call(effEditClose);
+            return;
+        }
+        const xcb_window_t editor = children[0];
+        ERect* rect = nullptr;
+        call(effEditGetRect, 0, 0, &rect);
+        const int width = rect ? rect->right : 0;
+        const int height = rect ? rect->bottom : 0;
+        // Painted: some pixel of the window differs from the parent's white background showing through.
+        painted = idleUntil([&] {
+            for (int y = 2; y < height; y += 16)
+                for (int x = 2; x < width; x += 16)
+                    if (pixelAt(editor, x, y) != (screen->white_pixel & 0xFFFFFF))
+                        return true;
+            return false;
+        });
+
+        const size_t before = calls().size();
+        dragMixKnob(editor);
+        ended = idleUntil([&] {
+            const auto all = calls();
+            return all.size() > before && all.back().text.rfind("end ", 0) == 0;
+        });
+        call(effEditClose);
+    });
+    editorThread.join();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(painted) << "the editor painted into its window";
+    EXPECT_TRUE(ended) << "the drag ended its gesture";
+    int automated = 0;
+    for (const Call& c : calls())
+        if (c.text.rfind("automate ", 0) == 0) {
+            ++automated;
+            EXPECT_EQ(c.thread, "HostVSTLoop") << "edits reach the host on its editor thread";
+        }
+    EXPECT_GT(automated, 0) << "the drag reached audioMasterAutomate";
+    xcb_aux_sync();
+    EXPECT_TRUE(childrenOf(parent).empty());
 }

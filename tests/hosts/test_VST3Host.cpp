@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DamagedStates.h"
 #include "ModuleLoading.h"
 
 #include <dlfcn.h>
@@ -271,6 +272,17 @@ TEST_F(LoadedModule, BrindleskyAnswersAHostInItsOrder)
     EXPECT_EQ(component->setState(five.get()), kInvalidArgument);
     IPtr<vst3_host::ReadOnlySubStream> none = owned(new vst3_host::ReadOnlySubStream(nullptr, 0));
     EXPECT_EQ(component->setState(none.get()), kResultOk);
+    // A damaged state is refused and leaves the state as it was.
+    for (const auto& [what, bytes] : kt_test::damagedStates(blob)) {
+        SCOPED_TRACE(what);
+        IPtr<vst3_host::ReadOnlySubStream> damaged
+            = owned(new vst3_host::ReadOnlySubStream(bytes.data(), int32(bytes.size())));
+        EXPECT_EQ(component->setState(damaged.get()), kResultFalse);
+        IPtr<MemoryStream> after = owned(new MemoryStream);
+        ASSERT_EQ(component->getState(after.get()), kResultOk);
+        EXPECT_EQ(std::string(after->getData(), size_t(after->getSize())), blob);
+    }
+    EXPECT_EQ(kt_test::damagedStates(blob).size(), 3u);
 
     // NKS metadata through the component's NKS face.
     FUnknownPtr<nks::INKSMetadataPlugin> nksMetadata(component.get());

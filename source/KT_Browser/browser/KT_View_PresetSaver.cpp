@@ -3,6 +3,7 @@
 // and the UI editor's "clientpane".
 
 #include "KT_View_PresetSaver.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Clipboard.h"
@@ -440,9 +441,9 @@ bool KT_View_PresetSaver::handleMenuItem(vec2 point, int menuTag, int chosenInde
     if (chosenIndex == 0 || !item)
         return true;
     if (menuTag == kEditMenuTag && (item->id & 0xFFFF) == kCommandAttachPane) {
-        std::printf("adding clientPane to %s\n", getName());
+        KT_STD::consolePrintf("adding clientPane to %s\n", getName());
         clientPane.reset(static_cast<KT_ViewControl*>(item->data));
-        std::printf("done adding clientPane to %s\n", getName());
+        KT_STD::consolePrintf("done adding clientPane to %s\n", getName());
         invalidate();
         return true;
     }

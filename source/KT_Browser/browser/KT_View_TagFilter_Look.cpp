@@ -2,6 +2,7 @@
 // and buttons it makes, painting, scrolling and the UI editor's menu.
 
 #include "KT_View_TagFilter.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Context.h"
@@ -285,8 +286,8 @@ bool KT_View_TagFilter::handleMenuItem(vec2 point, int menuTag, int chosenIndex,
     if (chosenIndex == 0)
         return true;
     if (menuTag == kEditMenuTag && item && (item->id & 0xffff) == kMenuTagAttachPane) {
-        std::printf("adding clientPane to %s\n", getName());
-        std::printf("done adding clientPane to %s\n", getName());
+        KT_STD::consolePrintf("adding clientPane to %s\n", getName());
+        KT_STD::consolePrintf("done adding clientPane to %s\n", getName());
         invalidate();
         return true;
     }

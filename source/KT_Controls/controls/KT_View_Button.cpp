@@ -1,4 +1,5 @@
 #include "KT_View_Button.h"
+#include "KT_Console.h"
 
 #include "KT_MenuPortNames.h"
 #include "KT_ViewDelegates.h"
@@ -402,12 +403,12 @@ void KT_View_Button::setProperty(const char* name, int id, const char* value)
         // Only a pane can be opened and closed; another kind of control under that name counts as missing.
         auto* pane = dynamic_cast<KT_View_Pane*>(findInTree(mView, value));
         if (!pane)
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value ? value : "");
+            KT_STD::consolePrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value ? value : "");
         mClientPane.reset(pane);
     } else if (isCalled(name, "master")) {
         auto* master = dynamic_cast<KT_View_Button*>(findInTree(mView, value));
         if (!master)
-            std::printf("WOOOPS... %s wants master %s, but it doesn't exist...\n", getName(), value ? value : "");
+            KT_STD::consolePrintf("WOOOPS... %s wants master %s, but it doesn't exist...\n", getName(), value ? value : "");
         mMaster.reset(master == this ? nullptr : master);
     } else if (isCalled(name, "ActionID")) {
         unsigned code = 0;

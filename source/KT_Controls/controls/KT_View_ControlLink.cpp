@@ -1,4 +1,5 @@
 #include "KT_View_ControlLink.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Context.h"
@@ -343,7 +344,7 @@ void KT_View_ControlLink::setProperty(const char* name, int id, const char* valu
             KT_ViewControl* root = mView ? mView->getRootControl() : nullptr;
             auto* control = dynamic_cast<KT_ViewControl*>(root ? KT_GuiObject::findByName(root, value) : nullptr);
             if (!control)
-                std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), key, value);
+                KT_STD::consolePrintf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), key, value);
             setLinkedControl(which, control);
         }
         if (std::strcmp(name, "isMidiLearnable") == 0 && std::strcmp(value, "no") == 0)

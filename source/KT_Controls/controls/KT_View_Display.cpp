@@ -1,4 +1,5 @@
 #include "KT_View_Display.h"
+#include "KT_Console.h"
 
 #include "KT_MenuPortNames.h"
 
@@ -656,7 +657,7 @@ void KT_View_Display::setProperty(const char* name, int id, const char* value)
         KT_ViewControl* root = mView ? mView->getRootControl() : nullptr;
         auto* pane = root && value ? dynamic_cast<KT_View_Pane*>(KT_GuiObject::findByName(root, value)) : nullptr;
         if (!pane)
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value ? value : "");
+            KT_STD::consolePrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value ? value : "");
         mClientPane.reset(pane);
         if (pane && mPorts[0].parameter)
             setParameterValue(0, &mValue);

@@ -1,4 +1,5 @@
 #include "KT_View_LayerSelector.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
@@ -359,7 +360,7 @@ void KT_View_LayerSelector::setProperty(const char* name, int id, const char* va
         KT_ViewControl* root = mView ? mView->getRootControl() : nullptr;
         auto* control = dynamic_cast<KT_ViewControl*>(root ? KT_GuiObject::findByName(root, value) : nullptr);
         if (!control) {
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value);
+            KT_STD::consolePrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value);
             return;
         }
         attachPane(control, id);

@@ -1,4 +1,5 @@
 #include "KT_View_MultiOrder.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
@@ -405,7 +406,7 @@ void KT_View_MultiOrder::setProperty(const char* name, int id, const char* value
     auto* found = root && value ? dynamic_cast<KT_View_Multipoint*>(KT_GuiObject::findByName(root, value)) : nullptr;
     setClient(found);
     if (!found)
-        std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value ? value : "");
+        KT_STD::consolePrintf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), value ? value : "");
 }
 
 bool KT_View_MultiOrder::performEditMenu(vec2 point, bool ownMenu)

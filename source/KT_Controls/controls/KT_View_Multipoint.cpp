@@ -1,4 +1,5 @@
 #include "KT_View_Multipoint.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
@@ -121,14 +122,14 @@ void KT_View_Multipoint::setParameterValue(int port, const void* value)
         if (value == block)
             return;
         if (!value || !parameter) {
-            std::printf("KT_View_Multipoint::setParameterValue ( int inNumPort, void* inValue ) value NULL\n");
+            KT_STD::consolePrintf("KT_View_Multipoint::setParameterValue ( int inNumPort, void* inValue ) value NULL\n");
             return;
         }
         // The declared size comes with the engine's record: a short block would leave stale bytes behind
         // and a long one would run past ours, so only a whole block is taken, and only its own bytes.
         const float declared = parameter->max;
         if (port == kWavetablesPort && declared != float(blockSize))
-            std::printf("oops... Wavevalues size is %d\n", std::isfinite(declared) ? int(declared) : -1);
+            KT_STD::consolePrintf("oops... Wavevalues size is %d\n", std::isfinite(declared) ? int(declared) : -1);
         if (!(declared >= float(blockSize))) {
             debugPrint("KT_View_Multipoint: refused a block of %d bytes on port %d, expected %d",
                 std::isfinite(declared) ? int(declared) : -1, port, blockSize);

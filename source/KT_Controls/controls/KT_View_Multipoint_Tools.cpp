@@ -1,6 +1,7 @@
 // The multipoint editor's menus, tools, waveset buffer, wave operations and previews.
 
 #include "KT_View_Multipoint.h"
+#include "KT_Console.h"
 
 #include "KT_View_MultiOrder.h"
 #include "KT_View_MultipointShape.h"
@@ -294,7 +295,7 @@ void KT_View_Multipoint::lineUp()
     while (first < n && !mSelection[size_t(first)])
         ++first;
     if (first >= n) {
-        std::printf("damn, havn't found selected start...\n");
+        KT_STD::consolePrintf("damn, havn't found selected start...\n");
         return;
     }
     int last = -1;
@@ -302,7 +303,7 @@ void KT_View_Multipoint::lineUp()
         if (mSelection[size_t(p)])
             last = p;
     if (last < 0) {
-        std::printf("damn, havn't found selected end...\n");
+        KT_STD::consolePrintf("damn, havn't found selected end...\n");
         return;
     }
     float dy = 0, dx = 1;

@@ -2,6 +2,7 @@
 // entries, and the framework messages it follows.
 
 #include "KT_View_Grid.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_ControlHelpers.h"
@@ -106,7 +107,7 @@ bool KT_View_Grid::linkClient(const char* name, const char* value)
     KT_ViewControl* root = mView ? mView->getRootControl() : nullptr;
     KT_GuiObject* found = root ? KT_GuiObject::findByName(root, value) : nullptr;
     auto woops = [this, value](const char* what) {
-        std::printf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), what, value);
+        KT_STD::consolePrintf("WOOOPS... %s wants %s %s, but it doesn't exist...\n", getName(), what, value);
     };
     if (std::strcmp(name, "clientRack") == 0) {
         if (auto* rack = dynamic_cast<KT_View_Rack*>(found)) {

@@ -1,4 +1,5 @@
 #include "KT_View_MultiStage.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
@@ -144,7 +145,7 @@ void KT_View_MultiStage::setParameterValue(int port, const void* value)
         return;
     const KT_parameter* p = mPorts[port].parameter;
     if (!value || !p) {
-        std::printf("KT_View_MultiStage::setParameterValue ( int inNumPort, void* inValue ) value NULL\n");
+        KT_STD::consolePrintf("KT_View_MultiStage::setParameterValue ( int inNumPort, void* inValue ) value NULL\n");
         return;
     }
     // The engine's block is as long as the parameter says, and the record holds 560 bytes.
@@ -415,7 +416,7 @@ void KT_View_MultiStage::draw(KT_Context* context)
     const KT_MultiStageEnvelope& env = current();
     int segments = env.numSegments;
     if (segments > KT_MultiStageEnvelope::kMaxSegments) {
-        std::printf("oh - env[ %d ].numSegments %d\n", mCurrent, segments);
+        KT_STD::consolePrintf("oh - env[ %d ].numSegments %d\n", mCurrent, segments);
         segments = 4;
     }
     segments = std::max(0, segments);
@@ -429,7 +430,7 @@ void KT_View_MultiStage::draw(KT_Context* context)
         if (e == mCurrent || !mPorts[kDataPort[e]].parameter || !mActive[size_t(e)])
             continue;
         if (other.numSegments > KT_MultiStageEnvelope::kMaxSegments) {
-            std::printf("env[ %d ].numSegments %d\n", e, other.numSegments);
+            KT_STD::consolePrintf("env[ %d ].numSegments %d\n", e, other.numSegments);
             continue;
         }
         drawEnvelope(context, other, std::max(0, other.numSegments), false);

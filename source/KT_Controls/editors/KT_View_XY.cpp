@@ -1,4 +1,5 @@
 #include "KT_View_XY.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
@@ -150,9 +151,9 @@ void KT_View_XY::addXYWizardMenu(KT_Menu::Menu& menu)
 void KT_View_XY::runXYWizard(int wizard)
 {
     if (wizard < 0 || wizard > 3 || !offersWizard()) {
-        std::printf("NO WIZARD SELECTED\n");
+        KT_STD::consolePrintf("NO WIZARD SELECTED\n");
         return;
     }
     // The assignments themselves belong to that product's module set, which this one does not have.
-    std::printf("XY Wizard: %s is not built here\n", kWizardLabels[wizard]);
+    KT_STD::consolePrintf("XY Wizard: %s is not built here\n", kWizardLabels[wizard]);
 }

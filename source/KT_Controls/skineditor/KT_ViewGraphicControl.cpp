@@ -1,4 +1,5 @@
 #include "KT_ViewGraphicControl.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_Colour.h"
@@ -591,7 +592,7 @@ void KT_ViewGraphicControl::setProperty(const char* name, int id, const char* va
         mClientNodeView.reset(
             root && value ? dynamic_cast<KT_View_NodeView*>(KT_GuiObject::findByName(root, value)) : nullptr);
         if (!mClientNodeView)
-            std::printf("WOOOPS... %s wants clientNodeView %s, but it doesn't exist...\n", getName(),
+            KT_STD::consolePrintf("WOOOPS... %s wants clientNodeView %s, but it doesn't exist...\n", getName(),
                 value ? value : "");
     }
 }

@@ -1,4 +1,5 @@
 #include "KT_View_AbstractTableControl.h"
+#include "KT_Console.h"
 
 #include "KT_Colour.h"
 #include "KT_Context.h"
@@ -647,12 +648,12 @@ void KT_View_AbstractTableControl::setProperty(const char* name, int id, const c
         auto* pane = dynamic_cast<KT_ViewControl*>(root ? KT_GuiObject::findByName(root, text) : nullptr);
         mDeleteAllPane.reset(pane);
         if (!pane)
-            std::printf("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...\n", getName(), text);
+            KT_STD::consolePrintf("WOOOPS... %s wants deleteAllPane %s, but it doesn't exist...\n", getName(), text);
     } else if (std::strcmp(name, "masterTable") == 0) {
         auto* master
             = dynamic_cast<KT_View_AbstractTableControl*>(root ? KT_GuiObject::findByName(root, text) : nullptr);
         if (!master) {
-            std::printf("WOOOPS... %s wants masterTable %s, but it doesn't exist...\n", getName(), text);
+            KT_STD::consolePrintf("WOOOPS... %s wants masterTable %s, but it doesn't exist...\n", getName(), text);
             return;
         }
         setMasterTable(master);

@@ -1,4 +1,5 @@
 #include "PitchDetection.h"
+#include "KT_Console.h"
 
 #include "FFTWPlans.h"
 
@@ -103,8 +104,8 @@ std::pair<double, double> detectPitch(
     const std::vector<double>& x, uint32_t sampleRate, double lowestFrequency)
 {
     if (isSilent(x)) {
-        std::fputs("No Pitch detected ( zero-array )", stdout);
-        std::fflush(stdout);
+        KT_STD::consolePrintf("%s", "No Pitch detected ( zero-array )");
+        KT_STD::consoleFlush();
         return { 0.0, 0.0 };
     }
     const long n = static_cast<long>(x.size());

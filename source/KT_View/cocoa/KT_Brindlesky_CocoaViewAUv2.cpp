@@ -259,7 +259,13 @@ void KT_Brindlesky_CocoaViewAUv2::setViewInterface(KT_View_Interface* viewInterf
 
 bool KT_Brindlesky_CocoaViewAUv2::embed(uint64_t parentWindow, const KT_Rect* bounds)
 {
-    if (!mView->hasWindow() && !mView->attachToParent(parentWindow)) {
+    if (mView->hasWindow()) {
+        // A host may hand the editor another window: it moves there, or the host hears that it did not.
+        if (!mView->reparent(parentWindow)) {
+            debugPrint("ERROR: the editor could not move into the host's new window");
+            return false;
+        }
+    } else if (!mView->attachToParent(parentWindow)) {
         debugPrint("ERROR: the editor could not enter the host's window");
         return false;
     }

@@ -74,7 +74,8 @@ public:
     KT_Cocoa_ViewMan* getViewMan() const { return mViewMan; }
     KT_View_Interface* getViewInterface() const { return mViewInterface; }
     /** Enters the parent window (an X11 window id; 0: a window of its own) and sizes the view to the
-        bounds. False when the window cannot be made. [main] */
+        bounds; a view already in a window moves into the new parent. False when the window cannot be made
+        or moved. [main] */
     bool embed(uint64_t parentWindow, const KT_Rect* bounds);
     /** Sizes the view to the rectangle (the view manager must be set). [main] */
     void initFrame(const KT_Rect* rect);

@@ -5,6 +5,7 @@
 // serve.
 
 #include "KT_Cocoa_ViewMan.h"
+#include "KT_Console.h"
 
 #include "KT_Brindlesky_CocoaViewAUv2.h"
 #include "KT_CocoaImage.h"
@@ -308,8 +309,8 @@ int KT_Cocoa_ViewMan::popUpMenu(int selectedIndex, int n)
     const int menuId = getMenuEntry(0).id;
     if (result >= 1) {
         if (!performMenu(owner, position, menuId, result, &getMenuEntry(result))) {
-            std::printf("Control doesn't want to handle Menu :-(\n");
-            std::fflush(stdout);
+            KT_STD::consolePrintf("Control doesn't want to handle Menu :-(\n");
+            KT_STD::consoleFlush();
         }
     } else {
         performMenu(owner, position, menuId, 0, &getMenuEntry(0));

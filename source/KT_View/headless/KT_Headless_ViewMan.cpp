@@ -1,4 +1,5 @@
 #include "KT_Headless_ViewMan.h"
+#include "KT_Console.h"
 
 #include "KT_BuiltinControls.h"
 #include "KT_DialogBuilder.h"
@@ -48,8 +49,8 @@ int KT_Headless_ViewMan::popUpMenu(int, int)
     // A copy: the handler may build another menu into the table.
     const KT_MenuItem entry = getMenuEntry(index);
     if (!performMenu(getMenuOwner(), getMenuPosition(), getMenuEntry(0).id, index, &entry) && index > 0) {
-        std::printf("Control doesn't want to handle Menu :-(\n");
-        std::fflush(stdout);
+        KT_STD::consolePrintf("Control doesn't want to handle Menu :-(\n");
+        KT_STD::consoleFlush();
     }
     endMenu();
     return 0;

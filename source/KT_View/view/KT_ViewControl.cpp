@@ -1,4 +1,5 @@
 #include "KT_ViewControl.h"
+#include "KT_Console.h"
 
 #include "KT_Colour.h"
 #include "KT_Graphic.h"
@@ -52,13 +53,13 @@ KT_ViewControl::~KT_ViewControl()
     if (isDisposed()) {
         if (flags & kFlagTimerClient) {
             flags &= ~kFlagTimerClient;
-            std::printf("%s ViewMan->updateTimerChain();\n", getName());
+            KT_STD::consolePrintf("%s ViewMan->updateTimerChain();\n", getName());
             if (mView)
                 mView->requestTimerChainRebuild();
         }
         if (flags & kFlagDisplayChain) {
             flags &= ~kFlagDisplayChain;
-            std::printf("%s ViewMan->updateDisplayChain();\n", getName());
+            KT_STD::consolePrintf("%s ViewMan->updateDisplayChain();\n", getName());
             if (mView)
                 mView->requestDisplayChainRebuild();
         }
@@ -243,7 +244,7 @@ void KT_ViewControl::receiveMessage(KT_Object* sender, int message, int value, v
                 setName("###");
                 KT_ViewControl* root = mView ? mView->getRootControl() : nullptr;
                 if (root && KT_GuiObject::findByName(root, wanted)) {
-                    std::printf("A Control called %s already exists!\n", wanted);
+                    KT_STD::consolePrintf("A Control called %s already exists!\n", wanted);
                     setName(sOldName);
                 } else {
                     setName(wanted);
@@ -777,5 +778,5 @@ void KT_ViewControl::offerPortsToListener(KT_ViewControl* listener, int slot, in
 void KT_ViewControl::printSelection()
 {
     for (KT_ViewControl* c = this; c; c = c->mNextSelected)
-        std::printf("selected: %s\n", c->getName());
+        KT_STD::consolePrintf("selected: %s\n", c->getName());
 }

@@ -1,4 +1,5 @@
 #include "KT_ViewControl.h"
+#include "KT_Console.h"
 
 #include "KT_InspectorRow.h"
 #include "KT_Log.h"
@@ -203,7 +204,7 @@ KT_ViewControl* KT_ViewControl::clone(bool withSiblings, KT_ViewControl* parent,
 
         if (KT_ViewControl* child = firstChildControl())
             if (!child->clone(true, made, 0, 0))
-                std::printf("ERROR: couldn't clone child of %s\n", getName());
+                KT_STD::consolePrintf("ERROR: couldn't clone child of %s\n", getName());
         copySettingsTo(made);
     }
     if (withSiblings)

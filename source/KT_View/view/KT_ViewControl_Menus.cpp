@@ -4,6 +4,7 @@
 // base's menu commands.
 
 #include "KT_ViewControl.h"
+#include "KT_Console.h"
 
 #include "KT_Colour.h"
 #include "KT_Graphic.h"
@@ -547,7 +548,7 @@ bool KT_ViewControl::handleEditCommand(vec2 point, int command, int value, const
         createChildControl(point, static_cast<const KT_ControlTypeRecord*>(item->data));
         return true;
     case 2:
-        std::printf("KT_EditMenuCmd_RenameControl, ok\n");
+        KT_STD::consolePrintf("KT_EditMenuCmd_RenameControl, ok\n");
         beginRenaming(this);
         if (mView)
             mView->openTextInputPanel(this, static_cast<int>(sizeof mName), mName, mName, 0);

@@ -1,4 +1,5 @@
 #include "KT_ViewControl.h"
+#include "KT_Console.h"
 
 #include "KT_DisplayRecord.h"
 #include "KT_Log.h"
@@ -44,7 +45,7 @@ void KT_ViewControl::connectParameterPort(int port, KT_parameter* parameter)
         return;
     }
     if (!record.acceptsKind(parameter->type)) {
-        std::printf("trying to connect wrong parameter type! %s %d %s\n", getName(), port, parameter->longName);
+        KT_STD::consolePrintf("trying to connect wrong parameter type! %s %d %s\n", getName(), port, parameter->longName);
         return;
     }
     record.owner = this;
@@ -78,7 +79,7 @@ void KT_ViewControl::reassignPorts(int moduleIndex, bool withSiblings)
         if (!old)
             continue;
         if (KT_parameter* found = vi->findParameter(module->shortNames, old->shortName)) {
-            std::printf("%s port %d reassigned to %s:%s\n", getName(), i, module->shortNames, found->longName);
+            KT_STD::consolePrintf("%s port %d reassigned to %s:%s\n", getName(), i, module->shortNames, found->longName);
             connectParameterPort(i, nullptr);
             connectParameterPort(i, found);
         }

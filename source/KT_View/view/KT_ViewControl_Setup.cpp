@@ -2,6 +2,7 @@
 // the PROPERTY records it applies; and the base of the control's menus.
 
 #include "KT_Colour.h"
+#include "KT_Console.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
@@ -17,10 +18,10 @@
 void KT_ViewControl::outputSetup(std::FILE* file)
 {
     if (isDisposed())
-        std::printf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
+        KT_STD::consolePrintf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
     const char* type = getTypeName();
     if (!type || !*type) {
-        std::printf("\n# unspecified control %s", getName());
+        KT_STD::consolePrintf("\n# unspecified control %s", getName());
         return;
     }
     if (!file)

@@ -3,6 +3,7 @@
 // the jump to the preset selector and finally the view's key receiver.
 
 #include "KT_ViewMan.h"
+#include "KT_Console.h"
 
 #include "KT_EditCell.h"
 #include "KT_GuiObject.h"
@@ -69,8 +70,8 @@ int KT_ViewMan::keyEvent(int key, int modifiers)
     if (mPartialRect.w > 0)
         return 0;
     if (mTracking) {
-        std::printf("no key events while mousing please!\n");
-        std::fflush(stdout);
+        KT_STD::consolePrintf("no key events while mousing please!\n");
+        KT_STD::consoleFlush();
         return 0;
     }
     if (modifiers & KT_ViewControl::kModCommand) {
@@ -205,8 +206,8 @@ int KT_ViewMan::editorKey(int key, int modifiers)
         KT_ViewControl* pane = findPane(name);
         if (!pane) {
             if (missingOut) {
-                std::printf("%s\n", missingOut);
-                std::fflush(stdout);
+                KT_STD::consolePrintf("%s\n", missingOut);
+                KT_STD::consoleFlush();
             }
             if (missingLog)
                 debugPrint("%s", missingLog);

@@ -3,6 +3,7 @@
 // bytes, entry 0 being the top menu; a full table overwrites its last entry.
 
 #include "KT_ViewMan.h"
+#include "KT_Console.h"
 
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
@@ -70,8 +71,8 @@ int KT_ViewMan::nextMenuIndex()
         mMenuTable = std::make_unique<KT_MenuItem[]>(kMenuTableSize);
     const int old = mMenuItemCount++;
     if (old >= kMaxMenuItems) {
-        std::printf("WARNING: more than max MenuItems! (%d)\n", kMenuTableSize);
-        std::fflush(stdout);
+        KT_STD::consolePrintf("WARNING: more than max MenuItems! (%d)\n", kMenuTableSize);
+        KT_STD::consoleFlush();
         mMenuItemCount = kMaxMenuItems;
     }
     return mMenuItemCount;
@@ -100,8 +101,8 @@ int KT_ViewMan::addSubMenu(int parent, const char* title, KT_Graphic* icon, bool
     const int index = nextMenuIndex();
     const int old = mSubMenuCount++;
     if (old >= kMaxSubMenus) {
-        std::printf("WARNING: more than max SubMenus!\n");
-        std::fflush(stdout);
+        KT_STD::consolePrintf("WARNING: more than max SubMenus!\n");
+        KT_STD::consoleFlush();
         mSubMenuCount = kMaxSubMenus;
     }
     KT_MenuItem& entry = mMenuTable[size_t(index)];

@@ -3,6 +3,7 @@
 // templates and the built-in error screen.
 
 #include "KT_ViewMan.h"
+#include "KT_Console.h"
 
 #include "KT_Colour.h"
 #include "KT_ControlsRegistrar.h"
@@ -356,7 +357,7 @@ bool KT_ViewMan::applyTheme(int index)
     if (mRoot)
         mRoot->sendMessage(KT_ViewControl::kFlagControl, KT_ViewControl::kMessagePreferencesChanged, 0,
             reinterpret_cast<void*>(static_cast<intptr_t>(mUiOpenCount)));
-    std::printf("done loading '%s'\n", getPath(kPathSetup).c_str());
+    KT_STD::consolePrintf("done loading '%s'\n", getPath(kPathSetup).c_str());
     rebuildDisplayChain();
     rebuildTimerChain();
     mAbsolutelyNoDrawing = false;

@@ -1,4 +1,5 @@
 #include "KT_View_Interface.h"
+#include "KT_Console.h"
 
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
@@ -101,7 +102,7 @@ int KT_View_Interface::getNumParameters()
 {
     if (KT_AudioMan* engine = getAudioMan())
         return engine->getNumParameters();
-    std::printf("KT_View_Interface::getNumParameters() failed...\n");
+    KT_STD::consolePrintf("KT_View_Interface::getNumParameters() failed...\n");
     return 0;
 }
 
@@ -109,7 +110,7 @@ int KT_View_Interface::getNumPublishedParameters(bool published)
 {
     if (KT_AudioMan* engine = getAudioMan())
         return engine->getNumParameters(published);
-    std::printf("KT_View_Interface::getNumParameters() failed...\n");
+    KT_STD::consolePrintf("KT_View_Interface::getNumParameters() failed...\n");
     return 0;
 }
 
@@ -208,12 +209,12 @@ void KT_View_Interface::viewManClosing()
 
 void KT_View_Interface::buildNativeConnections()
 {
-    std::printf("WTF 1?!?\n");
+    KT_STD::consolePrintf("WTF 1?!?\n");
 }
 
 void KT_View_Interface::removeNativeConnections()
 {
-    std::printf("WTF 2?!?\n");
+    KT_STD::consolePrintf("WTF 2?!?\n");
 }
 
 void KT_View_Interface::lookUpAndLog(const char* name, int& id, const char* logFormat)

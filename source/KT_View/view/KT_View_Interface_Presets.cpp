@@ -2,6 +2,7 @@
 // the engine state of a module and the rack-device patch export.
 
 #include "KT_View_Interface.h"
+#include "KT_Console.h"
 
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
@@ -151,15 +152,15 @@ bool KT_View_Interface::selectStateModule(const char* moduleName, bool logged)
     const KT_parameter* select = findParameter("PCore", "SelMod");
     if (const KT_ModuleInfo* module = findModule(moduleName)) {
         if (logged)
-            std::printf("setting ModuleSelect %f - %s\n", static_cast<double>(module->moduleIndex), moduleName);
+            KT_STD::consolePrintf("setting ModuleSelect %f - %s\n", static_cast<double>(module->moduleIndex), moduleName);
         if (select) {
             const float index = static_cast<float>(module->moduleIndex);
             view_setParameter(select->ParamID, &index);
         } else if (logged) {
-            std::printf("findParameter ( PCore, SelMod ) FAILED\n");
+            KT_STD::consolePrintf("findParameter ( PCore, SelMod ) FAILED\n");
         }
     } else if (logged) {
-        std::printf("KT_View_Interface::getStateInfo module %s not found\n", moduleName);
+        KT_STD::consolePrintf("KT_View_Interface::getStateInfo module %s not found\n", moduleName);
     }
     return true;
 }

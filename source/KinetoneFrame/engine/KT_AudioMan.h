@@ -236,6 +236,10 @@ public:
         in afterwards. [main] [any but audio] Overlaps with rendering are logged; bad text is logged by the
         reader and loses nothing already stored. */
     virtual void setStateInfo(const void* bytes, int length, bool initialRestore);
+    /** Loads a host's saved state as setStateInfo does, whole or not at all: parameters the state does not
+        name keep their values, and a state that does not read whole and valid is logged and leaves every
+        parameter as it was. [main] [any but audio] Whether it loaded. */
+    virtual bool restoreHostState(const void* bytes, int length, bool initialRestore);
     /** Obsolete: logs "Call to deprecated method KT_AudioMan::importStateInfo()". [any] */
     virtual void importStateInfo(const void* any);
     /** The preset's name without its preset extension, "initialize" for none, cut to size - 1 characters
@@ -748,6 +752,8 @@ protected:
     std::atomic<bool> mMidiSettingsDirty { false };
 
 private:
+    /** setStateInfo and restoreHostState: the text read as a preset (whole false) or as a host state. */
+    bool loadStateText(const void* bytes, int length, bool initialRestore, bool whole);
     // The timer's work runs on one thread at a time: a tick that finds it running elsewhere is skipped.
     // The render's tick (audio thread) leaves out what belongs to the main thread: the MIDI settings file
     // and the wrappers' idle and timer callbacks, which they get at their next main-thread tick.

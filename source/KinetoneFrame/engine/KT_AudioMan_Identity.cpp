@@ -1,5 +1,6 @@
 // Identity, engine properties, preferences and messages of the engine.
 #include "KT_AudioMan.h"
+#include "KT_Console.h"
 
 #include "AudioPrefEnum.h"
 #include "KT_AudioObject.h"
@@ -336,10 +337,10 @@ void KT_AudioMan::printParameterList()
             continue;
         if (p->publishedIndex != i)
             debugPrint("WRONG! %d != %d", p->publishedIndex, i);
-        std::printf("%d: %s:%s:\"%s\"\t\t//%s->%s\n", i, module->getShortName(), p->shortName, p->longName,
+        KT_STD::consolePrintf("%d: %s:%s:\"%s\"\t\t//%s->%s\n", i, module->getShortName(), p->shortName, p->longName,
                     module->getName(), p->longName);
     }
-    std::fflush(stdout);
+    KT_STD::consoleFlush();
 }
 
 float KT_AudioMan::randomInRange(float low, float high)

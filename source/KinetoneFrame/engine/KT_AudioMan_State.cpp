@@ -110,6 +110,16 @@ const char* KT_AudioMan::fetchStateInfo(int& length)
 
 void KT_AudioMan::setStateInfo(const void* bytes, int length, bool initialRestore)
 {
+    loadStateText(bytes, length, initialRestore, false);
+}
+
+bool KT_AudioMan::restoreHostState(const void* bytes, int length, bool initialRestore)
+{
+    return loadStateText(bytes, length, initialRestore, true);
+}
+
+bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialRestore, bool whole)
+{
     std::lock_guard<std::recursive_mutex> lock(mStateMutex);
     // The render loop mutes from here until the load is over.
     mFadeGain = 0.0f;
@@ -123,17 +133,22 @@ void KT_AudioMan::setStateInfo(const void* bytes, int length, bool initialRestor
     const int n = bytes && length > 0 ? length : 0;
     if (!bytes && length > 0)
         debugPrint("ALERT! KT_AudioMan::setStateInfo without data (%d bytes)", length);
+    bool loaded = false;
     try {
         std::vector<char> text(size_t(n) + 1, '\0');
         if (n > 0)
             std::memcpy(text.data(), bytes, size_t(n));
-        if (mParaMan)
-            mParaMan->readSetting(text.data(), n, initialRestore ? 1 : 0);
+        if (mParaMan && whole)
+            loaded = mParaMan->readHostState(text.data(), n, initialRestore ? 1 : 0);
+        else if (mParaMan)
+            loaded = mParaMan->readSetting(text.data(), n, initialRestore ? 1 : 0) == 0;
     } catch (const std::exception& e) {
         debugPrint("ERROR: KT_AudioMan::setStateInfo - %s", e.what());
+        loaded = false;
     }
     mStateLoading.store(false);
     mPresetFadeStage = 1;
+    return loaded;
 }
 
 void KT_AudioMan::importStateInfo(const void*)

@@ -1,4 +1,5 @@
 #include "KT_AudioObject.h"
+#include "KT_Console.h"
 
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
@@ -450,9 +451,9 @@ KT_ProcessorSlot* KT_AudioObject::getLastLink()
 void KT_AudioObject::printDataDiagnostics(void*)
 {
     static const char kDashes[] = "--------------------------------------------------------------------";
-    std::printf("\n%s\n", kDashes);
-    std::printf("DataDiagnostics Object %s:\n", fullName);
-    std::printf("%s\n", kDashes);
+    KT_STD::consolePrintf("\n%s\n", kDashes);
+    KT_STD::consolePrintf("DataDiagnostics Object %s:\n", fullName);
+    KT_STD::consolePrintf("%s\n", kDashes);
 }
 
 void KT_AudioObject::setTestProbe(float* probe)
@@ -463,9 +464,9 @@ void KT_AudioObject::setTestProbe(float* probe)
 void KT_AudioObject::printTestProbe(const char* label)
 {
     if (!testProbe)
-        std::printf("#TEST# NULL @ %s - (%s)\n", label, fullName);
+        KT_STD::consolePrintf("#TEST# NULL @ %s - (%s)\n", label, fullName);
     else if (*testProbe != 0.0f)
-        std::printf("#TEST# %f @ %s - (%s)\n", static_cast<double>(*testProbe), label, fullName);
+        KT_STD::consolePrintf("#TEST# %f @ %s - (%s)\n", static_cast<double>(*testProbe), label, fullName);
 }
 
 int KT_AudioObject::getLinkedModules(KT_AudioObject*** out)

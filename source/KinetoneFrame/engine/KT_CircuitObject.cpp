@@ -2,6 +2,7 @@
 // the processing order and the values-block layout made at every reset.
 
 #include "KT_CircuitObject.h"
+#include "KT_Console.h"
 
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
@@ -202,7 +203,7 @@ void KT_CircuitObject::setModule(const char* name, int inputChannel, int outputC
         }
     }
     if (slot < 0 || v->orderCount >= v->numSlots) {
-        std::printf("KT_CircuitObject::setModule( '%s' ) failed\n", name ? name : "");
+        KT_STD::consolePrintf("KT_CircuitObject::setModule( '%s' ) failed\n", name ? name : "");
         debugPrint("KT_CircuitObject::setModule( '%s' ) failed\n", name ? name : "");
         return;
     }
@@ -439,7 +440,7 @@ void KT_CircuitObject::resetState(KT_ProcessInfo* info)
         }
     }
     if (wanted != numSlots)
-        std::printf("ERROR: %d CircuitModules set up, %d expected\n", wanted, numSlots);
+        KT_STD::consolePrintf("ERROR: %d CircuitModules set up, %d expected\n", wanted, numSlots);
     v->numSlots = n;
     v->orderCount = n;
     // 6.

@@ -1,4 +1,5 @@
 #include "KT_MainLoopCircuit.h"
+#include "KT_Console.h"
 
 #include "KT_Log.h"
 #include "KT_ModuleSlot.h"
@@ -130,7 +131,7 @@ void KT_MainLoopCircuit::setParameter(const int* index, float* value, int* extra
     if (*index == 2) {
         OwnValues* own = ownValues();
         if (own && own->randomize != 0) {
-            std::printf("randomizing...\n");
+            KT_STD::consolePrintf("randomizing...\n");
             randomizeTree(own->random);
         }
         return;

@@ -1,4 +1,5 @@
 #include "KT_ObjectHost.h"
+#include "KT_Console.h"
 
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
@@ -61,7 +62,7 @@ void KT_ObjectHost::setHostName(const char* newName)
 
 void KT_ObjectHost::grow()
 {
-    std::printf("Number of Objects exceeded %d. Please increase initial size in KT_Host!\n", capacity);
+    KT_STD::consolePrintf("Number of Objects exceeded %d. Please increase initial size in KT_Host!\n", capacity);
     const int newCapacity = grownCapacity(capacity);
     Entry* newEntries = allocateEntries(newCapacity);
     if (count > 0)

@@ -158,6 +158,12 @@ public:
         first restore, 2 a module paste into the selected module); returns 0. [main] The text is untrusted:
         whatever it holds is bounded, logged and skipped, never read beyond length. */
     int readSetting(const char* text, int length, int mode);
+    /** Applies a host's saved state (mode 0 a later restore, 1 the first) whole or not at all: read as
+        readSetting reads it, except that parameters the state does not name keep their values; a state that
+        does not read whole and valid (cut short, a binary section that does not decode, a value that does
+        not read as its parameter's kind) is logged, every parameter gets its value from before back, and
+        the answer is false. [main] */
+    bool readHostState(const char* text, int length, int mode);
     /** The data of the index-th complex-parameter record (from 0) of size bytes of records, its size in
         size; records of the other byte order are repaired in place (with headerOnly only their headers).
         [main] Null (size 0) for a negative index, a damaged record or one beyond the data. */
@@ -221,6 +227,14 @@ private:
     uint8_t* ensureBinaryBuffer(int level, size_t bytes);
     void releasePresetBuffers();
     const void* complexData(int index);
+    /** Every parameter's value (data parameters' bytes) as it stands, and putting back the ones that
+        differ (announced to the host), for a state read that must not leave anything changed. */
+    struct ValueSnapshot {
+        std::vector<float> values;
+        std::vector<std::vector<uint8_t>> data;
+    };
+    ValueSnapshot takeValueSnapshot();
+    void restoreValueSnapshot(const ValueSnapshot& snapshot);
     void stopSmoothing();
     void restartSmoothing();
     void dumpState(const char* text, int length);

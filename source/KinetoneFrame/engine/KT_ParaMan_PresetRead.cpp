@@ -1,4 +1,5 @@
 #include "KT_ParaMan.h"
+#include "KT_Console.h"
 
 #include "AudioPrefEnum.h"
 #include "KT_AudioMan.h"
@@ -77,6 +78,18 @@ int scanInt(const char* text, bool* ok = nullptr, int base = 10)
     return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
+// Whether the whole text is a number as the writer writes it (nothing left over, finite).
+bool wholeNumber(const char* text, bool integer)
+{
+    char* end = nullptr;
+    if (integer) {
+        std::strtoll(text, &end, 10);
+        return end != text && *end == '\0';
+    }
+    const float v = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(v);
+}
+
 // Splits "module:parameter" at the last colon among the first 8 characters.
 bool splitTarget(const char* value, std::string& module, std::string& parameter)
 {
@@ -125,11 +138,15 @@ bool parameterMatches(const KT_parameter& p, const char* name)
 /** One reading of preset text: the state of the reading and its steps. */
 class KT_PresetReader {
 public:
-    KT_PresetReader(KT_ParaMan& core, const char* text, int length, int mode)
-        : c(core), mText(text), mLength(length), mMode(mode)
+    KT_PresetReader(KT_ParaMan& core, const char* text, int length, int mode, bool keepMissing = false)
+        : c(core), mText(text), mLength(length), mMode(mode), mKeepMissing(keepMissing)
     {
     }
     void run();
+    /** Damage seen while reading: a text cut short, a binary section that does not decode, a value that
+        does not read as its parameter's kind. The first one's description. */
+    int faults() const { return mFaults; }
+    const std::string& firstFault() const { return mFirstFault; }
 
 private:
     // Steps.
@@ -147,6 +164,7 @@ private:
     void applyAutomaticFeatures();
 
     // Helpers.
+    void fault(const std::string& what);
     void seekAdapter(const char* name);
     void markAllPending(bool on);
     int findParameter(const char* module, const char* parameter);
@@ -158,6 +176,9 @@ private:
     const char* mText;
     int mLength;
     int mMode;
+    bool mKeepMissing; // parameters the text does not name keep their values instead of taking defaults
+    int mFaults = 0;
+    std::string mFirstFault;
     int mEnd = 0; // the text's terminator, or its length
     std::string mCopy;
     bool mCopied = false;
@@ -201,6 +222,8 @@ void KT_PresetReader::run()
     // Text without a terminator within its length is read from a terminated copy.
     mEnd = int(strnlen(mText, size_t(mLength)));
     if (mEnd == mLength) {
+        // The writer always ends its text with a terminator: without one the text was cut short.
+        fault("the text ends without its terminator");
         mCopy.assign(mText, size_t(mLength));
         mText = mCopy.c_str();
         mCopied = true;
@@ -303,6 +326,12 @@ int KT_PresetReader::readMeta()
     return close < 0 ? mEnd : after + close + 2;
 }
 
+void KT_PresetReader::fault(const std::string& what)
+{
+    if (mFaults++ == 0)
+        mFirstFault = what;
+}
+
 void KT_PresetReader::seekAdapter(const char* name)
 {
     debugPrint("seeking for a PresetAdapter for '%s'", name);
@@ -335,8 +364,8 @@ void KT_PresetReader::checkProduct(int from)
 
 void KT_PresetReader::findBinary(int from)
 {
+    int markers = 0;
     if (mEnd - from >= 51) {
-        int markers = 0;
         for (int at = from; at < mEnd - 50; ++at) {
             if (std::strncmp(mText + at, "$$$$", 4) != 0)
                 continue;
@@ -365,6 +394,8 @@ void KT_PresetReader::findBinary(int from)
             }
         }
     }
+    if (markers > 0 && !mBinary)
+        fault("its binary section does not decode");
     if (mBinary)
         return;
     // The oldest states carry their records raw behind the terminator, on a 4-byte boundary from the start of
@@ -605,7 +636,7 @@ bool KT_PresetReader::header(const char* name, const char* value)
             if (index >= 0)
                 c.mParamsInfo[index].flags |= KT_parameter::kLocked;
             else
-                std::printf("#lock, no Param found : '%s:%s'\n", module.c_str(), parameter.c_str());
+                KT_STD::consolePrintf("#lock, no Param found : '%s:%s'\n", module.c_str(), parameter.c_str());
         }
         return true;
     }
@@ -732,13 +763,18 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
             const std::string entry(value + 1, length >= 2 && value[length - 1] == '\'' ? length - 2 : length - 1);
             const KT_NameCell* names = nullptr;
             const int n = c.getValueStrings(index, &names);
-            for (int k = 0; names && k < n; ++k) {
+            bool listed = false;
+            for (int k = 0; names && k < n && !listed; ++k) {
                 if (entry == std::string(names[k].text, strnlen(names[k].text, sizeof names[k].text))) {
                     v = p.min + float(k);
-                    break;
+                    listed = true;
                 }
             }
+            if (!listed)
+                fault(std::string(p.shortName) + "='" + entry + "' names no entry of its list");
         } else {
+            if (!wholeNumber(value, true))
+                fault(std::string(p.shortName) + "=" + value + " is not a whole number");
             int n = scanInt(value);
             if (p.flags & KT_parameter::kModSource) {
                 // Sources the text lists map by name; those it counts beyond its list follow the engine's own.
@@ -765,6 +801,8 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
     }
     case KT_parameter::kKindContinuous:
     case KT_parameter::kKindContinuous2:
+        if (!wholeNumber(value, false))
+            fault(std::string(p.shortName) + "=" + value + " is not a number");
         v = std::strtof(value, nullptr);
         break;
     case KT_parameter::kKindData: {
@@ -785,6 +823,7 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
             : nullptr;
         if (!data) {
             debugPrint("CHUNK IS NULL - %s %s\n", module->getName(), p.longName);
+            fault(std::string(p.shortName) + " has no binary record");
             return true;
         }
         c.setParameterValueComplex(index, data, size);
@@ -792,8 +831,10 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
     }
     case KT_parameter::kKindReference: {
         std::string targetModule, targetParameter;
-        if (!splitTarget(value, targetModule, targetParameter))
+        if (!splitTarget(value, targetModule, targetParameter)) {
+            fault(std::string(p.shortName) + "=" + value + " names no parameter");
             return true;
+        }
         if (targetModule == "none") {
             apply(index, -1);
             return true;
@@ -884,6 +925,8 @@ void KT_PresetReader::finish()
             if (!(p.flags & KT_parameter::kPending))
                 continue;
             p.flags &= ~KT_parameter::kPending;
+            if (mKeepMissing)
+                continue;
             if (p.flags
                 & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu | KT_parameter::kLocked
                    | KT_parameter::kKeptByPresets))
@@ -927,6 +970,25 @@ void KT_PresetReader::finish()
     }
     --c.mNesting;
     c.mLoading = c.mNesting >= 0;
+}
+
+bool KT_ParaMan::readHostState(const char* text, int length, int mode)
+{
+    if (!text || length <= 0) {
+        debugPrint("KT_ParaMan::readHostState: no state to read");
+        return false;
+    }
+    if (mode < 0 || mode > 1)
+        mode = 0;
+    const ValueSnapshot before = takeValueSnapshot();
+    KT_PresetReader reader(*this, text, length, mode, true);
+    reader.run();
+    if (reader.faults() == 0)
+        return true;
+    debugPrint("ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
+               reader.firstFault().c_str(), reader.faults());
+    restoreValueSnapshot(before);
+    return false;
 }
 
 int KT_ParaMan::readSetting(const char* text, int length, int mode)

@@ -1,4 +1,5 @@
 #include "KT_ParaMan.h"
+#include "KT_Console.h"
 
 #include "KT_AudioMan.h"
 #include "KT_BinaryChunk.h"
@@ -161,7 +162,7 @@ void KT_ParaMan::restartSmoothing()
 void KT_ParaMan::createSetting(ReportProc report, void* user)
 {
     if (!report) {
-        std::printf("KT_ParaMan::createSetting: inParamReportProc is NULL!");
+        KT_STD::consolePrintf("KT_ParaMan::createSetting: inParamReportProc is NULL!");
         return;
     }
     char piece[kPieceSize];
@@ -209,7 +210,7 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
     // 3. Modules and their parameters.
     mCurrentModule = -1;
     if (mSelectedModule != 0)
-        std::printf("ParaMan selectedModule: %d\n", mSelectedModule);
+        KT_STD::consolePrintf("ParaMan selectedModule: %d\n", mSelectedModule);
     uint32_t skip = KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu;
     if (mDoNotSaveInstance != 0)
         skip |= KT_parameter::kKeptByPresets;

@@ -1,5 +1,7 @@
 #include "KT_ParaMan.h"
 
+#include "KT_AudioMan.h"
+#include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
 
 #include <boost/endian/conversion.hpp>
@@ -144,4 +146,49 @@ void KT_ParaMan::setParameterChunk(const void* chunk)
     restartSmoothing();
     mSetImmediately = immediately;
     sendMessage(0, kMessageStateLoad, KT_CoreParams::kRevision, nullptr);
+}
+
+KT_ParaMan::ValueSnapshot KT_ParaMan::takeValueSnapshot()
+{
+    ValueSnapshot snapshot;
+    if (!mParamsInfo)
+        return snapshot;
+    snapshot.values.resize(size_t(mN));
+    snapshot.data.resize(size_t(mN));
+    for (int i = 0; i < mN; ++i) {
+        const KT_parameter& p = mParamsInfo[i];
+        if (p.kind() == KT_parameter::kKindData) {
+            const auto* data = static_cast<const uint8_t*>(complexData(i));
+            if (data && p.max > 0)
+                snapshot.data[size_t(i)].assign(data, data + size_t(p.max));
+        } else if (p.kind() != KT_parameter::kKindMeter) {
+            snapshot.values[size_t(i)] = getParameterValue(i, false);
+        }
+    }
+    return snapshot;
+}
+
+void KT_ParaMan::restoreValueSnapshot(const ValueSnapshot& snapshot)
+{
+    if (!mParamsInfo || snapshot.values.size() != size_t(mN))
+        return;
+    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+    const float sampleRate = info ? info->sampleRate : 44100.0f;
+    for (int i = 0; i < mN; ++i) {
+        const KT_parameter& p = mParamsInfo[i];
+        if (p.kind() == KT_parameter::kKindData) {
+            const std::vector<uint8_t>& before = snapshot.data[size_t(i)];
+            const auto* now = static_cast<const uint8_t*>(complexData(i));
+            if (!before.empty() && (!now || std::memcmp(now, before.data(), before.size()) != 0))
+                setParameterValueComplex(i, before.data(), int(before.size()));
+        } else if (p.kind() != KT_parameter::kKindMeter && p.kind() <= KT_parameter::kKindReference) {
+            const float before = snapshot.values[size_t(i)];
+            const float now = getParameterValue(i, false);
+            if (std::memcmp(&before, &now, sizeof before) == 0)
+                continue;
+            setParam(i, true, before, sampleRate);
+            if (owner)
+                owner->notifyHost(1, i);
+        }
+    }
 }

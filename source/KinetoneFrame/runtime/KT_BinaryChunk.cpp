@@ -1,4 +1,5 @@
 #include "KT_BinaryChunk.h"
+#include "KT_Console.h"
 
 #include <algorithm>
 #include <iterator>
@@ -235,7 +236,7 @@ private:
 
 bool failExpanded(long long produced, int expected, int position, int end)
 {
-    std::printf("BUG! - bytesExpanded > maxBytes %lld : %d at %d of %d/n", produced, expected, position, end);
+    KT_STD::consolePrintf("BUG! - bytesExpanded > maxBytes %lld : %d at %d of %d/n", produced, expected, position, end);
     return false;
 }
 
@@ -272,7 +273,7 @@ bool decodeBinaryChunk(uint8_t* output, const char* text, int expected)
             if (!c)
                 return false;
             if (c != static_cast<unsigned char>(digits[k])) {
-                std::printf("Checksum mismatch: %d\n", static_cast<int32_t>(sum));
+                KT_STD::consolePrintf("Checksum mismatch: %d\n", static_cast<int32_t>(sum));
                 return false;
             }
         }
@@ -288,7 +289,7 @@ bool decodeBinaryChunk(uint8_t* output, const char* text, int expected)
     for (;; ++position) {
         const unsigned char c = static_cast<unsigned char>(text[position]);
         if (!c) {
-            std::printf("reached EOF too early!");
+            KT_STD::consolePrintf("reached EOF too early!");
             return false;
         }
         if (isBlank(c))
@@ -301,13 +302,13 @@ bool decodeBinaryChunk(uint8_t* output, const char* text, int expected)
         }
         if (groupSize == 2) {
             if (numBytes == kNumBytes) {
-                std::printf("more than 26 reference bytes!");
+                KT_STD::consolePrintf("more than 26 reference bytes!");
                 return false;
             }
             refBytes[numBytes++] = uint8_t(group[0] << 4 | group[1]);
         } else if (groupSize == 8) {
             if (numWords == kNumWords) {
-                std::printf("more than 10 reference longs!");
+                KT_STD::consolePrintf("more than 10 reference longs!");
                 return false;
             }
             for (int k = 0; k < 4; ++k)
@@ -330,11 +331,11 @@ bool decodeBinaryChunk(uint8_t* output, const char* text, int expected)
         const unsigned char c = pending ? pending : in.next();
         pending = 0;
         if (c == '=') {
-            std::printf("EEEK! - We've read '?' at %d of %d/n", in.position(), end);
+            KT_STD::consolePrintf("EEEK! - We've read '?' at %d of %d/n", in.position(), end);
             return true;
         }
         if (c < 'A') {
-            std::printf("BUG! - Number identifier omitted by previous action/n");
+            KT_STD::consolePrintf("BUG! - Number identifier omitted by previous action/n");
             return false;
         }
         if ((c >= 0x5B && c <= 0x60) || c >= 0x7B)

@@ -1,4 +1,5 @@
 #include "KT_Printf.h"
+#include "KT_Console.h"
 
 #include "KT_Log.h"
 #include "KT_PrintEngine.h"
@@ -181,7 +182,7 @@ Precision parsePrecision(const char* p)
     return {true, negative ? 0 : (value > kMaxDecimals ? kMaxDecimals : value), p + 1};
 }
 
-void reportFormatMismatch() { std::puts("format mismatch error"); }
+void reportFormatMismatch() { KT_STD::consolePuts("format mismatch error"); }
 
 } // namespace KT_STD::engine
 

@@ -1,4 +1,5 @@
 #include "KT_ProcessInfo.h"
+#include "KT_Console.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@ void setCurrentQuarter(KT_ProcessInfo* info, bool playing, double in, double upB
     const bool started = playing && info->HostPlaying == 0;
     const bool stopped = !playing && info->HostPlaying != 0;
     if (started) {
-        std::printf("HostPlaying changed: inQuarter: %.6f, lastQuarter %.6f currentQuarter %.6f \n", in,
+        KT_STD::consolePrintf("HostPlaying changed: inQuarter: %.6f, lastQuarter %.6f currentQuarter %.6f \n", in,
                     info->lastQuarter, info->currentQuarter);
         info->transportJumped = 1;
     }
@@ -59,10 +60,10 @@ void setCurrentQuarter(KT_ProcessInfo* info, bool playing, double in, double upB
     while (info->UpBeatQuarter > in) {
         info->UpBeatQuarter -= quartersPerBar;
         if (++steps == kMaxUpBeatSteps) {
-            std::printf("setCurrentQuarter - this must be endless");
-            std::printf("UpBeatQuarter %f", info->UpBeatQuarter);
-            std::printf("inQuarter %f", in);
-            std::printf("QuartersPerBar %f", static_cast<double>(quartersPerBar));
+            KT_STD::consolePrintf("setCurrentQuarter - this must be endless");
+            KT_STD::consolePrintf("UpBeatQuarter %f", info->UpBeatQuarter);
+            KT_STD::consolePrintf("inQuarter %f", in);
+            KT_STD::consolePrintf("QuartersPerBar %f", static_cast<double>(quartersPerBar));
             return;
         }
     }

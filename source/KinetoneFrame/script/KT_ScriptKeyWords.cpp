@@ -1,4 +1,5 @@
 #include "KT_ScriptKeyWords.h"
+#include "KT_Console.h"
 
 #include "KT_IScriptParams.h"
 #include "KT_Log.h"
@@ -599,7 +600,7 @@ bool ParamKeyWords::getObjectValue(const char* name, float* out)
         }
         const int source = n == 2 ? mOwner.findModSource(s1) : -1;
         if (source < 0) {
-            std::printf("ERROR: No Modulator with that name: %s\n", s1);
+            KT_STD::consolePrintf("ERROR: No Modulator with that name: %s\n", s1);
             return false;
         }
         *out = float(source);
@@ -618,7 +619,7 @@ bool ParamKeyWords::getObjectValue(const char* name, float* out)
     if (zero)
         return false;
     if (p < 1) {
-        std::puts("Couldn't find ParameterID");
+        KT_STD::consolePuts("Couldn't find ParameterID");
         return false;
     }
     const KT_parameter* info = mOwner.getParamInfo(p);
@@ -666,13 +667,13 @@ bool ParamKeyWords::setObjectValue(const char* name, float value)
         return false;
     const KT_parameter* info = p >= 1 ? mOwner.getParamInfo(p) : nullptr;
     if (!info) {
-        std::printf("ERROR: Can't find writable Parameter %s in Module %s\n", s1, s0);
+        KT_STD::consolePrintf("ERROR: Can't find writable Parameter %s in Module %s\n", s1, s0);
         return false;
     }
     const int kind = info->kind();
     if (n == 2) {
         if (kind != 0 && kind != 1 && kind != 2 && kind != 5) {
-            std::printf("ERROR: Can't write numerical value to  %s.%s\n", s0, s1);
+            KT_STD::consolePrintf("ERROR: Can't write numerical value to  %s.%s\n", s0, s1);
             return false;
         }
         if (!finiteForParameter(value, *info))
@@ -687,7 +688,7 @@ bool ParamKeyWords::setObjectValue(const char* name, float value)
         mOwner.clearPendingMark(p);
         return true;
     }
-    std::printf("ERROR: Can't write to %s.%s.%s\n", s0, s1, mSegments[2]);
+    KT_STD::consolePrintf("ERROR: Can't write to %s.%s.%s\n", s0, s1, mSegments[2]);
     return false;
 }
 
@@ -701,7 +702,7 @@ bool ParamKeyWords::callObjectMethod(const char* name, const float* arguments, i
         return false;
     const int p = mOwner.findParameterIndex(m, mSegments[1]);
     if (p < 1) {
-        std::printf("ERROR: Can't find method for %s in Module %s\n", mSegments[1], mSegments[0]);
+        KT_STD::consolePrintf("ERROR: Can't find method for %s in Module %s\n", mSegments[1], mSegments[0]);
         return false;
     }
     const KT_parameter* info = mOwner.getParamInfo(p);
@@ -710,7 +711,7 @@ bool ParamKeyWords::callObjectMethod(const char* name, const float* arguments, i
         mOwner.clearPendingMark(p);
         return true;
     }
-    std::printf("ERROR: No method for %s.%s.%s\n", mSegments[0], mSegments[1], mSegments[2]);
-    std::printf("ERROR: No method for %s.%s\n", mSegments[0], mSegments[1]);
+    KT_STD::consolePrintf("ERROR: No method for %s.%s.%s\n", mSegments[0], mSegments[1], mSegments[2]);
+    KT_STD::consolePrintf("ERROR: No method for %s.%s\n", mSegments[0], mSegments[1]);
     return false;
 }

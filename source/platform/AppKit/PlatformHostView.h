@@ -212,6 +212,10 @@ public:
         viewDidMoveToWindow after. False (and no change) when the window cannot be made or the view is
         already in one. [main] */
     virtual bool attachToParent(uint64_t parentWindow) = 0;
+    /** Moves the view's window, as it stands, into another parent window (an XID; the one it is in: nothing
+        to do). False, nothing changed, outside a window, for a window of its own or when the parent cannot
+        take it. [main] */
+    virtual bool reparent(uint64_t parentWindow) = 0;
     /** Leaves the window (removeFromSuperview): viewWillMoveToWindow(false), the window goes,
         viewDidMoveToWindow. Nothing outside a window. [main] */
     virtual void detach() = 0;
@@ -318,6 +322,8 @@ public:
 
     Backend backend() const override { return Backend::Offscreen; }
     bool attachToParent(uint64_t parentWindow) override;
+    /** The fake window has no parent to leave: true while in it. */
+    bool reparent(uint64_t) override { return mInWindow; }
     void detach() override;
     bool hasWindow() const override { return mInWindow; }
     const Screen* screen() const override { return mInWindow && mHasScreen ? &mScreen : nullptr; }

@@ -211,6 +211,7 @@ public:
         makeBackBuffer(w, h);
         if (!mDevice)
             mDevice = cairo_device_reference(cairo_surface_get_device(mWindowSurface));
+        mParent = parent;
         mTopLevel = topLevelOf(mConn, mWin);
         mHostParent = mTop ? 0 : parent;
         mFrameInWindow = frameInWindow();
@@ -219,6 +220,28 @@ public:
         xcb_flush(mConn);
         if (mDelegate)
             mDelegate->viewDidMoveToWindow(*this);
+        setNeedsDisplay();
+        return true;
+    }
+
+    bool reparent(uint64_t parentWindow) override
+    {
+        if (!mWin || mTop || !parentWindow || broken())
+            return false;
+        const xcb_window_t parent = xcb_window_t(parentWindow);
+        if (parent == mParent)
+            return true;
+        const xcb_void_cookie_t moved = xcb_reparent_window_checked(mConn, mWin, parent, 0, 0);
+        if (xcb_generic_error_t* error = xcb_request_check(mConn, moved)) {
+            free(error); // no such window, or one on another screen
+            return false;
+        }
+        mParent = parent;
+        mHostParent = parent; // unused keys now go on to the new host window
+        xcb_map_window(mConn, mWin);
+        mTopLevel = topLevelOf(mConn, mWin);
+        mFrameInWindow = frameInWindow();
+        xcb_flush(mConn);
         setNeedsDisplay();
         return true;
     }
@@ -444,7 +467,7 @@ private:
             destroyTop();
             xcb_flush(mConn);
         }
-        mWin = mTop = mTopLevel = mHostParent = 0;
+        mWin = mTop = mTopLevel = mParent = mHostParent = 0;
         mPassedOnKeys.clear();
         mKey = false;
         mShownCursor = XCB_CURSOR_NONE;
@@ -736,6 +759,7 @@ private:
     xcb_visualtype_t* mVisual = nullptr;
     xcb_window_t mWin = 0;
     xcb_window_t mTop = 0; // own top-level window, when no parent was given
+    xcb_window_t mParent = 0; // the window the view's window is a child of
     xcb_window_t mHostParent = 0; // the host's window the view is a child of (0 in an own top-level window)
     std::set<uint8_t> mPassedOnKeys; // key codes whose press went on to the host
     xcb_window_t mTopLevel = 0; // the child of the root the view is in

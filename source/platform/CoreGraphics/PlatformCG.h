@@ -84,7 +84,9 @@ ImageRef decodePNG(const std::string& path, std::string* error = nullptr);
 /** A font face loaded from a file (the platform font): FreeType for outlines, HarfBuzz for shaping. */
 class Font {
 public:
-    /** Loads the first face of a font file; null when the file cannot be read or is no font. [main] */
+    /** The first face of a font file; null when the file cannot be read or is no font. The faces of the
+        process are shared by path (a bounded number of files; beyond it each call loads anew): an editor
+        opened again finds its fonts, and the text caches behind them, as the last one left them. [any] */
     static std::shared_ptr<Font> createFromFile(const std::string& path);
     ~Font();
     const std::string& path() const { return mPath; }
@@ -93,6 +95,7 @@ public:
 
 private:
     Font() = default;
+    static std::shared_ptr<Font> load(const std::string& path);
     std::string mPath;
     std::unique_ptr<Impl> mImpl;
 };

@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace cg {
 
@@ -24,6 +27,28 @@ FT_Library freeTypeLibrary()
     }();
     return library;
 }
+
+// Faces shared by the process under a key (a file's path, a family name): a few fonts per skin, so the
+// bound is never reached by real skins, and a run of distinct files cannot grow it without end.
+class SharedFaces {
+public:
+    template <class Load> FontRef get(const std::string& key, Load load)
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        for (auto& entry : mFaces)
+            if (entry.first == key)
+                return entry.second;
+        FontRef face = load();
+        if (face && mFaces.size() < kMaxFaces)
+            mFaces.emplace_back(key, face);
+        return face;
+    }
+
+private:
+    static constexpr size_t kMaxFaces = 64;
+    std::mutex mMutex;
+    std::vector<std::pair<std::string, FontRef>> mFaces;
+};
 } // namespace
 
 Font::~Font()
@@ -40,6 +65,12 @@ Font::~Font()
 }
 
 std::shared_ptr<Font> Font::createFromFile(const std::string& path)
+{
+    static SharedFaces faces;
+    return path.empty() ? nullptr : faces.get(path, [&] { return load(path); });
+}
+
+std::shared_ptr<Font> Font::load(const std::string& path)
 {
     FT_Library library = freeTypeLibrary();
     if (!library || path.empty())
@@ -109,22 +140,9 @@ std::shared_ptr<TextFont> TextFont::create(FontRef face, double size)
 
 std::shared_ptr<TextFont> TextFont::createWithName(const std::string& family, double size)
 {
-    // One face per family for the process: fallback text must not reopen files on every call.
-    static std::mutex mutex;
-    static std::vector<std::pair<std::string, FontRef>> faces;
-    FontRef face;
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        for (auto& entry : faces)
-            if (entry.first == family)
-                face = entry.second;
-        if (!face) {
-            face = Font::createFromFile(findFontFile(family));
-            if (face)
-                faces.emplace_back(family, face);
-        }
-    }
-    return create(face, size);
+    // One face per family for the process: fallback text must not ask fontconfig on every call.
+    static SharedFaces faces;
+    return create(faces.get(family, [&] { return Font::createFromFile(findFontFile(family)); }), size);
 }
 
 std::shared_ptr<TextLine> TextLine::create(const std::string& text, TextFontRef font, const double rgba[4])

@@ -124,7 +124,10 @@ AAX_Result KT_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChu
         debugPrint("KT_AAX_Parameters::SetChunk refuses a chunk of size %d", chunk->fSize);
         return AAX_ERROR_INVALID_ARGUMENT;
     }
-    engine->setStateInfo(chunk->fData, chunk->fSize, loadContext == 2);
+    if (!engine->restoreHostState(chunk->fData, chunk->fSize, loadContext == 2)) {
+        debugPrint("KT_AAX_Parameters::SetChunk: the chunk is damaged; nothing was loaded");
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
     UpdateParametersInHost();
     changesSinceChunk = 0;
     return AAX_SUCCESS;
@@ -311,7 +314,10 @@ AAX_Result KT_AAX_Parameters::SetCustomData(AAX_CTypeID dataID, uint32_t size, c
     if (!engine) return AAX_ERROR_NULL_OBJECT;
     if (dataID == k_State) {
         if (!data && size > 0) return AAX_ERROR_NULL_OBJECT;
-        engine->setStateInfo(data, int(size), false);
+        if (!engine->restoreHostState(data, int(size), false)) {
+            debugPrint("KT_AAX_Parameters::SetCustomData: the state is damaged; nothing was loaded");
+            return AAX_ERROR_INVALID_ARGUMENT;
+        }
         UpdateParametersInHost();
         return AAX_SUCCESS;
     }

@@ -1,4 +1,5 @@
 #include "KT_AAX_ViewInterface.h"
+#include "KT_Console.h"
 
 #include "AAX_CEffectGUI.h"
 #include "AAX_CEffectParameters.h"
@@ -114,7 +115,7 @@ void KT_AAX_ViewInterface::buildConnections(KT_ViewMan* viewMan)
     const int n = int(parameterBytes / kParameterRecordSize);
     if (KT_parameterFields* records = allocateParameterCopy(n))
         if (!readData(ids::k_ParamInfoList, records, uint32_t(n) * kParameterRecordSize))
-            std::printf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) says %d\n",
+            KT_STD::consolePrintf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) says %d\n",
                 int(mLastResult));
 
     KT_View_Interface::buildConnections(viewMan);
@@ -248,7 +249,7 @@ void KT_AAX_ViewInterface::setParameterGesture(int id, bool begin)
 void KT_AAX_ViewInterface::getProcessDescription(KT_ProcessDescription& out)
 {
     if (!readData(ids::k_ProcessDescription, &out, KT_ViewProtocol::kProcessDescriptionSize))
-        std::printf("unable to retrieve plugin info...\n");
+        KT_STD::consolePrintf("unable to retrieve plugin info...\n");
 }
 
 void KT_AAX_ViewInterface::presentPresetChanged()

@@ -252,7 +252,10 @@ std::optional<OSStatus> KT_AUCore::setProperty(AudioUnitPropertyID id, AudioUnit
     if (id == AUIds::k_State) {
         if (!data)
             return kAudio_ParamError;
-        mAudioMan->setStateInfo(data, static_cast<int>(size), false);
+        if (!mAudioMan->restoreHostState(data, static_cast<int>(size), false)) {
+            debugPrint("KT_AUCore::setProperty: the state is damaged; nothing was loaded");
+            return kAudioUnitErr_InvalidPropertyValue;
+        }
         return noErr;
     }
     if (isParameterRange(id, AUIds::k_ComplexValue)) {

@@ -101,9 +101,11 @@ OSStatus KT_AUCore::restoreState(CFPropertyListRef plist)
         int32_t importID = 0;
         if (mKind == Kind::MusicDevice && readInt32(dict, CFSTR("KT_IMPORT_ID"), importID))
             mAudioMan->importStateInfo(CFDataGetBytePtr(data));
-        else
-            mAudioMan->setStateInfo(CFDataGetBytePtr(data), static_cast<int>(CFDataGetLength(data)),
-                                    initial);
+        else if (!mAudioMan->restoreHostState(CFDataGetBytePtr(data), static_cast<int>(CFDataGetLength(data)),
+                     initial)) {
+            debugPrint("RestoreState: KT_STATE is damaged; nothing restored");
+            return kAudioUnitErr_InvalidPropertyValue;
+        }
     }
     CFTypeRef name = CFDictionaryGetValue(dict, CFSTR("name"));
     if (name && CFGetTypeID(name) == CFStringGetTypeID()) {

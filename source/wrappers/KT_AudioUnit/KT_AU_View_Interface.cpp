@@ -1,4 +1,5 @@
 #include "KT_AU_View_Interface.h"
+#include "KT_Console.h"
 
 #include "AudioComponent.h"
 #include "Brindlesky_EditorControls.h"
@@ -52,12 +53,12 @@ void propertyListener(void* self, AudioUnit, AudioUnitPropertyID id, AudioUnitSc
 void parameterListener(void* self, void*, const AudioUnitParameter* parameter, AudioUnitParameterValue value)
 {
     if (!self) {
-        std::printf("dead end call - NULL!\n");
+        KT_STD::consolePrintf("dead end call - NULL!\n");
         return;
     }
     auto* bridge = static_cast<KT_AU_View_Interface*>(self);
     if (bridge->liveTag() != KT_AU_View_Interface::kLiveTag) {
-        std::printf("dead end call!\n");
+        KT_STD::consolePrintf("dead end call!\n");
         return;
     }
     if (parameter)
@@ -102,7 +103,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
     UInt32 size = 0;
     OSStatus status = AudioUnitGetPropertyInfo(mUnit, ids::k_ModuleList, kAudioUnitScope_Global, 0, &size, nullptr);
     if (status != noErr) {
-        std::printf("well... AudioUnitGetProperty( editAU, 100002, 0, 0, NULL, &numModules ) says %d\n", int(status));
+        KT_STD::consolePrintf("well... AudioUnitGetProperty( editAU, 100002, 0, 0, NULL, &numModules ) says %d\n", int(status));
         return;
     }
     const int modules = int(size / kModuleRecordSize);
@@ -112,7 +113,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
         allocateModuleTable(modules);
         status = readProperty(ids::k_ModuleList, mModules, UInt32(modules) * kModuleRecordSize);
         if (status != noErr)
-            std::printf("well... AudioUnitGetProperty( editAU, 100002, 0, 0, &ModuleInfo, &size ) says %d\n",
+            KT_STD::consolePrintf("well... AudioUnitGetProperty( editAU, 100002, 0, 0, &ModuleInfo, &size ) says %d\n",
                 int(status));
         for (uint32_t& flags : mModuleFlags)
             flags |= kModuleInUse;
@@ -130,7 +131,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
 
     status = AudioUnitGetPropertyInfo(mUnit, ids::k_ParamInfoList, kAudioUnitScope_Global, 0, &size, nullptr);
     if (status != noErr) {
-        std::printf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, NULL, &numParams ) says %d\n", int(status));
+        KT_STD::consolePrintf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, NULL, &numParams ) says %d\n", int(status));
         return;
     }
     const int n = int(size / kParameterRecordSize);
@@ -142,7 +143,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
         mListenerObjects.resize(size_t(n));
         status = readProperty(ids::k_ParamInfoList, records, UInt32(n) * kParameterRecordSize);
         if (status != noErr)
-            std::printf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) says %d\n",
+            KT_STD::consolePrintf("well... AudioUnitGetProperty( editAU, 100001, 0, 0, &myAudioMan, &size ) says %d\n",
                 int(status));
     }
 
@@ -174,17 +175,17 @@ void KT_AU_View_Interface::buildNativeConnections()
     OSStatus status = AUEventListenerCreate(eventListener, this, loop, platform::RunLoopMode::Default, 0.1f, 0.1f,
         &mEventListener);
     if (status != noErr)
-        std::printf("KT_AU_View_Interface::buildNativeConnections - AUEventListenerCreate failed with error code %d\n",
+        KT_STD::consolePrintf("KT_AU_View_Interface::buildNativeConnections - AUEventListenerCreate failed with error code %d\n",
             int(status));
     status = AudioUnitAddPropertyListener(mUnit, kAudioUnitProperty_PresentPreset, propertyListener, this);
     if (status != noErr)
-        std::printf("KT_AU_View_Interface::buildNativeConnections - AudioUnitAddPropertyListener %d, Property "
+        KT_STD::consolePrintf("KT_AU_View_Interface::buildNativeConnections - AudioUnitAddPropertyListener %d, Property "
                     "kAudioUnitProperty_PresentPreset\n",
             int(status));
     status = AUListenerCreate(parameterListener, this, loop, platform::RunLoopMode::Default, 0.1f,
         &mParameterListener);
     if (status != noErr)
-        std::printf("KT_AU_View_Interface::buildNativeConnections - AUListenerCreate %d, Property "
+        KT_STD::consolePrintf("KT_AU_View_Interface::buildNativeConnections - AUListenerCreate %d, Property "
                     "kCFRunLoopDefaultMode\n",
             int(status));
     for (int i = 0; i < mNumParameters; ++i) {
@@ -193,14 +194,14 @@ void KT_AU_View_Interface::buildNativeConnections()
             status = AUListenerAddParameter(mParameterListener, mListenerObjects[size_t(i)].get(),
                 mListenerObjects[size_t(i)].get());
             if (status != noErr)
-                std::printf("KT_AU_View_Interface::buildNativeConnections - AUListenerAddParameter %d paramID: %d "
+                KT_STD::consolePrintf("KT_AU_View_Interface::buildNativeConnections - AUListenerAddParameter %d paramID: %d "
                             "AU: %d\n",
                     int(status), i, int(p.publishedIndex));
         } else {
             status = AudioUnitAddPropertyListener(mUnit, ids::k_ComplexValue + AudioUnitPropertyID(i),
                 propertyListener, this);
             if (status != noErr)
-                std::printf("KT_AU_View_Interface::buildNativeConnections - AudioUnitAddPropertyListener err: %d "
+                KT_STD::consolePrintf("KT_AU_View_Interface::buildNativeConnections - AudioUnitAddPropertyListener err: %d "
                             "paramID: %d\n",
                     int(status), int(ids::k_ComplexValue) + i);
         }
@@ -214,7 +215,7 @@ void KT_AU_View_Interface::removeNativeConnections()
     if (mEventListener) {
         const OSStatus status = AUListenerDispose(mEventListener);
         if (status != noErr)
-            std::printf("KT_AU_View_Interface::~KT_AU_View_Interface() AUListenerDispose error: %d\n", int(status));
+            KT_STD::consolePrintf("KT_AU_View_Interface::~KT_AU_View_Interface() AUListenerDispose error: %d\n", int(status));
         mEventListener = nullptr;
     }
     if (!mUnit)
@@ -222,7 +223,7 @@ void KT_AU_View_Interface::removeNativeConnections()
     OSStatus status = AudioUnitRemovePropertyListenerWithUserData(mUnit, kAudioUnitProperty_PresentPreset,
         propertyListener, this);
     if (status != noErr)
-        std::printf("AudioUnitRemovePropertyListenerWithUserData error %d (kAudioUnitProperty_PresentPreset)\n",
+        KT_STD::consolePrintf("AudioUnitRemovePropertyListenerWithUserData error %d (kAudioUnitProperty_PresentPreset)\n",
             int(status));
     for (int i = 0; i < mNumParameters; ++i) {
         if (hasListenerObject(i)) {
@@ -231,20 +232,20 @@ void KT_AU_View_Interface::removeNativeConnections()
             status = AUListenerRemoveParameter(mParameterListener, mListenerObjects[size_t(i)].get(),
                 mListenerObjects[size_t(i)].get());
             if (status != noErr)
-                std::printf("AUListenerRemoveParameter error %d (paramID: %d)\n", int(status),
+                KT_STD::consolePrintf("AUListenerRemoveParameter error %d (paramID: %d)\n", int(status),
                     int(mListenerObjects[size_t(i)]->mParameterID));
         } else {
             status = AudioUnitRemovePropertyListenerWithUserData(mUnit, ids::k_ComplexValue + AudioUnitPropertyID(i),
                 propertyListener, this);
             if (status != noErr)
-                std::printf("AudioUnitRemovePropertyListenerWithUserData error %d (paramID: %d)\n", int(status),
+                KT_STD::consolePrintf("AudioUnitRemovePropertyListenerWithUserData error %d (paramID: %d)\n", int(status),
                     int(ids::k_ComplexValue) + i);
         }
     }
     if (mParameterListener) {
         status = AUListenerDispose(mParameterListener);
         if (status != noErr)
-            std::printf("AUListenerDispose error %d\n", int(status));
+            KT_STD::consolePrintf("AUListenerDispose error %d\n", int(status));
         mParameterListener = nullptr;
     }
     mConnected = false;
@@ -304,7 +305,7 @@ void KT_AU_View_Interface::view_setParameter(int id, const void* value)
             const OSStatus status = AudioUnitSetProperty(mUnit, ids::k_ComplexValue + AudioUnitPropertyID(id),
                 kAudioUnitScope_Global, 0, value, dataSize(*p));
             if (status != noErr)
-                std::printf("setting complex param err: %d\n", int(status));
+                KT_STD::consolePrintf("setting complex param err: %d\n", int(status));
         } else {
             float number = 0;
             std::memcpy(&number, value, sizeof number);
@@ -312,12 +313,12 @@ void KT_AU_View_Interface::view_setParameter(int id, const void* value)
                 const AudioUnitParameter parameter = hostParameter(mUnit, *p);
                 const OSStatus status = AUParameterSet(mParameterListener, this, &parameter, number, 0);
                 if (status != noErr)
-                    std::printf("got an error: %d\n", int(status));
+                    KT_STD::consolePrintf("got an error: %d\n", int(status));
             } else {
                 const OSStatus status = AudioUnitSetProperty(mUnit, ids::k_ComplexValue + AudioUnitPropertyID(id),
                     kAudioUnitScope_Global, 0, &number, sizeof number);
                 if (status != noErr)
-                    std::printf("setting private param err: %d\n", int(status));
+                    KT_STD::consolePrintf("setting private param err: %d\n", int(status));
             }
         }
     }
@@ -390,7 +391,7 @@ void KT_AU_View_Interface::setParameterGesture(int id, bool begin)
     event.mArgument.mParameter = hostParameter(mUnit, *p);
     const OSStatus status = AUEventListenerNotify(mEventListener, this, &event);
     if (status != noErr)
-        std::printf("setParameterGesture couldn't send... %d param: %d\n", int(status), int(p->publishedIndex));
+        KT_STD::consolePrintf("setParameterGesture couldn't send... %d param: %d\n", int(status), int(p->publishedIndex));
 }
 
 void KT_AU_View_Interface::getProcessDescription(KT_ProcessDescription& out)
@@ -400,7 +401,7 @@ void KT_AU_View_Interface::getProcessDescription(KT_ProcessDescription& out)
         return;
     }
     if (readProperty(ids::k_ProcessDescription, &out, KT_ViewProtocol::kProcessDescriptionSize) != noErr)
-        std::printf("unable to retrieve plugin info...\n");
+        KT_STD::consolePrintf("unable to retrieve plugin info...\n");
 }
 
 void KT_AU_View_Interface::nativePresetChanged(const char* name)
@@ -512,7 +513,7 @@ KT_CocoaViewInterface::KT_CocoaViewInterface(KT_Brindlesky_CocoaViewAUv2* view, 
 
 void KT_CocoaViewInterface::resizeHostView(float width, float height)
 {
-    std::printf("KT_CocoaViewInterface::resize( %f, %f )\n", double(width), double(height));
+    KT_STD::consolePrintf("KT_CocoaViewInterface::resize( %f, %f )\n", double(width), double(height));
     if (!mView)
         return;
     const cg::Rect frame = mView->platformView().frame();

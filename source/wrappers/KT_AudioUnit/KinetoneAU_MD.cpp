@@ -1,4 +1,5 @@
 #include "KinetoneAU_MD.h"
+#include "KT_Console.h"
 
 #include "AudioComponent.h"
 #include "KT_AU_View_Interface.h"
@@ -220,7 +221,7 @@ void KinetoneMD::Render16742(AudioUnitRenderActionFlags& flags, const AudioTimeS
             const AudioBufferList& list = input->GetBufferList();
             const UInt32 channels = input->NumberChannels();
             if (channels < list.mNumberBuffers)
-                std::printf("ARRRGH! theInput->NumberChannels() = %d, inBuffer.mNumberBuffers = %d\n",
+                KT_STD::consolePrintf("ARRRGH! theInput->NumberChannels() = %d, inBuffer.mNumberBuffers = %d\n",
                             static_cast<int>(channels), static_cast<int>(list.mNumberBuffers));
             const UInt32 n = std::min(channels, list.mNumberBuffers);
             if (n == 2) {

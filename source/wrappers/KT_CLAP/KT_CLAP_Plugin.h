@@ -64,8 +64,9 @@ public:
     void applyParameterValueEvent(const clap_event_param_value_t& event);
     /** Takes the host's transport into the process record. [audio] */
     void handleClapTimingEvent(const clap_event_transport_t& transport);
-    /** Empties the editor ring into the host's output list. [audio] */
-    void flushGuiEvents(const clap_output_events_t* out);
+    /** Empties the editor ring into the host's output list (events at the time given) and the engine.
+        [audio] [main while not processing] */
+    void flushGuiEvents(const clap_output_events_t* out, uint32_t time);
     /** Handles one host input event; its sample offset for the engine is its time − base. [audio] */
     void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out, int64_t base);
 
@@ -188,7 +189,8 @@ protected:
     bool guiSetScale(double) override { return false; }
     bool guiGetSize(uint32_t* width, uint32_t* height) override;
     bool guiCanResize() const override { return false; }
-    bool guiGetResizeHints(clap_gui_resize_hints_t*) override { return false; }
+    /** The editor has a fixed size: no resizing either way, its aspect kept. [main] */
+    bool guiGetResizeHints(clap_gui_resize_hints_t* hints) override;
     bool guiAdjustSize(uint32_t* width, uint32_t* height) override { return guiGetSize(width, height); }
     bool guiSetSize(uint32_t width, uint32_t height) override;
     bool guiSetParent(const clap_window_t* window) override;

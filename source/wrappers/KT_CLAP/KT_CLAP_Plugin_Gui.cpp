@@ -104,6 +104,19 @@ bool KT_CLAP_Plugin::guiGetSize(uint32_t* width, uint32_t* height)
     return true;
 }
 
+bool KT_CLAP_Plugin::guiGetResizeHints(clap_gui_resize_hints_t* hints)
+{
+    uint32_t width = 0, height = 0;
+    if (!hints || !guiGetSize(&width, &height))
+        return false;
+    hints->can_resize_horizontally = false;
+    hints->can_resize_vertically = false;
+    hints->preserve_aspect_ratio = true;
+    hints->aspect_ratio_width = width;
+    hints->aspect_ratio_height = height;
+    return true;
+}
+
 bool KT_CLAP_Plugin::guiSetSize(uint32_t width, uint32_t height)
 {
     const KT_ModuleLock lock;

@@ -105,7 +105,8 @@ clap_process_status KT_CLAP_Plugin::process(const clap_process_t* block)
         info->tempo = kNoTransportTempo;
         info->QuartersPerBar = kNoTransportQuartersPerBar;
     }
-    flushGuiEvents(block->out_events);
+    if (checkAudioThread("flushGuiEvents"))
+        flushGuiEvents(block->out_events, currentEventTime);
     drainAudioThreadMessages();
 
     eventQueue.inEvents = block->in_events;
@@ -375,10 +376,8 @@ void KT_CLAP_Plugin::applyParameterValueEvent(const clap_event_param_value_t& ev
 
 //---------------------------------------------------------------------- editor events
 
-void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out)
+void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t time)
 {
-    if (!checkAudioThread("flushGuiEvents"))
-        return;
     GuiParameterEvent slot;
     while (guiEventRing.pop(slot)) {
         if (!audioMan)
@@ -396,7 +395,7 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out)
         const clap_id hostId = clap_id(p->publishedIndex);
         if (slot.eventType == CLAP_EVENT_PARAM_GESTURE_BEGIN || slot.eventType == CLAP_EVENT_PARAM_GESTURE_END) {
             clap_event_param_gesture_t gesture {};
-            gesture.header = { sizeof gesture, currentEventTime, CLAP_CORE_EVENT_SPACE_ID, uint16_t(slot.eventType),
+            gesture.header = { sizeof gesture, time, CLAP_CORE_EVENT_SPACE_ID, uint16_t(slot.eventType),
                                slot.eventFlags };
             gesture.param_id = hostId;
             push(out, gesture.header);
@@ -404,7 +403,7 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out)
             if (!slot.hasValue)
                 debugPrint("CLAP: No value given for CLAP_EVENT_PARAM_VALUE!");
             clap_event_param_value_t value {};
-            value.header = { sizeof value, currentEventTime, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
+            value.header = { sizeof value, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
                              slot.eventFlags };
             value.param_id = hostId;
             value.note_id = -1;
@@ -438,9 +437,11 @@ void KT_CLAP_Plugin::paramsFlush(const clap_input_events_t* in, const clap_outpu
         return;
     }
     if (out) {
+        // The editor's ring has one consumer: the audio thread while the plug-in processes, the main thread
+        // (where hosts flush an inactive plug-in) while it does not; the two never run a flush at once.
         const bool canCheck = host().canUseThreadCheck();
-        if (!canCheck || host().isAudioThread())
-            flushGuiEvents(out);
+        if (!canCheck || host().isAudioThread() || (!isProcessing() && host().isMainThread()))
+            flushGuiEvents(out, 0);
     }
     if (in && in->size && in->get) {
         const uint32_t count = in->size(in);

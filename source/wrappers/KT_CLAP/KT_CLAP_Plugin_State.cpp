@@ -62,7 +62,12 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
     if (!line && blob.size() <= 4)
         return false;
     const size_t start = line ? line->tagOffset : KT_StateEnvelope::fourByteRuleOffset(blob.data(), blob.size());
-    audioMan->setStateInfo(blob.data() + start, int(blob.size() - start), elapsed < kInitialRestoreSeconds);
+    if (!audioMan->restoreHostState(blob.data() + start, int(blob.size() - start),
+            elapsed < kInitialRestoreSeconds)) {
+        reportFailure("KT_CLAP_Plugin::stateLoad: the state is damaged; nothing was loaded");
+        editorNotices.postRefreshAll();
+        return false;
+    }
     if (line) {
         if (line->nameEnd > line->nameBegin)
             audioMan->setPresetFileName(std::string(blob.data() + line->nameBegin, line->nameEnd - line->nameBegin));

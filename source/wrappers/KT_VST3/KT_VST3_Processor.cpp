@@ -3,6 +3,7 @@
 // interface answers, the host callback with its restart flags, and the NKS
 // property query.
 #include "KT_VST3_Processor.h"
+#include "KT_Console.h"
 
 #include "KT_ModuleLock.h"
 
@@ -453,11 +454,11 @@ void KT_VST3_Processor::onHostCallback(int32_t code, int32_t value)
     case 5: {
         FUnknownPtr<nks::INKSHost> host(getHostContext());
         if (!host) {
-            std::printf("NKS logging isNKSHost false\n");
+            KT_STD::consolePrintf("NKS logging isNKSHost false\n");
             break;
         }
         mNKSHost = host;
-        std::printf("NKS logging isNKSHost true\n");
+        KT_STD::consolePrintf("NKS logging isNKSHost true\n");
         raiseRestartFlags(kParamTitlesChanged);
         break;
     }
@@ -552,13 +553,13 @@ int64 KT_VST3_Processor::handleNKSNotification(uint32 property, void* data, uint
     if (property == 13 && size == 4) {
         int32 mode = 0;
         std::memcpy(&mode, data, sizeof mode);
-        std::printf("Set the plugin to %s view\n", mode == 1 ? "big" : mode == 2 ? "compact" : "not embedded");
+        KT_STD::consolePrintf("Set the plugin to %s view\n", mode == 1 ? "big" : mode == 2 ? "compact" : "not embedded");
         return 1;
     }
     if (property == 32 && size == 8) {
         int64 version = 0;
         std::memcpy(&version, data, sizeof version);
-        std::printf("Current nks version of the host is: %lld\n", static_cast<long long>(version));
+        KT_STD::consolePrintf("Current nks version of the host is: %lld\n", static_cast<long long>(version));
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 // the product's controller layout. Encoded as MessagePack (plat_vst3's
 // nks::metadata::serialize; layout in its README).
 #include "KT_VST3_Processor.h"
+#include "KT_Console.h"
 
 #include "KT_ModuleLock.h"
 
@@ -59,7 +60,7 @@ tresult KT_VST3_Processor::writeMetadata(IBStream* stream)
     mMetadata = std::move(metadata);
     std::vector<uint8_t> bytes;
     if (serialize(*mMetadata, bytes).id != Result::Id::Ok) {
-        std::printf("ERROR: resultId != nks::metadata::Result::Id::Ok\n");
+        KT_STD::consolePrintf("ERROR: resultId != nks::metadata::Result::Id::Ok\n");
         return kResultFalse;
     }
     stream->write(bytes.data(), int32(bytes.size()), nullptr);

@@ -127,7 +127,12 @@ tresult KT_VST3_Processor::setState(IBStream* state)
         if (repeat) {
             debugPrint("same state again, already loaded");
         } else {
-            mAudioMan->setStateInfo(blob.data() + start, int(size - start), initial);
+            if (!mAudioMan->restoreHostState(blob.data() + start, int(size - start), initial)) {
+                debugPrint("KT_VST3_Processor::setState: the state is damaged; nothing was loaded");
+                mLastLoadedState.clear();
+                mEditorNotices.postRefreshAll();
+                return kResultFalse;
+            }
             mLastLoadedState = blob;
             mStateAfterLoad = currentState(*mAudioMan);
         }

@@ -1,5 +1,6 @@
 // The effect's class-info state, its parameters as the host numbers them, the properties it answers
 // beyond the SDK's, the private records of the editor protocol and the announcements of the host callback.
+#include "../../hosts/DamagedStates.h"
 #include "AUHost.h"
 #include "AUListener.h"
 #include "CFData.h"
@@ -122,6 +123,26 @@ TEST_F(EffectState, RestoreRefusesForeignOrMalformedDictionariesBeforeChangingAn
     CFDictionarySetValue(wrongState, CFSTR("KT_STATE"), CFSTR("not data"));
     EXPECT_EQ(restore(wrongState), kAudioUnitErr_InvalidPropertyValue);
     CFRelease(wrongState);
+    // A damaged state is refused whole: no parameter moves, the preset keeps its name.
+    engine->setParameterValue(id, true, engine->getParamInfo(id, true)->max);
+    const float current = engine->getParameterValue(id, true);
+    auto saved = static_cast<CFDataRef>(CFDictionaryGetValue(state, CFSTR("KT_STATE")));
+    const std::string whole(reinterpret_cast<const char*>(CFDataGetBytePtr(saved)), CFDataGetLength(saved));
+    const std::string stateBefore = engineState();
+    const auto damaged = kt_test::damagedStates(whole);
+    ASSERT_EQ(damaged.size(), 3u);
+    for (const auto& [what, bytes] : damaged) {
+        CFMutableDictionaryRef bad = CFDictionaryCreateMutableCopy(nullptr, 0, state);
+        CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()));
+        CFDictionarySetValue(bad, CFSTR("KT_STATE"), data);
+        CFDictionarySetValue(bad, CFSTR("name"), CFSTR("Should Not Appear"));
+        EXPECT_EQ(restore(bad), kAudioUnitErr_InvalidPropertyValue) << what;
+        EXPECT_EQ(engineState(), stateBefore) << what;
+        CFRelease(data);
+        CFRelease(bad);
+    }
+    EXPECT_EQ(engine->getParameterValue(id, true), current);
+    engine->setParameterValue(id, true, before);
     CFStringRef notADict = CFSTR("x");
     EXPECT_EQ(restore(reinterpret_cast<CFDictionaryRef>(notADict)), kAudioUnitErr_InvalidPropertyValue);
     EXPECT_EQ(engine->getParameterValue(id, true), before);

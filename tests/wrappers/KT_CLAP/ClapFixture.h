@@ -72,6 +72,11 @@ public:
         restores.push_back(initialRestore);
         Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
     }
+    bool restoreHostState(const void* bytes, int length, bool initialRestore) override
+    {
+        restores.push_back(initialRestore);
+        return Brindlesky_AudioMan::restoreHostState(bytes, length, initialRestore);
+    }
 
     std::vector<Call> values, learns, raw, modulations;
     std::vector<bool> restores;

@@ -49,6 +49,11 @@ public:
         loads.push_back({std::string(static_cast<const char*>(bytes), size_t(length)), initialRestore});
         SmallProduct::setStateInfo(bytes, length, initialRestore);
     }
+    bool restoreHostState(const void* bytes, int length, bool initialRestore) override
+    {
+        loads.push_back({std::string(static_cast<const char*>(bytes), size_t(length)), initialRestore});
+        return SmallProduct::restoreHostState(bytes, length, initialRestore);
+    }
     void render() override
     {
         ++renders;

@@ -1,4 +1,5 @@
 #include "KT_VST_Editor.h"
+#include "KT_Console.h"
 
 #include "KT_AudioMan.h"
 #include "KT_Brindlesky_CocoaViewAUv2.h"
@@ -6,11 +7,13 @@
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_FxpProgram.h"
 #include "KT_Log.h"
+#include "KT_ModuleLock.h"
 #include "KT_PresetListBase.h"
 #include "KT_ProcessDescription.h"
 #include "KT_TimerWork.h"
 #include "KT_VST_base.h"
 #include "KT_parameter.h"
+#include "PlatformRunLoop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,6 +154,9 @@ bool KT_VST_Editor::open(void* parentWindow)
     mViewInterface = std::make_unique<KT_VST_View_Interface>(this);
     // The host's idle calls take the work first: the view timer and X connection go onto the loop they drive.
     mEffect->editorTakesTimerWork();
+    // The window's X connection and view timer go onto the opening thread's loop, which only that thread's
+    // idle calls run: some hosts open the editor on an event-loop thread of their own.
+    mOpenLoop = &platform::RunLoop::current();
     KT_CocoaEditorWindow::Options options;
     options.backend = platform::HostView::Backend::X11;
     options.parentWindow = uint64_t(reinterpret_cast<uintptr_t>(parentWindow));
@@ -198,6 +204,7 @@ void KT_VST_Editor::close()
     mEffect->setOpenEditorView(nullptr);
     mWindow.reset();
     mViewInterface.reset();
+    mOpenLoop = nullptr;
     mEffect->editorGivesTimerWorkBack();
     debugPrint("closed editor.");
 }
@@ -207,6 +214,10 @@ void KT_VST_Editor::idle()
     if (!mOpen)
         return;
     KT_TimerWork::editorIdle();
+    if (mOpenLoop && mOpenLoop != &KT_TimerWork::loop() && mOpenLoop == &platform::RunLoop::current()) {
+        const KT_ModuleLock lock;
+        mOpenLoop->runUntilIdle(platform::RunLoopMode::Default);
+    }
     if (mResizePending)
         applyPendingResize();
 }
@@ -226,12 +237,12 @@ void KT_VST_Editor::applyPendingResize()
 {
     if (mResizePending) {
         mResizePending = false;
-        std::printf("editVST->sizeWindow ( %d, %d );\n", int(mRect.right), int(mRect.bottom));
+        KT_STD::consolePrintf("editVST->sizeWindow ( %d, %d );\n", int(mRect.right), int(mRect.bottom));
         if (!mEffect->sizeWindow(mRect.right, mRect.bottom))
-            std::printf("resize failed!\n");
+            KT_STD::consolePrintf("resize failed!\n");
         if (!mEffect->updateDisplay())
-            std::printf("updateDisplay failed!\n");
-        std::fflush(stdout);
+            KT_STD::consolePrintf("updateDisplay failed!\n");
+        KT_STD::consoleFlush();
     }
     if (mWindow)
         mWindow->viewMan().update();

@@ -12,6 +12,9 @@
 #include <memory>
 
 class KT_CocoaEditorWindow;
+namespace platform {
+class RunLoop;
+}
 class KT_VST_Editor;
 class KT_VST_base;
 
@@ -65,7 +68,8 @@ public:
     /** Tears the editor down; the timer work goes back to the private thread. Nothing when closed. [main] */
     void close() override;
     bool isOpen() override { return mOpen; }
-    /** One pass of the editor's and the instance's run-loop work. [main] */
+    /** One pass of the editor's and the instance's run-loop work; the editor's window and view timer run
+        only from the thread that opened it. [the opening thread] */
     void idle() override;
     /** A key by the record's virtual key (return, escape, arrows, delete, F1 to F5); false when the editor
         does not use it, so the host handles it. [main] */
@@ -99,6 +103,8 @@ private:
     ERect mRect {};
     bool mOpen = false;
     bool mResizePending = false;
+    /** The loop of the thread that opened the editor: its window and view timer live there. */
+    platform::RunLoop* mOpenLoop = nullptr;
     std::unique_ptr<KT_VST_View_Interface> mViewInterface;
     std::unique_ptr<KT_CocoaEditorWindow> mWindow;
 };

@@ -1,6 +1,7 @@
 // Construction, teardown, identity, bus negotiation, the lifecycle calls and
 // the engine's host callback of the VST 2 effect.
 #include "KT_VST_base.h"
+#include "KT_Console.h"
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
@@ -123,21 +124,24 @@ void KT_VST_base::start(int32_t id)
         description->inputBusses = 0;
     }
     setNumParams(engine->getNumParameters(true));
+    // Scanners read the version from the effect record as often as they ask effGetVendorVersion.
+    if (description->Version != 0)
+        setVersion(VstInt32(description->Version));
 
     if (audioMaster) {
         debugPrint("ProcessDescription->inputBusses = %d", int(description->inputBusses));
         const int perBus = int(description->channelsPerBusMax);
         const int inputs = perBus * int(description->inputBusses);
-        std::printf("setNumInputs ( %d );\n", inputs);
+        KT_STD::consolePrintf("setNumInputs ( %d );\n", inputs);
         setNumInputs(inputs);
         const int outputs = perBus * int(description->outputBusses);
-        std::printf("setNumOutputs ( %d );\n", outputs);
+        KT_STD::consolePrintf("setNumOutputs ( %d );\n", outputs);
         setNumOutputs(outputs);
         if (description->inputBusses != 0) {
-            std::printf("allocateArrangement ( &plugInput, %d );\n", inputs);
+            KT_STD::consolePrintf("allocateArrangement ( &plugInput, %d );\n", inputs);
             allocateArrangement(&plugInput, inputs);
         }
-        std::printf("allocateArrangement ( &plugOutput, %d );\n", outputs);
+        KT_STD::consolePrintf("allocateArrangement ( &plugOutput, %d );\n", outputs);
         allocateArrangement(&plugOutput, outputs);
         if (perBus == 1 || perBus == 2 || perBus == 6 || perBus == 8) {
             if (plugInput)

@@ -41,19 +41,25 @@ VstInt32 KT_VST_base::setChunk(void* data, VstInt32 byteSize, bool)
 {
     if (!engine)
         return 0;
-    // Too short to hold a state: acknowledged, and the current state stays.
+    // Too short to hold a state: refused, and the current state stays.
     if (!data || byteSize <= 8)
-        return 1;
+        return 0;
     const bool initialRestore = now() - creationTime < kInitialRestoreSeconds;
+    bool loaded = false;
+    try {
+        loaded = engine->restoreHostState(data, byteSize, initialRestore);
+    } catch (const std::exception& e) {
+        debugPrint("KT_VST_base::setChunk: the engine refused the state: %s", e.what());
+    }
+    if (!loaded) {
+        debugPrint("KT_VST_base::setChunk: the state is damaged; nothing was loaded");
+        editorNotices.postRefreshAll();
+        return 0;
+    }
     char name[KT_StateEnvelope::kVST2ReadNameLimit + 1];
     if (KT_StateEnvelope::readProgramName(data, size_t(byteSize), name, KT_StateEnvelope::kVST2ReadNameLimit)) {
         setProgramName(name);
         updateDisplay();
-    }
-    try {
-        engine->setStateInfo(data, byteSize, initialRestore);
-    } catch (const std::exception& e) {
-        debugPrint("KT_VST_base::setChunk: the engine refused the state: %s", e.what());
     }
     editorNotices.postRefreshAll();
     return 1;

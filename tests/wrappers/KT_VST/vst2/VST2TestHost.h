@@ -141,6 +141,11 @@ public:
         stateLoads.push_back({ length, initialRestore });
         Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
     }
+    bool restoreHostState(const void* bytes, int length, bool initialRestore) override
+    {
+        stateLoads.push_back({ length, initialRestore });
+        return Brindlesky_AudioMan::restoreHostState(bytes, length, initialRestore);
+    }
     /** The key-state parameter the next engines report (0: none) and its 16 bytes. */
     static inline int keysParameterId = 0;
     static inline uint8_t keyBits[16] {};

@@ -80,23 +80,27 @@ TEST_F(Chunks, ChunksRestoreTheState)
     }
 }
 
-TEST_F(Chunks, ShortChunksAreAcknowledgedAndIgnored)
+TEST_F(Chunks, ShortAndDamagedChunksAreRefusedAndChangeNothing)
 {
     const KT_parameter* p = firstContinuous();
     ASSERT_NE(p, nullptr);
     engine->setParameterValue(p->ParamID, false, p->max);
     engine->stateLoads.clear();
-    EXPECT_EQ(restore("#pgm=a\nx"), 1); // 8 bytes
-    EXPECT_EQ(dispatch(effSetChunk, 0, 100, nullptr), 1);
-    EXPECT_EQ(dispatch(effSetChunk, 0, 0, std::string("abc").data()), 1);
+    EXPECT_EQ(restore("#pgm=a\nx"), 0); // 8 bytes
+    EXPECT_EQ(dispatch(effSetChunk, 0, 100, nullptr), 0);
+    EXPECT_EQ(dispatch(effSetChunk, 0, 0, std::string("abc").data()), 0);
     EXPECT_TRUE(engine->stateLoads.empty());
     EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
     EXPECT_FLOAT_EQ(engine->getParameterValue(p->ParamID, false), p->max);
 
-    EXPECT_EQ(restore("#pgm=a\nxy"), 1); // 9 bytes reach the engine
+    // 9 bytes reach the engine; cut short (no terminator) they are refused, the program keeps its name.
+    EXPECT_EQ(restore("#pgm=a\nxy"), 0);
     ASSERT_EQ(engine->stateLoads.size(), 1u);
     EXPECT_EQ(engine->stateLoads[0].length, 9);
+    EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
+    EXPECT_EQ(restore(std::string("#pgm=a\nx\0", 9)), 1);
     EXPECT_STREQ(effect->getCurrentProgramName(), "a");
+    EXPECT_FLOAT_EQ(engine->getParameterValue(p->ParamID, false), p->max) << "a state that names no value";
 }
 
 TEST_F(Chunks, OnlyRestoresWithinOneAndAHalfSecondsAreInitial)
@@ -116,12 +120,12 @@ TEST_F(Chunks, OnlyRestoresWithinOneAndAHalfSecondsAreInitial)
 TEST_F(Chunks, ProgramLineNamesTheProgramWithinItsLimits)
 {
     const std::string longName(300, 'p');
-    restore("#pgm=" + longName + "\n#KT=1\n");
+    restore("#pgm=" + longName + "\n#KT=1\n" + std::string(1, '\0'));
     EXPECT_EQ(std::string(effect->getCurrentProgramName()), longName.substr(0, 63));
 
-    // A line without its line feed ends at the chunk's end, never beyond it.
+    // A chunk cut inside its program line is refused: the program keeps its name.
     restore("#pgm=Unterminated name");
-    EXPECT_STREQ(effect->getCurrentProgramName(), "Unterminated name");
+    EXPECT_EQ(std::string(effect->getCurrentProgramName()), longName.substr(0, 63));
 }
 
 TEST_F(Chunks, OnlyAProgramLineRefreshesTheHost)

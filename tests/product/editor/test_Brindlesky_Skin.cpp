@@ -20,6 +20,7 @@
 #include "KT_View_Button.h"
 #include "KT_View_Pane.h"
 #include "KT_View_PresetInspector.h"
+#include "KT_View_ValueDisplay.h"
 #include "ModulePresetList.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ModuleInfo.h"
@@ -319,6 +320,25 @@ TEST_F(BrindleskySkin, PresetBrowserPaneOpensOverTheProductsPresetDatabase)
     const std::string text = log.take();
     for (const char* complaint : kComplaints)
         EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << " in:\n" << text;
+}
+
+// Every value a user reads carries its unit, from the converters the skin's displays name; the delay time
+// shows the note it runs on before the first block has given its time in milliseconds.
+TEST_F(BrindleskySkin, ValuesShowTheirUnits)
+{
+    auto editor = open();
+    editor->tick(2);
+    KT_ViewMan& view = editor->viewMan();
+    const std::pair<const char*, const char*> cases[] = { { "RateValue", "+0.00 oct" }, { "RegenValue", "50%" },
+        { "TapLValue", "100%" }, { "WidthValue", "100%" }, { "ColourValue", "3.0" }, { "SatValue", "50%" },
+        { "BrightValue", "0%" }, { "DuckThrValue", "0.0 dB" }, { "LfoRateValue", "1.00 Hz" },
+        { "LfoEnvValue", "0%" }, { "LfoPhaseValue", "90\xC2\xB0" }, { "LfoDepthValue", "0%" },
+        { "InGainValue", "0.0 dB" }, { "MixValue", "50%" }, { "OutGainValue", "0.0 dB" }, { "DelayTime", "1/8 dot" } };
+    for (const auto& [name, text] : cases) {
+        auto* display = find<KT_View_ValueDisplay>(view, name);
+        ASSERT_NE(display, nullptr) << name;
+        EXPECT_EQ(display->getValueText(), text) << name;
+    }
 }
 
 TEST_F(BrindleskySkin, PictureMatchesTheGolden)

@@ -341,27 +341,35 @@ TEST_F(BrindleskySkin, ValuesShowTheirUnits)
     }
 }
 
-TEST_F(BrindleskySkin, PictureMatchesTheGolden)
+// The main page, the browser on its folders and the browser searching by tags, each at GUI scale 1 and 2,
+// against golden PNGs; text and round edges may rasterise a little differently between cairo builds.
+TEST_F(BrindleskySkin, PicturesMatchTheGoldens)
 {
-    KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(), skin.string(),
-        3, platform::HostView::Backend::Offscreen);
-    ASSERT_TRUE(shot.context);
-    ASSERT_EQ(shot.context->getWidth(), 1040);
-    ASSERT_EQ(shot.context->getHeight(), 410);
-    // Text and round edges may rasterise a little differently between cairo builds.
-    EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/brindlesky_editor.png"), { 8, 0.01 }));
-}
-
-TEST_F(BrindleskySkin, BrowserPictureMatchesTheGolden)
-{
-    auto editor = open();
-    editor->tick(1);
-    ASSERT_TRUE(KtEditorSnapshot::click(*editor, "PresetBrowse"));
-    // The picture is taken once the first scan has ended, so the indicator says "ready".
-    KT_Presets::Database* db = scannedDatabase(*editor);
-    ASSERT_TRUE(db && db->getState() == 6);
-    editor->tick(3);
-    std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
-    ASSERT_TRUE(picture);
-    EXPECT_TRUE(matchesGolden(*picture, dataPath("golden/brindlesky_browser.png"), { 8, 0.01 }));
+    struct Page {
+        const char* name;
+        std::vector<const char*> clicks;
+    };
+    const Page pages[] = { { "editor", {} }, { "browser", { "PresetBrowse" } },
+        { "browser_search", { "PresetBrowse", "_SearchButton" } } };
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1 }, std::pair { 10.0f, 2 } }) {
+        setGuiScale(step);
+        for (const Page& page : pages) {
+            SCOPED_TRACE(std::string(page.name) + " at scale " + std::to_string(scale));
+            auto editor = open();
+            editor->tick(3);
+            for (const char* name : page.clicks) {
+                ASSERT_TRUE(KtEditorSnapshot::click(*editor, name));
+                // The pictures are taken once the first scan has ended, so the indicator says "ready".
+                KT_Presets::Database* db = scannedDatabase(*editor);
+                ASSERT_TRUE(db && db->getState() == 6);
+                editor->tick(3);
+            }
+            std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
+            ASSERT_TRUE(picture);
+            ASSERT_EQ(picture->getWidth(), 1040 * scale);
+            ASSERT_EQ(picture->getHeight(), 410 * scale);
+            const std::string file = std::string("golden/brindlesky_") + page.name + (scale == 2 ? "@2x" : "") + ".png";
+            EXPECT_TRUE(matchesGolden(*picture, dataPath(file), { 8, 0.01 }));
+        }
+    }
 }

@@ -491,10 +491,17 @@ void KT_View_PresetInspector::updateContent()
             pathLabel->setText("[Loaded]");
         }
     } else {
+        // Without any preset loaded (no name, or the list's "..." for none) there is nothing to describe: no
+        // "[Loaded]", no "[no Bank]" or "[no Author]" placeholders standing for a preset that is not there.
+        std::string name = presets->getCurrentPresetName();
+        if (name == "...")
+            name.clear();
+        if (name.empty())
+            inspectable = false;
         if (nameLabel)
-            nameLabel->setText(presets->getCurrentPresetName().c_str());
+            nameLabel->setText(name.c_str());
         if (pathLabel)
-            pathLabel->setText("[Loaded]");
+            pathLabel->setText(name.empty() ? "" : "[Loaded]");
     }
     if (authorLabel && bankLabel) {
         std::optional<KT_Presets::MetaData> meta;

@@ -157,6 +157,23 @@ TEST_F(InspectorTest, ShowsTheLoadedPresetFromItsRecordAndTheEngine)
     }
 }
 
+// With no preset loaded the inspector shows no placeholders for one: no "[Loaded]" path, no "in [no Bank]"
+// and "by [no Author]".
+TEST_F(InspectorTest, WithoutAPresetNoPlaceholdersShow)
+{
+    for (const char* none : { "", "..." }) {
+        presets->applyPresetChange(none, "", 0, false);
+        ASSERT_FALSE(presets->getCurrentPresetID());
+        send(KT_View_PresetInspector::kMessageControlsBuilt);
+        inspector->layoutBeforePaint();
+        ASSERT_NE(inspector->getPathLabel(), nullptr);
+        EXPECT_EQ(text(inspector->getNameLabel()), "") << none;
+        EXPECT_EQ(text(inspector->getPathLabel()), "") << none;
+        EXPECT_FALSE(inspector->getAuthorLabel()->isVisible(false)) << none;
+        EXPECT_FALSE(inspector->getBankLabel()->isVisible(false)) << none;
+    }
+}
+
 TEST_F(InspectorTest, TwoSelectedPresetsShowAMultipleSelection)
 {
     load(sub, "Sub", { { "MetaA", "Ann" } });

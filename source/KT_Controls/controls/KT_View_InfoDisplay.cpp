@@ -52,27 +52,6 @@ KT_Rect line(const KT_Rect& r, float fraction) { return { r.x, r.y + r.h * fract
 // The preset name keeps this distance from the field's left and right edges.
 constexpr float kNamePadding = 6;
 
-/** The text, or as much of its front as fits the width followed by an ellipsis ("…"); cut between whole
-    UTF-8 characters, trailing blanks dropped. */
-std::string elide(KT_Context* context, const std::string& text, float width)
-{
-    if (context->getTextWidth(text) <= width)
-        return text;
-    static const std::string kEllipsis = "\xE2\x80\xA6";
-    std::string front = text;
-    while (!front.empty()) {
-        size_t end = front.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(front[end]) & 0xC0) == 0x80)
-            --end;
-        front.resize(end);
-        while (!front.empty() && front.back() == ' ')
-            front.pop_back();
-        if (context->getTextWidth(front + kEllipsis) <= width)
-            return front + kEllipsis;
-    }
-    return kEllipsis;
-}
-
 bool showsPluginName(const std::string& name)
 {
     return name.empty() || name == "..." || name == "initialize" || name == "-- INIT --";
@@ -481,12 +460,12 @@ void KT_View_InfoDisplay::drawIdle(KT_Context* context, const KT_Rect& r)
         if (mPresetNameChanged)
             choosePresetNameSize(context, inner.w);
         context->setFontSize(mPresetNameSize);
-        context->drawText(elide(context, mPresetName, inner.w).c_str(), &inner, 1, 1);
+        context->drawText(context->elideEnd(mPresetName, inner.w).c_str(), &inner, 1, 1);
     } else {
         if (!mPluginName[0])
             readPluginName();
         context->setFontSize(mFontSize * 1.15f);
-        context->drawText(elide(context, mPluginName, inner.w).c_str(), &inner, 1, 1);
+        context->drawText(context->elideEnd(mPluginName, inner.w).c_str(), &inner, 1, 1);
     }
     context->setFontSize(mFontSize);
 }

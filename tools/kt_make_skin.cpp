@@ -1,6 +1,6 @@
 // Builds the product's skin folder from its setup script: draws the skin's
 // images with cairo (knob body and pointer, switch states, arrows, icons, the value
-// field, the meter's trough and the background with its group panels), copies
+// field and the menus' fields, the meter's trough and the background with its group panels), copies
 // the setup script into Scripts and the named TrueType fonts into Fonts.
 //
 //   kt_make_skin --script Brindlesky.txt --fonts folder --out skinfolder [--data file]...
@@ -154,13 +154,31 @@ void drawDot(cairo_t* cr, double w, double h, const Rgb& colour)
     cairo_stroke(cr);
 }
 
+/** A switch: a dark field with a lamp at its left end, lit in the accent colour when on, so it reads as
+    a toggle and never as one of the pop-up menus. */
 void drawSwitch(cairo_t* cr, double w, double h, bool on)
 {
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 3);
-    setColour(cr, on ? kAccent : kField);
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, h / 2 - 0.5);
+    setColour(cr, on ? Rgb { 0.227, 0.188, 0.125 } : kField);
     cairo_fill_preserve(cr);
-    setColour(cr, on ? Rgb { 1.0, 0.8, 0.5 } : kPanelEdge);
+    setColour(cr, on ? kAccent : kPanelEdge);
     cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    const double cx = h / 2 + 1, cy = h / 2, r = h * 0.22;
+    if (on) {
+        cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r * 2.4);
+        cairo_pattern_add_color_stop_rgba(glow, 0, kAccent.r, kAccent.g, kAccent.b, 0.55);
+        cairo_pattern_add_color_stop_rgba(glow, 1, kAccent.r, kAccent.g, kAccent.b, 0);
+        cairo_arc(cr, cx, cy, r * 2.4, 0, 2 * kPi);
+        cairo_set_source(cr, glow);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glow);
+    }
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    setColour(cr, on ? Rgb { 1.0, 0.78, 0.45 } : Rgb { 0.2, 0.22, 0.25 });
+    cairo_fill_preserve(cr);
+    setColour(cr, on ? kAccent : kPanelEdge);
+    cairo_set_line_width(cr, 0.75);
     cairo_stroke(cr);
 }
 
@@ -172,6 +190,20 @@ void drawField(cairo_t* cr, double w, double h)
     setColour(cr, kPanelEdge);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
+}
+
+/** A pop-up menu's field: the plain field with a small downward mark at its right end. Drawn once for
+    each width the skin uses, so the mark keeps its shape. */
+void drawMenuField(cairo_t* cr, double w, double h)
+{
+    drawField(cr, w, h);
+    const double cx = w - 8, cy = h / 2 + 1, s = 2.5;
+    cairo_move_to(cr, cx - s, cy - s * 0.6);
+    cairo_line_to(cr, cx + s, cy - s * 0.6);
+    cairo_line_to(cr, cx, cy + s * 0.7);
+    cairo_close_path(cr);
+    setColour(cr, { 0.55, 0.58, 0.62 });
+    cairo_fill(cr);
 }
 
 /** A field with a triangle pointing along the angle (0 right, pi left, -pi/2 up). */
@@ -234,16 +266,17 @@ void drawMenuIcon(cairo_t* cr, double w, double h)
     }
 }
 
+/** The meter's trough with a mark every 12 dB of its -48..+12 dB scale; the 0 dB mark and the marks
+    above it are red. */
 void drawMeterTrough(cairo_t* cr, double w, double h)
 {
     cairo_rectangle(cr, 0, 0, w, h);
     setColour(cr, kField);
     cairo_fill(cr);
-    // Marks every 10 % of the height, brighter at the top where the level gets loud.
-    for (int i = 1; i < 10; ++i) {
-        const double y = h - h * i / 10.0;
-        setColour(cr, i >= 9 ? Rgb { 0.8, 0.3, 0.25 } : kPanelEdge);
-        cairo_rectangle(cr, 0, y, w, 0.5);
+    for (int i = 1; i < 5; ++i) {
+        const double y = h - h * i / 5.0;
+        setColour(cr, i >= 4 ? Rgb { 0.8, 0.3, 0.25 } : kPanelEdge);
+        cairo_rectangle(cr, 0, y - 0.25, w, 0.75);
         cairo_fill(cr);
     }
 }
@@ -312,12 +345,14 @@ int main(int argc, char** argv)
     ok = drawImage(controls / "KnobDotMod.png", 8, 8,
              [](cairo_t* cr, double w, double h) { drawDot(cr, w, h, kModAccent); })
         && ok;
-    ok = drawImage(controls / "SwitchOn.png", 64, 18, [](cairo_t* cr, double w, double h) { drawSwitch(cr, w, h, true); })
+    ok = drawImage(controls / "SwitchOn.png", 78, 18, [](cairo_t* cr, double w, double h) { drawSwitch(cr, w, h, true); })
         && ok;
-    ok = drawImage(controls / "SwitchOff.png", 64, 18,
+    ok = drawImage(controls / "SwitchOff.png", 78, 18,
              [](cairo_t* cr, double w, double h) { drawSwitch(cr, w, h, false); })
         && ok;
     ok = drawImage(controls / "Field.png", 96, 18, drawField) && ok;
+    for (int width : { 78, 96, 130, 134 })
+        ok = drawImage(controls / ("Menu" + std::to_string(width) + ".png"), width, 18, drawMenuField) && ok;
     ok = drawImage(controls / "ArrowLeft.png", 22, 22,
              [](cairo_t* cr, double w, double h) { drawArrow(cr, w, h, kPi); })
         && ok;

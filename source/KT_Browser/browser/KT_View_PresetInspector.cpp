@@ -491,10 +491,17 @@ void KT_View_PresetInspector::updateContent()
             pathLabel->setText("[Loaded]");
         }
     } else {
+        // Without any preset loaded (no name, or the list's "..." for none) there is nothing to describe: no
+        // "[Loaded]", no "[no Bank]" or "[no Author]" placeholders standing for a preset that is not there.
+        std::string name = presets->getCurrentPresetName();
+        if (name == "...")
+            name.clear();
+        if (name.empty())
+            inspectable = false;
         if (nameLabel)
-            nameLabel->setText(presets->getCurrentPresetName().c_str());
+            nameLabel->setText(name.c_str());
         if (pathLabel)
-            pathLabel->setText("[Loaded]");
+            pathLabel->setText(name.empty() ? "" : "[Loaded]");
     }
     if (authorLabel && bankLabel) {
         std::optional<KT_Presets::MetaData> meta;
@@ -504,6 +511,10 @@ void KT_View_PresetInspector::updateContent()
         bankLabel->setVisible(meta.has_value(), -1, false);
         if (meta)
             showMetaData(*meta);
+        else
+            for (KT_View_Header* section :
+                { descriptionSection, usageSection, categoriesSection, featuresSection, characterSection })
+                showSectionContent(section, false);
     }
     relayout();
 }
@@ -542,8 +553,15 @@ std::optional<KT_Presets::MetaData> KT_View_PresetInspector::metaDataFromEngine(
     return meta;
 }
 
+void KT_View_PresetInspector::showSectionContent(KT_View_Header* section, bool filled)
+{
+    if (KT_ViewControl* content = section ? section->firstChildControl() : nullptr)
+        content->setVisible(filled && !section->isCollapsed(), -1, false);
+}
+
 void KT_View_PresetInspector::setSectionText(KT_View_Header* section, const std::string& text)
 {
+    showSectionContent(section, !text.empty());
     auto* label = section ? dynamic_cast<KT_View_Label*>(section->firstChildControl()) : nullptr;
     if (!label)
         return;
@@ -577,6 +595,7 @@ void KT_View_PresetInspector::showMetaData(const KT_Presets::MetaData& meta)
             createButtonsInGroup(categoriesSection, ids, tags,
                 tags.displaysGroups ? KT_Tags::Description::Qualified : KT_Tags::Description::Alternative,
                 category->tagGroupID);
+            showSectionContent(categoriesSection, !ids.empty());
         }
     }
     const std::pair<KT_View_Header*, const char*> plain[] = { { featuresSection, KT_Tags::kFeatures },
@@ -588,6 +607,7 @@ void KT_View_PresetInspector::showMetaData(const KT_Presets::MetaData& meta)
         const std::vector<int64_t>* held = tagsIn(meta, category->tagGroupID);
         createButtonsInGroup(section, held ? *held : std::vector<int64_t> {}, tags, KT_Tags::Description::Plain,
             category->tagGroupID);
+        showSectionContent(section, held && !held->empty());
     }
 }
 

@@ -165,6 +165,9 @@ private:
     std::optional<KT_Presets::MetaData> metaDataFromEngine();
     void showMetaData(const KT_Presets::MetaData& meta);
     void setSectionText(KT_View_Header* section, const std::string& text);
+    /** Shows the section's content only when it holds something (and the section is open): an empty
+        section shrinks to its title. */
+    static void showSectionContent(KT_View_Header* section, bool filled);
     void changeTag(int64_t tagID, bool add);
     /** Sends the preset's tags of the tag's category (or of its parent's sub-categories) to the engine. */
     void pushTagList(int64_t tagID);

@@ -562,7 +562,9 @@ void KT_View_PresetSelector::drawCell(KT_Context* context, const PresetListItem&
         context->saveState();
         context->setClipRect(textRect);
     }
-    context->drawText(row.getDisplayName().c_str(), &textRect, labelAlignment, labelVAlignment);
+    // A name wider than its cell ends in an ellipsis rather than being cut mid-letter by the clip.
+    const std::string name = context->elideEnd(row.getDisplayName(), textRect.w - 2);
+    context->drawText(name.c_str(), &textRect, labelAlignment, labelVAlignment);
     if (clipText)
         context->restoreState();
     if (mark != -1 && mark >= 0 && size_t(mark) < markIcons.size() && markIcons[size_t(mark)])

@@ -393,6 +393,8 @@ void KT_View_Button::outputProperties(std::FILE* file)
             static_cast<unsigned>(mActionCode));
     if (mPushOnly)
         std::fprintf(file, "\nPROPERTY control='%s' name='PushOnly' id='1' value='Yes'", getName());
+    if (mFontSize != kDefaultFontSize)
+        std::fprintf(file, "\nPROPERTY control='%s' name='FontSize' id='0' value='%.2f'", getName(), mFontSize);
     writeButtonActions(file, mView);
 }
 
@@ -418,6 +420,11 @@ void KT_View_Button::setProperty(const char* name, int id, const char* value)
         mPushOnly = isCalled(value, "Yes") ? 1 : 0;
     } else if (isCalled(name, "buttonAction")) {
         setButtonActionProperty(mView, value);
+    } else if (isCalled(name, "FontSize")) {
+        // The size of the on and off texts, so a skin's switches can match its other texts.
+        float size = 0;
+        if (value && std::sscanf(value, "%f", &size) == 1 && size >= 4 && size <= 96)
+            mFontSize = size;
     }
 }
 

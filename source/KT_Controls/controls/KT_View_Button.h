@@ -122,7 +122,8 @@ private:
     char mOnText[kTextCell] = "On";
     int32_t mTextAlignH = 1;
     int32_t mTextAlignV = 1;
-    float mFontSize = 9;
+    static constexpr float kDefaultFontSize = 9;
+    float mFontSize = kDefaultFontSize;
     float mTextOffsetY = -2;
     int32_t mPushOnly = 0;
     int32_t mActionCode = 0;

@@ -49,6 +49,9 @@ std::string cut(std::string text, size_t length = kNameLength)
 /** The rectangle whose top stands at the fraction of the height. */
 KT_Rect line(const KT_Rect& r, float fraction) { return { r.x, r.y + r.h * fraction, r.w, r.h }; }
 
+// The preset name keeps this distance from the field's left and right edges.
+constexpr float kNamePadding = 6;
+
 bool showsPluginName(const std::string& name)
 {
     return name.empty() || name == "..." || name == "initialize" || name == "-- INIT --";
@@ -71,12 +74,17 @@ KT_View_InfoDisplay::KT_View_InfoDisplay(KT_ViewMan* viewMan, const KT_Rect* bou
     initSlots(d);
     flags |= kFlagDisplayChain;
     setTimerClient(true);
+    readPluginName();
+    addInitActions();
+}
+
+void KT_View_InfoDisplay::readPluginName()
+{
     if (KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr) {
         KT_ProcessDescription description;
         vi->getProcessDescription(description);
         std::snprintf(mPluginName, sizeof mPluginName, "%s", description.name);
     }
-    addInitActions();
 }
 
 KT_View_InfoDisplay::~KT_View_InfoDisplay()
@@ -299,9 +307,16 @@ KT_View_InfoDisplay::View KT_View_InfoDisplay::currentView() const
         return View::Progress;
     if (!mMessageText.empty())
         return View::Message;
-    if (mHoverCountdown > 0)
+    // The start guard (and a record that says nothing) must not leave the field blank: the name shows.
+    if (mHoverCountdown > 0 && hoverRecordSaysSomething())
         return View::Hover;
     return View::Idle;
+}
+
+bool KT_View_InfoDisplay::hoverRecordSaysSomething() const
+{
+    const KT_DisplayRecord* record = mView ? mView->getDisplayRecord(mRecordIndex) : nullptr;
+    return record && (record->source || record->name[0] || record->value[0] || record->extra[0]);
 }
 
 void KT_View_InfoDisplay::draw(KT_Context* context)
@@ -438,17 +453,21 @@ void KT_View_InfoDisplay::drawIdle(KT_Context* context, const KT_Rect& r)
         else
             context->setColourRGBA8(0xFF);
     }
+    // The name stands in the middle of the field inside its padding, cut with an ellipsis when too long;
+    // until a preset is named (and before the preset list has said anything) the plug-in's name stands there.
+    const KT_Rect inner { r.x + kNamePadding, r.y, r.w - 2 * kNamePadding, r.h };
     if (!showsPluginName(mPresetName)) {
         if (mPresetNameChanged)
-            choosePresetNameSize(context, r.w);
+            choosePresetNameSize(context, inner.w);
         context->setFontSize(mPresetNameSize);
-        const KT_Rect big = line(r, mBigOffset);
-        context->drawText(mPresetName.c_str(), &big, 1, mPresetNameVAlign);
-        context->setFontSize(mFontSize);
+        context->drawText(context->elideEnd(mPresetName, inner.w).c_str(), &inner, 1, 1);
     } else {
-        const KT_Rect top = line(r, mTopOffset);
-        context->drawText(mPluginName, &top, 0, 0);
+        if (!mPluginName[0])
+            readPluginName();
+        context->setFontSize(mFontSize * 1.15f);
+        context->drawText(context->elideEnd(mPluginName, inner.w).c_str(), &inner, 1, 1);
     }
+    context->setFontSize(mFontSize);
 }
 
 void KT_View_InfoDisplay::outputProperties(std::FILE* file)

@@ -126,6 +126,10 @@ public:
     const std::vector<std::string>& getModeTexts() const { return mModeTexts; }
 
 private:
+    /** The plug-in's name from the view interface (empty while it has none). */
+    void readPluginName();
+    /** Whether the display record of the hover view has a source, a name, a value or an extra text. */
+    bool hoverRecordSaysSomething() const;
     void addInitActions();
     KT_PresetListBase* presetList() const;
     int portInt(int port);

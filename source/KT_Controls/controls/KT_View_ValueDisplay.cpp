@@ -145,7 +145,10 @@ std::string KT_View_ValueDisplay::getValueText()
         return vi->getParameterValueString(p->ParamID, 0).toString();
     if (p->kind() == KT_parameter::kKindData)
         return {};
-    const float v = vi->getParameterValue(p->ParamID, false);
+    float v = vi->getParameterValue(p->ParamID, false);
+    // A converter the skin named on the PARAMETER line (valuestring) gives the text its unit.
+    if (mPorts[0].converter)
+        return mPorts[0].converter->rawValueToString(vi, p, &v, 0).toString();
     switch (mTextFormat) {
     case kFormatGeneric:
         return vi->getParameterValueString(p->ParamID, 0).toString();

@@ -152,6 +152,10 @@ public:
     virtual const char* fitText(const char* text, float maxWidth);
     /** The text cut at its front behind "..." until its width less 8 fits maxWidth. [main] */
     virtual std::string truncateText(const char* text, float maxWidth);
+    /** The text when it fits maxWidth (logical units), else as much of its front as fits followed by an
+        ellipsis ("…"), cut between whole UTF-8 characters with trailing blanks dropped; "…" alone when
+        nothing fits. [main] */
+    std::string elideEnd(const std::string& text, float maxWidth);
     virtual void setTextOffset(float x, float y) { mTextOffset = { x, y }; }
     virtual void setTextAntialiasing(bool on) { mTextAntialiasing = on; }
     /** drawText, but only on a context without a software bitmap. [main] */

@@ -45,6 +45,25 @@ std::string KT_Context::truncateText(const char* text, float maxWidth)
     return result;
 }
 
+std::string KT_Context::elideEnd(const std::string& text, float maxWidth)
+{
+    if (getTextWidth(text) <= maxWidth)
+        return text;
+    static const std::string kEllipsis = "\xE2\x80\xA6";
+    std::string front = text;
+    while (!front.empty()) {
+        size_t end = front.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(front[end]) & 0xC0) == 0x80)
+            --end;
+        front.resize(end);
+        while (!front.empty() && front.back() == ' ')
+            front.pop_back();
+        if (getTextWidth(front + kEllipsis) <= maxWidth)
+            return front + kEllipsis;
+    }
+    return kEllipsis;
+}
+
 float KT_Context::drawTextWrapped(const char* text, const KT_Rect* rect, int alignment, float lineHeight)
 {
     if (!text || !rect)

@@ -172,6 +172,12 @@ void Brindlesky_Delay::setParameter(const int* index, float* value, int*)
     }
 }
 
+void Brindlesky_Delay::finishPanic()
+{
+    if (panicEnded.exchange(false, std::memory_order_acquire))
+        setParameterValue(kPanic, 0.0f, true);
+}
+
 KT_ProcessFunction Brindlesky_Delay::getProcessFunction(KT_ProcessInfo*)
 {
     return &Brindlesky_Delay::processBlock;

@@ -19,6 +19,7 @@
 #include "Plot_MultiGraph.h"
 #include "KT_Vec4.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -189,6 +190,9 @@ public:
     /** Recomputes the oversampling latency (0 or 3 samples) from HQ and the sample rate; returns true and
         keeps it as the module latency and reports it to the engine (setLatency) when it changed. [main] */
     bool updateLatency();
+    /** Panic is an action: once its fade has ended and the memory is cleared, the switch returns to Off
+        (host told). The audio thread only flags the end, the engine's timer calls this. [main] */
+    void finishPanic();
 
     /** One sub-block of the delay: input stage, oversampled core, output stage, meters and display values.
         [audio] Allocates nothing, takes no lock. */
@@ -280,6 +284,8 @@ public:
     float InMet = 0, OutMet = 0, InCMet = 0, OutCMet = 0, CompMet = 0, LFOMet1 = 0, LFOMet2 = 0, SRMet = 0,
           TimeMet = 0, TapMetL = 0, TapMetR = 0;
     int32_t lastLatency = -1;
+    // Set by the audio thread when a panic's fade has ended while the switch was on; taken by finishPanic.
+    std::atomic<bool> panicEnded { false };
 
     /** What the block preparation decided for one block. */
     struct BlockPlan;

@@ -266,7 +266,10 @@ void Brindlesky_Delay::processBlock(int* start, int* count, KT_ModuleSlot* slot,
     }
 
     downsample(v.io, plan.n, buffers, inL, inR, samples);
+    const bool fading = v.bypassState == kFadingOut;
     outputStage(v, p, buffers.wetL, buffers.wetR, inL, inR, outL, outR, samples);
+    if (fading && v.bypassState == kActive && p.Panic != 0)
+        self->panicEnded.store(true, std::memory_order_release);
     const KT_Vec4 duck = v.core.duckEnv;
     self->writeIOMeters(v.io, p, p.DuckTrg == 0 ? 0.5f * (duck[0] + duck[1]) : 0.5f * (duck[2] + duck[3]));
 

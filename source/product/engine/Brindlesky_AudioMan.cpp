@@ -4,6 +4,7 @@
 #include "Brindlesky_Delay.h"
 #include "Brindlesky_EnvFollower.h"
 #include "Brindlesky_LFO.h"
+#include "Brindlesky_ValueTexts.h"
 #include "KT_ControlsRegistrar.h"
 #include "KT_ControllerLayoutPage.h"
 #include "KT_FourCC.h"
@@ -27,10 +28,12 @@ constexpr int32_t kProductCode = fourCC("yVrn");
 constexpr uint32_t kVersion = 0x10002;
 
 // The sticker control is built by the editor, which binds its creator to this record; until then the
-// type creates nothing, so a skin that names it simply shows no sticker.
+// type creates nothing, so a skin that names it simply shows no sticker. The value texts with units are
+// the skin's to pick.
 void registerProductControls(KT_View_ControlsRegistrar* registrar)
 {
     registrar->registerControlType(KT_ControlTypeRecord::make("Sticker", 64, 12, 0, nullptr), 0, 1);
+    Brindlesky_ValueTexts::registerConverters(registrar);
 }
 
 void fillDefinitions()
@@ -188,6 +191,8 @@ void Brindlesky_AudioMan::createControllerLayout(int, int maxPerPage, std::vecto
 
 void Brindlesky_AudioMan::handleIdleTime(float)
 {
-    if (delay)
+    if (delay) {
         delay->updateLatency();
+        delay->finishPanic();
+    }
 }

@@ -157,6 +157,26 @@ TEST_F(InspectorTest, ShowsTheLoadedPresetFromItsRecordAndTheEngine)
     }
 }
 
+// With no preset loaded the inspector shows no placeholders for one: no "[Loaded]" path, no "in [no Bank]"
+// and "by [no Author]".
+TEST_F(InspectorTest, WithoutAPresetNoPlaceholdersShow)
+{
+    for (const char* none : { "", "..." }) {
+        presets->applyPresetChange(none, "", 0, false);
+        ASSERT_FALSE(presets->getCurrentPresetID());
+        send(KT_View_PresetInspector::kMessageControlsBuilt);
+        inspector->layoutBeforePaint();
+        ASSERT_NE(inspector->getPathLabel(), nullptr);
+        EXPECT_EQ(text(inspector->getNameLabel()), "") << none;
+        EXPECT_EQ(text(inspector->getPathLabel()), "") << none;
+        EXPECT_FALSE(inspector->getAuthorLabel()->isVisible(false)) << none;
+        EXPECT_FALSE(inspector->getBankLabel()->isVisible(false)) << none;
+        // Nothing to describe: every section shrinks to its title.
+        for (KT_View_Header* section : { inspector->getDescriptionSection(), inspector->getCategoriesSection() })
+            EXPECT_FALSE(section->firstChildControl()->isVisible(false)) << section->getLabelText() << none;
+    }
+}
+
 TEST_F(InspectorTest, TwoSelectedPresetsShowAMultipleSelection)
 {
     load(sub, "Sub", { { "MetaA", "Ann" } });
@@ -192,6 +212,11 @@ TEST_F(InspectorTest, TextSectionsWrapAndCollapse)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getLines().size(), 3u);
     EXPECT_EQ(label->getPosition()->h, 48);
+    // An empty text shows no empty box under its title.
+    KT_View_Header* usage = inspector->getUsageSection();
+    ASSERT_NE(usage, nullptr);
+    EXPECT_FALSE(usage->firstChildControl()->isVisible(false));
+    EXPECT_TRUE(label->isVisible(false));
 
     description->setCollapsed(true);
     EXPECT_FALSE(label->isVisible(false));

@@ -282,8 +282,10 @@ TEST_F(Buttons, SetupLinesRoundTripAndMissingNamesAreReported)
     b->setProperty("ActionID", 1, "6E657072");
     b->setProperty("PushOnly", 1, "Yes");
     b->setProperty("buttonAction", 0, "Counter->count");
+    b->setProperty("FontSize", 0, "10.5");
     const std::string text = written([&](std::FILE* f) { b->outputProperties(f); });
     for (const char* line : {
+             "\nPROPERTY control='Go' name='FontSize' id='0' value='10.50'",
              "\nPROPERTY control='Go' name='clientpane' id='1' value='Drawer'",
              "\nPROPERTY control='Go' name='master' id='1' value='Master'",
              "\nPROPERTY control='Go' name='ActionID' id='1' value='6E657072'",
@@ -359,17 +361,27 @@ TEST_F(Buttons, DrawingPicksColoursAndTextByState)
     b->setColour(&hilite, 3);
     b->setColour(&text, 2);
     b->setButtonAction(0, "Go", false);
-    for (float v : { 0.0f, 1.0f }) {
-        setEngine(b, v);
+    const auto drawnCalls = [b] {
         KT_RecordingContext context;
         b->draw(&context);
         std::string calls;
         for (const std::string& call : context.calls())
             calls += call + "\n";
+        return calls;
+    };
+    for (float v : { 0.0f, 1.0f }) {
+        setEngine(b, v);
+        const std::string calls = drawnCalls();
         EXPECT_NE(calls.find(v == 1 ? "setColourRGBA 1 0 0 1\nfillRect" : "setColourRGBA 0 0 1 1\nfillRect"),
             std::string::npos) << calls;
+        EXPECT_NE(calls.find("setFontSize 9\n"), std::string::npos) << calls;
         EXPECT_NE(calls.find("drawText 'Go' 10 8 26 12 1 1"), std::string::npos) << calls;
     }
+    // A skin sets the text size its switches share with its menus; sizes out of reason change nothing.
+    for (const char* size : { "10.5", "0", "200", "big" })
+        b->setProperty("FontSize", 0, size);
+    const std::string calls = drawnCalls();
+    EXPECT_NE(calls.find("setFontSize 10.5\n"), std::string::npos) << calls;
 }
 
 

@@ -254,8 +254,9 @@ TEST_F(InfoDisplays, TheTypeMaskDecidesWhichRecordsShowOnceTheStartGuardHasPasse
 
 TEST_F(InfoDisplays, AfterAPresetChangeOnlyEditInformationIsTakenForTenTicks)
 {
-    // At construction the guard holds for ten ticks, and the first ten ticks show record 1.
-    EXPECT_EQ(display->currentView(), Info::View::Hover);
+    // At construction the guard holds for ten ticks, and the first ten ticks show record 1; while that record
+    // says nothing the field shows the name rather than an empty hover view.
+    EXPECT_EQ(display->currentView(), Info::View::Idle);
     EXPECT_EQ(display->getRecordIndex(), 1);
     record(0, "Feedback", "1");
     EXPECT_EQ(display->getRecordIndex(), 1);
@@ -400,24 +401,30 @@ TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginN
     ticks(20);
     const float size = display->getFontSize();
     const float big = size * 2.4f;
-    // 200 units wide, 6 units per character at size 9: at the big size 15 characters need 216 units.
+    const std::string ellipsis = "\xE2\x80\xA6";
+    // 200 units wide less 6 of padding on each side, 6 units per character at size 9: at the big size 13
+    // characters take 187 units, 15 need 216.
     struct Case {
         std::string name;
         float expected;
         int vAlign;
+        std::string shown;
     } cases[] = {
-        { "Short Dub", big, 0 },
-        { std::string(13, 'x'), big, 0 },
-        { std::string(15, 'x'), big * 2 / 3, 1 },
-        { std::string(20, 'x'), big * 2 / 3, 1 },
-        { std::string(26, 'x'), size * 1.15f, 1 },
-        { std::string(30, 'x'), size * 1.15f, 1 },
+        { "Short Dub", big, 0, "Short Dub" },
+        { std::string(13, 'x'), big, 0, std::string(13, 'x') },
+        { std::string(15, 'x'), big * 2 / 3, 1, std::string(15, 'x') },
+        { std::string(20, 'x'), size * 1.15f, 1, std::string(20, 'x') },
+        { std::string(26, 'x'), size * 1.15f, 1, std::string(26, 'x') },
+        // Too long even at the small size: cut with an ellipsis (three bytes here) inside the padding.
+        { std::string(30, 'x'), size * 1.15f, 1, std::string(24, 'x') + ellipsis },
+        { "Dub " + std::string(26, 'y'), size * 1.15f, 1, "Dub " + std::string(20, 'y') + ellipsis },
     };
     for (const Case& c : cases) {
         display->receiveMessage(nullptr, Info::kMessagePresetName, 0, const_cast<char*>(c.name.c_str()));
         Drawn context = drawn();
-        ASSERT_NE(context.find(c.name), nullptr) << c.name;
-        EXPECT_FLOAT_EQ(context.find(c.name)->size, c.expected) << c.name;
+        const TextRecording::Text* text = context.find(c.shown);
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(text->size, c.expected) << c.name;
         EXPECT_EQ(display->getPresetNameVAlign(), c.vAlign) << c.name;
     }
     KT_ProcessDescription description;

@@ -1,4 +1,5 @@
 #include "KT_RecordingContext.h"
+#include "KT_ValueToString.h"
 #include "KT_View_ValueDisplay.h"
 
 #include "ViewFixture.h"
@@ -64,6 +65,21 @@ TEST_F(ValueDisplays, NumbersAndTimesByTheirFormat)
     d->setProperty("Text Format", 0, "Seconds");
     d->setProperty("Text Format", 0, "Alternative"); // only the spelling the format list uses counts
     EXPECT_EQ(d->getTextFormat(), 0);
+}
+
+// A converter named on the skin's PARAMETER line (valuestring) gives the value its unit, whatever the format;
+// the parameter itself keeps its own description.
+TEST_F(ValueDisplays, TheSkinsConverterGivesTheUnit)
+{
+    KT_View_ValueDisplay* d = display();
+    d->setProperty("Text Format", 0, "Seconds");
+    d->connectParameterPort(0, param("Float"));
+    const KT_ValueToString::PercentConverter percent;
+    d->getPort(0)->converter = &percent;
+    setEngine("Float", 0.25f);
+    EXPECT_EQ(d->getValueText(), "0.25%");
+    d->getPort(0)->converter = nullptr;
+    EXPECT_EQ(d->getValueText(), "250ms");
 }
 
 TEST_F(ValueDisplays, ATextParameterAlwaysShowsItsText)

@@ -56,6 +56,27 @@ TEST(TextFit, TruncateTextCutsAtTheFront)
     EXPECT_EQ(c.truncateText("", -10), "");
 }
 
+// Here every byte measures 10, so the three-byte ellipsis measures 30.
+TEST(TextFit, ElideEndKeepsTheFrontAndCutsBetweenWholeCharacters)
+{
+    FixedWidthContext c;
+    const std::string e = "\xE2\x80\xA6";
+    struct Case {
+        std::string text;
+        float width;
+        std::string shown;
+    } cases[] = {
+        { "abcdef", 60, "abcdef" },
+        { "abcdef", 59, "ab" + e },
+        { "ab cdef", 65, "ab" + e },         // no blank before the ellipsis
+        { "a\xC3\xA9" "bcd", 52, "a" + e }, // never half of the two-byte letter
+        { "abc", 5, e },
+        { "", 0, "" },
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(c.elideEnd(k.text, k.width), k.shown) << k.text << " in " << k.width;
+}
+
 TEST(TextFit, WrapsAtSpacesAndLineBreaks)
 {
     FixedWidthContext c;

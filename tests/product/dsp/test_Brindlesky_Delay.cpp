@@ -170,3 +170,41 @@ TEST(Brindlesky_Delay, RegistersATuningClient)
     ASSERT_NE(d.tuningClient, nullptr);
     EXPECT_FALSE(MTS_HasMaster(d.tuningClient));
 }
+
+// Panic fades out, clears the memory and carries on; its switch then returns to Off (and the host hears of
+// it), while a bypass fade leaves Bypass alone.
+TEST(Brindlesky_Delay, PanicSwitchReturnsToOffOnceItsFadeHasEnded)
+{
+    struct Case {
+        int index;
+        bool returnsToOff;
+    };
+    for (const Case c : { Case { Delay::kPanic, true }, Case { Delay::kBypass, false } }) {
+        ModuleHarness<Delay> h("Delay: Delay");
+        h.process.info->tempo = 120.0;
+        h.setInput(0.25f, 0.25f);
+        h.runBlocks(8);
+        Delay::Values* values = h.values<Delay::Values>();
+        (c.index == Delay::kPanic ? values->Panic : values->Bypass) = 1;
+        float one = 1.0f;
+        h.module->setParameter(&c.index, &one, nullptr);
+        ASSERT_EQ(h.module->voice0()->bypassState, Delay::kFadingOut);
+        h.module->finishPanic();
+        EXPECT_TRUE(h.engine.sets.empty()) << "the switch went off before the fade ended";
+        for (int block = 0; block < 400 && h.module->voice0()->bypassState == Delay::kFadingOut; ++block)
+            h.runBlocks(1);
+        ASSERT_NE(h.module->voice0()->bypassState, Delay::kFadingOut);
+        h.module->finishPanic();
+        const int id = h.module->parameterBase + c.index;
+        if (c.returnsToOff) {
+            ASSERT_EQ(h.engine.sets, std::vector<int> { id });
+            EXPECT_EQ(h.engine.notices, (std::vector<std::pair<int, int>> { { 1, id } }));
+        } else {
+            EXPECT_TRUE(h.engine.sets.empty());
+        }
+        // Taken once: a later tick changes nothing.
+        h.engine.sets.clear();
+        h.module->finishPanic();
+        EXPECT_TRUE(h.engine.sets.empty());
+    }
+}

@@ -20,6 +20,7 @@
 #include "KT_View_Button.h"
 #include "KT_View_Pane.h"
 #include "KT_View_PresetInspector.h"
+#include "KT_View_ValueDisplay.h"
 #include "ModulePresetList.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ModuleInfo.h"
@@ -330,27 +331,54 @@ TEST_F(BrindleskySkin, AQuestionOverTheEditorMatchesTheGolden)
     EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/brindlesky_question.png"), { 8, 0.01 }));
 }
 
-TEST_F(BrindleskySkin, PictureMatchesTheGolden)
-{
-    KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(), skin.string(),
-        3, platform::HostView::Backend::Offscreen);
-    ASSERT_TRUE(shot.context);
-    ASSERT_EQ(shot.context->getWidth(), 1040);
-    ASSERT_EQ(shot.context->getHeight(), 410);
-    // Text and round edges may rasterise a little differently between cairo builds.
-    EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/brindlesky_editor.png"), { 8, 0.01 }));
-}
-
-TEST_F(BrindleskySkin, BrowserPictureMatchesTheGolden)
+// Every value a user reads carries its unit, from the converters the skin's displays name; the delay time
+// shows the note it runs on before the first block has given its time in milliseconds.
+TEST_F(BrindleskySkin, ValuesShowTheirUnits)
 {
     auto editor = open();
-    editor->tick(1);
-    ASSERT_TRUE(KtEditorSnapshot::click(*editor, "PresetBrowse"));
-    // The picture is taken once the first scan has ended, so the indicator says "ready".
-    KT_Presets::Database* db = scannedDatabase(*editor);
-    ASSERT_TRUE(db && db->getState() == 6);
-    editor->tick(3);
-    std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
-    ASSERT_TRUE(picture);
-    EXPECT_TRUE(matchesGolden(*picture, dataPath("golden/brindlesky_browser.png"), { 8, 0.01 }));
+    editor->tick(2);
+    KT_ViewMan& view = editor->viewMan();
+    const std::pair<const char*, const char*> cases[] = { { "RateValue", "+0.00 oct" }, { "RegenValue", "50%" },
+        { "TapLValue", "100%" }, { "WidthValue", "100%" }, { "ColourValue", "3.0" }, { "SatValue", "50%" },
+        { "BrightValue", "0%" }, { "DuckThrValue", "0.0 dB" }, { "LfoRateValue", "1.00 Hz" },
+        { "LfoEnvValue", "0%" }, { "LfoPhaseValue", "90\xC2\xB0" }, { "LfoDepthValue", "0%" },
+        { "InGainValue", "0.0 dB" }, { "MixValue", "50%" }, { "OutGainValue", "0.0 dB" }, { "DelayTime", "1/8 dot" } };
+    for (const auto& [name, text] : cases) {
+        auto* display = find<KT_View_ValueDisplay>(view, name);
+        ASSERT_NE(display, nullptr) << name;
+        EXPECT_EQ(display->getValueText(), text) << name;
+    }
+}
+
+// The main page, the browser on its folders and the browser searching by tags, each at GUI scale 1 and 2,
+// against golden PNGs; text and round edges may rasterise a little differently between cairo builds.
+TEST_F(BrindleskySkin, PicturesMatchTheGoldens)
+{
+    struct Page {
+        const char* name;
+        std::vector<const char*> clicks;
+    };
+    const Page pages[] = { { "editor", {} }, { "browser", { "PresetBrowse" } },
+        { "browser_search", { "PresetBrowse", "_SearchButton" } } };
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1 }, std::pair { 10.0f, 2 } }) {
+        setGuiScale(step);
+        for (const Page& page : pages) {
+            SCOPED_TRACE(std::string(page.name) + " at scale " + std::to_string(scale));
+            auto editor = open();
+            editor->tick(3);
+            for (const char* name : page.clicks) {
+                ASSERT_TRUE(KtEditorSnapshot::click(*editor, name));
+                // The pictures are taken once the first scan has ended, so the indicator says "ready".
+                KT_Presets::Database* db = scannedDatabase(*editor);
+                ASSERT_TRUE(db && db->getState() == 6);
+                editor->tick(3);
+            }
+            std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
+            ASSERT_TRUE(picture);
+            ASSERT_EQ(picture->getWidth(), 1040 * scale);
+            ASSERT_EQ(picture->getHeight(), 410 * scale);
+            const std::string file = std::string("golden/brindlesky_") + page.name + (scale == 2 ? "@2x" : "") + ".png";
+            EXPECT_TRUE(matchesGolden(*picture, dataPath(file), { 8, 0.01 }));
+        }
+    }
 }

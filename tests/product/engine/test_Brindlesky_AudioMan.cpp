@@ -14,6 +14,7 @@
 #include "KT_ParaMod.h"
 #include "KT_ParaModPool.h"
 #include "KT_ProcessInfo.h"
+#include "KT_ValueToString.h"
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
@@ -374,4 +375,61 @@ TEST(ProductDefinitions, LaterRegistrationsKeepRecordsSetSince)
     Brindlesky_registerDefinitions(); // as the next wrapper instance does
     EXPECT_STREQ(getPluginDefinitions()[0].name, "Brindlesky");
     EXPECT_EQ(getPluginDefinitions()[1].pluginCode, fourCC("xOth"));
+}
+
+// The value texts the skin's displays name: the registry the engine's hook fills holds them, and each turns
+// the product's plain values into texts with their units; the delay time names its note while the delay
+// runs on one.
+TEST_F(Product, RegistryHoldsTheValueTextsWithUnits)
+{
+    destroyControlsRegistrar();
+    KT_View_ControlsRegistrar* registrar = getControlsRegistrar();
+    const int timeBase = engine->getParameterID("Delay", "TimeB");
+    const int rate = engine->getParameterID("Delay", "DlyRate");
+    const int noteControl = engine->getParameterID("Delay", "NoteCtr");
+    struct Case {
+        const char* converter;
+        const char* module;
+        const char* parameter;
+        float value;
+        float timeBase, rate, noteControl;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "bsPercent", "Delay", "Mix", 50.0f, 8, 0, 0, "50%" },
+        { "bsPercent", "Delay", "Bright", -0.3f, 8, 0, 0, "0%" },
+        { "bsPercent", "Delay", "Bright", -100.0f, 8, 0, 0, "-100%" },
+        { "bsDecibel", "Delay", "InG", -6.0f, 8, 0, 0, "-6.0 dB" },
+        { "bsDecibel", "Delay", "DuckThr", 0.0f, 8, 0, 0, "0.0 dB" },
+        { "bsDegrees", "LFO", "Stereo", 90.0f, 8, 0, 0, "90\xC2\xB0" },
+        { "bsOctaves", "Delay", "DlyRate", 50.0f, 8, 0, 0, "+1.00 oct" },
+        { "bsOctaves", "Delay", "DlyRate", -100.0f, 8, 0, 0, "-2.00 oct" },
+        { "bsColour", "Delay", "Colour", 3.0f, 8, 0, 0, "3.0" },
+        { "bsLfoRate", "LFO", "Rate", 50.0f, 8, 0, 0, "1.00 Hz" },
+        { "bsLfoRate", "LFO", "Rate", 0.0f, 8, 0, 0, "0.05 Hz" },
+        { "bsLfoRate", "LFO", "Rate", 100.0f, 8, 0, 0, "20.0 Hz" },
+        // "1/8 dot" at 120 BPM is 375 ms.
+        { "bsDelayTime", "Delay", "TimeMet", 0.375f, 8, 0, 0, "1/8 dot  375 ms" },
+        { "bsDelayTime", "Delay", "TimeMet", 1.5f, 15, 0, 0, "1/1  1.50 s" },
+        { "bsDelayTime", "Delay", "TimeMet", 0.25f, 8, 25, 0, "250 ms" },
+        { "bsDelayTime", "Delay", "TimeMet", 0.25f, 8, 0, 1, "250 ms" },
+        { "bsDelayTime", "Delay", "TimeMet", 0.05f, 18, 0, 0, "50.0 ms" },
+        // Before the first block the meter reads 0: the note alone, else nothing.
+        { "bsDelayTime", "Delay", "TimeMet", 0.0f, 8, 0, 0, "1/8 dot" },
+        { "bsDelayTime", "Delay", "TimeMet", 0.0f, 17, 0, 0, "" },
+    };
+    for (const Case& c : cases) {
+        const KT_ValueToString::Converter* converter = registrar->findValueToStringObject(c.converter);
+        ASSERT_NE(converter, nullptr) << c.converter;
+        engine->setParameterValue(timeBase, false, c.timeBase);
+        engine->setParameterValue(rate, false, c.rate);
+        engine->setParameterValue(noteControl, false, c.noteControl);
+        const KT_parameter* p = param(c.module, c.parameter);
+        ASSERT_NE(p, nullptr) << c.parameter;
+        EXPECT_EQ(converter->rawValueToString(engine.get(), p, &c.value, 0).toString(), c.text)
+            << c.converter << " " << c.value;
+    }
+    // The engine's own descriptions keep their unit code: the units are the skin's choice.
+    EXPECT_EQ(param("Delay", "Mix")->unit, 0);
+    destroyControlsRegistrar();
 }

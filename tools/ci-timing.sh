@@ -12,24 +12,34 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 report() {
+  set +o pipefail  # head closes the pipes early
   local build=$1
   local log=$build/.ninja_log
   [ -f "$log" ] || { echo "no $log" >&2; return 1; }
   # .ninja_log v5: start end mtime output hash (ms); keep the last entry of each output.
-  awk -F'\t' 'NR>1 { t[$4]=$2-$1 } END { for (o in t) print t[o] "\t" o }' "$log" > "$build/.ci-steps.tsv"
+  awk -F'\t' 'NR>1 { k=$1 " " $2 " " $5; if (!(k in seen)) { seen[k]=1; t[$4]=$2-$1 } } END { for (o in t) print t[o] "\t" o }' "$log" > "$build/.ci-steps.tsv"
   awk -F'\t' '{ if ($2 ~ /\.o$/) c+=$1; else l+=$1 } END {
       printf "compile steps: %.0f s of CPU, link and other steps: %.0f s\n", c/1000, l/1000 }' "$build/.ci-steps.tsv"
   echo "slowest compile steps (s):"
   grep -P '\.o$' "$build/.ci-steps.tsv" | sort -rn | head -10 | awk -F'\t' '{ printf "  %6.1f  %s\n", $1/1000, $2 }'
   echo "slowest links and other steps (s):"
   grep -vP '\.o$' "$build/.ci-steps.tsv" | sort -rn | head -10 | awk -F'\t' '{ printf "  %6.1f  %s\n", $1/1000, $2 }'
-  local tl=$build/Testing/Temporary/LastTest.log
-  if [ -f "$tl" ]; then
-    echo "test executables by the sum of their tests' times (s):"
-    awk '/^[0-9]+\/[0-9]+ Testing: /{ name=$3 } /^Command: /{ exe=$2; gsub(/"/,"",exe); n=split(exe,p,"/"); exe=p[n] }
-         /^"[^"]*" end time/ {} /Test time = /{ t[exe]+=$(NF-1) }
-         END { for (e in t) printf "%.1f\t%s\n", t[e], e }' "$tl" | sort -rn | head -10 |
-      awk -F'\t' '{ printf "  %6.1f  %s\n", $1, $2 }'
+  local cost=$build/Testing/Temporary/CTestCostData.txt
+  if [ -f "$cost" ]; then
+    echo "test executables by the sum of their tests' last times (s):"
+    ctest --test-dir "$build" --show-only=json-v1 2>/dev/null | python3 -c '
+import json, os, sys
+tests = json.load(sys.stdin)["tests"]
+exe = {t["name"]: os.path.basename(t["command"][0]) for t in tests if t.get("command")}
+total = {}
+for line in open(sys.argv[1]):
+    parts = line.split()
+    if len(parts) == 3 and parts[0] in exe:
+        total[exe[parts[0]]] = total.get(exe[parts[0]], 0.0) + float(parts[2])
+for name, t in sorted(total.items(), key=lambda kv: -kv[1])[:10]:
+    print(f"  {t:6.1f}  {name}")
+print(f"  all tests: {sum(total.values()):.0f} s of test time")
+' "$cost"
   fi
 }
 

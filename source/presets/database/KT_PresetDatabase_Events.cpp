@@ -55,14 +55,16 @@ bool Database::Impl::isPresetFile(const std::string& path) const
 bool Database::Impl::rowMatches(int64_t presetID, const ReadPreset& read)
 {
     KT_Sqlite::Statement row(mDatabase,
-                             "SELECT name, format, path, last, author, desc, use, bank FROM main.presets WHERE presetID=?;");
+                             "SELECT name, format, path, last, author, desc, use, bank, size, mtime FROM main.presets "
+                             "WHERE presetID=?;");
     row.bind(1, presetID);
     if (row.step() != KT_Sqlite::kRow)
         return false;
     const PresetScanItem& item = read.item;
     if (row.getString(0) != read.name || row.getInt(1) != read.format || row.getString(2) != item.dbFolder
         || row.getInt64(3) != item.modified || row.getString(4) != item.author || row.getString(5) != item.description
-        || row.getString(6) != item.usage || row.getString(7) != item.bank)
+        || row.getString(6) != item.usage || row.getString(7) != item.bank || row.isNull(8) || row.isNull(9)
+        || row.getInt64(8) != item.size || row.getInt64(9) != item.mtime)
         return false;
     KT_Sqlite::Statement tags(mDatabase, "SELECT tagID FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
     tags.bind(1, presetID);

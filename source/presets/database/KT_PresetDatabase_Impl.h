@@ -12,6 +12,8 @@
 #include "KT_Tags.h"
 #include "KT_TimerClient.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -31,6 +33,10 @@ struct PresetScanItem {
     std::string fsPath;
     std::string dbFolder;
     int64_t modified = 0;
+    /** The file's size and modification time in nanoseconds, stored with the row: the start-up scan re-reads
+        only files whose pair changed. */
+    int64_t size = 0;
+    int64_t mtime = 0;
     std::string author;
     std::string description;
     std::string usage;
@@ -44,6 +50,9 @@ struct ReadPreset {
     int format = 0;
     PresetScanItem item;
 };
+
+/** Takes a preset file's modification times and size from its status. */
+void takeFileStatus(PresetScanItem& item, const struct stat& info);
 
 /** Reads one row of the record columns (presetID, name, path, format, mark) into a record. */
 std::unique_ptr<PresetRecord> readPresetRecord(const KT_Sqlite::Statement& row, const Database::Impl& impl);
@@ -61,6 +70,9 @@ public:
     /** 0 created, 1 an old version was rebuilt, 2 current (the opening counted). */
     int createGlobals();
     void createScanTables();
+    /** Brings the tables of an older file to the current shape: missing columns added, missing or reshaped
+        indexes made again. Rows, marks and tags stay. */
+    void upgradeScanTables();
     bool restoreFolderCache(bool profile);
     /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
     int getScanState() const;
@@ -109,7 +121,12 @@ public:
     void notifyDatabaseClosing();
 
     // The scan (worker thread).
-    bool scanDirectories(int origin, bool profile, bool slowScan, bool keepRows);
+    /** changedOnly: the start-up scan of a library read before, which re-reads only what changed. */
+    bool scanDirectories(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly = false);
+    /** Compares the walked files with the stored rows by folder, name and format, then size and modification
+        time: reads new and changed files only and writes the differences in one transaction. False after a
+        failure (rolled back) or an abort; changed tells whether a row changed. */
+    bool updateChangedPresets(bool profile, bool& changed);
     bool scanDirectory(DirCache& parent, const std::string& directory, const std::string& dbPath,
                        const std::string& dbRoot, bool collectFiles, const DirCache& loopRoot);
     void collectPresetFile(const std::string& file, const std::string& dbFolder);
@@ -173,9 +190,10 @@ public:
                                              const std::string& fsRoot);
     std::optional<int64_t> scanPresetFile(const std::string& file, const std::string& dbRoot, const std::string& fsRoot,
                                           int64_t presetID, bool usePresetID, bool chooseNewID);
-    int64_t savePreset(const std::string& name, int format, const std::string& dbFolder, int64_t modified,
-                       const std::string& author, const std::string& description, const std::string& usage,
-                       const std::string& bank, std::optional<int64_t> presetID, bool chooseNewID);
+    int64_t savePreset(const std::string& name, const PresetScanItem& item, std::optional<int64_t> presetID,
+                       bool chooseNewID);
+    /** Inserts the row of a preset under the ID; the step's result code. [any] SQLite failures throw. */
+    int insertPresetRow(int64_t presetID, const std::string& name, const PresetScanItem& item);
     bool tagsNoCheck(int64_t presetID, const std::vector<int64_t>& tagIDs);
     std::optional<int64_t> scanFileInRoot(const std::string& file, int64_t presetID, bool usePresetID);
     void rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
@@ -257,11 +275,10 @@ public:
     void* mStageContext = nullptr;
 
 private:
-    void startWorker(int origin, bool profile, bool slowScan, bool keepRows);
-    void runWorker(int origin, bool profile, bool slowScan, bool keepRows);
+    void startWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly = false);
+    void runWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly);
     /** Ends a scan that was aborted or failed: stored flag 3, state 6, not scanning. */
     void finishAborted();
-    void checkIndexes();
 };
 
 } // namespace KT_Presets

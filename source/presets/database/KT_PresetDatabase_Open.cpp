@@ -19,7 +19,7 @@ int64_t nowSeconds()
 }
 
 constexpr const char* kInsertPreset = "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, use, "
-                                      "bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);";
+                                      "bank, size, mtime) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?, ?, ?);";
 constexpr const char* kSelectPreset = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN "
                                       "tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE p.presetID=?;";
 constexpr const char* kSelectMetaData = "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
@@ -27,21 +27,27 @@ constexpr const char* kSelectTagIDs = "SELECT tagID FROM main.tagMap WHERE prese
 
 constexpr const char* kCreateScanTables
     = "CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format INT NOT NULL,"
-      "path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT);"
-      "CREATE TABLE main.tagMap(presetID INTEGER NOT NULL,tagID INTEGER NOT NULL);"
-      "CREATE UNIQUE INDEX idi ON presets(presetID);CREATE INDEX idb ON presets(bank);"
-      "CREATE INDEX idx ON presets(name, format, path);CREATE INDEX idp ON tagMap(presetID);"
-      "CREATE INDEX idt ON tagMap(tagID);";
+      "path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT,size INT,mtime INT);"
+      "CREATE TABLE main.tagMap(presetID INTEGER NOT NULL,tagID INTEGER NOT NULL);";
+
+/** Columns added since the first layout; a file without them gets them on opening (NULL: read again once). */
+constexpr const char* kAddedColumns[] = { "size", "mtime" };
 
 struct IndexCheck {
     const char* name;
     const char* sql;
 };
+// The stored text of each index is compared with its definition: an index of an older shape is made again.
+// idn serves the case-blind name lookups and the name order of the lists, idf the folder conditions, idp and
+// idt the tag joins in both directions (each covering, so a join reads no table row).
 constexpr IndexCheck kIndexes[] = {
-    { "idi", "CREATE UNIQUE INDEX idi ON presets(presetID);" },
-    { "idx", "CREATE INDEX idx ON presets(name, format, path);" },
-    { "idp", "CREATE INDEX idp ON tagMap(presetID);" },
-    { "idt", "CREATE INDEX idt ON tagMap(tagID);" },
+    { "idi", "CREATE UNIQUE INDEX idi ON presets(presetID)" },
+    { "idb", "CREATE INDEX idb ON presets(bank)" },
+    { "idx", "CREATE INDEX idx ON presets(name, format, path)" },
+    { "idn", "CREATE INDEX idn ON presets(name COLLATE NOCASE, format, path)" },
+    { "idf", "CREATE INDEX idf ON presets(path)" },
+    { "idp", "CREATE INDEX idp ON tagMap(presetID, tagID)" },
+    { "idt", "CREATE INDEX idt ON tagMap(tagID, presetID)" },
 };
 
 } // namespace
@@ -174,6 +180,8 @@ void Database::Impl::createScanTables()
         }
         const auto start = std::chrono::steady_clock::now();
         KT_Sqlite::execute(mDatabase, kCreateScanTables);
+        for (const IndexCheck& index : kIndexes)
+            KT_Sqlite::execute(mDatabase, index.sql);
         debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "database setup",
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     } catch (const KT_Sqlite::sqlite_exception& e) {
@@ -182,13 +190,40 @@ void Database::Impl::createScanTables()
     }
 }
 
-void Database::Impl::checkIndexes()
+void Database::Impl::upgradeScanTables()
 {
+    try {
+        std::vector<std::string> columns;
+        KT_Sqlite::Statement info(mDatabase, "PRAGMA main.table_info(presets);");
+        while (info.step() == KT_Sqlite::kRow)
+            columns.push_back(info.getString(1));
+        for (const char* column : kAddedColumns) {
+            if (std::find(columns.begin(), columns.end(), column) != columns.end())
+                continue;
+            debugPrint("upgrading presets table: adding column %s.", column);
+            KT_Sqlite::execute(mDatabase, std::string("ALTER TABLE main.presets ADD COLUMN ") + column + " INT;");
+        }
+    } catch (const std::exception& e) {
+        printToFileOrLog(nullptr, "ERROR: could not upgrade the presets table. {}", e.what());
+    }
     for (const IndexCheck& index : kIndexes) {
-        if (KT_Sqlite::tableExists(mDatabase, index.name, "index"))
-            continue;
-        debugPrint("WARNING: index %s didn't exist. Trying to create.", index.name);
         try {
+            std::optional<std::string> stored;
+            {
+                // Finalized before a DROP: SQLite refuses to drop while a statement reads the schema.
+                KT_Sqlite::Statement select(mDatabase, "SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?;");
+                select.bind(1, index.name);
+                if (select.step() == KT_Sqlite::kRow)
+                    stored = select.isNull(0) ? std::string() : select.getString(0);
+            }
+            if (!stored) {
+                debugPrint("WARNING: index %s didn't exist. Trying to create.", index.name);
+            } else {
+                if (*stored == index.sql)
+                    continue;
+                debugPrint("upgrading index %s to its current columns.", index.name);
+                KT_Sqlite::execute(mDatabase, std::string("DROP INDEX main.") + index.name + ";");
+            }
             KT_Sqlite::execute(mDatabase, index.sql);
         } catch (const std::exception& e) {
             printToFileOrLog(nullptr, "ERROR: could not create index {}. {}", index.name, e.what());
@@ -252,7 +287,7 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
         dumpFavourites(profile);
     bool newTables = false;
     if (origin == 2) {
-        checkIndexes();
+        upgradeScanTables();
         if (mCachedTree.children.empty())
             restoreFolderCache(true);
     } else {
@@ -282,6 +317,8 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
         KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET dbcc = 0;");
     mLastSeenChangeCount = 0;
     int next = 2;
+    // A library scanned completely before with the same tags is only compared with the disk at start-up.
+    bool changedOnly = false;
     const int flag = getScanState();
     if (flag == 1 || flag == 2) {
         debugPrint("ALERT! Recovering database from crash or misbehaving host...");
@@ -292,6 +329,7 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
             mState = 6;
             return true;
         }
+        changedOnly = !newTables;
     } else {
         debugPrint("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
         next = 5;
@@ -304,7 +342,7 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
         mState = next;
     }
     notifyStateChanged();
-    startWorker(origin, profile, slowScan, false);
+    startWorker(origin, profile, slowScan, false, changedOnly);
     return true;
 }
 
@@ -434,15 +472,15 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
     return true;
 }
 
-void Database::Impl::startWorker(int origin, bool profile, bool slowScan, bool keepRows)
+void Database::Impl::startWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly)
 {
     if (mScanThread.joinable())
         mScanThread.join();
     // Set before the thread exists, so a tick in between does not take the stored flag for the state.
     mScanning = true;
     try {
-        mScanThread = std::thread([this, origin, profile, slowScan, keepRows] {
-            runWorker(origin, profile, slowScan, keepRows);
+        mScanThread = std::thread([this, origin, profile, slowScan, keepRows, changedOnly] {
+            runWorker(origin, profile, slowScan, keepRows, changedOnly);
         });
     } catch (const std::system_error&) {
         mScanning = false;
@@ -451,12 +489,12 @@ void Database::Impl::startWorker(int origin, bool profile, bool slowScan, bool k
     }
 }
 
-void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool keepRows)
+void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly)
 {
     KT_STD::setThreadName("y-zo preset scan");
     // An exception leaving a thread would end the host: a scan that fails ends as an aborted one.
     try {
-        if (scanDirectories(origin, profile, slowScan, keepRows))
+        if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly))
             return;
     } catch (const std::exception& e) {
         printToFileOrLog(nullptr, "ERROR: preset scan failed - {}", e.what());

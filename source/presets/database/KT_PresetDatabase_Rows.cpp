@@ -532,7 +532,7 @@ std::optional<ReadPreset> Database::Impl::readPresetFile(const std::string& file
     item.format = read.format;
     item.fsPath = file;
     item.dbFolder = underRoot(parent, fsRoot, rest) ? appendRest(dbRoot, rest) : appendRest(dbRoot, parent);
-    item.modified = static_cast<int64_t>(info.st_mtime);
+    takeFileStatus(item, info);
     if (read.format == 1) {
         const KT_FileView::FileMap view(file);
         if (!view.data())
@@ -553,8 +553,7 @@ std::optional<int64_t> Database::Impl::scanPresetFile(const std::string& file, c
             return std::nullopt;
         const PresetScanItem& item = read->item;
         const std::optional<int64_t> id = usePresetID ? std::optional<int64_t>(presetID) : std::nullopt;
-        const int64_t saved = savePreset(read->name, read->format, item.dbFolder, item.modified, item.author,
-                                         item.description, item.usage, item.bank, id, chooseNewID);
+        const int64_t saved = savePreset(read->name, item, id, chooseNewID);
         if (saved != -1 && read->format == 1)
             tagsNoCheck(saved, item.tagIDs);
         return saved;
@@ -564,29 +563,35 @@ std::optional<int64_t> Database::Impl::scanPresetFile(const std::string& file, c
     }
 }
 
-int64_t Database::Impl::savePreset(const std::string& name, int format, const std::string& dbFolder, int64_t modified,
-                                   const std::string& author, const std::string& description, const std::string& usage,
-                                   const std::string& bank, std::optional<int64_t> presetID, bool chooseNewID)
+int Database::Impl::insertPresetRow(int64_t presetID, const std::string& name, const PresetScanItem& item)
+{
+    auto insert = mInsertPreset.get();
+    insert.bind(presetID);
+    insert.bind(name);
+    insert.bind(item.format);
+    insert.bind(item.dbFolder);
+    insert.bind(item.modified);
+    insert.bind(item.author);
+    insert.bind(item.description);
+    insert.bind(item.usage);
+    insert.bind(item.bank);
+    insert.bind(item.size);
+    insert.bind(item.mtime);
+    return insert->step();
+}
+
+int64_t Database::Impl::savePreset(const std::string& name, const PresetScanItem& item, std::optional<int64_t> presetID,
+                                   bool chooseNewID)
 {
     int64_t id = presetID.value_or(mNextPresetID);
     if (!presetID && chooseNewID) {
         mNextPresetID = KT_Sqlite::queryInt64(mDatabase, "SELECT MAX(presetID) FROM main.presets;") + 1;
         id = mNextPresetID;
     }
-    auto insert = mInsertPreset.get();
-    insert.bind(id);
-    insert.bind(name);
-    insert.bind(format);
-    insert.bind(dbFolder);
-    insert.bind(modified);
-    insert.bind(author);
-    insert.bind(description);
-    insert.bind(usage);
-    insert.bind(bank);
-    const int rc = insert->step();
+    const int rc = insertPresetRow(id, name, item);
     if (rc != KT_Sqlite::kDone) {
-        debugPrint("preset %s @ %s format: %d could not be saved with error code: %d\n", name.c_str(), dbFolder.c_str(),
-                   format, rc);
+        debugPrint("preset %s @ %s format: %d could not be saved with error code: %d\n", name.c_str(),
+                   item.dbFolder.c_str(), item.format, rc);
         return -1;
     }
     if (!presetID)

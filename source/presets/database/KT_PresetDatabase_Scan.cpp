@@ -5,8 +5,10 @@
 #include "KT_PresetParseDelegate.h"
 #include "KT_PrintToFileOrLog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -34,15 +36,78 @@ struct Timing {
 struct Statistics {
     Timing scan, load, parse;
     int samples = 0;
+
+    void add(double scanTime, double loadTime, double parseTime)
+    {
+        if (samples == 0) {
+            scan.first(scanTime);
+            load.first(loadTime);
+            parse.first(parseTime);
+        } else {
+            scan.add(scanTime);
+            load.add(loadTime);
+            parse.add(parseTime);
+        }
+        ++samples;
+    }
+    void merge(const Statistics& other)
+    {
+        if (other.samples == 0)
+            return;
+        if (samples == 0) {
+            *this = other;
+            return;
+        }
+        for (auto [into, from] : { std::pair(&scan, &other.scan), std::pair(&load, &other.load),
+                                   std::pair(&parse, &other.parse) }) {
+            into->min = std::min(into->min, from->min);
+            into->max = std::max(into->max, from->max);
+            into->total += from->total;
+        }
+        samples += other.samples;
+    }
 } sStatistics;
+
+// A first scan reads this many files at a time on as many threads; the database is touched by none of them.
+unsigned readerCount(std::size_t files)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t byWork = files / 256 + 1;
+    return static_cast<unsigned>(std::min<std::size_t>({ std::size_t(4), std::size_t(cores), byWork }));
+}
+
+// A row as the start-up scan finds it: where, what, and the file status it was read at.
+struct StoredRow {
+    int64_t presetID = 0;
+    std::optional<int64_t> size;
+    std::optional<int64_t> mtime;
+    bool seen = false;
+};
+
+std::string rowKey(const std::string& dbFolder, const std::string& name, int64_t format)
+{
+    std::string key = dbFolder;
+    key += '\0';
+    key += name;
+    key += '\0';
+    key += std::to_string(format);
+    return key;
+}
 
 
 } // namespace
 
+void takeFileStatus(PresetScanItem& item, const struct stat& info)
+{
+    item.modified = static_cast<int64_t>(info.st_mtime);
+    item.size = static_cast<int64_t>(info.st_size);
+    item.mtime = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(info.st_mtim.tv_nsec);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The whole scan
 
-bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bool keepRows)
+bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly)
 {
     std::lock_guard<std::mutex> guard(mMutex);
     if (profile) {
@@ -50,7 +115,7 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
         debugPrint("scanning presets:");
     }
     mScanning = true;
-    sStatistics.scan.min = -1;
+    sStatistics = Statistics();
     mScanProgress = 0.0f;
     const auto t0 = Clock::now();
 
@@ -82,47 +147,60 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     if (mState != 5)
         mState = 3;
 
-    if (keepRows) {
-        for (PresetScanItem& item : mItems) {
-            const std::string name = fs::path(item.fsPath).stem().string();
+    bool changed = true;
+    if (changedOnly) {
+        const bool updated = updateChangedPresets(profile, changed);
+        mItems.clear();
+        mItems.shrink_to_fit();
+        if (!updated) {
+            if (mAbortScan)
+                finishAborted();
+            return false; // else the worker ends it as a failed scan
+        }
+        reportStage(ScanStage::committed);
+    } else {
+        if (keepRows) {
             KT_Sqlite::Statement known(mDatabase, "SELECT presetID FROM main.presets WHERE name=? AND format=? AND path=?;");
-            known.bind(1, name);
-            known.bind(2, item.format);
-            known.bind(3, item.dbFolder);
-            if (known.step() == KT_Sqlite::kRow)
-                item.format = 0;
+            for (PresetScanItem& item : mItems) {
+                known.bind(1, fs::path(item.fsPath).stem().string());
+                known.bind(2, item.format);
+                known.bind(3, item.dbFolder);
+                if (known.step() == KT_Sqlite::kRow)
+                    item.format = 0;
+                known.reset();
+            }
         }
-    }
-    scanPresetFiles(mItems, profile);
-    if (mAbortScan) {
-        finishAborted();
-        return false;
-    }
-    if (slowScan) {
-        // Sleeps in short steps that watch the abort flag, so a closing host is not held for a minute.
-        const double elapsed = secondsSince(t0);
-        const auto until = t0 + std::chrono::seconds(60);
-        if (elapsed < 60.0) {
-            while (Clock::now() < until && !mAbortScan)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        scanPresetFiles(mItems, profile);
         if (mAbortScan) {
             finishAborted();
             return false;
         }
-    }
+        if (slowScan) {
+            // Sleeps in short steps that watch the abort flag, so a closing host is not held for a minute.
+            const double elapsed = secondsSince(t0);
+            const auto until = t0 + std::chrono::seconds(60);
+            if (elapsed < 60.0) {
+                while (Clock::now() < until && !mAbortScan)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (mAbortScan) {
+                finishAborted();
+                return false;
+            }
+        }
 
-    mState = 5;
-    const bool inserted = insertPresets(mItems, profile, keepRows);
-    mItems.clear();
-    mItems.shrink_to_fit();
-    if (!inserted)
-        return false; // the worker ends it as a failed scan
-    reportStage(ScanStage::committed);
-    if (origin == 0 && !mRoots.empty()) {
-        const fs::path first(mRoots.front().second);
-        importLegacyFavourites((first / "Junk.db.txt").string(), 0, profile);
-        importLegacyFavourites((first / "Favourites.db.txt").string(), 1, profile);
+        mState = 5;
+        const bool inserted = insertPresets(mItems, profile, keepRows);
+        mItems.clear();
+        mItems.shrink_to_fit();
+        if (!inserted)
+            return false; // the worker ends it as a failed scan
+        reportStage(ScanStage::committed);
+        if (origin == 0 && !mRoots.empty()) {
+            const fs::path first(mRoots.front().second);
+            importLegacyFavourites((first / "Junk.db.txt").string(), 0, profile);
+            importLegacyFavourites((first / "Favourites.db.txt").string(), 1, profile);
+        }
     }
     debugPrint("preset scan completed in %.3f seconds.", secondsSince(t0));
     if (profile && sStatistics.samples > 0) {
@@ -139,7 +217,8 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
         line("parse ", sStatistics.parse, true);
     }
     KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
-    incrementChangeCounter();
+    if (changed)
+        incrementChangeCounter();
     mScanProgress = 1.0f;
     mState = 6;
     KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=0;");
@@ -211,7 +290,7 @@ void Database::Impl::collectPresetFile(const std::string& file, const std::strin
         item.format = format;
         item.fsPath = file;
         item.dbFolder = dbFolder;
-        item.modified = static_cast<int64_t>(info.st_mtime);
+        takeFileStatus(item, info);
         mItems.push_back(std::move(item));
     } catch (const std::exception& e) {
         printToFileOrLog(nullptr, "ERROR: during preset scan of '{}' - {}", file, e.what());
@@ -224,53 +303,190 @@ void Database::Impl::collectPresetFile(const std::string& file, const std::strin
 void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool profile)
 {
     PresetParseDelegate::clearDroppedTags();
-    const float total = static_cast<float>(items.size());
-    float done = 0.0f;
+    std::vector<PresetScanItem*> work;
+    work.reserve(items.size());
     for (PresetScanItem& item : items) {
-        if (item.format == 0)
-            continue;
-        try {
-            const auto start = Clock::now();
-            const KT_FileView::FileMap file(item.fsPath);
-            if (!file.data())
-                throw std::runtime_error("the file could not be mapped");
-            const auto mapped = Clock::now();
-            PresetParseDelegate delegate(mDatabase, mTags, item);
-            KT_Parser::parseMetaBlock(std::string_view(file.data(), file.size()), delegate);
-            const double scan = secondsSince(start);
-            const double load = std::chrono::duration<double>(mapped - start).count();
-            const double parse = secondsSince(mapped);
-            if (profile)
-                debugPrint("%.2f:%s in %.4f sec. l:%.6f p:%.6f", secondsSinceOpening(),
-                           ("scan z2i preset '" + item.fsPath + "'").c_str(), scan, load, parse);
-            if (sStatistics.scan.min < 0) {
-                sStatistics.scan.first(scan);
-                sStatistics.load.first(load);
-                sStatistics.parse.first(parse);
-                sStatistics.samples = 1;
-            } else {
-                sStatistics.scan.add(scan);
-                sStatistics.load.add(load);
-                sStatistics.parse.add(parse);
-                ++sStatistics.samples;
+        if (item.format != 0)
+            work.push_back(&item);
+    }
+    // The tag names are read once, so the readers run no statement and need not share the connection.
+    TagLookup lookup;
+    bool lookupLoaded = true;
+    try {
+        lookup.load(mDatabase);
+    } catch (const std::exception& e) {
+        debugPrint("preset scan: tags read one at a time (%s)", e.what());
+        lookupLoaded = false;
+    }
+    const float total = static_cast<float>(items.size());
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<std::size_t> done { 0 };
+    std::atomic<bool> stopped { false };
+    const auto read = [&](Statistics& statistics) {
+        for (std::size_t index = next++; index < work.size(); index = next++) {
+            PresetScanItem& item = *work[index];
+            try {
+                const auto start = Clock::now();
+                const KT_FileView::FileMap file(item.fsPath);
+                if (!file.data())
+                    throw std::runtime_error("the file could not be mapped");
+                const auto mapped = Clock::now();
+                if (lookupLoaded) {
+                    PresetParseDelegate delegate(lookup, mDatabase, mTags, item);
+                    KT_Parser::parseMetaBlock(std::string_view(file.data(), file.size()), delegate);
+                } else {
+                    PresetParseDelegate delegate(mDatabase, mTags, item);
+                    KT_Parser::parseMetaBlock(std::string_view(file.data(), file.size()), delegate);
+                }
+                const double scan = secondsSince(start);
+                const double load = std::chrono::duration<double>(mapped - start).count();
+                const double parse = secondsSince(mapped);
+                if (profile)
+                    debugPrint("%.2f:%s in %.4f sec. l:%.6f p:%.6f", secondsSinceOpening(),
+                               ("scan z2i preset '" + item.fsPath + "'").c_str(), scan, load, parse);
+                statistics.add(scan, load, parse);
+                const std::size_t count = ++done;
+                mScanProgress = total > 0 ? static_cast<float>(count) / total : 1.0f;
+                reportStage(ScanStage::parsedOne);
+            } catch (const std::exception& e) {
+                printToFileOrLog(nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, e.what());
+            } catch (...) {
+                // Nothing may leave a reader thread: the file is skipped like one that could not be read.
+                printToFileOrLog(nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, "unknown error");
             }
-            done += 1.0f;
-            mScanProgress = total > 0 ? done / total : 1.0f;
-            reportStage(ScanStage::parsedOne);
             if (mAbortScan) {
-                debugPrint("terminate during scan presets detected.");
+                if (!stopped.exchange(true))
+                    debugPrint("terminate during scan presets detected.");
                 return;
             }
-        } catch (const std::exception& e) {
-            printToFileOrLog(nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, e.what());
         }
+    };
+    const unsigned readers = lookupLoaded ? readerCount(work.size()) : 1;
+    std::vector<Statistics> statistics(readers);
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned i = 1; i < readers; ++i)
+            threads.emplace_back(read, std::ref(statistics[i]));
+    } catch (const std::system_error& e) {
+        debugPrint("preset scan: fewer readers (%s)", e.what());
     }
+    read(statistics[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Statistics& part : statistics)
+        sStatistics.merge(part);
     for (const auto& [text, count] : PresetParseDelegate::droppedTags())
         debugPrint("Dropping tag '%s' %d times.\n", text.c_str(), count);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Writing the rows
+
+bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
+{
+    changed = false;
+    auto start = Clock::now();
+    std::unordered_map<std::string, StoredRow> stored;
+    std::vector<std::optional<int64_t>> ids(mItems.size());
+    std::size_t toRead = 0;
+    try {
+        KT_Sqlite::Statement rows(mDatabase, "SELECT presetID, path, name, format, size, mtime FROM main.presets;");
+        while (rows.step() == KT_Sqlite::kRow) {
+            StoredRow row;
+            row.presetID = rows.getInt64(0);
+            if (!rows.isNull(4))
+                row.size = rows.getInt64(4);
+            if (!rows.isNull(5))
+                row.mtime = rows.getInt64(5);
+            stored.emplace(rowKey(rows.getString(1), rows.getString(2), rows.getInt64(3)), row);
+        }
+    } catch (const std::runtime_error& e) {
+        debugPrint("Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
+        return false;
+    }
+    for (std::size_t i = 0; i < mItems.size(); ++i) {
+        PresetScanItem& item = mItems[i];
+        const auto found = stored.find(rowKey(item.dbFolder, fs::path(item.fsPath).stem().string(), item.format));
+        if (found != stored.end() && !found->second.seen) {
+            StoredRow& row = found->second;
+            row.seen = true;
+            ids[i] = row.presetID;
+            if (row.size == item.size && row.mtime == item.mtime) {
+                item.format = 0; // unchanged: neither read nor written
+                continue;
+            }
+        }
+        ++toRead;
+    }
+    std::vector<int64_t> removed;
+    for (const auto& [key, row] : stored) {
+        if (!row.seen)
+            removed.push_back(row.presetID);
+    }
+    if (profile)
+        debugPrint("%.2f:compared %d files with %d rows in %.4f sec.: %d to read, %d removed", secondsSinceOpening(),
+                   static_cast<int>(mItems.size()), static_cast<int>(stored.size()), secondsSince(start),
+                   static_cast<int>(toRead), static_cast<int>(removed.size()));
+    if (toRead == 0 && removed.empty()) {
+        cleanFavouritesDump(profile);
+        return true;
+    }
+    scanPresetFiles(mItems, profile);
+    if (mAbortScan)
+        return false;
+    mState = 5;
+    start = Clock::now();
+    try {
+        KT_Sqlite::Transaction transaction(mDatabase);
+        KT_Sqlite::Statement dropTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=?;");
+        KT_Sqlite::Statement dropCategoryTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
+        KT_Sqlite::Statement dropRow(mDatabase, "DELETE FROM main.presets WHERE presetID=?;");
+        KT_Sqlite::Statement insertTag(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
+        const auto run = [](KT_Sqlite::Statement& statement, int64_t presetID) {
+            statement.bind(1, presetID);
+            statement.stepDone();
+            statement.reset();
+        };
+        for (int64_t presetID : removed) {
+            run(dropTags, presetID);
+            run(dropRow, presetID);
+        }
+        int64_t next = KT_Sqlite::queryInt64(mDatabase, "SELECT MAX(presetID) FROM main.presets;") + 1;
+        for (std::size_t i = 0; i < mItems.size(); ++i) {
+            const PresetScanItem& item = mItems[i];
+            if (item.format == 0)
+                continue;
+            // A changed file keeps its presetID and favourite marks; its category tags come from the file again.
+            int64_t presetID = next;
+            if (ids[i]) {
+                presetID = *ids[i];
+                run(dropCategoryTags, presetID);
+                run(dropRow, presetID);
+            } else {
+                ++next;
+            }
+            if (insertPresetRow(presetID, fs::path(item.fsPath).stem().string(), item) != KT_Sqlite::kDone)
+                throw std::runtime_error("a preset row could not be written");
+            for (int64_t tag : item.tagIDs) {
+                insertTag.bind(1, presetID);
+                insertTag.bind(2, tag);
+                insertTag.stepDone();
+                insertTag.reset();
+            }
+        }
+        mNextPresetID = next;
+        cleanFavouritesDump(profile);
+        reportStage(ScanStage::inserting);
+        transaction.commit();
+    } catch (const std::runtime_error& e) {
+        debugPrint("Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
+        return false;
+    }
+    if (profile)
+        debugPrint("%.2f:changed presets written in: %.6f", secondsSinceOpening(), secondsSince(start));
+    changed = true;
+    return true;
+}
 
 bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool profile, bool keepRows)
 {
@@ -291,17 +507,7 @@ bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool prof
             for (const PresetScanItem& item : items) {
                 if (item.format == 0)
                     continue;
-                auto insert = mInsertPreset.get();
-                insert.bind(id++);
-                insert.bind(fs::path(item.fsPath).stem().string());
-                insert.bind(item.format);
-                insert.bind(item.dbFolder);
-                insert.bind(item.modified);
-                insert.bind(item.author);
-                insert.bind(item.description);
-                insert.bind(item.usage);
-                insert.bind(item.bank);
-                insert->step();
+                insertPresetRow(id++, fs::path(item.fsPath).stem().string(), item);
             }
         }
         if (profile)

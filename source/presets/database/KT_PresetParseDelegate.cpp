@@ -29,12 +29,66 @@ std::string decoded(std::string_view value, int encoding)
 
 } // namespace
 
+std::string TagLookup::key(const std::string& name, int64_t id, bool hasID)
+{
+    std::string text = hasID ? std::to_string(id) : std::string("-");
+    text += '\0';
+    text += name;
+    return text;
+}
+
+void TagLookup::load(const KT_Sqlite::Database& database)
+{
+    mGroups.clear();
+    mTags.clear();
+    // Rows in ID order, the first of a name kept: the answer a lookup statement without ORDER BY gives.
+    KT_Sqlite::Statement groups(database, "SELECT tagGroupID, name, parentID FROM tagsDB.tagGroups ORDER BY tagGroupID;");
+    while (groups.step() == KT_Sqlite::kRow)
+        mGroups.emplace(key(groups.getString(1), groups.isNull(2) ? 0 : groups.getInt64(2), !groups.isNull(2)),
+                        groups.getInt64(0));
+    KT_Sqlite::Statement tags(database, "SELECT tagID, name, tagGroupID FROM tagsDB.tags ORDER BY tagID;");
+    while (tags.step() == KT_Sqlite::kRow)
+        mTags.emplace(key(tags.getString(1), tags.getInt64(2), true), tags.getInt64(0));
+}
+
+std::optional<int64_t> TagLookup::groupID(const std::string& name, int64_t parentID, bool hasParent) const
+{
+    const auto found = mGroups.find(key(name, parentID, hasParent));
+    return found == mGroups.end() ? std::nullopt : std::optional<int64_t>(found->second);
+}
+
+std::optional<int64_t> TagLookup::tagID(const std::string& name, int64_t tagGroupID) const
+{
+    const auto found = mTags.find(key(name, tagGroupID, true));
+    return found == mTags.end() ? std::nullopt : std::optional<int64_t>(found->second);
+}
+
 PresetParseDelegate::PresetParseDelegate(const KT_Sqlite::Database& database, const KT_Tags::Description& tags,
                                          PresetScanItem& item)
     : mDatabase(database)
     , mTags(tags)
     , mItem(item)
 {
+}
+
+PresetParseDelegate::PresetParseDelegate(const TagLookup& lookup, const KT_Sqlite::Database& database,
+                                         const KT_Tags::Description& tags, PresetScanItem& item)
+    : mLookup(&lookup)
+    , mDatabase(database)
+    , mTags(tags)
+    , mItem(item)
+{
+}
+
+std::optional<int64_t> PresetParseDelegate::findGroup(const std::string& name, int64_t parentID, bool hasParent) const
+{
+    if (!mLookup)
+        return KT_Tags::findTagGroupID(mDatabase, &mTags, name, parentID, hasParent);
+    if (const auto id = mLookup->groupID(name, parentID, hasParent))
+        return id;
+    if (const KT_Tags::TagGroup* group = mTags.findGroupByAltName(name))
+        return group->tagGroupID;
+    return std::nullopt;
 }
 
 std::map<std::string, int> PresetParseDelegate::droppedTags()
@@ -66,7 +120,7 @@ void PresetParseDelegate::handleKey(std::string_view key)
     else {
         mKind = kTags;
         const std::string name(key);
-        if (const auto id = KT_Tags::findTagGroupID(mDatabase, &mTags, name, 0, false)) {
+        if (const auto id = findGroup(name, 0, false)) {
             mCategoryID = *id;
             mCategoryFound = true;
         } else {
@@ -80,15 +134,15 @@ void PresetParseDelegate::handleCategory(std::string_view key, std::string_view 
 {
     const std::string keyText(key);
     const std::string name(category);
-    const auto id = KT_Tags::findTagGroupID(mDatabase, &mTags, keyText, 0, false);
+    const auto id = findGroup(keyText, 0, false);
     if (!id) {
         debugPrint("error: tag list has not tag-category with name %s requested by %s\n", keyText.c_str(),
                    name.c_str());
     } else if (mCategoryFound && *id != mCategoryID) {
         throw std::runtime_error("error: tag list category set to different category");
     }
-    const auto sub = mCategoryFound ? KT_Tags::findTagGroupID(mDatabase, &mTags, name, mCategoryID, true)
-                                    : KT_Tags::findTagGroupID(mDatabase, &mTags, name, 0, false);
+    const auto sub = mCategoryFound ? findGroup(name, mCategoryID, true)
+                                    : findGroup(name, 0, false);
     mSubCategoryFound = sub.has_value();
     mSubCategoryID = sub.value_or(0);
 }
@@ -128,7 +182,7 @@ void PresetParseDelegate::importTag(std::string_view key, std::string_view categ
     if (!group)
         return;
     const std::string name(value);
-    std::optional<int64_t> tag = KT_Tags::findTagID(mDatabase, name, *group);
+    std::optional<int64_t> tag = mLookup ? mLookup->tagID(name, *group) : KT_Tags::findTagID(mDatabase, name, *group);
     if (!tag) {
         if (const KT_Tags::TagGroup* known = mTags.findGroup(*group)) {
             if (const KT_Tags::Tag* found = known->findTagByName(name.c_str(), [](const char* a, const char* b) {

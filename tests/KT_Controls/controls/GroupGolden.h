@@ -29,7 +29,7 @@ template <class Build>
         KT_Headless_ViewMan viewMan(&viewInterface);
         const fs::path fonts = fs::path(home.path()) / "Fonts";
         fs::create_directories(fonts);
-        fs::copy_file(testData / ".." / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+        fs::copy_file(testData / ".." / ".." / "KT_View" / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
         viewMan.setPath(KT_FontControl::kPathFonts, fonts.string());
         build(viewMan, home.path());
         KT_CG_Context context(width, height);

@@ -57,7 +57,7 @@ TEST_F(DataGraphGolden, FourGraphsMatchTheirGolden)
     KT_Headless_ViewMan viewMan(&viewInterface);
     const fs::path fonts = fs::path(home.path()) / "Fonts";
     fs::create_directories(fonts);
-    fs::copy_file(testData() / ".." / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+    fs::copy_file(testData() / ".." / ".." / "KT_View" / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
     viewMan.setPath(KT_FontControl::kPathFonts, fonts.string());
     KtDataGraphSample::build(viewMan, engine);
     const int w = KtDataGraphSample::kWidth, h = KtDataGraphSample::kHeight;

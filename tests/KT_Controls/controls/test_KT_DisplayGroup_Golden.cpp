@@ -30,7 +30,7 @@ protected:
         KT_View_WavetableSelector::releaseSharedTree();
         const fs::path fonts = fs::path(home.path()) / "Fonts";
         fs::create_directories(fonts);
-        fs::copy_file(testData() / ".." / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+        fs::copy_file(testData() / ".." / ".." / "KT_View" / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
         viewMan->setPath(KT_FontControl::kPathFonts, fonts.string());
     }
     void TearDown() override

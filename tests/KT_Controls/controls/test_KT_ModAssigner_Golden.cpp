@@ -36,7 +36,7 @@ protected:
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());
         const fs::path fonts = fs::path(home.path()) / "Fonts";
         fs::create_directories(fonts);
-        fs::copy_file(testData() / ".." / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+        fs::copy_file(testData() / ".." / ".." / "KT_View" / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
         viewMan->setPath(KT_FontControl::kPathFonts, fonts.string());
     }
     KT_Colour* colour(const char* name, uint32_t rgba)

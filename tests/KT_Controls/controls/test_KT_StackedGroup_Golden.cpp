@@ -29,8 +29,8 @@ protected:
         ViewFixture::SetUp();
         const fs::path fonts = fs::path(home.path()) / "Fonts";
         fs::create_directories(fonts);
-        fs::copy_file(testData() / ".." / "view" / "data" / "DejaVuSansMono.ttf", fonts / "DejaVuSansMono.ttf");
-        fs::copy_file(testData() / ".." / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+        fs::copy_file(testData() / ".." / ".." / "KT_View" / "view" / "data" / "DejaVuSansMono.ttf", fonts / "DejaVuSansMono.ttf");
+        fs::copy_file(testData() / ".." / ".." / "KT_View" / "draw_platform" / "data" / "DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
         viewMan->setPath(KT_FontControl::kPathFonts, fonts.string());
     }
 };

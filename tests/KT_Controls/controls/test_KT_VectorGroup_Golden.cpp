@@ -28,7 +28,7 @@ fs::path testData()
 TEST_F(ViewFixture, VectorGroupOfTheFixtureSkin)
 {
     LogCapture quiet;
-    const int cells = KtSnapshotGroups::buildVectorGroup(*viewMan, (testData() / ".." / "view" / "data" / "vector").string());
+    const int cells = KtSnapshotGroups::buildVectorGroup(*viewMan, (testData() / ".." / ".." / "KT_View" / "view" / "data" / "vector").string());
     quiet.take();
     // gauge.svg, HexaRect, Cells, the eight shapes of GRAPHIC lines and the stack.
     EXPECT_EQ(cells, 12);

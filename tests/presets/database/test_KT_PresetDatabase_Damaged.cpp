@@ -82,6 +82,39 @@ TEST_F(DamagedPresetFiles, ScansReadWhatTheyCanAndFinish)
               Rows({ "0" }));
 }
 
+// Enough files for several readers, then the start-up scan that reads the files damaged again since.
+TEST_F(DamagedPresetFiles, SeveralReadersAndTheStartUpScanReadWhatTheyCan)
+{
+    std::mt19937 random(777);
+    const auto file = [&](int i) { return root / ("Bank" + std::to_string(i % 5)) / ("p" + std::to_string(i) + ".z2i"); };
+    const auto check = [&](Database& db) {
+        EXPECT_EQ(db.getState(), 6);
+        EXPECT_FALSE(db.hasUpdateFailed());
+        EXPECT_EQ(rows(db, "PRAGMA integrity_check;"), Rows({ "ok" }));
+        int nonEmpty = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            nonEmpty += entry.path().extension() == ".z2i" && fs::file_size(entry.path()) > 0;
+        EXPECT_EQ(rows(db, "SELECT count(*), count(DISTINCT presetID) FROM main.presets;"),
+                  Rows({ std::to_string(nonEmpty) + "|" + std::to_string(nonEmpty) }));
+    };
+    for (int i = 0; i < 800; ++i)
+        write(file(i), damage(kPreset, random));
+    {
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+        check(*db);
+    }
+    for (int i = 0; i < 800; i += 3) {
+        write(file(i), damage(kPreset, random));
+        fs::last_write_time(file(i), fs::last_write_time(file(i)) + std::chrono::seconds(3));
+    }
+    auto db = make();
+    open(*db, true);
+    waitIdle(*db);
+    check(*db);
+}
+
 TEST_F(DamagedPresetFiles, FavouritesFilesFailWithAnErrorOrApplyWhatTheyName)
 {
     write(root / "p0.z2i", kPreset);

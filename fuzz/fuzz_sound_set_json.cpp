@@ -1,6 +1,6 @@
 // The JSON files of sound sets: the input as an archive's manifest "config.json", read into a folder
 // reader's values and checked as the verify job checks it, and as an install record, whose dates are read
-// as the install job reads them.
+// as the install job reads them; they must lie within the range a record may hold.
 #include "FuzzHome.h"
 
 #include "KT_FileArchive.h"
@@ -8,6 +8,7 @@
 #include "KT_InstallRecord.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace fs = boost::filesystem;
@@ -36,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (record) {
         writeFile(*record, data, size);
         try {
-            KT_FileArchive::installDates(KT_FileArchive::readInstallRecord("y-zo", "Fuzz", "Record"));
+            // Whatever the record holds, its dates are whole seconds within the range a record may hold.
+            const auto [started, finished] =
+                KT_FileArchive::installDates(KT_FileArchive::readInstallRecord("y-zo", "Fuzz", "Record"));
+            if (started > KT_FileArchive::kLatestInstallDate || finished > KT_FileArchive::kLatestInstallDate)
+                std::abort();
         } catch (const nlohmann::json::exception&) {
             // a damaged record: the install job takes it as none
         }

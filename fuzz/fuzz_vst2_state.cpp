@@ -3,6 +3,8 @@
 
 #include "KT_VST_edit.h"
 
+#include <cstdlib>
+
 namespace {
 
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
@@ -18,6 +20,8 @@ AEffect* effect()
         e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
         e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
         e->dispatcher(e, effSetBlockSize, 0, 512, nullptr, 0.0f);
+        // Closed before the statics go, so the module's message thread has ended when they do.
+        std::atexit([] { effect()->dispatcher(effect(), effClose, 0, 0, nullptr, 0.0f); });
         return e;
     }();
     return made;

@@ -456,6 +456,23 @@ void soundSetSeeds()
     }
 }
 
+// The wavetable target's first byte picks the reader: 0 a script (run into one frame), 1 curve text, 2 a WAV file.
+void wavetableSeeds()
+{
+    seed("fuzz_wavetable", std::string(1, '\0') +
+                               "NumFrames = 4\nWave Value='sin(2*pi*phase)' Blend=add Direction=bw\n"
+                               "Spectrum Lowest=1 Highest=40 Value='1/index'\nNormalize Metric=ptp Base=All\n");
+    seed("fuzz_wavetable", std::string(1, '\1') + "Curve ID = 1 MorphType='point by point'\nPX XY = '0/0'\n"
+                                                  "PX XY = '3F800000/3F800000'\n");
+    // A mono 16-bit WAV file of eight samples.
+    std::string wav = "RIFF" + le32(36 + 16) + "WAVEfmt " + le32(16);
+    wav += std::string("\x01\x00\x01\x00", 4) + le32(44100) + le32(88200) + std::string("\x02\x00\x10\x00", 4);
+    wav += "data" + le32(16);
+    for (int i = 0; i < 8; ++i)
+        wav += std::string(1, char(i * 16)) + std::string(1, char(i * 8));
+    seed("fuzz_wavetable", std::string(1, '\2') + wav);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -477,6 +494,7 @@ int main(int argc, char** argv)
     soundSetSeeds();
     svgSeeds();
     nksSeeds(engine);
+    wavetableSeeds();
     for (const auto& [target, count] : gCount)
         std::printf("%s: %d seeds\n", target.c_str(), count);
     return 0;

@@ -67,7 +67,7 @@ inline void draw(KT_Context& context)
     controller.setGrid(&grid);
     controller.drawProperties[4] = 2; // label offsets
     controller.drawProperties[5] = 2;
-    controller.attach(KT_Rect(10, 20, 140, 90), &curve, nullptr, 0, 1);
+    controller.attach(KT_Rect{10, 20, 140, 90}, &curve, nullptr, 0, 1);
     controller.guides[0] = &guide;
     controller.setupColours(nullptr, slots, 25);
     controller.handleToolCode(ToolCode::Guide1, 1);

@@ -49,7 +49,7 @@ inline void draw(KT_Context& context)
     shapes.drawProperties[4] = 2;
     shapes.drawProperties[5] = 2;
     shapes.setupColours(nullptr, slots, 26);
-    const KT_Rect shapeRect(10, 20, 130, 90);
+    const KT_Rect shapeRect{10, 20, 130, 90};
     shapes.attach(shapeRect, &curve, nullptr, 0, 1);
     shapes.handleToolCode(ToolCode::Shape09, 1);
     auto at = [&](const KT_Rect& r, float x, float y) { return vec2 { r.x + r.w * x, r.y + r.h * (1 - y) }; };
@@ -68,7 +68,7 @@ inline void draw(KT_Context& context)
     morph.setupColours(nullptr, slots, 26);
     morph.handleToolCode(ToolCode::MorphType, 2);
     morph.position = 0.5f;
-    const KT_Rect morphRect(160, 10, 130, 110);
+    const KT_Rect morphRect{160, 10, 130, 110};
     morph.attach(morphRect, &edit, &target, 0, 1);
     morph.handleToolCode(ToolCode::MorphEaseOut, 40);
     morph.attach(morphRect, &edit, &target, 0, 1);

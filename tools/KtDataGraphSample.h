@@ -38,6 +38,7 @@ public:
             return data;
         return paramValues && i >= 0 && i < int(mParams.size()) ? paramValues + 4 * i : nullptr;
     }
+    using KT_Tree::add; // the tree's own form stays callable beside this one
 
 protected:
     void add(const char* name, int type, float min, float max, float def, uint32_t flags = 0)

@@ -70,6 +70,8 @@ public:
     std::vector<unsigned char> big = std::vector<unsigned char>(600, 0);
     unsigned char tiny[2] {};
 
+    using KT_Tree::add; // the tree's own form stays callable beside this one
+
 private:
     void add(const char* name, int type, float min, float max, float def)
     {

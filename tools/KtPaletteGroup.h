@@ -43,6 +43,7 @@ public:
     /** The items stay as made: nothing to refresh. */
     void setupPaletteItems() override {}
     void paletteItemClicked(int, int, int) override {}
+    using KT_Tree::add; // the tree's own form stays callable beside this one
 
 private:
     void fill()

@@ -239,96 +239,116 @@ private:
         return nullptr;
     }
 
-    static constexpr clap_host_thread_check_t kThreadCheck = {
-        [](const clap_host_t* h) { return self(h)->isMain(); },
-        [](const clap_host_t* h) { return self(h)->isAudio(); },
-    };
-    static constexpr clap_host_log_t kLog = {
-        [](const clap_host_t* h, clap_log_severity severity, const char* message) {
-            std::lock_guard<std::mutex> lock(self(h)->mMutex);
-            self(h)->mLog.emplace_back(severity, message ? message : "");
-        },
-    };
-    static constexpr clap_host_thread_pool_t kThreadPool = {
-        [](const clap_host_t* h, uint32_t) {
-            self(h)->requireAudio("thread_pool.request_exec");
-            self(h)->poolRequests++;
-            return false;
-        },
-    };
-    static constexpr clap_host_timer_support_t kTimerSupport = {
-        [](const clap_host_t* h, uint32_t period, clap_id* id) {
-            FakeHost* host = self(h);
-            host->requireMain("timer_support.register_timer");
-            *id = host->nextTimerId++;
-            host->timers[*id] = period;
-            return true;
-        },
-        [](const clap_host_t* h, clap_id id) {
-            FakeHost* host = self(h);
-            host->requireMain("timer_support.unregister_timer");
-            return host->timers.erase(id) == 1;
-        },
-    };
-    static constexpr clap_host_latency_t kLatency = {
-        [](const clap_host_t* h) {
-            self(h)->requireMain("latency.changed");
-            self(h)->latencyChanges++;
-        },
-    };
-    static constexpr clap_host_params_t kParams = {
-        [](const clap_host_t* h, clap_param_rescan_flags flags) {
-            self(h)->requireMain("params.rescan");
-            self(h)->paramRescans.push_back(flags);
-        },
-        [](const clap_host_t* h, clap_id, clap_param_clear_flags) { self(h)->requireMain("params.clear"); },
-        [](const clap_host_t* h) {
-            if (self(h)->isAudio())
-                self(h)->requireMain("params.request_flush");
-            self(h)->flushRequests++;
-        },
-    };
-    static constexpr clap_host_posix_fd_support_t kPosixFd = {
-        [](const clap_host_t* h, int fd, clap_posix_fd_flags flags) {
-            self(h)->requireMain("posix_fd_support.register_fd");
-            return self(h)->fds.emplace(fd, flags).second;
-        },
-        [](const clap_host_t* h, int fd, clap_posix_fd_flags flags) {
-            self(h)->requireMain("posix_fd_support.modify_fd");
-            const auto it = self(h)->fds.find(fd);
-            if (it == self(h)->fds.end())
-                return false;
-            it->second = flags;
-            return true;
-        },
-        [](const clap_host_t* h, int fd) {
-            self(h)->requireMain("posix_fd_support.unregister_fd");
-            return self(h)->fds.erase(fd) == 1;
-        },
-    };
-    static constexpr clap_host_gui_t kGui = {
-        [](const clap_host_t*) {},
-        [](const clap_host_t* h, uint32_t width, uint32_t height) {
-            self(h)->resizeRequests.emplace_back(width, height);
-            return self(h)->acceptResize;
-        },
-        [](const clap_host_t*) { return false; },
-        [](const clap_host_t*) { return false; },
-        [](const clap_host_t*, bool) {},
-    };
-    static constexpr clap_host_state_t kState = {
-        [](const clap_host_t* h) {
-            self(h)->requireMain("state.mark_dirty");
-            self(h)->dirtyMarks++;
-        },
-    };
-    static constexpr clap_host_voice_info_t kVoiceInfo = {
-        [](const clap_host_t* h) {
-            self(h)->requireMain("voice_info.changed");
-            self(h)->voiceInfoChanges++;
-        },
-    };
+    // The extension tables are defined after the class, where the lambdas in them may use it whole.
+    static const clap_host_thread_check_t kThreadCheck;
+    static const clap_host_log_t kLog;
+    static const clap_host_thread_pool_t kThreadPool;
+    static const clap_host_timer_support_t kTimerSupport;
+    static const clap_host_latency_t kLatency;
+    static const clap_host_params_t kParams;
+    static const clap_host_posix_fd_support_t kPosixFd;
+    static const clap_host_gui_t kGui;
+    static const clap_host_state_t kState;
+    static const clap_host_voice_info_t kVoiceInfo;
+};
 
+inline const clap_host_thread_check_t FakeHost::kThreadCheck = {
+    [](const clap_host_t* h) { return self(h)->isMain(); },
+    [](const clap_host_t* h) { return self(h)->isAudio(); },
+};
+
+inline const clap_host_log_t FakeHost::kLog = {
+    [](const clap_host_t* h, clap_log_severity severity, const char* message) {
+        std::lock_guard<std::mutex> lock(self(h)->mMutex);
+        self(h)->mLog.emplace_back(severity, message ? message : "");
+    },
+};
+
+inline const clap_host_thread_pool_t FakeHost::kThreadPool = {
+    [](const clap_host_t* h, uint32_t) {
+        self(h)->requireAudio("thread_pool.request_exec");
+        self(h)->poolRequests++;
+        return false;
+    },
+};
+
+inline const clap_host_timer_support_t FakeHost::kTimerSupport = {
+    [](const clap_host_t* h, uint32_t period, clap_id* id) {
+        FakeHost* host = self(h);
+        host->requireMain("timer_support.register_timer");
+        *id = host->nextTimerId++;
+        host->timers[*id] = period;
+        return true;
+    },
+    [](const clap_host_t* h, clap_id id) {
+        FakeHost* host = self(h);
+        host->requireMain("timer_support.unregister_timer");
+        return host->timers.erase(id) == 1;
+    },
+};
+
+inline const clap_host_latency_t FakeHost::kLatency = {
+    [](const clap_host_t* h) {
+        self(h)->requireMain("latency.changed");
+        self(h)->latencyChanges++;
+    },
+};
+
+inline const clap_host_params_t FakeHost::kParams = {
+    [](const clap_host_t* h, clap_param_rescan_flags flags) {
+        self(h)->requireMain("params.rescan");
+        self(h)->paramRescans.push_back(flags);
+    },
+    [](const clap_host_t* h, clap_id, clap_param_clear_flags) { self(h)->requireMain("params.clear"); },
+    [](const clap_host_t* h) {
+        if (self(h)->isAudio())
+            self(h)->requireMain("params.request_flush");
+        self(h)->flushRequests++;
+    },
+};
+
+inline const clap_host_posix_fd_support_t FakeHost::kPosixFd = {
+    [](const clap_host_t* h, int fd, clap_posix_fd_flags flags) {
+        self(h)->requireMain("posix_fd_support.register_fd");
+        return self(h)->fds.emplace(fd, flags).second;
+    },
+    [](const clap_host_t* h, int fd, clap_posix_fd_flags flags) {
+        self(h)->requireMain("posix_fd_support.modify_fd");
+        const auto it = self(h)->fds.find(fd);
+        if (it == self(h)->fds.end())
+            return false;
+        it->second = flags;
+        return true;
+    },
+    [](const clap_host_t* h, int fd) {
+        self(h)->requireMain("posix_fd_support.unregister_fd");
+        return self(h)->fds.erase(fd) == 1;
+    },
+};
+
+inline const clap_host_gui_t FakeHost::kGui = {
+    [](const clap_host_t*) {},
+    [](const clap_host_t* h, uint32_t width, uint32_t height) {
+        self(h)->resizeRequests.emplace_back(width, height);
+        return self(h)->acceptResize;
+    },
+    [](const clap_host_t*) { return false; },
+    [](const clap_host_t*) { return false; },
+    [](const clap_host_t*, bool) {},
+};
+
+inline const clap_host_state_t FakeHost::kState = {
+    [](const clap_host_t* h) {
+        self(h)->requireMain("state.mark_dirty");
+        self(h)->dirtyMarks++;
+    },
+};
+
+inline const clap_host_voice_info_t FakeHost::kVoiceInfo = {
+    [](const clap_host_t* h) {
+        self(h)->requireMain("voice_info.changed");
+        self(h)->voiceInfoChanges++;
+    },
 };
 
 /** An input event list over copies of events (kept in time order by the caller). */

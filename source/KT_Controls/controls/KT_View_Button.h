@@ -109,6 +109,7 @@ public:
     void setClientPane(KT_View_Pane* pane);
     const char* getOnText() const { return mOnText; }
     const char* getOffText() const { return mOffText; }
+    using KT_ViewControl::getValueNames; // the base's forms stay callable beside this one
     const std::vector<std::string>& getValueNames() const { return mValueNames; }
     int getPushCountdown() const { return mPushCountdown; }
 

@@ -47,7 +47,7 @@ public:
     static constexpr int kWheelSkipLimit = 300;
 
     /** Opens the palette swatches' menu on a right click. */
-    class ColourPaletteMousing : public iPaletteMouseHandler {
+    class ColourPaletteMousing final : public iPaletteMouseHandler {
     public:
         ColourPaletteMousing(KT_ViewMan* viewMan, KT_View_ColourView* view)
             : mViewMan(viewMan)

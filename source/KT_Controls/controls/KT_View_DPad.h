@@ -77,6 +77,7 @@ public:
     /** The coordinate an arrow leads to from the current one; false when it leads nowhere. [main] */
     bool findMove(int arrow, KT_ValueTable::Coord& to) const;
     /** Takes the coordinate and sends it (port 1) and its cell's value (port 0). [main] */
+    using KT_ViewControl::moveTo; // the base's forms stay callable beside this one
     void moveTo(const KT_ValueTable::Coord& to);
 
     const KT_ValueTable::Coord& getCoord() const { return coord; }

@@ -112,6 +112,7 @@ public:
     int32_t getDragMode() const { return mDragMode; }
     bool isIterating() const { return mIterate; }
     bool isBeamActive() const { return mBeamActive; }
+    using KT_ViewControl::getValueNames; // the base's forms stay callable beside this one
     const std::vector<std::string>& getValueNames() const { return mValueNames; }
     KT_View_Pane* getClientPane() const;
     void setClientPane(KT_View_Pane* pane);

@@ -58,6 +58,7 @@ public:
     virtual bool isThroughMidiLearn() const { return mThroughMidiLearn; }
 
     KT_ViewControl* getPane(int index) const { return mPanes[size_t(index)].get(); }
+    using KT_ViewControl::getValueNames; // the base's forms stay callable beside this one
     const std::vector<std::string>& getValueNames() const { return mValueNames; }
     /** The segments' entry numbers in drawing order (the current one left out with skip selected). */
     std::vector<int> getEntries();

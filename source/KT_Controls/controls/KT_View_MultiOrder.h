@@ -64,6 +64,7 @@ public:
     const KT_Rect& getCell(int index) const { return mCells[size_t(index)]; }
     float getThumbnail(int index, int k) const { return mThumbnails[size_t(index)][size_t(k)]; }
     bool isFlagged(int index) const { return mRefresh[size_t(index)] != 0; }
+    using KT_ViewControl::getPosition; // the base's forms stay callable beside this one
     float getPosition(int index) const { return mPositions[size_t(index)]; }
     float getTarget(int index) const { return mTargets[size_t(index)]; }
     /** The cell whose rectangle holds the point, edges included; -1 when none. [main] */

@@ -94,6 +94,7 @@ public:
     int getMode() const { return mMode; }
     int getWaveSource() const { return mWaveSource; }
     float getWavePosition() const { return mWavePosition; }
+    using KT_ViewControl::isSelected; // the base's forms stay callable beside this one
     bool isSelected(int index) const { return index >= 0 && index <= kMaxPoints && mSelection[size_t(index)] != 0; }
     int getSelectedCount() const { return mSelectedCount; }
     const KT_Rect& getRubberBand() const { return mRect; }

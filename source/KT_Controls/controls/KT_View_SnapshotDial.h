@@ -73,6 +73,7 @@ public:
     /** Sets an entry's alias and logs how its stride fits the others'. [main] */
     void setAlias(int index, int parameterId);
 
+    using KT_ViewControl::getValue; // the base's forms stay callable beside this one
     float getValue() const { return mValue; }
     float getSnapshotCount() const { return mCount; }
     int getEditSnapshot() const { return mEditSnapshot; }
@@ -91,6 +92,7 @@ private:
     float currentValue(int id) const;
     void setValue(int id, float value);
     void addUndoFor(int id);
+    using KT_ViewControl::moveTo; // the base's forms stay callable beside this one
     void moveTo(float units);
     void showRingMenu(vec2 point, int s);
     void showInnerMenu(vec2 point);

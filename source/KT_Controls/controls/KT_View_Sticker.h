@@ -92,6 +92,7 @@ private:
     void openPictureFolder();
     /** The parent's position when it is a pane; else none. */
     const KT_Rect* paneBounds() const;
+    using KT_ViewControl::moveTo; // the base's forms stay callable beside this one
     void moveTo(float x, float y);
 
     char mShortText[kShortText] = {};

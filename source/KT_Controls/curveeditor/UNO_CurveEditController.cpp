@@ -165,8 +165,10 @@ void UNO_Curve_EditController::setupToolChains()
     const int pointwise[][2] = { { ToolCode::MaxTo, Cmd::GuideOp_MaxTo }, { ToolCode::MinTo, Cmd::GuideOp_MinTo },
                                  { ToolCode::ScaleBelow, Cmd::GuideOp_ScaleBelow },
                                  { ToolCode::ScaleAbove, Cmd::GuideOp_ScaleAbove } };
-    for (const auto& [code, op] : pointwise)
-        add(code, kWhole, [this, op](Array* a) { Cmd::guidePointwise(a, otherCurve(), op); });
+    for (const auto& entry : pointwise) {
+        const int op = entry[1];
+        add(entry[0], kWhole, [this, op](Array* a) { Cmd::guidePointwise(a, otherCurve(), op); });
+    }
     add(ToolCode::PrintTo, kWhole, [this](Array* a) { Cmd::guidePrint(a, otherCurve()); });
     add(ToolCode::CutAbove, kWhole, [this](Array* a) { Cmd::guideCut(a, otherCurve(), 0); });
     add(ToolCode::CutBelow, kWhole, [this](Array* a) { Cmd::guideCut(a, otherCurve(), 1); });

@@ -153,6 +153,7 @@ public:
 
     void selectModule(const std::string& name, bool additive);
     void deselectModule(const std::string& name);
+    using KT_ViewControl::isSelected; // the base's forms stay callable beside this one
     bool isSelected(const std::string& name) const;
     /** Refills the stacked rack and the modulator rack for the view mode and lane. [main] */
     void updateClients(int lane);

@@ -36,7 +36,6 @@ constexpr int kCommandOptions = 5;
 constexpr int kCommandMenu = 16;
 // Values of command 16: the display modes are 3 to 5; the converter submenus use their own values.
 constexpr int kValueNoneX = 7, kValueConverterX = 8, kValueNoneY = 11, kValueConverterY = 12;
-constexpr int kMessageCollectSelection = 35;
 constexpr int kAnswerX = 'X';
 
 int sAssignmentMode = 0; // 0 none, 1 X, 2 Y: only while an assignment broadcast runs

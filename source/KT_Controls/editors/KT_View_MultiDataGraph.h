@@ -73,7 +73,7 @@ public:
     /** Builds a new trail frame. [main] */
     virtual void render();
     virtual void drawBackground(KT_Context* context);
-    virtual void drawOverlay(KT_Context*) {}
+    void drawOverlay(KT_Context*) override {}
     /** Draws the block's curves into the curve buffer and that into the target; false without a block. */
     virtual bool drawCurves(KT_Context* target, const Block& block);
 

@@ -49,6 +49,7 @@ public:
     /** The row's bits as a number. */
     float mask(int row) const;
 
+    using KT_ViewControl::isSelected; // the base's forms stay callable beside this one
     bool isSelected(int row, int segment) const { return mSelected[row][segment] > 0; }
     float getLevel(int row, int segment) const { return mLevel[row][segment]; }
     int getMeterPosition(int row) const { return mMeterPosition[row]; }

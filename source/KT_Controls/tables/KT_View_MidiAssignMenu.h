@@ -55,6 +55,7 @@ public:
     std::string parameterText(int row);
     /** The cell text of an enumerated column (channel, controller, mode, type) of the row. */
     std::string cellText(int column, int row);
+    using KT_ViewControl::getAssignableParameters; // the base's forms stay callable beside this one
     const std::vector<KT_parameter*>& getAssignableParameters() const { return mAssignable; }
     const std::vector<std::string>& getModuleNames() const { return mModuleNames; }
     int getModeLast() const { return mModeLast; }

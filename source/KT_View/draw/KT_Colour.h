@@ -39,7 +39,7 @@ public:
 
     /** Writes the setup line on message 40 (payload FILE*) when mutable; then the base handling. [main] */
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override;
-    bool isModifiable() const { return isMutable(); }
+    bool isModifiable() const override { return isMutable(); }
 
     bool isGradient() const { return firstChild != nullptr; }
     /** Number of children + 1. */

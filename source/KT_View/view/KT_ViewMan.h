@@ -387,7 +387,7 @@ public:
         the graphics' images; the same level again only logs. [main] */
     void setGraphicsGamma(int index);
     /** The stored gamma level 0..4 (by name or number); 2 with an "ALERT!" line for anything else. [main] */
-    int getGraphicsGamma();
+    int getGraphicsGamma() override;
     /** "Convert Units": 0 off, 1 display both, 2 converted only; 0 for anything else. [main] */
     int getConvertUnitsMode();
 
@@ -819,10 +819,10 @@ public:
     // Modal handler
     /** Takes over the handler of the dialog that is up (the one held before is destroyed) and blocks
         mouse and key input; the handler now held. [main] */
-    virtual KT_Dialog::Delegate* setModalHandler(std::unique_ptr<KT_Dialog::Delegate> handler);
+    KT_Dialog::Delegate* setModalHandler(std::unique_ptr<KT_Dialog::Delegate> handler) override;
     /** Destroys the held handler, if any, and unblocks input. A handler may call it from its own key
         operation and must touch nothing of itself afterwards. [main] */
-    virtual void releaseModalHandler();
+    void releaseModalHandler() override;
     KT_Dialog::Delegate* getModalHandler() const { return mModalHandler.get(); }
     /** A key while input is blocked: the modal handler's answer; not taken without one. [main] */
     virtual bool handleModalKey(int key, int modifiers);

@@ -190,10 +190,10 @@ public:
     /** Stores at most 127 characters; "Cubase" and "Nuendo" set report mask 24, "Bitwig Studio" clears the
         not-Bitwig flag. [main] */
     virtual void setHostName(const char* name);
-    virtual const char* getHostName() { return hostName; }
+    const char* getHostName() override { return hostName; }
     /** Stores at most 127 characters of the plug-in API name. [main] */
     virtual void setPluginAPI(const char* name);
-    virtual const char* getPluginAPI() { return pluginAPI; }
+    const char* getPluginAPI() override { return pluginAPI; }
     bool isNotBitwig() const { return notBitwig; }
 
     // Properties and preferences ---------------------------------------------------------------------

@@ -12,7 +12,7 @@ CpuidRegs cpuid(uint32_t leaf, uint32_t subleaf) noexcept
 {
     CpuidRegs r{0, 0, 0, 0};
 #ifdef KT_X86
-    if (leaf <= __get_cpuid_max(leaf & 0x80000000u, nullptr))
+    if (leaf <= uint32_t(__get_cpuid_max(leaf & 0x80000000u, nullptr)))
         __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
 #else
     (void)leaf;

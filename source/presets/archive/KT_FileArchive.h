@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,26 @@ struct Entry {
     bool isFolder() const { return kind == Kind::Folder; }
 };
 
-/** The largest entry a zip reader decompresses into memory: 1 GiB. */
+/** The largest entry a zip reader reads at all: 1 GiB. */
 constexpr uint64_t kMaxEntrySize = uint64_t(1) << 30;
+/** The largest entry a reader hands out in memory (getFile): 64 MiB, room for any manifest, record or preset.
+    Larger entries are only streamed to a file (extract). */
+constexpr uint64_t kMaxInMemoryEntrySize = uint64_t(64) << 20;
+/** How much of an entry is read and written at a time when it is streamed: 1 MiB. */
+constexpr uint64_t kStreamPieceSize = uint64_t(1) << 20;
+
+/** Told after each piece an extract has written (bytes so far, the entry's size); returning false stops the
+    extract, which then fails and removes what it wrote. */
+using PieceListener = std::function<bool(uint64_t done, uint64_t total)>;
+
+/** One entry opened for reading in pieces. */
+class EntryStream {
+public:
+    virtual ~EntryStream() = default;
+    /** Up to size bytes into data: the count read, 0 at the end, -1 (logged) when reading fails or the entry does
+        not hold what the archive records for it. [the reader's thread] */
+    virtual int64_t read(char* data, uint64_t size) = 0;
+};
 
 class Reader : public KT_UserDataMixIn {
 public:
@@ -81,11 +100,17 @@ public:
     const std::vector<Entry>& getEntries() const { return entries; }
     /** The first entry of that name, or null. [any] */
     const Entry* findEntry(const boost::filesystem::path& name) const;
-    /** The bytes of one entry; nothing (logged) when it cannot be read. [worker or main] */
+    /** The bytes of one entry; nothing (logged) when it cannot be read or is larger than kMaxInMemoryEntrySize.
+        [worker or main] */
     virtual std::optional<KT_FileView::Buffer> getFile(const boost::filesystem::path& name) = 0;
-    /** Writes one entry to a new file; never replaces or follows a link at destination. [worker or main]
-        False with lastError set on failure; a partly written file is removed. */
-    virtual bool extract(const boost::filesystem::path& name, const boost::filesystem::path& destination);
+    /** One entry for reading in pieces; null (logged, except for a name not listed) when it cannot be opened.
+        [worker or main] The reader must stay loaded while the stream lives. */
+    virtual std::unique_ptr<EntryStream> openEntry(const boost::filesystem::path& name) = 0;
+    /** Writes one entry to a new file in pieces of kStreamPieceSize, telling the listener after each; never replaces
+        or follows a link at destination. [worker or main] False with lastError set on failure (also when the listener
+        stops it); a partly written file is removed. */
+    virtual bool extract(const boost::filesystem::path& name, const boost::filesystem::path& destination,
+                         const PieceListener& onPiece = {});
     /** The manifest's "title", else the file name of the path. [any] Throws boost::bad_any_cast when "title" is not a text. */
     std::string getTitle() const;
     /** Reads "config.json" into the user data. [worker or main] False when it is missing, damaged or of another type. */
@@ -110,6 +135,10 @@ public:
     virtual bool addData(const boost::filesystem::path& name, const std::vector<char>& bytes, bool overwrite) = 0;
     virtual bool addFileView(const boost::filesystem::path& name, const KT_FileView::Buffer& view, bool overwrite) = 0;
     virtual bool addFromReader(const boost::filesystem::path& name, const boost::filesystem::path& source, bool overwrite) = 0;
+    /** Adds a file entry of size bytes read in pieces from a stream that open makes when the archive is written
+        (the next flush or close); whatever open reads from must live until then. [any] */
+    virtual bool addStream(const boost::filesystem::path& name, std::function<std::unique_ptr<EntryStream>()> open,
+                           uint64_t size, bool overwrite) = 0;
     virtual bool addDirectory(const boost::filesystem::path& name) = 0;
     virtual std::string getExtension() const = 0;
 
@@ -123,7 +152,9 @@ public:
     bool load(const boost::filesystem::path& path, RootPathType rootType = Self, Filter filter = {}) override;
     bool close() override { return true; }
     std::optional<KT_FileView::Buffer> getFile(const boost::filesystem::path& name) override;
-    bool extract(const boost::filesystem::path& name, const boost::filesystem::path& destination) override;
+    std::unique_ptr<EntryStream> openEntry(const boost::filesystem::path& name) override;
+    bool extract(const boost::filesystem::path& name, const boost::filesystem::path& destination,
+                 const PieceListener& onPiece = {}) override;
 
     boost::filesystem::path root;
 };
@@ -144,6 +175,7 @@ public:
     bool load(const boost::filesystem::path& path, RootPathType rootType = Self, Filter filter = {}) override;
     bool close() override;
     std::optional<KT_FileView::Buffer> getFile(const boost::filesystem::path& name) override;
+    std::unique_ptr<EntryStream> openEntry(const boost::filesystem::path& name) override;
 
 private:
     Handle* mArchive = nullptr;
@@ -163,6 +195,8 @@ public:
     bool addData(const boost::filesystem::path& name, const std::vector<char>& bytes, bool overwrite) override;
     bool addFileView(const boost::filesystem::path& name, const KT_FileView::Buffer& view, bool overwrite) override;
     bool addFromReader(const boost::filesystem::path& name, const boost::filesystem::path& source, bool overwrite) override;
+    bool addStream(const boost::filesystem::path& name, std::function<std::unique_ptr<EntryStream>()> open, uint64_t size,
+                   bool overwrite) override;
     bool addDirectory(const boost::filesystem::path& name) override;
     std::string getExtension() const override { return extension; }
 
@@ -188,6 +222,18 @@ std::optional<boost::filesystem::path> safeDestination(const boost::filesystem::
 /** Creates a new file (never replacing or following a link) and writes the bytes. [any]
     False with error set on failure; a partly written file is removed. */
 bool writeNewFile(const boost::filesystem::path& destination, const char* data, uint64_t size, std::string& error);
+/** How streaming an entry into a new file ended. */
+enum class StreamResult { Written, CreateFailed, ReadFailed, WriteFailed, Stopped };
+/** Creates a new file as writeNewFile does and writes the stream into it in pieces of kStreamPieceSize, telling the
+    listener after each. [any] On failure a partly written file is removed; error holds the system's text when the
+    file could not be created or written. */
+StreamResult streamToNewFile(const boost::filesystem::path& destination, EntryStream& stream, uint64_t size,
+                             const PieceListener& onPiece, std::string& error);
+/** Creates the missing folders between root (which must exist) and path's parent, one at a time, never through a
+    link or anything else that is not a folder; each folder made is added to made when given. [any]
+    Empty on success, else the reason. */
+std::string createParentsInside(const boost::filesystem::path& root, const boost::filesystem::path& path,
+                                std::set<boost::filesystem::path>* made = nullptr);
 /** Whether a component of the '/'-separated name begins with '.'. [any] */
 bool hasHiddenComponent(const std::string& name);
 /** A title as one file-name component: separators and control characters become '_', leading dots go. [any] None when nothing is left. */

@@ -160,6 +160,20 @@ InstallPlan planInstall(const Reader& reader, Verbose verbose, const FolderMap& 
     return plan;
 }
 
+namespace {
+
+// The progress, in percent, while item i of n is part done: from the value after the item before (i - 1) / (n - 1)
+// to the value after this one, i / (n - 1); a single item goes from 0 to 100.
+float progressWithin(size_t i, size_t n, double part)
+{
+    if (n < 2)
+        return float(part * 100.0);
+    const double before = i == 0 ? 0.0 : double(i - 1);
+    return float((before + (double(i) - before) * part) / double(n - 1) * 100.0);
+}
+
+} // namespace
+
 void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& backupFolder, Reader& reader, int overwriteMode,
                     Verbose verbose, InstallThreadContext& context, KT_DisplayInfo::Progress& progress)
 {
@@ -226,12 +240,18 @@ void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& back
                     KT_STD::logMessage("Error: {}", text);
                 } else {
                     fixParentPermissions(dest);
-                    if (!reader.extract(item.sourceName, dest))
+                    // A large entry moves the progress on between its pieces; a cancel stops it there.
+                    auto onPiece = [&](uint64_t done, uint64_t total) {
+                        if (done < total)
+                            progress.setProgress(progressWithin(i, n, double(done) / double(total)));
+                        return !context.isCancelled();
+                    };
+                    if (!reader.extract(item.sourceName, dest, onPiece) && !context.isCancelled())
                         context.countError(reader.lastError);
                 }
             }
         }
-        progress.setProgress(n < 2 ? 100.0f : float(double(i) / double(n - 1) * 100.0));
+        progress.setProgress(progressWithin(i, n, 1.0));
     }
 }
 

@@ -203,16 +203,40 @@ std::optional<json> readInstallRecord(const std::string& maker, const std::strin
     return json::parse(map.data(), map.data() + map.size());
 }
 
+namespace {
+
+// One date of an install record: a JSON integer from 0 to kLatestInstallDate. Anything else (a fraction, a sign,
+// a value beyond the range, text) is logged and counts as no date, so a damaged record cannot widen the window in
+// which installed files are taken as unchanged.
+std::optional<uint64_t> recordDate(const json& record, const char* key)
+{
+    auto it = record.find(key);
+    if (it == record.end())
+        return std::nullopt;
+    const json& value = *it;
+    std::optional<uint64_t> date;
+    if (value.is_number_unsigned())
+        date = value.get<uint64_t>();
+    else if (value.is_number_integer() && value.get<int64_t>() >= 0)
+        date = uint64_t(value.get<int64_t>());
+    if (date && *date <= kLatestInstallDate)
+        return date;
+    KT_STD::logMessage("WARNING: install record key '{}' has value {}, not a date; taken as none.", key,
+                       value.dump(-1, ' ', false, json::error_handler_t::replace));
+    return std::nullopt;
+}
+
+} // namespace
+
 std::pair<uint64_t, uint64_t> installDates(const std::optional<json>& record)
 {
     if (!record || !record->is_object())
         return {0, 0};
-    auto started = record->find("LastInstallDateStarted");
-    if (started == record->end())
+    const std::optional<uint64_t> started = recordDate(*record, "LastInstallDateStarted");
+    if (!started)
         return {0, 0};
-    const uint64_t start = started->get<uint64_t>();
-    auto finished = record->find("LastInstallDateFinished");
-    return {start, finished == record->end() ? start : finished->get<uint64_t>()};
+    const std::optional<uint64_t> finished = recordDate(*record, "LastInstallDateFinished");
+    return {*started, finished.value_or(*started)};
 }
 
 bool writeInstallRecord(const std::string& maker, const std::string& product, const std::string& subProduct,

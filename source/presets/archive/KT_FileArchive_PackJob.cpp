@@ -58,6 +58,16 @@ void packEntries(Reader& reader, Writer& writer, const fs::path& archive, std::v
             }
             if (verbose == Full)
                 KT_STD::logMessage("pack: adding dir '{}' to archive.", entry.name);
+        } else if (entry.size > kMaxInMemoryEntrySize && dynamic_cast<ZIP::Reader*>(&reader)) {
+            // Too large to hold: libzip reads it from the source archive piece by piece while it writes.
+            const std::string entryName = entry.name;
+            if (!writer.addStream(entryName, [&reader, entryName] { return reader.openEntry(entryName); }, entry.size,
+                                  false)) {
+                KT_STD::logMessage("Error: could not write file '{}' to archive '{}'.", entry.name, archive);
+                fail(fmt::format("could not write file '{}' to archive '{}'.", entry.name, archive));
+            }
+            if (verbose == Full)
+                KT_STD::logMessage("pack: adding file '{}' to archive.", entry.name);
         } else {
             std::optional<KT_FileView::Buffer> file = reader.getFile(entry.name);
             if (!file) {
@@ -88,8 +98,9 @@ bool packPair(Type type, const PathPair& pair, Verbose verbose, KT_DisplayInfo::
     const fs::path& source = pair.first;
     const fs::path& destination = pair.second;
     const Type kind = archiveKindForPath(source);
-    // Declared before the writer: the writer reads these bytes until it is closed or destroyed.
+    // Declared before the writer: the writer reads these bytes, and from the reader, until it is closed or destroyed.
     std::vector<KT_FileView::Buffer> held;
+    std::unique_ptr<Reader> reader;
     std::unique_ptr<Writer> writer = createWriter(type);
     const std::string name = kind == Directory ? source.filename().string() : stemOf(source);
     fs::path archive = destination / name;
@@ -104,7 +115,7 @@ bool packPair(Type type, const PathPair& pair, Verbose verbose, KT_DisplayInfo::
         KT_STD::logMessage("ERROR: pack failed, source dir '{}' has not archive format or doesn't exists.", source);
         return false;
     }
-    std::unique_ptr<Reader> reader = createReader(source);
+    reader = createReader(source);
     boost::system::error_code ec;
     if (!fs::is_directory(destination, ec)) {
         KT_STD::logMessage("ERROR: pack failed, destination dir '{}' doesn't exists.", destination);

@@ -4,7 +4,11 @@
 #include "KT_FileView.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace fs = boost::filesystem;
@@ -19,7 +23,7 @@ const Entry* Reader::findEntry(const fs::path& name) const
     return nullptr;
 }
 
-bool Reader::extract(const fs::path& name, const fs::path& destination)
+bool Reader::extract(const fs::path& name, const fs::path& destination, const PieceListener& onPiece)
 {
     boost::system::error_code ec;
     if (fs::symlink_status(destination, ec).type() != fs::file_not_found && !ec) {
@@ -31,16 +35,29 @@ bool Reader::extract(const fs::path& name, const fs::path& destination)
         lastError = fmt::format("Destination parent directory '{}' does not exist.", parent);
         return false;
     }
-    std::optional<KT_FileView::Buffer> file = getFile(name);
-    if (!file) {
+    std::unique_ptr<EntryStream> stream = openEntry(name);
+    if (!stream) {
         lastError = fmt::format("Could not read file '{}' from archive.", name);
         return false;
     }
-    if (!writeNewFile(destination, file->data(), file->size(), lastError)) {
-        KT_STD::logMessage("ERROR: Could not open file for writing at '{}' - {}", destination, lastError);
+    const Entry* entry = findEntry(name);
+    std::string error;
+    switch (streamToNewFile(destination, *stream, entry ? entry->size : 0, onPiece, error)) {
+    case StreamResult::Written:
+        return true;
+    case StreamResult::ReadFailed:
+        lastError = fmt::format("Could not read file '{}' from archive.", name);
         return false;
+    case StreamResult::Stopped:
+        lastError = fmt::format("Extracting '{}' was stopped.", name);
+        return false;
+    case StreamResult::CreateFailed:
+    case StreamResult::WriteFailed:
+        break;
     }
-    return true;
+    lastError = error;
+    KT_STD::logMessage("ERROR: Could not open file for writing at '{}' - {}", destination, lastError);
+    return false;
 }
 
 // ---------------------------------------------------------------- folder reader
@@ -106,15 +123,69 @@ std::optional<KT_FileView::Buffer> DIR::Reader::getFile(const fs::path& name)
     return std::optional<KT_FileView::Buffer>(std::move(map));
 }
 
-bool DIR::Reader::extract(const fs::path& name, const fs::path& destination)
+namespace {
+
+// A file of a folder archive, read as it is.
+class FolderEntryStream : public EntryStream {
+public:
+    explicit FolderEntryStream(int fd) : mFd(fd) {}
+    ~FolderEntryStream() override { ::close(mFd); }
+    FolderEntryStream(const FolderEntryStream&) = delete;
+    FolderEntryStream& operator=(const FolderEntryStream&) = delete;
+
+    int64_t read(char* data, uint64_t size) override
+    {
+        for (;;) {
+            const ssize_t n = ::read(mFd, data, size_t(std::min<uint64_t>(size, kStreamPieceSize)));
+            if (n >= 0)
+                return int64_t(n);
+            if (errno != EINTR)
+                return -1;
+        }
+    }
+
+private:
+    int mFd;
+};
+
+} // namespace
+
+std::unique_ptr<EntryStream> DIR::Reader::openEntry(const fs::path& name)
+{
+    const int fd = ::open((root / name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<FolderEntryStream>(fd);
+}
+
+bool DIR::Reader::extract(const fs::path& name, const fs::path& destination, const PieceListener& onPiece)
 {
     const fs::path source = root / name;
-    std::optional<KT_FileView::Buffer> file = getFile(name);
+    std::unique_ptr<EntryStream> stream = openEntry(name);
     std::string error;
-    if (!file)
+    if (!stream) {
         error = std::strerror(ENOENT);
-    else if (writeNewFile(destination, file->data(), file->size(), error))
-        return true;
+    } else {
+        const Entry* entry = findEntry(name);
+        switch (streamToNewFile(destination, *stream, entry ? entry->size : 0, onPiece, error)) {
+        case StreamResult::Written:
+            return true;
+        case StreamResult::ReadFailed:
+            error = std::strerror(EIO);
+            break;
+        case StreamResult::Stopped:
+            error = fmt::format("Extracting '{}' was stopped.", name);
+            break;
+        case StreamResult::CreateFailed:
+        case StreamResult::WriteFailed:
+            break;
+        }
+    }
     KT_STD::logMessage("ERROR: Could not copy file {} to {} - {}", source, destination, error);
     lastError = error;
     return false;
@@ -123,11 +194,6 @@ bool DIR::Reader::extract(const fs::path& name, const fs::path& destination)
 // ---------------------------------------------------------------- zip reader
 
 namespace ZIP {
-
-namespace {
-// How much of an entry is decompressed in one step.
-constexpr uint64_t kReadChunk = uint64_t(1) << 20;
-} // namespace
 
 Handle* openArchive(const fs::path& path, int flags)
 {
@@ -224,60 +290,123 @@ bool Reader::close()
     return true;
 }
 
-std::optional<KT_FileView::Buffer> Reader::getFile(const fs::path& name)
+namespace {
+
+// One zip entry, inflated piece by piece; libzip checks the CRC when the last piece is read. Reading stops with an
+// error as soon as the entry turns out to hold more than it records, so a crafted archive costs no more than its
+// recorded size.
+class ZipEntryStream : public EntryStream {
+public:
+    ZipEntryStream(zip_file_t* file, const Entry& entry, const fs::path& archive)
+        : mFile(file), mEntry(entry), mArchive(archive)
+    {
+    }
+    ~ZipEntryStream() override
+    {
+        const int error = zip_fclose(mFile);
+        if (error != 0 && !mFailed) {
+            zip_error_t text;
+            zip_error_init_with_code(&text, error);
+            KT_STD::logMessage("ERROR: while closing file {} in zip archive `{}': {}.", mEntry.name, mArchive,
+                               zip_error_strerror(&text));
+            zip_error_fini(&text);
+        }
+    }
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    int64_t read(char* data, uint64_t size) override
+    {
+        if (mFailed)
+            return -1;
+        if (mEnded)
+            return 0;
+        // One byte more than the entry records finds an entry that holds more.
+        const uint64_t want = std::min(size, mEntry.size + 1 - mCount);
+        const zip_int64_t n = want == 0 ? 0 : zip_fread(mFile, data, want);
+        if (n < 0)
+            return fail(-1);
+        mCount += uint64_t(n);
+        if (mCount > mEntry.size)
+            return fail(int64_t(mCount));
+        if (n == 0) {
+            // libzip checks no CRC for an entry without bytes: an empty file must record the empty CRC, 0.
+            if (mCount != mEntry.size || (mEntry.size == 0 && mEntry.crc != 0))
+                return fail(mEntry.size == 0 ? -1 : int64_t(mCount));
+            mEnded = true;
+        }
+        return n;
+    }
+
+private:
+    int64_t fail(int64_t count)
+    {
+        KT_STD::logMessage("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
+                           mEntry.name, mArchive, count, mEntry.size);
+        mFailed = true;
+        return -1;
+    }
+
+    zip_file_t* mFile;
+    Entry mEntry;
+    fs::path mArchive;
+    uint64_t mCount = 0;
+    bool mFailed = false;
+    bool mEnded = false;
+};
+
+} // namespace
+
+std::unique_ptr<EntryStream> Reader::openEntry(const fs::path& name)
 {
     size_t index = 0;
     while (index < entries.size() && fs::path(entries[index].name) != name)
         ++index;
     if (index == entries.size() || !mArchive)
-        return std::nullopt;
+        return nullptr;
     const Entry& entry = entries[index];
     if (entry.size > kMaxEntrySize) {
         KT_STD::logMessage("ERROR: file {} in zip archive `{}' is {} bytes, more than the {} bytes allowed.", name, path,
                            entry.size, kMaxEntrySize);
-        return std::nullopt;
+        return nullptr;
     }
     zip_file_t* file = zip_fopen_index(zipOf(mArchive), zip_uint64_t(mIndices[index]), 0);
     if (!file) {
         KT_STD::logMessage("ERROR: Can't open file {} in zip archive `{}'", name, path);
+        return nullptr;
+    }
+    return std::make_unique<ZipEntryStream>(file, entry, path);
+}
+
+std::optional<KT_FileView::Buffer> Reader::getFile(const fs::path& name)
+{
+    const Entry* entry = findEntry(name);
+    if (!entry || !mArchive)
+        return std::nullopt;
+    if (entry->size > kMaxInMemoryEntrySize && entry->size <= kMaxEntrySize) {
+        KT_STD::logMessage("ERROR: file {} in zip archive `{}' is {} bytes, more than the {} bytes read into memory.",
+                           name, path, entry->size, kMaxInMemoryEntrySize);
         return std::nullopt;
     }
-    // The buffer grows with what the entry really holds, so an archive that records a size far above its data costs
-    // no more than that data. Reading one byte past the recorded size finds an entry that holds more than it says,
-    // and lets libzip check the CRC.
+    std::unique_ptr<EntryStream> stream = openEntry(name);
+    if (!stream)
+        return std::nullopt;
+    // One block of the recorded size (at most kMaxInMemoryEntrySize) and the one byte more that finds an entry
+    // holding more than it records.
     std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(std::min<uint64_t>(entry.size, kReadChunk)));
-    zip_int64_t count = 0;
+    bytes.reserve(size_t(entry->size + 1));
     for (;;) {
-        const uint64_t want = std::min<uint64_t>(entry.size + 1 - uint64_t(count), kReadChunk);
         const size_t at = bytes.size();
+        const uint64_t want = std::min<uint64_t>(kStreamPieceSize, entry->size + 1 - at);
         bytes.resize(at + size_t(want));
-        const zip_int64_t n = zip_fread(file, bytes.data() + at, want);
-        bytes.resize(at + size_t(std::max<zip_int64_t>(n, 0)));
-        if (n <= 0) {
-            if (n < 0)
-                count = -1;
-            break;
-        }
-        count += n;
-        if (uint64_t(count) > entry.size)
+        const int64_t n = stream->read(reinterpret_cast<char*>(bytes.data() + at), want);
+        bytes.resize(at + size_t(std::max<int64_t>(n, 0)));
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
             break;
     }
-    // libzip checks no CRC for an entry without bytes: an empty file must record the empty CRC, 0.
-    if (entry.size == 0 && entry.crc != 0)
-        count = -1;
-    if (count != zip_int64_t(entry.size)) {
-        KT_STD::logMessage("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
-                           name, path, count, entry.size);
-        zip_fclose(file);
-        return std::nullopt;
-    }
-    if (const int error = zip_fclose(file); error != 0) {
-        zip_error_t text;
-        zip_error_init_with_code(&text, error);
-        KT_STD::logMessage("ERROR: while closing file {} in zip archive `{}': {}.", name, path, zip_error_strerror(&text));
-        zip_error_fini(&text);
-    }
+    stream.reset(); // closed before the bytes are handed out
     return std::optional<KT_FileView::Buffer>(KT_FileView::Buffered(std::move(bytes)));
 }
 

@@ -18,6 +18,7 @@ bool isSkippedWhenUnpacking(const std::string& name)
 bool unpackEntries(Reader& reader, const fs::path& source, const fs::path& destination)
 {
     bool result = true;
+    std::set<fs::path> madeAsParents; // a folder entry listed after its files finds its folder made
     for (const Entry& entry : reader.getEntries()) {
         if (isSkippedWhenUnpacking(entry.name))
             continue;
@@ -27,6 +28,12 @@ bool unpackEntries(Reader& reader, const fs::path& source, const fs::path& desti
             continue;
         }
         if (!entry.isFolder()) {
+            // Most zip tools write no folder entries: the folders a file needs are made inside the destination.
+            if (const std::string error = createParentsInside(destination, *target, &madeAsParents); !error.empty()) {
+                KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{} - {}.", source,
+                                   target->parent_path(), error);
+                return false;
+            }
             if (!reader.extract(entry.name, *target)) {
                 KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: could not copy file {}:{} to {}.", source,
                                    entry.name, *target);
@@ -35,7 +42,7 @@ bool unpackEntries(Reader& reader, const fs::path& source, const fs::path& desti
             continue;
         }
         boost::system::error_code ec;
-        const bool created = fs::create_directories(*target, ec);
+        const bool created = fs::create_directories(*target, ec) || madeAsParents.erase(*target) == 1;
         if (ec) {
             KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{} - {}.", source,
                                *target, ec.message());

@@ -37,20 +37,33 @@ bool unpackEntries(Reader& reader, const fs::path& archive, const fs::path& targ
     bool result = true;
     const std::vector<Entry>& entries = reader.getEntries();
     const size_t n = entries.size();
+    std::set<fs::path> madeAsParents; // a folder entry listed after its files finds its folder made
     for (size_t j = 0; j < n && !context.isCancelled(); ++j) {
         const Entry& entry = entries[j];
-        if (const std::optional<fs::path> path = safeDestination(target, entry); !path) {
+        // Most zip tools write no folder entries: the folders an entry needs are made inside the target.
+        const std::optional<fs::path> path = safeDestination(target, entry);
+        const std::string parents = path ? createParentsInside(target, *path, &madeAsParents) : std::string();
+        auto onPiece = [&](uint64_t done, uint64_t total) {
+            // from the value after the entry before, (j - 1) / n, towards the one after this entry, j / n
+            if (done < total && j > 0)
+                progress.setProgress(float((double(j - 1) + double(done) / double(total)) / double(n) * 100.0));
+            return !context.isCancelled();
+        };
+        if (!path) {
             result = false; // refused and logged
+        } else if (!parents.empty()) {
+            KT_STD::logMessage("ERROR: could not create directory {}:{} - {}.", archive, path->parent_path(), parents);
+            result = false;
         } else if (entry.isFolder()) {
             boost::system::error_code ec;
-            if (!fs::create_directory(*path, ec)) {
+            if (!fs::create_directory(*path, ec) && madeAsParents.erase(*path) == 0) {
                 if (ec)
                     KT_STD::logMessage("ERROR: could not create directory {}:{} - {}.", archive, *path, ec.message());
                 else
                     KT_STD::logMessage("ERROR: could not create directory {}:{}.", archive, *path);
                 result = false;
             }
-        } else if (!reader.extract(entry.name, *path)) {
+        } else if (!reader.extract(entry.name, *path, onPiece)) {
             KT_STD::logMessage("ERROR: could not copy file {}:{} to {}.", archive, entry.name, *path);
             result = false;
         } else if (verbose == Full) {

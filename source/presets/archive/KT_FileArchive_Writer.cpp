@@ -127,6 +127,89 @@ bool Writer::addFromReader(const fs::path& name, const fs::path& source, bool ov
     return true;
 }
 
+namespace {
+
+// A libzip source that pulls an entry stream piece by piece while the archive is written.
+struct StreamSource {
+    std::function<std::unique_ptr<EntryStream>()> open;
+    std::unique_ptr<EntryStream> stream;
+    uint64_t size = 0;
+    zip_error_t error {};
+};
+
+zip_int64_t streamSourceCallback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<StreamSource*>(user);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->stream = source->open();
+        if (!source->stream) {
+            zip_error_set(&source->error, ZIP_ER_OPEN, 0);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const int64_t n = source->stream ? source->stream->read(static_cast<char*>(data), length) : -1;
+        if (n < 0) {
+            zip_error_set(&source->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        source->stream.reset();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
+        if (!stat)
+            return -1;
+        zip_stat_init(stat);
+        stat->size = source->size;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+bool Writer::addStream(const fs::path& name, std::function<std::unique_ptr<EntryStream>()> open, uint64_t size,
+                       bool overwrite)
+{
+    if (!mArchive)
+        return false;
+    zip_t* archive = zipOf(mArchive);
+    auto* state = new StreamSource {std::move(open), nullptr, size, {}};
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(archive, streamSourceCallback, state);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_source_function failed. - {}.", name,
+                           zip_strerror(archive));
+        return false;
+    }
+    const zip_flags_t flags = ZIP_FL_ENC_UTF_8 | (overwrite ? ZIP_FL_OVERWRITE : 0);
+    if (zip_file_add(archive, name.generic_string().c_str(), source, flags) < 0) {
+        zip_source_free(source); // frees the state too
+        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_file_add failed - {}.", name, zip_strerror(archive));
+        return false;
+    }
+    return true;
+}
+
 bool Writer::addDirectory(const fs::path& name)
 {
     if (!mArchive)

@@ -16,7 +16,11 @@ std::optional<boost::filesystem::path> installRecordPath(const std::string& make
                                                          const std::string& title);
 /** The record parsed. [worker] None when there is no regular file; throws the JSON library's error for a damaged one. */
 std::optional<nlohmann::json> readInstallRecord(const std::string& maker, const std::string& product, const std::string& title);
-/** (started, finished) of a record; (0, 0) without one; finished defaults to started. [any] Throws the JSON library's type error for values of the wrong type. */
+/** The latest date a record may hold: the end of the year 9999 UTC, in seconds since 1970. */
+constexpr uint64_t kLatestInstallDate = 253402300799;
+
+/** (started, finished) of a record; (0, 0) without one; finished defaults to started. [any]
+    A date that is not an integer from 0 to kLatestInstallDate is logged and counts as missing. */
 std::pair<uint64_t, uint64_t> installDates(const std::optional<nlohmann::json>& record);
 /** Writes a record (keys sorted, 4-space indent, no final newline). [worker] False, the old record kept, when it cannot be written. */
 bool writeInstallRecord(const std::string& maker, const std::string& product, const std::string& subProduct,

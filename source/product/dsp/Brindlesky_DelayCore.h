@@ -20,8 +20,10 @@
 #include <cstdint>
 
 // The hot loops are built twice, for x86-64-v3 and the baseline, picked when the module loads. Under
-// ThreadSanitizer the picking code would run before the sanitizer's runtime, so those builds keep one.
-#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer the picking code would run before the sanitizer's runtime, so those builds keep one; so do
+// clang builds, since clang 14 names a multi-versioned function's dispatcher apart from the function and calls
+// from other files would not link.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define BRINDLESKY_CPU_CLONES
 #else
 #define BRINDLESKY_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))

@@ -92,11 +92,6 @@ inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t wp, double 
     return a + (b - a) * f;
 }
 
-inline KT_Vec4 readAt(const sampleDelay<KT_Vec4>& ring, double d)
-{
-    return readAt(ring.buffer(), uint32_t(ring.mask()), uint32_t(ring.writePosition()), d);
-}
-
 struct ClockFilters {
     float lowPass, highPass, tracking, resonance, brightHP, brightLP, highPassK, shelfK, shelfFreq, shelfRoot;
 };

@@ -32,6 +32,7 @@ public:
     {
         KT_AudioObject::setCircuitIndex(mGroup, children, siblings);
     }
+    using KT_Tree::add; // the tree's own form stays callable beside this one
     KT_parameter& add(const char* shortName, const char* longName, int kind, float min, float max, float def,
         uint32_t flags)
     {

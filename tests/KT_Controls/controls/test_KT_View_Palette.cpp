@@ -37,6 +37,7 @@ public:
         keys.push_back(code);
         return true;
     }
+    using KT_Tree::add; // the tree's own form stays callable beside this one
     PaletteItem& add(int id, int group, const char* label, int type = PaletteItem::kToggle)
     {
         PaletteItem& item = mPaletteItems.emplace_back();

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         KT_Clipboard::processClipboard().clear();
-        controller.attach(KT_Rect(0, 0, 200, 100), &curve, nullptr, 0, 1);
+        controller.attach(KT_Rect{0, 0, 200, 100}, &curve, nullptr, 0, 1);
         controller.currentDisplay = &controller.curveDisplay;
         controller.setupToolChains();
     }

@@ -216,7 +216,7 @@ TEST(CurveEditorFuzz, RandomEventsThroughTheEditControllerKeepItsCurvesValid)
     controller.setGrid(&grid);
     controller.guides[0] = &guide;
     controller.guides[2] = &guide;
-    controller.attach(KT_Rect(10, 20, 400, 200), &a, nullptr, 0, 1);
+    controller.attach(KT_Rect{10, 20, 400, 200}, &a, nullptr, 0, 1);
     controller.setupColours(nullptr, nullptr, 0);
     std::vector<int> modes;
     for (const auto& entry : controller.toolModes)

@@ -78,7 +78,7 @@ protected:
         style.gridLabel = colour(0x333333ff);
         style.regionBack = colour(0x808080ff);
         style.regionLine = colour(0x000000ff);
-        display.rect = KT_Rect(0, 0, 100, 100);
+        display.rect = KT_Rect{0, 0, 100, 100};
         display.curve = &curve;
     }
     std::vector<std::unique_ptr<KT_Colour>> colours;
@@ -141,7 +141,7 @@ TEST_F(Painters, SegmentsAreStrokedInBatchesOfOneState)
 TEST_F(Painters, CrowdedGridLinesKeepOnlyTheMajorOnesAndLabelsNeedRoom)
 {
     curve = makeCurve({ { 0, 0 }, { 1, 1 } });
-    display.rect = KT_Rect(0, 0, 60, 100);
+    display.rect = KT_Rect{0, 0, 60, 100};
     UNO_Grid_NormalizedAdjustable grid;
     grid.divisionsX = 16; // lines 3.75 pixels apart
     grid.divisionsY = 4;

@@ -49,7 +49,7 @@ protected:
         }
         controller.sharedTools = &shared;
         controller.setGrid(&grid);
-        controller.attach(KT_Rect(0, 0, 100, 100), &curve, nullptr, 0, 1);
+        controller.attach(KT_Rect{0, 0, 100, 100}, &curve, nullptr, 0, 1);
         controller.setupColours(nullptr, slots, 25);
     }
     void TearDown() override { KT_Clipboard::processClipboard().clear(); }

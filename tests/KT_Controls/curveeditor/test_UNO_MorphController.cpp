@@ -35,7 +35,7 @@ protected:
     void paint()
     {
         controller.setupColours(nullptr, nullptr, 0);
-        controller.attach(KT_Rect(0, 0, 400, 210), &edit, &target, 0, 1);
+        controller.attach(KT_Rect{0, 0, 400, 210}, &edit, &target, 0, 1);
         context.clearCalls();
         controller.drawOverlay(context);
     }
@@ -83,12 +83,12 @@ float easedPosition(float x, float out, float in)
 
 TEST_F(MorphController, FramesTakeWidthsByExtentAndTheResultSlidesWithThePosition)
 {
-    EXPECT_EQ(controller.editView.rect, KT_Rect(0, 0, 200, 100));
-    EXPECT_EQ(controller.targetView.rect, KT_Rect(0, 110, 400, 100));
+    EXPECT_EQ(controller.editView.rect, (KT_Rect{0, 0, 200, 100}));
+    EXPECT_EQ(controller.targetView.rect, (KT_Rect{0, 110, 400, 100}));
     EXPECT_EQ(controller.getToolCode(), ToolCode::MorphVector);
     controller.position = 0.5f;
     paint();
-    EXPECT_EQ(controller.resultView.rect, KT_Rect(0, 55, 300, 100));
+    EXPECT_EQ(controller.resultView.rect, (KT_Rect{0, 55, 300, 100}));
     // With easing the width follows the shaped position, the top the plain one.
     controller.handleToolCode(ToolCode::MorphEaseOut, 50);
     paint();
@@ -237,7 +237,7 @@ TEST_F(MorphController, AnUnknownMorphTypeOnTheFirstPaintDrawsWithPeaksAndValley
     UNO_Curve_MorphController fresh(nullptr);
     edit.morphLogic = 9;
     fresh.setupColours(nullptr, nullptr, 0);
-    fresh.attach(KT_Rect(0, 0, 400, 210), &edit, &target, 0, 1);
+    fresh.attach(KT_Rect{0, 0, 400, 210}, &edit, &target, 0, 1);
     LogCapture log;
     fresh.drawOverlay(context);
     EXPECT_NE(log.take().find("unknown MorphLogic 9"), std::string::npos);

@@ -36,8 +36,6 @@ Array envelope()
     return a;
 }
 
-const GestureDriver::Hit kNoHit {};
-
 } // namespace
 
 TEST(PointTool, MovesTheSelectionAndRemovesOvertakenPoints)

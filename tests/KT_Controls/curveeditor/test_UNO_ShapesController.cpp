@@ -31,7 +31,7 @@ protected:
     void paint()
     {
         controller.setupColours(nullptr, nullptr, 0);
-        controller.attach(KT_Rect(0, 0, 100, 100), &curve, nullptr, 0, 1);
+        controller.attach(KT_Rect{0, 0, 100, 100}, &curve, nullptr, 0, 1);
     }
 
     static vec2 at(float x, float y) { return { x * 100, (1 - y) * 100 }; }
@@ -107,7 +107,7 @@ TEST_F(ShapesController, EachDragStepStartsFromThePressTimeCurve)
     controller.mouseDrag(at(0.85f, 0.6f), 0, 0); // three columns right, one row up: a 4 x 2 block
     KT_Rect cells;
     ASSERT_TRUE(controller.placeTool.getSelectionRect(cells));
-    EXPECT_EQ(cells, KT_Rect(0, 0.25f, 1, 0.5f));
+    EXPECT_EQ(cells, (KT_Rect{0, 0.25f, 1, 0.5f}));
     EXPECT_TRUE(hasPoint(0, 0.25f));
     EXPECT_TRUE(hasPoint(1, 0.75f));
     EXPECT_NEAR(curve.evaluate(false, 0.5f), 0.5f, 1e-3f);
@@ -226,7 +226,7 @@ TEST_F(ShapesController, GridMoveYShiftsTheColumnsWithJumpsAtInnerEdgesOnly)
     controller.mouseDrag(at(0.1f, 0.5f), 0, 0);
     KT_Rect cells;
     ASSERT_TRUE(controller.gridMoveYTool.getSelectionRect(cells));
-    EXPECT_EQ(cells, KT_Rect(0, 0, 0.25f, 1)); // the whole column's height
+    EXPECT_EQ(cells, (KT_Rect{0, 0, 0.25f, 1})); // the whole column's height
     controller.mouseUp(at(0.1f, 0.5f), true);
     // The first column starts at the curve's start: the first point moves with it, no extra point there;
     // the right edge jumps back to the old height.

@@ -23,6 +23,7 @@ public:
         : KT_AudioObject(owner, name)
     {
     }
+    using KT_Tree::add; // the tree's own form stays callable beside this one
     void add(const char* name, int type, float min, float max, float def, uint32_t flags = 0, const char* depth = "")
     {
         mParams.emplace_back(name, name, type, 0, min, max, def);

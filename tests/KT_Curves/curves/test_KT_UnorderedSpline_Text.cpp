@@ -57,7 +57,8 @@ TEST(CurveText, SelectedOnlyWritesTheSelectionOrEverything)
 TEST(CurveTextValues, ReadBackBitForBit)
 {
     float x = 7;
-    ASSERT_TRUE(readCurveValue("-80000000", "-80000000" + 9, x));
+    const char* const text = "-80000000";
+    ASSERT_TRUE(readCurveValue(text, text + 9, x));
     EXPECT_EQ(bitsOf(x), 0x80000000u); // -0.0, not 0
     vec2 v;
     const std::string field = "-80000000/3F800000";

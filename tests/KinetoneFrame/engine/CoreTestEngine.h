@@ -49,6 +49,7 @@ public:
     std::vector<std::string>* calls = nullptr;
 
     /** Adds a parameter with its own storage word; returns its index in the module. */
+    using KT_Tree::add; // the tree's own form stays callable beside this one
     int add(KT_parameter p, bool withStorage = true)
     {
         params.push_back(p);
@@ -208,7 +209,7 @@ public:
     }
 
     /** Links the modules, hands out the state memory and builds the table. */
-    void engage()
+    void engage() override
     {
         link();
         const int size = KT_AudioObject::computeParamStructSizes(core.get());

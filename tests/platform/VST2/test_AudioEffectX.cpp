@@ -316,7 +316,9 @@ TEST_F(HostedEffect, ArrangementsAreCopiedOwnedAndBounded)
     EXPECT_FALSE(probe->allocateArrangement(&probe->out, AudioEffectX::kMaxArrangementChannels + 1));
     ASSERT_TRUE(probe->allocateArrangement(&probe->out, 10));
     EXPECT_EQ(probe->out->numChannels, 10);
-    EXPECT_EQ(probe->out->speakers[9].type, kSpeakerUndefined);
+    // The arrangement is allocated for ten speakers, past the eight its type declares.
+    const auto* speakers = &probe->out->speakers[0];
+    EXPECT_EQ(speakers[9].type, kSpeakerUndefined);
 }
 
 TEST_F(HostedEffect, HostServicesUseTheirOpcodes)

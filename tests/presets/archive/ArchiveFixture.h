@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -135,6 +136,27 @@ inline std::vector<std::string> namesOf(const KT_FileArchive::Reader& reader)
     for (const auto& entry : reader.getEntries())
         names.push_back(entry.name);
     return names;
+}
+
+/** A zip holding the small items and then one entry of size zero bytes, which libzip deflates (fastest level) from a
+    sparse file made and removed here: a 1 GiB entry costs about 1 MiB of archive and no disk for its source. */
+inline void makeZipWithZeros(const stdfs::path& file, const std::vector<ZipItem>& items, const std::string& name,
+                             uint64_t size)
+{
+    makeZip(file, items);
+    const stdfs::path source = file.string() + ".zeros";
+    { std::FILE* f = std::fopen(source.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    stdfs::resize_file(source, size);
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* zeros = zip_source_file(archive, source.c_str(), 0, 0);
+    ASSERT_NE(zeros, nullptr);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), zeros, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0) << zip_strerror(archive);
+    ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    stdfs::remove(source);
 }
 
 } // namespace archive_test

@@ -75,10 +75,12 @@ TEST_F(Damaged, EntriesWhoseRecordedSizeOrCrcLieGiveNoFile)
     struct Case {
         RawItem item;
         const char* message;
+        const char* extractMessage = nullptr; // when streaming to a file logs otherwise
     } cases[] = {
         {{"short", "0123456789", 4u, std::nullopt}, "Decompressed lenght is"},
         {{"long", "0123", 4096u, std::nullopt}, "Decompressed lenght is"},
-        {{"far too long", "0123", 1000000000u, std::nullopt}, "but expected 1000000000."},
+        {{"far too long", "0123", 1000000000u, std::nullopt}, "more than the 67108864 bytes read into memory",
+         "but expected 1000000000."},
         {{"crc", "0123", std::nullopt, 0x1234u}, "ERROR: while loading file crc"},
         {{"empty", "", std::nullopt, 0x40u}, "ERROR: while loading file empty"},
         {{"huge", "0123", 0xFFFFFFF0u, std::nullopt}, "bytes, more than the 1073741824 bytes allowed"},
@@ -93,7 +95,10 @@ TEST_F(Damaged, EntriesWhoseRecordedSizeOrCrcLieGiveNoFile)
         std::optional<KT_FileView::Buffer> good = reader.getFile("good");
         ASSERT_TRUE(good);
         EXPECT_EQ(std::string(good->data(), good->size()), "fine");
+        LogCapture extractLog;
         EXPECT_FALSE(reader.extract(c.item.name, (dir / "out").string()));
+        EXPECT_NE(extractLog.take().find(c.extractMessage ? c.extractMessage : c.message), std::string::npos)
+            << c.item.name;
         EXPECT_FALSE(stdfs::exists(dir / "out"));
     }
 }

@@ -1,3 +1,4 @@
+#include "../../support/HeapPeak.h"
 #include "ArchiveFixture.h"
 #include "JobFixture.h"
 #include "KT_DataFolders.h"
@@ -5,7 +6,9 @@
 #include "KT_FolderMap.h"
 #include "KT_InstallRecord.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fmt/format.h>
 
 using namespace archive_test;
@@ -333,6 +336,67 @@ TEST_F(Install, AOneItemPlanReportsAHundredPercent)
     auto ctx = context();
     EXPECT_TRUE(install({sets / "one.zip"}, ctx));
     EXPECT_EQ(progress->values(), std::vector<float> {100.0f});
+}
+
+// Records the progress as the fixture's sink does and hands every value to a check, on the job's thread.
+class WatchedProgress : public RecordingProgress {
+public:
+    explicit WatchedProgress(std::function<void(float)> watch) : mWatch(std::move(watch)) {}
+    void setProgress(float percent) override
+    {
+        RecordingProgress::setProgress(percent);
+        mWatch(percent);
+    }
+
+private:
+    std::function<void(float)> mWatch;
+};
+
+TEST_F(Install, AOneGibEntryIsStreamedInBoundedMemoryWithProgressOnTheWay)
+{
+    // The stated bound: 32 MiB of heap above what was in use before, whatever the entry's size (one piece is 1 MiB).
+    constexpr size_t kBound = size_t(32) << 20;
+    if (stdfs::space(home.root()).available < (uintmax_t(3) << 30))
+        GTEST_SKIP() << "the installed file needs 1 GiB of disk, with room to spare";
+    stdfs::create_directories(sets);
+    // No folder entries: the install makes the folders the file needs.
+    makeZipWithZeros(sets / "Big.zip", {{"config.json", kManifest}}, "Presets/S/big.z2i", KT_FileArchive::kMaxEntrySize);
+    ASSERT_LT(stdfs::file_size(sets / "Big.zip"), uintmax_t(8) << 20);
+    const stdfs::path big = presetFile().parent_path() / "big.z2i";
+
+    kt_test::HeapPeak heap;
+    progress = std::make_shared<WatchedProgress>([&heap](float) { heap.sample(); });
+    auto ctx = context();
+    EXPECT_TRUE(install({sets / "Big.zip"}, ctx));
+    EXPECT_LT(heap.peakAbove(), kBound);
+    EXPECT_EQ(ctx->errorCount, 0) << ctx->firstError;
+    EXPECT_EQ(stdfs::file_size(big), KT_FileArchive::kMaxEntrySize);
+    const std::vector<float> values = progress->values();
+    ASSERT_GT(values.size(), size_t(100)); // one value per piece
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.front(), 0.0f);
+    EXPECT_EQ(values.back(), 100.0f);
+}
+
+TEST_F(Install, ACancelBetweenPiecesStopsTheEntryAndWritesNoRecord)
+{
+    stdfs::create_directories(sets);
+    makeZipWithZeros(sets / "Mid.zip", {{"config.json", kManifest}}, "Presets/S/mid.z2i", uint64_t(8) << 20);
+    auto ctx = context();
+    std::weak_ptr<InstallThreadContext> weak = ctx;
+    progress = std::make_shared<WatchedProgress>([weak](float percent) {
+        if (percent < 100.0f)
+            if (auto c = weak.lock())
+                c->cancel();
+    });
+    install({sets / "Mid.zip"}, ctx);
+    const std::vector<float> values = progress->values();
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(std::count_if(values.begin(), values.end(), [](float v) { return v < 100.0f; }), 1)
+        << "stopped after its first piece";
+    EXPECT_FALSE(stdfs::exists(presetFile().parent_path() / "mid.z2i"));
+    EXPECT_EQ(ctx->errorCount, 0);
+    EXPECT_FALSE(stdfs::exists(receipts() / "Bass.json"));
 }
 
 } // namespace

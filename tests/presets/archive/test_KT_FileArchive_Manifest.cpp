@@ -207,7 +207,58 @@ TEST_F(InstallRecord, DatesDefaultWhenMissing)
     EXPECT_EQ(KT_FileArchive::installDates(KT_FileArchive::readInstallRecord("y-zo", "Prod", "None")), P(0, 0));
     EXPECT_EQ(KT_FileArchive::installDates(json::parse(R"({"LastInstallDateStarted": 100})")), P(100, 100));
     EXPECT_EQ(KT_FileArchive::installDates(json::parse(R"([1])")), P(0, 0));
-    EXPECT_THROW(KT_FileArchive::installDates(json::parse(R"({"LastInstallDateStarted": "x"})")), json::type_error);
+}
+
+TEST_F(InstallRecord, DatesAreIntegersInRangeElseNoneWithALogLine)
+{
+    using P = std::pair<uint64_t, uint64_t>;
+    const std::string latest = std::to_string(KT_FileArchive::kLatestInstallDate);
+    struct Case {
+        std::string started, finished; // JSON texts; empty leaves the key out
+        P dates;
+        bool logged;
+    } cases[] = {
+        {"100", "160", P(100, 160), false},
+        {"0", "", P(0, 0), false},
+        {latest, latest, P(KT_FileArchive::kLatestInstallDate, KT_FileArchive::kLatestInstallDate), false},
+        // a bad start: no window at all
+        {"100.5", "160", P(0, 0), true},
+        {"100.0", "160", P(0, 0), true},
+        {"1e300", "160", P(0, 0), true},
+        {"-5", "160", P(0, 0), true},
+        {"-1e300", "160", P(0, 0), true},
+        {"18446744073709551615", "160", P(0, 0), true},
+        {std::to_string(KT_FileArchive::kLatestInstallDate + 1), "160", P(0, 0), true},
+        {"\"100\"", "160", P(0, 0), true},
+        {"true", "160", P(0, 0), true},
+        {"null", "160", P(0, 0), true},
+        // a bad finish: the window ends where it began
+        {"100", "1e300", P(100, 100), true},
+        {"100", "-1", P(100, 100), true},
+        {"100", "160.25", P(100, 100), true},
+        {"100", "\"x\"", P(100, 100), true},
+        {"100", "[160]", P(100, 100), true},
+    };
+    for (const Case& c : cases) {
+        std::string text = "{";
+        if (!c.started.empty())
+            text += "\"LastInstallDateStarted\": " + c.started;
+        if (!c.finished.empty())
+            text += ", \"LastInstallDateFinished\": " + c.finished;
+        text += "}";
+        TestHome::writeFile(receipts / "Dated.json", text);
+        LogCapture log;
+        P dates;
+        ASSERT_NO_THROW(dates = KT_FileArchive::installDates(KT_FileArchive::readInstallRecord("y-zo", "Prod", "Dated")))
+            << text;
+        EXPECT_EQ(dates, c.dates) << text;
+        const std::string logged = log.take();
+        EXPECT_EQ(logged.find("WARNING: install record key 'LastInstallDate") != std::string::npos, c.logged)
+            << text << "\n" << logged;
+    }
+    // A date made in memory as a signed integer obeys the same range.
+    EXPECT_EQ(KT_FileArchive::installDates(nlohmann::json{{"LastInstallDateStarted", int64_t(7)}}), P(7, 7));
+    EXPECT_EQ(KT_FileArchive::installDates(nlohmann::json{{"LastInstallDateStarted", INT64_MAX}}), P(0, 0));
 }
 
 TEST_F(InstallRecord, TitlesBecomeOneFileNameInTheReceiptsFolder)

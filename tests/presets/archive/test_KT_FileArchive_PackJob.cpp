@@ -1,3 +1,4 @@
+#include "../../support/HeapPeak.h"
 #include "ArchiveFixture.h"
 #include "JobFixture.h"
 #include "KT_FileArchive_Jobs.h"
@@ -59,6 +60,27 @@ protected:
 
 const std::vector<std::string> kPadsEntries = {"Presets/",           "Presets/S/",     "Presets/S/B/",
                                                "Presets/S/B/empty.z2i", "Presets/S/B/x.z2i", "config.json"};
+
+TEST_F(PackJob, AnEntryTooLargeToHoldIsCopiedFromArchiveToArchiveInPieces)
+{
+    const uint64_t size = KT_FileArchive::kMaxInMemoryEntrySize + (uint64_t(16) << 20);
+    makeZipWithZeros(sounds / "Big.zip", {{"config.json", "{}"}, {"Presets/a.z2i", "a"}}, "Presets/big.z2i", size);
+    kt_test::HeapPeak heap;
+    EXPECT_TRUE(pack({(sounds / "Big.zip").string()}));
+    // The stated bound: 32 MiB of heap above what was in use before, well below the entry's size.
+    EXPECT_LT(heap.peakAbove(), size_t(32) << 20);
+    KT_FileArchive::ZIP::Reader packed;
+    ASSERT_TRUE(packed.load((sounds / "Big.yzo-soundset").string()));
+    const KT_FileArchive::Entry* big = packed.findEntry("Presets/big.z2i");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->size, size);
+    // Read back whole (the CRC checked on the way) into a new file.
+    EXPECT_TRUE(packed.extract("Presets/big.z2i", (sounds / "big.out").string()));
+    EXPECT_EQ(stdfs::file_size(sounds / "big.out"), size);
+    const std::optional<KT_FileView::Buffer> small = packed.getFile("Presets/a.z2i");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(std::string(small->data(), small->size()), "a");
+}
 
 TEST_F(PackJob, AFolderOrAnArchiveIsPackedBesideItWithoutHiddenEntries)
 {

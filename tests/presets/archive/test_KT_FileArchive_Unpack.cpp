@@ -54,17 +54,14 @@ TEST_F(Unpack, ASecondCallWithoutOverwriteKeepsTheFirstCopy)
     EXPECT_EQ(TestHome::readFile(out / "f"), "one");
 }
 
-TEST_F(Unpack, StopsAtAFileBeforeItsFolderAndAtAFolderListedTwice)
+TEST_F(Unpack, FoldersAreMadeForFilesListedWithoutThemButAFolderListedTwiceStops)
 {
-    makeZip(dir / "order.zip", {{"d/f", "x"}, {"d/", "", true}});
-    {
-        LogCapture log;
-        EXPECT_FALSE(unpack(dir / "order.zip"));
-        EXPECT_NE(log.take().find("ERROR[KT_FileArchive::unpackSynced]: could not copy file " + (dir / "order.zip").string() +
-                                  ":d/f to " + (out / "d" / "f").string() + "."),
-                  std::string::npos);
-        EXPECT_FALSE(stdfs::exists(out / "d"));
-    }
+    // Most zip tools write no folder entries; a folder entry may also come after its files.
+    makeZip(dir / "bare.zip", {{"a/b/c.txt", "c"}, {"d/f", "x"}, {"d/", "", true}, {"e.txt", "e"}});
+    EXPECT_TRUE(unpack(dir / "bare.zip"));
+    EXPECT_EQ(TestHome::readFile(out / "a" / "b" / "c.txt"), "c");
+    EXPECT_EQ(TestHome::readFile(out / "d" / "f"), "x");
+    EXPECT_EQ(TestHome::readFile(out / "e.txt"), "e");
     stdfs::remove_all(out);
     // libzip refuses a doubled name, so the second folder entry is written by hand.
     TestHome::writeFile(dir / "twice.zip", rawZip({{"d/", ""}, {"d/", ""}}));
@@ -73,6 +70,15 @@ TEST_F(Unpack, StopsAtAFileBeforeItsFolderAndAtAFolderListedTwice)
     EXPECT_NE(log.take().find("ERROR[KT_FileArchive::unpackSynced]: could not create directory " +
                               (dir / "twice.zip").string() + ":" + (out / "d").string() + "."),
               std::string::npos);
+}
+
+TEST_F(Unpack, AFileInTheWayOfAFolderStopsWithoutWritingBelowIt)
+{
+    makeZip(dir / "clash.zip", {{"a", "file"}, {"a/b.txt", "x"}});
+    LogCapture log;
+    EXPECT_FALSE(unpack(dir / "clash.zip"));
+    EXPECT_NE(log.take().find("ERROR[KT_FileArchive::unpackSynced]: could not create directory"), std::string::npos);
+    EXPECT_EQ(TestHome::readFile(out / "a"), "file");
 }
 
 TEST_F(Unpack, SourcesWithoutReaderOrThatFailToLoad)

@@ -95,6 +95,31 @@ TEST_F(UnpackJob, UnpacksEveryEntryBesideTheArchiveOrIntoTheDestination)
     EXPECT_FALSE(stdfs::exists(sets / "My.Pack"));
 }
 
+TEST_F(UnpackJob, FoldersAreMadeInsideTheTargetForFilesListedWithoutThem)
+{
+    // Most zip tools write no folder entries; a folder entry may also come after its files, and once more.
+    // libzip refuses a doubled name, so this archive is written by hand.
+    TestHome::writeFile(sets / "Bare.zip", rawZip({{"a/b/c.txt", "c"}, {"d/f", "x"}, {"d/", ""}, {"d/", ""}}));
+    LogCapture log;
+    EXPECT_FALSE(unpack({sets / "Bare.zip"}));
+    EXPECT_EQ(TestHome::readFile(sets / "Bare" / "a" / "b" / "c.txt"), "c");
+    EXPECT_EQ(TestHome::readFile(sets / "Bare" / "d" / "f"), "x");
+    const std::string twice = "ERROR: could not create directory " + (sets / "Bare.zip").string() + ":" +
+                              (sets / "Bare" / "d").string() + ".";
+    std::string logged = log.take();
+    ASSERT_NE(logged.find(twice), std::string::npos);
+    EXPECT_EQ(logged.find(twice, logged.find(twice) + 1), std::string::npos); // the second "d/" entry only
+
+    // A file where a folder is needed is not gone through; the other entries still unpack.
+    makeZip(sets / "Clash.zip", {{"a", "file"}, {"a/b.txt", "x"}, {"e/x.txt", "x"}});
+    LogCapture clashLog;
+    progress = std::make_shared<RecordingProgress>();
+    EXPECT_FALSE(unpack({sets / "Clash.zip"}));
+    EXPECT_EQ(TestHome::readFile(sets / "Clash" / "a"), "file");
+    EXPECT_EQ(TestHome::readFile(sets / "Clash" / "e" / "x.txt"), "x");
+    EXPECT_NE(clashLog.take().find("is in the way and not a folder"), std::string::npos);
+}
+
 TEST_F(UnpackJob, ReplaceAnsweredOnceHoldsForTheRestOfTheJob)
 {
     const stdfs::path a = makeSet("A.zip");

@@ -62,7 +62,8 @@ public:
     void addEditMenuItems(KT_Menu::Menu* menu, vec2 point, int modifiers) override;
 
     /** Stores the caption; the truncated form is made anew at the next draw. [main] */
-    using KT_ViewControl::setLabelText; // the base's forms stay callable beside this one
+    /** The caption; a C string sets it too (the header keeps its own caption, not the base's label). */
+    void setLabelText(const char* text) override { setLabelText(std::string(text ? text : "")); }
     void setLabelText(const std::string& text);
     const std::string& getLabelText() const { return labelText; }
     /** A change marks the parent layout and tells the listener; no redraw. [main] */

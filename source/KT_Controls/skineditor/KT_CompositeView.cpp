@@ -292,18 +292,18 @@ void KT_CompositeView::sampleColour(vec2 point)
             // A fully transparent pixel has no colour to un-premultiply: it only lowers the alpha.
             if (bytes[3] == 0)
                 continue;
+            // Each pixel counts by its coverage: the colours are summed premultiplied.
             const KT_Colour c(bytes);
-            red += c.red;
-            green += c.green;
-            blue += c.blue;
+            red += c.red * c.alpha;
+            green += c.green * c.alpha;
+            blue += c.blue * c.alpha;
             alpha += c.alpha;
         }
     if (n == 0)
         return;
-    const float a = alpha / float(n);
-    const float f = (a > 0 && a < 1) ? (1.0f / float(n)) / a : 1.0f / float(n);
+    const float f = alpha > 0 ? 1.0f / alpha : 0.0f;
     KT_Colour sample;
-    sample.setRGBAf(red * f, green * f, blue * f, a);
+    sample.setRGBAf(red * f, green * f, blue * f, alpha / float(n));
     // A sample that covers nothing shows no text.
     if (sample.getRGBA8()[3] != 0)
         std::snprintf(sampleText, sizeof sampleText, "%s", sample.getHexString().c_str());

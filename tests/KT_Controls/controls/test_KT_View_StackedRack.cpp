@@ -87,7 +87,7 @@ TEST_F(StackedRacks, ItemsStandAfterTheMarginsWithTheSpacingAndTheRackHoldsThem)
     auto* b = item("Rack Chorus", 60);
     auto* c = item("Rack Reverb", 70);
     rack->setItems({ "Delay", "Chorus", "Reverb" }, KT_View_StackedRack::Immediate);
-    EXPECT_EQ(viewMan->getAnimationManager().getNumRunning(), 1u); // the size, already at its end
+    EXPECT_EQ(viewMan->getAnimationManager().getNumRunning(), 0u); // the size is set at once: its animation has ended
     const std::pair<TestControl*, float> places[] = { { a, 8 }, { b, 66 }, { c, 134 } };
     for (const auto& [control, y] : places) {
         EXPECT_FLOAT_EQ(rel(control).x, 8);

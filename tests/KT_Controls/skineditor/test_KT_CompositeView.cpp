@@ -147,7 +147,8 @@ TEST_F(CompositeView, SampleSizesAverageDiscsOfPixels)
     KT_Context* picture = lab->getPicture();
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(picture->getBitmap(), nullptr);
-    // One opaque white pixel at (60, 60) of the picture, the rest clear: the alpha byte tells the count.
+    // One opaque white pixel at (60, 60) of the picture, the rest clear: the colour stays white (the hex text
+    // is straight) and the alpha byte tells the count.
     picture->clearBitmap();
     picture->getBitmap()[60 * picture->getBitmapRowLength() + 60] = 0xFFFFFFFF;
     const struct {
@@ -159,15 +160,15 @@ TEST_F(CompositeView, SampleSizesAverageDiscsOfPixels)
         lab->sampleSize = c.size;
         lab->sampleColour({ 160, 160 });
         char expected[16];
-        const int byte = int(255.0f / float(c.pixels));
-        std::snprintf(expected, sizeof expected, "%02X%02X%02X%02X", byte, byte, byte, byte);
+        const int byte = int(std::lround(255.0 / c.pixels));
+        std::snprintf(expected, sizeof expected, "FFFFFF%02X", byte);
         EXPECT_STREQ(lab->sampleText, expected);
     }
     // In the corner only a quarter of the disc lies inside the bitmap.
     picture->getBitmap()[0] = 0xFFFFFFFF;
     lab->sampleSize = 3;
     lab->sampleColour({ 100, 100 });
-    EXPECT_STREQ(lab->sampleText, "55555555"); // 3 pixels: 255 / 3
+    EXPECT_STREQ(lab->sampleText, "FFFFFF55"); // 3 pixels: 255 / 3
     // Nothing but clear pixels: no text.
     picture->clearBitmap();
     lab->sampleColour({ 160, 160 });

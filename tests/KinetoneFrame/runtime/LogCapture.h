@@ -2,7 +2,11 @@
 // Test helpers: a temporary HOME (so the log never touches the real Desktop) and the
 // text the log writes to standard error while a capture is running.
 
+// The fake hosts load the plug-in module, whose log is its own: they capture its text without restarting it.
+#if __has_include("KT_LogRestart.h")
 #include "KT_LogRestart.h"
+#define KT_LOG_CAPTURE_RESTARTS_LOG 1
+#endif
 
 #include <gtest/gtest.h>
 
@@ -42,7 +46,9 @@ class LogCapture {
 public:
     LogCapture()
     {
+#ifdef KT_LOG_CAPTURE_RESTARTS_LOG
         KT_STD::resetLogCount();
+#endif
         testing::internal::CaptureStderr();
     }
     ~LogCapture()

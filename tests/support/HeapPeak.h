@@ -2,24 +2,17 @@
 // The most heap memory in use while a piece of code runs, above what was in use when it began. Under
 // AddressSanitizer (the test build) every allocation and release is seen through the sanitizer's hooks, so a
 // short-lived large buffer is caught; without it glibc's mallinfo2 is read at each sample() call only.
+#include "LiveHeap.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KT_LIVE_HEAP_FROM_SANITIZER
 #define KT_HEAP_PEAK_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KT_HEAP_PEAK_HOOKS 1
-#endif
-#endif
-
-#ifdef KT_HEAP_PEAK_HOOKS
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
-#else
-#include <malloc.h>
 #endif
 
 namespace kt_test {
@@ -83,11 +76,7 @@ private:
     }
     static void onFree(const volatile void* p) { current().fetch_sub((long long)__sanitizer_get_allocated_size(p)); }
 #else
-    static long long inUse()
-    {
-        const struct mallinfo2 info = mallinfo2();
-        return (long long)(info.uordblks + info.hblkhd);
-    }
+    static long long inUse() { return (long long)liveHeapBytes(); }
     long long mPeak = 0;
 #endif
     long long mBase = 0;

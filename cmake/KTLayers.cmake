@@ -89,8 +89,8 @@ endfunction()
 
 #   kt_add_layer_test(<layer> [LIBS <extra>...])
 # One GoogleTest executable per layer: every .cpp below the calling folder
-# (sub-folders with their own CMakeLists.txt excepted). Each test runs in a
-# process of its own under CTest, so once-per-process state starts fresh.
+# (sub-folders with their own CMakeLists.txt excepted). The test command runs
+# it whole (tools/run-whole-test-executables.sh); CTest still lists each case.
 function(kt_add_layer_test layer)
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
   _kt_collect_sources(files "${CMAKE_CURRENT_SOURCE_DIR}")

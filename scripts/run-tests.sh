@@ -12,13 +12,20 @@ cmake --build build/test -j"$JOBS"
 built=$(date +%s)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300 -LE x11
+# Each GoogleTest executable runs whole, all its tests in one process, in parallel: starting and ending a
+# sanitized process costs more than most tests take, and state one test leaves for the next shows.
+# A failing step does not stop the later ones, so one run shows every failure.
+status=0
+JOBS="$JOBS" bash tools/run-whole-test-executables.sh build/test || status=1
+# CTest runs the rest one process per test: the tools' and snapshots' tests, the fuzz replays, and the
+# cases of executables that still lean on a fresh process (tools/whole-test-pending.txt).
+ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300 --no-tests=ignore \
+  -I "$(bash tools/run-whole-test-executables.sh --ctest-rest plain build/test)" || status=1
 # The X11 window tests on a virtual display, one at a time (keyboard focus is the server's); -noreset
 # keeps the server up between the test processes.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-  ctest --test-dir build/test -j1 --output-on-failure --timeout 300 -L x11
-# Each test executable once whole, all its tests in one process: state that one test leaves for the next
-# cannot hide behind CTest's process per test.
-JOBS="$JOBS" bash tools/run-whole-test-executables.sh build/test
+  ctest --test-dir build/test -j1 --output-on-failure --timeout 300 --no-tests=ignore \
+  -I "$(bash tools/run-whole-test-executables.sh --ctest-rest x11 build/test)" || status=1
 done=$(date +%s)
 echo "run-tests: build $((built - started)) s, tests $((done - built)) s on $JOBS jobs"
+exit $status

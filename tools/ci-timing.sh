@@ -26,7 +26,7 @@ report() {
   grep -vP '\.o$' "$build/.ci-steps.tsv" | sort -rn | head -10 | awk -F'\t' '{ printf "  %6.1f  %s\n", $1/1000, $2 }'
   local cost=$build/Testing/Temporary/CTestCostData.txt
   if [ -f "$cost" ]; then
-    echo "test executables by the sum of their tests' last times (s):"
+    echo "tests run one process per test under CTest, by executable, the sum of their last times (s):"
     ctest --test-dir "$build" --show-only=json-v1 2>/dev/null | python3 -c '
 import json, os, sys
 tests = json.load(sys.stdin)["tests"]
@@ -61,6 +61,10 @@ if [ "${1:-}" = "--run" ]; then
   end=$(date +%s)
   echo "whole run: $((end - start)) s (log: $dir.log)"
   [ -f "$dir/ci-times.txt" ] && cat "$dir/ci-times.txt"
+  grep -E '^run-tests:' "$dir.log" || true
+  echo "slowest whole test executables (s):"
+  sed -n -E 's/^whole: ([^ ]+) (passed|FAILED) (in|after) ([0-9]+) s$/\4\t\1/p' "$dir.log" | sort -rn | head -10 |
+    awk -F'\t' '{ printf "  %6d  %s\n", $1, $2 }'
   report "$dir/build/test"
 else
   report "${1:-$here/build/test}"

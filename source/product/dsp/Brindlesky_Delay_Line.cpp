@@ -101,19 +101,26 @@ struct ClockCoefficients {
     M::SVFCoefficients lineShelf, lineLowPass, feedbackHighPass;
 };
 
+// The last coefficients worked out in a block and what they came from: while the clock, its modulation and the
+// brightness hold still, a refresh repeats them without the tangents and divisions.
+struct ClockFilterMemo {
+    float clock = -1.0f, cL = -1.0f, cR = -1.0f, brightness = 0.0f;
+    ClockCoefficients coefficients;
+};
+
 [[gnu::always_inline]] inline ClockCoefficients clockFilters(const ClockFilters& f, float clock, float cL, float cR, int n, float rate,
                                float brightness)
 {
     const float rhoL = clock / cL;
     const float rhoR = clock / cR;
     const float limit = 0.99f * std::min(float(n) * (cL + cR) * 0.5f, 0.49f * rate);
-    const float b = std::clamp(brightness, -1.0f, 1.0f);
+    const float b = M::clampFast(brightness, -1.0f, 1.0f);
     const float lp = f.lowPass * M::fastPow2(std::min(b, 0.0f) * f.brightLP);
     const float hp = f.highPass * M::fastPow2(std::max(b, 0.0f) * f.brightHP);
 
     const auto lowPassOf = [&](float rho, float& k) {
         const float cutoff = std::min(lp * (f.tracking * rho + 1.0f - f.tracking), limit);
-        const float x = std::clamp(cutoff / (10000.0f * float(n)), 0.0f, 1.0f);
+        const float x = M::clampFast(cutoff / (10000.0f * float(n)), 0.0f, 1.0f);
         const float r = std::min(f.resonance, f.resonance - x * x * (f.resonance - 0.3f));
         k = 2.0f - 2.0f * r;
         return cutoff;
@@ -199,7 +206,7 @@ struct BlockConstants {
         const double f = double(hz[j]);
         const double step = f * c.invRate;
         const bool moving = step > 0.0;
-        out.step[j] = moving ? std::min(step, kMaxTicksPerSample) : 0.0;
+        out.step[j] = moving ? (step < kMaxTicksPerSample ? step : kMaxTicksPerSample) : 0.0;
         out.invStep[j] = c.rate / (moving ? f : 1.0);
         out.display[j] = out.step[j] * c.displayScale;
     }
@@ -219,7 +226,7 @@ struct BlockConstants {
         out.after[j] = phase;
         out.ticks[j] = ticks;
         wp += uint32_t(ticks);
-        most = std::max(most, ticks);
+        most = ticks > most ? ticks : most;
         all += ticks;
     }
     out.mostTicks = most;
@@ -229,7 +236,7 @@ struct BlockConstants {
 // The control half of a chunk of count samples starting at sample k0 of the block.
 [[gnu::always_inline]] inline void prepareChunk(Brindlesky_CoreState& s, const Brindlesky_StageLine* lines, const Brindlesky_CoreBlock& b,
                   const BlockConstants& c, int k0, int count, KT_Vec4& tapSmoothing, KT_FastRandomState& clockNoise,
-                  KT_FastRandomState& stageNoise, Control& out, float& depth)
+                  KT_FastRandomState& stageNoise, Control& out, float& depth, ClockFilterMemo& memo)
 {
     const Brindlesky_ColourBlock& cb = s.colour;
     Brindlesky_CoreRamps& rp = s.ramps;
@@ -274,6 +281,13 @@ struct BlockConstants {
     int inPeriod = k0 % period;
     int next = k0 / period; // modulation value of the next refresh
     int refreshes = 0;
+    // What stays still over the chunk: no rate modulation (the bend is then exactly 1), no clock jitter (silent
+    // input and resting filter: its output is exactly 0) and a freeze fade at its end.
+    const auto still = [](const Brindlesky_Ramp& r) { return r.value == 0.0f && r.increment == 0.0f; };
+    const bool bendStill = !(c.ratePlus || c.rateTarget) || (still(rp.lfoDepth) && still(rp.lfoDyn));
+    const KT_Vec4 jitterState = M::vabs(s.clockNoiseState.s1) + M::vabs(s.clockNoiseState.s2);
+    const bool jitterSilent = cb.clockNoise == 0.0f && jitterState[0] == 0.0f && jitterState[1] == 0.0f;
+    const bool freezeSettled = s.freeze == freezeTarget;
     for (int j = 0; j < count; ++j) {
         // Modulation: one value per 4n samples, interpolated in between.
         const bool refresh = inPeriod == 0;
@@ -290,25 +304,40 @@ struct BlockConstants {
         const KT_Vec4 cur = s.modCurrent;
         const KT_Vec4 m = s.modSmoothed;
 
-        depth = std::clamp(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
+        depth = M::clampFast(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
         const float q = c.ratePlus ? b.lfoScale * depth : (c.rateTarget ? b.lfoScale * depth * depth : 0.0f);
         const KT_Vec4 displayTarget = (cur + 1.0f) * 0.5f * lowerLanes + lfoDisplayRest;
         s.lfoDisplay += (displayTarget - s.lfoDisplay) * s.displayCoefficient;
 
-        // Clock jitter from the shared generator, band-limited and partly shared between the channels.
-        const float u1 = noiseValue(clockNoise.step()) * cb.clockNoise;
-        const float u2 = noiseValue(clockNoise.step()) * cb.clockNoise;
-        const M::SVFOut jitter = s.clockNoise.tick(KT_Vec4 { u1, u2, 0.0f, 0.0f }, s.clockNoiseState);
-        const float jL = 0.8f * jitter.band[0] + 0.2f * jitter.band[1];
-        const float jR = 0.2f * jitter.band[0] + 0.8f * jitter.band[1];
+        // Clock jitter from the shared generator, band-limited and partly shared between the channels. The
+        // generator steps even while the jitter is silent, so every later user draws the same numbers.
+        const uint32_t w1 = clockNoise.step();
+        const uint32_t w2 = clockNoise.step();
+        float jL = 0.0f;
+        float jR = 0.0f;
+        if (!jitterSilent) {
+            const float u1 = noiseValue(w1) * cb.clockNoise;
+            const float u2 = noiseValue(w2) * cb.clockNoise;
+            const M::SVFOut jitter = s.clockNoise.tick(KT_Vec4 { u1, u2, 0.0f, 0.0f }, s.clockNoiseState);
+            jL = 0.8f * jitter.band[0] + 0.2f * jitter.band[1];
+            jR = 0.2f * jitter.band[0] + 0.8f * jitter.band[1];
+        }
 
-        const KT_Vec4 bend = M::fastPow2(q * m);
+        const KT_Vec4 bend = bendStill ? KT_vec4(1.0f) : M::fastPow2(q * m);
         const float cL = clock[j] * bend[0] * (1.0f + 0.75f * jL);
         const float cR = clock[j] * bend[1] * (1.0f + 0.75f * jR);
         hz[0][j] = float(period) * cL;
         hz[1][j] = float(period) * cR;
-        if (refresh)
-            out.filters[refreshes++] = clockFilters(c.filters, clock[j], cL, cR, b.n, b.rate, bright[j]);
+        if (refresh) {
+            if (clock[j] != memo.clock || cL != memo.cL || cR != memo.cR || bright[j] != memo.brightness) {
+                memo.coefficients = clockFilters(c.filters, clock[j], cL, cR, b.n, b.rate, bright[j]);
+                memo.clock = clock[j];
+                memo.cL = cL;
+                memo.cR = cR;
+                memo.brightness = bright[j];
+            }
+            out.filters[refreshes++] = memo.coefficients;
+        }
 
         // Stage noise (line lanes) and hiss (input lanes).
         const KT_Vec4 white { noiseValue(stageNoise.step()), noiseValue(stageNoise.step()),
@@ -316,7 +345,8 @@ struct BlockConstants {
         out.noise[j] = s.stageNoise.tick(white, s.stageNoiseState).low;
 
         // Freeze: the line recirculates instead of taking new input.
-        s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
+        if (!freezeSettled)
+            s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
         out.zf[j] = float(s.freeze);
         frozen = frozen || out.zf[j] != 0.0f;
 
@@ -352,14 +382,25 @@ struct AudioChunk {
     float follow = 0.0f, steady = 0.0f;
     const ClockCoefficients* endFilters = nullptr;   // the next refresh of the line's end
     const ClockCoefficients* inputFilters = nullptr; // the next refresh of the line's input
-    // Handed from one part to the next.
-    alignas(16) float fb[2][kChunk] {};
-    alignas(16) float input[2][kChunk] {};
-    alignas(16) float duck[2][kChunk] {}; // output ducking gains
-    alignas(16) float displayLevel[2][kChunk] {};
-    alignas(16) float pair[2 * kChunk + 2] {}; // line values of each sample (left, right) between the parts
-    alignas(16) float undo[2 * kChunk] {};     // 1 / (drive lane + 1) of the line's end, left and right
+    // Handed from one part to the next; each part writes a sample's values before a later part reads them, so
+    // the arrays are left unset rather than cleared for every block.
+    alignas(16) float fb[2][kChunk];
+    alignas(16) float input[2][kChunk];
+    alignas(16) float duck[2][kChunk]; // output ducking gains
+    alignas(16) float displayLevel[2][kChunk];
+    alignas(16) float pair[2 * kChunk + 2]; // line values of each sample (left, right) between the parts
+    alignas(16) float undo[2 * kChunk];     // 1 / (drive lane + 1) of the line's end, left and right
     uint32_t ringPos[2] {};                    // write positions while the ticks run (not masked)
+
+    AudioChunk(Brindlesky_CoreState& state, Brindlesky_StageLine* stageLines, const Control& control, float* pairs,
+               int32_t length)
+        : s(state)
+        , lines(stageLines)
+        , ctl(control)
+        , io(pairs)
+        , L(length)
+    {
+    }
 
     [[gnu::always_inline]] inline void lineEnd(int j)
     {
@@ -509,19 +550,32 @@ struct AudioChunk {
         const double invStep = c.invStep[j];
         const int32_t count = c.ticks[j];
         const float zf = ctl.zf[j];
-        double phase = c.start[j] + c.step[j];
+        const double phase = c.start[j] + c.step[j];
         uint32_t wp = ringPos[ch];
-        for (int t = 0; t < slots; ++t) {
-            phase -= 1.0;
-            // Samples since the tick instant, kept inside the history.
-            const double tau = std::clamp(phase * invStep, 0.0, 6.0);
-            KT_Vec4 v = readAt(history, historyMask, historyPos, tau);
-            if (ctl.frozen)
-                v = v * (1.0f - zf) + ring[(wp + mask - uint32_t(L)) & mask] * zf;
-            ring[wp & mask] = v;
-            wp += t < count ? 1u : 0u;
+        if (!ctl.frozen) {
+            // A tick instant lies less than one step after the sample before, so every tick reads between the two
+            // newest history elements: tau is the share of the way back, and the slots beyond this sample's ticks
+            // (tau below 0) all write the element after the newest. Subtracting whole ticks from the phase is
+            // exact, so each tau is the one the stepwise form below gives.
+            const KT_Vec4 newest = history[(historyPos + historyMask) & historyMask];
+            const KT_Vec4 toPrevious = history[(historyPos + historyMask - 1u) & historyMask] - newest;
+            for (int t = 0; t < slots; ++t) {
+                const double tau = M::clampFast((phase - double(t + 1)) * invStep, 0.0, 1.0);
+                ring[(wp + uint32_t(t < count ? t : count)) & mask] = newest + toPrevious * float(tau);
+            }
+            ringPos[ch] = wp + uint32_t(count);
+        } else {
+            double at = phase;
+            for (int t = 0; t < slots; ++t) {
+                at -= 1.0;
+                // Samples since the tick instant, kept inside the history.
+                const double tau = M::clampFast(at * invStep, 0.0, 6.0);
+                const KT_Vec4 v = readAt(history, historyMask, historyPos, tau);
+                ring[wp & mask] = v * (1.0f - zf) + ring[(wp + mask - uint32_t(L)) & mask] * zf;
+                wp += t < count ? 1u : 0u;
+            }
+            ringPos[ch] = wp;
         }
-        ringPos[ch] = wp;
         recordDisplay(line, c.display[j], displayLevel[ch][j]);
     }
 
@@ -623,6 +677,7 @@ BRINDLESKY_CPU_CLONES void run(Brindlesky_CoreState& s, Brindlesky_StageLine* li
     KT_FastRandomState stageNoise { s.noise[0], s.noise[1] };
     float depth = 0.0f;
     Control ctl;
+    ClockFilterMemo memo;
     AudioChunk audio { s, lines, ctl, pairs, b.length };
     audio.duckFeedback = b.duckOn && b.duckTarget == 0 ? 1.0f : 0.0f;
     audio.duckOutput = b.duckOn && b.duckTarget == 1 ? 1.0f : 0.0f;
@@ -634,7 +689,7 @@ BRINDLESKY_CPU_CLONES void run(Brindlesky_CoreState& s, Brindlesky_StageLine* li
 
     for (int k0 = 0; k0 < b.samples; k0 += kChunk) {
         const int count = std::min(kChunk, b.samples - k0);
-        prepareChunk(s, lines, b, c, k0, count, tapSmoothing, clockNoise, stageNoise, ctl, depth);
+        prepareChunk(s, lines, b, c, k0, count, tapSmoothing, clockNoise, stageNoise, ctl, depth, memo);
         audio.io = pairs + 2 * k0;
         audio.run(count);
     }

@@ -80,16 +80,27 @@ inline float finiteOrZero(float x)
     return std::isfinite(x) ? x : 0.0f;
 }
 
-// Linear interpolation at distance d from write position wp, as sampleDelay::read(double) computes it, with one
-// index for both neighbours.
-inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t wp, double d)
+// Where a linear read at distance d from write position wp, as sampleDelay::read(double) computes it, falls: the
+// unmasked index of the nearer neighbour and the share of the farther one.
+struct ReadPoint {
+    uint32_t at;
+    float f;
+};
+inline ReadPoint readPoint(uint32_t mask, uint32_t wp, double d)
 {
     const int32_t i = int32_t(d);
-    const float f = float(d - double(i));
-    const uint32_t at = wp + mask - uint32_t(i);
+    return { wp + mask - uint32_t(i), float(d - double(i)) };
+}
+inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t at, float f)
+{
     const KT_Vec4 a = buffer[at & mask];
     const KT_Vec4 b = buffer[(at - 1u) & mask];
     return a + (b - a) * f;
+}
+inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t wp, double d)
+{
+    const ReadPoint p = readPoint(mask, wp, d);
+    return readAt(buffer, mask, p.at, p.f);
 }
 
 struct ClockFilters {
@@ -185,6 +196,11 @@ struct Control {
     bool refresh[kChunk];
     bool frozen; // some zf above 0
     LineClock line[2];
+    // Where each line's end and each tap is read, worked out for the whole chunk at once.
+    alignas(16) uint32_t endAt[2][kChunk];
+    alignas(16) float endShare[2][kChunk];
+    alignas(16) uint32_t tapAt[2][kChunk];
+    alignas(16) float tapShare[2][kChunk];
 };
 
 // Block-wide values of run.
@@ -364,6 +380,19 @@ struct BlockConstants {
     out.frozen = frozen;
     lineClock(lines[0], hz[0], count, c, out.line[0]);
     lineClock(lines[1], hz[1], count, c, out.line[1]);
+    const uint32_t mask = uint32_t(lines[0].stageRing.mask());
+    const double Ld = double(b.length);
+    for (int ch = 0; ch < 2; ++ch) {
+        const LineClock& lc = out.line[ch];
+        for (int j = 0; j < count; ++j) {
+            const ReadPoint end = readPoint(mask, lc.before[j], Ld - lc.start[j]);
+            const ReadPoint tap = readPoint(mask, lc.before[j] + uint32_t(lc.ticks[j]), double(out.tapPos[ch][j]) - lc.after[j]);
+            out.endAt[ch][j] = end.at;
+            out.endShare[ch][j] = end.f;
+            out.tapAt[ch][j] = tap.at;
+            out.tapShare[ch][j] = tap.f;
+        }
+    }
 }
 
 // The audio half of a chunk, in three parts per sample: the line's end up to the feedback (lineEnd), the line's
@@ -412,13 +441,10 @@ struct AudioChunk {
         }
         const float Gd = ctl.ramp[kDrive][j];
         const uint32_t mask = uint32_t(lines[0].stageRing.mask());
-        const double Ld = double(L);
 
         // The line's end, between the last two ticks.
-        const KT_Vec4 endL
-            = readAt(lines[0].stageRing.buffer(), mask, ctl.line[0].before[j], Ld - ctl.line[0].start[j]);
-        const KT_Vec4 endR
-            = readAt(lines[1].stageRing.buffer(), mask, ctl.line[1].before[j], Ld - ctl.line[1].start[j]);
+        const KT_Vec4 endL = readAt(lines[0].stageRing.buffer(), mask, ctl.endAt[0][j], ctl.endShare[0][j]);
+        const KT_Vec4 endR = readAt(lines[1].stageRing.buffer(), mask, ctl.endAt[1][j], ctl.endShare[1][j]);
 
         const float inL = finiteOrZero(io[2 * j]);
         const float inR = finiteOrZero(io[2 * j + 1]);
@@ -591,12 +617,8 @@ struct AudioChunk {
     [[gnu::always_inline]] inline void taps(int j)
     {
         const uint32_t mask = uint32_t(lines[0].stageRing.mask());
-        const LineClock& cl = ctl.line[0];
-        const LineClock& cr = ctl.line[1];
-        const KT_Vec4 tapL = readAt(lines[0].stageRing.buffer(), mask, cl.before[j] + uint32_t(cl.ticks[j]),
-                                    double(ctl.tapPos[0][j]) - cl.after[j]);
-        const KT_Vec4 tapR = readAt(lines[1].stageRing.buffer(), mask, cr.before[j] + uint32_t(cr.ticks[j]),
-                                    double(ctl.tapPos[1][j]) - cr.after[j]);
+        const KT_Vec4 tapL = readAt(lines[0].stageRing.buffer(), mask, ctl.tapAt[0][j], ctl.tapShare[0][j]);
+        const KT_Vec4 tapR = readAt(lines[1].stageRing.buffer(), mask, ctl.tapAt[1][j], ctl.tapShare[1][j]);
         // One division serves the tap expander's gain (lanes 0, 1) and undoing the drive (lanes 2, 3).
         s.tapExpander.follow(s.tapExpEnv, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
         const float threshold = tapL[3] >= 1.0f ? tapL[3] - 1.0f : ctl.ramp[kExpThreshold][j];

@@ -214,39 +214,47 @@ struct BlockConstants {
     ClockFilters filters;
 };
 
-[[gnu::always_inline]] inline void lineClock(const Brindlesky_StageLine& line, const float* hz, int count, const BlockConstants& c,
-               LineClock& out)
+// The clocks of both lines over a chunk; the two phase recursions run side by side, so neither waits on the other.
+[[gnu::always_inline]] inline void lineClocks(const Brindlesky_StageLine* lines, const float (*hz)[kChunk], int count,
+                                              const BlockConstants& c, LineClock* out)
 {
     // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
-    for (int j = 0; j < count; ++j) {
-        const double f = double(hz[j]);
-        const double step = f * c.invRate;
-        const bool moving = step > 0.0;
-        out.step[j] = moving ? (step < kMaxTicksPerSample ? step : kMaxTicksPerSample) : 0.0;
-        out.invStep[j] = c.rate / (moving ? f : 1.0);
-        out.display[j] = out.step[j] * c.displayScale;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int j = 0; j < count; ++j) {
+            const double f = double(hz[ch][j]);
+            const double step = f * c.invRate;
+            const bool moving = step > 0.0;
+            out[ch].step[j] = moving ? (step < kMaxTicksPerSample ? step : kMaxTicksPerSample) : 0.0;
+            out[ch].invStep[j] = c.rate / (moving ? f : 1.0);
+            out[ch].display[j] = out[ch].step[j] * c.displayScale;
+        }
     }
     // The phase is below 1 after a sample's ticks, so the whole part of phase + step is the tick count, and taking
     // it off at once leaves the same value as taking off one at a time.
-    double phase = line.tickPhase;
-    uint32_t wp = uint32_t(line.stageRing.writePosition());
-    int32_t most = 0;
-    int32_t all = 0;
+    double phase[2] = { lines[0].tickPhase, lines[1].tickPhase };
+    uint32_t wp[2] = { uint32_t(lines[0].stageRing.writePosition()), uint32_t(lines[1].stageRing.writePosition()) };
+    int32_t most[2] = { 0, 0 };
+    int32_t all[2] = { 0, 0 };
     for (int j = 0; j < count; ++j) {
-        out.start[j] = phase;
-        out.before[j] = wp;
-        phase += out.step[j];
-        const double whole = std::floor(phase);
-        phase -= whole;
-        const int32_t ticks = int32_t(whole);
-        out.after[j] = phase;
-        out.ticks[j] = ticks;
-        wp += uint32_t(ticks);
-        most = ticks > most ? ticks : most;
-        all += ticks;
+        for (int ch = 0; ch < 2; ++ch) {
+            LineClock& o = out[ch];
+            o.start[j] = phase[ch];
+            o.before[j] = wp[ch];
+            const double p = phase[ch] + o.step[j];
+            const double whole = std::floor(p);
+            phase[ch] = p - whole;
+            const int32_t ticks = int32_t(whole);
+            o.after[j] = phase[ch];
+            o.ticks[j] = ticks;
+            wp[ch] += uint32_t(ticks);
+            most[ch] = ticks > most[ch] ? ticks : most[ch];
+            all[ch] += ticks;
+        }
     }
-    out.mostTicks = most;
-    out.allTicks = all;
+    for (int ch = 0; ch < 2; ++ch) {
+        out[ch].mostTicks = most[ch];
+        out[ch].allTicks = all[ch];
+    }
 }
 
 // The control half of a chunk of count samples starting at sample k0 of the block.
@@ -269,9 +277,17 @@ struct BlockConstants {
     rampValues(rp.tapL, count, tapL);
     rampValues(rp.tapR, count, tapR);
 
-    // Reciprocals and the saturators' bias terms, four samples at a time (count is a multiple of 16).
+    // Reciprocals and the saturators' bias terms, four samples at a time (count is a multiple of 16). While the
+    // four ramps hold still (most chunks) the first four samples' values serve the whole chunk.
     const KT_Vec4 bias = KT_vec4(cb.bias);
+    const bool reciprocalsStill = rp.knee.increment == 0.0f && rp.drive.increment == 0.0f
+        && rp.sat1.increment == 0.0f && rp.sat2.increment == 0.0f;
     for (int k = 0; k < count; k += 4) {
+        if (reciprocalsStill && k > 0) {
+            for (float* row : { out.invKnee, out.invDrive, out.invSat1, out.invSat2, out.biasCurve1, out.biasCurve2 })
+                KT_storeUnaligned(row + k, KT_loadUnaligned(row));
+            continue;
+        }
         const KT_Vec4 knee = KT_loadUnaligned(out.ramp[kKnee] + k);
         const KT_Vec4 drive = KT_loadUnaligned(out.ramp[kDrive] + k);
         const KT_Vec4 s1 = KT_loadUnaligned(out.ramp[kSat1] + k);
@@ -378,8 +394,7 @@ struct BlockConstants {
         out.amp[1][j] = c.ampTarget ? 1.0f + m[1] * depth : 1.0f;
     }
     out.frozen = frozen;
-    lineClock(lines[0], hz[0], count, c, out.line[0]);
-    lineClock(lines[1], hz[1], count, c, out.line[1]);
+    lineClocks(lines, hz, count, c, out.line);
     const uint32_t mask = uint32_t(lines[0].stageRing.mask());
     const double Ld = double(b.length);
     for (int ch = 0; ch < 2; ++ch) {
@@ -582,12 +597,19 @@ struct AudioChunk {
             // A tick instant lies less than one step after the sample before, so every tick reads between the two
             // newest history elements: tau is the share of the way back, and the slots beyond this sample's ticks
             // (tau below 0) all write the element after the newest. Subtracting whole ticks from the phase is
-            // exact, so each tau is the one the stepwise form below gives.
+            // exact, so each tau is the one the stepwise form below gives. Four ticks are worked out at once; the
+            // lanes of a group beyond the slots fall on the element after the newest too.
             const KT_Vec4 newest = history[(historyPos + historyMask) & historyMask];
             const KT_Vec4 toPrevious = history[(historyPos + historyMask - 1u) & historyMask] - newest;
-            for (int t = 0; t < slots; ++t) {
-                const double tau = M::clampFast((phase - double(t + 1)) * invStep, 0.0, 1.0);
-                ring[(wp + uint32_t(t < count ? t : count)) & mask] = newest + toPrevious * float(tau);
+            const M::Brindlesky_Vec4d zero {}, one = zero + 1.0, firstFour { 1.0, 2.0, 3.0, 4.0 };
+            for (int t0 = 0; t0 < slots; t0 += 4) {
+                M::Brindlesky_Vec4d at = ((phase - double(t0)) - firstFour) * invStep;
+                at = at > zero ? at : zero;
+                at = at < one ? at : one;
+                const KT_Vec4 tau = __builtin_convertvector(at, KT_Vec4);
+                const int32_t left = count - t0; // ticks of this sample still to write
+                for (int t = 0; t < 4; ++t)
+                    ring[(wp + uint32_t(t0 + (t < left ? t : left))) & mask] = newest + toPrevious * tau[t];
             }
             ringPos[ch] = wp + uint32_t(count);
         } else {

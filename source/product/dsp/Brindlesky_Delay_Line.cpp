@@ -561,7 +561,7 @@ struct AudioChunk {
     }
 
     // The line input with its stage noise into the input history, and the ticks.
-    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots)
+    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots, bool farAhead)
     {
         const float Gd = ctl.ramp[kDrive][j];
         const float f = ctl.ramp[kCompAmount][j];
@@ -571,15 +571,15 @@ struct AudioChunk {
         const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
         lines[0].inputHistory.write(KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane });
         lines[1].inputHistory.write(KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane });
-        ticks(0, j, slots);
-        ticks(1, j, slots);
+        ticks(0, j, slots, farAhead);
+        ticks(1, j, slots, farAhead);
     }
 
     // The ticks of one line in one sample. Every tick writes the input history, read back to the tick instant, into
     // the stage ring (crossfaded with the recirculated line end while frozen). The loop runs the chunk's most ticks
     // per sample every time, so its branch is always predicted: the slots beyond this sample's ticks write the
     // element after the newest, which nothing reads and the next tick overwrites.
-    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots)
+    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots, bool farAhead)
     {
         const LineClock& c = ctl.line[ch];
         Brindlesky_StageLine& line = lines[ch];
@@ -607,6 +607,17 @@ struct AudioChunk {
                 at = at > zero ? at : zero;
                 at = at < one ? at : one;
                 const KT_Vec4 tau = __builtin_convertvector(at, KT_Vec4);
+                if (farAhead) {
+                    // The stages ahead of the newest are written again before anything reads them, and no slot
+                    // reaches back to what the line's end or the taps read: the lanes go to consecutive stages.
+                    const uint32_t first = (wp + uint32_t(t0)) & mask;
+                    if (first + 4u <= mask + 1u) {
+                        KT_Vec4* at4 = ring + first;
+                        for (int t = 0; t < 4; ++t)
+                            at4[t] = newest + toPrevious * tau[t];
+                        continue;
+                    }
+                }
                 const int32_t left = count - t0; // ticks of this sample still to write
                 for (int t = 0; t < 4; ++t)
                     ring[(wp + uint32_t(t0 + (t < left ? t : left))) & mask] = newest + toPrevious * tau[t];
@@ -660,7 +671,7 @@ struct AudioChunk {
         // The line's end is read L - 1 to L + 1 stages back and the taps at most L; the storage holds 2L stages.
         // Ticks of the chunk that stay below L - 2 can reach neither.
         const int32_t reach = std::max(ctl.line[0].allTicks, ctl.line[1].allTicks) + slots;
-        if (reach + 2 < L && 2 * L <= lines[0].stageRing.mask() + 1) {
+        if (reach + 5 < L && 2 * L <= lines[0].stageRing.mask() + 1) {
             // The saturators are no part of any recursion: they run on two samples at once (count is even).
             for (int j = 0; j < count; ++j)
                 lineEnd(j);
@@ -672,8 +683,9 @@ struct AudioChunk {
                 lineInput(j);
             for (int j = 0; j < count; j += 2)
                 lineInputSaturate(j, j + 1);
+            // Stages written ahead of the newest (at most slots + 3) stay far from what is read back.
             for (int j = 0; j < count; ++j)
-                lineInputWrite(j, slots);
+                lineInputWrite(j, slots, true);
             for (int j = 0; j < count; ++j)
                 taps(j);
         } else {
@@ -683,7 +695,7 @@ struct AudioChunk {
                 lineEndFeedback(j);
                 lineInput(j);
                 lineInputSaturate(j, j);
-                lineInputWrite(j, slots);
+                lineInputWrite(j, slots, false);
                 taps(j);
             }
         }

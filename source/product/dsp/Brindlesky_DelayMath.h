@@ -53,6 +53,17 @@ inline KT_Vec4 vsqrt(KT_Vec4 a)
     return KT_Vec4 { std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3]) };
 #endif
 }
+/** x held to [lo, hi] by one maximum and one minimum instruction, never a branch; a NaN x gives lo. [any] */
+inline float clampFast(float x, float lo, float hi)
+{
+    x = x > lo ? x : lo;
+    return x < hi ? x : hi;
+}
+inline double clampFast(double x, double lo, double hi)
+{
+    x = x > lo ? x : lo;
+    return x < hi ? x : hi;
+}
 inline KT_Vec4 vclamp(KT_Vec4 x, float lo, float hi)
 {
     return vmin(vmax(x, KT_vec4(lo)), KT_vec4(hi));

@@ -80,16 +80,27 @@ inline float finiteOrZero(float x)
     return std::isfinite(x) ? x : 0.0f;
 }
 
-// Linear interpolation at distance d from write position wp, as sampleDelay::read(double) computes it, with one
-// index for both neighbours.
-inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t wp, double d)
+// Where a linear read at distance d from write position wp, as sampleDelay::read(double) computes it, falls: the
+// unmasked index of the nearer neighbour and the share of the farther one.
+struct ReadPoint {
+    uint32_t at;
+    float f;
+};
+inline ReadPoint readPoint(uint32_t mask, uint32_t wp, double d)
 {
     const int32_t i = int32_t(d);
-    const float f = float(d - double(i));
-    const uint32_t at = wp + mask - uint32_t(i);
+    return { wp + mask - uint32_t(i), float(d - double(i)) };
+}
+inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t at, float f)
+{
     const KT_Vec4 a = buffer[at & mask];
     const KT_Vec4 b = buffer[(at - 1u) & mask];
     return a + (b - a) * f;
+}
+inline KT_Vec4 readAt(const KT_Vec4* buffer, uint32_t mask, uint32_t wp, double d)
+{
+    const ReadPoint p = readPoint(mask, wp, d);
+    return readAt(buffer, mask, p.at, p.f);
 }
 
 struct ClockFilters {
@@ -101,19 +112,26 @@ struct ClockCoefficients {
     M::SVFCoefficients lineShelf, lineLowPass, feedbackHighPass;
 };
 
+// The last coefficients worked out in a block and what they came from: while the clock, its modulation and the
+// brightness hold still, a refresh repeats them without the tangents and divisions.
+struct ClockFilterMemo {
+    float clock = -1.0f, cL = -1.0f, cR = -1.0f, brightness = 0.0f;
+    ClockCoefficients coefficients;
+};
+
 [[gnu::always_inline]] inline ClockCoefficients clockFilters(const ClockFilters& f, float clock, float cL, float cR, int n, float rate,
                                float brightness)
 {
     const float rhoL = clock / cL;
     const float rhoR = clock / cR;
     const float limit = 0.99f * std::min(float(n) * (cL + cR) * 0.5f, 0.49f * rate);
-    const float b = std::clamp(brightness, -1.0f, 1.0f);
+    const float b = M::clampFast(brightness, -1.0f, 1.0f);
     const float lp = f.lowPass * M::fastPow2(std::min(b, 0.0f) * f.brightLP);
     const float hp = f.highPass * M::fastPow2(std::max(b, 0.0f) * f.brightHP);
 
     const auto lowPassOf = [&](float rho, float& k) {
         const float cutoff = std::min(lp * (f.tracking * rho + 1.0f - f.tracking), limit);
-        const float x = std::clamp(cutoff / (10000.0f * float(n)), 0.0f, 1.0f);
+        const float x = M::clampFast(cutoff / (10000.0f * float(n)), 0.0f, 1.0f);
         const float r = std::min(f.resonance, f.resonance - x * x * (f.resonance - 0.3f));
         k = 2.0f - 2.0f * r;
         return cutoff;
@@ -178,6 +196,11 @@ struct Control {
     bool refresh[kChunk];
     bool frozen; // some zf above 0
     LineClock line[2];
+    // Where each line's end and each tap is read, worked out for the whole chunk at once.
+    alignas(16) uint32_t endAt[2][kChunk];
+    alignas(16) float endShare[2][kChunk];
+    alignas(16) uint32_t tapAt[2][kChunk];
+    alignas(16) float tapShare[2][kChunk];
 };
 
 // Block-wide values of run.
@@ -191,45 +214,53 @@ struct BlockConstants {
     ClockFilters filters;
 };
 
-[[gnu::always_inline]] inline void lineClock(const Brindlesky_StageLine& line, const float* hz, int count, const BlockConstants& c,
-               LineClock& out)
+// The clocks of both lines over a chunk; the two phase recursions run side by side, so neither waits on the other.
+[[gnu::always_inline]] inline void lineClocks(const Brindlesky_StageLine* lines, const float (*hz)[kChunk], int count,
+                                              const BlockConstants& c, LineClock* out)
 {
     // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
-    for (int j = 0; j < count; ++j) {
-        const double f = double(hz[j]);
-        const double step = f * c.invRate;
-        const bool moving = step > 0.0;
-        out.step[j] = moving ? std::min(step, kMaxTicksPerSample) : 0.0;
-        out.invStep[j] = c.rate / (moving ? f : 1.0);
-        out.display[j] = out.step[j] * c.displayScale;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int j = 0; j < count; ++j) {
+            const double f = double(hz[ch][j]);
+            const double step = f * c.invRate;
+            const bool moving = step > 0.0;
+            out[ch].step[j] = moving ? (step < kMaxTicksPerSample ? step : kMaxTicksPerSample) : 0.0;
+            out[ch].invStep[j] = c.rate / (moving ? f : 1.0);
+            out[ch].display[j] = out[ch].step[j] * c.displayScale;
+        }
     }
     // The phase is below 1 after a sample's ticks, so the whole part of phase + step is the tick count, and taking
     // it off at once leaves the same value as taking off one at a time.
-    double phase = line.tickPhase;
-    uint32_t wp = uint32_t(line.stageRing.writePosition());
-    int32_t most = 0;
-    int32_t all = 0;
+    double phase[2] = { lines[0].tickPhase, lines[1].tickPhase };
+    uint32_t wp[2] = { uint32_t(lines[0].stageRing.writePosition()), uint32_t(lines[1].stageRing.writePosition()) };
+    int32_t most[2] = { 0, 0 };
+    int32_t all[2] = { 0, 0 };
     for (int j = 0; j < count; ++j) {
-        out.start[j] = phase;
-        out.before[j] = wp;
-        phase += out.step[j];
-        const double whole = std::floor(phase);
-        phase -= whole;
-        const int32_t ticks = int32_t(whole);
-        out.after[j] = phase;
-        out.ticks[j] = ticks;
-        wp += uint32_t(ticks);
-        most = std::max(most, ticks);
-        all += ticks;
+        for (int ch = 0; ch < 2; ++ch) {
+            LineClock& o = out[ch];
+            o.start[j] = phase[ch];
+            o.before[j] = wp[ch];
+            const double p = phase[ch] + o.step[j];
+            const double whole = std::floor(p);
+            phase[ch] = p - whole;
+            const int32_t ticks = int32_t(whole);
+            o.after[j] = phase[ch];
+            o.ticks[j] = ticks;
+            wp[ch] += uint32_t(ticks);
+            most[ch] = ticks > most[ch] ? ticks : most[ch];
+            all[ch] += ticks;
+        }
     }
-    out.mostTicks = most;
-    out.allTicks = all;
+    for (int ch = 0; ch < 2; ++ch) {
+        out[ch].mostTicks = most[ch];
+        out[ch].allTicks = all[ch];
+    }
 }
 
 // The control half of a chunk of count samples starting at sample k0 of the block.
 [[gnu::always_inline]] inline void prepareChunk(Brindlesky_CoreState& s, const Brindlesky_StageLine* lines, const Brindlesky_CoreBlock& b,
                   const BlockConstants& c, int k0, int count, KT_Vec4& tapSmoothing, KT_FastRandomState& clockNoise,
-                  KT_FastRandomState& stageNoise, Control& out, float& depth)
+                  KT_FastRandomState& stageNoise, Control& out, float& depth, ClockFilterMemo& memo)
 {
     const Brindlesky_ColourBlock& cb = s.colour;
     Brindlesky_CoreRamps& rp = s.ramps;
@@ -246,9 +277,17 @@ struct BlockConstants {
     rampValues(rp.tapL, count, tapL);
     rampValues(rp.tapR, count, tapR);
 
-    // Reciprocals and the saturators' bias terms, four samples at a time (count is a multiple of 16).
+    // Reciprocals and the saturators' bias terms, four samples at a time (count is a multiple of 16). While the
+    // four ramps hold still (most chunks) the first four samples' values serve the whole chunk.
     const KT_Vec4 bias = KT_vec4(cb.bias);
+    const bool reciprocalsStill = rp.knee.increment == 0.0f && rp.drive.increment == 0.0f
+        && rp.sat1.increment == 0.0f && rp.sat2.increment == 0.0f;
     for (int k = 0; k < count; k += 4) {
+        if (reciprocalsStill && k > 0) {
+            for (float* row : { out.invKnee, out.invDrive, out.invSat1, out.invSat2, out.biasCurve1, out.biasCurve2 })
+                KT_storeUnaligned(row + k, KT_loadUnaligned(row));
+            continue;
+        }
         const KT_Vec4 knee = KT_loadUnaligned(out.ramp[kKnee] + k);
         const KT_Vec4 drive = KT_loadUnaligned(out.ramp[kDrive] + k);
         const KT_Vec4 s1 = KT_loadUnaligned(out.ramp[kSat1] + k);
@@ -274,6 +313,13 @@ struct BlockConstants {
     int inPeriod = k0 % period;
     int next = k0 / period; // modulation value of the next refresh
     int refreshes = 0;
+    // What stays still over the chunk: no rate modulation (the bend is then exactly 1), no clock jitter (silent
+    // input and resting filter: its output is exactly 0) and a freeze fade at its end.
+    const auto still = [](const Brindlesky_Ramp& r) { return r.value == 0.0f && r.increment == 0.0f; };
+    const bool bendStill = !(c.ratePlus || c.rateTarget) || (still(rp.lfoDepth) && still(rp.lfoDyn));
+    const KT_Vec4 jitterState = M::vabs(s.clockNoiseState.s1) + M::vabs(s.clockNoiseState.s2);
+    const bool jitterSilent = cb.clockNoise == 0.0f && jitterState[0] == 0.0f && jitterState[1] == 0.0f;
+    const bool freezeSettled = s.freeze == freezeTarget;
     for (int j = 0; j < count; ++j) {
         // Modulation: one value per 4n samples, interpolated in between.
         const bool refresh = inPeriod == 0;
@@ -290,25 +336,40 @@ struct BlockConstants {
         const KT_Vec4 cur = s.modCurrent;
         const KT_Vec4 m = s.modSmoothed;
 
-        depth = std::clamp(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
+        depth = M::clampFast(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
         const float q = c.ratePlus ? b.lfoScale * depth : (c.rateTarget ? b.lfoScale * depth * depth : 0.0f);
         const KT_Vec4 displayTarget = (cur + 1.0f) * 0.5f * lowerLanes + lfoDisplayRest;
         s.lfoDisplay += (displayTarget - s.lfoDisplay) * s.displayCoefficient;
 
-        // Clock jitter from the shared generator, band-limited and partly shared between the channels.
-        const float u1 = noiseValue(clockNoise.step()) * cb.clockNoise;
-        const float u2 = noiseValue(clockNoise.step()) * cb.clockNoise;
-        const M::SVFOut jitter = s.clockNoise.tick(KT_Vec4 { u1, u2, 0.0f, 0.0f }, s.clockNoiseState);
-        const float jL = 0.8f * jitter.band[0] + 0.2f * jitter.band[1];
-        const float jR = 0.2f * jitter.band[0] + 0.8f * jitter.band[1];
+        // Clock jitter from the shared generator, band-limited and partly shared between the channels. The
+        // generator steps even while the jitter is silent, so every later user draws the same numbers.
+        const uint32_t w1 = clockNoise.step();
+        const uint32_t w2 = clockNoise.step();
+        float jL = 0.0f;
+        float jR = 0.0f;
+        if (!jitterSilent) {
+            const float u1 = noiseValue(w1) * cb.clockNoise;
+            const float u2 = noiseValue(w2) * cb.clockNoise;
+            const M::SVFOut jitter = s.clockNoise.tick(KT_Vec4 { u1, u2, 0.0f, 0.0f }, s.clockNoiseState);
+            jL = 0.8f * jitter.band[0] + 0.2f * jitter.band[1];
+            jR = 0.2f * jitter.band[0] + 0.8f * jitter.band[1];
+        }
 
-        const KT_Vec4 bend = M::fastPow2(q * m);
+        const KT_Vec4 bend = bendStill ? KT_vec4(1.0f) : M::fastPow2(q * m);
         const float cL = clock[j] * bend[0] * (1.0f + 0.75f * jL);
         const float cR = clock[j] * bend[1] * (1.0f + 0.75f * jR);
         hz[0][j] = float(period) * cL;
         hz[1][j] = float(period) * cR;
-        if (refresh)
-            out.filters[refreshes++] = clockFilters(c.filters, clock[j], cL, cR, b.n, b.rate, bright[j]);
+        if (refresh) {
+            if (clock[j] != memo.clock || cL != memo.cL || cR != memo.cR || bright[j] != memo.brightness) {
+                memo.coefficients = clockFilters(c.filters, clock[j], cL, cR, b.n, b.rate, bright[j]);
+                memo.clock = clock[j];
+                memo.cL = cL;
+                memo.cR = cR;
+                memo.brightness = bright[j];
+            }
+            out.filters[refreshes++] = memo.coefficients;
+        }
 
         // Stage noise (line lanes) and hiss (input lanes).
         const KT_Vec4 white { noiseValue(stageNoise.step()), noiseValue(stageNoise.step()),
@@ -316,7 +377,8 @@ struct BlockConstants {
         out.noise[j] = s.stageNoise.tick(white, s.stageNoiseState).low;
 
         // Freeze: the line recirculates instead of taking new input.
-        s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
+        if (!freezeSettled)
+            s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
         out.zf[j] = float(s.freeze);
         frozen = frozen || out.zf[j] != 0.0f;
 
@@ -332,8 +394,20 @@ struct BlockConstants {
         out.amp[1][j] = c.ampTarget ? 1.0f + m[1] * depth : 1.0f;
     }
     out.frozen = frozen;
-    lineClock(lines[0], hz[0], count, c, out.line[0]);
-    lineClock(lines[1], hz[1], count, c, out.line[1]);
+    lineClocks(lines, hz, count, c, out.line);
+    const uint32_t mask = uint32_t(lines[0].stageRing.mask());
+    const double Ld = double(b.length);
+    for (int ch = 0; ch < 2; ++ch) {
+        const LineClock& lc = out.line[ch];
+        for (int j = 0; j < count; ++j) {
+            const ReadPoint end = readPoint(mask, lc.before[j], Ld - lc.start[j]);
+            const ReadPoint tap = readPoint(mask, lc.before[j] + uint32_t(lc.ticks[j]), double(out.tapPos[ch][j]) - lc.after[j]);
+            out.endAt[ch][j] = end.at;
+            out.endShare[ch][j] = end.f;
+            out.tapAt[ch][j] = tap.at;
+            out.tapShare[ch][j] = tap.f;
+        }
+    }
 }
 
 // The audio half of a chunk, in three parts per sample: the line's end up to the feedback (lineEnd), the line's
@@ -352,14 +426,25 @@ struct AudioChunk {
     float follow = 0.0f, steady = 0.0f;
     const ClockCoefficients* endFilters = nullptr;   // the next refresh of the line's end
     const ClockCoefficients* inputFilters = nullptr; // the next refresh of the line's input
-    // Handed from one part to the next.
-    alignas(16) float fb[2][kChunk] {};
-    alignas(16) float input[2][kChunk] {};
-    alignas(16) float duck[2][kChunk] {}; // output ducking gains
-    alignas(16) float displayLevel[2][kChunk] {};
-    alignas(16) float pair[2 * kChunk + 2] {}; // line values of each sample (left, right) between the parts
-    alignas(16) float undo[2 * kChunk] {};     // 1 / (drive lane + 1) of the line's end, left and right
+    // Handed from one part to the next; each part writes a sample's values before a later part reads them, so
+    // the arrays are left unset rather than cleared for every block.
+    alignas(16) float fb[2][kChunk];
+    alignas(16) float input[2][kChunk];
+    alignas(16) float duck[2][kChunk]; // output ducking gains
+    alignas(16) float displayLevel[2][kChunk];
+    alignas(16) float pair[2 * kChunk + 2]; // line values of each sample (left, right) between the parts
+    alignas(16) float undo[2 * kChunk];     // 1 / (drive lane + 1) of the line's end, left and right
     uint32_t ringPos[2] {};                    // write positions while the ticks run (not masked)
+
+    AudioChunk(Brindlesky_CoreState& state, Brindlesky_StageLine* stageLines, const Control& control, float* pairs,
+               int32_t length)
+        : s(state)
+        , lines(stageLines)
+        , ctl(control)
+        , io(pairs)
+        , L(length)
+    {
+    }
 
     [[gnu::always_inline]] inline void lineEnd(int j)
     {
@@ -371,13 +456,10 @@ struct AudioChunk {
         }
         const float Gd = ctl.ramp[kDrive][j];
         const uint32_t mask = uint32_t(lines[0].stageRing.mask());
-        const double Ld = double(L);
 
         // The line's end, between the last two ticks.
-        const KT_Vec4 endL
-            = readAt(lines[0].stageRing.buffer(), mask, ctl.line[0].before[j], Ld - ctl.line[0].start[j]);
-        const KT_Vec4 endR
-            = readAt(lines[1].stageRing.buffer(), mask, ctl.line[1].before[j], Ld - ctl.line[1].start[j]);
+        const KT_Vec4 endL = readAt(lines[0].stageRing.buffer(), mask, ctl.endAt[0][j], ctl.endShare[0][j]);
+        const KT_Vec4 endR = readAt(lines[1].stageRing.buffer(), mask, ctl.endAt[1][j], ctl.endShare[1][j]);
 
         const float inL = finiteOrZero(io[2 * j]);
         const float inR = finiteOrZero(io[2 * j + 1]);
@@ -479,7 +561,7 @@ struct AudioChunk {
     }
 
     // The line input with its stage noise into the input history, and the ticks.
-    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots)
+    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots, bool farAhead)
     {
         const float Gd = ctl.ramp[kDrive][j];
         const float f = ctl.ramp[kCompAmount][j];
@@ -489,15 +571,15 @@ struct AudioChunk {
         const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
         lines[0].inputHistory.write(KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane });
         lines[1].inputHistory.write(KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane });
-        ticks(0, j, slots);
-        ticks(1, j, slots);
+        ticks(0, j, slots, farAhead);
+        ticks(1, j, slots, farAhead);
     }
 
     // The ticks of one line in one sample. Every tick writes the input history, read back to the tick instant, into
     // the stage ring (crossfaded with the recirculated line end while frozen). The loop runs the chunk's most ticks
     // per sample every time, so its branch is always predicted: the slots beyond this sample's ticks write the
     // element after the newest, which nothing reads and the next tick overwrites.
-    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots)
+    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots, bool farAhead)
     {
         const LineClock& c = ctl.line[ch];
         Brindlesky_StageLine& line = lines[ch];
@@ -509,19 +591,50 @@ struct AudioChunk {
         const double invStep = c.invStep[j];
         const int32_t count = c.ticks[j];
         const float zf = ctl.zf[j];
-        double phase = c.start[j] + c.step[j];
+        const double phase = c.start[j] + c.step[j];
         uint32_t wp = ringPos[ch];
-        for (int t = 0; t < slots; ++t) {
-            phase -= 1.0;
-            // Samples since the tick instant, kept inside the history.
-            const double tau = std::clamp(phase * invStep, 0.0, 6.0);
-            KT_Vec4 v = readAt(history, historyMask, historyPos, tau);
-            if (ctl.frozen)
-                v = v * (1.0f - zf) + ring[(wp + mask - uint32_t(L)) & mask] * zf;
-            ring[wp & mask] = v;
-            wp += t < count ? 1u : 0u;
+        if (!ctl.frozen) {
+            // A tick instant lies less than one step after the sample before, so every tick reads between the two
+            // newest history elements: tau is the share of the way back, and the slots beyond this sample's ticks
+            // (tau below 0) all write the element after the newest. Subtracting whole ticks from the phase is
+            // exact, so each tau is the one the stepwise form below gives. Four ticks are worked out at once; the
+            // lanes of a group beyond the slots fall on the element after the newest too.
+            const KT_Vec4 newest = history[(historyPos + historyMask) & historyMask];
+            const KT_Vec4 toPrevious = history[(historyPos + historyMask - 1u) & historyMask] - newest;
+            const M::Brindlesky_Vec4d zero {}, one = zero + 1.0, firstFour { 1.0, 2.0, 3.0, 4.0 };
+            for (int t0 = 0; t0 < slots; t0 += 4) {
+                M::Brindlesky_Vec4d at = ((phase - double(t0)) - firstFour) * invStep;
+                at = at > zero ? at : zero;
+                at = at < one ? at : one;
+                const KT_Vec4 tau = __builtin_convertvector(at, KT_Vec4);
+                if (farAhead) {
+                    // The stages ahead of the newest are written again before anything reads them, and no slot
+                    // reaches back to what the line's end or the taps read: the lanes go to consecutive stages.
+                    const uint32_t first = (wp + uint32_t(t0)) & mask;
+                    if (first + 4u <= mask + 1u) {
+                        KT_Vec4* at4 = ring + first;
+                        for (int t = 0; t < 4; ++t)
+                            at4[t] = newest + toPrevious * tau[t];
+                        continue;
+                    }
+                }
+                const int32_t left = count - t0; // ticks of this sample still to write
+                for (int t = 0; t < 4; ++t)
+                    ring[(wp + uint32_t(t0 + (t < left ? t : left))) & mask] = newest + toPrevious * tau[t];
+            }
+            ringPos[ch] = wp + uint32_t(count);
+        } else {
+            double at = phase;
+            for (int t = 0; t < slots; ++t) {
+                at -= 1.0;
+                // Samples since the tick instant, kept inside the history.
+                const double tau = M::clampFast(at * invStep, 0.0, 6.0);
+                const KT_Vec4 v = readAt(history, historyMask, historyPos, tau);
+                ring[wp & mask] = v * (1.0f - zf) + ring[(wp + mask - uint32_t(L)) & mask] * zf;
+                wp += t < count ? 1u : 0u;
+            }
+            ringPos[ch] = wp;
         }
-        ringPos[ch] = wp;
         recordDisplay(line, c.display[j], displayLevel[ch][j]);
     }
 
@@ -537,12 +650,8 @@ struct AudioChunk {
     [[gnu::always_inline]] inline void taps(int j)
     {
         const uint32_t mask = uint32_t(lines[0].stageRing.mask());
-        const LineClock& cl = ctl.line[0];
-        const LineClock& cr = ctl.line[1];
-        const KT_Vec4 tapL = readAt(lines[0].stageRing.buffer(), mask, cl.before[j] + uint32_t(cl.ticks[j]),
-                                    double(ctl.tapPos[0][j]) - cl.after[j]);
-        const KT_Vec4 tapR = readAt(lines[1].stageRing.buffer(), mask, cr.before[j] + uint32_t(cr.ticks[j]),
-                                    double(ctl.tapPos[1][j]) - cr.after[j]);
+        const KT_Vec4 tapL = readAt(lines[0].stageRing.buffer(), mask, ctl.tapAt[0][j], ctl.tapShare[0][j]);
+        const KT_Vec4 tapR = readAt(lines[1].stageRing.buffer(), mask, ctl.tapAt[1][j], ctl.tapShare[1][j]);
         // One division serves the tap expander's gain (lanes 0, 1) and undoing the drive (lanes 2, 3).
         s.tapExpander.follow(s.tapExpEnv, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
         const float threshold = tapL[3] >= 1.0f ? tapL[3] - 1.0f : ctl.ramp[kExpThreshold][j];
@@ -562,7 +671,7 @@ struct AudioChunk {
         // The line's end is read L - 1 to L + 1 stages back and the taps at most L; the storage holds 2L stages.
         // Ticks of the chunk that stay below L - 2 can reach neither.
         const int32_t reach = std::max(ctl.line[0].allTicks, ctl.line[1].allTicks) + slots;
-        if (reach + 2 < L && 2 * L <= lines[0].stageRing.mask() + 1) {
+        if (reach + 5 < L && 2 * L <= lines[0].stageRing.mask() + 1) {
             // The saturators are no part of any recursion: they run on two samples at once (count is even).
             for (int j = 0; j < count; ++j)
                 lineEnd(j);
@@ -574,8 +683,9 @@ struct AudioChunk {
                 lineInput(j);
             for (int j = 0; j < count; j += 2)
                 lineInputSaturate(j, j + 1);
+            // Stages written ahead of the newest (at most slots + 3) stay far from what is read back.
             for (int j = 0; j < count; ++j)
-                lineInputWrite(j, slots);
+                lineInputWrite(j, slots, true);
             for (int j = 0; j < count; ++j)
                 taps(j);
         } else {
@@ -585,7 +695,7 @@ struct AudioChunk {
                 lineEndFeedback(j);
                 lineInput(j);
                 lineInputSaturate(j, j);
-                lineInputWrite(j, slots);
+                lineInputWrite(j, slots, false);
                 taps(j);
             }
         }
@@ -623,6 +733,7 @@ BRINDLESKY_CPU_CLONES void run(Brindlesky_CoreState& s, Brindlesky_StageLine* li
     KT_FastRandomState stageNoise { s.noise[0], s.noise[1] };
     float depth = 0.0f;
     Control ctl;
+    ClockFilterMemo memo;
     AudioChunk audio { s, lines, ctl, pairs, b.length };
     audio.duckFeedback = b.duckOn && b.duckTarget == 0 ? 1.0f : 0.0f;
     audio.duckOutput = b.duckOn && b.duckTarget == 1 ? 1.0f : 0.0f;
@@ -634,7 +745,7 @@ BRINDLESKY_CPU_CLONES void run(Brindlesky_CoreState& s, Brindlesky_StageLine* li
 
     for (int k0 = 0; k0 < b.samples; k0 += kChunk) {
         const int count = std::min(kChunk, b.samples - k0);
-        prepareChunk(s, lines, b, c, k0, count, tapSmoothing, clockNoise, stageNoise, ctl, depth);
+        prepareChunk(s, lines, b, c, k0, count, tapSmoothing, clockNoise, stageNoise, ctl, depth, memo);
         audio.io = pairs + 2 * k0;
         audio.run(count);
     }

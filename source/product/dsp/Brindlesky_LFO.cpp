@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -126,12 +127,18 @@ void Brindlesky_LFO::processBlock(int* start, int* count, KT_ModuleSlot* slot, K
     float* right = left + 16;
     const float fmod = p->fmod * 0.01f * 2.0f;
     const int steps = 4 * *count;
+    // The rate mostly holds still: its power of ten is worked out again only when its exponent moves.
+    float lastY = std::numeric_limits<float>::quiet_NaN();
+    float f = 0.0f;
     for (int i = 0; i < steps; ++i) {
         v->rate.value += v->rate.increment;
         v->stereo.value += v->stereo.increment;
         const float x = v->rate.value + fmod * envelope[i];
         const float y = x > 0.0f ? 2.60206f * std::min(x, 1.0f) - 1.30103f : -1.30103f;
-        const float f = std::pow(10.0f, y);
+        if (y != lastY) {
+            f = std::pow(10.0f, y);
+            lastY = y;
+        }
         v->stereoOffset += std::clamp(v->stereo.value - v->stereoOffset, -T, T);
         v->phase += f * 4.0f * T;
         if (v->phase > 1.0f)

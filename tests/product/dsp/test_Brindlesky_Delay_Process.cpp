@@ -1,4 +1,5 @@
 #include "Brindlesky_Delay.h"
+#include "KT_FastRandom.h"
 #include "KT_MemoryRecord.h"
 #include "MTSClient.h"
 #include "ModuleHarness.h"
@@ -469,5 +470,32 @@ TEST(Brindlesky_DelayProcess, ScopesShowTheLevelsOfBothLines)
             highest = std::max(highest, point.y);
         EXPECT_GT(highest, 0.5f) << index;
         EXPECT_LT(highest, 0.95f) << index;
+    }
+}
+
+// The clock jitter draws two numbers per oversampled sample from the process-wide generator. A colour without
+// jitter skips the filtering, never the drawing: every later user of the generator gets the same numbers either way.
+TEST(Brindlesky_DelayProcess, ClockJitterDrawsItsNumbersWhetherItIsHeardOrNot)
+{
+    struct Case {
+        float colour; // 3 has no clock noise, 4 has
+        int hq;
+    };
+    for (const Case c : { Case { 3.0f, 0 }, Case { 4.0f, 0 }, Case { 3.0f, 1 }, Case { 4.0f, 1 } }) {
+        SCOPED_TRACE(testing::Message() << "Colour " << c.colour << ", HQ " << c.hq);
+        DelayRig rig;
+        rig.p().Colour = c.colour;
+        rig.p().Sat = 80.0f;
+        rig.p().HQ = c.hq;
+        rig.h.module->init();
+        const KT_FastRandomState start { 12345u, 678u };
+        KT_FastRandom::store(start);
+        rig.render(1024, noise);
+        KT_FastRandomState expected = start;
+        for (int i = 0; i < 2 * 1024 * (c.hq + 1); ++i)
+            expected.step();
+        const KT_FastRandomState got = KT_FastRandom::load();
+        EXPECT_EQ(got.s, expected.s);
+        EXPECT_EQ(got.r, expected.r);
     }
 }

@@ -20,7 +20,7 @@
 
 namespace KtSkinLabsSample {
 
-constexpr int kWidth = 620;
+constexpr int kWidth = 900;
 constexpr int kHeight = 290;
 
 /** A graphic that fills its rectangle with one colour and a darker inner square. */
@@ -97,7 +97,7 @@ inline void build(KT_ViewMan& viewMan)
     sheet->setVisible(true, -1, false);
 
     // The graphic control over a stack of two image layers, the upper one selected.
-    auto* control = add<KT_ViewGraphicControl>(viewMan, sheet, { 10, 10, 200, 270 });
+    auto* control = add<KT_ViewGraphicControl>(viewMan, sheet, { 10, 10, 480, 270 });
     control->setColour(colour(viewMan, "stage", 0xC8C8C8FF), 0);
     auto* stack = new KT_View_StackGraphic(&viewMan, viewMan.findPath("Stacks"));
     stack->insertElement(new KT_View_StackFolder());
@@ -115,21 +115,21 @@ inline void build(KT_ViewMan& viewMan)
     upper->setSelected(true);
 
     // The graphics lab at zoom exponent 4 (twice the size) on a dark background, with a sample text.
-    auto* lab = add<KT_CompositeView>(viewMan, sheet, { 220, 10, 180, 180 });
+    auto* lab = add<KT_CompositeView>(viewMan, sheet, { 500, 10, 180, 180 });
     const float level = 0.25f;
     lab->listenerValueChanged(2, &level);
     lab->selectGraphic(swatch(viewMan, "green", 0x30B050FF, 50, 30));
     lab->zoomExponent = 4;
-    lab->mouseDown({ 300, 100 }, 0);
-    lab->mouseDrag({ 310, 90 }, 0);
+    lab->mouseDown({ 580, 100 }, 0);
+    lab->mouseDrag({ 590, 90 }, 0);
     std::strcpy(lab->sampleText, "30B050FF");
 
     // The cursor pair: four names in use, two defined, "pen" selected.
     viewMan.addCursor(KT_Cursor("grab", swatch(viewMan, "hand", 0xE0A040FF, 16, 16), { 8, 8 }, {}, false));
     viewMan.addCursor(KT_Cursor("pen", swatch(viewMan, "pencil", 0x8040C0FF, 16, 32), { 2, 30 }, {}, false));
-    auto* list = add<KT_Edit_Cursors::ListView>(viewMan, sheet, { 410, 10, 200, 100 });
+    auto* list = add<KT_Edit_Cursors::ListView>(viewMan, sheet, { 690, 10, 200, 100 });
     list->setName("editCursorListView");
-    auto* detail = add<KT_Edit_Cursors::DetailView>(viewMan, sheet, { 410, 120, 200, 110 });
+    auto* detail = add<KT_Edit_Cursors::DetailView>(viewMan, sheet, { 690, 120, 200, 110 });
     detail->setName("editCursorDetailView");
     KT_Colour* white = colour(viewMan, "white", 0xFFFFFFFF);
     KT_Colour* ink = colour(viewMan, "ink", 0x202020FF);

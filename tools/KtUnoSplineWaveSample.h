@@ -80,7 +80,7 @@ inline void build(KT_ViewMan& viewMan)
             { text, KT_View_Palette::kColourHeaderText } };
         for (auto [c, slot] : slots)
             palette->setColour(c, slot);
-        palette->setProperty("Cell Width", 0, "22");
+        palette->setProperty("Cell Width", 0, "44");
         palette->setProperty("Cell Height", 0, "22");
         palette->setProperty("Heading Height", 0, "12");
         palette->setProperty("Heading Font Size", 0, "9");

@@ -153,7 +153,7 @@ CONTROL type='Label' name='Mono' bounds='10.00 44.00 200.00 22.00' parent='Panel
 PROPERTY control='Mono' name='font' id='0' value='DejaVuSansMono'
 PROPERTY control='Mono' name='labeltext' id='0' value='Time 1/8 dotted'
 PROPERTY control='Mono' name='FontSize' id='0' value='14'
-CONTROL type='ValueDisplay' name='Mix' bounds='150.00 70.00 70.00 16.00' layerMask='ffffffff'
+CONTROL type='ValueDisplay' name='Mix' bounds='180.00 96.00 60.00 16.00' layerMask='ffffffff'
 PROPERTY control='Mix' name='Decimal Places' id='0' value='2'
 PROPERTY control='Mix' name='font' id='0' value='DejaVuSans'
 PARAMETER control='Mix' port='meter / parameter' module='Delay' parameter='Mix'

@@ -16,6 +16,21 @@
 
 namespace {
 
+// A label wider than its cell is drawn smaller, down to this share of the set size (and never under 6
+// points), and elided with "…" when even that is too wide; neighbouring cells never overlap.
+constexpr float kSmallestLabelShare = 0.75f;
+
+std::string fitLabel(KT_Context* context, const char* label, float fontSize, float width)
+{
+    const std::string text(label, strnlen(label, 30));
+    const float smallest = std::max(6.0f, fontSize * kSmallestLabelShare);
+    float size = fontSize;
+    context->setFontSize(size);
+    while (size - 1 >= smallest && context->getTextWidth(text) > width)
+        context->setFontSize(size -= 1);
+    return context->elideEnd(text, std::max(0.0f, width));
+}
+
 constexpr char kColourNames[][32] = { "Background", "Border", "HeaderBack", "CellBack", "CellBackSelect",
     "HeaderText", "CellText", "CellTextSelect" };
 constexpr char kGraphicNames[][32] = { "PaletteBackground", "GroupLeft", "GroupMiddle", "GroupRight", "CellLeft",
@@ -489,7 +504,11 @@ void KT_View_Palette::timer()
     bool changed = false;
     for (PaletteItem* item : mItems) {
         float target = 0;
-        if (item->visible) {
+        // A cell of a hidden group is parked at the bottom edge by the layout and fades out there with the
+        // group, though the cell itself stays visible for when the group is shown again.
+        const bool groupShown = item->type == PaletteItem::kGroupHead
+            || (validGroup(*item) && (mVisibleGroups & (1u << (uint32_t(item->group) % 32u))));
+        if (item->visible && groupShown) {
             target = item->available ? 1.0f : 0.25f;
             if (item->hoverPhase < 1) {
                 item->hoverPhase = std::min(1.0f, item->hoverPhase + 0.04f);
@@ -576,9 +595,9 @@ void KT_View_Palette::drawHead(KT_Context* context, PaletteItem& item)
     if (!setSlotColour(context, kColourHeaderText, item.fade))
         setSlotColour(context, kColourCellText, item.fade);
     context->setFontSize(mHeadingFontSize);
-    // At most 30 characters of the name.
-    const std::string text(item.label, strnlen(item.label, 30));
+    // At most 30 characters of the name, elided to the heading's width.
     const KT_Rect textRect { item.x + mLabelInsetX, item.y, item.width - 2 * mLabelInsetX, item.height };
+    const std::string text = context->elideEnd(std::string(item.label, strnlen(item.label, 30)), textRect.w);
     context->drawText(text.c_str(), &textRect, alignment, 1);
 }
 
@@ -631,37 +650,38 @@ void KT_View_Palette::drawCell(KT_Context* context, PaletteItem& item)
             if (!setSlotColour(context, kColourHeaderText, item.fade))
                 setSlotColour(context, kColourCellText, item.fade);
         }
-        context->setFontSize(mLabelFontSize);
         const bool valued = item.type == PaletteItem::kChoice || item.type == PaletteItem::kInteger;
+        const bool labelled = (item.labelPosition >= 1 && item.labelPosition <= 3) || (item.labelPosition == 0 && !valued);
+        const std::string label = labelled ? fitLabel(context, item.label, mLabelFontSize, textRect.w) : std::string();
         float offset = 0;
         switch (item.labelPosition) {
         case 0:
             if (!valued)
-                context->drawText(item.label, &textRect, alignment, 1);
+                context->drawText(label.c_str(), &textRect, alignment, 1);
             break;
         case 1:
-            context->drawText(item.label, &textRect, alignment, 0);
+            context->drawText(label.c_str(), &textRect, alignment, 0);
             offset = mIntegerLabelOffset;
             break;
-        case 2: context->drawText(item.label, &textRect, alignment, 1); break;
+        case 2: context->drawText(label.c_str(), &textRect, alignment, 1); break;
         case 3:
-            context->drawText(item.label, &textRect, alignment, 2);
+            context->drawText(label.c_str(), &textRect, alignment, 2);
             offset = -mIntegerLabelOffset;
             break;
         default: break;
         }
         if (valued) {
             char text[32] = {};
+            float size = mIntegerFontSize;
             if (item.type == PaletteItem::kChoice) {
                 if (item.value >= 0 && item.value < countChoices(item.choices))
                     std::memcpy(text, item.choices[item.value], strnlen(item.choices[item.value], 30));
-                context->setFontSize(mMenuFontSize);
+                size = mMenuFontSize;
             } else {
                 std::snprintf(text, sizeof text, "%d", item.value);
-                context->setFontSize(mIntegerFontSize);
             }
             const KT_Rect valueRect { textRect.x, textRect.y + offset, textRect.w, textRect.h };
-            context->drawText(text, &valueRect, alignment, 1);
+            context->drawText(fitLabel(context, text, size, valueRect.w).c_str(), &valueRect, alignment, 1);
         }
     }
     if (item.inStack()) {

@@ -1008,8 +1008,10 @@ void KT_View_UnoSplineSelect::drawSelectLine(KT_Context* context)
             const float v = float(j) * 100.0f / float(D);
             const float x = markX(v);
             const float f = v == 0 || v == 50 || v == 100 ? 8.0f : 6.0f;
-            context->drawLine({ x, mLineY - f * R }, { x, mLineY - 3 * R }, W);
-            context->drawLine({ x, mLineY + f * R }, { x, mLineY + 3 * R }, W);
+            // The marks stay inside the line's own band: reaching further they crossed the legend's numbers.
+            const float reach = std::max(3 * R, std::min(f * R, mAreaHeight / 2));
+            context->drawLine({ x, mLineY - reach }, { x, mLineY - 3 * R }, W);
+            context->drawLine({ x, mLineY + reach }, { x, mLineY + 3 * R }, W);
         }
         dots();
         break;

@@ -6,6 +6,7 @@
 #include "KT_ConstantTables.h"
 #include "KT_Context.h"
 #include "KT_Log.h"
+#include "KT_NumberFit.h"
 #include "KT_ViewMan.h"
 #include "KT_View_NodeView.h"
 #include "KT_View_StackFilters.h"
@@ -223,11 +224,17 @@ void KT_ViewGraphicControl::drawRow(KT_Context* context, const KT_View_Property*
         return;
     context->setFontSize(10);
     const float w = mBounds.w / float(count);
+    // Each text is measured against its column less a small gap, so neighbours never run into each other:
+    // numbers lose fraction digits first, anything else is elided.
+    const float room = std::max(0.0f, w - 4);
     for (int i = 0; i < count; ++i) {
         const KT_Rect name { mBounds.x + float(i) * w, top, w, kRowHeight / 2 };
         const KT_Rect value { name.x, top + kRowHeight / 2, w, kRowHeight / 2 };
-        context->drawText(records[i].name, &name, 1, 1);
-        context->drawText(valueText(records[i]).c_str(), &value, 1, 1);
+        context->drawText(context->elideEnd(records[i].name, room).c_str(), &name, 1, 1);
+        const std::string text = valueText(records[i]);
+        const std::string shown
+            = records[i].kind == KT_View_Property::kFloat ? fitNumber(*context, text, room) : context->elideEnd(text, room);
+        context->drawText(shown.c_str(), &value, 1, 1);
     }
 }
 

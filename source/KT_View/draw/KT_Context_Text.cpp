@@ -4,8 +4,12 @@
 
 #include "KT_DrawMath.h"
 #include "KT_Log.h"
+#include "KT_NumberFit.h"
 #include "KT_Text.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -62,6 +66,34 @@ std::string KT_Context::elideEnd(const std::string& text, float maxWidth)
             return front + kEllipsis;
     }
     return kEllipsis;
+}
+
+std::string fitNumber(KT_Context& context, const std::string& text, float maxWidth)
+{
+    if (context.getTextWidth(text) <= maxWidth)
+        return text;
+    const size_t point = text.find('.');
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    const bool number = point != std::string::npos && end == text.c_str() + text.size() && std::isfinite(value);
+    if (number) {
+        for (int digits = int(text.size() - point - 1); digits >= 0; --digits) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+            std::string shorter = buffer;
+            if (shorter.find('.') != std::string::npos) {
+                // Trailing zeros say nothing: "12.50" reads as "12.5", "70.00" as "70".
+                shorter.erase(shorter.find_last_not_of('0') + 1);
+                if (shorter.back() == '.')
+                    shorter.pop_back();
+            }
+            if (shorter == "-0")
+                shorter = "0";
+            if (context.getTextWidth(shorter) <= maxWidth)
+                return shorter;
+        }
+    }
+    return context.elideEnd(text, maxWidth);
 }
 
 float KT_Context::drawTextWrapped(const char* text, const KT_Rect* rect, int alignment, float lineHeight)

@@ -19,6 +19,9 @@
 namespace fs = boost::filesystem;
 using json = nlohmann::json;
 
+// The English tables built into the program, in reading order, ended by a null (KT_Locale_EnglishTables.cpp).
+extern const char* const kKtEnglishTables[];
+
 namespace {
 
 void logLine(const std::string& line) { debugPrint("%s", line.c_str()); }
@@ -507,8 +510,29 @@ std::string KT_Locale::translate(const std::string& key)
     const auto at = d.strings.find(key);
     if (at != d.strings.end())
         return at->second;
-    logLine(fmt::format("ERROR(KT_Locale): String '{}' is not in string table of locale '{}'.", key, d.selectedName()));
-    return key;
+    const std::string* english = englishText(key);
+    if (!english || !d.strings.empty())
+        logLine(fmt::format("ERROR(KT_Locale): String '{}' is not in string table of locale '{}'.", key, d.selectedName()));
+    return english ? *english : key;
+}
+
+const std::string* KT_Locale::englishText(const std::string& key)
+{
+    // Read once; a later table's member replaces an earlier one's, as the archive's platform table does.
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> merged;
+        for (const char* const* text = kKtEnglishTables; *text; ++text) {
+            try {
+                for (auto& [k, v] : toTextMap(json::parse(*text, nullptr, true, false)))
+                    merged[k] = std::move(v);
+            } catch (const std::exception& e) {
+                logLine(fmt::format("ERROR(KT_Locale): a built-in English table could not be read: {}", e.what()));
+            }
+        }
+        return merged;
+    }();
+    const auto at = table.find(key);
+    return at != table.end() ? &at->second : nullptr;
 }
 
 std::string KT_Locale::translateMarked(const MarkedText& text, KT_Locale* locale)

@@ -70,9 +70,14 @@ public:
     /** Selects a locale (an unknown name selects "en") and loads its tables; a missing archive queues the
         "Installation Error!" message. [main] */
     void set(const std::string& name);
-    /** The text of the key in the selected locale; the key itself, logged at every call, when the table has
-        none. In source mode the archive is rebuilt first when the user clicked since. [main] */
+    /** The text of the key in the selected locale, else the built-in English text, else the key itself. A key
+        the loaded table lacks is logged at every call, as is a key without any text; with no table loaded
+        (no archive installed) the English text is used without a log line, the missing archive being
+        reported already. In source mode the archive is rebuilt first when the user clicked since. [main] */
     std::string translate(const std::string& key);
+    /** The English text built into the program for a key (the English source's tables); null when it has
+        none. [any] */
+    static const std::string* englishText(const std::string& key);
     /** The translation of a marked text (mark not 0 and a locale given), else the text. [main] */
     static std::string translateMarked(const MarkedText& text, KT_Locale* locale);
     /** The loaded archive of the selected locale; null (logged) when it cannot be opened. [main] */

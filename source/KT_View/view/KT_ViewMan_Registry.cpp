@@ -378,7 +378,10 @@ std::string KT_ViewMan::translate(const char* text)
 {
     if (!text)
         return {};
-    return mLocale ? mLocale->translate(text) : std::string(text);
+    if (mLocale)
+        return mLocale->translate(text);
+    const std::string* english = KT_Locale::englishText(text);
+    return english ? *english : std::string(text);
 }
 
 std::unique_ptr<KT_FileArchive::Reader> KT_ViewMan::getDialogReader()

@@ -172,9 +172,9 @@ TEST_F(SelectorTest, NoticesReplaceTheRows)
 {
     TestList& list = installRows(0, makeFileList());
     KT_View_PresetSelector& selector = makeSelector({ 0, 0, 200, 160 });
-    EXPECT_EQ(paintedNames(selector), std::vector<std::string> { "folder empty" });
+    EXPECT_EQ(paintedNames(selector), std::vector<std::string> { "This folder holds no presets" });
     list.setDatabase(std::make_shared<KT_Presets::Database>(home.path() + "/Closed.presetsdb"));
-    EXPECT_EQ(paintedNames(selector), std::vector<std::string> { "updating database..." });
+    EXPECT_EQ(paintedNames(selector), std::vector<std::string> { "Updating the preset database\u2026" });
     EXPECT_FALSE(selector.mouseDown({ 20, 8 }, 0)) << "no input while the database is unusable";
 }
 

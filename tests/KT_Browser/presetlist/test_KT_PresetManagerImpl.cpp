@@ -3,6 +3,7 @@
 #include "KT_DataFolders.h"
 #include "KT_PresetManagerImpl.h"
 #include "KT_ProcessDescription.h"
+#include "KT_Tags.h"
 #include "PresetMetaDataFolders.h"
 
 using namespace kt_test;
@@ -136,6 +137,13 @@ TEST_F(PresetManager, ATagsDatabaseThatCannotSitBesideItsTagsFileGoesToTheUsersF
         EXPECT_TRUE(fs::is_regular_file(own));
         ASSERT_NE(list.getRootFolder()->find("Tags"), nullptr);
         EXPECT_NE(list.getRootFolder()->find("Tags")->find("Bass"), nullptr);
+        // The tag filter and the inspector draw this description: it must not come up empty.
+        const KT_Tags::Description* tags = list.getTagsDescription();
+        ASSERT_NE(tags, nullptr);
+        ASSERT_NE(tags->findGroupByNameOrAlt("Categories"), nullptr);
+        const KT_Tags::TagGroup* bass = tags->findGroupByNameOrAlt("Bass");
+        ASSERT_NE(bass, nullptr);
+        EXPECT_EQ(bass->tags.size(), 3u);
     }
     lists.clear();
     manager = std::make_unique<KT_PresetManagerImpl>();

@@ -756,3 +756,85 @@ TEST_F(PaletteInput, CellsDrawIconsLabelsValuesAndStackArrows)
     EXPECT_TRUE(std::any_of(context.calls().begin(), context.calls().end(),
         [](const std::string& call) { return call.rfind("drawText 'Tools'", 0) == 0; }));
 }
+
+// Cells of a hidden group slide to the bottom edge and must fade out there: left visible they piled up over
+// each other along the edge.
+TEST_F(Palette, CellsOfAHiddenGroupFadeOutAndAreNotDrawn)
+{
+    KT_View_Palette* p = palette({ 0, 0, 150, 300 });
+    FakeClient* c = client();
+    c->fill(2, 2);
+    p->attachClient(c, true);
+    p->setVisibleGroups(~2u);
+    p->updateLayout();
+    for (int i = 0; i < 40; ++i)
+        p->timer();
+    EXPECT_EQ(c->byId(100)->fade, 0);
+    EXPECT_EQ(c->byId(101)->fade, 0);
+    EXPECT_EQ(c->byId(0)->fade, 1);
+    KT_RecordingContext context;
+    p->draw(&context);
+    for (const std::string& call : context.calls())
+        EXPECT_EQ(call.find("drawText 'I10"), std::string::npos) << call;
+    // Shown again, they come back.
+    p->setVisibleGroups(~0u);
+    p->updateLayout();
+    for (int i = 0; i < 40; ++i)
+        p->timer();
+    EXPECT_EQ(c->byId(100)->fade, 1);
+}
+
+namespace {
+
+// Text measures half its font size per byte; every drawn text is checked against its rectangle's width.
+class MeasuringContext : public KT_RecordingContext {
+public:
+    float getTextWidth(const char* text) override { return 0.5f * getFontSize() * float(std::strlen(text)); }
+    using KT_Context::getTextWidth;
+    void drawText(const char* text, const KT_Rect* rect, int alignment, int verticalAlignment) override
+    {
+        if (getTextWidth(text) > rect->w)
+            overflows.push_back(text);
+        drawn.emplace_back(text, getFontSize());
+        KT_RecordingContext::drawText(text, rect, alignment, verticalAlignment);
+    }
+    float sizeOf(const std::string& text) const
+    {
+        for (const auto& [t, size] : drawn)
+            if (t == text)
+                return size;
+        return 0;
+    }
+    std::vector<std::string> overflows;
+    std::vector<std::pair<std::string, float>> drawn;
+};
+
+} // namespace
+
+// A label wider than its cell is drawn a little smaller, then elided, so neighbouring labels never overlap.
+TEST_F(PaletteInput, LabelsAndValuesAreFittedToTheirCells)
+{
+    p->setProperty("Cell Width", 0, "40"); // 32 for the text between the insets
+    p->setProperty("Heading Font Size", 0, "20"); // its first 30 characters measure 300
+    c->paletteGroupNames() = { "A heading far too long for the palette's width" };
+    c->add(1, 0, "Pen");
+    c->add(2, 0, "NextCurve"); // 36 at size 8, 31.5 at 7
+    c->add(3, 0, "Peaks and Valleys");
+    PaletteItem& number = c->add(4, 0, "Num", PaletteItem::kInteger);
+    number.value = 1234567890;
+    number.labelPosition = PaletteItem::kLabelTop;
+    attach();
+    p->setEditState(KT_ViewControl::kEditMode);
+    for (PaletteItem* item : p->getItems())
+        item->fade = 1;
+    MeasuringContext context;
+    p->draw(&context);
+    EXPECT_EQ(context.overflows, std::vector<std::string> {});
+    EXPECT_EQ(context.sizeOf("Pen"), 8);
+    EXPECT_EQ(context.sizeOf("NextCurve"), 7);
+    const std::string e = "\xE2\x80\xA6";
+    EXPECT_TRUE(std::any_of(context.drawn.begin(), context.drawn.end(),
+        [&](const auto& d) { return d.first.rfind("Pe", 0) == 0 && d.first.find(e) != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(context.drawn.begin(), context.drawn.end(),
+        [&](const auto& d) { return d.first.rfind("A heading", 0) == 0 && d.first.find(e) != std::string::npos; }));
+}

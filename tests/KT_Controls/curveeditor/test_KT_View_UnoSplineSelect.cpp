@@ -309,11 +309,22 @@ TEST_F(Selector, LegendAndSelectLineStyles)
 
     sel->selectLineStyle = 2;
     paint();
-    // Long ticks (8 R = 16 pixels) only at 0 and 100, short ones (12 pixels) between.
-    EXPECT_EQ(calls("drawLine 50 4 50 14 2").size(), 1u);
-    EXPECT_EQ(calls("drawLine 350 4 350 14 2").size(), 1u);
-    EXPECT_EQ(calls("drawLine 150 8 150 14 2").size(), 1u);
+    // The line's band (SelectLine Y 20 below the legend's 10) leaves 10 pixels on each side: the marks end at
+    // the legend's lower edge instead of running through its numbers.
+    EXPECT_EQ(calls("drawLine 50 10 50 14 2").size(), 1u);
+    EXPECT_EQ(calls("drawLine 150 10 150 14 2").size(), 1u);
+    for (const std::string& c : calls("drawLine"))
+        EXPECT_GE(std::stof(c.substr(c.find(' ', 9) + 1)), 10.0f) << c;
     EXPECT_EQ(calls("fillCircle").size(), 101u + 2u);
+    // With room, long marks (8 R = 16 pixels) at 0, 50 and 100 and short ones (12 pixels) between.
+    sel->selectLineY = 40;
+    sel->computeGeometry();
+    paint();
+    EXPECT_EQ(calls("drawLine 50 14 50 24 2").size(), 1u);
+    EXPECT_EQ(calls("drawLine 350 14 350 24 2").size(), 1u);
+    EXPECT_EQ(calls("drawLine 150 18 150 24 2").size(), 1u);
+    sel->selectLineY = 20;
+    sel->computeGeometry();
 
     sel->selectLineStyle = 3;
     paint();

@@ -10,7 +10,10 @@
 #include "KT_View_StackFilters.h"
 #include "KT_View_StackGraphic.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 class GraphicControl : public SkinFixture {
 protected:
@@ -308,4 +311,39 @@ TEST_F(GraphicControl, AGraphicItemFillsEditImageWithoutAStackAndAddsALayerWithO
     auto* layer = dynamic_cast<KT_View_StackImage*>(stack->getSelectedElement());
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getGraphic(), art);
+}
+
+namespace {
+
+// Text measures 6 per byte; each drawn text is checked against its column's width.
+class ColumnContext : public KT_SoftwareContext {
+public:
+    using KT_SoftwareContext::KT_SoftwareContext;
+    float getTextWidth(const char* text) override { return 6.0f * float(std::strlen(text)); }
+    using KT_Context::getTextWidth;
+    void drawText(const char* text, const KT_Rect* rect, int, int) override
+    {
+        if (getTextWidth(text) > rect->w)
+            overflows.push_back(text);
+        drawn.emplace_back(text);
+    }
+    std::vector<std::string> overflows;
+    std::vector<std::string> drawn;
+};
+
+} // namespace
+
+// Both rows share the control's width among their columns; a name or value wider than its column ran into
+// the next one. Numbers now lose fraction digits and names are elided.
+TEST_F(GraphicControl, RowTextsStayInsideTheirColumns)
+{
+    newStack();
+    image({ 10.25f, 20, 30, 40 }, true); // one selected layer: both rows
+    ColumnContext context(1000, 600);
+    control->draw(&context);
+    ASSERT_GT(control->getNumLayerProperties(), 2);
+    EXPECT_EQ(context.overflows, std::vector<std::string> {});
+    // 200 / 5 columns less the gap leaves 36: "10.250000" (54) shows as "10.25" (30), "20.000000" as "20".
+    EXPECT_NE(std::find(context.drawn.begin(), context.drawn.end(), "10.25"), context.drawn.end());
+    EXPECT_NE(std::find(context.drawn.begin(), context.drawn.end(), "20"), context.drawn.end());
 }

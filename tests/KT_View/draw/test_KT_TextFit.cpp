@@ -1,3 +1,4 @@
+#include "KT_NumberFit.h"
 #include "KT_SoftwareContext.h"
 
 #include "../../KinetoneFrame/runtime/LogCapture.h"
@@ -30,6 +31,15 @@ public:
     std::vector<float> tops;
 };
 
+// A text, the width it must fit and what is shown.
+struct FitCase {
+    std::string text;
+    float width;
+    std::string shown;
+};
+
+const std::string kEllipsis = "\xE2\x80\xA6";
+
 } // namespace
 
 TEST(TextFit, FitTextKeepsWhatFitsAndAbbreviatesInTheMiddle)
@@ -60,12 +70,8 @@ TEST(TextFit, TruncateTextCutsAtTheFront)
 TEST(TextFit, ElideEndKeepsTheFrontAndCutsBetweenWholeCharacters)
 {
     FixedWidthContext c;
-    const std::string e = "\xE2\x80\xA6";
-    struct Case {
-        std::string text;
-        float width;
-        std::string shown;
-    } cases[] = {
+    const std::string& e = kEllipsis;
+    const FitCase cases[] = {
         { "abcdef", 60, "abcdef" },
         { "abcdef", 59, "ab" + e },
         { "ab cdef", 65, "ab" + e },         // no blank before the ellipsis
@@ -73,8 +79,29 @@ TEST(TextFit, ElideEndKeepsTheFrontAndCutsBetweenWholeCharacters)
         { "abc", 5, e },
         { "", 0, "" },
     };
-    for (const Case& k : cases)
+    for (const FitCase& k : cases)
         EXPECT_EQ(c.elideEnd(k.text, k.width), k.shown) << k.text << " in " << k.width;
+}
+
+// Digits measure 10 and the point 2: a number loses fraction digits (rounded, trailing zeros dropped) before
+// it is elided; other texts are only elided.
+TEST(TextFit, FitNumberDropsFractionDigitsBeforeEliding)
+{
+    FixedWidthContext c;
+    const std::string& e = kEllipsis;
+    const FitCase cases[] = {
+        { "70.000000", 100, "70.000000" }, // fits as it is
+        { "70.000000", 60, "70" },         // zeros only: the whole number
+        { "12.345678", 42, "12.35" },      // rounded at the last kept digit
+        { "12.500000", 40, "12.5" },
+        { "9.999999", 30, "10" },          // rounding carries into the whole part
+        { "-0.000100", 30, "0" },          // no negative zero
+        { "12345.5", 40, "1" + e },        // even the whole number is too wide
+        { "n/a", 20, e },                  // not a number: elided
+        { "12.5x", 41, "1" + e },
+    };
+    for (const FitCase& k : cases)
+        EXPECT_EQ(fitNumber(c, k.text, k.width), k.shown) << k.text << " in " << k.width;
 }
 
 TEST(TextFit, WrapsAtSpacesAndLineBreaks)

@@ -143,6 +143,41 @@ TEST_F(Locale, UnknownKeysReturnThemselvesAndLogEveryTime)
     EXPECT_EQ(KT_Locale::translateMarked({ "a", 1 }, nullptr), "a");
 }
 
+// Keys whose English text differs from the key must read as English whether or not an archive is installed,
+// and an installed table still wins over the built-in text.
+TEST_F(Locale, BuiltInEnglishIsTheFallback)
+{
+    ASSERT_NE(KT_Locale::englishText("folder empty"), nullptr);
+    EXPECT_EQ(*KT_Locale::englishText("folder empty"), "This folder holds no presets");
+    EXPECT_EQ(*KT_Locale::englishText("updating database..."), "Updating the preset database\u2026");
+    EXPECT_EQ(KT_Locale::englishText("no such key"), nullptr);
+
+    {
+        SCOPED_TRACE("no archive installed");
+        KT_Locale locale(services);
+        locale.set("en");
+        LogCapture capture;
+        EXPECT_EQ(locale.translate("folder empty"), "This folder holds no presets");
+        EXPECT_EQ(capture.take().find("is not in string table"), std::string::npos);
+        LogCapture second;
+        EXPECT_EQ(locale.translate("no such key"), "no such key");
+        EXPECT_NE(second.take().find("String 'no such key' is not in string table"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("an installed table that lacks the key, and one that has it");
+        installArchive({ { "config.json", R"({ "type": "yzo-locale" })" }, { "strings.json", R"({ "a": "b" })" } });
+        KT_Locale locale(services);
+        locale.set("en");
+        LogCapture capture;
+        EXPECT_EQ(locale.translate("folder empty"), "This folder holds no presets");
+        EXPECT_NE(capture.take().find("String 'folder empty' is not in string table of locale 'en'."), std::string::npos);
+        installArchive({ { "config.json", R"({ "type": "yzo-locale" })" },
+            { "strings.json", R"({ "folder empty": "Leerer Ordner" })" } });
+        locale.set("en");
+        EXPECT_EQ(locale.translate("folder empty"), "Leerer Ordner");
+    }
+}
+
 TEST_F(Locale, PlatformTableOverridesAndDamagedTablesKeepWhatWasLoaded)
 {
     installArchive({ { "config.json", R"({ "type": "yzo-locale" })" }, { "strings.json", R"({ "Save": "Save", "Quit": "Quit" })" },

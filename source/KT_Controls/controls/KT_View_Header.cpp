@@ -84,6 +84,9 @@ void KT_View_Header::setCollapsed(bool on)
 
 bool KT_View_Header::layout(KT_Context* context, const KT_Rect& clip)
 {
+    // The content takes the header's width before it is arranged: a line flow arranged at an older,
+    // narrower width would report the height of that width.
+    fitToContent();
     if (auto* inner = dynamic_cast<KT_Layout::ILayouter*>(firstChild))
         inner->layout(context, clip);
     fitToContent();

@@ -5,6 +5,7 @@
 #include "KT_Graphic.h"
 #include "KT_ViewMan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KT_Layout {
@@ -21,11 +22,36 @@ Base::Base(KT_ViewMan* viewMan, const KT_Rect* bounds)
 
 bool Base::layout(KT_Context* context, const KT_Rect& clip)
 {
-    // Innermost first: a fitting inner layout has its final size when this one places it.
+    // Innermost first: a fitting inner layout has its final size when this one places it. Placing may
+    // give an inner layout another size (a stretched width), and its content then takes another extent
+    // (fewer lines): it is arranged again at the size it was given and this one places once more with
+    // what it reports. Two rounds settle a width change; a child that keeps fighting its box (a line
+    // flow stretched along its own direction) ends with what the last placing gave it.
+    constexpr int kMaxRounds = 4;
+    struct Inner {
+        ILayouter* layouter;
+        KT_ViewControl* control;
+        float w, h;
+    };
+    std::vector<Inner> inners;
     for (KT_Tree* child = firstChild; child; child = child->next)
         if (auto* inner = dynamic_cast<ILayouter*>(child))
-            inner->layout(context, clip);
-    doLayout(context, clip);
+            inners.push_back({ inner, dynamic_cast<KT_ViewControl*>(child), 0, 0 });
+    for (int round = 0; round < kMaxRounds; ++round) {
+        for (Inner& inner : inners) {
+            inner.layouter->layout(context, clip);
+            if (inner.control) {
+                inner.w = inner.control->getPosition()->w;
+                inner.h = inner.control->getPosition()->h;
+            }
+        }
+        doLayout(context, clip);
+        const bool resized = std::any_of(inners.begin(), inners.end(), [](const Inner& inner) {
+            return inner.control && (inner.control->getPosition()->w != inner.w || inner.control->getPosition()->h != inner.h);
+        });
+        if (!resized)
+            break;
+    }
     mNeedsLayout = false;
     return true;
 }

@@ -118,6 +118,32 @@ TEST_F(Headers, CollapsingTakesTheTitleRowAndOpeningAddsTheContent)
     EXPECT_EQ(listener.heard, (std::vector<bool> { true, false }));
 }
 
+TEST_F(Headers, StretchedSectionsOfChipsFollowEachOtherWithoutGaps)
+{
+    // Sections built narrower than the stack that stretches them: at the first width every chip takes a
+    // line of its own. Each header must end under its chips' one line at the stretched width.
+    auto* outer = add<KT_Layout::Stack>({ 0, 0, 200, 10 });
+    outer->setFitToContent(true);
+    std::vector<KT_View_Header*> headers;
+    for (int section = 0; section < 2; ++section) {
+        auto* h = add<KT_View_Header>({ 0, 0, 40, 16 }, outer);
+        h->setResizeTypeH(KT_Layout::ResizePolicy::kFlexible);
+        auto* chips = add<KT_Layout::LineFlow>({ 0, 0, 40, 0 }, h);
+        chips->alignLine = 0;
+        for (int i = 0; i < 4; ++i)
+            make({ 0, 0, 30, 16 }, chips);
+        headers.push_back(h);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        paint(outer);
+        EXPECT_EQ(headers[0]->getPosition()->h, 16 + 16);
+        EXPECT_EQ(headers[1]->getPosition()->y, 32);
+        EXPECT_EQ(headers[1]->getPosition()->h, 32);
+        EXPECT_EQ(outer->getPosition()->h, 64);
+    }
+}
+
 TEST_F(Headers, TheCaptionLeavesRoomForTheTriangle)
 {
     auto* h = add<KT_View_Header>({ 10, 20, 100, 12 });

@@ -204,6 +204,39 @@ TEST_F(Layouts, AStackInsideAStackIsArrangedInItsNewBoxWithinTheSamePaint)
     EXPECT_FALSE(inner->needsLayout());
 }
 
+TEST_F(Layouts, NestedLayoutsWidenedByTheirParentReportTheirNewHeightWithinTheSamePaint)
+{
+    // Line flows built narrower than the stack that stretches them: at the first width every chip takes a
+    // line of its own, at the stretched width all chips share one line. The stack must place the second
+    // section under the first one's final height, not under the height of the narrow first pass.
+    Stack* outer = layout<Stack>({ 0, 0, 200, 10 });
+    outer->setFitToContent(true);
+    outer->spacing.spacing = 4;
+    Stack* section = layout<Stack>({ 0, 0, 40, 0 }, outer);
+    section->setFitToContent(true);
+    section->setResizeTypeH(ResizePolicy::kFlexible);
+    std::vector<LineFlow*> flows;
+    for (KT_ViewControl* parent : { static_cast<KT_ViewControl*>(section), static_cast<KT_ViewControl*>(outer) }) {
+        LineFlow* f = layout<LineFlow>({ 0, 0, 40, 0 }, parent);
+        f->setResizeTypeH(ResizePolicy::kFlexible);
+        f->alignLine = 0;
+        for (int i = 0; i < 4; ++i)
+            item({ 0, 0, 30, 16 }, f);
+        flows.push_back(f);
+    }
+    paint(outer);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(box(flows[0]).w, 200);
+        EXPECT_EQ(box(flows[0]).h, 16);
+        EXPECT_EQ(box(section).h, 16);
+        EXPECT_EQ(box(flows[1]).y, 16 + 4);
+        EXPECT_EQ(box(flows[1]).h, 16);
+        EXPECT_EQ(box(outer).h, 36);
+        paint(outer);
+    }
+}
+
 TEST_F(Layouts, AFlexibleSpacerTakesTheFreeHeight)
 {
     Stack* s = layout<Stack>({ 0, 0, 50, 100 });

@@ -205,6 +205,9 @@ void KT_View_TagFilter::paintTree(
     if (!context)
         return;
     if (isVisible(true)) {
+        // The content takes this paint's width before it is arranged, so the scroll bar below hears the
+        // height of that width and not the one of a former, narrower box.
+        updateGeometry(false);
         if (contentStack && (contentStack->needsLayout() || getEditState() != 0))
             contentStack->layout(context, clip);
         if (drawSelf)

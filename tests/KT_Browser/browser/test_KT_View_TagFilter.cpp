@@ -310,6 +310,36 @@ TEST_F(TagFilterTest, ContentThatFitsShowsNoBarAndIgnoresTheWheel)
     EXPECT_EQ(content->getPosition()->w, 200);
 }
 
+TEST_F(TagFilterTest, AWidenedPaneLaysItsSectionsOutAsIfBuiltAtThatWidthInOnePaint)
+{
+    // Built so narrow that every chip takes a line of its own, then widened: the sections must follow
+    // each other as in a pane built wide, with no room left from the narrow lines, and the scroll bar
+    // must hear the new height on the same paint.
+    KT_RecordingContext paint;
+    filter->paintTree(&paint, *filter->getPosition(), true, false, false);
+    Filter* grown = makeFilter({ 0, 0, 76, 400 });
+    grown->paintTree(&paint, *grown->getPosition(), true, false, false);
+    const float narrowHeight = grown->getContentStack()->getPosition()->h;
+    grown->setSize(316, 400);
+    grown->paintTree(&paint, *grown->getPosition(), true, false, false);
+
+    const KT_Rect wide = *filter->getContentStack()->getPosition();
+    const KT_Rect widened = *grown->getContentStack()->getPosition();
+    EXPECT_LT(widened.h, narrowHeight);
+    EXPECT_EQ(widened.h, wide.h);
+    EXPECT_EQ(grown->getScrollBar().getContentSize(), widened.h);
+    EXPECT_FALSE(grown->getScrollBar().canScroll());
+    auto sections = [](Filter* f) {
+        std::vector<std::pair<float, float>> out;
+        for (KT_Tree* node = f->getContentStack()->firstChild; node; node = node->next)
+            if (auto* header = dynamic_cast<KT_View_Header*>(node))
+                out.emplace_back(header->getPosition()->y, header->getPosition()->h);
+        return out;
+    };
+    ASSERT_GE(sections(filter).size(), 3u);
+    EXPECT_EQ(sections(grown), sections(filter));
+}
+
 TEST_F(TagFilterTest, FavouriteButtonsShowTheirMarksIcon)
 {
     auto* icon = new BlankGraphic(viewMan.get(), 0);

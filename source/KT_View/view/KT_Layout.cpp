@@ -5,7 +5,6 @@
 #include "KT_Graphic.h"
 #include "KT_ViewMan.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace KT_Layout {
@@ -25,31 +24,43 @@ bool Base::layout(KT_Context* context, const KT_Rect& clip)
     // Innermost first: a fitting inner layout has its final size when this one places it. Placing may
     // give an inner layout another size (a stretched width), and its content then takes another extent
     // (fewer lines): it is arranged again at the size it was given and this one places once more with
-    // what it reports. Two rounds settle a width change; a child that keeps fighting its box (a line
-    // flow stretched along its own direction) ends with what the last placing gave it.
+    // what it reports. Only the children that were resized are arranged again. A child that reports the
+    // same extent again keeps fighting its box (a line flow stretched along its own direction) and ends
+    // with what the last placing gave it, so a width change settles in two rounds.
     constexpr int kMaxRounds = 4;
     struct Inner {
         ILayouter* layouter;
         KT_ViewControl* control;
-        float w, h;
+        float w = 0, h = 0; // what the child reported after arranging itself
+        bool resized = true;
     };
     std::vector<Inner> inners;
     for (KT_Tree* child = firstChild; child; child = child->next)
         if (auto* inner = dynamic_cast<ILayouter*>(child))
-            inners.push_back({ inner, dynamic_cast<KT_ViewControl*>(child), 0, 0 });
+            inners.push_back({ inner, dynamic_cast<KT_ViewControl*>(child) });
     for (int round = 0; round < kMaxRounds; ++round) {
+        bool reportedOther = false;
         for (Inner& inner : inners) {
+            if (!inner.resized)
+                continue;
             inner.layouter->layout(context, clip);
-            if (inner.control) {
-                inner.w = inner.control->getPosition()->w;
-                inner.h = inner.control->getPosition()->h;
-            }
+            if (!inner.control)
+                continue;
+            const KT_Rect* box = inner.control->getPosition();
+            reportedOther = reportedOther || box->w != inner.w || box->h != inner.h;
+            inner.w = box->w;
+            inner.h = box->h;
         }
         doLayout(context, clip);
-        const bool resized = std::any_of(inners.begin(), inners.end(), [](const Inner& inner) {
-            return inner.control && (inner.control->getPosition()->w != inner.w || inner.control->getPosition()->h != inner.h);
-        });
-        if (!resized)
+        if (round > 0 && !reportedOther)
+            break;
+        bool anyResized = false;
+        for (Inner& inner : inners) {
+            const KT_Rect* box = inner.control ? inner.control->getPosition() : nullptr;
+            inner.resized = box && (box->w != inner.w || box->h != inner.h);
+            anyResized = anyResized || inner.resized;
+        }
+        if (!anyResized)
             break;
     }
     mNeedsLayout = false;

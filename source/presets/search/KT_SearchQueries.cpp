@@ -171,45 +171,58 @@ void repair(std::vector<Piece>& pieces)
 // ---------------------------------------------------------------------------------------------------------------
 // Statements
 
-std::string exclusions(const SearchItem& item, bool showJunk, bool counting)
+// The junk mark and the excluded tags, or nothing when junk is shown and nothing is excluded.
+std::string excludedTagsCondition(const SearchItem& item, bool showJunk)
 {
-    std::string inner;
     if (item.tagsExcluded.empty())
-        inner = "tm.tagID=0";
-    else
-        inner = std::string("tm.tagID IN (") + (showJunk ? "" : "0,") + joinTagIDs(item.tagsExcluded) + ")";
-    if (counting)
-        return " p.presetID NOT IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE " + inner + ")";
-    return " p.presetID NOT IN (SELECT tm.presetID FROM main.tagMap tm WHERE " + inner + " GROUP BY tm.presetID)";
+        return showJunk ? std::string() : std::string("tm.tagID=0");
+    return std::string("tm.tagID IN (") + (showJunk ? "" : "0,") + joinTagIDs(item.tagsExcluded) + ")";
 }
 
-BoundQuery buildQuery(const char* head, const char* end, bool counting, const SearchItem& item,
+BoundQuery buildQuery(const char* columns, const char* joins, const char* end, const SearchItem& item,
                       const KT_Tags::Description& tags, int64_t rootTagID, bool rootTagGiven,
                       const std::optional<std::string>& folderPath, bool showJunk)
 {
-    BoundQuery query { head, {} };
+    const std::string tagSets = buildTagSetQuery(item, tags, rootTagID, rootTagGiven, showJunk);
+    BoundQuery query { columns, {} };
+    // With tags the presets are reached from the tag index (one pass over each tag's rows) and only the matching
+    // ones are read; without, the table is read with the exclusions as one list.
+    if (!tagSets.empty())
+        query.sql += " FROM (" + tagSets + ") s CROSS JOIN main.presets p ON p.presetID = s.presetID";
+    else
+        query.sql += " FROM main.presets p";
+    query.sql += joins;
+    query.sql += " WHERE";
     bool joined = false;
-    if (folderPath) {
-        query.sql += " ";
-        append(query, folderPathCondition(*folderPath, "path"));
-        joined = true;
-    }
-    query.sql += buildTagClause(item, tags, rootTagID, rootTagGiven, joined);
-    if (!item.tagsExcluded.empty() || !showJunk) {
+    const auto add = [&](const BoundQuery& condition) {
         if (joined)
             query.sql += " AND";
-        query.sql += exclusions(item, showJunk, counting);
+        query.sql += " ";
+        append(query, condition);
         joined = true;
+    };
+    if (folderPath)
+        add(folderPathCondition(*folderPath, "path"));
+    if (tagSets.empty()) {
+        const std::string excluded = excludedTagsCondition(item, showJunk);
+        if (!excluded.empty())
+            add({ "p.presetID NOT IN (SELECT tm.presetID FROM main.tagMap tm WHERE " + excluded + ")", {} });
     }
     if (!item.searchString.empty()) {
         const BoundQuery condition = buildSearchCondition(tokenizeSearchText(item.searchString));
         if (!condition.sql.empty()) {
-            if (joined)
-                query.sql += " AND";
-            query.sql += " p.presetID IN (SELECT presetID FROM main.presets WHERE ";
-            append(query, condition);
-            query.sql += " )";
-            joined = true;
+            // Reached by tag, each preset's own row is at hand; else one pass over the table gives the list.
+            if (!tagSets.empty()) {
+                BoundQuery bracketed { "(", {} };
+                append(bracketed, condition);
+                bracketed.sql += ")";
+                add(bracketed);
+            } else {
+                BoundQuery inner { "p.presetID IN (SELECT presetID FROM main.presets WHERE ", {} };
+                append(inner, condition);
+                inner.sql += " )";
+                add(inner);
+            }
         }
     }
     // Callers always give a folder; without any condition the statement still has to be one.
@@ -401,8 +414,8 @@ BoundQuery buildPatternClause(int columnSet, const std::string& text)
 // ---------------------------------------------------------------------------------------------------------------
 // Tags and statements
 
-std::string buildTagClause(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                           bool rootTagGiven, bool& joined)
+std::string buildTagSetQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                             bool rootTagGiven, bool showJunk)
 {
     if (!rootTagGiven && item.tagsIncluded.empty() && item.allInGroup.empty())
         return {};
@@ -411,13 +424,17 @@ std::string buildTagClause(const SearchItem& item, const KT_Tags::Description& t
     const KT_Tags::TagGroup* features = tags.findGroupByName(KT_Tags::kFeatures, std::strcmp);
     const int64_t featureStart = features ? features->minTagID : 0;
     std::vector<int64_t> favouriteList, anyList, allList;
+    const auto addOnce = [](std::vector<int64_t>& list, int64_t tagID) {
+        if (std::find(list.begin(), list.end(), tagID) == list.end())
+            list.push_back(tagID);
+    };
     for (int64_t tagID : item.tagsIncluded) {
         if (favourites && tagID <= favourites->maxTagID)
-            favouriteList.push_back(tagID);
+            addOnce(favouriteList, tagID);
         else if (tagID < featureStart)
-            anyList.push_back(tagID);
-        else if (std::find(allList.begin(), allList.end(), tagID) == allList.end())
-            allList.push_back(tagID); // HAVING COUNT needs each ID once
+            addOnce(anyList, tagID);
+        else
+            addOnce(allList, tagID);
     }
     for (int64_t groupID : item.allInGroup) {
         const KT_Tags::TagGroup* group = tags.findGroup(groupID);
@@ -428,43 +445,66 @@ std::string buildTagClause(const SearchItem& item, const KT_Tags::Description& t
         for (const KT_Tags::Tag& tag : group->tags)
             ids.push_back(tag.tagID);
         std::sort(ids.begin(), ids.end());
-        anyList.insert(anyList.end(), ids.begin(), ids.end());
+        for (int64_t tagID : ids)
+            addOnce(anyList, tagID);
     }
-    std::string clause;
-    const auto add = [&](const std::string& condition) {
-        if (joined)
-            clause += " AND";
-        clause += condition;
-        joined = true;
-    };
-    if (!favouriteList.empty())
-        add(" p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE tm.tagID IN ("
-            + joinTagIDs(favouriteList) + "))");
-    if (!anyList.empty())
-        add(" p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE tm.tagID IN (" + joinTagIDs(anyList)
-            + "))");
-    if (!allList.empty())
-        add(" p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID IN (" + joinTagIDs(allList)
-            + ") GROUP BY tm.presetID HAVING COUNT(tm.presetID)=" + std::to_string(allList.size()) + ")");
     if (rootTagGiven)
-        add(" p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID=" + std::to_string(rootTagID) + ")");
-    return clause;
+        addOnce(allList, rootTagID);
+
+    // Each set the presets must be in: the favourite marks (any of them), the ordinary tags (any), each feature
+    // tag and the root folder's tag (every one).
+    const auto presetsWith = [](const std::vector<int64_t>& list) {
+        return list.size() == 1 ? "SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID=" + std::to_string(list.front())
+                                : "SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID IN (" + joinTagIDs(list) + ")";
+    };
+    std::vector<std::string> sets;
+    if (!favouriteList.empty())
+        sets.push_back(presetsWith(favouriteList));
+    if (!anyList.empty())
+        sets.push_back(presetsWith(anyList));
+    for (int64_t tagID : allList)
+        sets.push_back(presetsWith({ tagID }));
+    if (sets.empty())
+        return {}; // only categories without tags
+
+    const std::string excluded = excludedTagsCondition(item, showJunk);
+    if (sets.size() == 1 && excluded.empty())
+        return "SELECT DISTINCT" + sets.front().substr(std::strlen("SELECT"));
+    std::string compound;
+    for (const std::string& set : sets)
+        compound += (compound.empty() ? "" : " INTERSECT ") + set;
+    if (!excluded.empty())
+        compound += " EXCEPT SELECT tm.presetID FROM main.tagMap tm WHERE " + excluded;
+    // Several sets are intersected by merging their rows in presetID order, as the tag index gives them; the
+    // LIMIT keeps SQLite from dropping the order (and with it the merge) in a subquery.
+    if (sets.size() > 1)
+        compound += " ORDER BY 1 LIMIT -1";
+    return compound;
 }
 
 BoundQuery buildCountQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
                            bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk)
 {
-    return buildQuery("SELECT COUNT(p.presetID) FROM main.presets p WHERE", ";", true, item, tags, rootTagID,
-                      rootTagGiven, folderPath, showJunk);
+    return buildQuery("SELECT COUNT(p.presetID)", "", ";", item, tags, rootTagID, rootTagGiven, folderPath, showJunk);
 }
 
 BoundQuery buildListQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk)
+                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk,
+                          const std::optional<ListStep>& step)
 {
-    return buildQuery("SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN "
-                      "main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE",
-                      " ORDER BY p.name COLLATE NOCASE;", false, item, tags, rootTagID, rootTagGiven, folderPath,
-                      showJunk);
+    const char* const marks = " LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000";
+    if (!step)
+        return buildQuery("SELECT p.presetID, p.name, p.path, p.format, m.tagID", marks,
+                          " ORDER BY p.name COLLATE NOCASE;", item, tags, rootTagID, rootTagGiven, folderPath, showJunk);
+    // The step's presets first, their marks only then: the marks are looked up for the step's rows alone.
+    const BoundQuery presets = buildQuery("SELECT p.presetID, p.name, p.path, p.format", "",
+                                          (" ORDER BY p.name COLLATE NOCASE, p.presetID LIMIT " + std::to_string(step->count)
+                                           + " OFFSET " + std::to_string(step->offset))
+                                              .c_str(),
+                                          item, tags, rootTagID, rootTagGiven, folderPath, showJunk);
+    return { "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM (" + presets.sql + ") p" + marks
+                 + " ORDER BY p.name COLLATE NOCASE, p.presetID, m.tagID;",
+             presets.bindings };
 }
 
 } // namespace KT_Presets

@@ -7,6 +7,7 @@
 
 #include "KT_PresetQueries.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,17 +59,28 @@ BoundQuery buildContainsClause(int columnSet, const std::string& text);
 /** Columns matching the whole text, "*" any run and "?" any one character. [any] */
 BoundQuery buildPatternClause(int columnSet, const std::string& text);
 
-/** The tag conditions (favourite marks, any-of tags with whole categories, all-of feature tags, the root
-    folder's tag), each after " AND" when joined is set, which each sets. Empty without tags and root tag. [any] */
-std::string buildTagClause(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                           bool rootTagGiven, bool& joined);
+/** The IDs of the presets the tags ask for, as one SELECT: the presets with any of the favourite marks, with any
+    of the ordinary tags (whole categories included), with each feature tag and with the root folder's tag,
+    intersected, less those with the junk mark (unless shown) or an excluded tag. Empty without tags and root tag.
+    Only tag IDs (integers) are written into it. [any] */
+std::string buildTagSetQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                             bool rootTagGiven, bool showJunk);
 
-/** The count statement: "SELECT COUNT(p.presetID) FROM main.presets p WHERE" and the folder, tag, exclusion
-    and text conditions. [any] */
+/** The count statement: the presets of the tag sets (else the whole table less the exclusions) in the folder
+    that match the text. [any] */
 BoundQuery buildCountQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
                            bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk);
-/** The list statement: the record columns with each preset's mark, the same conditions, ordered by name. [any] */
+/** Presets offset .. offset + count of a list (with their marks, so a preset with two marks gives two rows): the
+    order made total (name, then presetID) so that the steps of one list neither repeat nor skip a preset. */
+struct ListStep {
+    std::size_t offset = 0;
+    std::size_t count = 0;
+};
+
+/** The list statement: the record columns with each preset's mark, the same conditions, ordered by name; with a
+    step, only those rows. [any] */
 BoundQuery buildListQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk);
+                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk,
+                          const std::optional<ListStep>& step = std::nullopt);
 
 } // namespace KT_Presets

@@ -2,7 +2,7 @@
 // (2 kB each with author, bank and tags, in 25 banks of 7 folders): a first
 // scan, the start-up scan of an unchanged library and of one where 1 % of the
 // files changed, a rescan of 100 files, folder queries, and the count, the
-// first screen and the whole list of typical searches. Scans run on worker
+// first screen, the last step and the whole list of typical searches. Scans run on worker
 // threads, so every figure is the process's CPU time.
 //
 // Before the benchmarks run, the query plans of the statements the scan, the
@@ -193,9 +193,15 @@ const char* const kSearches[] = {
     "pre NOT name=*9 #Bass:any",                         // text, a negated pattern and a whole category
 };
 
+// The browser reads a search's first screen at once and the rest in steps on the editor's tick.
+constexpr std::size_t kFirstScreen = 200;
+constexpr std::size_t kStepRows = 5000;
+
 struct Search {
     KT_Presets::BoundQuery count;
     KT_Presets::BoundQuery list;
+    KT_Presets::BoundQuery firstScreen;
+    KT_Presets::BoundQuery lastStep;
 };
 
 Search searchOf(KT_Presets::Database& db, int line)
@@ -203,8 +209,16 @@ Search searchOf(KT_Presets::Database& db, int line)
     KT_Presets::SearchItem item;
     item.setFromUserInput(kSearches[line], {}, {}, db.getTagsDescription());
     const auto& tags = db.getTagsDescription();
-    return { KT_Presets::buildCountQuery(item, tags, 0, false, std::string("/User"), false),
-             KT_Presets::buildListQuery(item, tags, 0, false, std::string("/User"), false) };
+    const std::string folder = "/User";
+    const int64_t rows = db.queryCountWithBindings(
+        KT_Presets::buildCountQuery(item, tags, 0, false, folder, false).sql,
+        KT_Presets::buildCountQuery(item, tags, 0, false, folder, false).bindings);
+    const std::size_t lastOffset = rows > 0 ? (static_cast<std::size_t>(rows) - 1) / kStepRows * kStepRows : 0;
+    return { KT_Presets::buildCountQuery(item, tags, 0, false, folder, false),
+             KT_Presets::buildListQuery(item, tags, 0, false, folder, false),
+             KT_Presets::buildListQuery(item, tags, 0, false, folder, false, KT_Presets::ListStep { 0, kFirstScreen }),
+             KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                        KT_Presets::ListStep { lastOffset, kStepRows }) };
 }
 
 KT_Presets::Database& searchDatabase(int presets)
@@ -229,16 +243,23 @@ void BM_SearchCount(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(count);
 }
 
-void BM_SearchList(benchmark::State& state)
+void listRows(benchmark::State& state, KT_Presets::BoundQuery Search::*statement)
 {
     KT_Presets::Database& db = searchDatabase(static_cast<int>(state.range(0)));
     const Search search = searchOf(db, static_cast<int>(state.range(1)));
+    const KT_Presets::BoundQuery& query = search.*statement;
     std::size_t rows = 0;
     for (auto _ : state)
-        rows = db.queryPresetsWithBindings(search.list.sql, search.list.bindings).size();
+        rows = db.queryPresetsWithBindings(query.sql, query.bindings).size();
     state.SetLabel(kSearches[state.range(1)]);
     state.counters["rows"] = static_cast<double>(rows);
 }
+
+void BM_SearchList(benchmark::State& state) { listRows(state, &Search::list); }
+// The rows the browser shows at once.
+void BM_SearchFirstScreen(benchmark::State& state) { listRows(state, &Search::firstScreen); }
+// The dearest of the steps that fill the rest on the tick: the last one.
+void BM_SearchLastStep(benchmark::State& state) { listRows(state, &Search::lastStep); }
 
 void searchArguments(benchmark::internal::Benchmark* b)
 {
@@ -249,6 +270,8 @@ void searchArguments(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_SearchCount)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SearchList)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SearchFirstScreen)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SearchLastStep)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Query plans
@@ -301,6 +324,8 @@ void printPlans()
         const Search search = searchOf(db, line);
         printPlan(sqlite, std::string("search count: ") + kSearches[line], search.count.sql, search.count.bindings);
         printPlan(sqlite, std::string("search list: ") + kSearches[line], search.list.sql, search.list.bindings);
+        printPlan(sqlite, std::string("search first screen: ") + kSearches[line], search.firstScreen.sql,
+                  search.firstScreen.bindings);
     }
     std::fflush(stdout);
 }

@@ -2,7 +2,7 @@
 // (2 kB each with author, bank and tags, in 25 banks of 7 folders): a first
 // scan, the start-up scan of an unchanged library and of one where 1 % of the
 // files changed, a rescan of 100 files, folder queries, and the count, the
-// first screen, the last step and the whole list of typical searches. Scans run on worker
+// first screen, a step and the whole list of typical searches. Scans run on worker
 // threads, so every figure is the process's CPU time.
 //
 // Before the benchmarks run, the query plans of the statements the scan, the
@@ -193,15 +193,18 @@ const char* const kSearches[] = {
     "pre NOT name=*9 #Bass:any",                         // text, a negated pattern and a whole category
 };
 
-// The browser reads a search's first screen at once and the rest in steps on the editor's tick.
+// The browser reads a search's first screen at once and the rest in steps on the editor's tick, each from a
+// window of the library (listStepWindow) when that window holds enough matches, else from the whole result.
 constexpr std::size_t kFirstScreen = 200;
-constexpr std::size_t kStepRows = 5000;
+constexpr std::size_t kStepRows = 500;
 
 struct Search {
     KT_Presets::BoundQuery count;
     KT_Presets::BoundQuery list;
     KT_Presets::BoundQuery firstScreen;
-    KT_Presets::BoundQuery lastStep;
+    KT_Presets::BoundQuery firstScreenWhole;
+    KT_Presets::BoundQuery middleStep;
+    KT_Presets::BoundQuery middleStepWhole;
 };
 
 Search searchOf(KT_Presets::Database& db, int line)
@@ -210,15 +213,24 @@ Search searchOf(KT_Presets::Database& db, int line)
     item.setFromUserInput(kSearches[line], {}, {}, db.getTagsDescription());
     const auto& tags = db.getTagsDescription();
     const std::string folder = "/User";
-    const int64_t rows = db.queryCountWithBindings(
-        KT_Presets::buildCountQuery(item, tags, 0, false, folder, false).sql,
-        KT_Presets::buildCountQuery(item, tags, 0, false, folder, false).bindings);
-    const std::size_t lastOffset = rows > 0 ? (static_cast<std::size_t>(rows) - 1) / kStepRows * kStepRows : 0;
-    return { KT_Presets::buildCountQuery(item, tags, 0, false, folder, false),
-             KT_Presets::buildListQuery(item, tags, 0, false, folder, false),
-             KT_Presets::buildListQuery(item, tags, 0, false, folder, false, KT_Presets::ListStep { 0, kFirstScreen }),
-             KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
-                                        KT_Presets::ListStep { lastOffset, kStepRows }) };
+    Search search { KT_Presets::buildCountQuery(item, tags, 0, false, folder, false),
+                    KT_Presets::buildListQuery(item, tags, 0, false, folder, false),
+                    KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                               KT_Presets::ListStep { std::nullopt, kFirstScreen, KT_Presets::listStepWindow(kFirstScreen) }),
+                    KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                               KT_Presets::ListStep { std::nullopt, kFirstScreen, 0 }),
+                    {},
+                    {} };
+    // A step from the middle of the list on.
+    const auto rows = db.queryPresetsWithBindings(search.list.sql, search.list.bindings);
+    std::optional<KT_Presets::ListKey> middle;
+    if (!rows.empty())
+        middle = KT_Presets::ListKey { rows[rows.size() / 2]->name, rows[rows.size() / 2]->presetID };
+    search.middleStep = KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                                   KT_Presets::ListStep { middle, kStepRows, KT_Presets::listStepWindow(kStepRows) });
+    search.middleStepWhole = KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                                        KT_Presets::ListStep { middle, kStepRows, 0 });
+    return search;
 }
 
 KT_Presets::Database& searchDatabase(int presets)
@@ -256,10 +268,31 @@ void listRows(benchmark::State& state, KT_Presets::BoundQuery Search::*statement
 }
 
 void BM_SearchList(benchmark::State& state) { listRows(state, &Search::list); }
+// A step as the browser reads it: from the window, and from the whole result when the window holds too few.
+void readStep(benchmark::State& state, KT_Presets::BoundQuery Search::*windowed, KT_Presets::BoundQuery Search::*whole,
+              std::size_t wanted)
+{
+    KT_Presets::Database& db = searchDatabase(static_cast<int>(state.range(0)));
+    const Search search = searchOf(db, static_cast<int>(state.range(1)));
+    std::size_t rows = 0;
+    bool fellBack = false;
+    for (auto _ : state) {
+        rows = db.queryPresetsWithBindings((search.*windowed).sql, (search.*windowed).bindings).size();
+        fellBack = rows < wanted;
+        if (fellBack)
+            rows = db.queryPresetsWithBindings((search.*whole).sql, (search.*whole).bindings).size();
+    }
+    state.SetLabel(std::string(kSearches[state.range(1)]) + (fellBack ? " (whole result)" : " (window)"));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 // The rows the browser shows at once.
-void BM_SearchFirstScreen(benchmark::State& state) { listRows(state, &Search::firstScreen); }
-// The dearest of the steps that fill the rest on the tick: the last one.
-void BM_SearchLastStep(benchmark::State& state) { listRows(state, &Search::lastStep); }
+void BM_SearchFirstScreen(benchmark::State& state)
+{
+    readStep(state, &Search::firstScreen, &Search::firstScreenWhole, kFirstScreen);
+}
+// A step of the rows that fill the rest on the tick, from the middle of the list on.
+void BM_SearchStep(benchmark::State& state) { readStep(state, &Search::middleStep, &Search::middleStepWhole, kStepRows); }
 
 void searchArguments(benchmark::internal::Benchmark* b)
 {
@@ -271,7 +304,7 @@ void searchArguments(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_SearchCount)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SearchList)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SearchFirstScreen)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_SearchLastStep)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SearchStep)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Query plans
@@ -326,6 +359,10 @@ void printPlans()
         printPlan(sqlite, std::string("search list: ") + kSearches[line], search.list.sql, search.list.bindings);
         printPlan(sqlite, std::string("search first screen: ") + kSearches[line], search.firstScreen.sql,
                   search.firstScreen.bindings);
+        printPlan(sqlite, std::string("search step: ") + kSearches[line], search.middleStep.sql,
+                  search.middleStep.bindings);
+        printPlan(sqlite, std::string("search step of the whole result: ") + kSearches[line], search.middleStepWhole.sql,
+                  search.middleStepWhole.bindings);
     }
     std::fflush(stdout);
 }

@@ -14,6 +14,7 @@
 #include "KT_PresetDatabase.h"
 #include "KT_PresetListBase.h"
 #include "KT_TimerClient.h"
+#include "KT_SearchQueries.h"
 #include "PresetListItem.h"
 
 #include <array>
@@ -412,7 +413,7 @@ public:
     // Rows and selection -----------------------------------------------------------------------------------------
     /** Rows a folder that reads in steps (a search) gives at once, and on each tick after. */
     static constexpr std::size_t kFirstScreenRows = 200;
-    static constexpr std::size_t kRowsPerStep = 5000;
+    static constexpr std::size_t kRowsPerStep = 500;
     /** The rows read so far: while a search's rows come in steps, the first ones in display order. */
     const std::vector<PresetListItem>& getRows() const { return rows; }
     /** Whether every row of the selected folder is read. [main] */
@@ -593,11 +594,11 @@ private:
     std::unique_ptr<LoadedSnapshot> loadedSnapshot;
     std::vector<std::string> selectedPresetPaths;
     std::vector<PresetListItem> rows;
-    /** The steps of the selected folder's rows still to read: from offset on, the current preset still to be
+    /** The steps of the selected folder's rows still to read: after the key, the current preset still to be
         selected when it comes, the selection still to be checked against the rows once all are read. */
     struct RowFill {
         bool active = false;
-        std::size_t offset = 0;
+        std::optional<KT_Presets::ListKey> after;
         bool selectCurrent = false;
         bool checkSelection = false;
     } rowFill;

@@ -191,15 +191,16 @@ void ModulePresetList::setSelectedFolder(PresetFolder* folder, bool notify)
 
 namespace {
 
-// A step counts presets; a preset with two marks comes as two rows, side by side.
-std::size_t presetsIn(const std::vector<PresetListItem>& rows)
+// Where the next step starts: the last of the rows in the database's order.
+std::optional<KT_Presets::ListKey> lastKeyOf(const std::vector<PresetListItem>& rows)
 {
-    std::vector<int64_t> ids;
-    ids.reserve(rows.size());
-    for (const PresetListItem& row : rows)
-        ids.push_back(row.getPresetID());
-    std::sort(ids.begin(), ids.end());
-    return std::size_t(std::unique(ids.begin(), ids.end()) - ids.begin());
+    std::optional<KT_Presets::ListKey> last;
+    for (const PresetListItem& row : rows) {
+        KT_Presets::ListKey key { row.getRecord().name, row.getPresetID() };
+        if (!last || KT_Presets::listKeyLess(*last, key))
+            last = std::move(key);
+    }
+    return last;
 }
 
 } // namespace
@@ -211,9 +212,9 @@ void ModulePresetList::readFirstRows(PresetFolder& folder)
         rows = folder.getPresets();
         return;
     }
-    rows = folder.getPresetsStep(0, kFirstScreenRows);
-    rowFill.offset = presetsIn(rows);
-    rowFill.active = rowFill.offset >= kFirstScreenRows;
+    rows = folder.getPresetsStep(std::nullopt, kFirstScreenRows);
+    rowFill.after = lastKeyOf(rows);
+    rowFill.active = countPresets(rows) >= kFirstScreenRows;
 }
 
 bool ModulePresetList::readMoreRows(std::size_t count)
@@ -225,10 +226,10 @@ bool ModulePresetList::readMoreRows(std::size_t count)
         rowFill = {};
         return false;
     }
-    std::vector<PresetListItem> more = folder->getPresetsStep(rowFill.offset, count);
-    const std::size_t presets = presetsIn(more);
-    rowFill.offset += presets;
-    rowFill.active = presets >= count;
+    std::vector<PresetListItem> more = folder->getPresetsStep(rowFill.after, count);
+    rowFill.active = countPresets(more) >= count;
+    if (const auto last = lastKeyOf(more))
+        rowFill.after = last;
     if (more.empty())
         return false;
     // Each step is in display order; the steps come in the database's order, so they are merged.

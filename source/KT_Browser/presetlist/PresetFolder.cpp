@@ -317,9 +317,9 @@ std::vector<PresetListItem> PresetFolder::queryPresetRows(const KT_Presets::Boun
     }
 }
 
-std::vector<PresetListItem> PresetFolder::getPresetsStep(std::size_t offset, std::size_t)
+std::vector<PresetListItem> PresetFolder::getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t)
 {
-    return offset == 0 ? getPresets() : std::vector<PresetListItem>();
+    return after ? std::vector<PresetListItem>() : getPresets();
 }
 
 uint32_t PresetFolder::queryPresetCount(const KT_Presets::BoundQuery& query)
@@ -522,10 +522,18 @@ uint32_t PresetSearchItemFolder::getPresetCount()
     }
 }
 
-std::vector<PresetListItem> PresetSearchItemFolder::getPresetsStep(std::size_t offset, std::size_t count)
+std::vector<PresetListItem> PresetSearchItemFolder::getPresetsStep(const std::optional<KT_Presets::ListKey>& after,
+                                                                   std::size_t count)
 {
     try {
-        const auto statement = query(false, KT_Presets::ListStep { offset, count });
+        // A search that matches much of the library fills the step from the next presets by name alone.
+        const auto window = query(false, KT_Presets::ListStep { after, count, KT_Presets::listStepWindow(count) });
+        if (!window)
+            return {};
+        std::vector<PresetListItem> rows = queryPresetRows(*window);
+        if (countPresets(rows) >= count)
+            return rows;
+        const auto statement = query(false, KT_Presets::ListStep { after, count, 0 });
         return statement ? queryPresetRows(*statement) : std::vector<PresetListItem>();
     } catch (const std::exception& e) {
         debugPrint("PresetSearch getPresets error:%s", e.what());

@@ -130,9 +130,10 @@ public:
     virtual std::vector<PresetListItem> getPresets() { return {}; }
     /** Whether the list reads the rows in steps (getPresetsStep): a first screen at once, the rest on its tick. */
     virtual bool readsPresetsInSteps() const { return false; }
-    /** Rows offset .. offset + count of the folder's list, the step's own rows in display order; fewer (or none)
-        at the end. This base gives every row as the first step. */
-    virtual std::vector<PresetListItem> getPresetsStep(std::size_t offset, std::size_t count);
+    /** Up to count presets of the folder's list after the key (the list's SQL order; from the start without one),
+        the step's own rows in display order; fewer (or none) at the end. This base gives every row as the first
+        step. */
+    virtual std::vector<PresetListItem> getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t count);
     virtual std::vector<std::string> getPresetPaths();
     virtual bool hasPresets() { return !getPresets().empty(); }
     /** Recomputes depth and tree path of this folder and everything below it. */
@@ -394,7 +395,8 @@ public:
     std::vector<PresetListItem> getPresets() override;
     /** A search can match the whole library: its rows come in steps. */
     bool readsPresetsInSteps() const override { return true; }
-    std::vector<PresetListItem> getPresetsStep(std::size_t offset, std::size_t count) override;
+    /** From a window of the library first (listStepWindow), else from the whole result. */
+    std::vector<PresetListItem> getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t count) override;
     /** "Save Search" for a recent search, "Delete" for a saved one. */
     bool addFolderMenuItems(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers) override;
     void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;

@@ -70,12 +70,30 @@ std::string buildTagSetQuery(const SearchItem& item, const KT_Tags::Description&
     that match the text. [any] */
 BoundQuery buildCountQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
                            bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk);
-/** Presets offset .. offset + count of a list (with their marks, so a preset with two marks gives two rows): the
-    order made total (name, then presetID) so that the steps of one list neither repeat nor skip a preset. */
-struct ListStep {
-    std::size_t offset = 0;
-    std::size_t count = 0;
+/** A place in a list's order: name without case (SQLite's NOCASE), then presetID. */
+struct ListKey {
+    std::string name;
+    int64_t presetID = 0;
 };
+
+/** Order of ListKeys as the list statements order them. [any] */
+bool listKeyLess(const ListKey& a, const ListKey& b);
+/** SQLite's NOCASE order of two names: ASCII letters folded, bytes compared; -1, 0 or 1. [any] */
+int compareListNames(const std::string& a, const std::string& b);
+
+/** Up to count presets of a list that come after a key (from the start without one), with their marks (a preset
+    with two marks gives two rows). With a window, only the window presets of the whole table that follow the key
+    are looked at, each checked on its own: cheap when the search matches much of the library, and fewer than
+    count when the window holds fewer matches. */
+struct ListStep {
+    std::optional<ListKey> after;
+    std::size_t count = 0;
+    std::size_t window = 0;
+};
+
+/** The window a step of count presets looks at first: four times the step, at least 2,000 presets (a screen of a
+    search that matches a tenth of the library). [any] */
+std::size_t listStepWindow(std::size_t count);
 
 /** The list statement: the record columns with each preset's mark, the same conditions, ordered by name; with a
     step, only those rows. [any] */

@@ -405,46 +405,94 @@ TEST_F(SearchRows, TagSearchesAgreeWithThePlainRules)
     }
 }
 
-// The steps of a list, read one after the other, give the whole list: no preset twice, none left out, a preset
-// with two marks with both rows in one step.
+// The steps of a list, each after the last preset of the one before, give the whole list: no preset twice, none
+// left out, a preset with two marks with both rows in one step; with a window or without.
 TEST_F(SearchRows, ListStepsTogetherGiveTheWholeList)
 {
     tagRow(9, 0); // PAD: a favourite mark and the junk mark
     const auto& tags = db->getTagsDescription();
     using Row = std::pair<int64_t, int>;
-    const auto rowsOf = [&](const BoundQuery& query) {
+    struct Step {
         std::vector<Row> rows;
-        for (const auto& record : db->queryPresetsWithBindings(query.sql, query.bindings))
-            rows.push_back({ record->presetID, record->favourite });
-        return rows;
+        std::optional<KT_Presets::ListKey> last;
+        std::size_t presets = 0;
     };
-    for (const char* line : { "", "pad", "#Gate", "#Keys:any" }) {
+    const auto stepOf = [&](const SearchItem& item, const KT_Presets::ListStep& step) {
+        const BoundQuery query = KT_Presets::buildListQuery(item, tags, 0, false, std::string("/"), true, step);
+        Step out;
+        int64_t previous = -1;
+        for (const auto& record : db->queryPresetsWithBindings(query.sql, query.bindings)) {
+            out.rows.push_back({ record->presetID, record->favourite });
+            const KT_Presets::ListKey key { record->name, record->presetID };
+            EXPECT_TRUE(!out.last || !KT_Presets::listKeyLess(key, *out.last)) << "in the list's order";
+            out.last = key;
+            out.presets += record->presetID != previous;
+            previous = record->presetID;
+        }
+        return out;
+    };
+    for (const char* line : { "", "pad", "#Gate", "#Keys:any", "pad NOT name=pad*" }) {
         SearchItem item;
         item.setFromUserInput(line, {}, {}, tags);
-        std::vector<Row> whole = rowsOf(KT_Presets::buildListQuery(item, tags, 0, false, std::string("/"), true));
+        const BoundQuery wholeQuery = KT_Presets::buildListQuery(item, tags, 0, false, std::string("/"), true);
+        std::vector<Row> whole;
+        for (const auto& record : db->queryPresetsWithBindings(wholeQuery.sql, wholeQuery.bindings))
+            whole.push_back({ record->presetID, record->favourite });
+        std::sort(whole.begin(), whole.end());
         for (std::size_t size : { 1u, 2u, 5u }) {
-            std::vector<Row> stepped;
-            for (std::size_t offset = 0;; offset += size) {
-                const std::vector<Row> step = rowsOf(
-                    KT_Presets::buildListQuery(item, tags, 0, false, std::string("/"), true, KT_Presets::ListStep { offset, size }));
-                std::vector<int64_t> presets;
-                for (const Row& row : step)
-                    presets.push_back(row.first);
-                presets.erase(std::unique(presets.begin(), presets.end()), presets.end());
-                EXPECT_LE(presets.size(), size) << line;
-                stepped.insert(stepped.end(), step.begin(), step.end());
-                if (presets.size() < size)
-                    break;
+            for (std::size_t window : { std::size_t(0), size * 2 }) {
+                std::vector<Row> stepped;
+                std::optional<KT_Presets::ListKey> after;
+                for (int guard = 0; guard < 40; ++guard) {
+                    const Step step = stepOf(item, { after, size, window });
+                    EXPECT_LE(step.presets, size) << line;
+                    stepped.insert(stepped.end(), step.rows.begin(), step.rows.end());
+                    if (window > 0 && step.presets < size) {
+                        // The window ran short of matches: the rest of this step from the whole result.
+                        const Step rest = stepOf(item, { after, size, 0 });
+                        stepped.erase(stepped.end() - std::ptrdiff_t(step.rows.size()), stepped.end());
+                        stepped.insert(stepped.end(), rest.rows.begin(), rest.rows.end());
+                        if (rest.presets < size)
+                            break;
+                        after = rest.last;
+                        continue;
+                    }
+                    if (step.presets < size)
+                        break;
+                    after = step.last;
+                }
+                std::sort(stepped.begin(), stepped.end());
+                EXPECT_EQ(stepped, whole) << "'" << line << "' in steps of " << size << ", window " << window;
             }
-            std::vector<Row> expected = whole;
-            std::sort(expected.begin(), expected.end());
-            std::sort(stepped.begin(), stepped.end());
-            EXPECT_EQ(stepped, expected) << "'" << line << "' in steps of " << size;
         }
     }
-    const std::vector<Row> first = rowsOf(KT_Presets::buildListQuery(SearchItem(), tags, 0, false, std::string("/User"),
-                                                                     true, KT_Presets::ListStep { 0, 1 }));
-    EXPECT_EQ(first, std::vector<Row>({ { 3, -1 } })) << "the first by name: a_b";
+    // The first by name in /User is a_b; a window of the first two presets of the table by name (a_b and
+    // back\slash, before Bass 100%) holds one preset with "ba", fewer than asked for.
+    const auto firstOf = [&](const std::string& line, std::size_t window) {
+        SearchItem item;
+        item.setFromUserInput(line, {}, {}, tags);
+        const BoundQuery query = KT_Presets::buildListQuery(item, tags, 0, false, std::string("/User"), true,
+                                                            KT_Presets::ListStep { std::nullopt, 5, window });
+        IDs ids;
+        for (const auto& record : db->queryPresetsWithBindings(query.sql, query.bindings))
+            ids.push_back(record->presetID);
+        return ids;
+    };
+    EXPECT_EQ(firstOf("", 0).front(), 3);
+    EXPECT_EQ(firstOf("ba", 2), IDs({ 10 }));
+    EXPECT_EQ(firstOf("ba", 0), IDs({ 10, 2 }));
+}
+
+TEST(KT_SearchQueries_Keys, ListKeysFollowSQLiteNoCase)
+{
+    using KT_Presets::ListKey;
+    EXPECT_EQ(KT_Presets::compareListNames("PAD", "pad"), 0);
+    EXPECT_LT(KT_Presets::compareListNames("pad", "Pads"), 0) << "a prefix first";
+    EXPECT_LT(KT_Presets::compareListNames("a_b", "back"), 0);
+    EXPECT_LT(KT_Presets::compareListNames("_", "Z"), 0) << "Z is folded to z (after _) before the bytes are compared";
+    EXPECT_LT(KT_Presets::compareListNames("Z", "\xC3\x89"), 0) << "other bytes are not folded";
+    EXPECT_TRUE(KT_Presets::listKeyLess({ "Pad", 2 }, { "PAD", 3 }));
+    EXPECT_FALSE(KT_Presets::listKeyLess({ "Pad", 3 }, { "pad", 3 }));
 }
 
 TEST_F(SearchRows, SearchTextCannotChangeWhatTheStatementDoes)

@@ -187,6 +187,18 @@ TEST_F(SearchFolders, ManyRowsComeAsAFirstScreenThenOnTheTick)
     EXPECT_TRUE(list->rowsComplete());
     EXPECT_EQ(names(list->getRows()), names(whole)) << "every row once, in the order of the whole list";
 
+    // The current preset, far down the list, is selected when its step comes.
+    write(presets / "Local/Bass/Many 449.z2i", mainPreset("C"));
+    const auto far = std::find_if(whole.begin(), whole.end(), [](const auto& row) { return row.getName() == "Many 449"; });
+    ASSERT_NE(far, whole.end());
+    list->loadPreset(*far);
+    list->setSelectedFolder(PresetListDatabase::folder("/Local/Keys"), false);
+    list->setSelectedFolder(folder, false);
+    ASSERT_FALSE(list->rowsComplete());
+    EXPECT_TRUE(list->getSelectedPresetPaths().empty()) << "not on the first screen";
+    list->tick();
+    EXPECT_EQ(list->getSelectedPresetPaths(), std::vector<std::string> { far->getPath() });
+
     // Selecting it again starts over; stepping needs every row and reads the rest at once.
     list->setSelectedFolder(folder, false);
     ASSERT_FALSE(list->rowsComplete());

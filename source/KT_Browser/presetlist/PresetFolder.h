@@ -6,8 +6,10 @@
 // folders by tree path and resolves them again at each use. Main thread.
 
 #include "KT_PresetQueries.h"
+#include "KT_SearchQueries.h"
 #include "PresetListItem.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +128,12 @@ public:
     virtual uint32_t getPresetCount() { return 0; }
     /** The folder's rows in its order. */
     virtual std::vector<PresetListItem> getPresets() { return {}; }
+    /** Whether the list reads the rows in steps (getPresetsStep): a first screen at once, the rest on its tick. */
+    virtual bool readsPresetsInSteps() const { return false; }
+    /** Up to count presets of the folder's list after the key (the list's SQL order; from the start without one),
+        the step's own rows in display order; fewer (or none) at the end. This base gives every row as the first
+        step. */
+    virtual std::vector<PresetListItem> getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t count);
     virtual std::vector<std::string> getPresetPaths();
     virtual bool hasPresets() { return !getPresets().empty(); }
     /** Recomputes depth and tree path of this folder and everything below it. */
@@ -385,6 +393,10 @@ public:
     bool containsPresets() override { return true; }
     uint32_t getPresetCount() override;
     std::vector<PresetListItem> getPresets() override;
+    /** A search can match the whole library: its rows come in steps. */
+    bool readsPresetsInSteps() const override { return true; }
+    /** From a window of the library first (listStepWindow), else from the whole result. */
+    std::vector<PresetListItem> getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t count) override;
     /** "Save Search" for a recent search, "Delete" for a saved one. */
     bool addFolderMenuItems(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers) override;
     void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
@@ -408,7 +420,7 @@ public:
 
 private:
     /** The statement of the search below the display root (with the root folder's tag); none without a database. */
-    std::optional<KT_Presets::BoundQuery> query(bool count) const;
+    std::optional<KT_Presets::BoundQuery> query(bool count, const std::optional<KT_Presets::ListStep>& step = {}) const;
 
     std::string mLabel;
     std::shared_ptr<KT_Presets::SearchItem> mItem;

@@ -42,10 +42,9 @@ void PresetFolder::noteCountWatchChange() { gCountWatchGeneration.fetch_add(1, s
 PresetFolder::PresetFolder(std::string name)
     : mName(std::move(name))
 {
-    noteCountWatchChange();
 }
 
-PresetFolder::~PresetFolder() { noteCountWatchChange(); }
+PresetFolder::~PresetFolder() = default;
 
 void PresetFolder::dumpTree()
 {

@@ -200,9 +200,9 @@ public:
         noteCountWatchChange();
         mCountStale = true;
     }
-    /** Grows whenever a folder of any tree is made, destroyed or moved, becomes shown or hidden, or has its count
+    /** Grows whenever a folder of any tree moves (a new tree path), becomes shown or hidden, or has its count
         made stale: while it stands still, a count refresh that found only hidden stale folders has nothing new
-        to find. [main] */
+        to find (a folder made since is hidden until a paint shows it). [main] */
     static uint64_t countWatchGeneration();
     void setDraggable(bool draggable) { mDraggable = draggable; }
     /** A folder with a directory on disk. */

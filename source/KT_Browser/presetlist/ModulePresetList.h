@@ -617,6 +617,9 @@ private:
     std::array<std::unique_ptr<PreferencesSyncedValue<bool>>, kPreferenceCount> preferences;
     int32_t countRefreshState = 1;
     std::vector<std::string> countPaths;
+    // The folders' watch generation after a visit that left only hidden stale folders: until it moves (a folder
+    // shown, made stale or moved) another visit would find the same, so none is made.
+    std::optional<uint64_t> countIdleGeneration;
     std::function<std::chrono::steady_clock::time_point()> countClock = [] { return std::chrono::steady_clock::now(); };
     bool skipGenerationalName = false;
     bool skipUserFolderRedirect = false;

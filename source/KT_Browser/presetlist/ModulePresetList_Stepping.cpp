@@ -267,10 +267,15 @@ bool ModulePresetList::refreshFolderCounts(bool enabled)
         for (const FolderRow& row : getFolderRows(true))
             countPaths.push_back(row.folder->getTreePath());
         countRefreshState = 2;
+        countIdleGeneration.reset();
+    } else if (countIdleGeneration == PresetFolder::countWatchGeneration()) {
+        // Waiting for hidden folders to be shown: the editor's idle tick walks no tree while nothing changed.
+        return false;
     }
     const auto start = countClock();
     bool refreshed = false;
     bool pending = false;
+    bool cut = false;
     for (const std::string& path : countPaths) {
         PresetFolder* folder = findFolder(path);
         if (!folder || !folder->isCountStale())
@@ -281,8 +286,10 @@ bool ModulePresetList::refreshFolderCounts(bool enabled)
         }
         folder->refreshCount();
         refreshed = true;
-        if (countClock() - start > std::chrono::milliseconds(10))
+        if (countClock() - start > std::chrono::milliseconds(10)) {
+            cut = true;
             break;
+        }
     }
     // Stale folders left (shown ones after the time slice, or ones not shown now) keep the refresh going.
     if (!pending)
@@ -291,6 +298,11 @@ bool ModulePresetList::refreshFolderCounts(bool enabled)
                 pending = true;
     if (countPaths.empty() || !pending)
         countRefreshState = 0;
+    // A whole visit that left only hidden stale folders: the next one waits until a folder changes.
+    if (pending && !cut)
+        countIdleGeneration = PresetFolder::countWatchGeneration();
+    else
+        countIdleGeneration.reset();
     return refreshed;
 }
 

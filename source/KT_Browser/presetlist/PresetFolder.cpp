@@ -13,6 +13,7 @@
 #include "ModulePresetList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,14 @@ std::string computedTreePath(const PresetFolder* folder)
 }
 
 } // namespace
+
+namespace {
+std::atomic<uint64_t> gCountWatchGeneration { 0 };
+}
+
+uint64_t PresetFolder::countWatchGeneration() { return gCountWatchGeneration.load(std::memory_order_relaxed); }
+
+void PresetFolder::noteCountWatchChange() { gCountWatchGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 PresetFolder::PresetFolder(std::string name)
     : mName(std::move(name))
@@ -359,7 +368,7 @@ void PresetFolderWithCountInName::updateTreePosition()
 void PresetFolderWithCountInName::markCountStale()
 {
     mDisplayName.clear();
-    mCountStale = true;
+    setCountStale();
 }
 
 bool PresetFolderWithCountInName::containsPresets()

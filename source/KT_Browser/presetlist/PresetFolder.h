@@ -167,7 +167,11 @@ public:
     virtual std::string getTypeName() const = 0;
     virtual bool isHidden() const { return mHidden; }
     virtual const std::string& getLabel() const { return getName(); }
-    virtual void setTreePath(const std::string& treePath) { mTreePath = treePath; }
+    virtual void setTreePath(const std::string& treePath)
+    {
+        noteCountWatchChange();
+        mTreePath = treePath;
+    }
 
     // Tree links -------------------------------------------------------------------------------------------------
     /** Attaches the child (its tree position computed when this folder hangs below a root), then appends it. */
@@ -192,9 +196,22 @@ public:
     const std::vector<std::unique_ptr<PresetFolder>>& getChildren() const { return mChildren; }
     bool isExpanded() const { return mExpanded; }
     bool isShown() const { return mShown; }
-    void setShown(bool shown) { mShown = shown; }
+    void setShown(bool shown)
+    {
+        if (shown != mShown)
+            noteCountWatchChange();
+        mShown = shown;
+    }
     bool isCountStale() const { return mCountStale; }
-    void setCountStale() { mCountStale = true; }
+    void setCountStale()
+    {
+        noteCountWatchChange();
+        mCountStale = true;
+    }
+    /** Grows whenever a folder of any tree moves (a new tree path), becomes shown or hidden, or has its count
+        made stale: while it stands still, a count refresh that found only hidden stale folders has nothing new
+        to find (a folder made since is hidden until a paint shows it). [main] */
+    static uint64_t countWatchGeneration();
     void setDraggable(bool draggable) { mDraggable = draggable; }
     /** A folder with a directory on disk. */
     virtual bool isFileFolder() const { return false; }
@@ -202,6 +219,7 @@ public:
     virtual bool isMissing() const { return false; }
 
 protected:
+    static void noteCountWatchChange();
     void addFolderActionFor(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
                             std::function<void(PresetFolder&)> perform) const;
     /** Sorts the children by name the way the Finder orders names. */

@@ -159,6 +159,7 @@ TEST_F(Product, ModulationSourcesAreWiredIntoLfoAndDelay)
     EXPECT_EQ(lfo->inputSource, env->firstModSource);
     EXPECT_EQ(delay->envelopeSource, env->firstModSource);
     EXPECT_EQ(delay->lfoSource, lfo->firstModSource);
+    EXPECT_EQ(lfo->reader, delay);
 }
 
 TEST_F(Product, HostModulationReusesFreesAndRecyclesModulators)

@@ -542,9 +542,12 @@ struct AudioChunk {
         displayLevel[0][j] = s.displayEnv[0];
         displayLevel[1][j] = s.displayEnv[1];
 
-        // Feedback compressor: its envelope follows its own output.
-        const float f = ctl.ramp[kCompAmount][j];
-        const KT_Vec4 compressed = hp / ((ctl.ramp[kCompThreshold][j] + s.compEnv - 1.0f) * (f - 1.0f) + 1.0f);
+        // Feedback compressor: its envelope follows its own output. The divisor is a straight line in the
+        // envelope whose slope and offset come from the ramps alone, so the envelope's own recursion is one
+        // multiply-add, the division and the follower.
+        const float slope = ctl.ramp[kCompAmount][j] - 1.0f;
+        const float offset = (ctl.ramp[kCompThreshold][j] - 1.0f) * slope + 1.0f;
+        const KT_Vec4 compressed = hp / (s.compEnv * slope + offset);
         s.compressor.follow(s.compEnv, M::vabs(compressed));
         pair[2 * j] = compressed[0];
         pair[2 * j + 1] = compressed[1];

@@ -162,6 +162,42 @@ TEST_F(Product, ModulationSourcesAreWiredIntoLfoAndDelay)
     EXPECT_EQ(lfo->reader, delay);
 }
 
+// With the default LFO depths (0) the LFO leaves its per-step work and holds one value per block, its phase still
+// running; raising a depth puts the per-step values back from the next block.
+TEST_F(Product, TheLfoHoldsItsRowsWhileTheDelayHearsNothingOfIt)
+{
+    Brindlesky_LFO* lfo = engine->getLFO();
+    ASSERT_NE(lfo, nullptr);
+    info->sampleRate = 48000.0f;
+    info->sampleRateDouble = 48000.0;
+    info->sampleTime = 1.0f / 48000.0f;
+    std::vector<float> left(64), right(64);
+    std::vector<float> firsts;
+    // Whether every row value of the block's LFO output equals the first.
+    const auto block = [&] {
+        std::fill(left.begin(), left.end(), 0.1f);
+        std::fill(right.begin(), right.end(), -0.1f);
+        info->inputs[0] = left.data();
+        info->inputs[1] = right.data();
+        info->outputs[0] = left.data();
+        info->outputs[1] = right.data();
+        info->numSamples = 64;
+        engine->render();
+        const float* row = info->freeModulationSection + 16 * lfo->firstModSource;
+        firsts.push_back(row[0]);
+        return std::all_of(row, row + 16, [&](float x) { return x == row[0]; });
+    };
+    for (int i = 0; i < 4; ++i)
+        block(); // the first blocks jump the ramps to their targets
+    firsts.clear();
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(block()) << i;
+    EXPECT_NE(firsts.front(), firsts.back()); // the phase runs on
+    engine->setParameterValue(engine->getParameterID("Delay", "LFODpt"), false, 50.0f);
+    block();
+    EXPECT_FALSE(block());
+}
+
 TEST_F(Product, HostModulationReusesFreesAndRecyclesModulators)
 {
     KT_ParaModPool* modulators = pool();

@@ -30,6 +30,18 @@ namespace {
 
 constexpr int32_t kCode = fourCC("yVrn");
 
+// One block of the two buffers through the engine, rendered in place.
+void renderInPlace(Brindlesky_AudioMan& engine, std::vector<float>& left, std::vector<float>& right)
+{
+    KT_ProcessInfo* info = engine.getProcessInfo();
+    info->inputs[0] = left.data();
+    info->inputs[1] = right.data();
+    info->outputs[0] = left.data();
+    info->outputs[1] = right.data();
+    info->numSamples = int(left.size());
+    engine.render();
+}
+
 class Product : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,12 +189,7 @@ TEST_F(Product, TheLfoHoldsItsRowsWhileTheDelayHearsNothingOfIt)
     const auto block = [&] {
         std::fill(left.begin(), left.end(), 0.1f);
         std::fill(right.begin(), right.end(), -0.1f);
-        info->inputs[0] = left.data();
-        info->inputs[1] = right.data();
-        info->outputs[0] = left.data();
-        info->outputs[1] = right.data();
-        info->numSamples = 64;
-        engine->render();
+        renderInPlace(*engine, left, right);
         const float* row = info->freeModulationSection + 16 * lfo->firstModSource;
         firsts.push_back(row[0]);
         return std::all_of(row, row + 16, [&](float x) { return x == row[0]; });
@@ -246,14 +253,7 @@ TEST(ProductTeardown, AnEngineModulatedOnEveryPublishedParameterIsDestroyedClean
     info->sampleRate = 48000.0f;
     info->sampleRateDouble = 48000.0;
     std::vector<float> left(64, 0.25f), right(64, -0.25f);
-    const auto block = [&] {
-        info->inputs[0] = left.data();
-        info->inputs[1] = right.data();
-        info->outputs[0] = left.data();
-        info->outputs[1] = right.data();
-        info->numSamples = 64;
-        engine->render();
-    };
+    const auto block = [&] { renderInPlace(*engine, left, right); };
     const int published = engine->getNumParameters(true);
     ASSERT_GT(published, 16);
     for (int i = 0; i < published; ++i) {

@@ -249,6 +249,8 @@ bool KT_CG_Graphic::loadImagePNG_withURL(const platform::URL& url)
     return false;
 }
 
+void KT_CG_Graphic::restartPreRenderLog() { sPreRenderLogCountdown = 0; }
+
 cg::ImageRef KT_CG_Graphic::preRenderImage(const cg::Image& decoded, const cg::ColorSpace* space, float gamma)
 {
     if (sPreRenderLogCountdown-- <= 0) {

@@ -6,7 +6,7 @@
 #
 #   tools/check-clang.sh [--tests]
 #
-# --tests also runs the clang tree's tests (the X11 ones on a virtual display through xvfb-run).
+# --tests also runs the clang tree's tests (the X11 ones one at a time on a virtual display, xvfb-run).
 # Environment: JOBS (parallel jobs, default 3), KT_CLANG_BUILD and KT_FUZZ_BUILD (build folders).
 # The build output is kept in <folder>.log beside each folder.
 set -euo pipefail
@@ -43,7 +43,9 @@ build_tree "$FUZZ_BUILD" -DKT_FUZZ=ON -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF 
   -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 || status=1
 
 if [ "$RUN_TESTS" -eq 1 ] && [ "$status" -eq 0 ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$CLANG_BUILD" -j"$JOBS" --output-on-failure \
-    --timeout 600 || status=1
+  ctest --test-dir "$CLANG_BUILD" -j"$JOBS" --output-on-failure --timeout 300 -LE x11 || status=1
+  # The X11 window tests one at a time: keyboard focus and the clipboard are the display's.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    ctest --test-dir "$CLANG_BUILD" -j1 --output-on-failure --timeout 300 -L x11 || status=1
 fi
 exit $status

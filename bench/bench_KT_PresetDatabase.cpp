@@ -2,7 +2,7 @@
 // (2 kB each with author, bank and tags, in 25 banks of 7 folders): a first
 // scan, the start-up scan of an unchanged library and of one where 1 % of the
 // files changed, a rescan of 100 files, folder queries, and the count, the
-// first screen and the whole list of typical searches. Scans run on worker
+// first screen, a step and the whole list of typical searches. Scans run on worker
 // threads, so every figure is the process's CPU time.
 //
 // Before the benchmarks run, the query plans of the statements the scan, the
@@ -193,9 +193,18 @@ const char* const kSearches[] = {
     "pre NOT name=*9 #Bass:any",                         // text, a negated pattern and a whole category
 };
 
+// The browser reads a search's first screen at once and the rest in steps on the editor's tick, each from a
+// window of the library (listStepWindow) when that window holds enough matches, else from the whole result.
+constexpr std::size_t kFirstScreen = 200;
+constexpr std::size_t kStepRows = 500;
+
 struct Search {
     KT_Presets::BoundQuery count;
     KT_Presets::BoundQuery list;
+    KT_Presets::BoundQuery firstScreen;
+    KT_Presets::BoundQuery firstScreenWhole;
+    KT_Presets::BoundQuery middleStep;
+    KT_Presets::BoundQuery middleStepWhole;
 };
 
 Search searchOf(KT_Presets::Database& db, int line)
@@ -203,8 +212,25 @@ Search searchOf(KT_Presets::Database& db, int line)
     KT_Presets::SearchItem item;
     item.setFromUserInput(kSearches[line], {}, {}, db.getTagsDescription());
     const auto& tags = db.getTagsDescription();
-    return { KT_Presets::buildCountQuery(item, tags, 0, false, std::string("/User"), false),
-             KT_Presets::buildListQuery(item, tags, 0, false, std::string("/User"), false) };
+    const std::string folder = "/User";
+    Search search { KT_Presets::buildCountQuery(item, tags, 0, false, folder, false),
+                    KT_Presets::buildListQuery(item, tags, 0, false, folder, false),
+                    KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                               KT_Presets::ListStep { std::nullopt, kFirstScreen, KT_Presets::listStepWindow(kFirstScreen) }),
+                    KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                               KT_Presets::ListStep { std::nullopt, kFirstScreen, 0 }),
+                    {},
+                    {} };
+    // A step from the middle of the list on.
+    const auto rows = db.queryPresetsWithBindings(search.list.sql, search.list.bindings);
+    std::optional<KT_Presets::ListKey> middle;
+    if (!rows.empty())
+        middle = KT_Presets::ListKey { rows[rows.size() / 2]->name, rows[rows.size() / 2]->presetID };
+    search.middleStep = KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                                   KT_Presets::ListStep { middle, kStepRows, KT_Presets::listStepWindow(kStepRows) });
+    search.middleStepWhole = KT_Presets::buildListQuery(item, tags, 0, false, folder, false,
+                                                        KT_Presets::ListStep { middle, kStepRows, 0 });
+    return search;
 }
 
 KT_Presets::Database& searchDatabase(int presets)
@@ -229,16 +255,44 @@ void BM_SearchCount(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(count);
 }
 
-void BM_SearchList(benchmark::State& state)
+void listRows(benchmark::State& state, KT_Presets::BoundQuery Search::*statement)
+{
+    KT_Presets::Database& db = searchDatabase(static_cast<int>(state.range(0)));
+    const Search search = searchOf(db, static_cast<int>(state.range(1)));
+    const KT_Presets::BoundQuery& query = search.*statement;
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = db.queryPresetsWithBindings(query.sql, query.bindings).size();
+    state.SetLabel(kSearches[state.range(1)]);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_SearchList(benchmark::State& state) { listRows(state, &Search::list); }
+// A step as the browser reads it: from the window, and from the whole result when the window holds too few.
+void readStep(benchmark::State& state, KT_Presets::BoundQuery Search::*windowed, KT_Presets::BoundQuery Search::*whole,
+              std::size_t wanted)
 {
     KT_Presets::Database& db = searchDatabase(static_cast<int>(state.range(0)));
     const Search search = searchOf(db, static_cast<int>(state.range(1)));
     std::size_t rows = 0;
-    for (auto _ : state)
-        rows = db.queryPresetsWithBindings(search.list.sql, search.list.bindings).size();
-    state.SetLabel(kSearches[state.range(1)]);
+    bool fellBack = false;
+    for (auto _ : state) {
+        rows = db.queryPresetsWithBindings((search.*windowed).sql, (search.*windowed).bindings).size();
+        fellBack = rows < wanted;
+        if (fellBack)
+            rows = db.queryPresetsWithBindings((search.*whole).sql, (search.*whole).bindings).size();
+    }
+    state.SetLabel(std::string(kSearches[state.range(1)]) + (fellBack ? " (whole result)" : " (window)"));
     state.counters["rows"] = static_cast<double>(rows);
 }
+
+// The rows the browser shows at once.
+void BM_SearchFirstScreen(benchmark::State& state)
+{
+    readStep(state, &Search::firstScreen, &Search::firstScreenWhole, kFirstScreen);
+}
+// A step of the rows that fill the rest on the tick, from the middle of the list on.
+void BM_SearchStep(benchmark::State& state) { readStep(state, &Search::middleStep, &Search::middleStepWhole, kStepRows); }
 
 void searchArguments(benchmark::internal::Benchmark* b)
 {
@@ -249,6 +303,8 @@ void searchArguments(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_SearchCount)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SearchList)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SearchFirstScreen)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SearchStep)->Apply(searchArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Query plans
@@ -301,6 +357,12 @@ void printPlans()
         const Search search = searchOf(db, line);
         printPlan(sqlite, std::string("search count: ") + kSearches[line], search.count.sql, search.count.bindings);
         printPlan(sqlite, std::string("search list: ") + kSearches[line], search.list.sql, search.list.bindings);
+        printPlan(sqlite, std::string("search first screen: ") + kSearches[line], search.firstScreen.sql,
+                  search.firstScreen.bindings);
+        printPlan(sqlite, std::string("search step: ") + kSearches[line], search.middleStep.sql,
+                  search.middleStep.bindings);
+        printPlan(sqlite, std::string("search step of the whole result: ") + kSearches[line], search.middleStepWhole.sql,
+                  search.middleStepWhole.bindings);
     }
     std::fflush(stdout);
 }

@@ -30,6 +30,9 @@ inline void build(KT_ViewMan& viewMan, KT_ViewControl* root)
     KT_View_WireIn::setWireColourCounter(0);
     setWireWeight(kWireNatural);
     setWireTransparency(kWireSolid);
+    // The strand colours are the process's, and a solid cable keeps the edge alpha of the last see-through
+    // one: the picture starts from the opaque edge of a fresh process, whatever was painted before.
+    wireStrandColour(0)->alpha = 1.0f;
     KT_View_Interface* vi = viewMan.getViewInterface();
     KT_Colour* ring = colour(viewMan, "jack ring", 0x30343CFF);
     KT_Colour* inner = colour(viewMan, "jack inner", 0xC0C8D0FF);

@@ -18,6 +18,8 @@
 #   tools/run-whole-test-executables.sh --ctest-rest plain|x11 [build folder]
 # prints the CTest test numbers (an -I argument) of every test this run does not
 # cover: tests that are not GoogleTest cases, and the cases of pending executables.
+# Tests named in tools/whole-test-alone.txt hold once-per-process behaviour by design: the whole run leaves
+# them out (a negative filter) and runs each in a process of its own, without --gtest_repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 self="$PWD/tools/run-whole-test-executables.sh"
@@ -35,10 +37,20 @@ run_one() {
     echo "whole: $name skipped (pending)"
     return 0
   fi
-  local t0=$SECONDS
+  local alone filter=() ok=1 t0=$SECONDS
+  alone=$(awk -v n="$name" '$1 == n { print $2 }' "$KT_WHOLE_ALONE" 2>/dev/null || true)
+  [ -n "$alone" ] && filter=("--gtest_filter=-$(paste -sd: <<< "$alone")")
   # shellcheck disable=SC2086 # the extra arguments split into words
-  if (cd "$dir" && env "${fields[@]:3}" timeout -k 10 "${WHOLE_TIMEOUT:-1800}" "$exe" --gtest_brief=1 $KT_WHOLE_EXTRA) \
-       > "$log" 2>&1; then
+  (cd "$dir" && env "${fields[@]:3}" timeout -k 10 "${WHOLE_TIMEOUT:-1800}" "$exe" --gtest_brief=1 "${filter[@]}" \
+     $KT_WHOLE_EXTRA) > "$log" 2>&1 || ok=0
+  local test once
+  once=$(sed -E 's/--gtest_repeat=[^ ]*//g' <<< "$KT_WHOLE_EXTRA")
+  for test in $alone; do
+    # shellcheck disable=SC2086
+    (cd "$dir" && env "${fields[@]:3}" timeout -k 10 "${WHOLE_TIMEOUT:-1800}" "$exe" --gtest_brief=1 \
+       "--gtest_filter=$test" $once) >> "$log" 2>&1 || ok=0
+  done
+  if [ $ok = 1 ]; then
     if [ $pending = 1 ]; then
       echo "whole: $name passed (pending: take it off tools/whole-test-pending.txt)"
     else
@@ -86,6 +98,8 @@ shift || true
 export KT_WHOLE_EXTRA="$*"
 KT_WHOLE_PENDING=$(pending_names)
 export KT_WHOLE_PENDING
+KT_WHOLE_ALONE="$PWD/tools/whole-test-alone.txt"
+export KT_WHOLE_ALONE
 JOBS=${JOBS:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -238,6 +238,16 @@ TEST(AAXDescription, SideChainRecordsAndCategoriesAndFallbackProcedure)
 {
     TempHome home;
     Brindlesky_registerDefinitions();
+    // The table is the process's: the records added here go again, or later tests describe three effects.
+    struct Restore {
+        KT_PluginDefinition second = getPluginDefinitions()[1];
+        KT_PluginDefinition sixteenth = getPluginDefinitions()[16];
+        ~Restore()
+        {
+            setPluginDefinition(1, second);
+            setPluginDefinition(16, sixteenth);
+        }
+    } restore;
     KT_PluginDefinition record = getPluginDefinitions()[0];
     record.name = "Second";
     record.pluginCode = fourCC("ySec");

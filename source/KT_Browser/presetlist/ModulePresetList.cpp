@@ -152,6 +152,7 @@ std::optional<int64_t> ModulePresetList::getCurrentPresetID() const
 bool ModulePresetList::tick()
 {
     consumePendingPresetChange();
+    fillRowsOnTick();
     return true;
 }
 

@@ -14,11 +14,13 @@
 #include "KT_PresetDatabase.h"
 #include "KT_PresetListBase.h"
 #include "KT_TimerClient.h"
+#include "KT_SearchQueries.h"
 #include "PresetListItem.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -409,7 +411,15 @@ public:
     void updateCurrentPresetRecord();
 
     // Rows and selection -----------------------------------------------------------------------------------------
+    /** Rows a folder that reads in steps (a search) gives at once, and on each tick after. */
+    static constexpr std::size_t kFirstScreenRows = 200;
+    static constexpr std::size_t kRowsPerStep = 500;
+    /** The rows read so far: while a search's rows come in steps, the first ones in display order. */
     const std::vector<PresetListItem>& getRows() const { return rows; }
+    /** Whether every row of the selected folder is read. [main] */
+    bool rowsComplete() const { return !rowFill.active; }
+    /** Reads the rows still to come now (stepping and the status display need them all). [main] */
+    void completeRows();
     const std::vector<std::string>& getSelectedPresetPaths() const { return selectedPresetPaths; }
     std::vector<const PresetListItem*> getSelectedPresetItems() const;
     const PresetListItem* getLastSelectedPresetItem() const;
@@ -584,12 +594,32 @@ private:
     std::unique_ptr<LoadedSnapshot> loadedSnapshot;
     std::vector<std::string> selectedPresetPaths;
     std::vector<PresetListItem> rows;
+    /** The steps of the selected folder's rows still to read: after the key, the current preset still to be
+        selected when it comes, the selection still to be checked against the rows once all are read. */
+    struct RowFill {
+        bool active = false;
+        std::optional<KT_Presets::ListKey> after;
+        bool selectCurrent = false;
+        bool checkSelection = false;
+    } rowFill;
+    void readFirstRows(PresetFolder& folder);
+    /** One step into the rows, merged in display order; false when it added none. */
+    bool readMoreRows(std::size_t count);
+    /** The step of the tick: the views hear of the rows it added. */
+    void fillRowsOnTick();
+    /** Drops selected paths that no row has. */
+    void keepSelectionInRows();
+    /** Selects the current preset's row when the rows hold it (by presetID); false when they do not. */
+    bool selectCurrentPresetRow();
     std::recursive_mutex loadMutex;
     int32_t busyCount = 0;
     bool folderRebuildNeeded = false;
     std::array<std::unique_ptr<PreferencesSyncedValue<bool>>, kPreferenceCount> preferences;
     int32_t countRefreshState = 1;
     std::vector<std::string> countPaths;
+    // The folders' watch generation after a visit that left only hidden stale folders: until it moves (a folder
+    // shown, made stale or moved) another visit would find the same, so none is made.
+    std::optional<uint64_t> countIdleGeneration;
     std::function<std::chrono::steady_clock::time_point()> countClock = [] { return std::chrono::steady_clock::now(); };
     bool skipGenerationalName = false;
     bool skipUserFolderRedirect = false;

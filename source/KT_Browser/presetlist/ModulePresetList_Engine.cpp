@@ -339,8 +339,10 @@ const PresetListItem* ModulePresetList::findPresetItemByID(int64_t presetID, boo
 {
     if (reload) {
         PresetFolder* folder = findFolder(selectedFolderPath);
-        if (folder && !folder->isMissing())
+        if (folder && !folder->isMissing()) {
             rows = folder->getPresets();
+            rowFill = {};
+        }
     }
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.getPresetID() == presetID; });
     return row == rows.end() ? nullptr : &*row;

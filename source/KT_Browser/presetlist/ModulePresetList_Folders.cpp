@@ -3,6 +3,7 @@
 
 #include "ModulePresetList.h"
 
+#include "KT_Cocoa.h"
 #include "KT_DirCache.h"
 #include "KT_Log.h"
 #include "KT_ViewMan.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -152,27 +154,27 @@ void ModulePresetList::setSelectedFolder(PresetFolder* folder, bool notify)
     rows.clear();
     selectedFolderPath = path;
     folder->expandParents();
-    rows = folder->getPresets();
+    readFirstRows(*folder);
 
     if (!changed) {
-        selectedPresetPaths.erase(std::remove_if(selectedPresetPaths.begin(), selectedPresetPaths.end(),
-                                                 [this](const std::string& p) {
-                                                     return std::none_of(rows.begin(), rows.end(), [&](const auto& r) {
-                                                         return fs::path(r.getPath()) == fs::path(p);
-                                                     });
-                                                 }),
-                                  selectedPresetPaths.end());
+        // A selected row may still be to come.
+        if (rowFill.active)
+            rowFill.checkSelection = true;
+        else
+            keepSelectionInRows();
     } else {
         selectedPresetPaths.clear();
         if (currentPresetIDValid) {
             const bool ownFolder = dynamic_cast<PresetFSFolder*>(folder) != nullptr;
-            for (const PresetListItem& row : rows) {
-                const bool match = ownFolder ? path == currentDBPath && row.getName() == currentName
-                                             : row.getPresetID() == currentPresetID;
-                if (match) {
-                    selectedPresetPaths.push_back(row.getPath());
-                    break;
+            if (ownFolder) {
+                for (const PresetListItem& row : rows) {
+                    if (path == currentDBPath && row.getName() == currentName) {
+                        selectedPresetPaths.push_back(row.getPath());
+                        break;
+                    }
                 }
+            } else if (!selectCurrentPresetRow() && rowFill.active) {
+                rowFill.selectCurrent = true;
             }
         }
         postMessage(kMessageFolderSelected, 0, shortName.data());
@@ -182,6 +184,116 @@ void ModulePresetList::setSelectedFolder(PresetFolder* folder, bool notify)
         requestPresetsUpdate();
         notifySelectionChanged();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rows in steps
+
+namespace {
+
+// Where the next step starts: the last of the rows in the database's order.
+std::optional<KT_Presets::ListKey> lastKeyOf(const std::vector<PresetListItem>& rows)
+{
+    std::optional<KT_Presets::ListKey> last;
+    for (const PresetListItem& row : rows) {
+        KT_Presets::ListKey key { row.getRecord().name, row.getPresetID() };
+        if (!last || KT_Presets::listKeyLess(*last, key))
+            last = std::move(key);
+    }
+    return last;
+}
+
+} // namespace
+
+void ModulePresetList::readFirstRows(PresetFolder& folder)
+{
+    rowFill = {};
+    if (!folder.readsPresetsInSteps()) {
+        rows = folder.getPresets();
+        return;
+    }
+    rows = folder.getPresetsStep(std::nullopt, kFirstScreenRows);
+    rowFill.after = lastKeyOf(rows);
+    rowFill.active = countPresets(rows) >= kFirstScreenRows;
+}
+
+bool ModulePresetList::readMoreRows(std::size_t count)
+{
+    if (!rowFill.active)
+        return false;
+    PresetFolder* folder = findFolder(selectedFolderPath);
+    if (!folder || folder->isMissing() || !folder->readsPresetsInSteps()) {
+        rowFill = {};
+        return false;
+    }
+    std::vector<PresetListItem> more = folder->getPresetsStep(rowFill.after, count);
+    rowFill.active = countPresets(more) >= count;
+    if (const auto last = lastKeyOf(more))
+        rowFill.after = last;
+    if (more.empty())
+        return false;
+    // Each step is in display order; the steps come in the database's order, so they are merged.
+    const std::size_t middle = rows.size();
+    rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    std::inplace_merge(rows.begin(), rows.begin() + std::ptrdiff_t(middle), rows.end(),
+                       [](const PresetListItem& a, const PresetListItem& b) {
+                           return KT_Cocoa::localizedCompare(a.getName(), b.getName()) < 0;
+                       });
+    return true;
+}
+
+void ModulePresetList::fillRowsOnTick()
+{
+    if (!rowFill.active)
+        return;
+    const bool added = readMoreRows(kRowsPerStep);
+    bool selectionChanged = false;
+    if (added && rowFill.selectCurrent && selectCurrentPresetRow()) {
+        rowFill.selectCurrent = false;
+        selectionChanged = true;
+    }
+    if (!rowFill.active && rowFill.checkSelection) {
+        const std::size_t before = selectedPresetPaths.size();
+        keepSelectionInRows();
+        selectionChanged = selectionChanged || selectedPresetPaths.size() != before;
+    }
+    if (!rowFill.active)
+        rowFill = {};
+    if (added)
+        postMessage(kMessagePresetListChanged, 0, moduleName.data());
+    if (selectionChanged)
+        notifySelectionChanged();
+}
+
+void ModulePresetList::completeRows()
+{
+    while (rowFill.active)
+        fillRowsOnTick();
+}
+
+void ModulePresetList::keepSelectionInRows()
+{
+    selectedPresetPaths.erase(std::remove_if(selectedPresetPaths.begin(), selectedPresetPaths.end(),
+                                             [this](const std::string& p) {
+                                                 return std::none_of(rows.begin(), rows.end(), [&](const auto& r) {
+                                                     return fs::path(r.getPath()) == fs::path(p);
+                                                 });
+                                             }),
+                              selectedPresetPaths.end());
+}
+
+bool ModulePresetList::selectCurrentPresetRow()
+{
+    if (!currentPresetIDValid)
+        return false;
+    for (const PresetListItem& row : rows) {
+        if (row.getPresetID() == currentPresetID) {
+            if (selectedPresetPaths.empty())
+                selectedPresetPaths.push_back(row.getPath());
+            return true;
+        }
+    }
+    return false;
 }
 
 void ModulePresetList::refreshPresetList(bool notify)

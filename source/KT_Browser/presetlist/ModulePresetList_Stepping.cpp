@@ -41,6 +41,7 @@ const PresetListItem* ModulePresetList::findFirstPresetItem(bool fromLocal)
 {
     for (PresetFolder* f = steppingStart(fromLocal); f;) {
         setSelectedFolder(f, true);
+        completeRows();
         if (!rows.empty())
             return &rows.front();
         f = f->getNext(true);
@@ -64,6 +65,7 @@ const PresetListItem* ModulePresetList::findLastPresetItem(bool withinFileFolder
     }
     for (; f; f = f->getPrevious(true)) {
         setSelectedFolder(f, true);
+        completeRows();
         if (!rows.empty())
             return &rows.back();
     }
@@ -75,12 +77,15 @@ const PresetListItem* ModulePresetList::steppingCurrentRow(int& index)
     if (!(currentPresetIDValid && rowCarriesCurrentPreset()))
         if (PresetFolder* folder = findFolder(currentDBPath))
             setSelectedFolder(folder, true);
+    // Stepping goes by the rows' order: a search's rows still to come are read first.
+    completeRows();
     auto [row, at] = findCurrentPresetItem();
     if (!row)
         return nullptr;
     PresetFolder* selected = findFolder(selectedFolderPath);
     if ((!selected || selected->isMissing()) && row->getFolder() && row->getFolder() != selected) {
         setSelectedFolder(row->getFolder(), true);
+        completeRows();
         std::tie(row, at) = findCurrentPresetItem();
     }
     index = at;
@@ -113,6 +118,7 @@ int ModulePresetList::loadNextPreset()
     }
     for (PresetFolder* f = selected ? selected->getNext(true) : nullptr; f; f = f->getNext(true)) {
         setSelectedFolder(f, true);
+        completeRows();
         if (!rows.empty()) {
             loadPreset(rows.front());
             return 0;
@@ -145,6 +151,7 @@ int ModulePresetList::loadPreviousPreset()
     PresetFolder* selected = findFolder(selectedFolderPath);
     for (PresetFolder* f = selected ? selected->getPrevious(true) : nullptr; f; f = f->getPrevious(true)) {
         setSelectedFolder(f, true);
+        completeRows();
         if (!rows.empty()) {
             const int last = int(rows.size()) - 1;
             loadPreset(rows.back());
@@ -260,10 +267,15 @@ bool ModulePresetList::refreshFolderCounts(bool enabled)
         for (const FolderRow& row : getFolderRows(true))
             countPaths.push_back(row.folder->getTreePath());
         countRefreshState = 2;
+        countIdleGeneration.reset();
+    } else if (countIdleGeneration == PresetFolder::countWatchGeneration()) {
+        // Waiting for hidden folders to be shown: the editor's idle tick walks no tree while nothing changed.
+        return false;
     }
     const auto start = countClock();
     bool refreshed = false;
     bool pending = false;
+    bool cut = false;
     for (const std::string& path : countPaths) {
         PresetFolder* folder = findFolder(path);
         if (!folder || !folder->isCountStale())
@@ -274,8 +286,10 @@ bool ModulePresetList::refreshFolderCounts(bool enabled)
         }
         folder->refreshCount();
         refreshed = true;
-        if (countClock() - start > std::chrono::milliseconds(10))
+        if (countClock() - start > std::chrono::milliseconds(10)) {
+            cut = true;
             break;
+        }
     }
     // Stale folders left (shown ones after the time slice, or ones not shown now) keep the refresh going.
     if (!pending)
@@ -284,6 +298,11 @@ bool ModulePresetList::refreshFolderCounts(bool enabled)
                 pending = true;
     if (countPaths.empty() || !pending)
         countRefreshState = 0;
+    // A whole visit that left only hidden stale folders: the next one waits until a folder changes.
+    if (pending && !cut)
+        countIdleGeneration = PresetFolder::countWatchGeneration();
+    else
+        countIdleGeneration.reset();
     return refreshed;
 }
 

@@ -13,6 +13,7 @@
 #include "ModulePresetList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,14 @@ std::string computedTreePath(const PresetFolder* folder)
 }
 
 } // namespace
+
+namespace {
+std::atomic<uint64_t> gCountWatchGeneration { 0 };
+}
+
+uint64_t PresetFolder::countWatchGeneration() { return gCountWatchGeneration.load(std::memory_order_relaxed); }
+
+void PresetFolder::noteCountWatchChange() { gCountWatchGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 PresetFolder::PresetFolder(std::string name)
     : mName(std::move(name))
@@ -317,6 +326,11 @@ std::vector<PresetListItem> PresetFolder::queryPresetRows(const KT_Presets::Boun
     }
 }
 
+std::vector<PresetListItem> PresetFolder::getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t)
+{
+    return after ? std::vector<PresetListItem>() : getPresets();
+}
+
 uint32_t PresetFolder::queryPresetCount(const KT_Presets::BoundQuery& query)
 {
     ModulePresetList* list = getPresetList();
@@ -354,7 +368,7 @@ void PresetFolderWithCountInName::updateTreePosition()
 void PresetFolderWithCountInName::markCountStale()
 {
     mDisplayName.clear();
-    mCountStale = true;
+    setCountStale();
 }
 
 bool PresetFolderWithCountInName::containsPresets()
@@ -490,7 +504,8 @@ void PresetSearchItemFolder::updateLabel()
     markCountStale();
 }
 
-std::optional<KT_Presets::BoundQuery> PresetSearchItemFolder::query(bool count) const
+std::optional<KT_Presets::BoundQuery> PresetSearchItemFolder::query(bool count,
+                                                                    const std::optional<KT_Presets::ListStep>& step) const
 {
     ModulePresetList* list = getPresetList();
     KT_Presets::Database* database = list ? list->getDatabase(0) : nullptr;
@@ -502,7 +517,7 @@ std::optional<KT_Presets::BoundQuery> PresetSearchItemFolder::query(bool count) 
     return count ? KT_Presets::buildCountQuery(*mItem, tags, rootTag.value_or(0), rootTag.has_value(),
                                                list->getDisplayRootPath(), list->showJunk())
                  : KT_Presets::buildListQuery(*mItem, tags, rootTag.value_or(0), rootTag.has_value(),
-                                              list->getDisplayRootPath(), list->showJunk());
+                                              list->getDisplayRootPath(), list->showJunk(), step);
 }
 
 uint32_t PresetSearchItemFolder::getPresetCount()
@@ -513,6 +528,25 @@ uint32_t PresetSearchItemFolder::getPresetCount()
     } catch (const std::exception& e) {
         debugPrint("PresetSearch getPresetCount error:%s", e.what());
         return 0;
+    }
+}
+
+std::vector<PresetListItem> PresetSearchItemFolder::getPresetsStep(const std::optional<KT_Presets::ListKey>& after,
+                                                                   std::size_t count)
+{
+    try {
+        // A search that matches much of the library fills the step from the next presets by name alone.
+        const auto window = query(false, KT_Presets::ListStep { after, count, KT_Presets::listStepWindow(count) });
+        if (!window)
+            return {};
+        std::vector<PresetListItem> rows = queryPresetRows(*window);
+        if (countPresets(rows) >= count)
+            return rows;
+        const auto statement = query(false, KT_Presets::ListStep { after, count, 0 });
+        return statement ? queryPresetRows(*statement) : std::vector<PresetListItem>();
+    } catch (const std::exception& e) {
+        debugPrint("PresetSearch getPresets error:%s", e.what());
+        return {};
     }
 }
 

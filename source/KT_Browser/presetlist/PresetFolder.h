@@ -6,8 +6,10 @@
 // folders by tree path and resolves them again at each use. Main thread.
 
 #include "KT_PresetQueries.h"
+#include "KT_SearchQueries.h"
 #include "PresetListItem.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +128,12 @@ public:
     virtual uint32_t getPresetCount() { return 0; }
     /** The folder's rows in its order. */
     virtual std::vector<PresetListItem> getPresets() { return {}; }
+    /** Whether the list reads the rows in steps (getPresetsStep): a first screen at once, the rest on its tick. */
+    virtual bool readsPresetsInSteps() const { return false; }
+    /** Up to count presets of the folder's list after the key (the list's SQL order; from the start without one),
+        the step's own rows in display order; fewer (or none) at the end. This base gives every row as the first
+        step. */
+    virtual std::vector<PresetListItem> getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t count);
     virtual std::vector<std::string> getPresetPaths();
     virtual bool hasPresets() { return !getPresets().empty(); }
     /** Recomputes depth and tree path of this folder and everything below it. */
@@ -159,7 +167,11 @@ public:
     virtual std::string getTypeName() const = 0;
     virtual bool isHidden() const { return mHidden; }
     virtual const std::string& getLabel() const { return getName(); }
-    virtual void setTreePath(const std::string& treePath) { mTreePath = treePath; }
+    virtual void setTreePath(const std::string& treePath)
+    {
+        noteCountWatchChange();
+        mTreePath = treePath;
+    }
 
     // Tree links -------------------------------------------------------------------------------------------------
     /** Attaches the child (its tree position computed when this folder hangs below a root), then appends it. */
@@ -184,9 +196,22 @@ public:
     const std::vector<std::unique_ptr<PresetFolder>>& getChildren() const { return mChildren; }
     bool isExpanded() const { return mExpanded; }
     bool isShown() const { return mShown; }
-    void setShown(bool shown) { mShown = shown; }
+    void setShown(bool shown)
+    {
+        if (shown != mShown)
+            noteCountWatchChange();
+        mShown = shown;
+    }
     bool isCountStale() const { return mCountStale; }
-    void setCountStale() { mCountStale = true; }
+    void setCountStale()
+    {
+        noteCountWatchChange();
+        mCountStale = true;
+    }
+    /** Grows whenever a folder of any tree moves (a new tree path), becomes shown or hidden, or has its count
+        made stale: while it stands still, a count refresh that found only hidden stale folders has nothing new
+        to find (a folder made since is hidden until a paint shows it). [main] */
+    static uint64_t countWatchGeneration();
     void setDraggable(bool draggable) { mDraggable = draggable; }
     /** A folder with a directory on disk. */
     virtual bool isFileFolder() const { return false; }
@@ -194,6 +219,7 @@ public:
     virtual bool isMissing() const { return false; }
 
 protected:
+    static void noteCountWatchChange();
     void addFolderActionFor(KT_Menu::Menu* menu, const std::string& text, bool raw, bool enabled,
                             std::function<void(PresetFolder&)> perform) const;
     /** Sorts the children by name the way the Finder orders names. */
@@ -385,6 +411,10 @@ public:
     bool containsPresets() override { return true; }
     uint32_t getPresetCount() override;
     std::vector<PresetListItem> getPresets() override;
+    /** A search can match the whole library: its rows come in steps. */
+    bool readsPresetsInSteps() const override { return true; }
+    /** From a window of the library first (listStepWindow), else from the whole result. */
+    std::vector<PresetListItem> getPresetsStep(const std::optional<KT_Presets::ListKey>& after, std::size_t count) override;
     /** "Save Search" for a recent search, "Delete" for a saved one. */
     bool addFolderMenuItems(KT_Menu::Menu* menu, vecT<float>* position, unsigned modifiers) override;
     void handleFolderMenuItem(const std::string& text, const std::vector<std::string>& arguments) override;
@@ -408,7 +438,7 @@ public:
 
 private:
     /** The statement of the search below the display root (with the root folder's tag); none without a database. */
-    std::optional<KT_Presets::BoundQuery> query(bool count) const;
+    std::optional<KT_Presets::BoundQuery> query(bool count, const std::optional<KT_Presets::ListStep>& step = {}) const;
 
     std::string mLabel;
     std::shared_ptr<KT_Presets::SearchItem> mItem;

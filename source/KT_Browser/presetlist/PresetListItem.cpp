@@ -119,3 +119,14 @@ void PresetListItem::updateDisplayName()
     else
         mDisplayName = mRecord->name + formatSuffix(extension);
 }
+
+// A preset with two marks has two rows, side by side.
+std::size_t countPresets(const std::vector<PresetListItem>& rows)
+{
+    std::vector<int64_t> ids;
+    ids.reserve(rows.size());
+    for (const PresetListItem& row : rows)
+        ids.push_back(row.getPresetID());
+    std::sort(ids.begin(), ids.end());
+    return std::size_t(std::unique(ids.begin(), ids.end()) - ids.begin());
+}

@@ -4,6 +4,7 @@
 // was listed from. Rows move but do not copy, so a vector of rows owns its
 // records. Main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,3 +64,6 @@ private:
     std::string mDisplayName;
     PresetFolder* mFolder = nullptr;
 };
+
+/** The number of presets the rows show: a preset with two marks has two rows. */
+std::size_t countPresets(const std::vector<PresetListItem>& rows);

@@ -215,7 +215,7 @@ void PresetMetaDataParentFolder::updateTreePosition()
 
 void PresetMetaDataParentFolder::handleDisplayRootChanged()
 {
-    mCountStale = true;
+    setCountStale();
     rebuildChildren();
 }
 

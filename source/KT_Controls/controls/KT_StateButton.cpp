@@ -110,6 +110,12 @@ void Control::mouseUp(vec2 point, int)
         mouseDelegate->mouseDelegate_mouseUp(this, point);
 }
 
+void Control::mouseWheel(float amount, int modifiers)
+{
+    if (!mouseDelegate || !mouseDelegate->mouseDelegate_mouseWheel(this, amount, modifiers))
+        KT_FontControl::mouseWheel(amount, modifiers);
+}
+
 bool Control::mouseEnter(vec2)
 {
     if (mView && userValue<std::string>(kInfoDisplayKey))

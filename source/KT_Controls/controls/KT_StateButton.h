@@ -62,6 +62,8 @@ public:
     bool mouseDown(vec2 point, int modifiers) override;
     void mouseDrag(vec2 point, int modifiers) override;
     void mouseUp(vec2 point, int modifiers) override;
+    /** To the mouse delegate; what it does not take goes to the parent. [main] */
+    void mouseWheel(float amount, int modifiers) override;
     /** Broadcasts the info-display text when the user data holds one; true. [main] */
     bool mouseEnter(vec2 point) override;
     void mouseExit() override;

@@ -18,13 +18,16 @@ protected:
     ~KT_View_MenuDelegate() = default;
 };
 
-/** Presses, drags and releases; the control reports the answers as its own. */
+/** Presses, drags, releases and wheel turns; the control reports the answers as its own. */
 class KT_View_MouseDelegate {
 public:
     virtual bool mouseDelegate_doubleClick(KT_ViewControl* control, vec2 point, int modifiers) = 0;
     virtual bool mouseDelegate_mouseDown(KT_ViewControl* control, vec2 point, int modifiers) = 0;
     virtual bool mouseDelegate_mouseDrag(KT_ViewControl* control, vec2 point) = 0;
     virtual bool mouseDelegate_mouseUp(KT_ViewControl* control, vec2 point) = 0;
+    /** A wheel turn over the control; true when the delegate took it, false leaves it to the control (which
+        hands it to its parent). [main] */
+    virtual bool mouseDelegate_mouseWheel(KT_ViewControl*, float /*amount*/, int /*modifiers*/) { return false; }
 
 protected:
     ~KT_View_MouseDelegate() = default;

@@ -167,7 +167,17 @@ void KT_View_InfoDisplay::setVisible(bool visible, int layers, bool withSiblings
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
     if (!visible || !vi)
         return;
-    // The plug-in description names no version-observer module here, so port 0 is bound only by a skin.
+    if (!mPorts[0].parameter) {
+        KT_ProcessDescription description;
+        vi->getProcessDescription(description);
+        const std::string observer(description.versionObserver,
+            strnlen(description.versionObserver, sizeof description.versionObserver));
+        if (!observer.empty())
+            if (KT_parameter* version = vi->findParameter(observer.c_str(), "Vers")) {
+                connectParameterPort(0, version);
+                debugPrint("Version Info is up!");
+            }
+    }
     if (!mPorts[1].parameter) {
         if (KT_parameter* mode = vi->findParameter("PCore", "MidiL"))
             connectParameterPort(1, mode);

@@ -308,6 +308,12 @@ KT_DragDrop::DropFeedback KT_View_InfoDisplay::dragUpdated(KT_DragDrop::Session*
     const KT_Clipboard::PresetListInfo* info = list ? list->getDropInfo() : nullptr;
     if (!session || !mView || mView->isPresetAccessBlocked() || !info)
         return feedback;
+    // A preset dragged out of another list's view belongs to that list's module, not to the plug-in's.
+    if (KT_Clipboard::Initiator* initiator = session->getClipboard().getInitiator()) {
+        const std::string from = initiator->getDragModuleName();
+        if (!from.empty() && from != list->getShortName())
+            return feedback;
+    }
     const auto entries = acceptedEntries(session, *info);
     if (entries.size() != 1 || !list->getDatabase(1))
         return feedback;

@@ -6,13 +6,16 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_SplineWaveData.h"
 #include "KT_ViewControlPort.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 using KT_SplineWave::lastSolveEvaluations;
 using KT_SplineWave::SplineContainer;
@@ -265,6 +268,70 @@ void KT_SplineWaveEditor::mouseDrag(vec2 p, int)
     invalidate();
 }
 
+void KT_SplineWaveEditor::mouseUp(vec2, int)
+{
+    if (mDraggingMode != kNone
+        && KT_SplineWave::encodeCurve(mSplines, mCurrentCurve) != KT_SplineWave::encodeCurve(mSnapshot, mCurrentCurve))
+        sendCurve();
+}
+
+// Parameters --------------------------------------------------------------------------------------------
+
+void KT_SplineWaveEditor::sendCurve()
+{
+    const KT_parameter* p = getParamInfo(0);
+    if (!p)
+        return;
+    const std::vector<uint8_t> bytes = KT_SplineWave::encodeCurve(mSplines, mCurrentCurve);
+    const size_t size = p->max >= 0 && p->max < 1.0e9f ? size_t(p->max) : 0;
+    if (bytes.size() > size) {
+        debugPrint("KT_SplineWaveEditor: a curve of %zu bytes does not fit the %zu of \"%s\", not sent", bytes.size(),
+            size, p->shortName);
+        return;
+    }
+    std::vector<uint8_t> block(size, 0);
+    std::memcpy(block.data(), bytes.data(), bytes.size());
+    ParameterValueSet(0, block.data());
+}
+
+void KT_SplineWaveEditor::zoomTo(float factor)
+{
+    const float width = 1 / std::max(1.0f, std::isfinite(factor) ? std::round(factor) : 1.0f);
+    const float centre = (mVisibleStart + mVisibleEnd) / 2;
+    mVisibleStart = std::clamp(centre - width / 2, 0.0f, 1 - width);
+    mVisibleEnd = mVisibleStart + width;
+}
+
+void KT_SplineWaveEditor::setParameterValue(int port, const void* value)
+{
+    const KT_parameter* p = getParamInfo(port);
+    if (port == 0 && value && p) {
+        const size_t size = p->max >= 0 && p->max < 1.0e9f ? size_t(p->max) : 0;
+        const KT_SplineWave::DecodedCurve curve = KT_SplineWave::decodeCurve(value, size);
+        if (!curve.error.empty()) {
+            debugPrint("KT_SplineWaveEditor: \"%s\" holds no readable curve (%s), kept the curve", p->shortName,
+                curve.error.c_str());
+        } else if (!curve.segments.empty()) {
+            auto fresh = std::make_unique<SplineContainer>();
+            fresh->insertCurve(0, curve.segments.data(), int(curve.segments.size()));
+            // The editor's own edit coming back keeps the selection.
+            if (KT_SplineWave::encodeCurve(*fresh, 0) != KT_SplineWave::encodeCurve(mSplines, mCurrentCurve)) {
+                mSplines = *fresh;
+                mSnapshot = *fresh;
+                mDraggingMode = kNone;
+                mDraggedSegment = -1;
+                invalidate();
+            }
+        }
+    } else if (port == 1 && value && p) {
+        float zoom = 0;
+        std::memcpy(&zoom, value, sizeof zoom);
+        zoomTo(zoom);
+        invalidate();
+    }
+    KT_ViewControl::setParameterValue(port, value);
+}
+
 // Menus -------------------------------------------------------------------------------------------------
 
 std::unique_ptr<KT_Menu::Menu> KT_SplineWaveEditor::buildContextMenu()
@@ -289,6 +356,7 @@ bool KT_SplineWaveEditor::performContextMenu(vec2 p, int)
 
 void KT_SplineWaveEditor::deleteSelected()
 {
+    const std::vector<uint8_t> before = KT_SplineWave::encodeCurve(mSplines, mCurrentCurve);
     const int n = mSplines.getNumSegments(mCurrentCurve);
     int q = 0;
     for (int pass = 0; pass <= n; ++pass) {
@@ -300,6 +368,8 @@ void KT_SplineWaveEditor::deleteSelected()
             }
         }
     }
+    if (KT_SplineWave::encodeCurve(mSplines, mCurrentCurve) != before)
+        sendCurve();
     invalidate();
 }
 

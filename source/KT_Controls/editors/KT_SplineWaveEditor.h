@@ -2,8 +2,11 @@
 // The spline wave editor: a skin control ("SplineWave") showing one curve of its own segment store.
 // The mouse selects points, drags the curve's start up and down, drags inner and end points (a point
 // dragged past a neighbour is re-inserted, past either end deleted), drags the handles of free segments,
-// and a context menu deletes the selected points. The curve keeps its length, is never saved and is not
-// tied to parameters (the two ports carry nothing). Main thread only.
+// and a context menu deletes the selected points. The curve keeps its length. A skin may bind the "Spline"
+// port to a data parameter, which then holds the curve (KT_SplineWaveData.h): its value replaces the curve
+// and each finished edit is sent to it; and the "ZoomX" port to an integer parameter, whose value n above 1
+// shows 1/n of the curve around the centre of the view. Unbound, the curve is the editor's own and is never
+// saved. Main thread only.
 
 #include "KT_SplineContainer.h"
 #include "KT_ViewControl.h"
@@ -32,7 +35,11 @@ public:
     void doubleClick(vec2, int) override {}
     bool mouseDown(vec2 point, int modifiers) override;
     void mouseDrag(vec2 point, int modifiers) override;
-    void mouseUp(vec2, int) override {}
+    /** Sends the curve to a bound "Spline" parameter when the drag changed it. [main] */
+    void mouseUp(vec2 point, int modifiers) override;
+    /** "Spline": a readable curve replaces the own one (a damaged block is logged and changes nothing);
+        "ZoomX": the visible range. [main] */
+    void setParameterValue(int port, const void* value) override;
     void mouseWheel(float, int) override {}
     void timer() override {}
     void draw(KT_Context* context) override;
@@ -60,11 +67,16 @@ public:
     int getDraggingMode() const { return mDraggingMode; }
     int getDraggedSegment() const { return mDraggedSegment; }
     vec2 getPressPosition() const { return mPress; }
+    float getVisibleStart() const { return mVisibleStart; }
+    float getVisibleEnd() const { return mVisibleEnd; }
 
 private:
     void drawPolyline(KT_Context* context, const KT_SplineWave::SplineSegment& screen, float left, float right);
     KT_SplineWave::SplineSegment toScreen(const KT_SplineWave::SplineSegment& s) const;
     void dragStartPoint(vec2 point);
+    /** Hands the current curve to the parameter bound to "Spline", when it fits its block. */
+    void sendCurve();
+    void zoomTo(float factor);
 
     KT_SplineWave::SplineSegment mWork;
     KT_SplineWave::SplineContainer mSplines, mSnapshot;

@@ -105,6 +105,8 @@ public:
     bool mouseDelegate_mouseDrag(KT_ViewControl*, vec2) override { return false; }
     /** In state 1 reports the released button's module. [main] */
     bool mouseDelegate_mouseUp(KT_ViewControl* control, vec2 point) override;
+    /** Passed on as the selector's own wheel turns are, so a scroll view around it scrolls. [main] */
+    bool mouseDelegate_mouseWheel(KT_ViewControl*, float amount, int modifiers) override;
     void enflateStateChanged(KT_View_Header* header) override;
     // The drag source.
     void writeItems(KT_Clipboard::Clipboard* clipboard) override;

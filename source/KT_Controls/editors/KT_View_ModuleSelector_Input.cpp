@@ -42,6 +42,12 @@ void KT_View_ModuleSelector::mouseWheel(float amount, int modifiers)
         parent->mouseWheel(amount, modifiers);
 }
 
+bool KT_View_ModuleSelector::mouseDelegate_mouseWheel(KT_ViewControl*, float amount, int modifiers)
+{
+    mouseWheel(amount, modifiers);
+    return true;
+}
+
 bool KT_View_ModuleSelector::performEditMenu(vec2 point, bool ownMenu)
 {
     if (!beginEditMenu(point, ownMenu))

@@ -506,6 +506,28 @@ bool KT_Brindlesky_CocoaViewAUv2::edgesCoincide(const KT_Rect& d) const
     return left && top && right && bottom;
 }
 
+bool KT_Brindlesky_CocoaViewAUv2::paintsDamageOnItsOwn(const cg::Rect& dirty, const std::vector<cg::Rect>& rects)
+{
+    // Small damage spread wide (two meters at opposite corners): every control between the rectangles would be
+    // drawn for nothing under the clip. Rectangles that touch or overlap are painted as their bounds, so no
+    // pixel is drawn twice.
+    if (rects.size() < 2)
+        return false;
+    double area = 0;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const cg::Rect& a = rects[i];
+        if (a.w <= 0 || a.h <= 0)
+            return false;
+        area += a.w * a.h;
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const cg::Rect& b = rects[j];
+            if (a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h)
+                return false;
+        }
+    }
+    return area * 2 < dirty.w * dirty.h;
+}
+
 void KT_Brindlesky_CocoaViewAUv2::paintOne(cg::Port& port, cg::Rect rect, bool flip, bool singleForm)
 {
     if (singleForm && rect.w == 0)
@@ -543,6 +565,11 @@ void KT_Brindlesky_CocoaViewAUv2::drawRect(platform::HostView& view, const cg::R
     }
     if (!strategy) {
         mNumUpdateRects = 0;
+        if (paintsDamageOnItsOwn(dirty, list)) {
+            for (const cg::Rect& r : list)
+                paintOne(port, r, true, false);
+            return;
+        }
         paintOne(port, dirty, true, true);
         return;
     }

@@ -168,6 +168,9 @@ public:
 private:
     vec2 flipped(const cg::Point& viewPoint) const;
     void paintOne(cg::Port& port, cg::Rect rect, bool flip, bool singleForm);
+    /** Whether the platform's damage rectangles are painted one by one rather than as their bounds: two or more,
+        apart from each other, together under half of the bounds. */
+    static bool paintsDamageOnItsOwn(const cg::Rect& dirty, const std::vector<cg::Rect>& rects);
     void addListeners();
     void removeListeners();
     void releaseViewMan();

@@ -12,6 +12,8 @@
 #include "KT_View_Interface.h"
 #include "PlatformRunLoop.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -70,6 +72,10 @@ KT_Cocoa_ViewMan::~KT_Cocoa_ViewMan()
     setContext(nullptr);
     mContext.reset();
     --sLiveCount;
+    // The editor's controls, images and caches are freed by now, but the allocator keeps the pages (in the
+    // main arena and the image loader's) for later use: the host would see the instance hold what the editor
+    // took until it closes. They go back to the system here.
+    malloc_trim(0);
 }
 
 void KT_Cocoa_ViewMan::forgetHostView(const KT_Brindlesky_CocoaViewAUv2* view)

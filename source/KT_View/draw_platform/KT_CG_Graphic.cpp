@@ -249,6 +249,8 @@ bool KT_CG_Graphic::loadImagePNG_withURL(const platform::URL& url)
     return false;
 }
 
+void KT_CG_Graphic::restartPreRenderLog() { sPreRenderLogCountdown = 0; }
+
 cg::ImageRef KT_CG_Graphic::preRenderImage(const cg::Image& decoded, const cg::ColorSpace* space, float gamma)
 {
     if (sPreRenderLogCountdown-- <= 0) {
@@ -269,14 +271,16 @@ cg::ImageRef KT_CG_Graphic::preRenderImage(const cg::Image& decoded, const cg::C
         debugPrint("if (!data)");
         return nullptr;
     }
-    {
-        cg::CairoPort context(data, w, h, space);
-        if (!context.isValid()) {
-            debugPrint("if (!context)");
-            KT_STD::trackedFree(data, __FILE__, __LINE__);
-            return nullptr;
+    // Drawing the decoded image 1:1 onto a cleared bitmap gives its pixels back unchanged (and opaque when it
+    // has no alpha): they are copied, without a drawing surface for either.
+    if (decoded.hasAlpha()) {
+        std::memcpy(data, decoded.pixels(), count * 4);
+    } else {
+        const uint8_t* in = decoded.pixels();
+        for (size_t i = 0; i < count * 4; i += 4) {
+            std::memcpy(data + i, in + i, 3);
+            data[i + 3] = 255;
         }
-        context.drawImage(decoded, { 0, 0, static_cast<double>(w), static_cast<double>(h) });
     }
     processPixels(data, count, gamma);
     return std::make_shared<cg::Image>(w, h, data, [](uint8_t* p) { KT_STD::trackedFree(p, __FILE__, __LINE__); },

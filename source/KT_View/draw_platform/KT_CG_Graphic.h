@@ -65,6 +65,9 @@ public:
     static int liveImageCount();
     /** Number of files in the image cache. [any] */
     static int cachedImageCount();
+    /** The next pre-rendered picture logs its colour space again, as the first one of a process does (the line
+        is written once every 101 pictures); for test programs, which run many tests in one process. [main] */
+    static void restartPreRenderLog();
 
 private:
     const cg::ColorSpace* currentColourSpace() const;

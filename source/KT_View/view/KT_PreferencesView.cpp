@@ -123,8 +123,11 @@ void KT_PreferencesView::setPreference(const char* type, const char* property, c
 {
     KT_PreferenceEntry* entry = findPreference(type, property, id);
     const bool existed = entry != nullptr;
+    bool changed = !existed;
     if (entry) {
+        const std::string before = entry->value;
         copyName(entry->value, value);
+        changed = before != entry->value;
     } else {
         entry = new KT_PreferenceEntry;
         std::memset(static_cast<PrefRec*>(entry), 0, sizeof(PrefRec));
@@ -137,7 +140,9 @@ void KT_PreferencesView::setPreference(const char* type, const char* property, c
         entry->next = head;
         head = entry;
     }
-    if (save && !KT_Preferences::isReading.load() && description)
+    // A value set again as it stands leaves the file as it is: an editor opening sets a dozen of them, and each
+    // write is a synced replace of the file. (The last editor closing writes the file in any case.)
+    if (save && changed && !KT_Preferences::isReading.load() && description)
         writePreferencesFile(description, sAuthor);
     if (!existed || !notify)
         return;

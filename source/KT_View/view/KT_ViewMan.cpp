@@ -179,6 +179,10 @@ void KT_ViewMan::tearDown()
         return;
     mTornDown = true;
     debugPrint("KT_ViewMan::beforeDelete()");
+    // The preset lists made for this view manager hold it: they go while it is whole, even when its owner
+    // did not release them first.
+    if (mViewInterface)
+        mViewInterface->releaseModulePresetListsOf(this);
     mBeingDeleted = true;
     if (mOwnAudioMan)
         mOwnAudioMan->disengage();

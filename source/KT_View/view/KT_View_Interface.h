@@ -190,6 +190,9 @@ public:
     virtual KT_PresetListBase* getModulePresetList(const char* moduleName);
     /** Deletes every kept list, last first. [main] */
     virtual void releaseModulePresetLists();
+    /** Deletes, last first, the kept lists made for that view manager: they hold it, so they go before it
+        does, whatever its owner released. [main] */
+    void releaseModulePresetListsOf(const KT_ViewMan* viewMan);
     /** Refreshes from the database every kept list whose preset module short name equals the name. */
     virtual void refreshModulePresetLists(const char* name);
     /** The kept "Tuning" list's module name, else a new tuning list bound to the parameter; "not
@@ -266,7 +269,11 @@ protected:
     NameCell* mModSourceNames = nullptr;
     int mModSourceCount = 0;
     std::unique_ptr<KT_ModMatrix> mModMatrix;
-    std::vector<KT_PresetListBase*> mPresetLists;
+    struct KeptPresetList {
+        KT_PresetListBase* list;
+        const KT_ViewMan* viewMan; // the view manager it was made for
+    };
+    std::vector<KeptPresetList> mPresetLists;
     int mPageId = -1;
     int mPagesOnId = -1;
 };

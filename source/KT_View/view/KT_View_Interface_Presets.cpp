@@ -53,24 +53,36 @@ void KT_View_Interface::createModulePresetList(const char* moduleName, const cha
 {
     if (KT_PresetListBase* list
         = KT_PresetManager::getInstance().createModulePresetList(mViewMan, moduleName, shortName, type, flags))
-        mPresetLists.push_back(list);
+        mPresetLists.push_back({ list, mViewMan });
 }
 
 KT_PresetListBase* KT_View_Interface::getModulePresetList(const char* moduleName)
 {
     if (!moduleName || !*moduleName)
         return nullptr;
-    for (KT_PresetListBase* list : mPresetLists)
-        if (list->getModuleName() == moduleName)
-            return list;
+    for (const KeptPresetList& kept : mPresetLists)
+        if (kept.list->getModuleName() == moduleName)
+            return kept.list;
     return nullptr;
 }
 
 void KT_View_Interface::releaseModulePresetLists()
 {
     while (!mPresetLists.empty()) {
-        delete mPresetLists.back();
+        delete mPresetLists.back().list;
         mPresetLists.pop_back();
+    }
+}
+
+void KT_View_Interface::releaseModulePresetListsOf(const KT_ViewMan* viewMan)
+{
+    const auto madeFor = [viewMan](const KeptPresetList& kept) { return kept.viewMan == viewMan; };
+    for (auto last = std::find_if(mPresetLists.rbegin(), mPresetLists.rend(), madeFor); last != mPresetLists.rend();
+         last = std::find_if(mPresetLists.rbegin(), mPresetLists.rend(), madeFor)) {
+        KT_PresetListBase* list = last->list;
+        // Out of the table first: a list's destructor may reach back into the interface.
+        mPresetLists.erase(std::next(last).base());
+        delete list;
     }
 }
 
@@ -78,9 +90,9 @@ void KT_View_Interface::refreshModulePresetLists(const char* name)
 {
     if (!name)
         return;
-    for (KT_PresetListBase* list : mPresetLists)
-        if (list->getShortName() == name)
-            list->updateFromDatabase();
+    for (const KeptPresetList& kept : mPresetLists)
+        if (kept.list->getShortName() == name)
+            kept.list->updateFromDatabase();
 }
 
 std::string KT_View_Interface::attachTuningPresetList(KT_parameter* parameter)
@@ -91,7 +103,7 @@ std::string KT_View_Interface::attachTuningPresetList(KT_parameter* parameter)
         KT_PresetListBase::kTypeTuning, parameter ? static_cast<int>(parameter->max) : 0);
     if (!list)
         return "not applicable";
-    mPresetLists.push_back(list);
+    mPresetLists.push_back({ list, mViewMan });
     if (parameter)
         list->bindTuneParameter(parameter->ParamID);
     return list->getModuleName();

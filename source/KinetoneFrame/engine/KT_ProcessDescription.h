@@ -15,7 +15,10 @@ struct KT_ProcessDescription {
     char manufacturer[kNameSize] = "y-zo";
     char main[kNameSize] = "KT_PluginComponent";
     char sub[kNameSize] = "KT_Plugin"; // the product name; engage looks its definition record up by it
-    uint8_t reserved0[856] {};
+    // The module whose "Vers" parameter tells the editor which compatibility mode the engine runs in; empty
+    // when the product has none.
+    char versionObserver[kNameSize] {};
+    uint8_t reserved0[824] {};
     uint32_t inputBusses = 1;
     uint32_t outputBusses = 1;
     uint32_t channelsPerBusMax = 2;
@@ -36,6 +39,7 @@ static_assert(offsetof(KT_ProcessDescription, name) == 0);
 static_assert(offsetof(KT_ProcessDescription, manufacturer) == 32);
 static_assert(offsetof(KT_ProcessDescription, main) == 64);
 static_assert(offsetof(KT_ProcessDescription, sub) == 96);
+static_assert(offsetof(KT_ProcessDescription, versionObserver) == 128);
 static_assert(offsetof(KT_ProcessDescription, inputBusses) == 984);
 static_assert(offsetof(KT_ProcessDescription, outputBusses) == 988);
 static_assert(offsetof(KT_ProcessDescription, channelsPerBusMax) == 992);

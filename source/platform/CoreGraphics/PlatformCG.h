@@ -65,8 +65,18 @@ public:
     const ColorSpace* colorSpace() const { return mSpace; }
     /** Platform-private cache of a drawable form (the cairo surface). */
     void* drawable() const;
+    /** The drawable form resampled once to width x height pixels and kept with the image (the last few sizes),
+        so an image drawn smaller or larger than its pixels is not resampled on every paint; null when it cannot
+        be made. [main] */
+    void* scaledDrawable(int width, int height) const;
 
 private:
+    struct Scaled {
+        int width = 0;
+        int height = 0;
+        void* surface = nullptr;
+    };
+    static constexpr int kScaledForms = 4;
     int mWidth;
     int mHeight;
     uint8_t* mPixels;
@@ -74,6 +84,8 @@ private:
     bool mHasAlpha;
     const ColorSpace* mSpace;
     mutable void* mDrawable = nullptr;
+    mutable Scaled mScaled[kScaledForms];
+    mutable int mNextScaled = 0;
 };
 using ImageRef = std::shared_ptr<const Image>;
 

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace cg {
@@ -392,11 +393,29 @@ void CairoPort::drawImage(const Image& image, const Rect& r)
     // The image's first row goes to the top of the rectangle: flip the image locally.
     cairo_translate(mImpl->cr, r.x, r.y + r.h);
     cairo_scale(mImpl->cr, r.w / image.width(), -r.h / image.height());
+    int w = image.width(), h = image.height();
+    // Drawn upright at a whole number of device pixels other than its own: the image's resampled form for that
+    // size, made once and kept with the image, is drawn pixel for pixel instead of resampling on every paint.
+    cairo_matrix_t device;
+    cairo_get_matrix(mImpl->cr, &device);
+    if (device.xy == 0 && device.yx == 0) {
+        const double dw = std::fabs(device.xx) * w, dh = std::fabs(device.yy) * h;
+        const double sw = std::round(dw), sh = std::round(dh);
+        if ((sw != w || sh != h) && sw >= 1 && sh >= 1 && std::fabs(dw - sw) < 1e-6 * dw + 1e-9
+            && std::fabs(dh - sh) < 1e-6 * dh + 1e-9) {
+            if (auto* scaled = static_cast<cairo_surface_t*>(image.scaledDrawable(int(sw), int(sh)))) {
+                cairo_scale(mImpl->cr, w / sw, h / sh);
+                source = scaled;
+                w = int(sw);
+                h = int(sh);
+            }
+        }
+    }
     cairo_set_source_surface(mImpl->cr, source, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(mImpl->cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(mImpl->cr), CAIRO_EXTEND_PAD); // edges stay opaque
     cairo_new_path(mImpl->cr);
-    cairo_rectangle(mImpl->cr, 0, 0, image.width(), image.height());
+    cairo_rectangle(mImpl->cr, 0, 0, w, h);
     cairo_clip(mImpl->cr);
     cairo_paint_with_alpha(mImpl->cr, mImpl->state().alpha);
     cairo_restore(mImpl->cr);

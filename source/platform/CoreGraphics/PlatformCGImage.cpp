@@ -21,6 +21,9 @@ Image::Image(int width, int height, uint8_t* pixels, Release release, bool hasAl
 
 Image::~Image()
 {
+    for (Scaled& form : mScaled)
+        if (form.surface)
+            cairo_surface_destroy(static_cast<cairo_surface_t*>(form.surface));
     if (mDrawable)
         cairo_surface_destroy(static_cast<cairo_surface_t*>(mDrawable));
     if (mRelease)
@@ -51,6 +54,39 @@ void* Image::drawable() const
     cairo_surface_mark_dirty(surface);
     mDrawable = surface;
     return mDrawable;
+}
+
+void* Image::scaledDrawable(int width, int height) const
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    for (const Scaled& form : mScaled)
+        if (form.surface && form.width == width && form.height == height)
+            return form.surface;
+    auto* source = static_cast<cairo_surface_t*>(drawable());
+    if (!source)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(cairo_image_surface_get_format(source), width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    // The same filter and edge rule a scaled draw of the image itself uses.
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, double(width) / mWidth, double(height) / mHeight);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    Scaled& slot = mScaled[mNextScaled];
+    mNextScaled = (mNextScaled + 1) % kScaledForms;
+    if (slot.surface)
+        cairo_surface_destroy(static_cast<cairo_surface_t*>(slot.surface));
+    slot = { width, height, surface };
+    return surface;
 }
 
 ImageRef decodePNG(const std::string& path, std::string* error)

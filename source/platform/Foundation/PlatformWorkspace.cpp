@@ -125,9 +125,13 @@ bool selectFile(const std::string& file, const std::string& rootFolder)
     // The file manager that offers org.freedesktop.FileManager1 selects the item in its folder's window;
     // where no one offers it (the call fails), the folder opens as before.
     const URL item = URL::fileURLWithPath(std::filesystem::absolute(file).string());
+    // Appended rather than "[" + ...: GCC 12 at -O3 warns (-Wrestrict) about the insert at the front.
+    std::string items = "[";
+    items += variantString(item.absoluteString());
+    items += "]";
     const pid_t pid = start({ "gdbus", "call", "--session", "--timeout", "5", "--dest", "org.freedesktop.FileManager1",
         "--object-path", "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems",
-        "[" + variantString(item.absoluteString()) + "]", "''" });
+        items, "''" });
     if (!pid)
         return startOpener(folder);
     std::thread([pid, folder] {

@@ -171,47 +171,144 @@ void repair(std::vector<Piece>& pieces)
 // ---------------------------------------------------------------------------------------------------------------
 // Statements
 
-std::string exclusions(const SearchItem& item, bool showJunk, bool counting)
+// The junk mark and the excluded tags, or nothing when junk is shown and nothing is excluded.
+std::string excludedTagsCondition(const SearchItem& item, bool showJunk)
 {
-    std::string inner;
     if (item.tagsExcluded.empty())
-        inner = "tm.tagID=0";
-    else
-        inner = std::string("tm.tagID IN (") + (showJunk ? "" : "0,") + joinTagIDs(item.tagsExcluded) + ")";
-    if (counting)
-        return " p.presetID NOT IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE " + inner + ")";
-    return " p.presetID NOT IN (SELECT tm.presetID FROM main.tagMap tm WHERE " + inner + " GROUP BY tm.presetID)";
+        return showJunk ? std::string() : std::string("tm.tagID=0");
+    return std::string("tm.tagID IN (") + (showJunk ? "" : "0,") + joinTagIDs(item.tagsExcluded) + ")";
 }
 
-BoundQuery buildQuery(const char* head, const char* end, bool counting, const SearchItem& item,
-                      const KT_Tags::Description& tags, int64_t rootTagID, bool rootTagGiven,
-                      const std::optional<std::string>& folderPath, bool showJunk)
+// Each set of tags a preset must carry one of: the favourite marks, the ordinary tags with whole categories, then
+// each feature tag and the root folder's tag on its own. None without tags.
+std::vector<std::vector<int64_t>> tagSetsOf(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                                            bool rootTagGiven)
 {
-    BoundQuery query { head, {} };
-    bool joined = false;
-    if (folderPath) {
-        query.sql += " ";
-        append(query, folderPathCondition(*folderPath, "path"));
-        joined = true;
+    if (!rootTagGiven && item.tagsIncluded.empty() && item.allInGroup.empty())
+        return {};
+    // Without a favourites category no tag counts as a favourite mark.
+    const KT_Tags::TagGroup* favourites = tags.findGroupByName(KT_Tags::kFavourites, std::strcmp);
+    const KT_Tags::TagGroup* features = tags.findGroupByName(KT_Tags::kFeatures, std::strcmp);
+    const int64_t featureStart = features ? features->minTagID : 0;
+    std::vector<int64_t> favouriteList, anyList, allList;
+    const auto addOnce = [](std::vector<int64_t>& list, int64_t tagID) {
+        if (std::find(list.begin(), list.end(), tagID) == list.end())
+            list.push_back(tagID);
+    };
+    for (int64_t tagID : item.tagsIncluded) {
+        if (favourites && tagID <= favourites->maxTagID)
+            addOnce(favouriteList, tagID);
+        else if (tagID < featureStart)
+            addOnce(anyList, tagID);
+        else
+            addOnce(allList, tagID);
     }
-    query.sql += buildTagClause(item, tags, rootTagID, rootTagGiven, joined);
-    if (!item.tagsExcluded.empty() || !showJunk) {
+    for (int64_t groupID : item.allInGroup) {
+        const KT_Tags::TagGroup* group = tags.findGroup(groupID);
+        if (!group || group->minTagID > group->maxTagID)
+            continue;
+        // The category's own IDs (its range without gaps), ascending.
+        std::vector<int64_t> ids;
+        for (const KT_Tags::Tag& tag : group->tags)
+            ids.push_back(tag.tagID);
+        std::sort(ids.begin(), ids.end());
+        for (int64_t tagID : ids)
+            addOnce(anyList, tagID);
+    }
+    if (rootTagGiven)
+        addOnce(allList, rootTagID);
+    std::vector<std::vector<int64_t>> sets;
+    if (!favouriteList.empty())
+        sets.push_back(favouriteList);
+    if (!anyList.empty())
+        sets.push_back(anyList);
+    for (int64_t tagID : allList)
+        sets.push_back({ tagID });
+    return sets;
+}
+
+std::string tagIs(const std::vector<int64_t>& set)
+{
+    return set.size() == 1 ? "tm.tagID=" + std::to_string(set.front()) : "tm.tagID IN (" + joinTagIDs(set) + ")";
+}
+
+// The rows after a key of the list's order (name without case, then presetID); the name is bound. The first term
+// lets the case-blind name index start at the key.
+BoundQuery afterKey(const std::string& alias, const ListKey& key)
+{
+    return { "(" + alias + ".name >= ? COLLATE NOCASE AND (" + alias + ".name > ? COLLATE NOCASE OR " + alias
+                 + ".presetID > " + std::to_string(key.presetID) + "))",
+             { key.name, key.name } };
+}
+
+constexpr const char* kListOrder = " ORDER BY p.name COLLATE NOCASE, p.presetID";
+
+BoundQuery buildQuery(const char* columns, const char* joins, const char* end, const SearchItem& item,
+                      const KT_Tags::Description& tags, int64_t rootTagID, bool rootTagGiven,
+                      const std::optional<std::string>& folderPath, bool showJunk, const ListStep* step = nullptr)
+{
+    const bool windowed = step && step->window > 0;
+    const std::vector<std::vector<int64_t>> sets = tagSetsOf(item, tags, rootTagID, rootTagGiven);
+    const std::string excluded = excludedTagsCondition(item, showJunk);
+    const std::string tagSets = windowed ? std::string() : buildTagSetQuery(item, tags, rootTagID, rootTagGiven, showJunk);
+    BoundQuery query { columns, {} };
+    if (windowed) {
+        // A window of the whole table in the list's order, each of its presets checked on its own: a search that
+        // matches much of the library fills a screen from the first presets by name.
+        query.sql += " FROM (SELECT w.presetID FROM main.presets w";
+        if (step->after) {
+            query.sql += " WHERE ";
+            append(query, afterKey("w", *step->after));
+        }
+        query.sql += " ORDER BY w.name COLLATE NOCASE, w.presetID LIMIT " + std::to_string(step->window)
+            + ") w CROSS JOIN main.presets p ON p.presetID = w.presetID";
+    } else if (!tagSets.empty()) {
+        // With tags the presets are reached from the tag index (one pass over each tag's rows) and only the
+        // matching ones are read; without, the table is read with the exclusions as one list.
+        query.sql += " FROM (" + tagSets + ") s CROSS JOIN main.presets p ON p.presetID = s.presetID";
+    } else {
+        query.sql += " FROM main.presets p";
+    }
+    query.sql += joins;
+    query.sql += " WHERE";
+    bool joined = false;
+    const auto add = [&](const BoundQuery& condition) {
         if (joined)
             query.sql += " AND";
-        query.sql += exclusions(item, showJunk, counting);
+        query.sql += " ";
+        append(query, condition);
         joined = true;
+    };
+    if (folderPath)
+        add(folderPathCondition(*folderPath, "path"));
+    if (windowed) {
+        for (const std::vector<int64_t>& set : sets)
+            add({ "EXISTS (SELECT 1 FROM main.tagMap tm WHERE tm.presetID = p.presetID AND " + tagIs(set) + ")", {} });
+        if (!excluded.empty())
+            add({ "NOT EXISTS (SELECT 1 FROM main.tagMap tm WHERE tm.presetID = p.presetID AND " + excluded + ")", {} });
+    } else if (tagSets.empty() && !excluded.empty()) {
+        add({ "p.presetID NOT IN (SELECT tm.presetID FROM main.tagMap tm WHERE " + excluded + ")", {} });
     }
     if (!item.searchString.empty()) {
         const BoundQuery condition = buildSearchCondition(tokenizeSearchText(item.searchString));
         if (!condition.sql.empty()) {
-            if (joined)
-                query.sql += " AND";
-            query.sql += " p.presetID IN (SELECT presetID FROM main.presets WHERE ";
-            append(query, condition);
-            query.sql += " )";
-            joined = true;
+            // Reached by tag or window, each preset's own row is at hand; else one pass over the table gives the
+            // list.
+            if (windowed || !tagSets.empty()) {
+                BoundQuery bracketed { "(", {} };
+                append(bracketed, condition);
+                bracketed.sql += ")";
+                add(bracketed);
+            } else {
+                BoundQuery inner { "p.presetID IN (SELECT presetID FROM main.presets WHERE ", {} };
+                append(inner, condition);
+                inner.sql += " )";
+                add(inner);
+            }
         }
     }
+    if (step && step->after && !windowed)
+        add(afterKey("p", *step->after));
     // Callers always give a folder; without any condition the statement still has to be one.
     if (!joined)
         query.sql += " 1";
@@ -383,7 +480,10 @@ BoundQuery buildNormalizedClause(int columnSet, const std::string& pattern)
 
 BoundQuery buildContainsClause(int columnSet, const std::string& text)
 {
-    return buildNormalizedClause(columnSet, "%" + escapeLikeText(unquoted(text)) + "%");
+    std::string pattern = "%";
+    pattern += escapeLikeText(unquoted(text));
+    pattern += '%';
+    return buildNormalizedClause(columnSet, pattern);
 }
 
 BoundQuery buildPatternClause(int columnSet, const std::string& text)
@@ -401,70 +501,73 @@ BoundQuery buildPatternClause(int columnSet, const std::string& text)
 // ---------------------------------------------------------------------------------------------------------------
 // Tags and statements
 
-std::string buildTagClause(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                           bool rootTagGiven, bool& joined)
+std::string buildTagSetQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                             bool rootTagGiven, bool showJunk)
 {
-    if (!rootTagGiven && item.tagsIncluded.empty() && item.allInGroup.empty())
-        return {};
-    // Without a favourites category no tag counts as a favourite mark.
-    const KT_Tags::TagGroup* favourites = tags.findGroupByName(KT_Tags::kFavourites, std::strcmp);
-    const KT_Tags::TagGroup* features = tags.findGroupByName(KT_Tags::kFeatures, std::strcmp);
-    const int64_t featureStart = features ? features->minTagID : 0;
-    std::vector<int64_t> favouriteList, anyList, allList;
-    for (int64_t tagID : item.tagsIncluded) {
-        if (favourites && tagID <= favourites->maxTagID)
-            favouriteList.push_back(tagID);
-        else if (tagID < featureStart)
-            anyList.push_back(tagID);
-        else if (std::find(allList.begin(), allList.end(), tagID) == allList.end())
-            allList.push_back(tagID); // HAVING COUNT needs each ID once
-    }
-    for (int64_t groupID : item.allInGroup) {
-        const KT_Tags::TagGroup* group = tags.findGroup(groupID);
-        if (!group || group->minTagID > group->maxTagID)
-            continue;
-        // The category's own IDs (its range without gaps), ascending.
-        std::vector<int64_t> ids;
-        for (const KT_Tags::Tag& tag : group->tags)
-            ids.push_back(tag.tagID);
-        std::sort(ids.begin(), ids.end());
-        anyList.insert(anyList.end(), ids.begin(), ids.end());
-    }
-    std::string clause;
-    const auto add = [&](const std::string& condition) {
-        if (joined)
-            clause += " AND";
-        clause += condition;
-        joined = true;
-    };
-    if (!favouriteList.empty())
-        add(" p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE tm.tagID IN ("
-            + joinTagIDs(favouriteList) + "))");
-    if (!anyList.empty())
-        add(" p.presetID IN (SELECT DISTINCT(tm.presetID) FROM main.tagMap tm WHERE tm.tagID IN (" + joinTagIDs(anyList)
-            + "))");
-    if (!allList.empty())
-        add(" p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID IN (" + joinTagIDs(allList)
-            + ") GROUP BY tm.presetID HAVING COUNT(tm.presetID)=" + std::to_string(allList.size()) + ")");
-    if (rootTagGiven)
-        add(" p.presetID IN (SELECT tm.presetID FROM main.tagMap tm WHERE tm.tagID=" + std::to_string(rootTagID) + ")");
-    return clause;
+    const std::vector<std::vector<int64_t>> sets = tagSetsOf(item, tags, rootTagID, rootTagGiven);
+    if (sets.empty())
+        return {}; // no tags, or only categories without tags
+    const std::string excluded = excludedTagsCondition(item, showJunk);
+    if (sets.size() == 1 && excluded.empty())
+        return "SELECT DISTINCT tm.presetID FROM main.tagMap tm WHERE " + tagIs(sets.front());
+    std::string compound;
+    for (const std::vector<int64_t>& set : sets)
+        compound += (compound.empty() ? "" : " INTERSECT ") + std::string("SELECT tm.presetID FROM main.tagMap tm WHERE ")
+            + tagIs(set);
+    if (!excluded.empty())
+        compound += " EXCEPT SELECT tm.presetID FROM main.tagMap tm WHERE " + excluded;
+    // Several sets are intersected by merging their rows in presetID order, as the tag index gives them; the
+    // LIMIT keeps SQLite from dropping the order (and with it the merge) in a subquery.
+    if (sets.size() > 1)
+        compound += " ORDER BY 1 LIMIT -1";
+    return compound;
 }
 
 BoundQuery buildCountQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
                            bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk)
 {
-    return buildQuery("SELECT COUNT(p.presetID) FROM main.presets p WHERE", ";", true, item, tags, rootTagID,
-                      rootTagGiven, folderPath, showJunk);
+    return buildQuery("SELECT COUNT(p.presetID)", "", ";", item, tags, rootTagID, rootTagGiven, folderPath, showJunk);
 }
 
 BoundQuery buildListQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk)
+                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk,
+                          const std::optional<ListStep>& step)
 {
-    return buildQuery("SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT JOIN "
-                      "main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE",
-                      " ORDER BY p.name COLLATE NOCASE;", false, item, tags, rootTagID, rootTagGiven, folderPath,
-                      showJunk);
+    const char* const marks = " LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000";
+    if (!step)
+        return buildQuery("SELECT p.presetID, p.name, p.path, p.format, m.tagID", marks,
+                          " ORDER BY p.name COLLATE NOCASE;", item, tags, rootTagID, rootTagGiven, folderPath, showJunk);
+    // The step's presets first, their marks only then: the marks are looked up for the step's rows alone.
+    const BoundQuery presets = buildQuery("SELECT p.presetID, p.name, p.path, p.format", "",
+                                          (std::string(kListOrder) + " LIMIT " + std::to_string(step->count)).c_str(),
+                                          item, tags, rootTagID, rootTagGiven, folderPath, showJunk, &*step);
+    return { "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM (" + presets.sql + ") p" + marks + kListOrder
+                 + ", m.tagID;",
+             presets.bindings };
+}
+
+std::size_t listStepWindow(std::size_t count)
+{
+    return std::max<std::size_t>(count * 4, 2000);
+}
+
+int compareListNames(const std::string& a, const std::string& b)
+{
+    // SQLite's NOCASE: ASCII letters folded, bytes compared, a prefix first.
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i] >= 'A' && a[i] <= 'Z' ? a[i] - 'A' + 'a' : a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i] >= 'A' && b[i] <= 'Z' ? b[i] - 'A' + 'a' : b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool listKeyLess(const ListKey& a, const ListKey& b)
+{
+    const int names = compareListNames(a.name, b.name);
+    return names != 0 ? names < 0 : a.presetID < b.presetID;
 }
 
 } // namespace KT_Presets

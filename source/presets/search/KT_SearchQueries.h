@@ -7,6 +7,7 @@
 
 #include "KT_PresetQueries.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,17 +59,46 @@ BoundQuery buildContainsClause(int columnSet, const std::string& text);
 /** Columns matching the whole text, "*" any run and "?" any one character. [any] */
 BoundQuery buildPatternClause(int columnSet, const std::string& text);
 
-/** The tag conditions (favourite marks, any-of tags with whole categories, all-of feature tags, the root
-    folder's tag), each after " AND" when joined is set, which each sets. Empty without tags and root tag. [any] */
-std::string buildTagClause(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                           bool rootTagGiven, bool& joined);
+/** The IDs of the presets the tags ask for, as one SELECT: the presets with any of the favourite marks, with any
+    of the ordinary tags (whole categories included), with each feature tag and with the root folder's tag,
+    intersected, less those with the junk mark (unless shown) or an excluded tag. Empty without tags and root tag.
+    Only tag IDs (integers) are written into it. [any] */
+std::string buildTagSetQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
+                             bool rootTagGiven, bool showJunk);
 
-/** The count statement: "SELECT COUNT(p.presetID) FROM main.presets p WHERE" and the folder, tag, exclusion
-    and text conditions. [any] */
+/** The count statement: the presets of the tag sets (else the whole table less the exclusions) in the folder
+    that match the text. [any] */
 BoundQuery buildCountQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
                            bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk);
-/** The list statement: the record columns with each preset's mark, the same conditions, ordered by name. [any] */
+/** A place in a list's order: name without case (SQLite's NOCASE), then presetID. */
+struct ListKey {
+    std::string name;
+    int64_t presetID = 0;
+};
+
+/** Order of ListKeys as the list statements order them. [any] */
+bool listKeyLess(const ListKey& a, const ListKey& b);
+/** SQLite's NOCASE order of two names: ASCII letters folded, bytes compared; -1, 0 or 1. [any] */
+int compareListNames(const std::string& a, const std::string& b);
+
+/** Up to count presets of a list that come after a key (from the start without one), with their marks (a preset
+    with two marks gives two rows). With a window, only the window presets of the whole table that follow the key
+    are looked at, each checked on its own: cheap when the search matches much of the library, and fewer than
+    count when the window holds fewer matches. */
+struct ListStep {
+    std::optional<ListKey> after;
+    std::size_t count = 0;
+    std::size_t window = 0;
+};
+
+/** The window a step of count presets looks at first: four times the step, at least 2,000 presets (a screen of a
+    search that matches a tenth of the library). [any] */
+std::size_t listStepWindow(std::size_t count);
+
+/** The list statement: the record columns with each preset's mark, the same conditions, ordered by name; with a
+    step, only those rows. [any] */
 BoundQuery buildListQuery(const SearchItem& item, const KT_Tags::Description& tags, int64_t rootTagID,
-                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk);
+                          bool rootTagGiven, const std::optional<std::string>& folderPath, bool showJunk,
+                          const std::optional<ListStep>& step = std::nullopt);
 
 } // namespace KT_Presets

@@ -27,7 +27,7 @@ struct MTSClient;
 template <typename T>
 class sampleDelay;
 
-class Brindlesky_Delay : public KT_AudioObject {
+class Brindlesky_Delay : public KT_AudioObject, public Brindlesky_SourceReader {
 public:
     /** Module-local parameter indices. */
     enum Parameter {
@@ -265,6 +265,9 @@ public:
 
     const std::vector<int32_t>& heldNotes() const { return mHeldNotes; }
     Voice* voice0() const { return reinterpret_cast<Voice*>(paramStruct); }
+    /** Whether the LFO and envelope rows can reach the sound in the next block: not while LFO Depth and LFO
+        Depth Dyn. are 0 and their ramps rest at 0 (the meters then show 0 too). [audio] */
+    bool hearsSources() const override;
     Values* values() const { return reinterpret_cast<Values*>(paramValues); }
 
     KT_NameCell timeBaseNames[kTimeBases];

@@ -53,6 +53,33 @@ inline KT_Vec4 lowPassPair(const dm::SVFCoefficients& c, Brindlesky_DelayIO::Pip
     return low;
 }
 
+/** The low-pass, level meter, clip detector and fade of one end of the stages, held in locals while a block runs
+    and written back at its end. */
+struct EndState {
+    Brindlesky_DelayIO::PipelinedLowPass& lowPassHome;
+    Brindlesky_DelayIO::Meter& meterHome;
+    Brindlesky_DelayIO::Clip& clipHome;
+    double& fadeHome;
+    Brindlesky_DelayIO::PipelinedLowPass lowPass = lowPassHome;
+    Brindlesky_DelayIO::Meter meter = meterHome;
+    Brindlesky_DelayIO::Clip clip = clipHome;
+    double fade = fadeHome;
+
+    /** The meter follows the mean of a pair, the clip detector the larger magnitude of another, scaled. */
+    void measure(float meterLeft, float meterRight, float clipLeft, float clipRight, float overScale)
+    {
+        follow(meter, std::fabs((meterLeft + meterRight) * 0.5f));
+        detectClip(clip, std::max(std::fabs(clipLeft), std::fabs(clipRight)) * overScale - 1.0f);
+    }
+    void store()
+    {
+        lowPassHome = lowPass;
+        meterHome = meter;
+        clipHome = clip;
+        fadeHome = fade;
+    }
+};
+
 inline float clamp01(float x)
 {
     return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
@@ -149,6 +176,8 @@ void Brindlesky_Delay::prepareIOBlock(Voice& v, const Values& p, const Brindlesk
 }
 
 // The base-rate stages are built twice too, for any x86-64 processor and for those with AVX2 and FMA.
+// The stages keep their state in locals while they run and write it back at the end: the sample stores could
+// otherwise alias the state, which would then be read back from memory on every sample.
 BRINDLESKY_CPU_CLONES void Brindlesky_Delay::inputStage(Brindlesky_DelayIO& io, const Values& p, float* inL, float* inR,
                                   float* conditionedL, float* conditionedR, int count, float driveGain,
                                   float clipThreshold)
@@ -157,27 +186,38 @@ BRINDLESKY_CPU_CLONES void Brindlesky_Delay::inputStage(Brindlesky_DelayIO& io, 
     const float threshold = std::max(clipThreshold, 1e-6f);
     const float overScale = driveGain / threshold;
     const KT_Vec4 m0 = KT_vec4(io.shelfM0), m1 = KT_vec4(io.shelfM1), m2 = KT_vec4(io.shelfM2);
+    const dm::SVFCoefficients shelf = io.shelf;
+    const dm::SVFCoefficients lowPass = io.lowPass;
+    dm::SVFState shelfState = io.shelfState;
+    EndState end { io.inputLowPass, io.inputMeter, io.inputClip, io.inputFade };
+    Brindlesky_Ramp gainRamp = io.inputGain;
+    Brindlesky_Ramp compensationRamp = io.shelfCompensation;
+    const double fadeTarget = io.fadeTarget;
+    const double fadeCoefficient = io.inputFadeCoefficient;
     for (int i = 0; i < count; ++i) {
-        const float gain = advance(io.inputGain);
-        const float compensation = advance(io.shelfCompensation);
-        io.inputFade += (io.fadeTarget - io.inputFade) * io.inputFadeCoefficient;
+        const float gain = advance(gainRamp);
+        const float compensation = advance(compensationRamp);
+        end.fade += (fadeTarget - end.fade) * fadeCoefficient;
         // A NaN or infinity must not reach the feedback line, where it would stay for ever.
         const float left = (std::isfinite(inL[i]) ? inL[i] : 0.0f) * gain;
         const float right = (std::isfinite(inR[i]) ? inR[i] : 0.0f) * gain;
         inL[i] = left;
         inR[i] = right;
-        const float fade = static_cast<float>(io.inputFade);
+        const float fade = static_cast<float>(end.fade);
         const float fl = left * fade;
         const float fr = right * fade;
         const KT_Vec4 x = KT_vec4(route[0] * fl + route[1] * fr, route[2] * fl + route[3] * fr, 0.0f, 0.0f);
-        const dm::SVFOut s = io.shelf.tick(x, io.shelfState);
+        const dm::SVFOut s = shelf.tick(x, shelfState);
         const KT_Vec4 shelved = (m0 * x + m1 * s.band + m2 * s.low) * compensation;
-        const KT_Vec4 low = lowPassPair(io.lowPass, io.inputLowPass, shelved[0], shelved[1]);
+        const KT_Vec4 low = lowPassPair(lowPass, end.lowPass, shelved[0], shelved[1]);
         conditionedL[i] = low[0];
         conditionedR[i] = low[1];
-        follow(io.inputMeter, std::fabs((left + right) * 0.5f));
-        detectClip(io.inputClip, std::max(std::fabs(low[0]), std::fabs(low[1])) * overScale - 1.0f);
+        end.measure(left, right, low[0], low[1], overScale);
     }
+    end.store();
+    io.shelfState = shelfState;
+    io.inputGain = gainRamp;
+    io.shelfCompensation = compensationRamp;
 }
 
 void Brindlesky_Delay::upsample(Brindlesky_DelayIO& io, int n, IOBuffers& buffers, const float* dryL,
@@ -220,31 +260,43 @@ BRINDLESKY_CPU_CLONES void Brindlesky_Delay::outputStage(Voice& v, const Values&
     float side = std::sqrt(clamp01(io.width.value));
     float monoShare = std::sqrt(1.0f - clamp01(io.width.value));
     const float overScale = 1.0f / kOutputClipThreshold;
+    const dm::SVFCoefficients lowPass = io.lowPass;
+    EndState end { io.outputLowPass, io.outputMeter, io.outputClip, io.outputFade };
+    Brindlesky_Ramp dryRamp = io.dryGain;
+    Brindlesky_Ramp wetRamp = io.wetGain;
+    Brindlesky_Ramp widthRamp = io.width;
+    Brindlesky_Ramp gainRamp = io.outputGain;
+    const double fadeTarget = io.fadeTarget;
+    const double fadeCoefficient = io.outputFadeCoefficient;
     for (int i = 0; i < count; ++i) {
-        io.outputFade += (io.fadeTarget - io.outputFade) * io.outputFadeCoefficient;
-        if (io.outputFade < kFadeEnd && v.bypassState == kFadingOut) {
+        end.fade += (fadeTarget - end.fade) * fadeCoefficient;
+        if (end.fade < kFadeEnd && v.bypassState == kFadingOut) {
             // Bypass ends bypassed; Panic clears the memory and carries on.
             v.resetRequest = true;
             v.bypassState = p.Bypass != 0 ? kBypassed : kActive;
         }
-        const float dry = advance(io.dryGain);
-        const float wet = advance(io.wetGain);
+        const float dry = advance(dryRamp);
+        const float wet = advance(wetRamp);
         if (widthMoves) {
-            const float w = clamp01(advance(io.width));
+            const float w = clamp01(advance(widthRamp));
             side = std::sqrt(w);
             monoShare = std::sqrt(1.0f - w);
         }
         const float mono = monoShare * (wetL[i] + wetR[i]) * 0.5f;
-        const KT_Vec4 low = lowPassPair(io.lowPass, io.outputLowPass, mono + side * wetL[i], mono + side * wetR[i]);
-        const float gain = advance(io.outputGain);
-        const float wetShare = wet * static_cast<float>(io.outputFade);
+        const KT_Vec4 low = lowPassPair(lowPass, end.lowPass, mono + side * wetL[i], mono + side * wetR[i]);
+        const float gain = advance(gainRamp);
+        const float wetShare = wet * static_cast<float>(end.fade);
         const float left = (low[0] * wetShare + dryL[i] * dry) * gain;
         const float right = (low[1] * wetShare + dryR[i] * dry) * gain;
         outL[i] = left;
         outR[i] = right;
-        follow(io.outputMeter, std::fabs((left + right) * 0.5f));
-        detectClip(io.outputClip, std::max(std::fabs(left), std::fabs(right)) * overScale - 1.0f);
+        end.measure(left, right, left, right, overScale);
     }
+    end.store();
+    io.dryGain = dryRamp;
+    io.wetGain = wetRamp;
+    io.width = widthRamp;
+    io.outputGain = gainRamp;
 }
 
 void Brindlesky_Delay::writeIOMeters(const Brindlesky_DelayIO& io, const Values& p, float duckEnvelope)

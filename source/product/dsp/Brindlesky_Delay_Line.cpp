@@ -219,6 +219,7 @@ struct BlockConstants {
                                               const BlockConstants& c, LineClock* out)
 {
     // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
+    alignas(16) double wholeSteps[2][kChunk];
     for (int ch = 0; ch < 2; ++ch) {
         for (int j = 0; j < count; ++j) {
             const double f = double(hz[ch][j]);
@@ -227,10 +228,13 @@ struct BlockConstants {
             out[ch].step[j] = moving ? (step < kMaxTicksPerSample ? step : kMaxTicksPerSample) : 0.0;
             out[ch].invStep[j] = c.rate / (moving ? f : 1.0);
             out[ch].display[j] = out[ch].step[j] * c.displayScale;
+            wholeSteps[ch][j] = std::floor(out[ch].step[j]);
         }
     }
     // The phase is below 1 after a sample's ticks, so the whole part of phase + step is the tick count, and taking
-    // it off at once leaves the same value as taking off one at a time.
+    // it off at once leaves the same value as taking off one at a time. That whole part is the step's own or one
+    // more; both subtractions below are exact (whole numbers no larger than the value), so the phase is the one
+    // the floor of phase + step gives, with a shorter recursion.
     double phase[2] = { lines[0].tickPhase, lines[1].tickPhase };
     uint32_t wp[2] = { uint32_t(lines[0].stageRing.writePosition()), uint32_t(lines[1].stageRing.writePosition()) };
     int32_t most[2] = { 0, 0 };
@@ -240,10 +244,10 @@ struct BlockConstants {
             LineClock& o = out[ch];
             o.start[j] = phase[ch];
             o.before[j] = wp[ch];
-            const double p = phase[ch] + o.step[j];
-            const double whole = std::floor(p);
-            phase[ch] = p - whole;
-            const int32_t ticks = int32_t(whole);
+            const double q = (phase[ch] + o.step[j]) - wholeSteps[ch][j];
+            const bool carry = q >= 1.0;
+            phase[ch] = carry ? q - 1.0 : q;
+            const int32_t ticks = int32_t(wholeSteps[ch][j]) + (carry ? 1 : 0);
             o.after[j] = phase[ch];
             o.ticks[j] = ticks;
             wp[ch] += uint32_t(ticks);
@@ -542,9 +546,12 @@ struct AudioChunk {
         displayLevel[0][j] = s.displayEnv[0];
         displayLevel[1][j] = s.displayEnv[1];
 
-        // Feedback compressor: its envelope follows its own output.
-        const float f = ctl.ramp[kCompAmount][j];
-        const KT_Vec4 compressed = hp / ((ctl.ramp[kCompThreshold][j] + s.compEnv - 1.0f) * (f - 1.0f) + 1.0f);
+        // Feedback compressor: its envelope follows its own output. The divisor is a straight line in the
+        // envelope whose slope and offset come from the ramps alone, so the envelope's own recursion is one
+        // multiply-add, the division and the follower.
+        const float slope = ctl.ramp[kCompAmount][j] - 1.0f;
+        const float offset = (ctl.ramp[kCompThreshold][j] - 1.0f) * slope + 1.0f;
+        const KT_Vec4 compressed = hp / (s.compEnv * slope + offset);
         s.compressor.follow(s.compEnv, M::vabs(compressed));
         pair[2 * j] = compressed[0];
         pair[2 * j + 1] = compressed[1];

@@ -209,6 +209,17 @@ void Brindlesky_Delay::prepareBlock(Voice& v, const Values& p, KT_ProcessInfo* i
     rp.compAmount.aim(cb.compAmount, steps);
 }
 
+bool Brindlesky_Delay::hearsSources() const
+{
+    const Values* p = values();
+    const Voice* v = voice0();
+    if (!p || !v)
+        return true;
+    const auto resting = [](const Brindlesky_Ramp& r) { return r.value == 0.0f && r.increment == 0.0f; };
+    return p->LFODpt != 0.0f || p->LFODyn != 0.0f || !resting(v->core.ramps.lfoDepth)
+        || !resting(v->core.ramps.lfoDyn);
+}
+
 void Brindlesky_Delay::resetTapSmoothing(Voice& v, const Values& p)
 {
     const float L = v.ringLength;

@@ -39,6 +39,20 @@ float fraction(double v)
     return f - std::floor(f);
 }
 
+// Both outputs at a phase and stereo offset (cycles); an unknown wave leaves them.
+void wave(int32_t shape, float phase, float stereoOffset, float& left, float& right)
+{
+    const float uL = fraction(static_cast<double>(phase) - static_cast<double>(stereoOffset) / 2.0);
+    const float uR = fraction(static_cast<double>(phase) + static_cast<double>(stereoOffset) / 2.0);
+    if (shape == 0) {
+        left = std::sin(2.0f * static_cast<float>(M_PI) * uL);
+        right = std::sin(2.0f * static_cast<float>(M_PI) * uR);
+    } else if (shape == 1) {
+        left = triangle(uL);
+        right = triangle(uR);
+    }
+}
+
 } // namespace
 
 Brindlesky_LFO::Brindlesky_LFO(KT_AudioMan* owner, const char* name)
@@ -121,12 +135,29 @@ void Brindlesky_LFO::processBlock(int* start, int* count, KT_ModuleSlot* slot, K
         return;
 
     const float T = info->sampleTime;
-    float* sections = info->freeModulationSection;
-    const float* envelope = sections + 16 * self->inputSource + 4 * *start;
-    float* left = sections + 16 * self->firstModSource + 4 * *start;
-    float* right = left + 16;
     const float fmod = p->fmod * 0.01f * 2.0f;
     const int steps = 4 * *count;
+    float* left = info->freeModulationSection + 16 * self->firstModSource + 4 * *start;
+    float* right = left + 16;
+    // Nobody hears the outputs: with the rate, its dynamic part and the stereo phase still, the frequency is
+    // constant and the phase a linear function of time, so the block is advanced in one step. The rows keep
+    // the current value, so a reader that starts listening takes up from where the LFO is.
+    if (self->reader && !self->reader->hearsSources() && fmod == 0.0f && v->rate.increment == 0.0f
+        && v->stereo.increment == 0.0f && v->stereoOffset == v->stereo.value) {
+        const float y = v->rate.value > 0.0f ? 2.60206f * std::min(v->rate.value, 1.0f) - 1.30103f : -1.30103f;
+        const float f = std::pow(10.0f, y);
+        const double phase = double(v->phase) + double(steps) * double(f * 4.0f * T);
+        v->phase = phase > 1.0 ? static_cast<float>(phase - std::ceil(phase - 1.0)) : static_cast<float>(phase);
+        float l = 0.0f;
+        float r = 0.0f;
+        wave(p->wave, v->phase, v->stereoOffset, l, r);
+        if (p->wave == 0 || p->wave == 1) {
+            std::fill(left, left + steps, l);
+            std::fill(right, right + steps, r);
+        }
+        return;
+    }
+    const float* envelope = info->freeModulationSection + 16 * self->inputSource + 4 * *start;
     // The rate mostly holds still: its power of ten is worked out again only when its exponent moves.
     float lastY = std::numeric_limits<float>::quiet_NaN();
     float f = 0.0f;
@@ -143,14 +174,6 @@ void Brindlesky_LFO::processBlock(int* start, int* count, KT_ModuleSlot* slot, K
         v->phase += f * 4.0f * T;
         if (v->phase > 1.0f)
             v->phase -= 1.0f;
-        const float uL = fraction(static_cast<double>(v->phase) - static_cast<double>(v->stereoOffset) / 2.0);
-        const float uR = fraction(static_cast<double>(v->phase) + static_cast<double>(v->stereoOffset) / 2.0);
-        if (p->wave == 0) {
-            left[i] = std::sin(2.0f * static_cast<float>(M_PI) * uL);
-            right[i] = std::sin(2.0f * static_cast<float>(M_PI) * uR);
-        } else if (p->wave == 1) {
-            left[i] = triangle(uL);
-            right[i] = triangle(uR);
-        }
+        wave(p->wave, v->phase, v->stereoOffset, left[i], right[i]);
     }
 }

@@ -49,4 +49,8 @@ public:
 
     /** The modulation-source row that drives "Frequency Dynamic" (the envelope follower's). */
     int32_t inputSource = 0;
+    /** The only reader of the outputs, or null (the outputs are then always worked out in full). While it hears
+        nothing of them and the rate and stereo phase hold still, a block advances the phase at once and fills
+        the rows with the value it ends on. */
+    const Brindlesky_SourceReader* reader = nullptr;
 };

@@ -59,3 +59,14 @@ struct Brindlesky_Ramp {
     }
 };
 static_assert(sizeof(Brindlesky_Ramp) == 16);
+
+/** A module that reads another's modulation outputs, asked by that other whether anything it makes from them
+    can be heard in the coming block. */
+class Brindlesky_SourceReader {
+public:
+    /** [audio] */
+    virtual bool hearsSources() const = 0;
+
+protected:
+    ~Brindlesky_SourceReader() = default;
+};

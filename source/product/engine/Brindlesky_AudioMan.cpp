@@ -157,6 +157,7 @@ void Brindlesky_AudioMan::setupParameters()
         lfo->inputSource = envelope;
         delay->envelopeSource = envelope;
         delay->lfoSource = lfo->firstModSource;
+        lfo->reader = delay;
     }
     markHostModulatableParameters(false);
 }

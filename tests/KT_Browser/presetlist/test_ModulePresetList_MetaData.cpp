@@ -202,6 +202,45 @@ TEST_F(TaggedDatabase, TheCountRefreshStopsAfterItsTimeSlice)
     EXPECT_EQ(list->getCountRefreshState(), 2);
 }
 
+// A refresh left waiting for hidden stale folders runs on every editor tick: while no folder changes it walks
+// no tree and reads no clock; a shown folder made stale, or a hidden one shown, gets its count at the next call.
+TEST_F(TaggedDatabase, AWaitingCountRefreshDoesNoWorkUntilAFolderChanges)
+{
+    for (const char* name : { "A", "B", "C", "D" })
+        fs::create_directories(presets / "Local" / name);
+    list->rebuildDBFolders();
+    db->refreshFolders();
+    list->handlePresetFoldersChanged(db.get(), true);
+    int clockReads = 0;
+    list->setCountRefreshClock([&] {
+        ++clockReads;
+        return std::chrono::steady_clock::time_point();
+    });
+    list->getRootFolder()->forEachFolder([&](PresetFolder& f) {
+        f.setCountStale();
+        f.setShown(f.getName() != "D");
+    });
+    list->setCountRefreshState(1);
+    ASSERT_TRUE(list->refreshFolderCounts(true));
+    ASSERT_TRUE(folder("/Local/D")->isCountStale());
+    ASSERT_FALSE(folder("/Local/A")->isCountStale());
+
+    const int readsWhenWaiting = clockReads;
+    for (int tick = 0; tick < 5; ++tick)
+        EXPECT_FALSE(list->refreshFolderCounts(true));
+    EXPECT_EQ(clockReads, readsWhenWaiting) << "an idle call visited the folders";
+    EXPECT_EQ(list->getCountRefreshState(), 2);
+
+    folder("/Local/A")->setCountStale();
+    EXPECT_TRUE(list->refreshFolderCounts(true));
+    EXPECT_FALSE(folder("/Local/A")->isCountStale());
+
+    folder("/Local/D")->setShown(true);
+    EXPECT_TRUE(list->refreshFolderCounts(true));
+    EXPECT_FALSE(folder("/Local/D")->isCountStale());
+    EXPECT_EQ(list->getCountRefreshState(), 0);
+}
+
 } // namespace
 
 namespace {

@@ -1,8 +1,12 @@
 #include "PresetListDatabaseFixture.h"
 
 #include "KT_Clipboard.h"
+#include "KT_Cocoa.h"
 #include "KT_Dialog.h"
 #include "KT_DragDrop.h"
+#include "KT_Sqlite.h"
+
+#include <algorithm>
 
 using namespace kt_test;
 
@@ -138,3 +142,75 @@ TEST_F(SearchFolders, ARecentSearchIsSavedByMenuOrDropAndASavedOneDeletedOrRenam
 }
 
 } // namespace
+
+// A search that matches many presets: the first screen at once, in display order, the rest on the list's tick,
+// merged into that order, each preset once.
+TEST_F(SearchFolders, ManyRowsComeAsAFirstScreenThenOnTheTick)
+{
+    const int many = int(ModulePresetList::kFirstScreenRows) * 2 + 50;
+    {
+        KT_Sqlite::Transaction transaction(db->getSqliteDatabase());
+        KT_Sqlite::Statement insert(db->getSqliteDatabase(), "INSERT INTO main.presets(presetID, name, format, path, last, "
+                                                             "author, desc, use, bank) VALUES(?,?,1,'/Local/Bass',0,'','','','');");
+        for (int i = 0; i < many; ++i) {
+            insert.bind(1, 1000 + i);
+            insert.bind(2, "Many " + std::to_string(i)); // "Many 10" comes after "Many 9" on screen, before it in SQL
+            insert.stepDone();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+    auto search = std::make_shared<KT_Presets::SearchItem>();
+    search->ID = 9;
+    search->searchString = "many";
+    auto* folder = static_cast<PresetSearchItemFolder*>(saved->addChild(std::make_unique<PresetSearchItemFolder>(search)));
+    const std::vector<PresetListItem> whole = folder->getPresets();
+    ASSERT_EQ(whole.size(), std::size_t(many));
+
+    const auto names = [](const std::vector<PresetListItem>& rows) {
+        std::vector<std::string> out;
+        for (const PresetListItem& row : rows)
+            out.push_back(row.getName());
+        return out;
+    };
+    const auto inDisplayOrder = [](const std::vector<std::string>& n) {
+        return std::is_sorted(n.begin(), n.end(), [](const std::string& a, const std::string& b) {
+            return KT_Cocoa::localizedCompare(a, b) < 0;
+        });
+    };
+    list->setSelectedFolder(folder, false);
+    EXPECT_EQ(list->getRows().size(), ModulePresetList::kFirstScreenRows);
+    EXPECT_FALSE(list->rowsComplete());
+    EXPECT_TRUE(inDisplayOrder(names(list->getRows())));
+
+    list->tick();
+    EXPECT_TRUE(list->rowsComplete());
+    EXPECT_EQ(names(list->getRows()), names(whole)) << "every row once, in the order of the whole list";
+
+    // The current preset, far down the list, is selected when its step comes.
+    write(presets / "Local/Bass/Many 449.z2i", mainPreset("C"));
+    const auto far = std::find_if(whole.begin(), whole.end(), [](const auto& row) { return row.getName() == "Many 449"; });
+    ASSERT_NE(far, whole.end());
+    list->loadPreset(*far);
+    list->setSelectedFolder(PresetListDatabase::folder("/Local/Keys"), false);
+    list->setSelectedFolder(folder, false);
+    ASSERT_FALSE(list->rowsComplete());
+    EXPECT_TRUE(list->getSelectedPresetPaths().empty()) << "not on the first screen";
+    list->tick();
+    EXPECT_EQ(list->getSelectedPresetPaths(), std::vector<std::string> { far->getPath() });
+
+    // Selecting it again starts over; stepping needs every row and reads the rest at once.
+    list->setSelectedFolder(folder, false);
+    ASSERT_FALSE(list->rowsComplete());
+    list->completeRows();
+    EXPECT_EQ(names(list->getRows()), names(whole));
+
+    // A small result is whole at once.
+    auto few = std::make_shared<KT_Presets::SearchItem>();
+    few->ID = 10;
+    few->searchString = "many 1";
+    auto* small = static_cast<PresetSearchItemFolder*>(saved->addChild(std::make_unique<PresetSearchItemFolder>(few)));
+    list->setSelectedFolder(small, false);
+    EXPECT_TRUE(list->rowsComplete());
+    EXPECT_EQ(list->getRows().size(), small->getPresets().size());
+}

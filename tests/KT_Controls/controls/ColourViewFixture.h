@@ -122,12 +122,13 @@ protected:
         return provider;
     }
     std::string clipboard() { return KT_Clipboard::processClipboard().getString(KT_Clipboard::kText).value_or(""); }
+    /** Copies the text as the editor does: through its copy session, which also sets the general pasteboard
+        and the change count the next paste compares (an earlier test's copy would otherwise be read back). */
     void setClipboard(const std::string& text)
     {
         KT_Clipboard::Item item;
         item.addString(text, KT_Clipboard::kText);
-        KT_Clipboard::processClipboard().clear();
-        KT_Clipboard::processClipboard().addItem(item);
+        KT::Copy::getClipboard(viewMan->createCopySession()).addItem(item);
     }
     /** The texts of the view's context menu at the point, choosing the entry with that text. */
     std::vector<std::string> contextMenu(vec2 point, const char* choose = nullptr, int modifiers = 2)

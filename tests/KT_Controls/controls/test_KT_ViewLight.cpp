@@ -378,9 +378,10 @@ TEST_F(LitScene, APrimitiveWithoutABitmapLogsOnceAndDrawsNothing)
     } bare;
     KT_ViewPrimitive* p = primitive({ 0, 0, 10, 10 }, 0);
     p->preparePrimitive();
+    // The throttle is the process's: whatever draws came before, any 101 in a row log exactly once.
     LogCapture log;
-    p->draw(&bare);
-    p->draw(&bare);
+    for (int i = 0; i < 101; ++i)
+        p->draw(&bare);
     const std::string text = log.take();
     EXPECT_NE(text.find("but not offscreen..."), std::string::npos);
     EXPECT_EQ(text.find("but not offscreen..."), text.rfind("but not offscreen...")) << "throttled";

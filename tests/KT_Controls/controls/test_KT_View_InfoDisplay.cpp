@@ -5,6 +5,7 @@
 
 #include "KT_View_InfoDisplay.h"
 
+#include "KT_AudioObject.h"
 #include "KT_Clipboard.h"
 #include "KT_ClipboardList.h"
 #include "KT_DisplayInfo.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,10 +39,33 @@ namespace {
 
 using Info = KT_View_InfoDisplay;
 
-/** An engine that records what its init-state hook hears. */
+/** A module "Ver" whose "Vers" tells which of three compatibility modes the engine runs in (2 native). */
+class VersionModule : public KT_AudioObject {
+public:
+    explicit VersionModule(KT_AudioMan* owner)
+        : KT_AudioObject(owner, "Ver: Version Observer")
+    {
+        mVersion.emplace_back("Vers", "Version", KT_parameter::kKindInteger, 0, 0, 2, 2);
+        configure(0, 1, 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4; }
+    KT_parameter* getOwnParameterInfo(int i) override { return i == 0 ? &mVersion.front() : nullptr; }
+    void* getParameterPointer(int i) override { return i == 0 ? paramValues : nullptr; }
+
+private:
+    std::vector<KT_parameter> mVersion;
+};
+
+/** An engine that records what its init-state hook hears, with a version observer module. */
 class InitProduct : public KT_HeadlessTestProduct {
 public:
     void setPluginInitState(const char* text) override { initStates.emplace_back(text ? text : ""); }
+    void createModules() override
+    {
+        KT_HeadlessTestProduct::createModules();
+        addModule(new VersionModule(this));
+    }
     std::vector<std::string> initStates;
 };
 
@@ -625,6 +650,47 @@ TEST_F(InfoDisplays, ADraggedPresetIsOfferedForLoadingOrCopyingAndRefusedOtherwi
     EXPECT_EQ(display->dragUpdated(one.get()).text, "Not Allowed");
 }
 
+namespace {
+
+// The view of a preset list as the initiator of a drag; an empty name stands for a view of no list.
+class ListInitiator : public KT_Clipboard::Initiator {
+public:
+    explicit ListInitiator(std::string module) : name(std::move(module)) {}
+    void writeItems(KT_Clipboard::Clipboard*) override {}
+    int getAllowedOperations() override { return KT_DragDrop::kOperationGeneric | KT_DragDrop::kOperationCopy; }
+    std::string getDragModuleName() override { return name; }
+    std::string name;
+};
+
+} // namespace
+
+TEST_F(InfoDisplays, APresetDraggedFromAnotherListsViewIsRefused)
+{
+    withPresetsList();
+    struct Case {
+        const char* from; // the initiator's module short name; null: no initiator
+        int operation;
+    } cases[] = {
+        { nullptr, KT_DragDrop::kOperationGeneric }, // from outside the editor
+        { "main", KT_DragDrop::kOperationGeneric },  // the "Presets" list's own views
+        { "", KT_DragDrop::kOperationGeneric },      // a view of no preset list
+        { "Envelope", 0 },
+    };
+    for (const Case& c : cases) {
+        auto session = dragOf({ "/in/Dub.z2i" });
+        std::optional<ListInitiator> initiator;
+        if (c.from) {
+            initiator.emplace(c.from);
+            session->getClipboard().setInitiator(&*initiator);
+        }
+        const KT_DragDrop::DropFeedback feedback = display->dragUpdated(session.get());
+        EXPECT_EQ(feedback.operation, c.operation) << (c.from ? c.from : "none");
+        if (c.operation == 0) {
+            EXPECT_EQ(feedback.text, "Not Allowed");
+        }
+    }
+}
+
 TEST_F(InfoDisplays, ADropLoadsTheFileOrItsCopyAndARefusedFileLoadsNothing)
 {
     withPresetsList();
@@ -665,6 +731,38 @@ TEST_F(InfoDisplays, AnOlderModeOnPortZeroIsMarkedAndOfferedWithCtrl)
     const std::string marker = older.substr(0, older.find(' ', 1));
     ASSERT_NE(context.find(marker), nullptr) << marker;
     EXPECT_FLOAT_EQ(context.find(marker)->size, display->getFontSize() * 2.4f);
+}
+
+TEST_F(InfoDisplays, TheVersionObserverNamedByThePluginBindsPortZeroWhenShown)
+{
+    std::vector<std::string> lines;
+    auto showWith = [&](const char* observer) {
+        Info* d = place<Info>({ 10, 40, 200, 24 }, root);
+        std::snprintf(engine->getPluginConfig()->versionObserver, KT_ProcessDescription::kNameSize, "%s", observer);
+        LogCapture log;
+        d->setVisible(false, -1, false);
+        d->setVisible(true, -1, false);
+        lines.push_back(log.take());
+        return d;
+    };
+    // The test module's "Int" stands in for an observer's version parameter: only the name "Vers" binds.
+    EXPECT_EQ(showWith("")->getParamInfo(0), nullptr);
+    EXPECT_EQ(showWith("Test")->getParamInfo(0), nullptr);
+    EXPECT_EQ(lines.back().find("Version Info is up!"), std::string::npos);
+    EXPECT_EQ(showWith("Nowhere")->getParamInfo(0), nullptr);
+
+    Info* bound = showWith("Ver");
+    ASSERT_NE(bound->getParamInfo(0), nullptr);
+    EXPECT_EQ(bound->getParamInfo(0), viewInterface->findParameter("Ver", "Vers"));
+    EXPECT_NE(lines.back().find("Version Info is up!"), std::string::npos);
+    EXPECT_EQ(bound->getModeTexts().size(), 3u);
+
+    // A skin's own binding of port 0 is kept.
+    Info* skinned = place<Info>({ 10, 70, 200, 24 }, root);
+    skinned->connectParameterPort(0, param("Int"));
+    skinned->setVisible(false, -1, false);
+    skinned->setVisible(true, -1, false);
+    EXPECT_EQ(skinned->getParamInfo(0), param("Int"));
 }
 
 // Reset to the initial state -----------------------------------------------------------------------------------

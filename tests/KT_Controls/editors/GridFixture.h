@@ -57,6 +57,7 @@ public:
     {
         return index >= 0 && index < int(params.size()) ? &params[size_t(index)] : nullptr;
     }
+    using KT_Headless_View_Interface::getParameterValue; // the stored-value form stays callable beside this one
     float getParameterValue(int id, bool) override { return id < int(values.size()) ? values[size_t(id)] : 0; }
     KT_ValueToString::Result getValueString(int id, const KT_ValueToString::Value* value, int) override
     {

@@ -4,6 +4,7 @@
 #include "KT_CG_Context.h"
 #include "KT_Menu.h"
 #include "KT_RecordingContext.h"
+#include "KT_SplineWaveData.h"
 #include "KtSplineWaveSample.h"
 
 #include "ViewFixture.h"
@@ -423,4 +424,135 @@ TEST_F(SplineWaveTest, MissedPressKeepsSelectionAndSnapshot)
     // A drag after the missed press changes nothing either.
     editor->mouseDrag({ 30, 30 }, 0);
     EXPECT_EQ(std::memcmp(&before, &splines(), sizeof before), 0);
+}
+
+namespace {
+
+using CountingEditor = SendCounting<KT_SplineWaveEditor>;
+
+// The editor of SplineWaveTest with its ports bound to the plot module's 1024-byte "Data" block and to
+// the test module's "Int".
+class SplineWavePorts : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        startWith(std::make_unique<KT_HeadlessTestProduct>(0, 1, true));
+        const KT_Rect bounds { 0, 0, 420, 140 };
+        editor = std::make_unique<CountingEditor>(viewMan.get(), &bounds);
+        block = viewInterface->findParameter("Plot", "Data");
+        ASSERT_NE(block, nullptr);
+        editor->connectParameterPort(0, block);
+        editor->connectParameterPort(1, param("Int"));
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        ViewFixture::TearDown();
+    }
+    /** The curve the engine's block holds. */
+    KT_SplineWave::DecodedCurve stored()
+    {
+        return KT_SplineWave::decodeCurve(viewInterface->getParameterValue(block->ParamID), size_t(block->max));
+    }
+    /** A block of the parameter's size holding the curve of the store. */
+    std::vector<uint8_t> blockOf(const SplineContainer& c)
+    {
+        std::vector<uint8_t> bytes = KT_SplineWave::encodeCurve(c, 0);
+        bytes.resize(size_t(block->max), 0);
+        return bytes;
+    }
+    SplineContainer& splines() { return editor->getSplines(); }
+    std::unique_ptr<CountingEditor> editor;
+    KT_parameter* block = nullptr;
+};
+
+} // namespace
+
+TEST_F(SplineWavePorts, FinishedEditsAreSentAndTheBlocksCurveReplacesTheOwn)
+{
+    // An empty block leaves the four humps.
+    EXPECT_EQ(splines().getNumSegments(0), 4);
+    // A press and release on a point without a move sends nothing; a drag sends once, at the release.
+    editor->mouseDown({ 210, 110 }, 0);
+    editor->mouseUp({ 210, 110 }, 0);
+    EXPECT_EQ(editor->sent[0], 0);
+    editor->mouseDown({ 210, 110 }, 0);
+    editor->mouseDrag({ 260, 60 }, 0);
+    editor->mouseDrag({ 250, 60 }, 0);
+    EXPECT_EQ(editor->sent[0], 0);
+    editor->mouseUp({ 250, 60 }, 0);
+    EXPECT_EQ(editor->sent[0], 1);
+    KT_SplineWave::DecodedCurve curve = stored();
+    ASSERT_EQ(curve.segments.size(), 4u);
+    EXPECT_EQ(curve.segments[1].end, splines().segments[1].end);
+    EXPECT_EQ(curve.segments[2].handle1, splines().segments[2].handle1);
+    EXPECT_FLOAT_EQ(curve.segments[1].end.y, 0.5f);
+    // Coming back from the engine, the own edit keeps the selection.
+    EXPECT_EQ(splines().countSelectedPoints(0), 1);
+
+    // A deletion is sent as well.
+    editor->deleteSelected();
+    EXPECT_EQ(editor->sent[0], 2);
+    EXPECT_EQ(stored().segments.size(), 3u);
+
+    // A preset or the host brings a curve of two segments: it replaces the editor's.
+    SplineSegment two[2];
+    two[0].end = { 1, 1 };
+    two[1].start = { 1, 1 };
+    two[1].end = { 3, 0 };
+    two[1].flags = SplineSegment::kFreeHandles;
+    auto other = std::make_unique<SplineContainer>();
+    other->insertCurve(0, two, 2);
+    const std::vector<uint8_t> bytes = blockOf(*other);
+    viewInterface->view_setParameter(block->ParamID, bytes.data());
+    viewInterface->extern_setParameter(block->ParamID, bytes.data(), false);
+    EXPECT_EQ(splines().getNumSegments(0), 2);
+    EXPECT_FLOAT_EQ(splines().getCurveLength(0), 3);
+    EXPECT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kNone);
+    EXPECT_EQ(splines().countSelectedPoints(0), 0);
+}
+
+TEST_F(SplineWavePorts, ADamagedBlockIsLoggedAndKeepsTheCurve)
+{
+    std::vector<uint8_t> bytes = blockOf(splines());
+    bytes[6] = 200; // 200 segments promised, 4 given
+    LogCapture log;
+    editor->setParameterValue(0, bytes.data());
+    EXPECT_NE(log.take().find("holds no readable curve"), std::string::npos);
+    EXPECT_EQ(splines().getNumSegments(0), 4);
+    EXPECT_FLOAT_EQ(splines().getCurveLength(0), 4);
+}
+
+TEST_F(SplineWavePorts, ABlockTooSmallForTheCurveGetsNothing)
+{
+    KT_parameter* small = param("LongTxt"); // 64 bytes, the four humps need 140
+    editor->connectParameterPort(0, small);
+    LogCapture log;
+    editor->mouseDown({ 210, 110 }, 0);
+    editor->mouseDrag({ 250, 60 }, 0);
+    editor->mouseUp({ 250, 60 }, 0);
+    EXPECT_EQ(editor->sent[0], 0);
+    EXPECT_NE(log.take().find("does not fit"), std::string::npos);
+}
+
+TEST_F(SplineWavePorts, ZoomShowsAPartAroundTheCentre)
+{
+    struct Case {
+        float zoom, start, end;
+    } cases[] = { { 2, 0.25f, 0.75f }, { 4, 0.375f, 0.625f }, { 1, 0, 1 }, { 0, 0, 1 }, { -3, 0, 1 } };
+    for (const Case& c : cases) {
+        viewInterface->view_setParameter(param("Int")->ParamID, &c.zoom);
+        viewInterface->extern_setParameter(param("Int")->ParamID, &c.zoom, false);
+        EXPECT_FLOAT_EQ(editor->getVisibleStart(), c.start) << c.zoom;
+        EXPECT_FLOAT_EQ(editor->getVisibleEnd(), c.end) << c.zoom;
+    }
+    // At zoom 2 the curve's x 1 (a quarter of its length) sits at the left edge of the curve area, and a
+    // press there hits the joint.
+    const float two = 2;
+    editor->setParameterValue(1, &two);
+    EXPECT_FLOAT_EQ(editor->toScreen({ 1, 0 }).x, 10);
+    EXPECT_FLOAT_EQ(editor->toScreen({ 3, 0 }).x, 410);
+    editor->mouseDown({ 12, 110 }, 0);
+    EXPECT_EQ(editor->getDraggingMode(), KT_SplineWaveEditor::kSegmentEnd);
+    EXPECT_EQ(editor->getDraggedSegment(), 0);
 }

@@ -349,6 +349,37 @@ TEST_F(ModuleSelectors, InStateOneAClickInstallsAnAvailableModule)
     EXPECT_TRUE(dragMan->drags.empty());
 }
 
+namespace {
+/** A scroll pane's stand-in: notes the wheel turns that reach it. */
+class WheelPane : public TestControl {
+public:
+    using TestControl::TestControl;
+    void mouseWheel(float amount, int modifiers) override { turns.emplace_back(amount, modifiers); }
+    std::vector<std::pair<float, int>> turns;
+};
+} // namespace
+
+TEST_F(ModuleSelectors, WheelTurnsOverButtonsAndBackgroundReachTheSurroundingPaneOnce)
+{
+    auto* scroller = make<WheelPane>({ 100, 0, 200, 300 });
+    selector = place<KT_View_ModuleSelector>({ 100, 0, 200, 300 }, scroller);
+    selector->getPort(0)->parameter = &gridParam;
+    selector->getPort(1)->parameter = &groupsParam;
+    selector->delegate = &delegate;
+    load();
+    for (auto state : { KT_View_ModuleSelector::kInstall, KT_View_ModuleSelector::kDrag }) {
+        selector->state = state;
+        scroller->turns.clear();
+        selector->findItem("LFO")->mouseWheel(-3, KT_ViewControl::kModShift); // available
+        selector->findItem("Osc2")->mouseWheel(2, 0);                         // in use
+        selector->mouseWheel(1, 0);
+        EXPECT_EQ(scroller->turns, (std::vector<std::pair<float, int>> { { -3.0f, KT_ViewControl::kModShift },
+                                        { 2.0f, 0 }, { 1.0f, 0 } }))
+            << int(state);
+    }
+    EXPECT_TRUE(log.empty()); // a wheel turn chooses nothing
+}
+
 TEST_F(ModuleSelectors, InStateTwoAPressDragsTheModuleOut)
 {
     load();

@@ -256,7 +256,8 @@ TEST_F(MultiStageTest, MenusOfferTheirItems)
     std::vector<std::string> texts = menuTexts(kEmpty, 2);
     EXPECT_TRUE(has(texts, "Double Size"));
     EXPECT_TRUE(has(texts, "Half Size"));
-    EXPECT_FALSE(has(texts, "Paste"));
+    // The envelope clipboard is shared by every editor of the process: "Paste" is offered exactly when it holds one.
+    EXPECT_EQ(has(texts, "Paste"), KT_View_MultiStage::isClipboardFilled());
     EXPECT_FALSE(has(texts, "Quantise to Snap"));
     KT_MultiStageEnvelope e = env();
     e.points[16].time = 70;

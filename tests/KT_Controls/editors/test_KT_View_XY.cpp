@@ -11,6 +11,10 @@
 
 #include "PadsFixture.h"
 
+#include "KT_AudioObject.h"
+#include "KT_ProcessDescription.h"
+
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -20,17 +24,7 @@
 
 namespace {
 
-// Counts the values the pad sends per port.
-class CountingXY : public KT_View_XY {
-public:
-    using KT_View_XY::KT_View_XY;
-    void ParameterValueSet(int port, const void* value) override
-    {
-        sent[port & 1]++;
-        KT_View_XY::ParameterValueSet(port, value);
-    }
-    int sent[2] {};
-};
+using CountingXY = SendCounting<KT_View_XY>;
 
 // A 107 x 57 pad (inner travel 100 x 50) at (10, 20) on the first pad's sources.
 class XYTest : public PadsFixture {
@@ -108,6 +102,177 @@ TEST_F(XYTest, WizardEntriesOnlyInTheirProduct)
     ASSERT_GE(wizard.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(wizard.end() - 4, wizard.end()),
         (std::vector<std::string> { "Filters", "FilterMod", "EnvSpeed", "EnvDyn" }));
+}
+
+namespace {
+
+/** A module of continuous parameters (range and value given) and 32-byte text blocks. */
+class WizardModule : public KT_AudioObject {
+public:
+    struct Param {
+        const char* name;
+        float min, max, value; // a text block when min and max are both 0
+    };
+    WizardModule(KT_AudioMan* owner, const char* name, std::vector<Param> params)
+        : KT_AudioObject(owner, name)
+        , mSpecs(std::move(params))
+        , mTexts(mSpecs.size())
+    {
+        for (const Param& p : mSpecs) {
+            const bool text = p.min == 0 && p.max == 0;
+            mParams.emplace_back(p.name, p.name, text ? KT_parameter::kTypeTextBlock : KT_parameter::kKindContinuous,
+                0, p.min, text ? 32.0f : p.max, p.value);
+        }
+        configure(0, int(mParams.size()), 0, 0, 0);
+    }
+    int getParamStructSize() override { return 16; }
+    int getParamValuesSize() override { return 4 * int(mParams.size()); }
+    KT_parameter* getOwnParameterInfo(int i) override
+    {
+        return i >= 0 && i < int(mParams.size()) ? &mParams[size_t(i)] : nullptr;
+    }
+    void* getParameterPointer(int i) override
+    {
+        if (i < 0 || i >= int(mParams.size()))
+            return nullptr;
+        if (mParams[size_t(i)].kind() == KT_parameter::kKindData)
+            return mTexts[size_t(i)].data();
+        return paramValues ? paramValues + 4 * i : nullptr;
+    }
+
+private:
+    std::vector<Param> mSpecs;
+    std::vector<std::array<char, 32>> mTexts;
+    std::vector<KT_parameter> mParams;
+};
+
+/** The pads' engine with four filters (resonance 0 ... 100 at 20, cutoff 0 ... 1000 at 500) and the module
+    "TMas" with the second pad's label and title. */
+class WizardProduct : public KT_HeadlessPadsProduct {
+public:
+    void createModules() override
+    {
+        KT_HeadlessPadsProduct::createModules();
+        for (int i = 1; i <= 4; ++i) {
+            names.push_back("VCF" + std::to_string(i) + ": Filter " + std::to_string(i));
+            addModule(new WizardModule(this, names.back().c_str(), { { "Res", 0, 100, 20 }, { "Cut", 0, 1000, 500 } }));
+        }
+        addModule(new WizardModule(this, "TMas: Master", { { "XY2L", 0, 0, 0 }, { "XY2T", 0, 0, 0 } }));
+    }
+    std::vector<std::string> names;
+};
+
+/** Pad 2 (sources 3 and 4) in the wizard's product. */
+class XYWizardTest : public PadsFixture {
+protected:
+    void SetUp() override
+    {
+        auto product = std::make_unique<WizardProduct>();
+        std::snprintf(product->getPluginConfig()->sub, sizeof(KT_ProcessDescription::sub), "%s",
+            KT_View_XY::kWizardProduct);
+        startWith(std::move(product));
+        pad = add<KT_View_XY>({ 0, 0, 107, 107 });
+        pad->connectParameterPort(0, core("X_2"));
+        pad->connectParameterPort(1, core("Y_2"));
+    }
+    std::string run(int wizard)
+    {
+        testing::internal::CaptureStdout();
+        pad->runXYWizard(wizard);
+        return testing::internal::GetCapturedStdout();
+    }
+    float meta(const char* part, int source, int slot)
+    {
+        return value(core((part + std::to_string(source) + std::to_string(slot)).c_str()));
+    }
+    std::string text(const char* name)
+    {
+        const KT_parameter* p = viewInterface->findParameter("TMas", name);
+        return static_cast<const char*>(viewInterface->getParameterValue(p->ParamID));
+    }
+    float id(const char* module, const char* name)
+    {
+        return float(viewInterface->findParameter(module, name)->ParamID);
+    }
+    KT_View_XY* pad = nullptr;
+};
+
+} // namespace
+
+TEST_F(XYWizardTest, FiltersFillTheFirstSlotsOfBothSourcesAndClearTheRest)
+{
+    set(core("MT38"), id("VCF1", "Cut")); // an earlier assignment the wizard replaces
+    const std::string out = run(0);
+    for (int k = 1; k <= 4; ++k) {
+        const std::string module = "VCF" + std::to_string(k);
+        EXPECT_EQ(meta("MT", 3, k), id(module.c_str(), "Res")) << k;
+        EXPECT_EQ(meta("MT", 4, k), id(module.c_str(), "Cut")) << k;
+        // Resonance at 20 of 0 ... 100: up 50 %, down 100 % stopped at 0.
+        EXPECT_FLOAT_EQ(meta("ML", 3, k), 50) << k;
+        EXPECT_FLOAT_EQ(meta("MR", 3, k), -20) << k;
+        // Cutoff at 500 of 0 ... 1000: the depths reach beyond the slots' default -100 ... 100.
+        EXPECT_FLOAT_EQ(meta("ML", 4, k), 500) << k;
+        EXPECT_FLOAT_EQ(meta("MR", 4, k), -500) << k;
+    }
+    for (int k = 5; k <= 8; ++k) {
+        EXPECT_EQ(meta("MT", 3, k), -1) << k;
+        EXPECT_EQ(meta("MT", 4, k), -1) << k;
+    }
+    EXPECT_EQ(meta("MT", 1, 1), -1); // the other pads' sources are untouched
+    EXPECT_EQ(text("XY2L"), "Filters");
+    EXPECT_EQ(text("XY2T"), "Cutoff & Resonance");
+    EXPECT_NE(out.find("XY Setup: XY2 TargetX1 - XY2 Right1 - XY2 Left1 -> Res\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("setting MT31 to "), std::string::npos) << out;
+}
+
+TEST_F(XYWizardTest, InactiveModulesAreSkippedAndWithNoneActiveNothingChanges)
+{
+    viewInterface->setModuleFlagByName("VCF2", false);
+    std::string out = run(0);
+    EXPECT_NE(out.find("XY Wizard: Module inactive: VCF2\n"), std::string::npos) << out;
+    EXPECT_EQ(meta("MT", 3, 2), id("VCF3", "Res"));
+    EXPECT_EQ(meta("MT", 4, 3), id("VCF4", "Cut"));
+    EXPECT_EQ(meta("MT", 3, 4), -1);
+
+    for (const char* m : { "VCF1", "VCF3", "VCF4" })
+        viewInterface->setModuleFlagByName(m, false);
+    const float kept = meta("MT", 3, 1);
+    set(core("MT35"), id("VCF1", "Res"));
+    out = run(1);
+    EXPECT_EQ(meta("MT", 3, 1), kept);
+    EXPECT_EQ(meta("MT", 3, 5), id("VCF1", "Res")); // not cleared
+    EXPECT_EQ(text("XY2L"), "Filters");
+}
+
+TEST_F(XYWizardTest, MissingTargetsAreSkippedAndAnUnboundPadOrAnotherProductChangesNothing)
+{
+    // The envelope wizards find no envelope modules.
+    std::string out = run(2);
+    EXPECT_NE(out.find("XY Wizard: Module inactive: ENV1\n"), std::string::npos) << out;
+    EXPECT_EQ(meta("MT", 3, 1), -1);
+
+    // An unbound pad has no sources.
+    auto* loose = add<KT_View_XY>({ 0, 0, 107, 107 });
+    testing::internal::CaptureStdout();
+    loose->runXYWizard(0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("XY Wizard: Meta out of range..."), std::string::npos) << out;
+    EXPECT_EQ(meta("MT", 3, 1), -1);
+
+    EXPECT_NE(run(4).find("NO WIZARD SELECTED"), std::string::npos);
+    std::snprintf(engine->getPluginConfig()->sub, sizeof(KT_ProcessDescription::sub), "%s", "Other");
+    EXPECT_NE(run(0).find("NO WIZARD SELECTED"), std::string::npos);
+    EXPECT_EQ(meta("MT", 3, 1), -1);
+}
+
+TEST_F(XYWizardTest, TheMenuEntryRunsItsWizard)
+{
+    menuOf([&] { pad->mouseDown({ 20, 30 }, KT_ViewControl::kModControl); }, "FilterMod");
+    // FilterMod targets "FM1"/"FM2", which the filters here lack: nothing is assigned, nothing cleared.
+    EXPECT_EQ(meta("MT", 3, 1), -1);
+    EXPECT_EQ(text("XY2L"), "");
+    menuOf([&] { pad->mouseDown({ 20, 30 }, KT_ViewControl::kModControl); }, "Filters");
+    EXPECT_EQ(meta("MT", 3, 1), id("VCF1", "Res"));
 }
 
 namespace {

@@ -293,6 +293,31 @@ TEST_F(HostView, EcoDrawRectPaintsTheDirtyRectangleFlipped)
     EXPECT_EQ(viewMan->painted, (std::vector<KT_Rect> { { 10, 60, 30, 20 }, { 0, 0, 480, 480 } }));
 }
 
+// Damage spread over the view is painted rectangle by rectangle, so what lies between is not drawn under the
+// clip; rectangles that meet, or that fill most of their bounds, are painted as the bounds (no pixel twice).
+TEST_F(HostView, EcoDrawRectPaintsDamageSpreadApartRectangleByRectangle)
+{
+    struct Case {
+        const char* what;
+        cg::Rect dirty;
+        std::vector<cg::Rect> rects;
+        std::vector<KT_Rect> painted;
+    };
+    const Case cases[] = {
+        { "two corners", { 0, 0, 480, 480 }, { { 0, 470, 10, 10 }, { 470, 0, 10, 10 } },
+            { { 0, 0, 10, 10 }, { 470, 470, 10, 10 } } },
+        { "overlapping", { 0, 440, 50, 40 }, { { 0, 460, 30, 20 }, { 20, 440, 30, 30 } }, { { 0, 0, 50, 40 } } },
+        { "touching", { 0, 0, 480, 20 }, { { 0, 0, 10, 10 }, { 10, 10, 470, 10 } }, { { 0, 460, 480, 20 } } },
+        { "filling their bounds", { 0, 460, 100, 20 }, { { 0, 460, 45, 20 }, { 50, 460, 50, 20 } },
+            { { 0, 0, 100, 20 } } },
+    };
+    for (const Case& c : cases) {
+        viewMan->painted.clear();
+        view->drawRect(port(), c.dirty, c.rects, port().port());
+        EXPECT_EQ(viewMan->painted, c.painted) << c.what;
+    }
+}
+
 TEST_F(HostView, MenuResultIsReadOnce)
 {
     view->parseMenu(7);

@@ -284,7 +284,8 @@ TEST(KT_CG_ContextCallbacks, AcquireAndRelease)
 {
     TempHome home;
     static cg::RecordingPort port;
-    static int released = 0;
+    static int released;
+    released = 0; // a static for the capture-less callback: counted afresh on every run
     KT_CG_Context context([](KT_CG_Context*, void*) -> cg::Port* { return &port; },
         [](cg::Port* p, void*) { released += p == &port; }, nullptr);
     EXPECT_FALSE(context.isValid());

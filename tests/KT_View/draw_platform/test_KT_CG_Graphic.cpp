@@ -102,6 +102,7 @@ TEST(KT_CG_Graphic, TwoGraphicsOfOneFileDecodeOnce)
     Files files;
     const platform::URL url = files.png("knob.png", 2, 1, { 200, 100, 50, 255, 0, 0, 0, 0 });
     StubView view;
+    KT_CG_Graphic::restartPreRenderLog(); // earlier pictures of this process may have used up the line
     LogCapture log;
     KT_CG_Graphic first(&view, url, 0);
     KT_CG_Graphic second(&view, url, 1);

@@ -114,6 +114,44 @@ TEST(KT_CG_Rendering, ImagesKeepTheirTopRowUp)
     EXPECT_GT(out[(3 * 4) * 4 + 2], 200); // bottom left blue
 }
 
+// A skin image drawn at half its pixels (GUI scale 1 of a skin drawn for scale 2) comes from the image's own
+// resampled form, made once for that size: each device pixel the mean of the four image pixels under it, the
+// same on every paint, at any whole-pixel position; the forms kept per image are bounded.
+TEST(KT_CG_Rendering, ImagesDrawnSmallerUseTheirResampledFormForThatSize)
+{
+    TempHome home;
+    // 8 x 8: 2 x 2 blocks, each block one grey level (premultiplied, opaque).
+    uint8_t pixels[8 * 8 * 4];
+    const auto level = [](int bx, int by) { return uint8_t(20 + 30 * bx + 7 * by); };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = pixels + (y * 8 + x) * 4;
+            p[0] = p[1] = p[2] = level(x / 2, y / 2);
+            p[3] = 255;
+        }
+    cg::Image image(8, 8, pixels, nullptr, true, cg::ColorSpace::deviceRGB());
+    for (const float at : { 0.0f, 3.0f }) {
+        for (int paint = 0; paint < 2; ++paint) {
+            KT_CG_Context context(8, 8);
+            context.drawCGImage(&image, { at, at, 4, 4 });
+            const auto* out = reinterpret_cast<const uint8_t*>(context.getBitmap());
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) {
+                    const uint8_t* p = out + ((y + int(at)) * 8 + x + int(at)) * 4;
+                    EXPECT_NEAR(p[0], level(x, y), 2) << "at " << at << ", paint " << paint << ", pixel " << x << "," << y;
+                    EXPECT_EQ(p[3], 255);
+                }
+        }
+    }
+    void* form = image.scaledDrawable(4, 4);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(image.scaledDrawable(4, 4), form) << "made again";
+    EXPECT_NE(image.scaledDrawable(2, 2), form);
+    for (int size = 3; size < 7; ++size)
+        image.scaledDrawable(size, size);
+    EXPECT_EQ(image.scaledDrawable(0, 4), nullptr);
+}
+
 TEST(KT_CG_Rendering, FillsOfAnOffscreenContextStayInSoftware)
 {
     TempHome home;

@@ -100,6 +100,19 @@ public:
     }
 };
 
+/** The control counting the values it sends through ports 0 and 1 (odd ports count as 1). */
+template <class Control>
+class SendCounting : public Control {
+public:
+    using Control::Control;
+    void ParameterValueSet(int port, const void* value) override
+    {
+        sent[port & 1]++;
+        Control::ParameterValueSet(port, value);
+    }
+    int sent[2] {};
+};
+
 /** What the writer puts into a file. */
 inline std::string written(const std::function<void(std::FILE*)>& write)
 {
@@ -115,9 +128,11 @@ inline std::string written(const std::function<void(std::FILE*)>& write)
 
 class ViewFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { startWith(std::make_unique<KT_HeadlessTestProduct>()); }
+    /** Engages the engine and builds the headless editor's interface and view manager over it. */
+    void startWith(std::unique_ptr<KT_HeadlessTestProduct> product)
     {
-        engine = std::make_unique<KT_HeadlessTestProduct>();
+        engine = std::move(product);
         engine->engage();
         viewInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
         viewMan = std::make_unique<KT_Headless_ViewMan>(viewInterface.get());

@@ -274,7 +274,7 @@ TEST(Font, NameGlyphsAndChain)
     auto* first = new KT_Font(std::string(40, 'x'), "/fonts/x.ttf");
     EXPECT_STREQ(first->getName(), std::string(31, 'x').c_str());
     EXPECT_EQ(first->getId(), 0);
-    EXPECT_EQ(first->glyphIndex[' '], 3);
+    EXPECT_EQ(first->glyphIndex[uint8_t(' ')], 3);
     EXPECT_EQ(first->glyphIndex[29], 0);
     EXPECT_EQ(first->glyphIndex[255], 226);
     first->addSibling(new KT_Font("y", "/fonts/y.ttf"));

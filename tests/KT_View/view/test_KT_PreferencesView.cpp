@@ -239,6 +239,22 @@ TEST_F(PreferenceStore, NoFileIsWrittenWhileAPreferencesFileIsRead)
     EXPECT_TRUE(std::filesystem::exists(fileOf("StoreTest")));
 }
 
+// Only a change is saved: a value set again as it stands (an editor opening sets many) writes no file; a new
+// preference or another value does.
+TEST_F(PreferenceStore, TheSaveSwitchWritesOnlyWhatChanged)
+{
+    const auto setAndCheckWritten = [&](const char* key, const char* value) {
+        std::filesystem::remove(fileOf("StoreTest"));
+        store->setPreference("AllViews", key, value, 0, 1, &description, true, true);
+        return std::filesystem::exists(fileOf("StoreTest"));
+    };
+    EXPECT_TRUE(setAndCheckWritten("KeyControl", "YES")) << "a new preference";
+    EXPECT_FALSE(setAndCheckWritten("KeyControl", "YES")) << "the same value again";
+    EXPECT_TRUE(setAndCheckWritten("KeyControl", "NO")) << "another value";
+    EXPECT_TRUE(setAndCheckWritten("Graphics Gamma", "YES")) << "another preference with a value seen before";
+    EXPECT_STREQ(store->getPreferenceValue("AllViews", "KeyControl", 0), "NO");
+}
+
 TEST_F(PreferenceStore, ChoicesAreCopiedIntoTheEntry)
 {
     static constexpr char kChoices[][32] = { "NO", "YES" };

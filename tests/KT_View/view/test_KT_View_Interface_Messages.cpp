@@ -392,6 +392,47 @@ TEST_F(InterfaceMessages, PresetListsAreKeptRefreshedAndReleased)
     EXPECT_EQ(vi->getModulePresetList("Presets"), nullptr);
 }
 
+// A list holds the view manager it was made for, as the browser's lists do (they leave its timer when they
+// go): each view manager's lists go with it, while it is whole, even when its owner deletes it without
+// releasing them, and another view manager's lists stay.
+TEST_F(InterfaceMessages, PresetListsMadeForAViewManagerGoWithIt)
+{
+    struct HoldingList : KT_LeastPresetList {
+        HoldingList(KT_ViewMan* owner, const char* name, std::vector<std::string>& gone)
+            : KT_LeastPresetList(owner, name, name, kTypeModule, 0), goneLog(gone)
+        {
+        }
+        // Reads its view manager, as a browser list does when it goes (a freed one shows under the sanitizer).
+        ~HoldingList() override { goneLog.push_back(moduleName + (viewMan->getViewInterface() ? "" : " unbound")); }
+        std::vector<std::string>& goneLog;
+    };
+    struct Manager : KT_PresetManager {
+        KT_PresetListBase* createModulePresetList(KT_ViewMan* owner, const char* name, const char*, int, int) override
+        {
+            return new HoldingList(owner, name, gone);
+        }
+        std::vector<std::string> gone;
+    } manager;
+    KT_PresetManager::setInstance(&manager);
+    struct Restore {
+        ~Restore() { KT_PresetManager::setInstance(nullptr); }
+    } restore;
+
+    vi->createModulePresetList("First", "First", KT_PresetListBase::kTypeModule, 0);
+    auto second = std::make_unique<KT_Headless_ViewMan>(vi.get()); // the interface now makes lists for it
+    vi->createModulePresetList("Second", "Second", KT_PresetListBase::kTypeModule, 0);
+
+    viewMan.reset(); // no release by its owner
+    EXPECT_EQ(manager.gone, std::vector<std::string> { "First" });
+    EXPECT_EQ(vi->getModulePresetList("First"), nullptr);
+    EXPECT_NE(vi->getModulePresetList("Second"), nullptr);
+
+    second->beforeDelete();
+    EXPECT_EQ(manager.gone, (std::vector<std::string> { "First", "Second" }));
+    second.reset();
+    EXPECT_EQ(manager.gone.size(), 2u) << "each list goes once";
+}
+
 TEST_F(InterfaceMessages, StateOfAModuleListSelectsTheModuleWhileReading)
 {
     const KT_ModuleInfo* test = vi->findModuleInfo("Test");

@@ -147,7 +147,8 @@ TEST_F(KTString, CopiesAreIndependent)
     EXPECT_EQ(unitsOf(a), u"abcd");
     EXPECT_EQ(unitsOf(b), u"abc");
     EXPECT_EQ(unitsOf(c), u"abc");
-    c = c;
+    const KT_String& self = c; // through a reference: assigning a string to itself keeps its text
+    c = self;
     EXPECT_EQ(unitsOf(c), u"abc");
 }
 

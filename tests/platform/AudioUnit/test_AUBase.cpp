@@ -138,10 +138,11 @@ struct TwoBuffers {
 TEST(AudioComponent, RegistryFindsByDescriptionWithWildcards)
 {
     const AudioComponentDescription other { kAudioUnitType_MusicDevice, fourCharCode("othr"), fourCharCode("Kttt"), 0, 0 };
-    AudioComponent effect = AudioComponentRegister(&kEffectDesc, CFSTR("Test: Effect"), 1,
-                                                   &ausdk::AUBaseFactory<TestEffect>::Factory);
-    AudioComponent device = AudioComponentRegister(&other, CFSTR("Test: Device"), 1,
-                                                   &ausdk::AUBaseFactory<TestEffect>::Factory);
+    // Registrations last as long as the process (there is no unregistering): made once, however often this runs.
+    static const AudioComponent effect = AudioComponentRegister(&kEffectDesc, CFSTR("Test: Effect"), 1,
+                                                                &ausdk::AUBaseFactory<TestEffect>::Factory);
+    static const AudioComponent device = AudioComponentRegister(&other, CFSTR("Test: Device"), 1,
+                                                                &ausdk::AUBaseFactory<TestEffect>::Factory);
     const AudioComponentDescription byMaker { 0, 0, fourCharCode("Kttt"), 0, 0 };
     EXPECT_EQ(AudioComponentFindNext(nullptr, &byMaker), effect);
     EXPECT_EQ(AudioComponentFindNext(effect, &byMaker), device);

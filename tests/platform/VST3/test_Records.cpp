@@ -132,6 +132,7 @@ bool onExit()
 
 TEST(VST3ModuleEntry, NestedEntriesRunTheHooksOnceAndARefusedEntryLeavesNothing)
 {
+    sEntered = sLeft = 0; // the hooks' counts are the process's
     int handle = 0;
     EXPECT_FALSE(moduleLeave(onExit));
     ASSERT_TRUE(moduleEnter(&handle, onEntry));

@@ -499,3 +499,58 @@ TEST(Brindlesky_DelayProcess, ClockJitterDrawsItsNumbersWhetherItIsHeardOrNot)
         EXPECT_EQ(got.r, expected.r);
     }
 }
+
+// While LFO Depth and LFO Depth Dyn. rest at 0 the LFO and envelope rows cannot reach the sound, whatever the LFO
+// target, so the LFO may leave its rows standing; the delay says so, and says otherwise as soon as a depth moves.
+TEST(Brindlesky_DelayProcess, ModulationRowsReachTheSoundOnlyWhileAnLfoDepthIsAboveZero)
+{
+    const auto renderWithRows = [](int target, float depth, bool moving, std::vector<bool>* heard) {
+        DelayRig rig;
+        rig.p().Colour = 4.0f; // clock jitter and saturation
+        rig.p().Sat = 80.0f;
+        rig.p().Regen = 60.0f;
+        rig.p().TimeB = 19;
+        rig.p().LFOTrg = target;
+        rig.p().LFODpt = depth;
+        rig.h.module->lfoSource = 0;
+        rig.h.module->envelopeSource = 2;
+        rig.h.module->init();
+        KT_FastRandom::store(KT_FastRandomState { 12345u, 678u });
+        for (int block = 0; block < 60; ++block) {
+            for (int i = 0; i < 16; ++i) {
+                const float t = float(16 * block + i);
+                rig.h.row(0)[i] = moving ? std::sin(0.01f * t) : 0.9f;
+                rig.h.row(1)[i] = moving ? std::cos(0.013f * t) : -0.9f;
+                rig.h.row(2)[i] = moving ? 0.5f + 0.5f * std::sin(0.002f * t) : 1.0f;
+            }
+            rig.render(64, noise);
+            if (heard)
+                heard->push_back(rig.h.module->hearsSources());
+        }
+        rig.left.insert(rig.left.end(), rig.right.begin(), rig.right.end());
+        return rig.left;
+    };
+    for (int target = 0; target < 4; ++target) {
+        SCOPED_TRACE(testing::Message() << "LFO target " << target);
+        std::vector<bool> heard;
+        EXPECT_EQ(renderWithRows(target, 0.0f, true, &heard), renderWithRows(target, 0.0f, false, nullptr));
+        EXPECT_EQ(heard, std::vector<bool>(heard.size(), false));
+        heard.clear();
+        EXPECT_NE(renderWithRows(target, 40.0f, true, &heard), renderWithRows(target, 40.0f, false, nullptr));
+        EXPECT_EQ(heard, std::vector<bool>(heard.size(), true));
+    }
+
+    // A depth turned back to 0 is heard until its ramp has come to rest.
+    DelayRig rig;
+    rig.p().LFODpt = 50.0f;
+    rig.h.module->init();
+    rig.render(256, noise);
+    EXPECT_TRUE(rig.h.module->hearsSources());
+    rig.p().LFODyn = 0.0f;
+    rig.p().LFODpt = 0.0f;
+    EXPECT_TRUE(rig.h.module->hearsSources());
+    rig.render(64 * 8, noise);
+    EXPECT_FALSE(rig.h.module->hearsSources());
+    rig.p().LFODyn = -30.0f;
+    EXPECT_TRUE(rig.h.module->hearsSources());
+}

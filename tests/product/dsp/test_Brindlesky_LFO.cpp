@@ -42,6 +42,12 @@ double period(const std::vector<float>& v)
     return crossings ? double(last - first) / crossings : 0.0;
 }
 
+/** A reader of the outputs that hears them or not, as the test says. */
+struct FakeReader : Brindlesky_SourceReader {
+    bool heard = true;
+    bool hearsSources() const override { return heard; }
+};
+
 } // namespace
 
 TEST(ModuleHarness, TheLogsDesktopAndTheDataFoldersLieInATemporaryHomeEvenWithoutHOME)
@@ -172,4 +178,71 @@ TEST(Brindlesky_LFO, FirstCallJumpsLaterChangesRampOverOneCall)
     h.run(0, 4);
     EXPECT_FLOAT_EQ(v->rate.startIncrement, 0.5f / 16.0f);
     EXPECT_FLOAT_EQ(v->rate.value, 1.0f);
+}
+
+// An LFO nobody hears skips its per-step work, yet when it is heard again it is where a free-running one is; the
+// rows it writes meanwhile hold the value the block ends on. A rate that moves or a dynamic part keeps the full work.
+TEST(Brindlesky_LFO, UnheardBlocksKeepThePhaseOfAFreeRunningLFO)
+{
+    struct Case {
+        const char* name;
+        float rate;
+        int32_t wave;
+        float fmod;
+        float rateDuringSilence; // the rate set halfway through the unheard stretch
+        bool rowsHeld;           // whether the unheard rows hold one value per block
+    };
+    const Case cases[] = {
+        { "default sine", 50, 0, 0, 50, true },
+        { "fastest, many wraps", 100, 0, 0, 100, true },
+        { "slowest triangle", 0, 1, 0, 0, true },
+        { "rate moved while unheard", 50, 0, 0, 80, true },
+        { "envelope drives the rate", 50, 0, 50, 50, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleHarness<LFO> free("LFO: LFO");
+        ModuleHarness<LFO> skipped("LFO: LFO");
+        FakeReader reader;
+        skipped.module->reader = &reader;
+        for (ModuleHarness<LFO>* h : { &free, &skipped }) {
+            h->module->inputSource = 5;
+            for (int i = 0; i < 16; ++i)
+                h->row(5)[i] = 0.25f + 0.04f * float(i);
+            h->values<LFO::Values>()->rate = c.rate;
+            h->values<LFO::Values>()->wave = c.wave;
+            h->values<LFO::Values>()->fmod = c.fmod;
+            h->module->init();
+            h->runBlocks(3);
+        }
+        const int firstOut = skipped.module->firstModSource;
+        reader.heard = false;
+        const int silentBlocks = 2250; // three seconds
+        for (int b = 0; b < silentBlocks; ++b) {
+            if (b == silentBlocks / 2) {
+                free.values<LFO::Values>()->rate = c.rateDuringSilence;
+                skipped.values<LFO::Values>()->rate = c.rateDuringSilence;
+            }
+            free.runBlocks(1);
+            skipped.runBlocks(1);
+            if (b % 97 != 0)
+                continue;
+            for (int out = 0; out < 2; ++out) {
+                const float* rows = skipped.row(firstOut + out);
+                EXPECT_NEAR(rows[15], free.row(firstOut + out)[15], 2e-3f) << "block " << b;
+                if (c.rowsHeld) {
+                    EXPECT_EQ(rows[0], rows[15]) << "block " << b;
+                }
+            }
+        }
+        reader.heard = true;
+        for (int b = 0; b < 20; ++b) {
+            free.runBlocks(1);
+            skipped.runBlocks(1);
+            for (int out = 0; out < 2; ++out)
+                for (int i = 0; i < 16; ++i)
+                    ASSERT_NEAR(skipped.row(firstOut + out)[i], free.row(firstOut + out)[i], 2e-3f)
+                        << "block " << b << " step " << i;
+        }
+    }
 }

@@ -30,6 +30,18 @@ namespace {
 
 constexpr int32_t kCode = fourCC("yVrn");
 
+// One block of the two buffers through the engine, rendered in place.
+void renderInPlace(Brindlesky_AudioMan& engine, std::vector<float>& left, std::vector<float>& right)
+{
+    KT_ProcessInfo* info = engine.getProcessInfo();
+    info->inputs[0] = left.data();
+    info->inputs[1] = right.data();
+    info->outputs[0] = left.data();
+    info->outputs[1] = right.data();
+    info->numSamples = int(left.size());
+    engine.render();
+}
+
 class Product : public ::testing::Test {
 protected:
     void SetUp() override
@@ -159,6 +171,38 @@ TEST_F(Product, ModulationSourcesAreWiredIntoLfoAndDelay)
     EXPECT_EQ(lfo->inputSource, env->firstModSource);
     EXPECT_EQ(delay->envelopeSource, env->firstModSource);
     EXPECT_EQ(delay->lfoSource, lfo->firstModSource);
+    EXPECT_EQ(lfo->reader, delay);
+}
+
+// With the default LFO depths (0) the LFO leaves its per-step work and holds one value per block, its phase still
+// running; raising a depth puts the per-step values back from the next block.
+TEST_F(Product, TheLfoHoldsItsRowsWhileTheDelayHearsNothingOfIt)
+{
+    Brindlesky_LFO* lfo = engine->getLFO();
+    ASSERT_NE(lfo, nullptr);
+    info->sampleRate = 48000.0f;
+    info->sampleRateDouble = 48000.0;
+    info->sampleTime = 1.0f / 48000.0f;
+    std::vector<float> left(64), right(64);
+    std::vector<float> firsts;
+    // Whether every row value of the block's LFO output equals the first.
+    const auto block = [&] {
+        std::fill(left.begin(), left.end(), 0.1f);
+        std::fill(right.begin(), right.end(), -0.1f);
+        renderInPlace(*engine, left, right);
+        const float* row = info->freeModulationSection + 16 * lfo->firstModSource;
+        firsts.push_back(row[0]);
+        return std::all_of(row, row + 16, [&](float x) { return x == row[0]; });
+    };
+    for (int i = 0; i < 4; ++i)
+        block(); // the first blocks jump the ramps to their targets
+    firsts.clear();
+    for (int i = 0; i < 200; ++i)
+        EXPECT_TRUE(block()) << i;
+    EXPECT_NE(firsts.front(), firsts.back()); // the phase runs on
+    engine->setParameterValue(engine->getParameterID("Delay", "LFODpt"), false, 50.0f);
+    block();
+    EXPECT_FALSE(block());
 }
 
 TEST_F(Product, HostModulationReusesFreesAndRecyclesModulators)
@@ -209,14 +253,7 @@ TEST(ProductTeardown, AnEngineModulatedOnEveryPublishedParameterIsDestroyedClean
     info->sampleRate = 48000.0f;
     info->sampleRateDouble = 48000.0;
     std::vector<float> left(64, 0.25f), right(64, -0.25f);
-    const auto block = [&] {
-        info->inputs[0] = left.data();
-        info->inputs[1] = right.data();
-        info->outputs[0] = left.data();
-        info->outputs[1] = right.data();
-        info->numSamples = 64;
-        engine->render();
-    };
+    const auto block = [&] { renderInPlace(*engine, left, right); };
     const int published = engine->getNumParameters(true);
     ASSERT_GT(published, 16);
     for (int i = 0; i < published; ++i) {

@@ -8,6 +8,7 @@
 #include "Brindlesky_AudioMan.h"
 #include "KT_CLAP_Entry.h"
 #include "KT_CLAP_Plugin.h"
+#include "KT_InstanceRecs.h"
 #include "KT_MidiEvent.h"
 #include "KT_ProcessInfo.h"
 
@@ -109,6 +110,9 @@ protected:
     {
         instances.clear();
         KT_CLAP::entryTable().deinit();
+        // The product's record keeps its preferences for the process, as in a host, until the module unloads:
+        // a test that changed them must not hand them to the next test's instances.
+        KT_InstanceRecs::clearAll();
         KT_CLAP_Plugin::setEngineFactory(nullptr);
         KT_CLAP_Plugin::setClock(nullptr);
         EXPECT_TRUE(host.wrongThreadCalls().empty()) << host.wrongThreadCalls().front();

@@ -19,9 +19,18 @@ using Owner = KT_TimerWork::Owner;
 
 using kt_test::eventually;
 
+namespace {
+// These tests need the private thread; the other tests of this program tick the engine themselves and must
+// not find it running beside them afterwards (the setting is the process's).
+struct PrivateThreadOn {
+    PrivateThreadOn() { KT_TimerWork::setPrivateThreadEnabled(true); }
+    ~PrivateThreadOn() { KT_TimerWork::setPrivateThreadEnabled(false); }
+};
+} // namespace
+
 TEST(VST3ComponentTimer, TheHostsLoopIsPreferredAndThePrivateThreadTakesWhatIsLeft)
 {
-    KT_TimerWork::setPrivateThreadEnabled(true);
+    const PrivateThreadOn privateThread;
     defineSmallProduct();
     TempHome home;
     const struct {
@@ -59,7 +68,7 @@ TEST(VST3ComponentTimer, TheHostsLoopIsPreferredAndThePrivateThreadTakesWhatIsLe
 
 TEST(VST3ComponentTimer, AHostWithoutAHandlerGetsThePrivateThreadWhenProcessingIsSetUp)
 {
-    KT_TimerWork::setPrivateThreadEnabled(true);
+    const PrivateThreadOn privateThread;
     defineSmallProduct();
     TempHome home;
     IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));
@@ -74,7 +83,7 @@ TEST(VST3ComponentTimer, AHostWithoutAHandlerGetsThePrivateThreadWhenProcessingI
 
 TEST(VST3ComponentTimer, AMidiSettingsSaveAskedForOnTheAudioThreadIsCarriedOut)
 {
-    KT_TimerWork::setPrivateThreadEnabled(true);
+    const PrivateThreadOn privateThread;
     defineSmallProduct();
     TempHome home;
     int saves = 0; // written by the timer work under the module lock
@@ -146,7 +155,7 @@ private:
 
 TEST(VST3ComponentTimer, ARestartGoesOutWithoutTheModuleLockSoTheHostsUIThreadCanCallIn)
 {
-    KT_TimerWork::setPrivateThreadEnabled(true);
+    const PrivateThreadOn privateThread;
     defineSmallProduct();
     TempHome home;
     IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));

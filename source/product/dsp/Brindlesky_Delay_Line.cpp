@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace M = Brindlesky_DelayMath;
 
@@ -219,16 +220,26 @@ struct BlockConstants {
                                               const BlockConstants& c, LineClock* out)
 {
     // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
+    // Four samples at a time (count is a multiple of 16), each lane worked out as the scalar form would.
     alignas(16) double wholeSteps[2][kChunk];
+    using V = M::Brindlesky_Vec4d;
+    const V zero {}, one = zero + 1.0, cap = zero + kMaxTicksPerSample;
     for (int ch = 0; ch < 2; ++ch) {
-        for (int j = 0; j < count; ++j) {
-            const double f = double(hz[ch][j]);
-            const double step = f * c.invRate;
-            const bool moving = step > 0.0;
-            out[ch].step[j] = moving ? (step < kMaxTicksPerSample ? step : kMaxTicksPerSample) : 0.0;
-            out[ch].invStep[j] = c.rate / (moving ? f : 1.0);
-            out[ch].display[j] = out[ch].step[j] * c.displayScale;
-            wholeSteps[ch][j] = std::floor(out[ch].step[j]);
+        LineClock& o = out[ch];
+        for (int j = 0; j < count; j += 4) {
+            const V f = __builtin_convertvector(KT_loadUnaligned(hz[ch] + j), V);
+            const V step = f * c.invRate;
+            const auto moving = step > zero;
+            const V held = moving ? (step < cap ? step : cap) : zero;
+            const V invStep = c.rate / (moving ? f : one);
+            const V display = held * c.displayScale;
+            V whole;
+            for (int l = 0; l < 4; ++l)
+                whole[l] = std::floor(held[l]);
+            std::memcpy(o.step + j, &held, sizeof held);
+            std::memcpy(o.invStep + j, &invStep, sizeof invStep);
+            std::memcpy(o.display + j, &display, sizeof display);
+            std::memcpy(wholeSteps[ch] + j, &whole, sizeof whole);
         }
     }
     // The phase is below 1 after a sample's ticks, so the whole part of phase + step is the tick count, and taking

@@ -449,6 +449,7 @@ struct AudioChunk {
     alignas(16) float displayLevel[2][kChunk];
     alignas(16) float pair[2 * kChunk + 2]; // line values of each sample (left, right) between the parts
     alignas(16) float undo[2 * kChunk];     // 1 / (drive lane + 1) of the line's end, left and right
+    KT_Vec4 written[2][kChunk + 1];         // each line's history elements of the chunk, after the one before it
     uint32_t ringPos[2] {};                    // write positions while the ticks run (not masked)
 
     AudioChunk(Brindlesky_CoreState& state, Brindlesky_StageLine* stageLines, const Control& control, float* pairs,
@@ -579,7 +580,15 @@ struct AudioChunk {
     }
 
     // The line input with its stage noise into the input history, and the ticks.
-    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots, bool farAhead)
+    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots)
+    {
+        historyWrite(j);
+        ticks(0, j, slots);
+        ticks(1, j, slots);
+    }
+
+    // The line input of sample j with its stage noise and control lanes, into both input histories.
+    [[gnu::always_inline]] inline void historyWrite(int j)
     {
         const float Gd = ctl.ramp[kDrive][j];
         const float f = ctl.ramp[kCompAmount][j];
@@ -587,17 +596,64 @@ struct AudioChunk {
         s.smooth50 += (z - s.smooth50) * s.smooth50Coefficient;
         const KT_Vec4 lane0 = z + ctl.noise[j] * (s.smooth50 * follow + steady);
         const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
-        lines[0].inputHistory.write(KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane });
-        lines[1].inputHistory.write(KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane });
-        ticks(0, j, slots, farAhead);
-        ticks(1, j, slots, farAhead);
+        written[0][j + 1] = KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane };
+        written[1][j + 1] = KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane };
+        lines[0].inputHistory.write(written[0][j + 1]);
+        lines[1].inputHistory.write(written[1][j + 1]);
+    }
+
+    // The ticks of one line over the whole chunk while they stay far ahead of what is read back and nothing is
+    // frozen: each sample's ticks read between the history elements of that sample and the one before, taken
+    // from written rather than from the history ring. The values are the ones ticks writes.
+    [[gnu::always_inline]] inline void farTicks(int ch, int count, int slots)
+    {
+        const LineClock& c = ctl.line[ch];
+        Brindlesky_StageLine& line = lines[ch];
+        KT_Vec4* ring = line.stageRing.data();
+        const uint32_t mask = uint32_t(line.stageRing.mask());
+        const KT_Vec4* in = written[ch];
+        const M::Brindlesky_Vec4d zero {}, one = zero + 1.0, firstFour { 1.0, 2.0, 3.0, 4.0 };
+        uint32_t wp = ringPos[ch];
+        double displayPhase = line.displayPhase;
+        for (int j = 0; j < count; ++j) {
+            const KT_Vec4 newest = in[j + 1];
+            const KT_Vec4 toPrevious = in[j] - newest;
+            const double invStep = c.invStep[j];
+            const double phase = c.start[j] + c.step[j];
+            for (int t0 = 0; t0 < slots; t0 += 4) {
+                M::Brindlesky_Vec4d at = ((phase - double(t0)) - firstFour) * invStep;
+                at = at > zero ? at : zero;
+                at = at < one ? at : one;
+                const KT_Vec4 tau = __builtin_convertvector(at, KT_Vec4);
+                // The stages ahead of the newest are written again before anything reads them, and no slot
+                // reaches back to what the line's end or the taps read: the lanes go to consecutive stages.
+                const uint32_t first = (wp + uint32_t(t0)) & mask;
+                if (first + 4u <= mask + 1u) {
+                    KT_Vec4* at4 = ring + first;
+                    for (int t = 0; t < 4; ++t)
+                        at4[t] = newest + toPrevious * tau[t];
+                    continue;
+                }
+                const int32_t left = c.ticks[j] - t0;
+                for (int t = 0; t < 4; ++t)
+                    ring[(wp + uint32_t(t0 + (t < left ? t : left))) & mask] = newest + toPrevious * tau[t];
+            }
+            wp += uint32_t(c.ticks[j]);
+            displayPhase += c.display[j];
+            while (displayPhase >= 1.0) {
+                displayPhase -= 1.0;
+                line.displayHistory.write(displayLevel[ch][j]);
+            }
+        }
+        ringPos[ch] = wp;
+        line.displayPhase = displayPhase;
     }
 
     // The ticks of one line in one sample. Every tick writes the input history, read back to the tick instant, into
     // the stage ring (crossfaded with the recirculated line end while frozen). The loop runs the chunk's most ticks
     // per sample every time, so its branch is always predicted: the slots beyond this sample's ticks write the
     // element after the newest, which nothing reads and the next tick overwrites.
-    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots, bool farAhead)
+    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots)
     {
         const LineClock& c = ctl.line[ch];
         Brindlesky_StageLine& line = lines[ch];
@@ -625,17 +681,6 @@ struct AudioChunk {
                 at = at > zero ? at : zero;
                 at = at < one ? at : one;
                 const KT_Vec4 tau = __builtin_convertvector(at, KT_Vec4);
-                if (farAhead) {
-                    // The stages ahead of the newest are written again before anything reads them, and no slot
-                    // reaches back to what the line's end or the taps read: the lanes go to consecutive stages.
-                    const uint32_t first = (wp + uint32_t(t0)) & mask;
-                    if (first + 4u <= mask + 1u) {
-                        KT_Vec4* at4 = ring + first;
-                        for (int t = 0; t < 4; ++t)
-                            at4[t] = newest + toPrevious * tau[t];
-                        continue;
-                    }
-                }
                 const int32_t left = count - t0; // ticks of this sample still to write
                 for (int t = 0; t < 4; ++t)
                     ring[(wp + uint32_t(t0 + (t < left ? t : left))) & mask] = newest + toPrevious * tau[t];
@@ -702,8 +747,17 @@ struct AudioChunk {
             for (int j = 0; j < count; j += 2)
                 lineInputSaturate(j, j + 1);
             // Stages written ahead of the newest (at most slots + 3) stay far from what is read back.
-            for (int j = 0; j < count; ++j)
-                lineInputWrite(j, slots, true);
+            if (!ctl.frozen) {
+                for (int ch = 0; ch < 2; ++ch)
+                    written[ch][0] = lines[ch].inputHistory.read(0);
+                for (int j = 0; j < count; ++j)
+                    historyWrite(j);
+                farTicks(0, count, slots);
+                farTicks(1, count, slots);
+            } else {
+                for (int j = 0; j < count; ++j)
+                    lineInputWrite(j, slots);
+            }
             for (int j = 0; j < count; ++j)
                 taps(j);
         } else {
@@ -713,7 +767,7 @@ struct AudioChunk {
                 lineEndFeedback(j);
                 lineInput(j);
                 lineInputSaturate(j, j);
-                lineInputWrite(j, slots, false);
+                lineInputWrite(j, slots);
                 taps(j);
             }
         }

@@ -335,6 +335,9 @@ struct BlockConstants {
     const KT_Vec4 jitterState = M::vabs(s.clockNoiseState.s1) + M::vabs(s.clockNoiseState.s2);
     const bool jitterSilent = cb.clockNoise == 0.0f && jitterState[0] == 0.0f && jitterState[1] == 0.0f;
     const bool freezeSettled = s.freeze == freezeTarget;
+    // Copied out, as the stores to the rows could otherwise reach them; the scale is 0 unless the LFO bends the rate.
+    const float lfoScale = c.ratePlus || c.rateTarget ? b.lfoScale : 0.0f;
+    const bool rateTarget = c.rateTarget;
     for (int j = 0; j < count; ++j) {
         // Modulation: one value per 4n samples, interpolated in between.
         const bool refresh = inPeriod == 0;
@@ -352,7 +355,7 @@ struct BlockConstants {
         const KT_Vec4 m = s.modSmoothed;
 
         depth = M::clampFast(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
-        const float q = c.ratePlus ? b.lfoScale * depth : (c.rateTarget ? b.lfoScale * depth * depth : 0.0f);
+        const float q = lfoScale * depth * (rateTarget ? depth : 1.0f);
         const KT_Vec4 displayTarget = (cur + 1.0f) * 0.5f * lowerLanes + lfoDisplayRest;
         s.lfoDisplay += (displayTarget - s.lfoDisplay) * s.displayCoefficient;
 
@@ -395,7 +398,7 @@ struct BlockConstants {
         if (!freezeSettled)
             s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
         out.zf[j] = float(s.freeze);
-        frozen = frozen || out.zf[j] != 0.0f;
+        frozen |= out.zf[j] != 0.0f;
 
         // Output taps.
         const float spread = c.tapTarget ? depth * depth * Lf * 0.5f : 0.0f;
@@ -477,8 +480,8 @@ struct AudioChunk {
         const KT_Vec4 endL = readAt(lines[0].stageRing.buffer(), mask, ctl.endAt[0][j], ctl.endShare[0][j]);
         const KT_Vec4 endR = readAt(lines[1].stageRing.buffer(), mask, ctl.endAt[1][j], ctl.endShare[1][j]);
 
-        const float inL = finiteOrZero(io[2 * j]);
-        const float inR = finiteOrZero(io[2 * j + 1]);
+        const float inL = io[2 * j];
+        const float inR = io[2 * j + 1];
         const KT_Vec4 noise = ctl.noise[j];
         const KT_Vec4 x = KT_Vec4 { endL[0], endR[0], inL * Gd, inR * Gd } + noise * KT_Vec4 { 0.0f, 0.0f, cb.hiss, cb.hiss };
 
@@ -727,6 +730,10 @@ struct AudioChunk {
 
     [[gnu::always_inline]] inline void run(int count)
     {
+        // A broken input sample enters the line as silence; the whole chunk is mended at once before the line's end
+        // reads it.
+        for (int i = 0; i < 2 * count; ++i)
+            io[i] = finiteOrZero(io[i]);
         endFilters = inputFilters = ctl.filters;
         ringPos[0] = uint32_t(lines[0].stageRing.writePosition());
         ringPos[1] = uint32_t(lines[1].stageRing.writePosition());

@@ -608,6 +608,9 @@ struct AudioChunk {
     // The ticks of one line over the whole chunk while they stay far ahead of what is read back and nothing is
     // frozen: each sample's ticks read between the history elements of that sample and the one before, taken
     // from written rather than from the history ring. The values are the ones ticks writes.
+    // Single: every sample makes at most four ticks (and some sample one at least) and no group of the chunk runs
+    // past the end of the storage, so every sample is one group of four consecutive stages.
+    template <bool Single>
     [[gnu::always_inline]] inline void farTicks(int ch, int count, int slots)
     {
         const LineClock& c = ctl.line[ch];
@@ -623,7 +626,7 @@ struct AudioChunk {
             const KT_Vec4 toPrevious = in[j] - newest;
             const double invStep = c.invStep[j];
             const double phase = c.start[j] + c.step[j];
-            for (int t0 = 0; t0 < slots; t0 += 4) {
+            for (int t0 = 0; t0 < (Single ? 4 : slots); t0 += 4) {
                 M::Brindlesky_Vec4d at = ((phase - double(t0)) - firstFour) * invStep;
                 at = at > zero ? at : zero;
                 at = at < one ? at : one;
@@ -631,7 +634,7 @@ struct AudioChunk {
                 // The stages ahead of the newest are written again before anything reads them, and no slot
                 // reaches back to what the line's end or the taps read: the lanes go to consecutive stages.
                 const uint32_t first = (wp + uint32_t(t0)) & mask;
-                if (first + 4u <= mask + 1u) {
+                if (Single || first + 4u <= mask + 1u) {
                     KT_Vec4* at4 = ring + first;
                     for (int t = 0; t < 4; ++t)
                         at4[t] = newest + toPrevious * tau[t];
@@ -759,8 +762,13 @@ struct AudioChunk {
                     written[ch][0] = lines[ch].inputHistory.read(0);
                 for (int j = 0; j < count; ++j)
                     historyWrite(j);
-                farTicks(0, count, slots);
-                farTicks(1, count, slots);
+                for (int ch = 0; ch < 2; ++ch) {
+                    const uint32_t mask = uint32_t(lines[ch].stageRing.mask());
+                    if (slots >= 1 && slots <= 4 && (ringPos[ch] & mask) + uint32_t(ctl.line[ch].allTicks) + 4u <= mask + 1u)
+                        farTicks<true>(ch, count, slots);
+                    else
+                        farTicks<false>(ch, count, slots);
+                }
             } else {
                 for (int j = 0; j < count; ++j)
                     lineInputWrite(j, slots);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace M = Brindlesky_DelayMath;
 
@@ -219,16 +220,26 @@ struct BlockConstants {
                                               const BlockConstants& c, LineClock* out)
 {
     // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
+    // Four samples at a time (count is a multiple of 16), each lane worked out as the scalar form would.
     alignas(16) double wholeSteps[2][kChunk];
+    using V = M::Brindlesky_Vec4d;
+    const V zero {}, one = zero + 1.0, cap = zero + kMaxTicksPerSample;
     for (int ch = 0; ch < 2; ++ch) {
-        for (int j = 0; j < count; ++j) {
-            const double f = double(hz[ch][j]);
-            const double step = f * c.invRate;
-            const bool moving = step > 0.0;
-            out[ch].step[j] = moving ? (step < kMaxTicksPerSample ? step : kMaxTicksPerSample) : 0.0;
-            out[ch].invStep[j] = c.rate / (moving ? f : 1.0);
-            out[ch].display[j] = out[ch].step[j] * c.displayScale;
-            wholeSteps[ch][j] = std::floor(out[ch].step[j]);
+        LineClock& o = out[ch];
+        for (int j = 0; j < count; j += 4) {
+            const V f = __builtin_convertvector(KT_loadUnaligned(hz[ch] + j), V);
+            const V step = f * c.invRate;
+            const auto moving = step > zero;
+            const V held = moving ? (step < cap ? step : cap) : zero;
+            const V invStep = c.rate / (moving ? f : one);
+            const V display = held * c.displayScale;
+            V whole;
+            for (int l = 0; l < 4; ++l)
+                whole[l] = std::floor(held[l]);
+            std::memcpy(o.step + j, &held, sizeof held);
+            std::memcpy(o.invStep + j, &invStep, sizeof invStep);
+            std::memcpy(o.display + j, &display, sizeof display);
+            std::memcpy(wholeSteps[ch] + j, &whole, sizeof whole);
         }
     }
     // The phase is below 1 after a sample's ticks, so the whole part of phase + step is the tick count, and taking
@@ -324,6 +335,9 @@ struct BlockConstants {
     const KT_Vec4 jitterState = M::vabs(s.clockNoiseState.s1) + M::vabs(s.clockNoiseState.s2);
     const bool jitterSilent = cb.clockNoise == 0.0f && jitterState[0] == 0.0f && jitterState[1] == 0.0f;
     const bool freezeSettled = s.freeze == freezeTarget;
+    // Copied out, as the stores to the rows could otherwise reach them; the scale is 0 unless the LFO bends the rate.
+    const float lfoScale = c.ratePlus || c.rateTarget ? b.lfoScale : 0.0f;
+    const bool rateTarget = c.rateTarget;
     for (int j = 0; j < count; ++j) {
         // Modulation: one value per 4n samples, interpolated in between.
         const bool refresh = inPeriod == 0;
@@ -341,7 +355,7 @@ struct BlockConstants {
         const KT_Vec4 m = s.modSmoothed;
 
         depth = M::clampFast(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
-        const float q = c.ratePlus ? b.lfoScale * depth : (c.rateTarget ? b.lfoScale * depth * depth : 0.0f);
+        const float q = lfoScale * depth * (rateTarget ? depth : 1.0f);
         const KT_Vec4 displayTarget = (cur + 1.0f) * 0.5f * lowerLanes + lfoDisplayRest;
         s.lfoDisplay += (displayTarget - s.lfoDisplay) * s.displayCoefficient;
 
@@ -384,7 +398,7 @@ struct BlockConstants {
         if (!freezeSettled)
             s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
         out.zf[j] = float(s.freeze);
-        frozen = frozen || out.zf[j] != 0.0f;
+        frozen |= out.zf[j] != 0.0f;
 
         // Output taps.
         const float spread = c.tapTarget ? depth * depth * Lf * 0.5f : 0.0f;
@@ -438,6 +452,7 @@ struct AudioChunk {
     alignas(16) float displayLevel[2][kChunk];
     alignas(16) float pair[2 * kChunk + 2]; // line values of each sample (left, right) between the parts
     alignas(16) float undo[2 * kChunk];     // 1 / (drive lane + 1) of the line's end, left and right
+    KT_Vec4 written[2][kChunk + 1];         // each line's history elements of the chunk, after the one before it
     uint32_t ringPos[2] {};                    // write positions while the ticks run (not masked)
 
     AudioChunk(Brindlesky_CoreState& state, Brindlesky_StageLine* stageLines, const Control& control, float* pairs,
@@ -465,8 +480,8 @@ struct AudioChunk {
         const KT_Vec4 endL = readAt(lines[0].stageRing.buffer(), mask, ctl.endAt[0][j], ctl.endShare[0][j]);
         const KT_Vec4 endR = readAt(lines[1].stageRing.buffer(), mask, ctl.endAt[1][j], ctl.endShare[1][j]);
 
-        const float inL = finiteOrZero(io[2 * j]);
-        const float inR = finiteOrZero(io[2 * j + 1]);
+        const float inL = io[2 * j];
+        const float inR = io[2 * j + 1];
         const KT_Vec4 noise = ctl.noise[j];
         const KT_Vec4 x = KT_Vec4 { endL[0], endR[0], inL * Gd, inR * Gd } + noise * KT_Vec4 { 0.0f, 0.0f, cb.hiss, cb.hiss };
 
@@ -568,7 +583,15 @@ struct AudioChunk {
     }
 
     // The line input with its stage noise into the input history, and the ticks.
-    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots, bool farAhead)
+    [[gnu::always_inline]] inline void lineInputWrite(int j, int slots)
+    {
+        historyWrite(j);
+        ticks(0, j, slots);
+        ticks(1, j, slots);
+    }
+
+    // The line input of sample j with its stage noise and control lanes, into both input histories.
+    [[gnu::always_inline]] inline void historyWrite(int j)
     {
         const float Gd = ctl.ramp[kDrive][j];
         const float f = ctl.ramp[kCompAmount][j];
@@ -576,17 +599,67 @@ struct AudioChunk {
         s.smooth50 += (z - s.smooth50) * s.smooth50Coefficient;
         const KT_Vec4 lane0 = z + ctl.noise[j] * (s.smooth50 * follow + steady);
         const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
-        lines[0].inputHistory.write(KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane });
-        lines[1].inputHistory.write(KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane });
-        ticks(0, j, slots, farAhead);
-        ticks(1, j, slots, farAhead);
+        written[0][j + 1] = KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane };
+        written[1][j + 1] = KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane };
+        lines[0].inputHistory.write(written[0][j + 1]);
+        lines[1].inputHistory.write(written[1][j + 1]);
+    }
+
+    // The ticks of one line over the whole chunk while they stay far ahead of what is read back and nothing is
+    // frozen: each sample's ticks read between the history elements of that sample and the one before, taken
+    // from written rather than from the history ring. The values are the ones ticks writes.
+    // Single: every sample makes at most four ticks (and some sample one at least) and no group of the chunk runs
+    // past the end of the storage, so every sample is one group of four consecutive stages.
+    template <bool Single>
+    [[gnu::always_inline]] inline void farTicks(int ch, int count, int slots)
+    {
+        const LineClock& c = ctl.line[ch];
+        Brindlesky_StageLine& line = lines[ch];
+        KT_Vec4* ring = line.stageRing.data();
+        const uint32_t mask = uint32_t(line.stageRing.mask());
+        const KT_Vec4* in = written[ch];
+        const M::Brindlesky_Vec4d zero {}, one = zero + 1.0, firstFour { 1.0, 2.0, 3.0, 4.0 };
+        uint32_t wp = ringPos[ch];
+        double displayPhase = line.displayPhase;
+        for (int j = 0; j < count; ++j) {
+            const KT_Vec4 newest = in[j + 1];
+            const KT_Vec4 toPrevious = in[j] - newest;
+            const double invStep = c.invStep[j];
+            const double phase = c.start[j] + c.step[j];
+            for (int t0 = 0; t0 < (Single ? 4 : slots); t0 += 4) {
+                M::Brindlesky_Vec4d at = ((phase - double(t0)) - firstFour) * invStep;
+                at = at > zero ? at : zero;
+                at = at < one ? at : one;
+                const KT_Vec4 tau = __builtin_convertvector(at, KT_Vec4);
+                // The stages ahead of the newest are written again before anything reads them, and no slot
+                // reaches back to what the line's end or the taps read: the lanes go to consecutive stages.
+                const uint32_t first = (wp + uint32_t(t0)) & mask;
+                if (Single || first + 4u <= mask + 1u) {
+                    KT_Vec4* at4 = ring + first;
+                    for (int t = 0; t < 4; ++t)
+                        at4[t] = newest + toPrevious * tau[t];
+                    continue;
+                }
+                const int32_t left = c.ticks[j] - t0;
+                for (int t = 0; t < 4; ++t)
+                    ring[(wp + uint32_t(t0 + (t < left ? t : left))) & mask] = newest + toPrevious * tau[t];
+            }
+            wp += uint32_t(c.ticks[j]);
+            displayPhase += c.display[j];
+            while (displayPhase >= 1.0) {
+                displayPhase -= 1.0;
+                line.displayHistory.write(displayLevel[ch][j]);
+            }
+        }
+        ringPos[ch] = wp;
+        line.displayPhase = displayPhase;
     }
 
     // The ticks of one line in one sample. Every tick writes the input history, read back to the tick instant, into
     // the stage ring (crossfaded with the recirculated line end while frozen). The loop runs the chunk's most ticks
     // per sample every time, so its branch is always predicted: the slots beyond this sample's ticks write the
     // element after the newest, which nothing reads and the next tick overwrites.
-    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots, bool farAhead)
+    [[gnu::always_inline]] inline void ticks(int ch, int j, int slots)
     {
         const LineClock& c = ctl.line[ch];
         Brindlesky_StageLine& line = lines[ch];
@@ -614,17 +687,6 @@ struct AudioChunk {
                 at = at > zero ? at : zero;
                 at = at < one ? at : one;
                 const KT_Vec4 tau = __builtin_convertvector(at, KT_Vec4);
-                if (farAhead) {
-                    // The stages ahead of the newest are written again before anything reads them, and no slot
-                    // reaches back to what the line's end or the taps read: the lanes go to consecutive stages.
-                    const uint32_t first = (wp + uint32_t(t0)) & mask;
-                    if (first + 4u <= mask + 1u) {
-                        KT_Vec4* at4 = ring + first;
-                        for (int t = 0; t < 4; ++t)
-                            at4[t] = newest + toPrevious * tau[t];
-                        continue;
-                    }
-                }
                 const int32_t left = count - t0; // ticks of this sample still to write
                 for (int t = 0; t < 4; ++t)
                     ring[(wp + uint32_t(t0 + (t < left ? t : left))) & mask] = newest + toPrevious * tau[t];
@@ -671,6 +733,10 @@ struct AudioChunk {
 
     [[gnu::always_inline]] inline void run(int count)
     {
+        // A broken input sample enters the line as silence; the whole chunk is mended at once before the line's end
+        // reads it.
+        for (int i = 0; i < 2 * count; ++i)
+            io[i] = finiteOrZero(io[i]);
         endFilters = inputFilters = ctl.filters;
         ringPos[0] = uint32_t(lines[0].stageRing.writePosition());
         ringPos[1] = uint32_t(lines[1].stageRing.writePosition());
@@ -691,8 +757,22 @@ struct AudioChunk {
             for (int j = 0; j < count; j += 2)
                 lineInputSaturate(j, j + 1);
             // Stages written ahead of the newest (at most slots + 3) stay far from what is read back.
-            for (int j = 0; j < count; ++j)
-                lineInputWrite(j, slots, true);
+            if (!ctl.frozen) {
+                for (int ch = 0; ch < 2; ++ch)
+                    written[ch][0] = lines[ch].inputHistory.read(0);
+                for (int j = 0; j < count; ++j)
+                    historyWrite(j);
+                for (int ch = 0; ch < 2; ++ch) {
+                    const uint32_t mask = uint32_t(lines[ch].stageRing.mask());
+                    if (slots >= 1 && slots <= 4 && (ringPos[ch] & mask) + uint32_t(ctl.line[ch].allTicks) + 4u <= mask + 1u)
+                        farTicks<true>(ch, count, slots);
+                    else
+                        farTicks<false>(ch, count, slots);
+                }
+            } else {
+                for (int j = 0; j < count; ++j)
+                    lineInputWrite(j, slots);
+            }
             for (int j = 0; j < count; ++j)
                 taps(j);
         } else {
@@ -702,7 +782,7 @@ struct AudioChunk {
                 lineEndFeedback(j);
                 lineInput(j);
                 lineInputSaturate(j, j);
-                lineInputWrite(j, slots, false);
+                lineInputWrite(j, slots);
                 taps(j);
             }
         }

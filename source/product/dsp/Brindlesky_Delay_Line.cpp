@@ -520,15 +520,38 @@ struct AudioChunk {
         pair[2 * k + 1] = y[3];
     }
 
-    // Feedback routing and regeneration.
-    [[gnu::always_inline]] inline void lineEndFeedback(int j)
+    // Feedback routing and regeneration, with the routing matrix after this sample's smoothing step.
+    [[gnu::always_inline]] inline void lineEndFeedback(int j, const KT_Vec4& matrix)
     {
-        s.matrix += (s.matrixTarget - s.matrix) * s.tenHzCoefficient;
         const float regen = ctl.ramp[kRegen][j];
         const float yL = pair[2 * j];
         const float yR = pair[2 * j + 1];
-        fb[0][j] = (s.matrix[0] * yL + s.matrix[1] * yR) * regen;
-        fb[1][j] = (s.matrix[2] * yL + s.matrix[3] * yR) * regen;
+        fb[0][j] = (matrix[0] * yL + matrix[1] * yR) * regen;
+        fb[1][j] = (matrix[2] * yL + matrix[3] * yR) * regen;
+    }
+
+    [[gnu::always_inline]] inline void smoothMatrix(KT_Vec4& matrix) const
+    {
+        matrix += (s.matrixTarget - matrix) * s.tenHzCoefficient;
+    }
+
+    // Feedback routing of the whole chunk. Once a smoothing step leaves the matrix as it is, to the bit, every
+    // later step does too: the chunk then runs without the smoothing recursion.
+    [[gnu::always_inline]] inline void lineEndFeedbackChunk(int count)
+    {
+        KT_Vec4 matrix = s.matrix;
+        KT_Vec4 stepped = matrix;
+        smoothMatrix(stepped);
+        if (std::memcmp(&stepped, &matrix, sizeof matrix) == 0) {
+            for (int j = 0; j < count; ++j)
+                lineEndFeedback(j, matrix);
+            return;
+        }
+        for (int j = 0; j < count; ++j) {
+            smoothMatrix(matrix);
+            lineEndFeedback(j, matrix);
+        }
+        s.matrix = matrix;
     }
 
     [[gnu::always_inline]] inline void lineInput(int j)
@@ -585,19 +608,21 @@ struct AudioChunk {
     // The line input with its stage noise into the input history, and the ticks.
     [[gnu::always_inline]] inline void lineInputWrite(int j, int slots)
     {
-        historyWrite(j);
+        historyWrite(j, s.smooth50);
         ticks(0, j, slots);
         ticks(1, j, slots);
     }
 
-    // The line input of sample j with its stage noise and control lanes, into both input histories.
-    [[gnu::always_inline]] inline void historyWrite(int j)
+    // The line input of sample j with its stage noise and control lanes, into both input histories; smooth is
+    // the 50 Hz follower of the line input, kept in a local over a chunk so that the stores to the histories
+    // cannot make it go through memory every sample.
+    [[gnu::always_inline]] inline void historyWrite(int j, KT_Vec4& smooth)
     {
         const float Gd = ctl.ramp[kDrive][j];
         const float f = ctl.ramp[kCompAmount][j];
         const KT_Vec4 z { pair[2 * j], pair[2 * j + 1], 0.0f, 0.0f };
-        s.smooth50 += (z - s.smooth50) * s.smooth50Coefficient;
-        const KT_Vec4 lane0 = z + ctl.noise[j] * (s.smooth50 * follow + steady);
+        smooth += (z - smooth) * s.smooth50Coefficient;
+        const KT_Vec4 lane0 = z + ctl.noise[j] * (smooth * follow + steady);
         const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
         written[0][j + 1] = KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane };
         written[1][j + 1] = KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane };
@@ -716,17 +741,18 @@ struct AudioChunk {
         }
     }
 
-    [[gnu::always_inline]] inline void taps(int j)
+    // The taps of sample j; envelope is the tap expanders' envelope, kept in a local over a chunk.
+    [[gnu::always_inline]] inline void taps(int j, KT_Vec4& envelope)
     {
         const uint32_t mask = uint32_t(lines[0].stageRing.mask());
         const KT_Vec4 tapL = readAt(lines[0].stageRing.buffer(), mask, ctl.tapAt[0][j], ctl.tapShare[0][j]);
         const KT_Vec4 tapR = readAt(lines[1].stageRing.buffer(), mask, ctl.tapAt[1][j], ctl.tapShare[1][j]);
         // One division serves the tap expander's gain (lanes 0, 1) and undoing the drive (lanes 2, 3).
-        s.tapExpander.follow(s.tapExpEnv, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
+        s.tapExpander.follow(envelope, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
         const float threshold = tapL[3] >= 1.0f ? tapL[3] - 1.0f : ctl.ramp[kExpThreshold][j];
         const float amount = (tapL[2] >= 1.0f ? tapL[2] : ctl.ramp[kCompAmount][j]) - 1.0f;
         KT_Vec4 recip;
-        const KT_Vec4 gain = expanderGain(s.tapExpEnv, ctl.invKnee[j], threshold, amount, tapL[1], tapR[1], recip);
+        const KT_Vec4 gain = expanderGain(envelope, ctl.invKnee[j], threshold, amount, tapL[1], tapR[1], recip);
         io[2 * j] = ctl.amp[0][j] * gain[0] * tapL[0] * duck[0][j] * recip[2];
         io[2 * j + 1] = ctl.amp[1][j] * gain[1] * tapR[0] * duck[1][j] * recip[3];
     }
@@ -750,8 +776,7 @@ struct AudioChunk {
                 lineEnd(j);
             for (int j = 0; j < count; j += 2)
                 lineEndSaturate(j, j + 1);
-            for (int j = 0; j < count; ++j)
-                lineEndFeedback(j);
+            lineEndFeedbackChunk(count);
             for (int j = 0; j < count; ++j)
                 lineInput(j);
             for (int j = 0; j < count; j += 2)
@@ -760,8 +785,10 @@ struct AudioChunk {
             if (!ctl.frozen) {
                 for (int ch = 0; ch < 2; ++ch)
                     written[ch][0] = lines[ch].inputHistory.read(0);
+                KT_Vec4 smooth = s.smooth50;
                 for (int j = 0; j < count; ++j)
-                    historyWrite(j);
+                    historyWrite(j, smooth);
+                s.smooth50 = smooth;
                 for (int ch = 0; ch < 2; ++ch) {
                     const uint32_t mask = uint32_t(lines[ch].stageRing.mask());
                     if (slots >= 1 && slots <= 4 && (ringPos[ch] & mask) + uint32_t(ctl.line[ch].allTicks) + 4u <= mask + 1u)
@@ -773,17 +800,20 @@ struct AudioChunk {
                 for (int j = 0; j < count; ++j)
                     lineInputWrite(j, slots);
             }
+            KT_Vec4 envelope = s.tapExpEnv;
             for (int j = 0; j < count; ++j)
-                taps(j);
+                taps(j, envelope);
+            s.tapExpEnv = envelope;
         } else {
             for (int j = 0; j < count; ++j) {
                 lineEnd(j);
                 lineEndSaturate(j, j);
-                lineEndFeedback(j);
+                smoothMatrix(s.matrix);
+                lineEndFeedback(j, s.matrix);
                 lineInput(j);
                 lineInputSaturate(j, j);
                 lineInputWrite(j, slots);
-                taps(j);
+                taps(j, s.tapExpEnv);
             }
         }
         for (int ch = 0; ch < 2; ++ch) {

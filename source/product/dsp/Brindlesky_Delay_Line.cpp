@@ -338,6 +338,12 @@ struct BlockConstants {
     // Copied out, as the stores to the rows could otherwise reach them; the scale is 0 unless the LFO bends the rate.
     const float lfoScale = c.ratePlus || c.rateTarget ? b.lfoScale : 0.0f;
     const bool rateTarget = c.rateTarget;
+    // The recursions of the loop run on locals: the stores to the rows could otherwise reach the state, and each
+    // step would then wait for the one before it to go through memory.
+    KT_Vec4 modSlope = s.modSlope, modCurrent = s.modCurrent, modSmoothed = s.modSmoothed;
+    KT_Vec4 lfoDisplay = s.lfoDisplay, smoothedTaps = tapSmoothing;
+    M::SVFState stageNoiseState = s.stageNoiseState;
+    double freeze = s.freeze;
     for (int j = 0; j < count; ++j) {
         // Modulation: one value per 4n samples, interpolated in between.
         const bool refresh = inPeriod == 0;
@@ -346,18 +352,18 @@ struct BlockConstants {
         if (refresh) {
             const KT_Vec4 target { b.lfoLeft ? b.lfoLeft[next] : 0.0f, b.lfoRight ? b.lfoRight[next] : 0.0f,
                                    b.envelope ? b.envelope[next] : 0.0f, 0.0f };
-            s.modSlope = (target - s.modCurrent) * c.invPeriod;
+            modSlope = (target - modCurrent) * c.invPeriod;
             ++next;
         }
-        s.modCurrent += s.modSlope;
-        s.modSmoothed += (s.modCurrent - s.modSmoothed) * s.modCoefficient;
-        const KT_Vec4 cur = s.modCurrent;
-        const KT_Vec4 m = s.modSmoothed;
+        modCurrent += modSlope;
+        modSmoothed += (modCurrent - modSmoothed) * s.modCoefficient;
+        const KT_Vec4 cur = modCurrent;
+        const KT_Vec4 m = modSmoothed;
 
         depth = M::clampFast(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
         const float q = lfoScale * depth * (rateTarget ? depth : 1.0f);
         const KT_Vec4 displayTarget = (cur + 1.0f) * 0.5f * lowerLanes + lfoDisplayRest;
-        s.lfoDisplay += (displayTarget - s.lfoDisplay) * s.displayCoefficient;
+        lfoDisplay += (displayTarget - lfoDisplay) * s.displayCoefficient;
 
         // Clock jitter from the shared generator, band-limited and partly shared between the channels. The
         // generator steps even while the jitter is silent, so every later user draws the same numbers.
@@ -392,25 +398,32 @@ struct BlockConstants {
         // Stage noise (line lanes) and hiss (input lanes).
         const KT_Vec4 white { noiseValue(stageNoise.step()), noiseValue(stageNoise.step()),
                               noiseValue(stageNoise.step()), noiseValue(stageNoise.step()) };
-        out.noise[j] = s.stageNoise.tick(white, s.stageNoiseState).low;
+        out.noise[j] = s.stageNoise.tick(white, stageNoiseState).low;
 
         // Freeze: the line recirculates instead of taking new input.
         if (!freezeSettled)
-            s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
-        out.zf[j] = float(s.freeze);
+            freeze += (freezeTarget - freeze) * s.freezeCoefficient;
+        out.zf[j] = float(freeze);
         frozen |= out.zf[j] != 0.0f;
 
         // Output taps.
         const float spread = c.tapTarget ? depth * depth * Lf * 0.5f : 0.0f;
         const KT_Vec4 base
             = KT_Vec4 { tapL[j], tapR[j], 0.0f, 0.0f } * (Lf - 2.0f * (spread + 1.0f)) + (spread + 1.0f);
-        tapSmoothing += (base - tapSmoothing) * s.tenHzCoefficient;
-        const KT_Vec4 pos = M::vclamp(tapSmoothing + cur * spread, 1.0f, Lf - 1.0f);
+        smoothedTaps += (base - smoothedTaps) * s.tenHzCoefficient;
+        const KT_Vec4 pos = M::vclamp(smoothedTaps + cur * spread, 1.0f, Lf - 1.0f);
         out.tapPos[0][j] = pos[0];
         out.tapPos[1][j] = pos[1];
         out.amp[0][j] = c.ampTarget ? 1.0f + m[0] * depth : 1.0f;
         out.amp[1][j] = c.ampTarget ? 1.0f + m[1] * depth : 1.0f;
     }
+    s.modSlope = modSlope;
+    s.modCurrent = modCurrent;
+    s.modSmoothed = modSmoothed;
+    s.lfoDisplay = lfoDisplay;
+    tapSmoothing = smoothedTaps;
+    s.stageNoiseState = stageNoiseState;
+    s.freeze = freeze;
     out.frozen = frozen;
     lineClocks(lines, hz, count, c, out.line);
     const uint32_t mask = uint32_t(lines[0].stageRing.mask());

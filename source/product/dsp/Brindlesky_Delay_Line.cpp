@@ -338,6 +338,12 @@ struct BlockConstants {
     // Copied out, as the stores to the rows could otherwise reach them; the scale is 0 unless the LFO bends the rate.
     const float lfoScale = c.ratePlus || c.rateTarget ? b.lfoScale : 0.0f;
     const bool rateTarget = c.rateTarget;
+    // The recursions of the loop run on locals: the stores to the rows could otherwise reach the state, and each
+    // step would then wait for the one before it to go through memory.
+    KT_Vec4 modSlope = s.modSlope, modCurrent = s.modCurrent, modSmoothed = s.modSmoothed;
+    KT_Vec4 lfoDisplay = s.lfoDisplay, smoothedTaps = tapSmoothing;
+    M::SVFState stageNoiseState = s.stageNoiseState;
+    double freeze = s.freeze;
     for (int j = 0; j < count; ++j) {
         // Modulation: one value per 4n samples, interpolated in between.
         const bool refresh = inPeriod == 0;
@@ -346,18 +352,18 @@ struct BlockConstants {
         if (refresh) {
             const KT_Vec4 target { b.lfoLeft ? b.lfoLeft[next] : 0.0f, b.lfoRight ? b.lfoRight[next] : 0.0f,
                                    b.envelope ? b.envelope[next] : 0.0f, 0.0f };
-            s.modSlope = (target - s.modCurrent) * c.invPeriod;
+            modSlope = (target - modCurrent) * c.invPeriod;
             ++next;
         }
-        s.modCurrent += s.modSlope;
-        s.modSmoothed += (s.modCurrent - s.modSmoothed) * s.modCoefficient;
-        const KT_Vec4 cur = s.modCurrent;
-        const KT_Vec4 m = s.modSmoothed;
+        modCurrent += modSlope;
+        modSmoothed += (modCurrent - modSmoothed) * s.modCoefficient;
+        const KT_Vec4 cur = modCurrent;
+        const KT_Vec4 m = modSmoothed;
 
         depth = M::clampFast(lfoDepth[j] + 2.0f * lfoDyn[j] * cur[2], 0.0f, 1.0f);
         const float q = lfoScale * depth * (rateTarget ? depth : 1.0f);
         const KT_Vec4 displayTarget = (cur + 1.0f) * 0.5f * lowerLanes + lfoDisplayRest;
-        s.lfoDisplay += (displayTarget - s.lfoDisplay) * s.displayCoefficient;
+        lfoDisplay += (displayTarget - lfoDisplay) * s.displayCoefficient;
 
         // Clock jitter from the shared generator, band-limited and partly shared between the channels. The
         // generator steps even while the jitter is silent, so every later user draws the same numbers.
@@ -392,25 +398,32 @@ struct BlockConstants {
         // Stage noise (line lanes) and hiss (input lanes).
         const KT_Vec4 white { noiseValue(stageNoise.step()), noiseValue(stageNoise.step()),
                               noiseValue(stageNoise.step()), noiseValue(stageNoise.step()) };
-        out.noise[j] = s.stageNoise.tick(white, s.stageNoiseState).low;
+        out.noise[j] = s.stageNoise.tick(white, stageNoiseState).low;
 
         // Freeze: the line recirculates instead of taking new input.
         if (!freezeSettled)
-            s.freeze += (freezeTarget - s.freeze) * s.freezeCoefficient;
-        out.zf[j] = float(s.freeze);
+            freeze += (freezeTarget - freeze) * s.freezeCoefficient;
+        out.zf[j] = float(freeze);
         frozen |= out.zf[j] != 0.0f;
 
         // Output taps.
         const float spread = c.tapTarget ? depth * depth * Lf * 0.5f : 0.0f;
         const KT_Vec4 base
             = KT_Vec4 { tapL[j], tapR[j], 0.0f, 0.0f } * (Lf - 2.0f * (spread + 1.0f)) + (spread + 1.0f);
-        tapSmoothing += (base - tapSmoothing) * s.tenHzCoefficient;
-        const KT_Vec4 pos = M::vclamp(tapSmoothing + cur * spread, 1.0f, Lf - 1.0f);
+        smoothedTaps += (base - smoothedTaps) * s.tenHzCoefficient;
+        const KT_Vec4 pos = M::vclamp(smoothedTaps + cur * spread, 1.0f, Lf - 1.0f);
         out.tapPos[0][j] = pos[0];
         out.tapPos[1][j] = pos[1];
         out.amp[0][j] = c.ampTarget ? 1.0f + m[0] * depth : 1.0f;
         out.amp[1][j] = c.ampTarget ? 1.0f + m[1] * depth : 1.0f;
     }
+    s.modSlope = modSlope;
+    s.modCurrent = modCurrent;
+    s.modSmoothed = modSmoothed;
+    s.lfoDisplay = lfoDisplay;
+    tapSmoothing = smoothedTaps;
+    s.stageNoiseState = stageNoiseState;
+    s.freeze = freeze;
     out.frozen = frozen;
     lineClocks(lines, hz, count, c, out.line);
     const uint32_t mask = uint32_t(lines[0].stageRing.mask());
@@ -520,15 +533,38 @@ struct AudioChunk {
         pair[2 * k + 1] = y[3];
     }
 
-    // Feedback routing and regeneration.
-    [[gnu::always_inline]] inline void lineEndFeedback(int j)
+    // Feedback routing and regeneration, with the routing matrix after this sample's smoothing step.
+    [[gnu::always_inline]] inline void lineEndFeedback(int j, const KT_Vec4& matrix)
     {
-        s.matrix += (s.matrixTarget - s.matrix) * s.tenHzCoefficient;
         const float regen = ctl.ramp[kRegen][j];
         const float yL = pair[2 * j];
         const float yR = pair[2 * j + 1];
-        fb[0][j] = (s.matrix[0] * yL + s.matrix[1] * yR) * regen;
-        fb[1][j] = (s.matrix[2] * yL + s.matrix[3] * yR) * regen;
+        fb[0][j] = (matrix[0] * yL + matrix[1] * yR) * regen;
+        fb[1][j] = (matrix[2] * yL + matrix[3] * yR) * regen;
+    }
+
+    [[gnu::always_inline]] inline void smoothMatrix(KT_Vec4& matrix) const
+    {
+        matrix += (s.matrixTarget - matrix) * s.tenHzCoefficient;
+    }
+
+    // Feedback routing of the whole chunk. Once a smoothing step leaves the matrix as it is, to the bit, every
+    // later step does too: the chunk then runs without the smoothing recursion.
+    [[gnu::always_inline]] inline void lineEndFeedbackChunk(int count)
+    {
+        KT_Vec4 matrix = s.matrix;
+        KT_Vec4 stepped = matrix;
+        smoothMatrix(stepped);
+        if (std::memcmp(&stepped, &matrix, sizeof matrix) == 0) {
+            for (int j = 0; j < count; ++j)
+                lineEndFeedback(j, matrix);
+            return;
+        }
+        for (int j = 0; j < count; ++j) {
+            smoothMatrix(matrix);
+            lineEndFeedback(j, matrix);
+        }
+        s.matrix = matrix;
     }
 
     [[gnu::always_inline]] inline void lineInput(int j)
@@ -585,19 +621,21 @@ struct AudioChunk {
     // The line input with its stage noise into the input history, and the ticks.
     [[gnu::always_inline]] inline void lineInputWrite(int j, int slots)
     {
-        historyWrite(j);
+        historyWrite(j, s.smooth50);
         ticks(0, j, slots);
         ticks(1, j, slots);
     }
 
-    // The line input of sample j with its stage noise and control lanes, into both input histories.
-    [[gnu::always_inline]] inline void historyWrite(int j)
+    // The line input of sample j with its stage noise and control lanes, into both input histories; smooth is
+    // the 50 Hz follower of the line input, kept in a local over a chunk so that the stores to the histories
+    // cannot make it go through memory every sample.
+    [[gnu::always_inline]] inline void historyWrite(int j, KT_Vec4& smooth)
     {
         const float Gd = ctl.ramp[kDrive][j];
         const float f = ctl.ramp[kCompAmount][j];
         const KT_Vec4 z { pair[2 * j], pair[2 * j + 1], 0.0f, 0.0f };
-        s.smooth50 += (z - s.smooth50) * s.smooth50Coefficient;
-        const KT_Vec4 lane0 = z + ctl.noise[j] * (s.smooth50 * follow + steady);
+        smooth += (z - smooth) * s.smooth50Coefficient;
+        const KT_Vec4 lane0 = z + ctl.noise[j] * (smooth * follow + steady);
         const float expLane = ctl.ramp[kExpThreshold][j] + 1.0f;
         written[0][j + 1] = KT_Vec4 { lane0[0], Gd - 1.0f, f, expLane };
         written[1][j + 1] = KT_Vec4 { lane0[1], Gd - 1.0f, f, expLane };
@@ -716,17 +754,18 @@ struct AudioChunk {
         }
     }
 
-    [[gnu::always_inline]] inline void taps(int j)
+    // The taps of sample j; envelope is the tap expanders' envelope, kept in a local over a chunk.
+    [[gnu::always_inline]] inline void taps(int j, KT_Vec4& envelope)
     {
         const uint32_t mask = uint32_t(lines[0].stageRing.mask());
         const KT_Vec4 tapL = readAt(lines[0].stageRing.buffer(), mask, ctl.tapAt[0][j], ctl.tapShare[0][j]);
         const KT_Vec4 tapR = readAt(lines[1].stageRing.buffer(), mask, ctl.tapAt[1][j], ctl.tapShare[1][j]);
         // One division serves the tap expander's gain (lanes 0, 1) and undoing the drive (lanes 2, 3).
-        s.tapExpander.follow(s.tapExpEnv, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
+        s.tapExpander.follow(envelope, M::vabs(KT_Vec4 { tapL[0], tapR[0], 0.0f, 0.0f }));
         const float threshold = tapL[3] >= 1.0f ? tapL[3] - 1.0f : ctl.ramp[kExpThreshold][j];
         const float amount = (tapL[2] >= 1.0f ? tapL[2] : ctl.ramp[kCompAmount][j]) - 1.0f;
         KT_Vec4 recip;
-        const KT_Vec4 gain = expanderGain(s.tapExpEnv, ctl.invKnee[j], threshold, amount, tapL[1], tapR[1], recip);
+        const KT_Vec4 gain = expanderGain(envelope, ctl.invKnee[j], threshold, amount, tapL[1], tapR[1], recip);
         io[2 * j] = ctl.amp[0][j] * gain[0] * tapL[0] * duck[0][j] * recip[2];
         io[2 * j + 1] = ctl.amp[1][j] * gain[1] * tapR[0] * duck[1][j] * recip[3];
     }
@@ -750,8 +789,7 @@ struct AudioChunk {
                 lineEnd(j);
             for (int j = 0; j < count; j += 2)
                 lineEndSaturate(j, j + 1);
-            for (int j = 0; j < count; ++j)
-                lineEndFeedback(j);
+            lineEndFeedbackChunk(count);
             for (int j = 0; j < count; ++j)
                 lineInput(j);
             for (int j = 0; j < count; j += 2)
@@ -760,8 +798,10 @@ struct AudioChunk {
             if (!ctl.frozen) {
                 for (int ch = 0; ch < 2; ++ch)
                     written[ch][0] = lines[ch].inputHistory.read(0);
+                KT_Vec4 smooth = s.smooth50;
                 for (int j = 0; j < count; ++j)
-                    historyWrite(j);
+                    historyWrite(j, smooth);
+                s.smooth50 = smooth;
                 for (int ch = 0; ch < 2; ++ch) {
                     const uint32_t mask = uint32_t(lines[ch].stageRing.mask());
                     if (slots >= 1 && slots <= 4 && (ringPos[ch] & mask) + uint32_t(ctl.line[ch].allTicks) + 4u <= mask + 1u)
@@ -773,17 +813,20 @@ struct AudioChunk {
                 for (int j = 0; j < count; ++j)
                     lineInputWrite(j, slots);
             }
+            KT_Vec4 envelope = s.tapExpEnv;
             for (int j = 0; j < count; ++j)
-                taps(j);
+                taps(j, envelope);
+            s.tapExpEnv = envelope;
         } else {
             for (int j = 0; j < count; ++j) {
                 lineEnd(j);
                 lineEndSaturate(j, j);
-                lineEndFeedback(j);
+                smoothMatrix(s.matrix);
+                lineEndFeedback(j, s.matrix);
                 lineInput(j);
                 lineInputSaturate(j, j);
                 lineInputWrite(j, slots);
-                taps(j);
+                taps(j, s.tapExpEnv);
             }
         }
         for (int ch = 0; ch < 2; ++ch) {

@@ -24,7 +24,7 @@ inline int threadsNamed(const std::string& name)
 }
 
 /** Waits until condition() holds, at most seconds; true when it came. */
-template <class F> bool eventually(F condition, double seconds = 20.0)
+template <class F> bool eventually(F condition, double seconds = 60.0)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {

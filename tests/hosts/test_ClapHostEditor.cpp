@@ -359,13 +359,13 @@ TEST_F(ClapHostEditor, OnTheModulesOwnThreadTheEditorPaintsEveryTime)
                         return true;
             return false;
         };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool seen = painted();
         while (!seen && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             seen = painted();
         }
-        EXPECT_TRUE(seen) << "the editor painted within 3 s";
+        EXPECT_TRUE(seen) << "the editor never painted";
         gui->destroy(p);
         plugin.deactivate();
         instance.reset();

@@ -134,7 +134,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    template <class Done> bool idleUntil(Done done, double seconds = 5.0)
+    template <class Done> bool idleUntil(Done done, double seconds = 60.0)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {

@@ -201,7 +201,7 @@ TEST_F(VST3HostEditor, AKnobDragReachesTheHostAsOneGesture)
     }
     sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
     ASSERT_TRUE(loop->runUntil([&] { return !handler->calls.empty() && handler->calls.back().rfind("end ", 0) == 0; },
-        5.0))
+        60.0))
         << "the release ends the gesture";
 
     const std::vector<std::string>& calls = handler->calls;
@@ -245,7 +245,7 @@ TEST_F(VST3HostEditor, WhileOpenTheLatencyChangeComesOnlyFromTheHostsLoop)
         kResultOk);
     setQuality(quality, 1.0);
     vst3_host::ComponentHandler::Call restart;
-    ASSERT_TRUE(loop->runUntil([&] { return handler->findRestart(kLatencyChanged, &restart); }, 5.0));
+    ASSERT_TRUE(loop->runUntil([&] { return handler->findRestart(kLatencyChanged, &restart); }, 60.0));
     EXPECT_TRUE(restart.insideHostLoop) << "announced from " << restart.thread;
 
     ASSERT_EQ(view->removed(), kResultOk);

@@ -157,7 +157,7 @@ private:
         const xcb_atom_t t = atom(c, target), property = atom(c, "KT_TEST_DROP");
         xcb_convert_selection(c, window, atom(c, "XdndSelection"), t, property, XCB_CURRENT_TIME);
         xcb_flush(c);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             xcb_generic_event_t* e = xcb_poll_for_event(c);
             if (!e) {

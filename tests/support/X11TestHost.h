@@ -51,10 +51,11 @@ protected:
     /** A round trip: everything sent before has reached the server. */
     void xcb_aux_sync() { free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr)); }
 
-    /** Pumps the current run loop until the condition holds (five seconds at most). */
+    /** Pumps the current run loop until the condition holds (a minute at most: a busy machine and its
+        virtual display only take longer, so the bound is for a condition that never comes). */
     static bool pumpUntil(const std::function<bool()>& done)
     {
-        const double deadline = platform::RunLoop::now() + 5;
+        const double deadline = platform::RunLoop::now() + 60;
         while (!done()) {
             if (platform::RunLoop::now() > deadline)
                 return false;

@@ -14,6 +14,7 @@
 #include "KT_WirePaint.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,8 @@ public:
     void draw(KT_Context* context) override;
     void drawOnTop(KT_Context* context) override;
     void boundsChanged() override;
+    /** Tests set the clock that tells a quick click (a colour change) from a long press. [main] */
+    void setClock(std::function<std::chrono::steady_clock::time_point()> clock) { mClock = std::move(clock); }
     /** Raises at most one other cable that passes near this one's ends above it. [main] */
     void zOrderListChanged(KT_ViewControl** list) override;
     /** The cable's area when it has points, else the jack. [main] */
@@ -187,6 +190,8 @@ private:
     void showContextMenu(vec2 point);
     void setOnTop(bool on);
 
+    std::chrono::steady_clock::time_point now() const { return mClock ? mClock() : std::chrono::steady_clock::now(); }
+    std::function<std::chrono::steady_clock::time_point()> mClock;
     std::optional<std::chrono::steady_clock::time_point> mLastMouseDown;
     std::vector<std::string> mSourceNames;
     int mValueMin = 0, mValueMax = 0, mValueDefault = 0;

@@ -141,7 +141,7 @@ bool KT_View_WireIn::mouseDown(vec2 point, int modifiers)
 {
     newCable = false;
     mDraggingPlug = false;
-    mLastMouseDown = std::chrono::steady_clock::now();
+    mLastMouseDown = now();
     const KT_parameter* p = mPorts[kWirePort].parameter;
     if (!p || p->type != KT_parameter::kKindInteger)
         return false;
@@ -209,7 +209,7 @@ void KT_View_WireIn::mouseUp(vec2 point, int modifiers)
             }
         }
         if (inside(getPosition(), point)) {
-            const bool quick = mLastMouseDown && std::chrono::steady_clock::now() - *mLastMouseDown < kColourClick;
+            const bool quick = mLastMouseDown && now() - *mLastMouseDown < kColourClick;
             if (quick && mSource && !mChainedFrom) {
                 const int before = mColourIndex;
                 for (int i = 0; i < 6 && mColourIndex == before; ++i)

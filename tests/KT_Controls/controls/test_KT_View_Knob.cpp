@@ -5,7 +5,6 @@
 
 #include "ViewFixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -253,7 +252,8 @@ TEST_F(Knobs, WideKnobsAndBadStepsNeitherOverrunNorHang)
     ASSERT_EQ(context.paths.size(), 2u);
     EXPECT_EQ(context.paths[0].size(), size_t(KT_View_Knob::kArcPoints));
 
-    const auto start = std::chrono::steady_clock::now();
+    // A step that never advances would loop for ever: the test then never ends and the run's time-out
+    // fails it, whatever the machine's speed. Nothing here is timed.
     for (const char* setup : { "quantize", "modulo" }) {
         for (const char* step : { "-5", "0", "0.0000001" }) {
             SCOPED_TRACE(std::string(setup) + " " + step);
@@ -267,8 +267,6 @@ TEST_F(Knobs, WideKnobsAndBadStepsNeitherOverrunNorHang)
             bad->mouseWheel(1, 0);
         }
     }
-    // Generous: the loops are bounded, not slow.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST_F(Knobs, TheWheelStepsAndShiftsARunningDrag)

@@ -497,15 +497,19 @@ TEST_F(WireTest, QuickClickChangesTheColourAndDoubleClickRemovesWithUndo)
 {
     out(1, { 300, 10, 24, 24 });
     KT_View_WireIn* a = in("Sel1", { 10, 300, 24, 24 });
+    // The jack's own clock: a busy machine must not turn the quick click into a long press.
+    std::chrono::steady_clock::time_point now {};
+    a->setClock([&now] { return now; });
     select(a, 1);
     const int colour = a->getColourIndex();
     a->dispatchMouseDown({ 22, 312 }, 0);
+    now += std::chrono::milliseconds(249);
     a->dispatchMouseUp({ 22, 312 }, 0);
     EXPECT_NE(a->getColourIndex(), colour);
     EXPECT_EQ(wireValue("Sel1"), 1);
     // A long press gives it the source jack's colour number (0 before that jack's first press).
     a->dispatchMouseDown({ 22, 312 }, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    now += std::chrono::milliseconds(250);
     a->dispatchMouseUp({ 22, 312 }, 0);
     EXPECT_EQ(a->getColourIndex(), 0);
 

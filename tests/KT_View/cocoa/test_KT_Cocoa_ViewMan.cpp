@@ -85,7 +85,7 @@ TEST_F(CocoaViewMan, EditScriptOpensTheSetupScriptInTheDesktopsEditor)
     const fs::path script = fs::path(home.path()) / "Scripts" / "Brindle skin.txt";
     viewMan->setSetupPath(script.string());
     viewMan->openTextEditor();
-    for (int i = 0; i < 300 && !fs::exists(out); ++i)
+    for (int i = 0; i < 6000 && !fs::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

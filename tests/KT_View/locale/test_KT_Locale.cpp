@@ -43,9 +43,11 @@ size_t count(const std::string& text, const std::string& part)
     return n;
 }
 
-// A Desktop and a Locale folder of their own; archives written straight with the archive layer's writer.
+// A Desktop and a Locale folder of their own; archives written straight with the archive layer's writer. A home
+// of its own too: a rebuilt archive sends the one it replaces to the user's Trash, which must not be the real one.
 class Locale : public ::testing::Test {
 protected:
+    TempHome home;
     void SetUp() override
     {
         root = fs::temp_directory_path() / ("kt_locale_" + std::to_string(::getpid()));

@@ -88,7 +88,7 @@ public:
     /** The arguments of the one start, waiting up to ten seconds; empty when none came. */
     std::vector<std::string> arguments()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fs::exists(mFolder / "args") && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::string> lines;

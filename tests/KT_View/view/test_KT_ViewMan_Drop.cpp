@@ -204,7 +204,7 @@ private:
 /** Waits (at most ten seconds) until the job is in the state. */
 bool reaches(const KT_FileArchive::ThreadContext& job, int state)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (job.state.load() != state) {
         if (std::chrono::steady_clock::now() > end)
             return false;

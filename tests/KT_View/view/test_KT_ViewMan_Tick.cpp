@@ -471,7 +471,7 @@ TEST_F(Tick, AMessageBoxFromAJobKeepsTheTickFromReEntering)
         return answered ? 1 : 0;
     });
     viewMan->receiveCom("COM_WARNING_DIALOG", "Disk full");
-    for (int i = 0; i < 500 && !answered; ++i)
+    for (int i = 0; i < 6000 && !answered; ++i)
         loop.runFor(0.01, RunLoopMode::Default);
     ASSERT_TRUE(answered);
     ASSERT_EQ(boxes.size(), 1u);
@@ -481,7 +481,7 @@ TEST_F(Tick, AMessageBoxFromAJobKeepsTheTickFromReEntering)
 
     // The view timer goes on once the box is closed.
     const int firesAfter = counts.viewFires;
-    for (int i = 0; i < 500 && counts.viewFires == firesAfter; ++i)
+    for (int i = 0; i < 6000 && counts.viewFires == firesAfter; ++i)
         loop.runFor(0.01, RunLoopMode::Default);
     EXPECT_GT(counts.viewFires, firesAfter);
     EXPECT_EQ(boxes.size(), 1u);

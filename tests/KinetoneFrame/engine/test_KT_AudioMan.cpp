@@ -90,6 +90,7 @@ TEST(AudioMan, TestProductDescribesItselfAndEngagesOnAPumpedThread)
         engine.setHostCallback(recordCall, &calls);
         engine.setHostName("Live");
         engine.setPluginAPI("CLAP");
+        const double engaged = platform::RunLoop::now();
         engine.engageWithoutTree();
         const KT_ProcessDescription* config = engine.getPluginConfig();
         EXPECT_STREQ(config->name, "Brindlesky 1.0.2");
@@ -102,11 +103,15 @@ TEST(AudioMan, TestProductDescribesItselfAndEngagesOnAPumpedThread)
         EXPECT_EQ(engine.getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1); // "BaseLatencyBuffer16" YES
         EXPECT_EQ(engine.getNumInstances(), 1);
 
-        platform::RunLoop::current().runFor(0.52, platform::RunLoopMode::Default);
+        // The first tick at once, then one every 50 ms: a busy machine makes them late, never early.
+        const double deadline = engaged + 60;
+        while (calls.count(KT_HostCode::kTimerTick) < 8 && platform::RunLoop::now() < deadline)
+            platform::RunLoop::current().runFor(0.05, platform::RunLoopMode::Default);
         engine.disengage();
+        const double elapsed = platform::RunLoop::now() - engaged;
         const int ticks = calls.count(KT_HostCode::kTimerTick);
-        EXPECT_GE(ticks, 8); // first tick at once, then every 50 ms
-        EXPECT_LE(ticks, 12);
+        EXPECT_GE(ticks, 8);
+        EXPECT_LE(ticks, 1 + int(elapsed / 0.05)) << "after " << elapsed << " s";
         platform::RunLoop::current().runFor(0.12, platform::RunLoopMode::Default);
         EXPECT_EQ(calls.count(KT_HostCode::kTimerTick), ticks);
     });

@@ -51,6 +51,7 @@ TEST(AudioManEngage, ProductEngagesOnAThreadThatPumpsItsRunLoop)
         engine.setHostCallback(recordHostCall, &ticks);
         engine.setHostName("Live");
         engine.setPluginAPI("CLAP");
+        const double engaged = platform::RunLoop::now();
         engine.engage();
         EXPECT_EQ(engine.getEngineState(), KT_AudioMan::kStateEngaged);
         const KT_ProcessDescription* config = engine.getPluginConfig();
@@ -61,10 +62,14 @@ TEST(AudioManEngage, ProductEngagesOnAThreadThatPumpsItsRunLoop)
         EXPECT_FALSE(config->hasModSources);
         EXPECT_EQ(engine.order, (std::vector<std::string> { "createModules", "setupParameters", "initModules" }));
 
-        platform::RunLoop::current().runFor(0.52, platform::RunLoopMode::Default);
+        // The first tick at once, then one every 50 ms: a busy machine makes them late, never early.
+        const double deadline = engaged + 60;
+        while (ticks.count(KT_HostCode::kTimerTick) < 8 && platform::RunLoop::now() < deadline)
+            platform::RunLoop::current().runFor(0.05, platform::RunLoopMode::Default);
+        const double elapsed = platform::RunLoop::now() - engaged;
         const int n = ticks.count(KT_HostCode::kTimerTick);
-        EXPECT_GE(n, 8); // the first at once, then every 50 ms
-        EXPECT_LE(n, 12);
+        EXPECT_GE(n, 8);
+        EXPECT_LE(n, 1 + int(elapsed / 0.05)) << "after " << elapsed << " s";
         engine.disengage();
         platform::RunLoop::current().runFor(0.12, platform::RunLoopMode::Default);
         EXPECT_EQ(ticks.count(KT_HostCode::kTimerTick), n);

@@ -208,11 +208,16 @@ protected:
         mCom.setHost(&mObjects);
         mEngine.setHostCallback(
             [](int32_t code, int32_t, void* user) { static_cast<std::vector<int>*>(user)->push_back(code); }, &mCodes);
+        // A product's preferences live for the whole process: an earlier test's instance would bring its
+        // assignments along, so each test starts from a new one and ends it.
+        if (KT_PreferencesAudio* earlier = KT_PreferencesAudio::getInstance(&mDescription))
+            KT_PreferencesAudio::destroy(earlier);
         mPreferences = KT_PreferencesAudio::getInstance(&mDescription);
         mPreferences->getMidiAssignMap();
     }
     ~AssignmentMessages() override
     {
+        KT_PreferencesAudio::destroy(mPreferences);
         mCom.setHost(nullptr);
         mEngine.setHost(nullptr);
     }

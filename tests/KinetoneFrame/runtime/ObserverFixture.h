@@ -64,7 +64,7 @@ protected:
     static void write(const std::string& path, const std::string& text = "x") { TestHome::writeFile(path, text); }
 
     /** Pumps the main run loop until the condition holds or a generous deadline passes. */
-    static bool pumpUntil(const std::function<bool()>& done, double seconds = 10)
+    static bool pumpUntil(const std::function<bool()>& done, double seconds = 60)
     {
         const double deadline = platform::RunLoop::now() + seconds;
         while (!done() && platform::RunLoop::now() < deadline)

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -222,14 +221,13 @@ TEST(BinaryChunk, OutputNeverGrowsPastTheExpectedSize)
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(d.bytes, (std::vector<uint8_t> { 0x12, 0x12, 0, 0 }));
 
-    // Fifteen-digit counts are bounded by the room left, not walked.
-    const auto start = std::chrono::steady_clock::now();
+    // Fifteen-digit counts are bounded by the room left, not walked: a walked count would take days, so
+    // the run's time-out fails it; nothing here is timed.
     d = decode(block("bc!A999999999999999"), 8, 0);
     EXPECT_FALSE(d.ok);
     EXPECT_EQ(d.bytes, std::vector<uint8_t>(8, 0x12));
     d = decode(block("bc!A99999999999999"), 1 << 20, 0);
     EXPECT_FALSE(d.ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
     // A count that fills the output exactly ends there.
     d = decode(block("bc!A7"), 8, 0);

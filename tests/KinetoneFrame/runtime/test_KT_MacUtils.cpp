@@ -30,7 +30,7 @@ public:
     }
     std::string take()
     {
-        for (int i = 0; i < 1000 && !fs::exists(mOut); ++i)
+        for (int i = 0; i < 6000 && !fs::exists(mOut); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::string text = TestHome::readFile(mOut);
         fs::remove(mOut);

@@ -53,7 +53,7 @@ TEST(KT_Dialog, AnOpenMessageBoxRunsTheLoopInTheTrackingMode)
     EXPECT_EQ(viewFires, 0);
 
     // Once the box is gone the default mode runs the view timer again.
-    for (int i = 0; i < 500 && viewFires == 0; ++i)
+    for (int i = 0; i < 6000 && viewFires == 0; ++i)
         loop.runFor(0.01, RunLoopMode::Default);
     EXPECT_GT(viewFires, 0);
     KT_Dialog::setAnswerer(nullptr);

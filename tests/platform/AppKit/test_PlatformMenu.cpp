@@ -100,10 +100,13 @@ TEST(PlatformMenu, TheDelegateAppliesOptionBeforeEachWaitWhileTheMenuTracks)
         }
     });
     loop.addObserver(check, RunLoopMode::EventTracking);
-    loop.runFor(10.0, RunLoopMode::EventTracking);
+    loop.runFor(60.0, RunLoopMode::EventTracking);
     EXPECT_TRUE(shownBeforeWait);
     option = false;
-    loop.runFor(0.02, RunLoopMode::EventTracking);
+    // The observers run before a wait; a pass that overruns a short run's end has none, so pump a while.
+    const double deadline = RunLoop::now() + 60;
+    while (!expert->hidden && RunLoop::now() < deadline)
+        loop.runFor(0.02, RunLoopMode::EventTracking);
     EXPECT_TRUE(expert->hidden) << "released: hidden again";
     loop.removeTimer(press, RunLoopMode::EventTracking);
 

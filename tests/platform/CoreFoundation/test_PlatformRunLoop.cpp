@@ -26,12 +26,18 @@ void count(RunLoopTimer&, void* context)
 TEST(PlatformRunLoop, RepeatingTimerFiresOnItsInterval)
 {
     int fires = 0;
-    RunLoopTimer timer(RunLoop::now(), 0.05, count, &fires);
+    const double start = RunLoop::now();
+    RunLoopTimer timer(start, 0.05, count, &fires);
     RunLoop& loop = RunLoop::current();
     ASSERT_TRUE(loop.addTimer(timer, RunLoopMode::Common));
-    loop.runFor(0.5);
-    EXPECT_GE(fires, 5); // about 10; a busy machine may skip late fires
-    EXPECT_LE(fires, 11);
+    // A busy machine makes the fires late or skips them, never early: pump until five have come, then no
+    // more may have come than the time passed allows (one at the start, one per interval after it).
+    const double deadline = start + 60;
+    while (fires < 5 && RunLoop::now() < deadline)
+        loop.runFor(0.05);
+    const double elapsed = RunLoop::now() - start;
+    EXPECT_GE(fires, 5);
+    EXPECT_LE(fires, 1 + int(elapsed / 0.05)) << "after " << elapsed << " s";
     EXPECT_TRUE(timer.isValid());
 }
 
@@ -170,7 +176,7 @@ TEST(PlatformRunLoop, NextTimerTellsHostsWhenToPump)
 namespace {
 
 // Waits for a condition with a generous bound; true when it came.
-template <class F> bool eventually(F condition, double seconds = 20.0)
+template <class F> bool eventually(F condition, double seconds = 60.0)
 {
     const double deadline = RunLoop::now() + seconds;
     while (!condition()) {
@@ -400,26 +406,32 @@ TEST(PlatformRunLoop, ObserversRunBeforeEachWaitOfTheirModesAndStopEndsANestedRu
 
     int commonRuns = 0;
     int defaultOnlyRuns = 0;
+    int firesAtFirstStop = -1;
     platform::RunLoopObserver common([&] {
         ++commonRuns;
-        if (trackingFires >= 3)
+        if (trackingFires >= 3) {
+            if (firesAtFirstStop < 0)
+                firesAtFirstStop = trackingFires;
             loop.stop();
+        }
     });
     platform::RunLoopObserver defaultOnly([&] { ++defaultOnlyRuns; });
     ASSERT_TRUE(loop.addObserver(common, RunLoopMode::Common));
     ASSERT_TRUE(loop.addObserver(defaultOnly, RunLoopMode::Default));
 
-    const double start = RunLoop::now();
-    loop.runFor(30.0, RunLoopMode::EventTracking); // ended by the observer's stop
-    EXPECT_LT(RunLoop::now() - start, 10.0);
+    loop.runFor(60.0, RunLoopMode::EventTracking); // ended by the observer's stop
     EXPECT_GE(trackingFires, 3);
+    EXPECT_EQ(trackingFires, firesAtFirstStop) << "the run ends at the stop, with no pass after it";
     EXPECT_EQ(defaultFires, 0) << "the Default timer pauses while tracking";
     EXPECT_GE(commonRuns, 3) << "before each wait";
     EXPECT_EQ(defaultOnlyRuns, 0);
 
     common.invalidate();
     EXPECT_FALSE(loop.addObserver(common, RunLoopMode::Common)) << "invalid for good";
-    loop.runFor(0.03, RunLoopMode::Default);
+    // A pass that overruns a short run's end leaves the observers for the next one: pump until both came.
+    const double deadline = RunLoop::now() + 60;
+    while ((defaultFires == 0 || defaultOnlyRuns == 0) && RunLoop::now() < deadline)
+        loop.runFor(0.03, RunLoopMode::Default);
     EXPECT_GT(defaultFires, 0);
     EXPECT_GT(defaultOnlyRuns, 0);
     const int afterInvalidate = commonRuns;

@@ -67,7 +67,7 @@ protected:
     }
 
     // Pumps the main loop until the condition holds or a generous deadline passes.
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 10)
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 60)
     {
         const double deadline = RunLoop::now() + seconds;
         while (!done() && RunLoop::now() < deadline)

@@ -28,9 +28,9 @@ void fakeProgram(const fs::path& bin, const std::string& name, const fs::path& o
     chmod((bin / name).c_str(), 0755);
 }
 
-// What the fake program was started with; empty when it was not started within a few seconds (or at all,
-// when waitFor is 0).
-std::string startedWith(const fs::path& out, const std::string& name, int waitMs = 3000)
+// What the fake program was started with; empty when it was not started within waitMs (a minute by default:
+// a busy machine only starts it later; 0 looks once).
+std::string startedWith(const fs::path& out, const std::string& name, int waitMs = 60000)
 {
     const fs::path file = out / (name + ".txt");
     for (int i = 0; i < waitMs / 10 && !fs::exists(file); ++i)
@@ -217,7 +217,7 @@ TEST(PlatformWorkspace, OpenerIsStartedWithoutAShell)
     t.set("PATH", bin.string() + ":/usr/bin:/bin");
     const std::string nasty = (t.home / "$(touch pwned); x.txt").string();
     ASSERT_TRUE(openURL(URL::fileURLWithPath(nasty, false)));
-    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+    for (int i = 0; i < 6000 && !fs::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(TestHome::readFile(out), URL::fileURLWithPath(nasty, false).absoluteString() + "|");
     EXPECT_FALSE(fs::exists(t.home / "pwned"));
@@ -261,8 +261,8 @@ TEST(PlatformWorkspace, RevealSelectsTheItemThroughTheFileManagerServiceElseOpen
         const fs::path item = t.home / "it's [here].txt";
         TestHome::writeFile(item, "x");
         ASSERT_TRUE(selectFile(item.string(), t.home.string())) << c.name;
-        const std::string folder = startedWith(out, "xdg-open", c.expectFolder ? 3000 : 300);
-        const std::string call = startedWith(out, "gdbus", c.expectCall ? 3000 : 0);
+        const std::string folder = startedWith(out, "xdg-open", c.expectFolder ? 60000 : 300);
+        const std::string call = startedWith(out, "gdbus", c.expectCall ? 60000 : 0);
         if (c.expectCall) {
             // The URL is escaped, and the GVariant literal escapes what is left.
             const std::string url = URL::fileURLWithPath(item.string()).absoluteString();

@@ -2,6 +2,7 @@
 #include "KT_PresetFormats.h"
 #include "KT_SearchList.h"
 
+#include <regex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -251,7 +252,7 @@ TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsKept)
                 std::unique_lock<std::mutex> lock(self->mutex);
                 self->inserting = true;
                 self->changed.notify_all();
-                self->changed.wait_for(lock, std::chrono::seconds(10), [self] { return self->storing; });
+                self->changed.wait_for(lock, std::chrono::seconds(60), [self] { return self->storing; });
             }
             // Time for the main thread's store to reach the connection.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -263,7 +264,7 @@ TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsKept)
     ASSERT_TRUE(db->startScan(false, false, false));
     {
         std::unique_lock<std::mutex> lock(failing.mutex);
-        ASSERT_TRUE(failing.changed.wait_for(lock, std::chrono::seconds(10), [&] { return failing.inserting; }));
+        ASSERT_TRUE(failing.changed.wait_for(lock, std::chrono::seconds(60), [&] { return failing.inserting; }));
         failing.storing = true;
         failing.changed.notify_all();
     }
@@ -395,9 +396,15 @@ TEST(KT_DirCache, ProfiledWritesAndRestoresLogTheirTimes)
     DirCache::save(root, db, base);
     ASSERT_TRUE(DirCache::restore(root, db, base));
     const std::string text = log.take();
-    // Stamped with the seconds since the base, then the seconds the step took.
-    EXPECT_NE(text.find("3.00:update directory cache in 0.0"), std::string::npos) << text;
-    EXPECT_NE(text.find(":restore directory cache in 0.0"), std::string::npos) << text;
+    // Stamped with the seconds since the base, then the seconds the step took. Both figures grow on a
+    // busy machine, so only their form and their lower bounds are fixed.
+    for (const char* step : { "update", "restore" }) {
+        const std::regex line(std::string(R"((\d+\.\d{2}):)") + step + R"( directory cache in (\d+\.\d{4}) sec\.)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, line)) << step << "\n" << text;
+        EXPECT_GE(std::stod(m[1].str()), 3.0) << "the stamp counts from the base given, 3 s back: " << m[0];
+        EXPECT_GE(std::stod(m[2].str()), 0.0) << m[0];
+    }
 }
 
 TEST_F(PresetDatabase, TheProductHintIsTheDatabaseFileStemWithoutItsSuffix)

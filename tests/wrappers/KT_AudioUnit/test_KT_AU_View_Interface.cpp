@@ -124,7 +124,7 @@ protected:
     void pump(const std::function<bool()>& done)
     {
         auto& loop = platform::RunLoop::current();
-        for (int i = 0; i < 500 && !done(); ++i)
+        for (int i = 0; i < 6000 && !done(); ++i)
             loop.runFor(0.01);
     }
     void setPresentPreset(const char* name)

@@ -457,7 +457,7 @@ TEST_F(EffectState, HostCallbackAnnouncesEngineChangesToListeners)
     engine->notifyHost(2, 0);
     engine->notifyHost(9, 0);
     // Delivery rides on a run-loop timer; on a loaded machine one short pump may not reach it.
-    for (int i = 0; i < 500 && (log.values.empty() || log.properties.size() < 3); ++i)
+    for (int i = 0; i < 6000 && (log.values.empty() || log.properties.size() < 3); ++i)
         loop.runFor(0.01);
     loop.runFor(0.05);
     ASSERT_EQ(log.values.size(), 1u);

@@ -193,7 +193,7 @@ protected:
         xcb_flush(other.c);
         xcb_selection_notify_event_t notify {};
         bool got = false;
-        const double deadline = RunLoop::now() + 10;
+        const double deadline = RunLoop::now() + 60;
         while (!got && RunLoop::now() < deadline) {
             RunLoop::current().runFor(0.01, RunLoopMode::Default);
             while (xcb_generic_event_t* e = xcb_poll_for_event(other.c)) {
@@ -225,7 +225,7 @@ protected:
         const xcb_atom_t incr = atom(other.c, "INCR");
         bool announced = false;
         std::pair<std::string, std::vector<size_t>> out;
-        const double deadline = RunLoop::now() + 10;
+        const double deadline = RunLoop::now() + 60;
         while (RunLoop::now() < deadline) {
             RunLoop::current().runFor(0.005, RunLoopMode::Default);
             while (xcb_generic_event_t* e = xcb_poll_for_event(other.c)) {
@@ -267,7 +267,7 @@ protected:
     }
     void waitForSelectionLoss()
     {
-        const double deadline = RunLoop::now() + 10;
+        const double deadline = RunLoop::now() + 60;
         while (bridge->ownsSelection() && RunLoop::now() < deadline)
             RunLoop::current().runFor(0.01, RunLoopMode::Default);
     }
@@ -388,7 +388,7 @@ TEST_F(X11Clipboard, ASecondEditorReadsThePrivateTypeWhole)
         while (!done)
             RunLoop::current().runFor(0.01, RunLoopMode::Default);
     });
-    const double deadline = RunLoop::now() + 10;
+    const double deadline = RunLoop::now() + 60;
     while (!ready && RunLoop::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     secondBridge = X11ClipboardBridge::create(second);

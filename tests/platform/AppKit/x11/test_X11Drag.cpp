@@ -103,7 +103,7 @@ TEST(X11Drag, AFileUrlDroppedFromAnotherClientReachesTheReceiver)
         sendMessage(c, proxy, target, atom(c, "XdndPosition"), { source, 0, uint32_t((60 << 16) | 80), 0, copy });
         const xcb_atom_t status = atom(c, "XdndStatus"), finishedAtom = atom(c, "XdndFinished");
         bool dropped = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!finished && std::chrono::steady_clock::now() < deadline) {
             xcb_generic_event_t* e = xcb_poll_for_event(c);
             if (!e) {
@@ -139,7 +139,7 @@ TEST(X11Drag, AFileUrlDroppedFromAnotherClientReachesTheReceiver)
         }
         xcb_disconnect(c);
     });
-    const double deadline = RunLoop::now() + 15;
+    const double deadline = RunLoop::now() + 60;
     while (!finished && RunLoop::now() < deadline)
         RunLoop::current().runFor(0.01, RunLoopMode::Default);
     fileManager.join();
@@ -215,7 +215,7 @@ TEST(X11DragOut, AnotherProgramsTargetHearsTheDragReadsTheItemsAndItsAnswerEndsT
         ASSERT_TRUE(drag);
         drag->moveTo({ 650, h - 520 }, c.flags); // root (650, 520): inside the target
         EXPECT_EQ(drag->currentTarget(), target.window);
-        const double deadline = RunLoop::now() + 10;
+        const double deadline = RunLoop::now() + 60;
         auto pumpUntilMessages = [&](size_t n) {
             while (RunLoop::now() < deadline && target.messagesNow().size() < n)
                 RunLoop::current().runFor(0.01);
@@ -287,7 +287,7 @@ TEST(X11DragOut, LeavingTheTargetTellsItAndOurOwnWindowsStayInProcess)
     EXPECT_DOUBLE_EQ(receiver.lastPoint.y, 70);
     drag.reset();
     session.reset();
-    const double deadline = RunLoop::now() + 10;
+    const double deadline = RunLoop::now() + 60;
     while (RunLoop::now() < deadline && target.messagesNow().size() < 3)
         RunLoop::current().runFor(0.01);
     target.stop();
@@ -343,7 +343,7 @@ TEST(X11DragOut, AFileManagerSavesPromisedFilesWhereItsDirectSaveUrlPoints)
         std::unique_ptr<X11DragSource> drag = X11DragSource::create(*session);
         ASSERT_TRUE(drag);
         drag->moveTo({ 650, h - 520 }, 0);
-        const double deadline = RunLoop::now() + 10;
+        const double deadline = RunLoop::now() + 60;
         while (RunLoop::now() < deadline && !drag->isAccepted())
             RunLoop::current().runFor(0.01);
         drag->drop();

@@ -85,7 +85,7 @@ protected:
     std::thread watchdog()
     {
         return std::thread([this] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!done && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (!done)
@@ -101,7 +101,7 @@ protected:
     /** Waits (bounded) for the menu window to be shown on the server, so clicks reach it. */
     xcb_window_t waitForMenu(size_t depth = 0)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             if (const xcb_window_t w = port->openMenuWindow(depth)) {
                 xcb_get_window_attributes_reply_t* a
@@ -118,7 +118,7 @@ protected:
     /** Waits (bounded) until no menu is open at the depth. */
     bool waitForClosed(size_t depth)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (port->openMenuWindow(depth) != 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return port->openMenuWindow(depth) == 0;
@@ -177,7 +177,7 @@ TEST_F(X11Menu, HoldingOptionShowsTheExpertEntryWhileOpen)
         option = true;
         // The menu lays itself out anew before the next wait; a tracking loop with nothing to do waits at once,
         // so poke it with a motion-free expose until the window has grown.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (heightOf(this->user, w) == before && std::chrono::steady_clock::now() < deadline) {
             xcb_expose_event_t e {};
             e.response_type = XCB_EXPOSE;

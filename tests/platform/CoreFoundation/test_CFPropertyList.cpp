@@ -518,3 +518,24 @@ TEST(CFPropertyList, XmlWithRawControlCharactersFromEarlierBuildsReads)
         EXPECT_FALSE(why.empty()) << body;
     }
 }
+
+// A real that is not a number writes as "nan" and reads back as one; the copy equals the list it came from,
+// and still differs from every number.
+TEST(CFPropertyList, NotANumberReadBackEqualsItself)
+{
+    std::string why;
+    CFTypeRef tree = readBytes(bplist({ std::string("\xA2") + ref(1) + ref(2),
+                                        std::string("\x23\x7F\xF8", 3) + std::string(6, '\0'), "\x10\x01" }),
+                               why);
+    ASSERT_NE(tree, nullptr) << why;
+    CFDataRef xml = CFPropertyListCreateData(nullptr, tree, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    ASSERT_NE(xml, nullptr);
+    CFTypeRef back = readBytes(textOf(xml), why);
+    ASSERT_NE(back, nullptr) << why;
+    EXPECT_TRUE(CFEqual(back, tree)) << textOf(xml);
+    const auto array = static_cast<CFArrayRef>(tree);
+    EXPECT_FALSE(CFEqual(CFArrayGetValueAtIndex(array, 0), CFArrayGetValueAtIndex(array, 1)));
+    CFRelease(back);
+    CFRelease(xml);
+    CFRelease(tree);
+}

@@ -20,6 +20,8 @@ shift || true
 BUILD=${KT_FUZZ_BUILD:-$ROOT/build/fuzz}
 JOBS=${KT_FUZZ_JOBS:-4}
 
+# The configure log sits beside the build folder, whose parent a fresh checkout does not have yet.
+mkdir -p "$(dirname "$BUILD")"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DKT_FUZZ=ON -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 >"$BUILD.configure.log" 2>&1 \
   || { tail -20 "$BUILD.configure.log"; exit 2; }

@@ -14,7 +14,8 @@ struct CFNumberObject : CFObject {
         const auto& o = static_cast<const CFNumberObject&>(other);
         const double a = mIsFloat ? mReal : static_cast<double>(mInteger);
         const double b = o.mIsFloat ? o.mReal : static_cast<double>(o.mInteger);
-        return a == b;
+        // Not-a-number holds one value like any other: a list that holds it equals its own copy.
+        return a == b || (std::isnan(a) && std::isnan(b));
     }
 };
 

@@ -6,12 +6,16 @@
 #include "CFNumber.h"
 
 #include <expat.h>
+#include <utf8.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,16 +25,78 @@ namespace {
 
 constexpr const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void escapeInto(std::string& out, const std::string& text)
+// What XML 1.0 text cannot hold at all (control characters other than tab, line feed and carriage return, lone
+// surrogates, U+FFFE and U+FFFF) a binary list or a program may still put in a string. Such a unit is written as
+// a processing instruction, which keeps the text well-formed for every XML reader and which ours reads back as
+// the unit; a carriage return is written as a reference, which no reader turns into a line feed.
+constexpr const char* kUnitTarget = "utf16";
+
+bool xmlCanHold(uint32_t unit)
 {
-    for (char c : text) {
-        switch (c) {
+    return unit == 0x09 || unit == 0x0A || unit == 0x0D || (unit >= 0x20 && unit < 0xD800)
+        || (unit >= 0xE000 && unit <= 0xFFFD);
+}
+
+bool isHighSurrogate(uint32_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+bool isLowSurrogate(uint32_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+void unitInto(std::string& out, uint32_t unit)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "<?%s %04X?>", kUnitTarget, unsigned(unit));
+    out += text;
+}
+
+void escapeInto(std::string& out, CFStringRef string)
+{
+    const CFIndex length = CFStringGetLength(string);
+    std::vector<UniChar> units(static_cast<size_t>(length));
+    CFStringGetCharacters(string, CFRange { 0, length }, units.data());
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t cp = units[i];
+        if (isHighSurrogate(cp) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00u);
+        } else if (!xmlCanHold(cp)) {
+            unitInto(out, cp);
+            continue;
+        }
+        switch (cp) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '&': out += "&amp;"; break;
-        default: out += c;
+        case '\r': out += "&#13;"; break;
+        default: utf8::unchecked::append(cp, std::back_inserter(out));
         }
     }
+}
+
+// Files of earlier builds hold such units raw, which expat refuses. In text of a single-byte-based encoding
+// (UTF-8, ASCII, Latin-1) a byte below 0x20 is always that character, never part of another, so each becomes the
+// processing instruction the writer now uses; text of a wider encoding is left as it is. Empty when nothing
+// needs mending.
+std::string mendRawUnits(const UInt8* bytes, size_t size)
+{
+    const bool wide = size < 2 || bytes[0] == 0 || bytes[1] == 0 || (bytes[0] == 0xFE && bytes[1] == 0xFF)
+        || (bytes[0] == 0xFF && bytes[1] == 0xFE);
+    const auto raw = [](UInt8 b) { return b < 0x20 && !xmlCanHold(b); };
+    if (wide || std::none_of(bytes, bytes + size, raw))
+        return {};
+    std::string out;
+    out.reserve(size + 64);
+    for (size_t i = 0; i < size; ++i) {
+        if (raw(bytes[i]))
+            unitInto(out, bytes[i]);
+        else
+            out += char(bytes[i]);
+    }
+    return out;
 }
 
 void base64Into(std::string& out, const UInt8* bytes, CFIndex length, const std::string& indent)
@@ -98,7 +164,7 @@ void writeValue(std::string& out, CFTypeRef value, int depth)
             if (CFGetTypeID(keys[i]) != CFStringGetTypeID())
                 throw std::runtime_error("dictionary key is not a string");
             out += indent + "\t<key>";
-            escapeInto(out, platform::toUTF8(static_cast<CFStringRef>(keys[i])));
+            escapeInto(out, static_cast<CFStringRef>(keys[i]));
             out += "</key>\n";
             writeValue(out, values[i], depth + 1);
         }
@@ -115,7 +181,7 @@ void writeValue(std::string& out, CFTypeRef value, int depth)
         out += indent + "</array>\n";
     } else if (type == CFStringGetTypeID()) {
         out += indent + "<string>";
-        escapeInto(out, platform::toUTF8(static_cast<CFStringRef>(value)));
+        escapeInto(out, static_cast<CFStringRef>(value));
         out += "</string>\n";
     } else if (type == CFDataGetTypeID()) {
         auto data = static_cast<CFDataRef>(value);
@@ -160,14 +226,16 @@ void setError(CFStringRef* error, const std::string& text)
 struct Reader {
     struct Open {
         CFTypeRef container; // dictionary or array, owned here until attached
-        std::string pendingKey;
+        std::vector<UniChar> pendingKey;
         bool hasKey = false;
     };
     XML_Parser parser = nullptr;
     std::vector<Open> stack;
-    std::string text;
+    std::string text;           // the open text element's UTF-8 text since the last unit it holds
+    std::vector<UniChar> units; // a string's or key's text before that, with its units
     bool inPlist = false;
     bool collecting = false;
+    bool collectingString = false; // the text element is a string, key or date, which may hold units
     CFTypeRef root = nullptr;
     std::string failure;
     int depth = 0;
@@ -209,7 +277,8 @@ struct Reader {
                 fail("dictionary value without a key");
                 return;
             }
-            CFStringRef key = CFStringCreateWithCString(nullptr, top.pendingKey.c_str(), kCFStringEncodingUTF8);
+            CFStringRef key = CFStringCreateWithCharacters(nullptr, top.pendingKey.data(),
+                                                           static_cast<CFIndex>(top.pendingKey.size()));
             CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(top.container)),
                                  key, value);
             CFRelease(key);
@@ -218,6 +287,42 @@ struct Reader {
             CFArrayAppendValue(const_cast<CFMutableArrayRef>(static_cast<CFArrayRef>(top.container)), value);
         }
         CFRelease(value);
+    }
+
+    // Moves the text collected since the last unit onto units; false (and failed) when it is no UTF-8.
+    bool flushText()
+    {
+        if (!utf8::is_valid(text.begin(), text.end())) {
+            fail("text that is not UTF-8");
+            return false;
+        }
+        utf8::unchecked::utf8to16(text.begin(), text.end(), std::back_inserter(units));
+        text.clear();
+        return true;
+    }
+
+    // The whole text of the string, key or date that ends; empty after a failure.
+    std::vector<UniChar> collectedUnits()
+    {
+        if (!flushText())
+            return {};
+        return std::move(units);
+    }
+
+    void unit(const char* target, const char* data)
+    {
+        // Other instructions, and units between elements, are no part of any value.
+        if (failed() || !collecting || std::strcmp(target, kUnitTarget) != 0)
+            return;
+        if (!collectingString)
+            return fail("a character unit in a value that is not text");
+        char* endPtr = nullptr;
+        errno = 0;
+        const unsigned long value = std::strtoul(data, &endPtr, 16);
+        if (!std::isxdigit(static_cast<unsigned char>(*data)) || errno != 0 || *endPtr != 0 || value > 0xFFFF)
+            return fail(std::string("bad character unit '") + data + "'");
+        if (flushText())
+            units.push_back(static_cast<UniChar>(value));
     }
 
     // After a failure expat still reports the end of an empty element whose start failed (and the
@@ -266,10 +371,14 @@ struct Reader {
             if (dict->hasKey)
                 return fail("key without a value");
             collecting = true;
+            collectingString = true;
             text.clear();
+            units.clear();
         } else if (n == "string" || n == "data" || n == "integer" || n == "real" || n == "date") {
             collecting = true;
+            collectingString = n == "string" || n == "date";
             text.clear();
+            units.clear();
         } else if (n == "true" || n == "false") {
             // Attached at their end.
         } else {
@@ -300,12 +409,12 @@ struct Reader {
             Open* dict = openDictionary();
             if (!dict)
                 return fail("key outside a dictionary");
-            dict->pendingKey = text;
+            dict->pendingKey = collectedUnits();
             dict->hasKey = true;
-        } else if (n == "string") {
-            attach(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
-        } else if (n == "date") {
-            attach(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+        } else if (n == "string" || n == "date") {
+            const std::vector<UniChar> string = collectedUnits();
+            if (!failed())
+                attach(CFStringCreateWithCharacters(nullptr, string.data(), static_cast<CFIndex>(string.size())));
         } else if (n == "data") {
             std::vector<UInt8> bytes;
             if (!decodeBase64(text, bytes))
@@ -338,6 +447,10 @@ struct Reader {
         auto* r = static_cast<Reader*>(self);
         if (r->collecting)
             r->text.append(s, static_cast<size_t>(len));
+    }
+    static void onInstruction(void* self, const XML_Char* target, const XML_Char* data)
+    {
+        static_cast<Reader*>(self)->unit(target, data);
     }
     static void onEntityDecl(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                              const XML_Char*, const XML_Char*, const XML_Char*)
@@ -397,8 +510,12 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     XML_SetElementHandler(parser.get(), Reader::onStart, Reader::onEnd);
     XML_SetCharacterDataHandler(parser.get(), Reader::onText);
     XML_SetEntityDeclHandler(parser.get(), Reader::onEntityDecl);
-    const auto status = XML_Parse(parser.get(), reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                                  static_cast<int>(CFDataGetLength(data)), XML_TRUE);
+    XML_SetProcessingInstructionHandler(parser.get(), Reader::onInstruction);
+    const std::string mended = mendRawUnits(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
+    const auto status = mended.empty()
+        ? XML_Parse(parser.get(), reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                    static_cast<int>(CFDataGetLength(data)), XML_TRUE)
+        : XML_Parse(parser.get(), mended.data(), static_cast<int>(mended.size()), XML_TRUE);
     if (status != XML_STATUS_OK || !reader.failure.empty() || !reader.root || !reader.stack.empty()) {
         std::string why = reader.failure;
         if (why.empty() && status != XML_STATUS_OK)

@@ -149,6 +149,7 @@ struct Brindlesky_CoreState {
 struct Brindlesky_CoreBlock {
     int n;               // oversampling factor
     int samples;         // oversampled samples in the block
+    int offset;          // oversampled samples of the window before the block (0 unless a window runs in parts)
     float rate;          // internal rate R
     int32_t length;      // stages L
     float nominalTime;   // t0, seconds
@@ -157,7 +158,7 @@ struct Brindlesky_CoreBlock {
     int32_t freeze;      // 0 or 1
     bool duckOn;
     int32_t duckTarget;  // 0 feedback, 1 output
-    const float* lfoLeft;  // modulation rows of the window (one value per 4 samples), or null
+    const float* lfoLeft;  // modulation rows of the window (one value per 4 input samples), or null
     const float* lfoRight;
     const float* envelope;
 };
@@ -179,6 +180,10 @@ void clearFilters(Brindlesky_CoreState& s);
 /** Per-block colour values from colour c, saturation amount a, internal rate R, nominal delay t0 and
     the Floor switch. [audio] */
 void prepareColour(Brindlesky_CoreState& s, const Brindlesky_Color& c, float a, float rate, float t0, int32_t floor);
+
+/** Aims the colour stages' ramps (drive, shelf gain, both saturator levels, compander and expander thresholds,
+    knee, compander amount) at the values prepareColour left, over steps samples (0: jump). [audio] */
+void aimColourRamps(Brindlesky_CoreState& s, int steps);
 
 /** Detector coefficients for the compander (from c and a) and the ducking speed Duck at R. [audio] */
 void prepareDetectors(Brindlesky_CoreState& s, const Brindlesky_Color& c, float a, float rate, int32_t duck);

@@ -151,19 +151,27 @@ struct ClockFilterMemo {
     return c;
 }
 
-// Fills out[0 .. count - 1] with the ramp's values after each advance and leaves the ramp advanced.
+// The slots of a chunk's rows that the loops working four samples at a time read: count rounded up to four.
+inline int fourSlots(int count)
+{
+    return (count + 3) & ~3;
+}
+
+// Fills out[0 .. count - 1] with the ramp's values after each advance and leaves the ramp advanced; the slots up to
+// fourSlots(count) repeat the last value.
 [[gnu::always_inline]] inline void rampValues(Brindlesky_Ramp& r, int count, float* out)
 {
     float v = r.value;
     const float step = r.increment;
     if (step == 0.0f) {
-        std::fill(out, out + count, v);
+        std::fill(out, out + fourSlots(count), v);
         return;
     }
     for (int k = 0; k < count; ++k) {
         v += step;
         out[k] = v;
     }
+    std::fill(out + count, out + fourSlots(count), v);
     r.value = v;
 }
 
@@ -220,7 +228,7 @@ struct BlockConstants {
                                               const BlockConstants& c, LineClock* out)
 {
     // A broken clock stops the line rather than its phase; a wild one is held to a bounded tick loop.
-    // Four samples at a time (count is a multiple of 16), each lane worked out as the scalar form would.
+    // Four samples at a time (the rows hold fourSlots(count) values), each lane worked out as the scalar form would.
     alignas(16) double wholeSteps[2][kChunk];
     using V = M::Brindlesky_Vec4d;
     const V zero {}, one = zero + 1.0, cap = zero + kMaxTicksPerSample;
@@ -292,7 +300,7 @@ struct BlockConstants {
     rampValues(rp.tapL, count, tapL);
     rampValues(rp.tapR, count, tapR);
 
-    // Reciprocals and the saturators' bias terms, four samples at a time (count is a multiple of 16). While the
+    // Reciprocals and the saturators' bias terms, four samples at a time (over fourSlots(count)). While the
     // four ramps hold still (most chunks) the first four samples' values serve the whole chunk.
     const KT_Vec4 bias = KT_vec4(cb.bias);
     const bool reciprocalsStill = rp.knee.increment == 0.0f && rp.drive.increment == 0.0f
@@ -325,8 +333,10 @@ struct BlockConstants {
     const double freezeTarget = double(b.freeze);
     alignas(16) float hz[2][kChunk];
     bool frozen = false;
-    int inPeriod = k0 % period;
-    int next = k0 / period; // modulation value of the next refresh
+    // The refreshes keep to the window's grid, wherever in the window the block starts.
+    const int at = b.offset + k0;
+    int inPeriod = at % period;
+    int next = (at + period - 1) / period; // modulation value of the next refresh
     int refreshes = 0;
     // What stays still over the chunk: no rate modulation (the bend is then exactly 1), no clock jitter (silent
     // input and resting filter: its output is exactly 0) and a freeze fade at its end.
@@ -417,6 +427,9 @@ struct BlockConstants {
         out.amp[0][j] = c.ampTarget ? 1.0f + m[0] * depth : 1.0f;
         out.amp[1][j] = c.ampTarget ? 1.0f + m[1] * depth : 1.0f;
     }
+    // The line clocks read four samples at a time; a chunk whose length is no multiple of four repeats its last.
+    for (int ch = 0; ch < 2; ++ch)
+        std::fill(hz[ch] + count, hz[ch] + fourSlots(count), hz[ch][count - 1]);
     s.modSlope = modSlope;
     s.modCurrent = modCurrent;
     s.modSmoothed = modSmoothed;
@@ -784,16 +797,17 @@ struct AudioChunk {
         // Ticks of the chunk that stay below L - 2 can reach neither.
         const int32_t reach = std::max(ctl.line[0].allTicks, ctl.line[1].allTicks) + slots;
         if (reach + 5 < L && 2 * L <= lines[0].stageRing.mask() + 1) {
-            // The saturators are no part of any recursion: they run on two samples at once (count is even).
+            // The saturators are no part of any recursion: they run on two samples at once (the last sample of an
+            // odd count twice).
             for (int j = 0; j < count; ++j)
                 lineEnd(j);
             for (int j = 0; j < count; j += 2)
-                lineEndSaturate(j, j + 1);
+                lineEndSaturate(j, std::min(j + 1, count - 1));
             lineEndFeedbackChunk(count);
             for (int j = 0; j < count; ++j)
                 lineInput(j);
             for (int j = 0; j < count; j += 2)
-                lineInputSaturate(j, j + 1);
+                lineInputSaturate(j, std::min(j + 1, count - 1));
             // Stages written ahead of the newest (at most slots + 3) stay far from what is read back.
             if (!ctl.frozen) {
                 for (int ch = 0; ch < 2; ++ch)

@@ -188,7 +188,6 @@ void Brindlesky_Delay::prepareBlock(Voice& v, const Values& p, KT_ProcessInfo* i
     v.firstBlock = false;
 
     const int steps = jump ? 0 : n * samples;
-    const Brindlesky_ColourBlock& cb = v.core.colour;
     Brindlesky_CoreRamps& rp = v.core.ramps;
     const float regen = p.Regen * 0.01f * (1.0f + compensation(plan.colour, plan.time) * 0.01f);
     rp.regen.aim(regen, steps);
@@ -199,14 +198,7 @@ void Brindlesky_Delay::prepareBlock(Voice& v, const Values& p, KT_ProcessInfo* i
     rp.tapR.aim(p.TapR * 0.01f, steps);
     rp.bright.aim(p.Bright * 0.01f, steps);
     rp.duckThreshold.aim(-p.DuckThr > 120.0f ? 0.0f : M::dBToGain(-p.DuckThr), steps);
-    rp.drive.aim(cb.drive, steps);
-    rp.shelfGain.aim(cb.shelfGain, steps);
-    rp.sat1.aim(cb.sat1, steps);
-    rp.sat2.aim(cb.sat2, steps);
-    rp.compThreshold.aim(cb.compThreshold, steps);
-    rp.expThreshold.aim(cb.expThreshold, steps);
-    rp.knee.aim(cb.knee, steps);
-    rp.compAmount.aim(cb.compAmount, steps);
+    Brindlesky_DelayCore::aimColourRamps(v.core, steps);
 }
 
 bool Brindlesky_Delay::hearsSources() const

@@ -53,6 +53,20 @@ void clearFilters(Brindlesky_CoreState& s)
     s.modSmoothed = z;
 }
 
+void aimColourRamps(Brindlesky_CoreState& s, int steps)
+{
+    const Brindlesky_ColourBlock& cb = s.colour;
+    Brindlesky_CoreRamps& rp = s.ramps;
+    rp.drive.aim(cb.drive, steps);
+    rp.shelfGain.aim(cb.shelfGain, steps);
+    rp.sat1.aim(cb.sat1, steps);
+    rp.sat2.aim(cb.sat2, steps);
+    rp.compThreshold.aim(cb.compThreshold, steps);
+    rp.expThreshold.aim(cb.expThreshold, steps);
+    rp.knee.aim(cb.knee, steps);
+    rp.compAmount.aim(cb.compAmount, steps);
+}
+
 void prepareColour(Brindlesky_CoreState& s, const Brindlesky_Color& c, float a, float rate, float t0, int32_t floor)
 {
     Brindlesky_ColourBlock& b = s.colour;

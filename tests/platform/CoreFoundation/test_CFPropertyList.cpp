@@ -425,3 +425,117 @@ TEST(CFPropertyList, DamagedBinaryPresetsGiveATreeOrAReason)
     EXPECT_GT(refused, int(file.size())) << "every prefix at least is refused";
 }
 
+
+namespace {
+
+std::vector<UniChar> unitsOf(CFTypeRef string)
+{
+    const auto s = static_cast<CFStringRef>(string);
+    std::vector<UniChar> units(static_cast<size_t>(CFStringGetLength(s)));
+    CFStringGetCharacters(s, CFRange { 0, CFStringGetLength(s) }, units.data());
+    return units;
+}
+
+// A binary UTF-16 string object of the given units.
+std::string utf16Object(const std::vector<UniChar>& units)
+{
+    std::string out(1, char(0x60 | units.size()));
+    for (UniChar u : units) {
+        out += char(u >> 8);
+        out += char(u & 0xff);
+    }
+    return out;
+}
+
+} // namespace
+
+// Strings a binary list may hold but XML 1.0 text cannot (control characters, NUL, lone surrogates, the two
+// non-characters) or holds only as a reference (carriage return, which a reader turns into a line feed): each,
+// as a key and as a value, is written as XML that reads back to the same units, and the text holds no raw byte
+// an XML reader refuses.
+TEST(CFPropertyList, StringsXmlTextCannotHoldReadBackUnchanged)
+{
+    const std::vector<std::vector<UniChar>> cases = {
+        { 'a', 0x01, 'b' },
+        { 0x1F, 0x0B, 0x0C, 0x08 },
+        { 0x00, 'n', 0x00 },
+        { '\t', '\n', '\r', 'x', '\r', '\n' },
+        { '<', 0x02, '&', '>', 0x03 },
+        { 0xD800 },
+        { 'x', 0xDC00, 'y' },
+        { 0xDC00, 0xD800 },
+        { 0xFFFE, 0xFFFF, 0xFFFD },
+        { 0xD83D, 0xDE00, 0xE9 }, // a surrogate pair and an accent, which are ordinary text
+    };
+    for (const std::vector<UniChar>& units : cases) {
+        std::string name;
+        for (UniChar u : units)
+            name += std::to_string(u) + " ";
+        std::string why;
+        CFTypeRef tree = readBytes(bplist({ std::string("\xD1") + ref(1) + ref(2), utf16Object(units),
+                                            utf16Object(units) }), why);
+        ASSERT_NE(tree, nullptr) << name << why;
+        ASSERT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(tree)), 1) << name;
+        const void* key = nullptr;
+        const void* string = nullptr;
+        CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(tree), &key, &string);
+        EXPECT_EQ(unitsOf(key), units) << name;
+        EXPECT_EQ(unitsOf(string), units) << name;
+
+        CFStringRef error = nullptr;
+        CFDataRef xml = CFPropertyListCreateData(nullptr, tree, kCFPropertyListXMLFormat_v1_0, 0, &error);
+        ASSERT_NE(xml, nullptr) << name << (error ? platform::toUTF8(error) : "");
+        const std::string text = textOf(xml);
+        for (char c : text)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') << name << text;
+        CFTypeRef back = readBytes(text, why);
+        ASSERT_NE(back, nullptr) << name << ": " << why << "\n" << text;
+        EXPECT_TRUE(CFEqual(back, tree)) << name << text;
+        CFRelease(back);
+        CFRelease(xml);
+        CFRelease(tree);
+    }
+}
+
+// Earlier builds wrote such characters raw, which an XML reader refuses: those files read again, the characters
+// as they were written. Text of another encoding is left to the XML reader.
+TEST(CFPropertyList, XmlWithRawControlCharactersFromEarlierBuildsReads)
+{
+    std::string why;
+    CFTypeRef tree = readBytes(plist(std::string("<dict><key>k\x01</key><string>a\x1F\x00z</string></dict>", 47)), why);
+    ASSERT_NE(tree, nullptr) << why;
+    const void* key = nullptr;
+    const void* string = nullptr;
+    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(tree), &key, &string);
+    EXPECT_EQ(unitsOf(key), (std::vector<UniChar> { 'k', 0x01 }));
+    EXPECT_EQ(unitsOf(string), (std::vector<UniChar> { 'a', 0x1F, 0x00, 'z' }));
+    CFRelease(tree);
+
+    // A raw control character in markup is still refused, and so is a unit that is none or stands in a number.
+    for (const char* body : { "<str\x01ing>a</string>", "<string><?utf16 zz?></string>", "<string><?utf16 10000?></string>",
+                              "<string><?utf16 -1?></string>", "<integer>1<?utf16 0032?></integer>" }) {
+        EXPECT_EQ(readBytes(plist(body), why), nullptr) << body;
+        EXPECT_FALSE(why.empty()) << body;
+    }
+}
+
+// A real that is not a number writes as "nan" and reads back as one; the copy equals the list it came from,
+// and still differs from every number.
+TEST(CFPropertyList, NotANumberReadBackEqualsItself)
+{
+    std::string why;
+    CFTypeRef tree = readBytes(bplist({ std::string("\xA2") + ref(1) + ref(2),
+                                        std::string("\x23\x7F\xF8", 3) + std::string(6, '\0'), "\x10\x01" }),
+                               why);
+    ASSERT_NE(tree, nullptr) << why;
+    CFDataRef xml = CFPropertyListCreateData(nullptr, tree, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    ASSERT_NE(xml, nullptr);
+    CFTypeRef back = readBytes(textOf(xml), why);
+    ASSERT_NE(back, nullptr) << why;
+    EXPECT_TRUE(CFEqual(back, tree)) << textOf(xml);
+    const auto array = static_cast<CFArrayRef>(tree);
+    EXPECT_FALSE(CFEqual(CFArrayGetValueAtIndex(array, 0), CFArrayGetValueAtIndex(array, 1)));
+    CFRelease(back);
+    CFRelease(xml);
+    CFRelease(tree);
+}

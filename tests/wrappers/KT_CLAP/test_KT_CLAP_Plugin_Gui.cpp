@@ -71,10 +71,13 @@ TEST_F(ClapGui, AQuestionOfAHiddenEditorWaitsForItToBeShownWhileTheHostsTimerRet
         KT_Cocoa_ViewMan* viewMan = pluginOf(instance).editorView()->getViewMan();
         ASSERT_NE(viewMan, nullptr);
 
-        // What the user is asked, and whether the host had hidden the editor then.
+        // The questions the user is asked (notes of the editor's own, such as a missing locale, aside), and
+        // whether the host had hidden the editor then.
         bool hiddenByHost = false;
         std::vector<bool> askedWhileHidden;
-        KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert&) {
+        KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert& alert) {
+            if (alert.buttons.size() < 2)
+                return 0;
             askedWhileHidden.push_back(hiddenByHost);
             return 1; // "Skip": the folder stays
         });

@@ -6,6 +6,7 @@
 #include "KT_DialogBuilder.h"
 #include "KT_Headless_ViewMan.h"
 #include "KT_MessageBox.h"
+#include "PlatformRunLoop.h"
 
 #include <string>
 #include <vector>
@@ -69,6 +70,55 @@ private:
     }
 
     KT_Headless_ViewMan& mViewMan;
+};
+
+/** Presses the button with the label on the box drawn over the view manager's host view; false when no box is
+    up or it has no such button. */
+inline bool pressOnBox(KT_Headless_ViewMan& viewMan, const std::string& label)
+{
+    const KT_Dialog::DrawnBox* box = viewMan.getDialogBox();
+    if (!box)
+        return false;
+    for (const auto& control : box->subviews)
+        if (control->kind == KT_Dialog::DrawnControl::Kind::PushButton && control->title == label && control->action) {
+            control->action(*control); // ends the box: nothing of it is touched afterwards
+            return true;
+        }
+    return false;
+}
+
+/** The user in front of an editor with no answerer standing in: whenever a nested loop waits (for a box, or
+    for the box before it to go), the title of the box up is recorded and its button with the label pressed
+    ("OK" when it has none such, as a note has). Boxes that stay up without a nested loop are seen only once
+    something waits behind them. */
+class NestedLoopUser {
+public:
+    explicit NestedLoopUser(KT_Headless_ViewMan& viewMan)
+        : mViewMan(viewMan)
+        , mObserver([this] { look(); })
+    {
+        platform::RunLoop::current().addObserver(mObserver, platform::RunLoopMode::EventTracking);
+    }
+    ~NestedLoopUser() { mObserver.invalidate(); }
+    NestedLoopUser(const NestedLoopUser&) = delete;
+    NestedLoopUser& operator=(const NestedLoopUser&) = delete;
+
+    std::string press = "OK";
+    std::vector<std::string> titles;
+
+private:
+    void look()
+    {
+        const KT_Dialog::DrawnBox* box = mViewMan.getDialogBox();
+        if (!box)
+            return;
+        titles.push_back(box->title);
+        if (!pressOnBox(mViewMan, press))
+            pressOnBox(mViewMan, "OK");
+    }
+
+    KT_Headless_ViewMan& mViewMan;
+    platform::RunLoopObserver mObserver;
 };
 
 } // namespace kt_test

@@ -9,6 +9,7 @@
 #include "KT_DialogBuilder.h"
 #include "KT_DialogDrawing.h"
 #include "KT_DialogHost.h"
+#include "KT_HiddenEditors.h"
 
 KT_Rect KT_Cocoa_ViewMan::DialogSurface::frame() const
 {
@@ -34,7 +35,8 @@ void KT_Cocoa_ViewMan::DialogSurface::removeDialogBox(KT_Dialog::DrawnBox& box)
 
 KT_Dialog::DialogView* KT_Cocoa_ViewMan::getDialogView()
 {
-    if (!mHostView)
+    // Nothing is drawn for the user to answer over a window the host hid.
+    if (!mHostView || KT_HiddenEditors::isHidden(this))
         return nullptr;
     if (!mDialogSurface)
         mDialogSurface = std::make_unique<DialogSurface>(*this);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <memory>
 
 namespace KT_Dialog {
@@ -22,47 +24,173 @@ struct Answer {
     int index = -1;
     // The builder went without calling back (another dialog replaced it, or the editor closed).
     bool abandoned = false;
+    // The box went the ordinary way: a button was pressed, or the answerer answered and it was taken away.
+    bool settled = false;
 };
 
-// Marks the answer abandoned when the last copy of the callback goes; a pressed button is read first.
+struct WaitingNote {
+    Alert alert;
+    std::vector<std::string> actions;
+};
+
+// The boxes of one editor are shown one at a time: a note stays up without blocking its caller, a note asked
+// for while a box is up waits here until that box has gone, and a question waits in its nested loop while a
+// note is up. Each is seen; none is replaced unseen. An entry lives while a box of the editor is up.
+struct Line {
+    std::shared_ptr<Answer> up;
+    bool upIsNote = false;
+    Alert upAlert;
+    std::deque<WaitingNote> notes;
+};
+
+std::map<const Host*, Line>& lines()
+{
+    static std::map<const Host*, Line> instance;
+    return instance;
+}
+
+// The box of the answer has gone the ordinary way: the line is free for the next.
+void settle(const Host* host, Answer& answer)
+{
+    answer.settled = true;
+    const auto it = lines().find(host);
+    if (it != lines().end() && it->second.up.get() == &answer)
+        it->second.up.reset();
+}
+
+// Marks the answer abandoned when the last copy of the callback goes; a pressed button is read first. A box
+// that went unanswered (the editor closed under it) takes the notes that waited for it along: the host may be
+// gone, nobody could show them.
 struct AbandonGuard {
-    explicit AbandonGuard(std::shared_ptr<Answer> a)
+    AbandonGuard(std::shared_ptr<Answer> a, const Host* h)
         : answer(std::move(a))
+        , host(h)
     {
     }
     AbandonGuard(const AbandonGuard&) = delete;
     AbandonGuard& operator=(const AbandonGuard&) = delete;
-    ~AbandonGuard() { answer->abandoned = true; }
+    ~AbandonGuard()
+    {
+        answer->abandoned = true;
+        const auto it = lines().find(host);
+        if (it == lines().end() || it->second.up != answer)
+            return;
+        it->second.up.reset();
+        if (answer->settled)
+            return;
+        for (const WaitingNote& note : it->second.notes)
+            debugPrint("message box \"%s\" not shown, the box before it went unanswered: %s", note.alert.title.c_str(),
+                note.alert.text.c_str());
+        lines().erase(it);
+    }
     std::shared_ptr<Answer> answer;
+    const Host* host;
 };
 
+void showNextNote(Host* host);
+
 // Shows the description with a callback that stores the index of the pressed action (-2 for one not listed);
-// null when it could not be shown.
-std::shared_ptr<Answer> showBox(Host* host, const nlohmann::json& description, std::string_view name,
-    const std::vector<std::string>& actions)
+// null when it could not be shown. The box is the one up in the editor's line until it goes.
+std::shared_ptr<Answer> showBox(Host* host, const Alert& alert, const std::vector<std::string>& actions, bool note)
 {
     if (!host || !host->getDialogView())
         return nullptr;
     auto answer = std::make_shared<Answer>();
-    auto guard = std::make_shared<AbandonGuard>(answer);
-    const bool shown = showDialog(host, description, name,
-        [guard, actions](const std::string& action, const Values&) {
+    auto guard = std::make_shared<AbandonGuard>(answer, host);
+    const bool shown = showDialog(host, describeAlert(alert, actions), alert.title,
+        [guard, actions, host](const std::string& action, const Values&) {
             guard->answer->index = -2;
             for (size_t i = 0; i < actions.size(); ++i)
                 if (actions[i] == action) {
                     guard->answer->index = static_cast<int>(i);
                     break;
                 }
+            // The builder is gone by now: the next note may take its place.
+            settle(host, *guard->answer);
+            showNextNote(host);
         },
         {});
-    return shown ? answer : nullptr;
+    if (!shown)
+        return nullptr;
+    Line& line = lines()[host];
+    line.up = answer;
+    line.upIsNote = note;
+    line.upAlert = alert;
+    return answer;
 }
 
-// Takes a box still up away (the answerer answered in place of the user).
-void closeBox(Host* host, const Answer& answer)
+// Takes a box still up away (the answerer answered in place of the user); false when the box went unanswered
+// with its editor (nothing of the host may be touched then).
+bool closeBox(Host* host, Answer& answer)
 {
-    if (answer.index == -1 && !answer.abandoned)
-        host->releaseModalHandler();
+    if (answer.settled)
+        return true;
+    if (answer.abandoned)
+        return false;
+    settle(host, answer);
+    host->releaseModalHandler();
+    return true;
+}
+
+// A note over the editor: it stays up until the user dismisses it, and its caller goes on at once (nothing
+// waits in a nested loop for a box that decides nothing); the answerer, standing in for the user, sees it and
+// dismisses it. Whether it stays up.
+bool presentNote(Host* host, const Alert& alert, const std::vector<std::string>& actions)
+{
+    const std::shared_ptr<Answer> answer = showBox(host, alert, actions, true);
+    if (!answer) {
+        answerWithoutEditor(alert);
+        return false;
+    }
+    if (!hasAlertAnswerer()) {
+        debugPrint("message box \"%s\": %s", alert.title.c_str(), alert.text.c_str());
+        return true;
+    }
+    runAlert(alert, [] { return 0; });
+    closeBox(host, *answer);
+    return false;
+}
+
+// The next waiting note of the editor, once nothing is up.
+void showNextNote(Host* host)
+{
+    for (;;) {
+        const auto it = lines().find(host);
+        if (it == lines().end() || it->second.up)
+            return;
+        if (it->second.notes.empty()) {
+            lines().erase(it);
+            return;
+        }
+        const WaitingNote note = std::move(it->second.notes.front());
+        it->second.notes.pop_front();
+        if (presentNote(host, note.alert, note.actions))
+            return;
+    }
+}
+
+// Long enough not to spin, short enough that a pressed button closes the box at once to the eye.
+constexpr double kNestedSlice = 0.01;
+
+// A box that waits for an answer comes after the note up over the same editor: the user reads that first
+// (the answerer dismisses it). The editor closing or hiding ends the wait.
+void waitForNotes(Host* host)
+{
+    platform::RunLoop& loop = platform::RunLoop::current();
+    for (;;) {
+        const auto it = lines().find(host);
+        if (it == lines().end() || !it->second.up || !it->second.upIsNote || !host->getDialogView())
+            return;
+        if (hasAlertAnswerer()) {
+            const Alert note = it->second.upAlert;
+            const std::shared_ptr<Answer> up = it->second.up;
+            runAlert(note, [] { return 0; });
+            closeBox(host, *up);
+            showNextNote(host);
+            continue;
+        }
+        loop.runFor(kNestedSlice, platform::RunLoopMode::EventTracking);
+    }
 }
 
 nlohmann::json button(const std::string& text, const std::string& action, bool isDefault)
@@ -81,9 +209,6 @@ nlohmann::json leadingLabel(const std::string& text)
 constexpr size_t kAlertLines = 24;
 // The characters of a line that fit the box's width in the dialog font, about.
 constexpr size_t kAlertLineLength = 52;
-
-// Long enough not to spin, short enough that a pressed button closes the box at once to the eye.
-constexpr double kNestedSlice = 0.01;
 
 } // namespace
 
@@ -125,24 +250,36 @@ int runDrawnAlert(Host* host, const Alert& alert, const std::vector<std::string>
     // Nobody in particular asks: over the editor opened last, if any.
     if (!host)
         return runAlert(alert);
-    const std::shared_ptr<Answer> answer = showBox(host, describeAlert(alert, actions), alert.title, actions);
+    if (alert.buttons.size() == 1) {
+        // A note has one answer: it waits in line behind a box that is up, and its caller goes on.
+        const auto it = lines().find(host);
+        if (it != lines().end() && it->second.up && host->getDialogView()) {
+            it->second.notes.push_back({ alert, actions });
+            debugPrint("message box \"%s\" waits for the box shown: %s", alert.title.c_str(), alert.text.c_str());
+            return 0;
+        }
+        if (!presentNote(host, alert, actions))
+            showNextNote(host);
+        return 0;
+    }
+    waitForNotes(host);
+    const std::shared_ptr<Answer> answer = showBox(host, alert, actions, false);
     // This editor is closed (or the box could not be built): never another instance's editor.
     if (!answer)
         return answerWithoutEditor(alert);
-    // A note with the one button has one answer: it stays over the editor until the user dismisses it, and
-    // its caller goes on at once (nothing waits in a nested loop for a box that decides nothing).
-    if (alert.buttons.size() == 1) {
-        if (!hasAlertAnswerer()) {
-            debugPrint("message box \"%s\": %s", alert.title.c_str(), alert.text.c_str());
-            return 0;
-        }
-        // The answerer stands in for the user and dismisses it.
-        runAlert(alert, [] { return 0; });
-        closeBox(host, *answer);
-        return 0;
-    }
-    const int index = runAlert(alert, [&answer] { return answer->index >= 0 ? answer->index : answer->abandoned ? 0 : -1; });
-    closeBox(host, *answer);
+    // A box that went without an answer (the editor closed, another box took its place) gets the safe answer,
+    // never the first button: an index past the buttons is answered so.
+    const int gone = static_cast<int>(alert.buttons.size());
+    const int index = runAlert(alert, [&answer, &alert, gone] {
+        if (answer->index >= 0)
+            return answer->index;
+        if (!answer->settled && !answer->abandoned)
+            return -1;
+        debugPrint("message box \"%s\": went away unanswered; the safe answer is taken", alert.title.c_str());
+        return gone;
+    });
+    if (closeBox(host, *answer))
+        showNextNote(host);
     return index;
 }
 
@@ -159,7 +296,7 @@ constexpr float kPanelMargin = 8;
 // Answers the loop waiting for a panel: the index of the opened entry, -2 when cancelled.
 ResultCallback panelAnswer(const std::shared_ptr<Answer>& answer)
 {
-    auto guard = std::make_shared<AbandonGuard>(answer);
+    auto guard = std::make_shared<AbandonGuard>(answer, nullptr);
     return [guard](const std::string& action, const Values& values) {
         guard->answer->index = -2;
         const auto row = values.find("EntriesRow");
@@ -223,6 +360,7 @@ std::optional<std::filesystem::path> showOpenFileDialog(Host* host, const std::s
 {
     if (!host)
         return KT_Dialog::showOpenFileDialog(message, filter, startFolder);
+    waitForNotes(host);
     if (!host->getDialogView())
         return chooseFileWithoutEditor(message, filter, startFolder);
     std::error_code error;

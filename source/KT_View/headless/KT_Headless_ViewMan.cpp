@@ -4,6 +4,7 @@
 #include "KT_BuiltinControls.h"
 #include "KT_DialogBuilder.h"
 #include "KT_DialogHost.h"
+#include "KT_HiddenEditors.h"
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
 
@@ -133,6 +134,6 @@ void KT_Headless_ViewMan::closeHostView()
     mHostView.reset();
 }
 
-KT_Dialog::DialogView* KT_Headless_ViewMan::getDialogView() { return mHostView.get(); }
+KT_Dialog::DialogView* KT_Headless_ViewMan::getDialogView() { return KT_HiddenEditors::isHidden(this) ? nullptr : mHostView.get(); }
 
 const KT_Dialog::DrawnBox* KT_Headless_ViewMan::getDialogBox() const { return mHostView ? mHostView->shown : nullptr; }

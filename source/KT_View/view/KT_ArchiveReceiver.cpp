@@ -13,6 +13,7 @@
 #include "KT_FileArchive_Unpack.h"
 #include "KT_FileArchive_Verify.h"
 #include "KT_FileMessages.h"
+#include "KT_HiddenEditors.h"
 #include "KT_MacUtils.h"
 #include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
@@ -416,6 +417,10 @@ void KT_ArchiveReceiver::completeInstall(KT_FileArchive::InstallThreadContext& j
 
 bool KT_ArchiveReceiver::tick()
 {
+    // The job's questions and its report wait for a hidden editor to be shown again: a box drawn over it
+    // would wait unseen, its nested loop inside the host's callback.
+    if (KT_HiddenEditors::isHidden(mViewMan))
+        return true;
     if (mJob && mJob->tick(mViewMan)) {
         mJob.reset();
         mViewMan->releaseDropReceiver(); // deletes this receiver

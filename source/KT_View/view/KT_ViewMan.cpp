@@ -14,6 +14,7 @@
 #include "KT_DialogDelegate.h"
 #include "KT_DragDrop.h"
 #include "KT_Graphic.h"
+#include "KT_HiddenEditors.h"
 #include "KT_Locale.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
@@ -188,6 +189,7 @@ void KT_ViewMan::tearDown()
         mOwnAudioMan->disengage();
     // Questions asked from now on get the safe answer, not a box over a view being torn down.
     editorClosed();
+    KT_HiddenEditors::forget(this);
     // A dialog may hold controls of the tree and a drop job the view manager: both end first.
     mModalHandler.reset();
     mDropReceiver.reset();

@@ -3,8 +3,10 @@
 
 #include "KT_ViewMan.h"
 
+#include "KT_Dialog.h"
 #include "KT_DragDrop.h"
 #include "KT_FileTypes.h"
+#include "KT_Log.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
 
@@ -50,6 +52,12 @@ int KT_ViewMan::performDrop(KT_DragDrop::Session* session)
 {
     if (!session)
         return 0;
+    // A box is up (and its caller may wait in a nested loop): a drop could put another box over it, which would
+    // leave the first unanswered.
+    if (mModalHandler || KT_Dialog::isMessageBoxOpen()) {
+        debugPrint("KT_ViewMan::performDrop: refused while a dialog is up");
+        return 0;
+    }
     if (mDropReceiver)
         return mDropReceiver->handleDrop(session) ? 1 : 0;
     KT_ViewControl* hit = mRoot ? mRoot->findControlAt({ session->getX(), session->getY() }, false, nullptr) : nullptr;

@@ -8,6 +8,7 @@
 #include "KT_Dialog.h"
 #include "KT_DialogFrontEnd.h"
 #include "KT_Graphic.h"
+#include "KT_HiddenEditors.h"
 #include "KT_Log.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_LayoutClient.h"
@@ -68,7 +69,9 @@ void KT_ViewMan::update()
     }
     if (mViewInterface)
         mViewInterface->pollInterComMessages();
-    mJobs.runAll(this);
+    // The jobs show the engine's messages: they wait for a hidden editor to be shown again.
+    if (!KT_HiddenEditors::isHidden(this))
+        mJobs.runAll(this);
     if (mViewInterface) {
         if (mRefreshParameterId == 0)
             if (const KT_parameter* p = mViewInterface->findParameter("PCore", "updCplx"))

@@ -194,8 +194,10 @@ protected:
     bool guiAdjustSize(uint32_t* width, uint32_t* height) override { return guiGetSize(width, height); }
     bool guiSetSize(uint32_t width, uint32_t height) override;
     bool guiSetParent(const clap_window_t* window) override;
-    bool guiShow() override { return true; }
-    bool guiHide() override { return true; }
+    /** The window stays where it is; while hidden nothing waits for the user over it (questions and reports
+        wait until it is shown again). [main] */
+    bool guiShow() override;
+    bool guiHide() override;
 
     bool implementsVoiceInfo() const override { return false; }
 

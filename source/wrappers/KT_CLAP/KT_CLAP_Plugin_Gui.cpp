@@ -11,6 +11,7 @@
 #include "KT_CLAP_View_Interface.h"
 #include "KT_CocoaEditorWindow.h"
 #include "KT_Cocoa_ViewMan.h"
+#include "KT_HiddenEditors.h"
 #include "KT_Log.h"
 #include "KT_ModuleLock.h"
 #include "KT_PluginDefinition.h"
@@ -145,6 +146,24 @@ bool KT_CLAP_Plugin::guiSetParent(const clap_window_t* window)
         debugPrint("KT_CLAP_Plugin::guiSetParent: the editor could not enter the host's window");
         return false;
     }
+    return true;
+}
+
+bool KT_CLAP_Plugin::guiShow()
+{
+    const KT_ModuleLock lock;
+    if (editorWindow)
+        KT_HiddenEditors::setHidden(editorWindow->viewMan(), false);
+    return true;
+}
+
+bool KT_CLAP_Plugin::guiHide()
+{
+    const KT_ModuleLock lock;
+    // The host keeps the editor and calls its timer or descriptor on: a question drawn now would wait in a
+    // nested loop inside that call, with nothing able to show the window again.
+    if (editorWindow)
+        KT_HiddenEditors::setHidden(editorWindow->viewMan(), true);
     return true;
 }
 

@@ -855,6 +855,20 @@ TEST_F(InfoDisplays, TheConfirmIsDrawnOverTheOpenEditorAndWithoutOneNothingIsRes
     EXPECT_NE(capture.take().find("answered \"Cancel\""), std::string::npos);
 }
 
+// The editor closing while the confirmation waits: nobody said OK, nothing is reset.
+TEST_F(InfoDisplays, TheConfirmLeftUnansweredByAClosingEditorResetsNothing)
+{
+    viewMan->openHostView();
+    KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert&) {
+        if (viewMan->getDialogBox())
+            viewMan->closeHostView();
+        return -1;
+    });
+    action("init plugin state confirm")->perform();
+    KT_Dialog::setAlertAnswerer({});
+    EXPECT_TRUE(states->states.empty());
+}
+
 TEST_F(InfoDisplays, OneUndoBringsBackTheStateBeforeTheReset)
 {
     const std::vector<uint8_t> before = viewInterface->getStateInfo("Presets");

@@ -11,6 +11,7 @@
 #include "KT_DragDrop.h"
 #include "KT_FileArchive.h"
 #include "KT_FileArchive_Install.h"
+#include "KT_HiddenEditors.h"
 #include "KT_PluginDefinition.h"
 #include "PresetsFixture.h"
 
@@ -434,6 +435,108 @@ TEST_F(ArchiveReceiver, QuestionsAndReportsAreDrawnOverTheOpenEditor)
         ASSERT_EQ(user.boxes.size(), 1u);
         EXPECT_EQ(user.boxes[0].buttons, (std::vector<std::string> { "Replace", "Skip" }));
         EXPECT_EQ(fs::exists(sets / "Good" / "Presets" / "S" / "x.z2i"), std::string(press) == "Replace");
+    }
+}
+
+// The editor closing while the unpack's question is drawn and waited for: the question takes the safe answer,
+// the existing folder stays as it is.
+TEST_F(ArchiveReceiver, TheEditorClosingUnderAWaitingQuestionReplacesNothing)
+{
+    KT_FileArchive::setMessageBoxFunction({});
+    viewMan->openHostView();
+    const fs::path archive = goodArchive();
+    fs::create_directories(sets / "Pads");
+    std::ofstream(sets / "Pads" / "mine.txt") << "mine";
+    std::vector<std::string> asked;
+    KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert& alert) {
+        if (viewMan->getDialogBox()) {
+            asked.push_back(alert.title);
+            viewMan->closeHostView(); // the user closes the editor rather than answer
+        }
+        return -1;
+    });
+    KT_DragDrop::Session session;
+    drag(session, { archive }, KT_Clipboard::kSoundset, KT_DragDrop::kModifierShift);
+    ASSERT_NE(enter(session), nullptr);
+    EXPECT_EQ(viewMan->performDrop(&session), 1);
+    ASSERT_TRUE(runUntilReleased());
+    KT_Dialog::setAlertAnswerer({});
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(fs::exists(sets / "Pads" / "Presets"));
+    std::ifstream in(sets / "Pads" / "mine.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+}
+
+// The report of an install over the editor when nobody stands in for the user: the error note stays up and the
+// question after it waits until it is dismissed, so both are seen.
+TEST_F(ArchiveReceiver, AnInstallsErrorIsSeenBeforeItsBackupQuestion)
+{
+    KT_FileArchive::setMessageBoxFunction({});
+    viewMan->openHostView();
+    fs::create_directories(installedPreset().parent_path());
+    std::ofstream(installedPreset()) << "user edit";
+    std::ofstream(installedPreset().parent_path() / "Sub") << "in the way";
+    const fs::path archive = archiveSet("Pads", { { "config.json", manifest() }, { "Presets/S/x.z2i", "preset" },
+                                                    { "Presets/S/Sub/y.z2i", "blocked" } });
+    kt_test::NestedLoopUser user(*viewMan);
+    {
+        KT_DragDrop::Session session;
+        drag(session, { archive }, KT_Clipboard::kSoundset);
+        ASSERT_NE(enter(session), nullptr);
+        EXPECT_EQ(viewMan->performDrop(&session), 1);
+        ASSERT_TRUE(runUntilReleased());
+    }
+    EXPECT_EQ(user.titles, (std::vector<std::string> { "Error During Installation!", "Installation completed" }));
+    EXPECT_EQ(viewMan->getDialogBox(), nullptr);
+    viewMan->closeHostView();
+}
+
+// A hidden editor: the job's question waits (nothing is drawn for nobody to see) until the editor is shown
+// again, then it is asked; closed while hidden, the job stops and nothing is replaced.
+TEST_F(ArchiveReceiver, AHiddenEditorsJobAsksOnceItIsShownAgain)
+{
+    KT_FileArchive::setMessageBoxFunction({});
+    const fs::path archive = goodArchive();
+    for (const bool showAgain : { true, false }) {
+        SCOPED_TRACE(showAgain ? "shown again" : "closed while hidden");
+        fs::remove_all(sets / "Pads");
+        fs::create_directories(sets / "Pads");
+        viewMan->openHostView();
+        std::vector<bool> askedWhileHidden;
+        KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert&) {
+            askedWhileHidden.push_back(KT_HiddenEditors::isHidden(viewMan.get()));
+            return 0; // "Replace"
+        });
+        KT_DragDrop::Session session;
+        drag(session, { archive }, KT_Clipboard::kSoundset, KT_DragDrop::kModifierShift);
+        KT_ArchiveReceiver* receiver = enter(session);
+        ASSERT_NE(receiver, nullptr);
+        KT_HiddenEditors::setHidden(*viewMan, true);
+        EXPECT_EQ(viewMan->performDrop(&session), 1);
+        std::weak_ptr<KT_FileArchive::ThreadContext> job = receiver->getJob();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (job.lock()->state.load() != KT_FileArchive::ThreadContext::Question && std::chrono::steady_clock::now() < end)
+            viewMan->runTimers();
+        ASSERT_EQ(job.lock()->state.load(), KT_FileArchive::ThreadContext::Question);
+        for (int i = 0; i < 20; ++i)
+            viewMan->runTimers();
+        EXPECT_TRUE(askedWhileHidden.empty());
+        EXPECT_EQ(job.lock()->state.load(), KT_FileArchive::ThreadContext::Question) << "still waiting";
+        if (showAgain) {
+            KT_HiddenEditors::setHidden(*viewMan, false);
+            ASSERT_TRUE(runUntilReleased());
+            EXPECT_EQ(askedWhileHidden, std::vector<bool> { false });
+            EXPECT_TRUE(fs::exists(sets / "Pads" / "Presets" / "S" / "x.z2i"));
+        } else {
+            viewMan->closeHostView();
+            viewMan->releaseDropReceiver(); // as the editor's tear-down does
+            EXPECT_TRUE(job.expired());
+            EXPECT_TRUE(askedWhileHidden.empty());
+            EXPECT_FALSE(fs::exists(sets / "Pads" / "Presets"));
+            KT_HiddenEditors::setHidden(*viewMan, false);
+        }
+        viewMan->closeHostView();
+        KT_Dialog::setAlertAnswerer({});
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "ViewFixture.h"
 
+#include "KT_HiddenEditors.h"
 #include "DrawnQuestions.h"
 
 #include <algorithm>
@@ -430,6 +431,34 @@ TEST_F(Tick, TheEnginesMessagesAreDrawnOverTheOpenEditor)
     viewMan->update();
     const std::string logged = capture.take();
     EXPECT_NE(logged.find("no editor open to ask \"Disk full\"; answered \"OK\""), std::string::npos) << logged;
+}
+
+// Messages drained in one tick with nobody standing in for the user: each waits for the one before it to be
+// dismissed, none is replaced unseen. A hidden editor keeps them until it is shown again.
+TEST_F(Tick, TheEnginesMessagesOfOneTickAreEachSeenInTurn)
+{
+    KT_Dialog::setAnswerer(nullptr);
+    viewMan->openHostView();
+    const auto shownTitle = [&] {
+        const KT_Dialog::DrawnBox* box = viewMan->getDialogBox();
+        return box ? box->title : std::string("(none)");
+    };
+    KT_HiddenEditors::setHidden(*viewMan, true);
+    viewMan->receiveCom("COM_LATENCY_EMERGENCY", "reset");
+    viewMan->receiveCom("COM_WAVETABLE_MISSING", "abc.wav");
+    viewMan->receiveCom("COM_WARNING_DIALOG", "Disk full");
+    viewMan->update();
+    EXPECT_EQ(shownTitle(), "(none)") << "nothing is shown in a hidden editor";
+    KT_HiddenEditors::setHidden(*viewMan, false);
+    viewMan->update();
+    std::vector<std::string> seen;
+    while (viewMan->getDialogBox() && seen.size() < 5) {
+        seen.push_back(shownTitle());
+        ASSERT_TRUE(kt_test::pressOnBox(*viewMan, "OK"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> { "Base Latency Reset", "File Missing", "Warning" }));
+    EXPECT_FALSE(viewMan->isInputBlocked());
+    viewMan->closeHostView();
 }
 
 TEST_F(Tick, AMessageBoxFromAJobKeepsTheTickFromReEntering)

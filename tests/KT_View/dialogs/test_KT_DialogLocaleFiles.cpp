@@ -75,8 +75,9 @@ TEST(DialogLocaleFiles, EveryNamedDialogOpensAndEndsWithItsCallersAction)
         ASSERT_NE(host.builder(), nullptr);
         for (const std::string& key : host.asked)
             EXPECT_NE(KT_Locale::englishText(key), nullptr) << "'" << key << "' is not in the English table";
-        if (c.title)
+        if (c.title) {
             EXPECT_NE(host.control(c.title), nullptr) << "the box shows no title '" << c.title << "'";
+        }
         // The caller's button, pressed as the user would.
         DrawnControl* button = nullptr;
         for (const auto& record : host.builder()->records())

@@ -6,13 +6,15 @@
 //   kt_make_skin --script Brindlesky.txt --fonts folder --out skinfolder [--data file]...
 //
 // Each --data file (the preset browser's tag vocabulary and NKS mapping) goes into Scripts beside the
-// setup script.
+// setup script. The skin's own files are listed, one relative path a line, in "skin-files.txt" at the top
+// of the skin folder: an install copies those and nothing else a tool may have left in the folder.
 //
 // Images are drawn at twice their size in points so that they stay sharp at
 // GUI scale 2; the editor scales every image to its control's bounds.
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -290,6 +292,28 @@ bool copyInto(const fs::path& from, const fs::path& folder)
     return !error;
 }
 
+// Lists every file below the skin's parts, which a build has just emptied and filled.
+bool writeFileList(const fs::path& out)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const char* part : { "Scripts", "Images", "Fonts" })
+        for (fs::recursive_directory_iterator it(out / part, error), end; !error && it != end; it.increment(error))
+            if (it->is_regular_file(error))
+                files.push_back(fs::relative(it->path(), out, error).generic_string());
+    std::sort(files.begin(), files.end());
+    const fs::path list = out / "skin-files.txt";
+    FILE* file = std::fopen(list.c_str(), "w");
+    bool ok = file != nullptr && !error;
+    for (size_t i = 0; ok && i < files.size(); ++i)
+        ok = std::fprintf(file, "%s\n", files[i].c_str()) > 0;
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    if (!ok)
+        std::fprintf(stderr, "kt_make_skin: cannot write %s\n", list.c_str());
+    return ok;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: kt_make_skin --script Brindlesky.txt --fonts folder --out skinfolder [--data file]...\n");
@@ -324,6 +348,7 @@ int main(int argc, char** argv)
     // A rebuilt skin holds nothing of an earlier one.
     for (const char* part : { "Scripts", "Images", "Fonts" })
         fs::remove_all(out / part, error);
+    fs::remove(out / "skin-files.txt", error);
     for (const fs::path& folder : { scripts, controls, panes, fontFolder }) {
         fs::create_directories(folder, error);
         if (error) {
@@ -366,6 +391,7 @@ int main(int argc, char** argv)
     ok = drawImage(controls / "ClearIcon.png", 20, 20, drawClearIcon) && ok;
     ok = drawImage(controls / "BrowseIcon.png", 22, 22, drawBrowseIcon) && ok;
     ok = drawImage(controls / "MeterTrough.png", 14, 120, drawMeterTrough) && ok;
+    ok = ok && writeFileList(out);
     if (ok)
         std::printf("kt_make_skin: wrote %s\n", out.c_str());
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 # cmake --install of the skin into a fresh data folder, then over a skin a user edited, then again unchanged:
-# the edited files are kept in the product's Backups folder, an unchanged skin makes no backup.
-# Run with -DBUILD=<build folder> -DWORK=<scratch folder>.
+# the edited files are kept in the product's Backups folder, an unchanged skin makes no backup. The install
+# copies the skin's own files only (its list, skin-files.txt), not what a tool left in the built folder.
+# Run with -DBUILD=<build folder> -DSOURCE=<source folder> -DWORK=<scratch folder>.
 
 function(install_skin)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK}/home" "XDG_DATA_HOME=${WORK}/share"
@@ -27,6 +28,46 @@ endforeach()
 count_backups(n)
 if(NOT n EQUAL 0)
   message(FATAL_ERROR "a fresh install made ${n} backups")
+endif()
+
+# Installed: exactly the files the skin lists, whatever else the build folder holds.
+function(installed_files product out)
+  set(found)
+  foreach(part Scripts Images Fonts)
+    file(GLOB_RECURSE files RELATIVE ${product} ${product}/${part}/*)
+    list(APPEND found ${files})
+  endforeach()
+  list(SORT found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+include(${SOURCE}/cmake/KtSkinFiles.cmake)
+kt_skin_files(${BUILD}/skin own)
+list(SORT own)
+list(LENGTH own count)
+if(count LESS 10)
+  message(FATAL_ERROR "the skin lists only ${count} files")
+endif()
+installed_files(${product} installed)
+if(NOT installed STREQUAL own)
+  message(FATAL_ERROR "installed:\n${installed}\nthe skin's own files:\n${own}")
+endif()
+# A copy of the built skin with what a tool run on it might have left there.
+file(COPY ${BUILD}/skin DESTINATION ${WORK}/built)
+file(WRITE ${WORK}/built/skin/Scripts/Brindlesky_Presets.tagsdb "not the skin's")
+file(WRITE ${WORK}/built/skin/Images/Panes/stray.png "not the skin's")
+set(KT_SKIN_BUILT ${WORK}/built/skin)
+set(KT_SKIN_DEST ${WORK}/copied)
+include(${SOURCE}/cmake/KtInstallSkin.cmake)
+installed_files(${WORK}/copied copied)
+if(NOT copied STREQUAL own)
+  message(FATAL_ERROR "copied from a folder holding more than the skin:\n${copied}")
+endif()
+# A list naming something outside the skin's parts is refused, not followed.
+file(WRITE ${WORK}/built/skin/skin-files.txt "Scripts/Brindlesky.txt\n../../outside\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -DKT_SKIN_BUILT=${WORK}/built/skin -DKT_SKIN_DEST=${WORK}/refused
+  -P ${SOURCE}/cmake/KtInstallSkin.cmake RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+if(result EQUAL 0 OR EXISTS ${WORK}/refused/Scripts)
+  message(FATAL_ERROR "a file list reaching outside the skin was followed")
 endif()
 
 # The user's edit and an image of their own.

@@ -3,6 +3,7 @@
 #include "KT_DataFolders.h"
 #include "KT_Dialog.h"
 #include "KT_DialogFrontEnd.h"
+#include "KT_FileMessages.h"
 #include "KT_FilesystemObserver.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_Log.h"
@@ -27,6 +28,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,12 +68,14 @@ std::optional<std::string> dataFolder(int kind, int domain, const KT_ProcessDesc
     return path ? std::optional<std::string>(path->string()) : std::nullopt;
 }
 
-// A top-level database folder for one domain's preset folder, looked up without creating it.
+// A top-level database folder for one domain's preset folder, looked up without creating it unless the mode
+// says so.
 std::unique_ptr<PresetDBFolder> createDomainFolder(int kind, int domain, const std::string& displayName,
-                                                   const KT_ProcessDescription& product, const std::string& name)
+                                                   const KT_ProcessDescription& product, const std::string& name,
+                                                   int mode = kFolderMustExist)
 {
-    const std::optional<std::string> path = kind == kKindModule ? moduleFolder(domain, product, name, kFolderMustExist)
-                                                                : dataFolder(kind, domain, product, kFolderMustExist);
+    const std::optional<std::string> path =
+        kind == kKindModule ? moduleFolder(domain, product, name, mode) : dataFolder(kind, domain, product, mode);
     if (!path) {
         debugPrint("KT_View_Interface::scanPresetFolders createDomainFolder failed");
         return nullptr;
@@ -119,6 +124,31 @@ bool sameDirectory(const std::string& a, const std::string& b)
 {
     std::error_code error;
     return fs::equivalent(a, b, error);
+}
+
+// The two domain folders of the preset tree. The machine-wide one holds what an installer or an administrator
+// put there; an ordinary account can seldom write it. Where it is missing or cannot be written, the user's own
+// folder is made, so that a first preset has somewhere to go.
+std::pair<std::unique_ptr<PresetDBFolder>, std::unique_ptr<PresetDBFolder>> createDomainFolders(
+    int kind, const KT_ProcessDescription& product, const std::string& name)
+{
+    std::unique_ptr<PresetDBFolder> local = createDomainFolder(kind, kDomainLocal, "Local", product, name);
+    std::unique_ptr<PresetDBFolder> user = createDomainFolder(kind, kDomainUser, "User", product, name);
+    const bool localWritable = local && ::access(local->getFSPath().c_str(), W_OK) == 0;
+    if (!user && !localWritable) {
+        user = createDomainFolder(kind, kDomainUser, "User", product, name, kFolderCreate);
+        if (user)
+            KT_STD::logMessage("{}: presets are saved into the user's folder '{}'",
+                               local ? fmt::format("'{}' cannot be written", local->getFSPath())
+                                     : std::string("there is no machine-wide preset folder"),
+                               user->getFSPath());
+        else
+            KT_STD::logMessage("ERROR: the user's preset folder cannot be made: presets cannot be saved");
+    }
+    // The machine-wide folder list may name the user's own folder: one directory is shown once, as "User".
+    if (local && user && sameDirectory(local->getFSPath(), user->getFSPath()))
+        local.reset();
+    return { std::move(local), std::move(user) };
 }
 
 } // namespace
@@ -217,11 +247,7 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
 {
     PresetRootFolder* root = list.createRootFolder();
     const int kind = type == 4 ? kKindTuning : type == 2 ? kKindModule : kKindPresets;
-    std::unique_ptr<PresetDBFolder> local = createDomainFolder(kind, kDomainLocal, "Local", product, name);
-    std::unique_ptr<PresetDBFolder> user = createDomainFolder(kind, kDomainUser, "User", product, name);
-    // The machine-wide folder list may name the user's own folder: one directory is shown once, as "User".
-    if (local && user && sameDirectory(local->getFSPath(), user->getFSPath()))
-        local.reset();
+    auto [local, user] = createDomainFolders(kind, product, name);
 
     const std::optional<std::string> databaseFolder = dataFolder(kKindDatabase, kDomainUser, product, kFolderCreate);
     if (!databaseFolder) {

@@ -537,8 +537,9 @@ private:
     bool presetFileExists(const std::string& path);
     bool handStateToEngine(const uint8_t* bytes, size_t size, const std::string& path);
     bool loadWholeFile(const std::string& path, const char* failure);
-    /** A message box with the OK button in the critical style. */
-    void showFailure(const std::string& title, const std::string& text) const;
+    /** A message box with the OK button in the critical style; the title (a fixed text) is translated, the
+        text comes translated and filled in (fillText). */
+    void showFailure(const char* title, const std::string& text) const;
     static const char* permissionText();
     /** The rename rule: another name that is there, or the same name in other case on a volume that tells
         case apart (a failed query counts as ignoring case). */

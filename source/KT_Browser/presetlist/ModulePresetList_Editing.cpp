@@ -70,9 +70,10 @@ std::string ModulePresetList::fillText(const char* text, const std::vector<std::
     return result;
 }
 
-void ModulePresetList::showFailure(const std::string& title, const std::string& text) const
+void ModulePresetList::showFailure(const char* title, const std::string& text) const
 {
-    KT_Dialog::showPlainMessageBox(viewManager, title, text, KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
+    KT_Dialog::showPlainMessageBox(viewManager, fillText(title, {}), text, KT_Dialog::kButtonOk,
+                                   KT_Dialog::kStyleCritical);
 }
 
 const char* ModulePresetList::permissionText()
@@ -208,7 +209,7 @@ bool ModulePresetList::renameFolder(PresetFolder* target, const std::string& nam
     std::error_code error;
     fs::rename(oldPath, newPath, error);
     if (error) {
-        showFailure(kTitle, error.value() == EACCES ? std::string(permissionText()) : error.message());
+        showFailure(kTitle, error.value() == EACCES ? fillText(permissionText(), {}) : error.message());
         return false;
     }
     try {
@@ -306,7 +307,7 @@ bool ModulePresetList::deleteFolder(PresetFolder* target, bool)
             return false;
     }
     if (!KT_MacUtils::moveToTrash(path, true)) {
-        showFailure("Deleting folder failed!", permissionText());
+        showFailure("Deleting folder failed!", fillText(permissionText(), {}));
         return false;
     }
     const std::string treePath = folder->getTreePath();
@@ -463,7 +464,7 @@ bool ModulePresetList::duplicatePreset(const std::vector<const PresetListItem*>&
         fs::copy_file(source, target, fs::copy_options::none, error);
         if (error) {
             showFailure("Duplicating preset failed!",
-                        error.value() == EACCES ? std::string(permissionText()) : error.message());
+                        error.value() == EACCES ? fillText(permissionText(), {}) : error.message());
             continue;
         }
         if (database) {
@@ -542,7 +543,7 @@ bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
             continue;
         const SaveTarget target = makeSaveTarget(row->getName(), folder, format);
         if (target.path.empty()) {
-            showFailure("Error", "Can't access NKS directory");
+            showFailure("Error", fillText("Can't access NKS directory", {}));
             return false;
         }
         std::error_code error;

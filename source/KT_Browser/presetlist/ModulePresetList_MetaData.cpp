@@ -245,7 +245,7 @@ bool ModulePresetList::addTagPlain(int64_t presetID, int64_t tagID, int mode)
         return false;
     if (tagID == -1 || !db->addTag(presetID, tagID)) {
         if (mode == 2)
-            showFailure("Tag could not be set!", "Preset exceeded maximum number of category tags.");
+            showFailure("Tag could not be set!", fillText("Preset exceeded maximum number of category tags.", {}));
         return false;
     }
     if (mode >= 1)
@@ -292,9 +292,9 @@ int ModulePresetList::addTagToPresets(const std::vector<std::string>& paths, int
         sendTagCategoryToAudioMan(tagID);
     db->notifyPresetTagChanged();
     if (refused == 1)
-        showFailure("Tag could not be set!", "Preset exceeded maximum number of category tags.");
+        showFailure("Tag could not be set!", fillText("Preset exceeded maximum number of category tags.", {}));
     else if (refused > 1)
-        showFailure("Tag could not be set!", "Some presets exceeded maximum number of category tags.");
+        showFailure("Tag could not be set!", fillText("Some presets exceeded maximum number of category tags.", {}));
     return found;
 }
 

@@ -8,6 +8,7 @@
 
 #include "KT_ArchiveJobs.h"
 #include "KT_DataFolders.h"
+#include "KT_FileMessages.h"
 #include "KT_FileNames.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_Log.h"
@@ -57,6 +58,11 @@ public:
 private:
     KT_View_Interface* mVi;
 };
+
+bool folderWritable(const std::string& path)
+{
+    return ::access(path.c_str(), W_OK) == 0;
+}
 
 // The name moveToBackup will give the file: ".bak", else ".bak1", else ".bak" again after clearing them.
 std::string nextBackupPath(const std::string& path)
@@ -170,6 +176,14 @@ PresetFileFolder* ModulePresetList::getDefaultSaveFolder() const
         chosen = fileFolder(rootFolder->find("Local", true));
     if (chosen && alwaysSaveIntoUserFolder() && !skipUserFolderRedirect && user && !user->contains(chosen))
         chosen = user;
+    // A folder this account cannot write (the machine-wide one, most often) would only fail the save: the
+    // user's own folder takes the preset instead.
+    if (chosen && user && chosen != user && !user->contains(chosen) && !folderWritable(chosen->getFSPath())
+        && folderWritable(user->getFSPath())) {
+        KT_STD::logMessage("'{}' cannot be written: saving into the user's folder '{}'", chosen->getFSPath(),
+                           user->getFSPath());
+        chosen = user;
+    }
     return chosen;
 }
 
@@ -258,8 +272,13 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
         return false;
     if (!folder)
         folder = getDefaultSaveFolder();
-    if (!folder)
+    if (!folder) {
+        debugPrint("ERROR: no preset folder to save '%s' into", name.c_str());
+        showFailure(kTitle, fillText("There is no preset folder to save into.\nPlease check your permissions or "
+                                     "contact y-zo support.",
+                                     {}));
         return false;
+    }
     if (!KT_STD::isValidFileName(name)) {
         showFailure(kTitle, fillText("The name '{filename}' contains characters that are not allowed.",
                                      { { "filename", name } }));
@@ -268,7 +287,7 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
     const SaveTarget target = makeSaveTarget(name, folder, vi->getPatchFormat());
     if (target.path.empty()) {
         if (target.format == 3)
-            showFailure("Error", "Can't access NKS directory");
+            showFailure("Error", fillText("Can't access NKS directory", {}));
         return false;
     }
     const std::string& path = target.path;
@@ -284,7 +303,7 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
                 debugPrint("backing up Patch @ path '%s'", path.c_str());
                 const std::string backupPath = nextBackupPath(path);
                 if (moveToBackup(path)) {
-                    showFailure(kTitle, permissionText());
+                    showFailure(kTitle, fillText(permissionText(), {}));
                     return false;
                 }
                 backup = backupPath;
@@ -298,7 +317,7 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
     }
     if (!confirmed && !testWriteFile(path)) {
         debugPrint("Error occured while test writing file: '%s'", path.c_str());
-        showFailure(kTitle, permissionText());
+        showFailure(kTitle, fillText(permissionText(), {}));
         return false;
     }
 
@@ -347,7 +366,7 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
         setTextValue("PFold", oldFolder);
         setTextValue("PFile", oldFile);
         notifyPresetChanged(false);
-        showFailure(kTitle, permissionText());
+        showFailure(kTitle, fillText(permissionText(), {}));
         return false;
     }
 
@@ -413,7 +432,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
             // Without its backup the old preset is not replaced.
             const std::string backupPath = nextBackupPath(path);
             if (moveToBackup(path)) {
-                showFailure("Saving preset failed!", permissionText());
+                showFailure("Saving preset failed!", fillText(permissionText(), {}));
                 return false;
             }
             backup = backupPath;
@@ -422,7 +441,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
         }
     } else if (!testWriteFile(path)) {
         debugPrint("Error occured while test writing file: '%s'", path.c_str());
-        showFailure("Saving preset failed!", permissionText());
+        showFailure("Saving preset failed!", fillText(permissionText(), {}));
         return false;
     }
     if (!writeStateInfoFile(path, state)) {

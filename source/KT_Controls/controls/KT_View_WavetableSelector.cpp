@@ -409,10 +409,15 @@ bool KT_View_WavetableSelector::mouseDown(vec2 point, int)
             folder->firstChildNode()->addFileItems(0, mView, current, true);
     }
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
-    mView->addMenuItem(0, kMenuRefresh, "Refresh Wavetables", nullptr, 0, nullptr);
-    mView->addMenuItem(0, kMenuShowFolder, "Show in Finder", nullptr, 0, nullptr);
+    // The fixed entries are the editor's texts (the file names above are the user's): translated, so that each
+    // desktop names its own file manager.
+    mView->addMenuItem(0, kMenuRefresh, mView->translate("Refresh Wavetables").c_str(), nullptr,
+        KT_ViewMan::kFlagCopyText, nullptr);
+    mView->addMenuItem(0, kMenuShowFolder, mView->translate("Show in Finder").c_str(), nullptr,
+        KT_ViewMan::kFlagCopyText, nullptr);
     if (mRecord.kind != KT_WaveFileRecord::kKindNone)
-        mView->addMenuItem(0, kMenuUnload, "Unload Current", nullptr, 0, nullptr);
+        mView->addMenuItem(0, kMenuUnload, mView->translate("Unload Current").c_str(), nullptr,
+            KT_ViewMan::kFlagCopyText, nullptr);
     return mView->popUpMenu(0, 0) != 0;
 }
 

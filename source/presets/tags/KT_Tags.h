@@ -152,9 +152,9 @@ std::optional<int64_t> findTagID(const KT_Sqlite::Database& database, const std:
 // ---------------------------------------------------------------------------------------------------------------
 // Building and loading the tags database
 
-/** Where the tags database of a definition file lives: beside it (its path with "db" added) when that place
-    takes files, else the same file name in userFolder, the user's own database folder, with a log line. An
-    installed skin's Scripts folder in a machine-wide place is often read-only. [main] */
+/** Where the tags database of a definition file lives: the definition's file name with "db" added, in
+    userFolder (the user's own database folder), never beside the definition, which belongs to a skin that is
+    only read; beside it only when no user folder is given. [main] */
 std::string databasePathFor(const std::string& definitionPath, const std::string& userFolder);
 
 /** Builds the tags database when it is missing or older than the definition file and a mapping file exists;

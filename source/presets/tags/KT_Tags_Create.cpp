@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -275,38 +274,14 @@ bool build(const std::string& path, const std::string& definitionPath, const std
 
 } // namespace
 
-namespace {
-
-// True when a tags database can be built at path: its folder takes a new file (a build fills a temporary one
-// and renames it over the old) and an existing file there opens for writing.
-bool canBuildAt(const std::string& path)
-{
-    std::string probe = path + ".tmp-XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0)
-        return false;
-    close(fd);
-    std::error_code ec;
-    std::filesystem::remove(probe, ec);
-    if (!pathExists(path))
-        return true;
-    const int existing = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (existing < 0)
-        return false;
-    close(existing);
-    return true;
-}
-
-} // namespace
-
 std::string databasePathFor(const std::string& definitionPath, const std::string& userFolder)
 {
     const std::string beside = definitionPath + "db";
-    if (userFolder.empty() || canBuildAt(beside))
+    if (userFolder.empty())
         return beside;
-    const std::string own = (std::filesystem::path(userFolder) / std::filesystem::path(beside).filename()).string();
-    debugPrint("WARNING: can't write the tags database beside '%s': using '%s'", definitionPath.c_str(), own.c_str());
-    return own;
+    // The definition file is part of a skin, and a skin is only read: a file built beside it would travel with
+    // the skin into the next install, and a read-only skin could not take it at all.
+    return (std::filesystem::path(userFolder) / std::filesystem::path(beside).filename()).string();
 }
 
 bool updateDatabase(const std::string& tagsDatabasePath, const std::string& definitionPath,

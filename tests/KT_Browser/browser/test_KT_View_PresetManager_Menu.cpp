@@ -63,7 +63,7 @@ TEST_F(PaneMenuTest, BelowTheLastRowOnlyTheFolderlessEntriesWork)
     const MenuLook menu = openMenu(pane, rowPoint(pane, 8));
     ASSERT_TRUE(menu.shown);
     EXPECT_TRUE(menu.enabled.at("Refresh"));
-    for (const char* entry : { "Create New...", "Rename...", "Open in Finder", "Show in Finder" })
+    for (const char* entry : { "Create New...", "Rename...", "Open in File Manager", "Show in File Manager" })
         EXPECT_FALSE(menu.enabled.at(entry)) << entry;
     EXPECT_EQ(menu.enabled.count("Move to Trash"), 0u);
     EXPECT_EQ(menu.subMenus, (std::vector<std::string> { "On Open Expand to", "Hidden Folders" }));
@@ -78,8 +78,8 @@ TEST_F(PaneMenuTest, DirectoryRowOffersItsEntriesAndTheFinder)
     std::vector<std::string> shown, revealed;
     pane.setFinderFunctions([&](const std::string& p) { shown.push_back(p); return true; },
                             [&](const std::string& p) { revealed.push_back(p); return true; });
-    const MenuLook menu = openMenu(pane, rowPoint(pane, 1), "Open in Finder");
-    for (const char* entry : { "Refresh", "Create New...", "Rename...", "Open in Finder", "Show in Finder" })
+    const MenuLook menu = openMenu(pane, rowPoint(pane, 1), "Open in File Manager");
+    for (const char* entry : { "Refresh", "Create New...", "Rename...", "Open in File Manager", "Show in File Manager" })
         EXPECT_TRUE(menu.enabled.at(entry)) << entry;
     EXPECT_EQ(menu.enabled.count("Move to Trash"), 1u);
     EXPECT_EQ(shown, (std::vector<std::string> { (presets / "Local/Bass").string() }));
@@ -150,7 +150,7 @@ TEST_F(PaneMenuDatabaseTest, WhileScanningTheFirstBlockIsDisabled)
     onMenu([&seen](const KT_Menu::Menu& menu) { seen = look(menu); });
     pane.mouseDown(rowPoint(pane, 0), KT_ViewControl::kModControl);
     ASSERT_TRUE(seen.shown);
-    for (const char* entry : { "Refresh", "Create New...", "Rename...", "Open in Finder", "Show in Finder" })
+    for (const char* entry : { "Refresh", "Create New...", "Rename...", "Open in File Manager", "Show in File Manager" })
         EXPECT_FALSE(seen.enabled.at(entry)) << entry;
     EXPECT_EQ(seen.entries["On Open Expand to"].size(), 6u);
     EXPECT_EQ(seen.entries["Hidden Folders"], (std::vector<std::string> { "Saved" }));

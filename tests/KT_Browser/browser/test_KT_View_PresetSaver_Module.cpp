@@ -92,7 +92,7 @@ TEST_F(ModuleSaverTest, ClicksAttachTheBrowserAndToggleTheClientPane)
 TEST_F(ModuleSaverTest, MenuInsteadOfTheBrowserOnControlClickWithoutTreeOrWhenSwitchedOff)
 {
     KT_View_PresetSaver& saver = moduleSaver("Amp Envelope", "AmpEnv");
-    const std::vector<std::string> menu { "Copy", "Paste (disabled)", "Save Amp Envelope settings", "Show in Finder" };
+    const std::vector<std::string> menu { "Copy", "Paste (disabled)", "Save Amp Envelope settings", "Show in File Manager" };
     EXPECT_EQ(menuOf(saver, 0), menu) << "no folder tree";
     makeBrowser();
     EXPECT_TRUE(menuOf(saver, 0).empty()) << "a plain click attaches the browser";
@@ -102,11 +102,11 @@ TEST_F(ModuleSaverTest, MenuInsteadOfTheBrowserOnControlClickWithoutTreeOrWhenSw
 
     saver.canCopyPaste = false;
     saver.canSave = false;
-    EXPECT_EQ(menuOf(saver, 0), (std::vector<std::string> { "Show in Finder" }));
+    EXPECT_EQ(menuOf(saver, 0), (std::vector<std::string> { "Show in File Manager" }));
 
     KT_View_PresetSaver& tuning = moduleSaver("Tuning", "MTunN");
     tuning.openBrowserOption = false;
-    EXPECT_EQ(menuOf(tuning, 0), (std::vector<std::string> { "Copy", "Paste (disabled)", "Show in Finder" }));
+    EXPECT_EQ(menuOf(tuning, 0), (std::vector<std::string> { "Copy", "Paste (disabled)", "Show in File Manager" }));
 }
 
 TEST_F(ModuleSaverTest, MenuListsTheModulesPresetsAndLoadsTheChosenOne)
@@ -123,7 +123,7 @@ TEST_F(ModuleSaverTest, MenuListsTheModulesPresetsAndLoadsTheChosenOne)
     list->setMaxNameLength(64);
     const std::vector<std::string> shown = menuOf(saver, 0, "Swell");
     EXPECT_EQ(shown, (std::vector<std::string> { "Copy", "Paste (disabled)", "Save Amp Envelope settings",
-                         "Show in Finder", "-", "Pluck", "Swell" }));
+                         "Show in File Manager", "-", "Pluck", "Swell" }));
     EXPECT_EQ(list->loads, (std::vector<std::string> { (presets / "Envelope/Swell.z2i").string() }));
     EXPECT_EQ(engineText(), "Swell");
     EXPECT_EQ(saver.getDisplayedName(), "Swell");

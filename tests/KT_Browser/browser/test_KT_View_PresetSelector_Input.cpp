@@ -267,7 +267,7 @@ TEST_F(SelectorMenuTest, OnEmptySpaceOnlyTheListWideEntriesWork)
     const std::vector<Entry> menu = open({ 40, 150 });
     ASSERT_FALSE(menu.empty());
     for (const char* text : { "Mark as Favourite 1", "Mark as Favourite 3", "Mark as Junk", "Rename...", "Duplicate",
-             "Copy to User Folder", "Move to Trash", "Copy", "Show in Finder" }) {
+             "Copy to User Folder", "Move to Trash", "Copy", "Show in File Manager" }) {
         if (const Entry* e = find(menu, text)) {
             EXPECT_FALSE(e->enabled) << text;
         }
@@ -335,7 +335,7 @@ TEST_F(SelectorMenuTest, ARowOfAFileFolderGetsTheWholeMenuInOrder)
     }
     EXPECT_EQ(texts, (std::vector<std::string> { "Mark as Favourite 1", "Mark as Favourite 2", "Mark as Favourite 3", "-",
                          "Mark as Junk", "-", "Show Junk", "-", "Select All", "Deselect", "-", "Rename...",
-                         "Copy to User Folder", "Show in Finder", "Show in Browser", "Convert to z2i", "-", "Copy",
+                         "Copy to User Folder", "Show in File Manager", "Show in Browser", "Convert to z2i", "-", "Copy",
                          "Paste", "-", "Move to Trash" }));
     EXPECT_EQ(disabled, (std::vector<std::string> { "Deselect", "Show in Browser", "Paste" }));
 }

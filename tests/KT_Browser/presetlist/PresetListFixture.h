@@ -261,9 +261,14 @@ protected:
         recorder.reset();
         viewMan.reset();
         vi.reset(bridge);
-        viewMan = std::make_unique<KT_Headless_ViewMan>(vi.get());
+        viewMan = makeViewMan(vi.get());
         viewMan->addControl(new KT_View_Pane(viewMan.get(), nullptr), nullptr);
         recorder = std::make_unique<MessageRecorder>(viewMan->getObjectHost());
+    }
+    /** The editor over the bridge; a fixture may make one that records more. */
+    virtual std::unique_ptr<KT_Headless_ViewMan> makeViewMan(KT_View_Interface* bridge)
+    {
+        return std::make_unique<KT_Headless_ViewMan>(bridge);
     }
     void TearDown() override
     {

@@ -6,6 +6,9 @@
 #include "KT_Tags.h"
 #include "PresetMetaDataFolders.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace kt_test;
 
 namespace {
@@ -121,19 +124,17 @@ TEST_F(PresetManager, OneDirectoryForBothDomainsIsShownOnceAsUser)
     (void)user;
 }
 
-// An installed skin's Scripts folder may take no files: the tags database is then built in the user's own
-// database folder, and built again there when the ".tags" file changes.
-TEST_F(PresetManager, ATagsDatabaseThatCannotSitBesideItsTagsFileGoesToTheUsersFolder)
+// The tags file belongs to the skin, which is only read: its database is built in the user's own database
+// folder, and built again there when the ".tags" file changes.
+TEST_F(PresetManager, TheTagsDatabaseIsBuiltInTheUsersFolderAndTheSkinIsLeftAsItWas)
 {
     productFolder(1, 1);
     const fs::path scripts = fs::path(home.path()) / "Scripts";
-    // A folder in the way: nobody, root included, can put the database there.
-    fs::create_directories(scripts / (sub() + "_Presets.tagsdb"));
+    const std::vector<std::string> skin = namesIn(scripts);
     const fs::path own = productFolder(14, 0) / (sub() + "_Presets.tagsdb");
     {
-        LogCapture log;
         ModulePresetList& list = make("Presets");
-        EXPECT_NE(log.take().find("can't write the tags database beside"), std::string::npos);
+        EXPECT_EQ(namesIn(scripts), skin);
         EXPECT_TRUE(fs::is_regular_file(own));
         ASSERT_NE(list.getRootFolder()->find("Tags"), nullptr);
         EXPECT_NE(list.getRootFolder()->find("Tags")->find("Bass"), nullptr);
@@ -154,6 +155,7 @@ TEST_F(PresetManager, ATagsDatabaseThatCannotSitBesideItsTagsFileGoesToTheUsersF
     ASSERT_NE(list.getRootFolder()->find("Tags"), nullptr);
     EXPECT_NE(list.getRootFolder()->find("Tags")->find("Lead"), nullptr);
     EXPECT_EQ(list.getRootFolder()->find("Tags")->find("Bass"), nullptr);
+    EXPECT_EQ(namesIn(scripts), skin);
 }
 
 TEST_F(PresetManager, NoScriptsFolderNoFolders)
@@ -217,4 +219,125 @@ TEST_F(PresetManager, AnUnusedUserModuleFolderGoesAwayAndAUsedOneMovesBesideLoca
     const fs::path emptyUser = moduleFolder(0, "Osc");
     make("Osc", 2);
     EXPECT_FALSE(fs::exists(emptyUser)) << "an empty folder is removed";
+}
+
+// ---- A first preset saved by an ordinary account ------------------------------------------------
+
+namespace {
+
+class FirstSave : public PresetManager {
+protected:
+    std::vector<std::string> shown;
+    std::vector<fs::path> lockedFolders;
+
+    void SetUp() override
+    {
+        PresetManager::SetUp();
+        KT_Dialog::setAnswerer([this](const std::string& title, const std::string& text, int buttons, int) {
+            shown.push_back(title + "|" + text);
+            return buttons & -buttons;
+        });
+    }
+    void TearDown() override
+    {
+        // Unlocked again, or the temporary home could not be removed.
+        for (const fs::path& folder : lockedFolders)
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        KT_Dialog::setAnswerer(nullptr);
+        PresetManager::TearDown();
+    }
+    /** Takes the write permission away, as a folder of another account or of root is for this one. */
+    void lock(const fs::path& folder)
+    {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        lockedFolders.push_back(folder);
+    }
+    /** The files in a folder whose name without extension is stem. */
+    static std::vector<std::string> saved(const fs::path& folder, const std::string& stem)
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().stem() == stem)
+                names.push_back(it->path().filename().string());
+        return names;
+    }
+    /** The user's preset folder, composed without creating it: the test sees only what the list made. */
+    fs::path userPresets()
+    {
+        const auto path = SFindProductDirectory(1, 0, &product, kFolderComposeOnly);
+        return path ? fs::path(path->string()) : fs::path();
+    }
+};
+
+} // namespace
+
+TEST_F(FirstSave, WithoutAMachineWideFolderTheUsersFolderIsMadeAndTakesTheSave)
+{
+    ASSERT_FALSE(fs::exists(userPresets()));
+    LogCapture log;
+    ModulePresetList& list = make("Presets");
+    const std::string said = log.take();
+    EXPECT_NE(said.find("there is no machine-wide preset folder: presets are saved into the user's folder"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(childNames(*list.getRootFolder()).front(), "User");
+    EXPECT_EQ(selected(list), "/User");
+
+    ASSERT_TRUE(list.savePreset("First", false, false, nullptr));
+    EXPECT_EQ(saved(userPresets(), "First").size(), 1u);
+    EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(FirstSave, WithNoFolderAtAllTheSaveSaysSoInABox)
+{
+    // A data folder below a plain file cannot be made, not even by root.
+    write(fs::path(home.path()) / "blocked", "");
+    setenv("XDG_DATA_HOME", (home.path() + "/blocked/share").c_str(), 1);
+    ModulePresetList& list = make("Presets");
+    EXPECT_FALSE(list.savePreset("First", false, false, nullptr));
+    ASSERT_EQ(shown.size(), 1u) << "a failed save is never silent";
+    EXPECT_EQ(shown[0].rfind("Saving preset failed!|There is no preset folder to save into.", 0), 0u) << shown[0];
+}
+
+// Only an ordinary account meets a folder it cannot write: root writes everywhere, and the lookup gives the
+// owner of a folder its rights back. The build runs this as nobody (test kt_presetlist_unprivileged), with a
+// folder of root's to stand for the machine-wide one.
+TEST_F(FirstSave, AMachineWideFolderOfAnotherAccountLeavesTheSaveToTheUsersFolder)
+{
+    const char* foreign = std::getenv("KT_TEST_FOREIGN_FOLDER");
+    if (::geteuid() == 0 || !foreign)
+        GTEST_SKIP() << "needs an account without root's rights and a folder of another account";
+    const fs::path local = SFindProductDirectory(1, 1, &product, kFolderComposeOnly)->string();
+    fs::create_directories(local.parent_path());
+    fs::create_directory_symlink(foreign, local);
+    LogCapture log;
+    ModulePresetList& list = make("Presets");
+    const std::string said = log.take();
+    EXPECT_NE(said.find("'" + local.string() + "' cannot be written: presets are saved into the user's folder"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(childNames(*list.getRootFolder()).at(0), "Local");
+    EXPECT_EQ(childNames(*list.getRootFolder()).at(1), "User");
+
+    ASSERT_TRUE(list.savePreset("First", false, false, nullptr));
+    EXPECT_EQ(saved(userPresets(), "First").size(), 1u);
+    EXPECT_TRUE(saved(local, "First").empty());
+    EXPECT_TRUE(shown.empty()) << shown.front();
+
+    // Chosen on purpose, the machine-wide folder still refuses, and says so.
+    auto* machine = dynamic_cast<PresetFileFolder*>(list.getRootFolder()->find("Local"));
+    ASSERT_NE(machine, nullptr);
+    EXPECT_FALSE(list.savePatch("Second", false, false, machine));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Saving preset failed!|", 0), 0u) << shown[0];
+
+    // When the user's own folder cannot be written either, the save fails with a box, never silently.
+    shown.clear();
+    lock(userPresets());
+    EXPECT_FALSE(list.savePreset("Third", false, false, nullptr));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Saving preset failed!|", 0), 0u) << shown[0];
+    EXPECT_TRUE(saved(userPresets(), "Third").empty());
 }

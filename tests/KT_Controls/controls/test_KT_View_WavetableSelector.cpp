@@ -263,7 +263,7 @@ TEST_F(Wavetables, ASingleTopFolderIsSkippedInTheMenu)
     Selector* s = selector();
     const std::vector<std::string> texts = menu(s, { 5, 5 });
     EXPECT_EQ(texts, (std::vector<std::string> { "A.wav", "Sub", "B.wav", "-", "Refresh Wavetables",
-                         "Show in Finder", "Unload Current" }));
+                         "Show in File Manager", "Unload Current" }));
 }
 
 TEST_F(Wavetables, UnloadingShowsTheBrowsePromptAndLeavesTheNextMenu)
@@ -324,7 +324,7 @@ TEST_F(Wavetables, LargeTreesListFoldersAboveAndFilesBelow)
     EXPECT_EQ(upper[0], "F000");
     EXPECT_EQ(upper[120], "F120");
     const std::vector<std::string> lower = menu(s, { 5, 20 });
-    EXPECT_EQ(lower, (std::vector<std::string> { "t0000.wav", "-", "Refresh Wavetables", "Show in Finder",
+    EXPECT_EQ(lower, (std::vector<std::string> { "t0000.wav", "-", "Refresh Wavetables", "Show in File Manager",
                           "Unload Current" }));
 
     // Choosing a folder names it in line 1 and lists its files below until a file is chosen.

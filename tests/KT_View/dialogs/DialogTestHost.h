@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DialogTestHost : public KT_Dialog::Host, public KT_Dialog::DialogView {
 public:
@@ -22,9 +23,13 @@ public:
 
     ~DialogTestHost() override { held.reset(); }
 
+    /** Every key translate was asked for, in order. */
+    std::vector<std::string> asked;
+
     std::string translate(const char* key) override
     {
         std::string t = key ? key : "";
+        asked.push_back(t);
         if (translates)
             for (char& c : t)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -15,7 +15,8 @@ using namespace KT_Dialog;
 namespace bfs = boost::filesystem;
 
 // The English locale the product ships: built from its source folder with the locale's own build, every dialog
-// the editor names opens from the archive and ends with the action its caller waits for.
+// the editor names opens from the archive and ends with the action its caller waits for; every text it
+// translates is in the English table, and the preset tree's dialogs show their titles.
 TEST(DialogLocaleFiles, EveryNamedDialogOpensAndEndsWithItsCallersAction)
 {
     const char* data = std::getenv("KT_TEST_DATA");
@@ -40,22 +41,23 @@ TEST(DialogLocaleFiles, EveryNamedDialogOpensAndEndsWithItsCallersAction)
         const char* dialog;
         const char* action;
         std::vector<const char*> reported; // value keys the caller reads
+        const char* title = nullptr;       // the title the box shows, where it shows one
     };
     const Case cases[] = {
         { "KT_View.TextInput", "OK", { "NameText" } },
-        { "KT_View_Label.edit", "Edit", { "NameText" } },
-        { "KT_View_Label.editLong", "Edit", { "NameText" } },
+        { "KT_View_Label.edit", "Edit", { "NameText" }, "Title" },
+        { "KT_View_Label.editLong", "Edit", { "NameText" }, "Title" },
         { "KT_View_Sticker.edit", "Edit", { "NameText" } },
         { "KT_View_Sticker.editLong", "Edit", { "NameText" } },
         { "KT_View_Groups.rename", "Rename", { "NameText" } },
-        { "KT_View_PresetManager.newFolder", "Create", { "NameText" } },
-        { "KT_View_PresetManager.renameFolder", "Rename", { "NameText" } },
-        { "KT_PresetFolder.newBank", "Create", { "NameText" } },
-        { "KT_PresetFolder.newAuthor", "Create", { "NameText" } },
+        { "KT_View_PresetManager.newFolder", "Create", { "NameText" }, "New Folder" },
+        { "KT_View_PresetManager.renameFolder", "Rename", { "NameText" }, "Title" },
+        { "KT_PresetFolder.newBank", "Create", { "NameText" }, "New Bank" },
+        { "KT_PresetFolder.newAuthor", "Create", { "NameText" }, "New Author" },
         { "KT_View_PresetSelector.rename", "Rename", { "NameText" } },
         { "KT_View_PresetSaver.saveNativePatch", "Save", { "NameText" } },
         { "KT_View_PresetSaver.saveZ2IPatch", "Save", { "NameText", "AuthorText", "DescriptionText", "UsageText" } },
-        { "KT_View_PresetSaver.saveModule", "Save", { "NameText" } },
+        { "KT_View_PresetSaver.saveModule", "Save", { "NameText" }, "Title" },
         { "KT_Locale.report", "OK", {} },
     };
     for (const Case& c : cases) {
@@ -63,6 +65,7 @@ TEST(DialogLocaleFiles, EveryNamedDialogOpensAndEndsWithItsCallersAction)
         std::string action;
         Values values;
         LogCapture capture;
+        host.asked.clear();
         showDialog(&host, c.dialog, [&](const std::string& a, const Values& v) {
             action = a;
             values = v;
@@ -70,6 +73,11 @@ TEST(DialogLocaleFiles, EveryNamedDialogOpensAndEndsWithItsCallersAction)
         const std::string log = capture.take();
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
         ASSERT_NE(host.builder(), nullptr);
+        for (const std::string& key : host.asked)
+            EXPECT_NE(KT_Locale::englishText(key), nullptr) << "'" << key << "' is not in the English table";
+        if (c.title) {
+            EXPECT_NE(host.control(c.title), nullptr) << "the box shows no title '" << c.title << "'";
+        }
         // The caller's button, pressed as the user would.
         DrawnControl* button = nullptr;
         for (const auto& record : host.builder()->records())

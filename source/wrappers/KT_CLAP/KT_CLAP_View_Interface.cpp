@@ -111,7 +111,15 @@ void KT_CLAP_View_Interface::view_setParameter(int id, const void* value)
     }
     if ((p->flags & kReconnectAfterChange) && mViewMan)
         mViewMan->requestReconnect();
+    editorEdited(id);
     KT_View_Interface::view_setParameter(id, value);
+}
+
+void KT_CLAP_View_Interface::markHostStateDirty()
+{
+    const clap_host_state_t* state = mOwner ? mOwner->host().hostState() : nullptr;
+    if (state && state->mark_dirty)
+        mOwner->host().stateMarkDirty();
 }
 
 void KT_CLAP_View_Interface::setParameterGesture(int id, bool begin)

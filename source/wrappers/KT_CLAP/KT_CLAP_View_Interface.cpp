@@ -117,9 +117,8 @@ void KT_CLAP_View_Interface::view_setParameter(int id, const void* value)
 
 void KT_CLAP_View_Interface::markHostStateDirty()
 {
-    const clap_host_state_t* state = mOwner ? mOwner->host().hostState() : nullptr;
-    if (state && state->mark_dirty)
-        mOwner->host().stateMarkDirty();
+    if (mOwner)
+        mOwner->markHostStateDirty();
 }
 
 void KT_CLAP_View_Interface::setParameterGesture(int id, bool begin)

@@ -70,7 +70,8 @@ public:
     size_t valuesInFlight();
 
 protected:
-    /** The host's state.mark_dirty, where it offers the state extension. [main] */
+    /** The host's state.mark_dirty, where it offers the state extension (from the module's own thread at
+        the main thread's next idle step). [main, or the thread driving the editor] */
     void markHostStateDirty() override;
 
 private:

@@ -644,6 +644,9 @@ public:
             for (const auto& [fd, flags] : std::map<int, clap_posix_fd_flags>(host.fds))
                 watched.push_back({ fd, short((flags & CLAP_POSIX_FD_READ) ? POLLIN : 0), 0 });
             poll(watched.data(), nfds_t(watched.size()), 2);
+            // The plug-in asked to be called on the main thread.
+            if (host.callbackRequests.exchange(0) > 0)
+                plugin->on_main_thread(plugin);
             for (const pollfd& w : watched)
                 if ((w.revents & POLLIN) && fdSupport && host.fds.count(w.fd))
                     fdSupport->on_fd(plugin, w.fd, CLAP_POSIX_FD_READ);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <cstring>
@@ -216,8 +217,9 @@ public:
 };
 
 /** Records every call the plug-in makes, as "begin 5", "perform 5 0.25", "end 5", "restart 8", with the name of
-    the calling thread and whether it came from inside a host run loop callback; may offer a run loop. */
-class ComponentHandler : public FObject, public IComponentHandler {
+    the calling thread and whether it came from inside a host run loop callback; may offer a run loop. As a
+    second-version handler it counts the project's dirty marks apart from the calls. */
+class ComponentHandler : public FObject, public IComponentHandler, public IComponentHandler2 {
 public:
     explicit ComponentHandler(IPtr<HostRunLoop> runLoop = {}) : mRunLoop(std::move(runLoop)) {}
     tresult beginEdit(ParamID id) override { return log("begin " + std::to_string(id)); }
@@ -227,9 +229,20 @@ public:
     }
     tresult endEdit(ParamID id) override { return log("end " + std::to_string(id)); }
     tresult restartComponent(int32 flags) override { return log("restart " + std::to_string(flags)); }
+    tresult setDirty(TBool state) override
+    {
+        if (state)
+            ++dirtyMarks;
+        return kResultOk;
+    }
+    tresult requestOpenEditor(FIDString) override { return kNotImplemented; }
+    tresult startGroupEdit() override { return kNotImplemented; }
+    tresult finishGroupEdit() override { return kNotImplemented; }
     tresult queryInterface(const TUID iid, void** obj) override
     {
         if (mRunLoop && mRunLoop->queryInterface(iid, obj) == kResultOk)
+            return kResultOk;
+        if (queryAs<IComponentHandler2>(this, iid, obj))
             return kResultOk;
         return queryAs<IComponentHandler>(this, iid, obj) ? kResultOk : FObject::queryInterface(iid, obj);
     }
@@ -259,6 +272,7 @@ public:
         return false;
     }
     std::vector<std::string> calls; // as recorded, for single-threaded tests
+    std::atomic<int> dirtyMarks { 0 }; // setDirty(true) calls
 
 private:
     tresult log(std::string call)

@@ -241,6 +241,11 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         ASSERT_TRUE(params->get_value(plugin.plugin, id, &engineValue));
         EXPECT_DOUBLE_EQ(engineValue, values.back()) << "the flush set the engine to the last value";
         EXPECT_GT(clapHost->flushRequests.load(), 0);
+        // The drag changed the project: the host hears so on its main thread, whatever thread ran the editor.
+        EXPECT_TRUE(kt_test::eventually([&] {
+            plugin.runMainLoop(0.02);
+            return clapHost->dirtyMarks.load() > 0;
+        }, 10.0)) << "state.mark_dirty never came";
 
         gui->destroy(plugin.plugin);
         xcb_aux_sync();

@@ -13,6 +13,8 @@
 #include "../KinetoneFrame/runtime/LogCapture.h"
 #include "X11TestHost.h"
 
+#include <X11/keysym.h>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -393,4 +395,58 @@ TEST_F(VST2HostEditor, OpenedIdledAndClosedOnAnotherThreadItPaintsAndEdits)
     EXPECT_GT(automated, 0) << "the drag reached audioMasterAutomate";
     xcb_aux_sync();
     EXPECT_TRUE(childrenOf(parent).empty());
+}
+
+// A host that puts the editor into a bare window of its own inside the window whose shortcuts it runs (as
+// Ardour does), and offers keys to the editor through effEditKeyDown too: after a click in the editor, a key
+// the editor does not use (Ctrl+S, the host's save) is answered as unused and, sent to the editor's window,
+// reaches the host's window; a key it uses (Ctrl+Z, its undo; an arrow moving from the clicked knob) is
+// answered as used.
+TEST_F(VST2HostEditor, KeysTheEditorDoesNotUseReachTheHostsShortcuts)
+{
+    writeMixKnobScript();
+    listenToKeys(parent);
+    const xcb_window_t bare = makeBareWindow(parent, 0, 0, 400, 200);
+    ASSERT_EQ(call(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(bare))), 1);
+    xcb_aux_sync();
+    const std::vector<xcb_window_t> children = childrenOf(bare);
+    ASSERT_EQ(children.size(), 1u);
+    const xcb_window_t editor = children[0];
+    idleFor(0.2);
+    sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
+    sendButtonTo(editor, false, 1, 50, 50, XCB_BUTTON_MASK_1, 1050);
+    ASSERT_TRUE(idleUntil([&] {
+        for (const Call& c : calls())
+            if (c.text.rfind("end ", 0) == 0)
+                return true;
+        return false;
+    })) << "the click reached the knob";
+
+    const struct {
+        const char* what;
+        VstInt32 character;
+        VstIntPtr virt;
+        float modifiers;
+        VstIntPtr used;
+    } keys[] = {
+        { "Ctrl+S", 's', 0, float(MODIFIER_COMMAND), 0 },
+        { "Ctrl+P", 'p', 0, float(MODIFIER_COMMAND), 0 },
+        { "Ctrl+Z", 'z', 0, float(MODIFIER_COMMAND), 1 },
+        { "Left", 0, VKEY_LEFT, 0, 1 },
+    };
+    for (const auto& key : keys)
+        EXPECT_EQ(call(effEditKeyDown, key.character, key.virt, nullptr, key.modifiers), key.used) << key.what;
+
+    std::vector<std::string> hostGot;
+    sendKeyTo(editor, XK_s, 0x04 /* Control */);
+    ASSERT_TRUE(idleUntil([&] {
+        for (const xcb_key_press_event_t& k : takeKeyEvents())
+            hostGot.push_back(std::string((k.response_type & 0x7f) == XCB_KEY_PRESS ? "press" : "release")
+                + (k.event == parent ? " in the host's window" : " elsewhere"));
+        return hostGot.size() >= 2;
+    })) << "Ctrl+S never reached the host's window";
+    EXPECT_EQ(hostGot, (std::vector<std::string> { "press in the host's window", "release in the host's window" }));
+    call(effEditClose);
+    xcb_destroy_window(host, bare);
+    xcb_aux_sync();
 }

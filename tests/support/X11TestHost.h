@@ -138,8 +138,9 @@ protected:
         }
         return found;
     }
-    /** A press and a release of the keysym's key sent to the window, with a modifier state. */
-    void sendKeyTo(xcb_window_t window, uint32_t keysym, uint16_t state = 0)
+    /** A press and a release of the keysym's key sent to the window, with a modifier state, the pointer at
+        (x, y from the top) of the window. */
+    void sendKeyTo(xcb_window_t window, uint32_t keysym, uint16_t state = 0, int16_t x = 0, int16_t y = 0)
     {
         const xcb_keycode_t code = keycodeOf(keysym);
         ASSERT_NE(code, 0) << "no key gives keysym " << keysym;
@@ -149,6 +150,8 @@ protected:
             e.detail = code;
             e.root = screen->root;
             e.event = window;
+            e.event_x = x;
+            e.event_y = y;
             e.state = state;
             e.same_screen = 1;
             xcb_send_event(host, 0, window, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
@@ -162,6 +165,35 @@ protected:
         for (const char* c = text; *c; ++c)
             sendKeyTo(window, uint32_t(static_cast<unsigned char>(*c)));
     }
+    /** A mapped child window of the parent that listens to nothing, as a host's bare window for an editor. */
+    xcb_window_t makeBareWindow(xcb_window_t in, int16_t x, int16_t y, uint16_t width, uint16_t height)
+    {
+        const xcb_window_t w = xcb_generate_id(host);
+        xcb_create_window(host, XCB_COPY_FROM_PARENT, w, in, x, y, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            screen->root_visual, 0, nullptr);
+        xcb_map_window(host, w);
+        xcb_aux_sync();
+        return w;
+    }
+    /** The host hears the keys sent to the window, as hosts do for their shortcuts. */
+    void listenToKeys(xcb_window_t w)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_change_window_attributes(host, w, XCB_CW_EVENT_MASK, &mask);
+    }
+    /** The key presses and releases the host's connection has received since the last call. */
+    std::vector<xcb_key_press_event_t> takeKeyEvents()
+    {
+        std::vector<xcb_key_press_event_t> keys;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(host)) {
+            const uint8_t type = ev->response_type & 0x7f;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
+                keys.push_back(*reinterpret_cast<xcb_key_press_event_t*>(ev));
+            free(ev);
+        }
+        return keys;
+    }
+
     /** The window's position in its parent and its size. */
     struct WindowGeometry {
         int x = 0, y = 0, width = 0, height = 0;

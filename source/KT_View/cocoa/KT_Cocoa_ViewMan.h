@@ -202,7 +202,7 @@ public:
     /** The mouse position in GUI units from the host view's global position. [main] */
     virtual vec2 getMouseLocation();
 
-    // Described dialogs (KT_Cocoa_ViewMan_Dialogs.cpp): drawn over the tree, in the host view's units.
+    // Described dialogs (KT_Cocoa_ViewMan_Dialogs.cpp): drawn over the tree in points at the GUI scale.
     /** The host view as the view dialogs are drawn over; null without one. [main] */
     KT_Dialog::DialogView* getDialogView() override;
     /** The box of the dialog that is up; null when none. */
@@ -229,8 +229,10 @@ private:
     private:
         KT_Cocoa_ViewMan& mOwner;
     };
-    /** Draws the box of the dialog that is up over what the port holds. [main] */
+    /** Draws the box of the dialog that is up over what the port holds, at the GUI scale. [main] */
     void drawDialogOver();
+    /** Host view pixels per dialog point: the GUI scale (1 before one is set). */
+    float dialogScale() const;
     void redrawDialog();
     void refreshPresetList();
     void cutAndInvalidate(const KT_Rect& rect);

@@ -1,6 +1,7 @@
 // Described dialogs over the editor window: the box lies on top of the control
-// tree in the host view's own units (origin bottom left, as the drawing port
-// takes them), and the host view routes clicks to it while it is up.
+// tree, laid out in the editor's points (origin bottom left, as the drawing port
+// takes them) and drawn at the GUI scale, so its text is the size of the text
+// around it; the host view routes clicks to it while it is up.
 
 #include "KT_Cocoa_ViewMan.h"
 
@@ -16,7 +17,8 @@ KT_Rect KT_Cocoa_ViewMan::DialogSurface::frame() const
     if (!mOwner.mHostView)
         return {};
     const cg::Rect f = mOwner.mHostView->platformView().frame();
-    return { 0, 0, static_cast<float>(f.w), static_cast<float>(f.h) };
+    const double scale = mOwner.dialogScale();
+    return { 0, 0, static_cast<float>(f.w / scale), static_cast<float>(f.h / scale) };
 }
 
 void KT_Cocoa_ViewMan::DialogSurface::addDialogBox(KT_Dialog::DrawnBox& box)
@@ -59,7 +61,17 @@ void KT_Cocoa_ViewMan::drawDialogOver()
     const KT_Dialog::DrawnBox* box = getDialogBox();
     if (!box || !mContext || !mContext->getPort())
         return;
-    KT_Dialog::drawDialogBox(*box, *mContext->getPort());
+    cg::Port& port = *mContext->getPort();
+    const float scale = dialogScale();
+    port.saveGState();
+    port.scaleCTM(scale, scale);
+    KT_Dialog::drawDialogBox(*box, port);
+    port.restoreGState();
+}
+
+float KT_Cocoa_ViewMan::dialogScale() const
+{
+    return getGuiScale() > 0 ? getGuiScale() : 1.0f;
 }
 
 bool KT_Cocoa_ViewMan::handleModalKey(int key, int modifiers)
@@ -75,7 +87,9 @@ bool KT_Cocoa_ViewMan::handleModalKey(int key, int modifiers)
 bool KT_Cocoa_ViewMan::handleModalMouseDown(float x, float y)
 {
     const bool boxUp = getDialogBox() != nullptr;
-    const bool taken = KT_ViewMan::handleModalMouseDown(x, y);
+    // The host view's pixels to the box's points.
+    const float scale = dialogScale();
+    const bool taken = KT_ViewMan::handleModalMouseDown(x / scale, y / scale);
     if (boxUp)
         redrawDialog();
     return taken;
@@ -83,7 +97,8 @@ bool KT_Cocoa_ViewMan::handleModalMouseDown(float x, float y)
 
 bool KT_Cocoa_ViewMan::scrollDialog(float x, float y, float delta)
 {
-    const bool taken = handleModalScrollWheel(x, y, delta);
+    const float scale = dialogScale();
+    const bool taken = handleModalScrollWheel(x / scale, y / scale, delta);
     if (getDialogBox())
         redrawDialog();
     return taken;

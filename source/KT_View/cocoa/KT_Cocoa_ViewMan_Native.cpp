@@ -83,7 +83,11 @@ std::string bufferText(const char* buffer, int size)
 
 platform::NativeUIPort* KT_Cocoa_ViewMan::nativePort()
 {
-    return mHostView ? mHostView->nativeUI() : nullptr;
+    platform::NativeUIPort* port = mHostView ? mHostView->nativeUI() : nullptr;
+    // Menus and panels are drawn at the editor's scale, as everything around them.
+    if (port)
+        port->setScale(getGuiScale());
+    return port;
 }
 
 platform::NativeUIPort* KT_Cocoa_ViewMan::nativeTextPort()
@@ -184,7 +188,9 @@ bool KT_Cocoa_ViewMan::layoutNativePanel(const std::vector<platform::PanelItem>&
     if (!mHostView)
         return false;
     const cg::Rect host = mHostView->platformView().frame();
-    std::optional<platform::PanelLayout> layout = platform::layoutPanel(items, host.w, host.h);
+    // Laid out in points over the view, drawn by the port at the GUI scale.
+    const double scale = getGuiScale() > 0 ? getGuiScale() : 1.0;
+    std::optional<platform::PanelLayout> layout = platform::layoutPanel(items, host.w / scale, host.h / scale);
     if (!layout) {
         debugPrint("no panel box in the native panel's records");
         return false;

@@ -100,7 +100,8 @@ int KT_ViewMan::keyEvent(int key, int modifiers)
         navigate(key, modifiers);
         return 1;
     }
-    if (key == 'p')
+    // A plain "p" only: with Command or Control held it is one of the host's shortcuts.
+    if (key == 'p' && !(modifiers & (KT_ViewControl::kModCommand | KT_ViewControl::kModControl)))
         return jumpToPresetSelector();
     mLastArrowDirection = 0;
     return sendKeyToFocus(key, modifiers);

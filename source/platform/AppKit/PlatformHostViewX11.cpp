@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 
 namespace platform {
 
@@ -664,24 +663,63 @@ private:
         // A key the editor did not use is the host's (its transport and undo shortcuts): the host's window
         // gets the press, and the release of a key whose press it got.
         if (down && !used) {
-            mPassedOnKeys.insert(k.detail);
-            passOn(k, XCB_EVENT_MASK_KEY_PRESS);
-        } else if (!down && mPassedOnKeys.erase(k.detail)) {
-            passOn(k, XCB_EVENT_MASK_KEY_RELEASE);
+            if (const xcb_window_t listener = keyListener()) {
+                mPassedOnKeys[k.detail] = listener;
+                passOn(k, listener, XCB_EVENT_MASK_KEY_PRESS);
+            }
+        } else if (const auto passed = mPassedOnKeys.find(k.detail); !down && passed != mPassedOnKeys.end()) {
+            const xcb_window_t listener = passed->second;
+            mPassedOnKeys.erase(passed);
+            passOn(k, listener, XCB_EVENT_MASK_KEY_RELEASE);
         }
     }
 
-    /** Sends a key event on to the host's window; nothing without one (an own top-level window). */
-    void passOn(const xcb_key_press_event_t& k, uint32_t mask)
+    /** The host's window that hears its shortcuts: the window the view is in when a client listens to keys
+        on it, else the nearest window above it that one does (a host may put the editor into a bare window
+        of its own inside the window whose shortcuts it runs, and a key sent to the bare one is lost). The
+        host's window itself when none does; 0 without one (an own top-level window). */
+    xcb_window_t keyListener() const
     {
         if (!mHostParent)
-            return;
+            return 0;
+        xcb_window_t w = mHostParent;
+        for (int guard = 0; guard < 64; ++guard) {
+            xcb_get_window_attributes_reply_t* a
+                = xcb_get_window_attributes_reply(mConn, xcb_get_window_attributes(mConn, w), nullptr);
+            const bool listens = a && (a->all_event_masks & XCB_EVENT_MASK_KEY_PRESS);
+            free(a);
+            if (listens)
+                return w;
+            xcb_query_tree_reply_t* t = xcb_query_tree_reply(mConn, xcb_query_tree(mConn, w), nullptr);
+            if (!t)
+                break;
+            const xcb_window_t parent = t->parent, root = t->root;
+            free(t);
+            if (parent == root || parent == XCB_WINDOW_NONE)
+                break;
+            w = parent;
+        }
+        return mHostParent;
+    }
+
+    /** Sends a key event of the view on to a host window, its position in that window's coordinates. */
+    void passOn(const xcb_key_press_event_t& k, xcb_window_t to, uint32_t mask)
+    {
         xcb_key_press_event_t e = k;
         e.response_type = k.response_type & 0x7f;
-        e.event = mHostParent;
+        e.event = to;
         e.child = mWin;
-        // The view sits at the parent's origin: the event's position stays as it is.
-        xcb_send_event(mConn, 0, mHostParent, mask, reinterpret_cast<const char*>(&e));
+        if (to != mHostParent) {
+            xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                mConn, xcb_translate_coordinates(mConn, mWin, to, k.event_x, k.event_y), nullptr);
+            if (at) {
+                e.event_x = at->dst_x;
+                e.event_y = at->dst_y;
+                free(at);
+            }
+        }
+        // (In the host's own window the view sits at its origin: the position stays as it is.)
+        xcb_send_event(mConn, 0, to, mask, reinterpret_cast<const char*>(&e));
         xcb_flush(mConn);
     }
 
@@ -761,7 +799,7 @@ private:
     xcb_window_t mTop = 0; // own top-level window, when no parent was given
     xcb_window_t mParent = 0; // the window the view's window is a child of
     xcb_window_t mHostParent = 0; // the host's window the view is a child of (0 in an own top-level window)
-    std::set<uint8_t> mPassedOnKeys; // key codes whose press went on to the host
+    std::map<uint8_t, xcb_window_t> mPassedOnKeys; // key codes whose press went on to the host, and where
     xcb_window_t mTopLevel = 0; // the child of the root the view is in
     cg::Rect mFrameInWindow;
     xcb_atom_t mWmProtocols = 0, mWmDelete = 0, mXembedInfo = 0, mXembed = 0, mWorkArea = 0;

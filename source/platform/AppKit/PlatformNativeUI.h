@@ -101,6 +101,14 @@ public:
         takes it first (it is the first responder). Whether it used the key; unused keys go on to the
         editor. [main] */
     virtual bool keyDown(const Event& /*event*/) { return false; }
+    /** The editor's GUI scale: menus and panels shown from now on are drawn that much larger, so their text
+        is the size of the editor's (a panel's layout stays in points: the view's pixels divided by it). A
+        field is given its frame and font size already scaled. [main] */
+    void setScale(double scale) { mScale = scale > 0 ? scale : 1; }
+    double scale() const { return mScale; }
+
+protected:
+    double mScale = 1;
 };
 
 /** A port that answers from scripts: menus with an entry tag, fields with a text and a key, panels with a
@@ -137,8 +145,8 @@ public:
     void closeText() override { ++closes; }
 };
 
-/** The X11 port: a menu is an override-redirect window at the pointer, drawn with cairo at a fixed font size
-    (so icons keep one size), tracked in a nested run of the current loop in the event-tracking mode until
+/** The X11 port: a menu is an override-redirect window at the pointer, drawn with cairo at a font size of
+    kMenuFontSize points at the port's scale, tracked in a nested run of the current loop in the event-tracking mode until
     an entry is clicked, Escape is pressed or a click lands outside. Hovering (or clicking) an entry with a
     submenu opens the submenu in its own window beside it; an entry chosen there ends the whole menu with its
     tag. The in-place field and the panel are child windows of the host view's window, drawn by

@@ -68,7 +68,6 @@ public:
     {
         mScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         mVisual = visualOf(mScreen, mScreen->root_visual);
-        mFont = cg::TextFont::createWithName(kDrawnControlFont, kMenuFontSize);
     }
     ~X11Port() override
     {
@@ -97,7 +96,10 @@ public:
     void showPanel(HostView& view, const PanelLayout& layout, TextEditing* text, std::function<void(int tag)> action) override
     {
         closeText();
-        if (!openTextWindow(view, layout.box, false))
+        // The layout is in points: the window covers its box at the scale.
+        mPanelScale = mScale;
+        const cg::Rect& b = layout.box;
+        if (!openTextWindow(view, { b.x * mPanelScale, b.y * mPanelScale, b.w * mPanelScale, b.h * mPanelScale }, false))
             return;
         mTextKind = TextKind::Panel;
         mPanel = layout;
@@ -205,6 +207,11 @@ public:
             return 0;
         if (delegate != nullptr)
             delegate->menuWillOpen(menu); // applies the Option key before the layout
+        // The menu is laid out in pixels at the scale it opens with.
+        if (mMenuScale != mScale || !mFont) {
+            mMenuScale = mScale;
+            mFont = cg::TextFont::createWithName(kDrawnControlFont, kMenuFontSize * mMenuScale);
+        }
         auto root = std::make_unique<Level>();
         root->menu = menu;
         layout(*root);
@@ -258,23 +265,24 @@ private:
     void layout(Level& level) const
     {
         level.rows.clear();
-        double width = 120;
-        double top = 4;
+        const double s = mMenuScale;
+        double width = 120 * s;
+        double top = 4 * s;
         for (const std::shared_ptr<MenuItem>& item : level.menu->items()) {
             if (item->hidden)
                 continue;
-            const double height = item->isSeparator() ? kSeparatorHeight : kRowHeight;
+            const double height = (item->isSeparator() ? kSeparatorHeight : kRowHeight) * s;
             level.rows.push_back({ item, top, height });
             top += height;
             if (!item->isSeparator() && mFont) {
                 const double black[4] = { 0, 0, 0, 1 };
                 double ascent = 0, descent = 0;
                 if (cg::TextLineRef line = cg::TextLine::create(item->title(), mFont, black))
-                    width = std::max(width, line->typographicBounds(&ascent, &descent) + 48);
+                    width = std::max(width, line->typographicBounds(&ascent, &descent) + 48 * s);
             }
         }
         level.width = std::ceil(width);
-        level.height = top + 4;
+        level.height = std::ceil(top + 4 * s);
     }
 
     /** Maps a laid-out level at (x, y), kept on the screen, as the deepest open menu. */
@@ -328,11 +336,12 @@ private:
             layout(*child);
             if (child->rows.empty())
                 return;
-            int x = parent.x + int(parent.width) - 2;
+            const int overlap = int(std::lround(2 * mMenuScale));
+            int x = parent.x + int(parent.width) - overlap;
             if (x + child->width > mScreen->width_in_pixels)
-                x = parent.x - int(child->width) + 2;
+                x = parent.x - int(child->width) + overlap;
             // The child's first row lines up with the entry that opened it.
-            show(std::move(child), x, parent.y + int(row.top) - 4);
+            show(std::move(child), x, parent.y + int(row.top) - int(std::lround(4 * mMenuScale)));
             return;
         }
     }
@@ -378,12 +387,14 @@ private:
         cg::CairoPort port(level.surface, int(width), int(height), nullptr);
         // The port is y-up; rows are laid out from the top.
         auto flip = [&](double top, double h) { return height - top - h; };
+        const double s = mMenuScale;
         port.setFillRGBA(0.96, 0.96, 0.96, 1);
         port.fillRect({ 0, 0, width, height });
         for (const Row& row : level.rows) {
             if (row.item->isSeparator()) {
+                const double line = std::max(1.0, std::round(s));
                 port.setFillRGBA(0.8, 0.8, 0.8, 1);
-                port.fillRect({ 8, flip(row.top + row.height / 2, 1), width - 16, 1 });
+                port.fillRect({ 8 * s, flip(row.top + row.height / 2, line), width - 16 * s, line });
                 continue;
             }
             const bool lit = row.item->tag == level.highlight && row.item->enabled;
@@ -393,19 +404,19 @@ private:
             }
             const double grey = row.item->enabled ? 0.0 : 0.6;
             const double colour[4] = { lit ? 1.0 : grey, lit ? 1.0 : grey, lit ? 1.0 : grey, 1 };
-            const double baseline = flip(row.top, row.height) + 6;
+            const double baseline = flip(row.top, row.height) + 6 * s;
             if (row.item->on)
                 if (cg::TextLineRef mark = cg::TextLine::create("\xE2\x9C\x93", mFont, colour)) {
-                    port.setTextPosition(6, baseline);
+                    port.setTextPosition(6 * s, baseline);
                     port.drawTextLine(*mark);
                 }
             if (cg::TextLineRef line = cg::TextLine::create(row.item->title(), mFont, colour)) {
-                port.setTextPosition(22, baseline);
+                port.setTextPosition(22 * s, baseline);
                 port.drawTextLine(*line);
             }
             if (row.item->submenu)
                 if (cg::TextLineRef arrow = cg::TextLine::create("\xE2\x96\xB8", mFont, colour)) {
-                    port.setTextPosition(width - 16, baseline);
+                    port.setTextPosition(width - 16 * s, baseline);
                     port.drawTextLine(*arrow);
                 }
         }
@@ -546,10 +557,12 @@ private:
             return;
         {
             cg::CairoPort port(mTextSurface, mTextWidth, mTextHeight, nullptr);
-            if (mTextKind == TextKind::Field)
+            if (mTextKind == TextKind::Field) {
                 drawField(port, { 0, 0, double(mTextWidth), double(mTextHeight) }, *mText, mStyle, true, mScroll);
-            else
+            } else {
+                port.scaleCTM(mPanelScale, mPanelScale);
                 drawPanel(port, mPanel, mText, mPanelState);
+            }
         }
         cairo_surface_flush(mTextSurface);
         xcb_flush(mConn);
@@ -622,11 +635,17 @@ private:
         return true;
     }
 
+    /** A point of the panel's window (pixels, origin top left) in the panel's own space (points, y up). */
+    cg::Point panelPoint(int x, int y) const
+    {
+        return { double(x) / mPanelScale, double(mTextHeight - y) / mPanelScale };
+    }
+
     /** The text offset under a point of the text window (origin top left) in the field or text view that has
         the focus; none elsewhere. */
     std::optional<size_t> textOffsetAt(int x, int y)
     {
-        const cg::Point p { double(x), double(mTextHeight - y) };
+        const cg::Point p = mTextKind == TextKind::Panel ? panelPoint(x, y) : cg::Point { double(x), double(mTextHeight - y) };
         if (mTextKind == TextKind::Field) {
             const FieldLine line = layoutFieldLine(*mText, mStyle, { 0, 0, double(mTextWidth), double(mTextHeight) }, mScroll);
             return offsetAtX(mText->text(), line.font, p.x - line.textX);
@@ -657,7 +676,7 @@ private:
             if (b->detail != 1)
                 break;
             if (mTextKind == TextKind::Panel) {
-                const int hit = panelControlAt(mPanel, { double(b->event_x), double(mTextHeight - b->event_y) });
+                const int hit = panelControlAt(mPanel, panelPoint(b->event_x, b->event_y));
                 if (hit < 0)
                     break;
                 if (mPanel.controls[size_t(hit)].kind == PanelControl::Kind::Button) {
@@ -694,7 +713,7 @@ private:
                 break;
             mPanelState.pressed = -1;
             // A button acts when the press ends over it.
-            if (panelControlAt(mPanel, { double(b->event_x), double(mTextHeight - b->event_y) }) == pressed) {
+            if (panelControlAt(mPanel, panelPoint(b->event_x, b->event_y)) == pressed) {
                 send(mPanel.controls[size_t(pressed)].tag);
                 return;
             }
@@ -710,6 +729,8 @@ private:
     xcb_screen_t* mScreen = nullptr;
     xcb_visualtype_t* mVisual = nullptr;
     cg::TextFontRef mFont;
+    /** The scale the open menu was laid out at (its font's size follows it). */
+    double mMenuScale = 1;
     /** The open menus, the root first. */
     std::vector<std::unique_ptr<Level>> mLevels;
     /** Their windows, for other threads. */
@@ -732,6 +753,8 @@ private:
     FieldStyle mStyle;
     double mScroll = 0;
     PanelLayout mPanel;
+    /** The scale the shown panel is drawn at. */
+    double mPanelScale = 1;
     PanelState mPanelState;
     std::function<void(int)> mAction;
     bool mSelecting = false;

@@ -42,6 +42,7 @@ void RecordingPort::record(const char* format, ...)
 void RecordingPort::saveGState() { record("saveGState"); }
 void RecordingPort::restoreGState() { record("restoreGState"); }
 void RecordingPort::translateCTM(double dx, double dy) { record("translateCTM %g %g", dx, dy); }
+void RecordingPort::scaleCTM(double sx, double sy) { record("scaleCTM %g %g", sx, sy); }
 void RecordingPort::rotateCTM(double radians) { record("rotateCTM %g", radians); }
 void RecordingPort::setAlpha(double alpha) { record("setAlpha %g", alpha); }
 void RecordingPort::setStrokeRGBA(double r, double g, double b, double a) { record("setStrokeRGBA %g %g %g %g", r, g, b, a); }

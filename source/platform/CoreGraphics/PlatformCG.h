@@ -174,6 +174,8 @@ public:
     virtual void saveGState() = 0;
     virtual void restoreGState() = 0;
     virtual void translateCTM(double dx, double dy) = 0;
+    /** Scales what is drawn from now on (paths, line widths and text alike) until the state is restored. */
+    virtual void scaleCTM(double sx, double sy) = 0;
     virtual void rotateCTM(double radians) = 0;
     virtual void setAlpha(double alpha) = 0;
     virtual void setStrokeRGBA(double r, double g, double b, double a) = 0;
@@ -229,6 +231,7 @@ public:
     void saveGState() override;
     void restoreGState() override;
     void translateCTM(double dx, double dy) override;
+    void scaleCTM(double sx, double sy) override;
     void rotateCTM(double radians) override;
     void setAlpha(double alpha) override;
     void setStrokeRGBA(double r, double g, double b, double a) override;
@@ -293,6 +296,7 @@ public:
     void saveGState() override;
     void restoreGState() override;
     void translateCTM(double dx, double dy) override;
+    void scaleCTM(double sx, double sy) override;
     void rotateCTM(double radians) override;
     void setAlpha(double alpha) override;
     void setStrokeRGBA(double r, double g, double b, double a) override;

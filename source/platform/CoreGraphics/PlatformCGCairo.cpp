@@ -191,6 +191,7 @@ void CairoPort::restoreGState()
 }
 
 void CairoPort::translateCTM(double dx, double dy) { cairo_translate(mImpl->cr, dx, dy); }
+void CairoPort::scaleCTM(double sx, double sy) { cairo_scale(mImpl->cr, sx, sy); }
 void CairoPort::rotateCTM(double radians) { cairo_rotate(mImpl->cr, radians); }
 void CairoPort::setAlpha(double alpha) { mImpl->state().alpha = alpha; }
 void CairoPort::setStrokeRGBA(double r, double g, double b, double a)

@@ -17,6 +17,7 @@
 #include "KT_TimerWork.h"
 #include "iKT_ExternalEventQueue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -218,6 +219,12 @@ private:
     void pushParameterValue(const KT_parameter& parameter, float value, uint32_t time, uint32_t flags);
     void drainMainThreadMessages();
     void drainAudioThreadMessages();
+    /** The host's state.mark_dirty where it offers it: at once on the main thread; from another thread (the
+        module's own, driving an editor whose host lends it no loop) through the host's main-thread callback,
+        or else the main thread's next idle step. */
+    void markHostStateDirty();
+    /** The host's main-thread callback: a dirty mark asked for on another thread. [main] */
+    void onMainThread() override;
     bool withinInitialRestore() const noexcept;
 
     KT_AudioMan* audioMan = nullptr;
@@ -243,6 +250,7 @@ private:
     KT_SpscRing<GuiParameterEvent, 256> guiEventRing;
     KT_SpscRing<HostMessage, 4096> mainThreadMessages;
     KT_SpscRing<HostMessage, 4096> audioThreadMessages;
+    std::atomic<bool> hostStateDirtyPending { false };
     bool hostPlaying = false;
     bool loggedNoEngine = false;
     bool loggedNoProcessRecord = false;

@@ -141,6 +141,26 @@ void KT_CLAP_Plugin::drainMainThreadMessages()
         handleMainThreadMessage(message);
 }
 
+void KT_CLAP_Plugin::markHostStateDirty()
+{
+    const bool offMain
+        = KT_MessageThread::isMessageThread() || (host().canUseThreadCheck() && !host().isMainThread());
+    if (offMain) {
+        hostStateDirtyPending = true;
+        host().requestCallback();
+        return;
+    }
+    const clap_host_state_t* state = host().hostState();
+    if (state && state->mark_dirty)
+        host().stateMarkDirty();
+}
+
+void KT_CLAP_Plugin::onMainThread()
+{
+    if (hostStateDirtyPending.exchange(false))
+        markHostStateDirty();
+}
+
 void KT_CLAP_Plugin::drainAudioThreadMessages()
 {
     HostMessage message;
@@ -161,6 +181,8 @@ void KT_CLAP_Plugin::onEngineIdle(void* user)
     if (KT_MessageThread::isMessageThread() || !self->checkMainThread("onEngineIdle"))
         return;
     self->drainMainThreadMessages();
+    if (self->hostStateDirtyPending.exchange(false))
+        self->markHostStateDirty();
     if (self->currentVoiceCount != self->reportedVoiceCount) {
         self->reportedVoiceCount = self->currentVoiceCount;
         if (const clap_host_voice_info_t* voiceInfo = self->host().hostVoiceInfo()) {

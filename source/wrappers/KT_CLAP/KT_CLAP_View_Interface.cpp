@@ -111,7 +111,14 @@ void KT_CLAP_View_Interface::view_setParameter(int id, const void* value)
     }
     if ((p->flags & kReconnectAfterChange) && mViewMan)
         mViewMan->requestReconnect();
+    editorEdited(id);
     KT_View_Interface::view_setParameter(id, value);
+}
+
+void KT_CLAP_View_Interface::markHostStateDirty()
+{
+    if (mOwner)
+        mOwner->markHostStateDirty();
 }
 
 void KT_CLAP_View_Interface::setParameterGesture(int id, bool begin)

@@ -69,6 +69,11 @@ public:
     /** Edited values the engine does not show yet (tests). [main] */
     size_t valuesInFlight();
 
+protected:
+    /** The host's state.mark_dirty, where it offers the state extension (from the module's own thread at
+        the main thread's next idle step). [main, or the thread driving the editor] */
+    void markHostStateDirty() override;
+
 private:
     /** Copies the event into the owner's ring; a full ring makes up to kFlushAttempts flush requests before
         the event is dropped (logged as the host's fault); a flush is asked for in any case. [main] */

@@ -302,7 +302,18 @@ void KT_VST3_ViewInterface::view_setParameter(int id, const void* value)
             handler->performEdit(Vst::ParamID(p->publishedIndex), YzoParameter::normalize(*p, v));
         touchSelectPage(id, &v);
     }
+    editorEdited(id);
     KT_View_Interface::view_setParameter(id, value);
+}
+
+void KT_VST3_ViewInterface::markHostStateDirty()
+{
+    Vst::IComponentHandler* handler = mComponent ? mComponent->getComponentHandler() : nullptr;
+    if (!handler)
+        return;
+    FUnknownPtr<Vst::IComponentHandler2> second(handler);
+    if (second)
+        second->setDirty(true);
 }
 
 void KT_VST3_ViewInterface::extern_setParameter(int id, const void* value, bool isAutomationIndex)

@@ -93,6 +93,10 @@ public:
     /** The framework key of a VST 3 key code; 0 when it names none. [any] */
     static int frameworkKey(int keyCode);
 
+protected:
+    /** The component handler's setDirty(true), where the handler is a second-version one. [main] */
+    void markHostStateDirty() override;
+
 private:
     ~KT_VST3_ViewInterface() override;
     void setNativeViewSize(float width, float height);

@@ -33,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +59,7 @@ std::string dataPath(const std::string& name)
 
 // What the skin's lines ask for, read with the editor's own line reader.
 struct ScriptControl {
-    std::string type, name;
+    std::string type, name, parent;
 };
 struct ScriptBinding {
     std::string control, port, module, parameter;
@@ -84,7 +87,7 @@ Script readScript(const fs::path& file)
         at = readSetupLine(at, s.c_str(), int(s.size()), *line);
         const std::string keyword = line->keyword();
         if (keyword == "CONTROL")
-            script.controls.push_back({ attribute(*line, "type"), attribute(*line, "name") });
+            script.controls.push_back({ attribute(*line, "type"), attribute(*line, "name"), attribute(*line, "parent") });
         else if (keyword == "PARAMETER")
             script.bindings.push_back({ attribute(*line, "control"), attribute(*line, "port"),
                 attribute(*line, "module"), attribute(*line, "parameter") });
@@ -121,6 +124,53 @@ void collectPorts(KT_ViewControl* control, std::vector<std::pair<KT_ViewControl*
                 ports.emplace_back(c, i);
         collectPorts(c->firstChildControl(), ports);
     }
+}
+
+// Contrast as the accessibility guidelines measure it: the relative luminances of two sRGB colours, the
+// lighter plus 0.05 over the darker plus 0.05 (1 for equal colours, 21 for black on white).
+double luminance(const uint8_t* rgb)
+{
+    double sum = 0;
+    const double weights[3] = { 0.2126, 0.7152, 0.0722 };
+    for (int ch = 0; ch < 3; ++ch) {
+        const double c = rgb[ch] / 255.0;
+        sum += weights[ch] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double contrast(const uint8_t* a, const uint8_t* b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/** The contrast of a text drawn in a rectangle of the picture (pixels): the most common colour there is
+    what lies behind the text, the pixel standing out most from it the text's full ink (anti-aliased edges
+    only lie between the two). */
+double textContrast(KT_Context& picture, int x0, int y0, int x1, int y1)
+{
+    std::map<uint32_t, int> counts;
+    auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint8_t*>(picture.getBitmap() + size_t(y) * size_t(picture.getRowLength()) + x);
+    };
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            uint32_t key = 0;
+            std::memcpy(&key, pixel(x, y), 4);
+            ++counts[key];
+        }
+    if (counts.empty())
+        return 0;
+    const auto ground = std::max_element(
+        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    uint8_t behind[4];
+    std::memcpy(behind, &ground->first, 4);
+    double best = 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            best = std::max(best, contrast(pixel(x, y), behind));
+    return best;
 }
 
 class BrindleskySkin : public ::testing::Test {
@@ -322,13 +372,75 @@ TEST_F(BrindleskySkin, PresetBrowserPaneOpensOverTheProductsPresetDatabase)
         EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << " in:\n" << text;
 }
 
-// A question over the product's editor: the box drawn in the editor's middle over its controls.
+// Every text on the main page stands out from what is drawn behind it by at least 4.5:1, measured on the
+// pixels at GUI scale 2 (where a stroke is wide enough to reach its full colour): the labels, the value
+// fields and menus, the preset name, and each switch's text both off and lit (a lit switch once drew its
+// text dark on its dark amber field).
+TEST_F(BrindleskySkin, EveryTextReadsAgainstWhatIsBehindItLitOrNot)
+{
+    const Script script = readScript(skin / "Scripts" / "Brindlesky.txt");
+    const std::set<std::string> texts = { "Label", "ValueDisplay", "Display", "InfoDisplay" };
+    setGuiScale(10);
+    auto editor = open();
+    editor->tick(3);
+    KT_ViewMan& view = editor->viewMan();
+    std::vector<KT_View_Button*> switches;
+    for (const ScriptControl& line : script.controls)
+        if (line.type == "Button On-Off" && line.parent == "Brindlesky")
+            if (auto* button = find<KT_View_Button>(view, line.name.c_str()); button && button->getGraphic(3))
+                switches.push_back(button);
+    ASSERT_GE(switches.size(), 5u) << "Bypass, Freeze, Panic, MIDI keys and Invert FB";
+
+    constexpr int kScale = 2;
+    for (const bool lit : { false, true }) {
+        for (KT_View_Button* button : switches) {
+            const float value = lit ? 1.0f : 0.0f;
+            button->sendParameterValue(0, &value);
+        }
+        editor->tick(3);
+        std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
+        ASSERT_TRUE(picture);
+        for (KT_View_Button* button : switches) {
+            ASSERT_EQ(button->isOn(), lit) << button->getName();
+            // The text lies in the middle of the switch: right of the lamp, left of the rounded end.
+            const KT_Rect b = *button->getPosition();
+            const double measured = textContrast(*picture, int((b.x + b.h + 4) * kScale), int((b.y + 3) * kScale),
+                int((b.x + b.w - b.h / 2) * kScale), int((b.y + b.h - 3) * kScale));
+            EXPECT_GE(measured, 4.5) << button->getName() << (lit ? " lit" : " off");
+        }
+        if (lit)
+            continue;
+        int measuredTexts = 0;
+        for (const ScriptControl& line : script.controls) {
+            // The background picture is a label without a text.
+            if (!texts.count(line.type) || line.parent != "Brindlesky" || line.name == "Background")
+                continue;
+            KT_ViewControl* control = findControl(view, line.name);
+            ASSERT_NE(control, nullptr) << line.name;
+            const KT_Rect b = *control->getPosition();
+            const double measured = textContrast(*picture, int(b.x * kScale), int(b.y * kScale),
+                int((b.x + b.w) * kScale), int((b.y + b.h) * kScale));
+            EXPECT_GE(measured, 4.5) << line.type << " '" << line.name << "'";
+            ++measuredTexts;
+        }
+        EXPECT_GT(measuredTexts, 40);
+    }
+}
+
+// A question over the product's editor: the box drawn in the editor's middle over its controls, at GUI
+// scale 2 twice as large as at 1 (its text the size of the editor's own).
 TEST_F(BrindleskySkin, AQuestionOverTheEditorMatchesTheGolden)
 {
-    KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(), skin.string(),
-        3, platform::HostView::Backend::Offscreen, {}, true);
-    ASSERT_TRUE(shot.context);
-    EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/brindlesky_question.png"), { 8, 0.01 }));
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1 }, std::pair { 10.0f, 2 } }) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        setGuiScale(step);
+        KtEditorSnapshot::Shot shot = KtEditorSnapshot::shoot(*viewInterface, *engine->getPluginConfig(),
+            skin.string(), 3, platform::HostView::Backend::Offscreen, {}, true);
+        ASSERT_TRUE(shot.context);
+        ASSERT_EQ(shot.context->getWidth(), 1040 * scale);
+        const std::string file = std::string("golden/brindlesky_question") + (scale == 2 ? "@2x" : "") + ".png";
+        EXPECT_TRUE(matchesGolden(*shot.context, dataPath(file), { 8, 0.01 }));
+    }
 }
 
 // Every value a user reads carries its unit, from the converters the skin's displays name; the delay time

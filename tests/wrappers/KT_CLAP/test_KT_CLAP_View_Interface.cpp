@@ -293,3 +293,28 @@ TEST_F(ClapViewInterface, AnEditedModuleSelectorRefreshesTheModulesInUseOnlyOnce
     notices.open(false);
     const_cast<KT_parameter*>(engineMix)->flags &= ~0x40u;
 }
+
+// Some hosts take their project as changed only when the plug-in says so (parameter events alone, with the
+// transport stopped, leave it unmodified): each edit in the editor and each preset the editor loads calls
+// the host's state.mark_dirty, on the main thread; the editor's own bookkeeping (its opening counted in the
+// engine) does not.
+TEST_F(ClapViewInterface, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChanged)
+{
+    host.dirtyMarks = 0;
+    connect();
+    EXPECT_EQ(host.dirtyMarks.load(), 0) << "opening the editor changes nothing of the project";
+    const KT_parameter& p = mix();
+    view->setParameterGesture(p.ParamID, true);
+    edit(p.ParamID, 0.25f);
+    edit(p.ParamID, 0.5f);
+    view->setParameterGesture(p.ParamID, false);
+    EXPECT_EQ(host.dirtyMarks.load(), 2);
+
+    const std::vector<uint8_t> state = view->getStateInfo("Presets");
+    ASSERT_FALSE(state.empty());
+    view->setStateInfo(state.data(), int(state.size()), "Presets");
+    EXPECT_EQ(host.dirtyMarks.load(), 3);
+    view->setStateInfo(nullptr, 0, "Presets");
+    EXPECT_EQ(host.dirtyMarks.load(), 3) << "nothing loaded, nothing changed";
+    EXPECT_TRUE(host.wrongThreadCalls().empty());
+}

@@ -198,3 +198,25 @@ TEST_F(VST3View, ProgramFileOfTheEngineState)
     EXPECT_EQ(file[27], uint8_t(component->getAudioMan()->getNumParameters(true)));
     EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + 28), "init");
 }
+
+// A second-version component handler hears setDirty(true) for each edit of a parameter the host knows and
+// each preset the editor loads, so the host's project is saved with them; the editor's own bookkeeping (its
+// opening counted in the engine) marks nothing.
+TEST_F(VST3View, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChanged)
+{
+    handler->dirtyMarks = 0;
+    KT_Headless_ViewMan viewMan(view());
+    EXPECT_EQ(handler->dirtyMarks.load(), 0) << "opening the editor changes nothing of the project";
+    const int level = idOf("Gain", "Level");
+    ASSERT_GE(level, 0);
+    const float half = 0.5f;
+    view()->setParameterGesture(level, true);
+    view()->view_setParameter(level, &half);
+    view()->setParameterGesture(level, false);
+    EXPECT_EQ(handler->dirtyMarks.load(), 1);
+
+    const std::vector<uint8_t> state = view()->getStateInfo("Presets");
+    ASSERT_FALSE(state.empty());
+    view()->setStateInfo(state.data(), int(state.size()), "Presets");
+    EXPECT_EQ(handler->dirtyMarks.load(), 2);
+}

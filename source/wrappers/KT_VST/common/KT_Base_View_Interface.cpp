@@ -157,7 +157,15 @@ bool KT_Base_View_Interface::loadStateForModule(const void* data, int size, cons
     selectModuleForState(moduleName, true);
     engine->setStateInfo(data, size, false);
     selectModuleForState(moduleName, false);
+    markHostStateDirty();
     return true;
+}
+
+void KT_Base_View_Interface::editorEdited(int id)
+{
+    const KT_parameter* p = getParamInfo(id, false);
+    if (p && (p->flags & KT_parameter::kAutomatable) && p->kind() != KT_parameter::kKindMeter)
+        markHostStateDirty();
 }
 
 void KT_Base_View_Interface::selectModuleForState(const char* moduleName, bool select)

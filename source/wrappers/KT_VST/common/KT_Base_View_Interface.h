@@ -66,8 +66,17 @@ protected:
         (the extension with its dot, only when 3 or more characters follow it); nothing without either. */
     void presentPresetFileWithDot();
     /** Loads a state chosen in a preset list into the engine, the module of a per-module list selected
-        around it; false (nothing loaded) without an engine or data. [main] */
+        around it, and marks the host's project changed; false (nothing loaded) without an engine or
+        data. [main] */
     bool loadStateForModule(const void* data, int size, const char* moduleName);
+    /** Tells the host that the instance's state no longer matches what its project holds, so that its save
+        saves it: some hosts learn of a change only this way (parameter edits alone leave their project
+        unmodified). Nothing where the format or host has no such call. [main] */
+    virtual void markHostStateDirty() {}
+    /** An edit of the parameter in the editor reached the engine: for a parameter the host knows (an
+        automatable one) its project is marked changed; the editor's own bookkeeping (the count of editors
+        opened, the page shown, a refresh request) leaves it as it is. [main] */
+    void editorEdited(int id);
     /** For a per-module preset list, selects (true) the module through "PCore" "SelMod" or back to 0. [main] */
     void selectModuleForState(const char* moduleName, bool select);
 

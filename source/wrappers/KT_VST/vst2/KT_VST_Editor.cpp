@@ -12,6 +12,7 @@
 #include "KT_ProcessDescription.h"
 #include "KT_TimerWork.h"
 #include "KT_VST_base.h"
+#include "KT_ViewControl.h"
 #include "KT_parameter.h"
 #include "PlatformRunLoop.h"
 
@@ -52,7 +53,14 @@ void KT_VST_View_Interface::view_setParameter(int id, const void* value)
         const float normalised = range != 0 ? std::clamp((v - p->min) / range, 0.0f, 1.0f) : p->min;
         mEditor->getVstEffect()->setParameterAutomated(p->publishedIndex, normalised);
     }
+    editorEdited(id);
     KT_View_Interface::view_setParameter(id, value);
+}
+
+void KT_VST_View_Interface::markHostStateDirty()
+{
+    if (KT_VST_base* effect = mEditor ? mEditor->getVstEffect() : nullptr)
+        effect->updateDisplay();
 }
 
 void KT_VST_View_Interface::setParameterGesture(int id, bool begin)
@@ -73,7 +81,7 @@ void KT_VST_View_Interface::setStateInfo(const void* data, int size, const char*
         return;
     selectModuleForState(moduleName, true);
     engine->setStateInfo(data, size, false);
-    mEditor->getVstEffect()->updateDisplay();
+    markHostStateDirty();
     selectModuleForState(moduleName, false);
 }
 
@@ -273,10 +281,26 @@ int KT_VST_Editor::frameworkKey(int virtualKey)
     }
 }
 
+int KT_VST_Editor::frameworkModifiers(int vst2Modifiers)
+{
+    int flags = 0;
+    if (vst2Modifiers & MODIFIER_SHIFT)
+        flags |= KT_ViewControl::kModShift;
+    if (vst2Modifiers & MODIFIER_ALTERNATE)
+        flags |= KT_ViewControl::kModOption;
+    if (vst2Modifiers & MODIFIER_COMMAND)
+        flags |= KT_ViewControl::kModCommand;
+    if (vst2Modifiers & MODIFIER_CONTROL)
+        flags |= KT_ViewControl::kModControl;
+    return flags;
+}
+
 bool KT_VST_Editor::onKeyDown(VstKeyCode& code)
 {
-    const int key = code.virt < 58 ? frameworkKey(code.virt) : code.character;
-    if (key && handleKeyEvent(key, 0)) {
+    // A record names either a virtual key or a character: the character stands when no virtual key is given.
+    const int key = code.virt != 0 ? frameworkKey(code.virt) : code.character;
+    // With its modifiers, or Ctrl+S would reach the editor as a plain "s" and the host's shortcut be lost.
+    if (key > 0 && key < 256 && handleKeyEvent(key, frameworkModifiers(code.modifier))) {
         debugPrint("key handled by y-zo plugin");
         return true;
     }
@@ -288,15 +312,6 @@ bool KT_VST_Editor::handleKeyEvent(int key, int modifiers)
 {
     if (!mWindow)
         return false;
-    int flags = 0;
-    if (modifiers & 0x200)
-        flags |= 1;
-    if (modifiers & 0x1000)
-        flags |= 2;
-    if (modifiers & 0x800)
-        flags |= 4;
-    if (modifiers & 0x100)
-        flags |= 8;
     debugPrint("KT_VST_Editor::handleKeyEvent %d", key);
-    return mWindow->viewMan().handleKeyEvent(key, flags) != 0;
+    return mWindow->viewMan().handleKeyEvent(key, modifiers) != 0;
 }

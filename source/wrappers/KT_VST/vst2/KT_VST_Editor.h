@@ -48,6 +48,8 @@ public:
 protected:
     /** The effect's program name; "" for "...". */
     std::string hostProgramName() override;
+    /** audioMasterUpdateDisplay: the host reads the instance anew and takes its project as changed. [main] */
+    void markHostStateDirty() override;
 
 private:
     KT_VST_Editor* mEditor;
@@ -71,8 +73,9 @@ public:
     /** One pass of the editor's and the instance's run-loop work; the editor's window and view timer run
         only from the thread that opened it. [the opening thread] */
     void idle() override;
-    /** A key by the record's virtual key (return, escape, arrows, delete, F1 to F5); false when the editor
-        does not use it, so the host handles it. [main] */
+    /** A key by the record's virtual key (return, escape, arrows, delete, F1 to F5) or, without one, its
+        character, with its modifiers; false when the editor does not use it, so the host handles it (its
+        shortcuts among them). [main] */
     bool onKeyDown(VstKeyCode& key) override;
     bool onKeyUp(VstKeyCode&) override { return false; }
     bool setKnobMode(VstInt32) override { return false; }
@@ -92,11 +95,14 @@ public:
     bool isResizePending() const { return mResizePending; }
     /** Null while closed. */
     KT_VST_View_Interface* getViewInterface() const { return mViewInterface.get(); }
-    /** The key to the view manager with the framework's modifier bits of macOS event bits. [main] */
+    /** The key to the view manager with the framework's modifier bits; whether it used it. [main] */
     bool handleKeyEvent(int key, int modifiers);
     KT_CocoaEditorWindow* getEditorWindow() const { return mWindow.get(); }
     /** The framework key of a VST 2 virtual key; 0 when it names none. [any] */
     static int frameworkKey(int virtualKey);
+    /** The framework's modifier bits of VST 2 modifiers (Shift 1, Alternate 2, Command 4, Control 8 become
+        1, 4, 8, 2). [any] */
+    static int frameworkModifiers(int vst2Modifiers);
 
 private:
     KT_VST_base* mEffect;

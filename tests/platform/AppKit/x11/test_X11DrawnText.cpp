@@ -285,3 +285,30 @@ TEST_F(X11DrawnText, TheMultiLinePanelKeepsReturnAndEscapeAndEndsOnlyByItsButton
     EXPECT_EQ(tags, std::vector<int> { kNativeActionCommit });
     EXPECT_EQ(textView.text(), "one\ntwo");
 }
+
+// At the editor's GUI scale 2 the panel, laid out in points, covers twice its box in pixels and its buttons
+// are found where they are drawn.
+TEST_F(X11DrawnText, AtGuiScaleTwoThePanelIsTwiceAsLargeAndItsButtonsAct)
+{
+    if (!host)
+        return;
+    const std::vector<PanelItem> items {
+        { 1, 0, 0, 140, 60, "text input", 0 },
+        { 2, 40, 30, 96, 24, "Apply", kNativeActionCommit },
+    };
+    const std::optional<PanelLayout> layout = layoutPanel(items, 200, 150); // the 400 x 300 view in points
+    ASSERT_TRUE(layout);
+    port->setScale(2);
+    port->showPanel(*view, *layout, &field, recorder());
+    const xcb_window_t w = shownWindow();
+    const WindowGeometry g = geometryOf(w);
+    EXPECT_EQ(g.x, int(2 * layout->box.x));
+    EXPECT_EQ(g.width, int(2 * layout->box.w));
+    EXPECT_EQ(g.height, int(2 * layout->box.h));
+    const PanelControl& apply = layout->controls.back();
+    ASSERT_EQ(apply.title, "Apply");
+    const cg::Rect r = panelControlRect(apply);
+    click(w, int16_t(2 * (r.x + r.w / 2)), int16_t(2 * (layout->box.h - (r.y + r.h / 2))));
+    ASSERT_TRUE(pumpUntil([&] { return !tags.empty(); }));
+    EXPECT_EQ(tags, std::vector<int> { kNativeActionCommit });
+}

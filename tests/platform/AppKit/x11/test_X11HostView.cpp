@@ -220,6 +220,29 @@ TEST_F(X11View, KeysTheEditorDoesNotUseReachTheHostsWindowWithTheirRelease)
         << "the used key and its release stay with the editor";
 }
 
+// A host may put the editor into a bare window of its own, inside the window whose shortcuts it runs: an
+// unused key (Ctrl+S, its save) goes up to the nearest window that hears keys, at its place there.
+TEST_F(X11View, KeysTheEditorDoesNotUseReachTheWindowAboveABareHostWindow)
+{
+    listenToKeys(parent);
+    const xcb_window_t bare = makeBareWindow(parent, 30, 40, 150, 100);
+    ASSERT_TRUE(view->attachToParent(bare));
+    rec.usesKeys = false;
+    sendKeyTo(xcb_window_t(view->nativeHandle()), XK_s, 0x04 /* Control */, 5, 6);
+    std::vector<std::string> hostGot;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const xcb_key_press_event_t& k : takeKeyEvents())
+            hostGot.push_back(std::string((k.response_type & 0x7f) == XCB_KEY_PRESS ? "press" : "release")
+                + (k.event == parent ? " in the host's window" : " elsewhere") + " at " + std::to_string(k.event_x)
+                + "," + std::to_string(k.event_y));
+        return hostGot.size() >= 2;
+    }));
+    EXPECT_EQ(hostGot, (std::vector<std::string> { "press in the host's window at 35,46",
+                           "release in the host's window at 35,46" }));
+    view->detach();
+    xcb_destroy_window(host, bare);
+}
+
 TEST_F(X11View, FocusMakesTheWindowKey)
 {
     ASSERT_TRUE(view->attachToParent(parent));

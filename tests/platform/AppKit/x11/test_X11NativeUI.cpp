@@ -267,3 +267,28 @@ TEST_F(X11Menu, LeavingASubmenuEntryClosesTheSubmenuAndAtTheRightEdgeItOpensLeft
     EXPECT_TRUE(reopened);
     EXPECT_EQ(child.x + child.width - 2, root.x);
 }
+
+// At the editor's GUI scale 2 the menu is drawn twice as large, its text the size of the editor's: rows and
+// window twice as high, and a click finds the row under it at that size.
+TEST_F(X11Menu, AtGuiScaleTwoItIsTwiceAsLargeAndClicksFindItsRows)
+{
+    BuiltMenu built = buildMenuFromTable(table, 0);
+    MenuDelegate delegate(table, [] { return false; });
+    Geometry sizes[2];
+    std::thread dog = watchdog();
+    for (const int scale : { 1, 2 }) {
+        port->setScale(scale);
+        std::thread clicker([&] {
+            const xcb_window_t w = waitForMenu();
+            sizes[scale - 1] = geometryOf(user, w);
+            // The middle of the second row.
+            click(user, w, int16_t(30 * scale), int16_t((4 + 1.5 * X11NativeUI::kRowHeight) * scale));
+        });
+        EXPECT_EQ(port->popUpMenu(*view, built.root, &delegate, nullptr, { 200, 300 }), 2) << "scale " << scale;
+        clicker.join();
+    }
+    done = true;
+    dog.join();
+    EXPECT_EQ(sizes[1].height, 2 * sizes[0].height);
+    EXPECT_GE(sizes[1].width, 2 * sizes[0].width - 2);
+}

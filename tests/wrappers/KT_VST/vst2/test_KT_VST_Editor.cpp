@@ -167,3 +167,27 @@ TEST_F(VST2Editor, ProgramFileNamedAfterThePresetList)
     EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), "FPCh");
     EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + 28), "init");
 }
+
+// A host learns that its project changed from audioMasterUpdateDisplay: each edit of a parameter it knows and
+// each preset the editor loads sends one; the editor's own bookkeeping (its opening counted in the engine)
+// sends none.
+TEST_F(VST2Editor, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChanged)
+{
+    KT_VST_View_Interface vi(editor());
+    auto updates = [] { return gHost.calls[audioMasterUpdateDisplay]; };
+    const int opened = updates();
+    KT_Headless_ViewMan viewMan(&vi);
+    EXPECT_EQ(updates(), opened) << "opening the editor changes nothing of the project";
+    const KT_parameter* p = automatable(vi);
+    ASSERT_NE(p, nullptr);
+    const float mid = p->min + 0.25f * (p->max - p->min);
+    vi.setParameterGesture(p->ParamID, true);
+    vi.view_setParameter(p->ParamID, &mid);
+    vi.setParameterGesture(p->ParamID, false);
+    EXPECT_EQ(updates(), opened + 1);
+
+    const std::vector<uint8_t> state = vi.getStateInfo("Presets");
+    ASSERT_FALSE(state.empty());
+    vi.setStateInfo(state.data(), int(state.size()), "Presets");
+    EXPECT_EQ(updates(), opened + 2);
+}

@@ -34,7 +34,12 @@ PACKAGES=(
   dpkg-dev file
   # the fuzzing build (-DKT_FUZZ=ON, tools/run_fuzzers.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-dev
+  # a comma locale for the tests that save and read states under another LC_NUMERIC
+  locales
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -45,9 +50,13 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Generated once: a host that takes its number format from a German desktop writes "0,50".
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "install-deps: generating the de_DE.UTF-8 locale"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -637,7 +637,7 @@ TEST_F(AAXHost, SetChunkRestoresEveryHostParameterAndComparesByHostChanges)
     // A damaged chunk is refused whole: the parameter keeps the value it has.
     ASSERT_EQ(instance->SetParameterNormalizedValue(id.c_str(), 0.75), AAX_SUCCESS);
     const auto damaged = kt_test::damagedStates(std::string(chunk->fData, size_t(chunk->fSize)));
-    ASSERT_EQ(damaged.size(), 3u);
+    ASSERT_EQ(damaged.size(), 4u);
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
         std::vector<unsigned char> copy(saved.begin(), saved.begin() + AAX_kChunkHeaderSize);

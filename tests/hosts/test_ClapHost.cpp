@@ -339,7 +339,7 @@ TEST_F(ClapSession, ADamagedStateIsRefusedAndChangesNothing)
     ASSERT_NE(before, parameterValues(source)) << "the saved values differ from the target's";
 
     const std::vector<std::pair<std::string, std::string>> damaged = kt_test::damagedStates(text);
-    ASSERT_EQ(damaged.size(), 3u);
+    ASSERT_EQ(damaged.size(), 4u);
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
         MemoryIStream in(std::vector<unsigned char>(bytes.begin(), bytes.end()), 13);

@@ -332,7 +332,7 @@ TEST_F(VST2Host, ADamagedChunkIsRefusedAndTheStateStaysAsItWas)
     const std::string current = bankChunk();
     ASSERT_NE(saved, current);
     const auto damaged = kt_test::damagedStates(saved);
-    ASSERT_EQ(damaged.size(), 3u);
+    ASSERT_EQ(damaged.size(), 4u);
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
         std::vector<char> hostCopy(bytes.begin(), bytes.end());

@@ -282,7 +282,7 @@ TEST_F(LoadedModule, BrindleskyAnswersAHostInItsOrder)
         ASSERT_EQ(component->getState(after.get()), kResultOk);
         EXPECT_EQ(std::string(after->getData(), size_t(after->getSize())), blob);
     }
-    EXPECT_EQ(kt_test::damagedStates(blob).size(), 3u);
+    EXPECT_EQ(kt_test::damagedStates(blob).size(), 4u);
 
     // NKS metadata through the component's NKS face.
     FUnknownPtr<nks::INKSMetadataPlugin> nksMetadata(component.get());

@@ -21,12 +21,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The preset text reader. The text comes from files, the clipboard and host state: every walk over it is
@@ -78,16 +80,55 @@ int scanInt(const char* text, bool* ok = nullptr, int base = 10)
     return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-// Whether the whole text is a number as the writer writes it (nothing left over, finite).
-bool wholeNumber(const char* text, bool integer)
+// Whether the whole text is a whole number as the writer writes it (nothing left over).
+bool wholeNumber(const char* text)
 {
     char* end = nullptr;
-    if (integer) {
-        std::strtoll(text, &end, 10);
-        return end != text && *end == '\0';
+    std::strtoll(text, &end, 10);
+    return end != text && *end == '\0';
+}
+
+// A continuous value: its leading number (0 when there is none) and whether the whole text is a finite number.
+// Read with a point whatever LC_NUMERIC says, as the writer writes it; builds that followed the host's locale
+// wrote a comma in its place, which reads as the point when the text has no point of its own.
+float decimalNumber(const char* text, bool& whole)
+{
+    std::string_view number(text);
+    if (!number.empty() && number.front() == '+')
+        number.remove_prefix(1);
+    char copy[kLineSize + 1];
+    const size_t comma = number.find(',');
+    if (comma != std::string_view::npos && number.find('.') == std::string_view::npos && number.size() < sizeof copy) {
+        number.copy(copy, number.size());
+        copy[comma] = '.';
+        number = std::string_view(copy, number.size());
     }
-    const float v = std::strtof(text, &end);
-    return end != text && *end == '\0' && std::isfinite(v);
+    const char* const last = number.data() + number.size();
+    float value = 0;
+    const auto [end, error] = std::from_chars(number.data(), last, value);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the float range: infinite (and no whole number); below it: zero.
+        double wide = 0;
+        std::from_chars(number.data(), last, wide);
+        value = std::abs(wide) > 1 ? (wide > 0 ? HUGE_VALF : -HUGE_VALF) : 0.0f;
+    }
+    whole = error != std::errc::invalid_argument && end == last && std::isfinite(value);
+    return value;
+}
+
+// Whether the text (up to its terminator) has a line only a state has: the host envelope's program line, the
+// product and program headers the writer puts first, or a module section. Random bytes or another program's
+// data have none, and are no state to load.
+bool hasStateLine(const char* text, int length)
+{
+    const std::string_view view(text, strnlen(text, size_t(length)));
+    for (const std::string_view key : { "#pgm=", "#KT=", "#Vers=", "#cm=" }) {
+        for (size_t at = view.find(key); at != std::string_view::npos; at = view.find(key, at + 1)) {
+            if (at == 0 || view[at - 1] == '\n' || view[at - 1] == '\r')
+                return true;
+        }
+    }
+    return false;
 }
 
 // Splits "module:parameter" at the last colon among the first 8 characters.
@@ -773,7 +814,7 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
             if (!listed)
                 fault(std::string(p.shortName) + "='" + entry + "' names no entry of its list");
         } else {
-            if (!wholeNumber(value, true))
+            if (!wholeNumber(value))
                 fault(std::string(p.shortName) + "=" + value + " is not a whole number");
             int n = scanInt(value);
             if (p.flags & KT_parameter::kModSource) {
@@ -800,11 +841,13 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
         break;
     }
     case KT_parameter::kKindContinuous:
-    case KT_parameter::kKindContinuous2:
-        if (!wholeNumber(value, false))
+    case KT_parameter::kKindContinuous2: {
+        bool whole = false;
+        v = decimalNumber(value, whole);
+        if (!whole)
             fault(std::string(p.shortName) + "=" + value + " is not a number");
-        v = std::strtof(value, nullptr);
         break;
+    }
     case KT_parameter::kKindData: {
         const size_t length = std::strlen(value);
         if ((p.flags & KT_parameter::kValueList) && (value[0] == '\'' || value[0] == '"') && length >= 3) {
@@ -980,7 +1023,20 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
     }
     if (mode < 0 || mode > 1)
         mode = 0;
+    if (!hasStateLine(text, length)) {
+        debugPrint("ERROR: %d bytes that hold no state are refused; the parameters keep their values", length);
+        return false;
+    }
     const ValueSnapshot before = takeValueSnapshot();
+    // Besides the values: the lock marks "#lock" lines set (a locked parameter ignores every later preset
+    // load) and the program number a "#Vers" line sets.
+    std::vector<bool> locked(size_t(mParamsInfo ? mN : 0));
+    for (size_t i = 0; i < locked.size(); ++i)
+        locked[i] = (mParamsInfo[i].flags & KT_parameter::kLocked) != 0;
+    KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+    const int32_t program = mProgram;
+    const int32_t hostProgram = info ? info->currentProgram : mProgram;
+
     KT_PresetReader reader(*this, text, length, mode, true);
     reader.run();
     if (reader.faults() == 0)
@@ -988,6 +1044,16 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
     debugPrint("ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
                reader.firstFault().c_str(), reader.faults());
     restoreValueSnapshot(before);
+    for (size_t i = 0; mParamsInfo && i < locked.size() && i < size_t(mN); ++i) {
+        if (locked[i])
+            mParamsInfo[i].flags |= KT_parameter::kLocked;
+        else
+            mParamsInfo[i].flags &= ~KT_parameter::kLocked;
+    }
+    if (mProgram != program || (info && info->currentProgram != hostProgram)) {
+        setProgram(hostProgram, false); // its listeners hear the number from before again
+        mProgram = program;
+    }
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,17 @@ long roundedInt(float v)
 {
     return std::isfinite(v) ? std::lround(std::clamp(v, -2.0e9f, 2.0e9f)) : 0;
 }
+
+// A continuous value with two decimals and a point, whatever LC_NUMERIC says: hosts take the number format
+// from the user's desktop, and "0,50" written there would not read back in a process that uses the point.
+struct TwoDecimals {
+    char text[64] = {}; // a float's largest value takes 39 digits, a sign and ".00"
+    explicit TwoDecimals(float value)
+    {
+        const auto written = std::to_chars(text, text + sizeof text - 1, double(value), std::chars_format::fixed, 2);
+        *(written.ec == std::errc() ? written.ptr : text) = 0;
+    }
+};
 
 int complexSize(const KT_parameter& p)
 {
@@ -281,9 +293,10 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
         case KT_parameter::kKindContinuous:
         case KT_parameter::kKindContinuous2:
             if (annotated)
-                line("%.31s=%.2f\t\t\t// %.59s\n", p.shortName, double(getParameterValue(i, false)), p.longName);
+                line("%.31s=%s\t\t\t// %.59s\n", p.shortName, TwoDecimals(getParameterValue(i, false)).text,
+                     p.longName);
             else
-                line("%.31s=%.2f\n", p.shortName, double(getParameterValue(i, false)));
+                line("%.31s=%s\n", p.shortName, TwoDecimals(getParameterValue(i, false)).text);
             break;
         case KT_parameter::kKindData:
             mBinaryCount += complexSize(p) + 16;

@@ -82,6 +82,7 @@ enum class ScanStage {
     parsedOne,    // one more file's meta data was read
     inserting,    // the rows are written, the transaction not yet committed
     committed,    // the rows are committed, the scan flag not yet cleared
+    waitingForWriter, // another connection holds the write lock: a statement waits (on the thread that runs it)
 };
 
 class Database {
@@ -260,7 +261,8 @@ public:
     bool hasScannedFolderTree() const;
     const DirCache& getScannedFolderTree() const;
 
-    /** Called at each stage a scan reaches, on the scan's thread; for tests that stop a scan there. */
+    /** Called at each stage a scan reaches, on the scan's thread (a wait for another writer on the waiting
+        thread, the opening's included); for tests that stop a scan there. */
     void setScanStageHook(void (*hook)(ScanStage stage, void* context), void* context);
 
     Impl& impl() { return *mImpl; }

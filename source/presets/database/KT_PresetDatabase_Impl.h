@@ -71,8 +71,11 @@ public:
     int createGlobals();
     void createScanTables();
     /** Brings the tables of an older file to the current shape: missing columns added, missing or reshaped
-        indexes made again. Rows, marks and tags stay. */
-    void upgradeScanTables();
+        indexes made again. Rows, marks and tags stay. False when a column could not be added (the next scan
+        tries again before it writes). */
+    bool upgradeScanTables();
+    /** The connection's busy handler: waits up to kWriterWait for another connection's write transaction. */
+    static int waitForWriter(void* context, int attempts);
     bool restoreFolderCache(bool profile);
     /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
     int getScanState() const;
@@ -273,6 +276,12 @@ public:
     // Held by a worker's transaction on the shared connection and by the writes that must stay out of one.
     std::mutex mTransactionMutex;
     std::chrono::steady_clock::time_point mTimeBase = std::chrono::steady_clock::now();
+    // Another process's scan writes its rows in one transaction: a statement here waits that long for it.
+    static constexpr std::chrono::seconds kWriterWait { 10 };
+    // The start of the current wait; used only inside the busy handler, where the connection is held.
+    std::chrono::steady_clock::time_point mWaitingSince;
+    // Cleared when the opening could not add the stored columns; the scan adds them before its first write.
+    std::atomic<bool> mTablesUpgraded { true };
     void (*mStageHook)(ScanStage, void*) = nullptr;
     void* mStageContext = nullptr;
 

@@ -84,6 +84,9 @@ Database::Impl::Impl(Database* owner, const std::string& path)
 {
     // The events of files dropped or created beside the presets tell favourites files by their header.
     registerFavouritesFileType();
+    // Another process (a second host, a second instance's scan) may hold a write transaction: statements wait
+    // for it instead of failing at once, so an opening upgrades its tables and a store is not lost.
+    KT_Sqlite::setBusyHandler(mDatabase, &Impl::waitForWriter, this);
     KT_Sqlite::setForeignKeys(mDatabase, false);
     KT_Sqlite::setSynchronous(mDatabase, 3);
     if (KT_Sqlite::getJournalMode(mDatabase) != KT_Sqlite::kJournalWAL)
@@ -124,6 +127,19 @@ void Database::Impl::reportStage(ScanStage stage)
 {
     if (mStageHook)
         mStageHook(stage, mStageContext);
+}
+
+int Database::Impl::waitForWriter(void* context, int attempts)
+{
+    auto* self = static_cast<Impl*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        self->mWaitingSince = now;
+    else if (now - self->mWaitingSince >= kWriterWait)
+        return 0;
+    self->reportStage(ScanStage::waitingForWriter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 20)));
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -190,8 +206,9 @@ void Database::Impl::createScanTables()
     }
 }
 
-void Database::Impl::upgradeScanTables()
+bool Database::Impl::upgradeScanTables()
 {
+    bool upgraded = true;
     try {
         std::vector<std::string> columns;
         KT_Sqlite::Statement info(mDatabase, "PRAGMA main.table_info(presets);");
@@ -205,6 +222,7 @@ void Database::Impl::upgradeScanTables()
         }
     } catch (const std::exception& e) {
         printToFileOrLog(nullptr, "ERROR: could not upgrade the presets table. {}", e.what());
+        upgraded = false;
     }
     for (const IndexCheck& index : kIndexes) {
         try {
@@ -229,6 +247,8 @@ void Database::Impl::upgradeScanTables()
             printToFileOrLog(nullptr, "ERROR: could not create index {}. {}", index.name, e.what());
         }
     }
+    mTablesUpgraded = upgraded;
+    return upgraded;
 }
 
 bool Database::Impl::restoreFolderCache(bool profile)

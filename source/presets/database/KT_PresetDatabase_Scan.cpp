@@ -142,6 +142,10 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
         }
     }
     mScannedTreeValid = true;
+    // Every row insert names the columns added since the first layout: an opening that could not add them
+    // (the file was held) must not leave this scan without them.
+    if (!mTablesUpgraded && !upgradeScanTables())
+        return false; // the worker ends it as a failed scan
     {
         const std::lock_guard<std::mutex> ownWrites(mTransactionMutex);
         DirCache::save(mScannedTree, mDatabase, profileBase(profile));
@@ -440,6 +444,9 @@ bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
     mState = 5;
     start = Clock::now();
     try {
+        // The search lists write on the same connection: held, so none of their writes joins this transaction
+        // and goes when it rolls back.
+        const std::lock_guard<std::mutex> ownWrites(mTransactionMutex);
         KT_Sqlite::Transaction transaction(mDatabase);
         KT_Sqlite::Statement dropTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=?;");
         KT_Sqlite::Statement dropCategoryTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");

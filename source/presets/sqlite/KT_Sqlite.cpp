@@ -318,6 +318,13 @@ void setSynchronous(const Database& database, int level)
     execute(database, "PRAGMA synchronous=" + std::to_string(level));
 }
 
+void setBusyHandler(const Database& database, int (*handler)(void* context, int attempts), void* context)
+{
+    const int rc = sqlite3_busy_handler(database.handle(), handler, context);
+    if (rc != SQLITE_OK)
+        throwForResultCode(rc);
+}
+
 namespace {
 constexpr const char* kJournalTexts[] = { "OFF", "DELETE", "TRUNCATE", "PERSIST", "MEMORY", "WAL" };
 }

@@ -225,6 +225,10 @@ bool isIdentifier(std::string_view text);
 
 void setForeignKeys(const Database& database, bool on);
 void setSynchronous(const Database& database, int level);
+/** Installs the function SQLite calls when another connection holds the lock a statement needs: non-zero
+    tries again, zero gives the statement its busy error. attempts counts the calls for one wait from 0. It runs
+    while the connection is held, on the thread of the waiting statement. Null removes it. [any] */
+void setBusyHandler(const Database& database, int (*handler)(void* context, int attempts), void* context);
 
 /** SQLite journal modes; 0 issues no statement. */
 enum JournalMode : int {

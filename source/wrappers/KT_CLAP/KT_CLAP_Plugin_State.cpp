@@ -64,7 +64,8 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
     const size_t start = line ? line->tagOffset : KT_StateEnvelope::fourByteRuleOffset(blob.data(), blob.size());
     if (!audioMan->restoreHostState(blob.data() + start, int(blob.size() - start),
             elapsed < kInitialRestoreSeconds)) {
-        reportFailure("KT_CLAP_Plugin::stateLoad: the state is damaged; nothing was loaded");
+        // Damaged bytes (a file cut short, another plug-in's data) break no rule of the host's: a warning.
+        log(CLAP_LOG_WARNING, "KT_CLAP_Plugin::stateLoad: the state is damaged; nothing was loaded");
         editorNotices.postRefreshAll();
         return false;
     }

@@ -2,7 +2,10 @@
 
 #include "KT_PresetAdapter.h"
 
+#include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,26 @@ public:
     void setVersion(int value) override { calls.push_back("version " + std::to_string(value)); }
     std::vector<std::string> calls;
 };
+
+// LC_NUMERIC for a scope, the one before put back after it (the tests of this executable share the process).
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name)
+        : mBefore(std::setlocale(LC_NUMERIC, nullptr))
+        , mSet(std::setlocale(LC_NUMERIC, name) != nullptr)
+    {
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, mBefore.c_str()); }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+    bool set() const { return mSet; }
+
+private:
+    std::string mBefore;
+    bool mSet;
+};
+
+constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
 } // namespace
 
@@ -368,4 +391,85 @@ TEST_F(PresetTextTest, AutoTagFeaturesGrowTheBufferAndWaitForTheDefaultsPass)
     engine.featureText = "delay";
     read("/*@Meta\nFeatures:\n'Warm'\n*/\n#defaults=no\n#cm=Delay\nTime=7\n");
     EXPECT_STREQ(static_cast<const char*>(core->getParameterPointer(metaF)), "Warm");
+}
+
+// Hosts take LC_NUMERIC from the user's desktop: a state written under one number format reads whole under
+// another, and a state an earlier build wrote with a comma for the point still reads.
+TEST_F(PresetTextTest, StatesReadWholeWhateverTheNumberLocale)
+{
+    if (!NumericLocale(kCommaLocale).set())
+        GTEST_SKIP() << kCommaLocale << " is not installed";
+    const int amountIndex = engine.globalIndex(2, amount);
+    struct Case {
+        const char* writtenUnder;
+        const char* readUnder;
+    };
+    const Case cases[] = { { kCommaLocale, "C" }, { "C", kCommaLocale }, { kCommaLocale, kCommaLocale } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.writtenUnder) + " to " + c.readUnder);
+        set(g(time), 123.45f);
+        set(amountIndex, 0.25f);
+        std::string saved;
+        {
+            const NumericLocale writing(c.writtenUnder);
+            int length = 0;
+            const char* text = core->getSetting(&length, true, nullptr);
+            saved.assign(text, size_t(length));
+        }
+        EXPECT_NE(saved.find("Time=123.45\n"), std::string::npos);
+        set(g(time), 1);
+        set(amountIndex, 1);
+        const NumericLocale reading(c.readUnder);
+        EXPECT_TRUE(core->readHostState(saved.data(), int(saved.size()), 0));
+        EXPECT_FLOAT_EQ(value(g(time)), 123.45f);
+        EXPECT_FLOAT_EQ(value(amountIndex), 0.25f);
+    }
+
+    struct Earlier {
+        const char* line;
+        float time;
+        bool whole;
+    };
+    const Earlier earlier[] = {
+        { "Time=12,50", 12.5f, true }, { "Time=+7,25", 7.25f, true }, { "Time=3.5", 3.5f, true },
+        { "Time=1,5,0", 1.5f, false }, { "Time=1.5,0", 1.5f, false }, { "Time=1e99", INFINITY, false },
+    };
+    const NumericLocale reading("C");
+    for (const Earlier& e : earlier) {
+        SCOPED_TRACE(e.line);
+        set(g(time), 250);
+        const std::string text = std::string("#KT=x\n#cm=Delay\n") + e.line + "\n";
+        EXPECT_EQ(core->readHostState(text.c_str(), int(text.size()) + 1, 0), e.whole);
+        EXPECT_FLOAT_EQ(value(g(time)), e.whole ? e.time : 250) << "a refused state keeps the value";
+        read(text);
+        if (std::isfinite(e.time)) {
+            EXPECT_FLOAT_EQ(value(g(time)), e.time) << "a preset load takes the leading number";
+        }
+    }
+}
+
+// A refused first restore leaves no lock mark and no program number behind: the parameter whose "#lock" line
+// was read before the damage still follows the next preset load.
+TEST_F(PresetTextTest, ARefusedStateLeavesNoLockOrProgramBehind)
+{
+    core->getParamInfo(g(mode))->flags |= KT_parameter::kLocked;
+    core->setProgram(7, true);
+    set(g(mode), 2);
+    const std::string whole = state();
+    const size_t lock = whole.find("#lock=Delay:Mode\n");
+    ASSERT_NE(lock, std::string::npos);
+    ASSERT_NE(whole.find("#Vers=7\n"), std::string::npos);
+    core->getParamInfo(g(mode))->flags &= ~KT_parameter::kLocked;
+    core->setProgram(3, true);
+    set(g(mode), 0);
+
+    // Cut right after the lock line: no terminator, so the restore is refused.
+    const int cut = int(lock + std::strlen("#lock=Delay:Mode\n"));
+    EXPECT_FALSE(core->readHostState(whole.data(), cut, 1));
+    EXPECT_EQ(core->getParamInfo(g(mode))->flags & KT_parameter::kLocked, 0u);
+    EXPECT_EQ(core->getProgram(), 3);
+    EXPECT_FLOAT_EQ(value(g(mode)), 0);
+
+    read("#cm=Delay\nMode=2\n", 0);
+    EXPECT_FLOAT_EQ(value(g(mode)), 2) << "the parameter is not locked";
 }

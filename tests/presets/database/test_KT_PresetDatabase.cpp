@@ -276,6 +276,108 @@ TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsKept)
     EXPECT_EQ(rows(*db, "SELECT name FROM main.savedSearches WHERE name = 'Leads';"), Rows({ "Leads" }));
 }
 
+// The start-up scan of a changed file writes its changes in one transaction as well. The test stops it there
+// and looks whether a store would have to wait: stored on another thread when it would, on this one when it
+// would join the transaction.
+TEST_F(PresetDatabase, ASearchStoredWhileAStartUpScanRollsBackIsKept)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n"));
+    write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+    {
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+    }
+    write(root / "b.z2i", preset("Author:\n'Joanna'\n"));
+    auto db = make();
+    Gate gate;
+    gate.stopAt = ScanStage::inserting;
+    struct FailAfterGate {
+        static void hook(ScanStage stage, void* context)
+        {
+            Gate::hook(stage, context);
+            if (stage == ScanStage::inserting)
+                throw std::runtime_error("disk full");
+        }
+    };
+    db->setScanStageHook(&FailAfterGate::hook, &gate);
+    LogCapture log;
+    ASSERT_TRUE(open(*db, true));
+    gate.waitReached();
+
+    bool stored = false;
+    const auto store = [&] {
+        stored = db->getSearchHistory()->addSearch("pad", {}, {}) != nullptr
+            && db->getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")) != nullptr;
+    };
+    std::thread storer;
+    {
+        std::unique_lock<std::mutex> probe(db->impl().mTransactionMutex, std::try_to_lock);
+        EXPECT_FALSE(probe.owns_lock()) << "the scan's transaction is open without the lock";
+        if (probe.owns_lock()) {
+            probe.unlock();
+            store();
+        } else {
+            storer = std::thread(store);
+        }
+    }
+    gate.release();
+    if (storer.joinable())
+        storer.join();
+    waitIdle(*db);
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(db->hasUpdateFailed());
+    EXPECT_EQ(rows(*db, "SELECT author FROM main.presets ORDER BY name;"), Rows({ "Jane", "Joe" })) << "rolled back";
+    EXPECT_EQ(rows(*db, "SELECT searchString FROM main.searchHistory;"), Rows({ "pad" }));
+    EXPECT_EQ(rows(*db, "SELECT name FROM main.savedSearches WHERE name = 'Leads';"), Rows({ "Leads" }));
+}
+
+// A file of the layout before the size and modification-time columns, opened while another connection holds a
+// write transaction: the opening waits for it, adds the columns, and the scan stores the changed file.
+TEST_F(PresetDatabase, AnUpgradeWaitsForAnotherWriter)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n"));
+    {
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+        KT_Sqlite::execute(db->getSqliteDatabase(),
+                           "ALTER TABLE main.presets DROP COLUMN size; ALTER TABLE main.presets DROP COLUMN mtime;");
+    }
+    write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+
+    struct Writer {
+        KT_Sqlite::Database connection;
+        bool holding = true;
+        int waits = 0;
+        static void hook(ScanStage stage, void* context)
+        {
+            auto* self = static_cast<Writer*>(context);
+            if (stage != ScanStage::waitingForWriter)
+                return;
+            ++self->waits;
+            if (self->holding) {
+                self->holding = false;
+                KT_Sqlite::execute(self->connection, "COMMIT;");
+            }
+        }
+    } writer { KT_Sqlite::Database(dbPath) };
+    KT_Sqlite::execute(writer.connection, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+
+    auto db = make();
+    db->setScanStageHook(&Writer::hook, &writer);
+    LogCapture log;
+    EXPECT_NO_THROW(open(*db, true));
+    if (writer.holding)
+        KT_Sqlite::execute(writer.connection, "ROLLBACK;");
+    waitIdle(*db);
+    EXPECT_GT(writer.waits, 0);
+    EXPECT_EQ(log.take().find("could not upgrade"), std::string::npos);
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_EQ(rows(*db, "SELECT name, author, size IS NOT NULL, mtime IS NOT NULL FROM main.presets ORDER BY name;"),
+              Rows({ "a|Jane|1|1", "b|Joe|1|1" }));
+}
+
 TEST_F(PresetDatabase, AnOldVersionIsRebuilt)
 {
     for (int version : { 8, 2 }) {

@@ -130,7 +130,7 @@ TEST_F(EffectState, RestoreRefusesForeignOrMalformedDictionariesBeforeChangingAn
     const std::string whole(reinterpret_cast<const char*>(CFDataGetBytePtr(saved)), CFDataGetLength(saved));
     const std::string stateBefore = engineState();
     const auto damaged = kt_test::damagedStates(whole);
-    ASSERT_EQ(damaged.size(), 3u);
+    ASSERT_EQ(damaged.size(), 4u);
     for (const auto& [what, bytes] : damaged) {
         CFMutableDictionaryRef bad = CFDictionaryCreateMutableCopy(nullptr, 0, state);
         CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()));

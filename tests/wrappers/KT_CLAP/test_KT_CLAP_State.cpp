@@ -3,6 +3,7 @@
 // the initial restore and host preset loads.
 #include "ClapFixture.h"
 
+#include "DamagedStates.h"
 #include "LogCapture.h"
 
 #include <random>
@@ -117,6 +118,23 @@ TEST_F(ClapState, ALeadingLengthWordIsSkippedAndRandomBytesDoNoHarm)
     }
     // Still a working instance that saves a readable state.
     EXPECT_EQ(textOf(save(instance)).rfind("#pgm=", 0), 0u);
+}
+
+// Damaged bytes break no rule of the host's: each refusal is told as a warning, none as the host misbehaving.
+TEST_F(ClapState, DamagedStatesAreRefusedWithAWarning)
+{
+    Instance& saver = make();
+    const std::vector<std::pair<std::string, std::string>> damaged = kt_test::damagedStates(textOf(save(saver)));
+    ASSERT_FALSE(damaged.empty());
+    Instance& instance = make();
+    for (const auto& [what, bytes] : damaged)
+        EXPECT_FALSE(load(instance, bytesOf(bytes), 4096)) << what;
+    size_t warnings = 0;
+    for (const auto& [severity, line] : host.logLines()) {
+        EXPECT_NE(severity, CLAP_LOG_HOST_MISBEHAVING) << line;
+        warnings += severity == CLAP_LOG_WARNING && line.find("the state is damaged") != std::string::npos;
+    }
+    EXPECT_EQ(warnings, damaged.size());
 }
 
 TEST_F(ClapState, OnlyALoadSoonAfterStartUpIsTheInitialRestore)

@@ -311,6 +311,8 @@ private:
     // The thread running the per-block function; none (the default id) while no processing runs.
     std::atomic<std::thread::id> mAudioThread {};
     std::atomic<bool> mStopSmoothingRequested { false };
+    // Set after a slot's bit: a block with nothing handed over looks at no word.
+    std::atomic<bool> mHandOverAny { false };
 
     int32_t mSelectedModule = 0;
     int32_t mCurrentModule = -1;

@@ -161,6 +161,7 @@ void KT_ParaMan::handOver(int index, bool immediate, float value)
     // The slot first, then its word's bit: the audio thread that finds the bit finds the value.
     mHandOverSlots[size_t(index)].store(slotOf(value, immediate), std::memory_order_release);
     mHandOverWords[size_t(index) >> 6].fetch_or(uint64_t(1) << (index & 63), std::memory_order_release);
+    mHandOverAny.store(true, std::memory_order_release);
 }
 
 bool KT_ParaMan::handedOverValue(int index, float& value) const
@@ -181,6 +182,8 @@ void KT_ParaMan::applyHandedOver()
     if (mStopSmoothingRequested.load(std::memory_order_relaxed)
         && mStopSmoothingRequested.exchange(false, std::memory_order_acquire))
         stopSmoothingNow();
+    if (!mHandOverAny.load(std::memory_order_relaxed) || !mHandOverAny.exchange(false, std::memory_order_acquire))
+        return;
     const float rate = sampleRate();
     for (int w = 0; w < mHandOverWordCount; ++w) {
         if (mHandOverWords[size_t(w)].load(std::memory_order_relaxed) == 0)

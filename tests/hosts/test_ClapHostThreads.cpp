@@ -202,7 +202,8 @@ TEST_F(ClapThreadedHost, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTh
         const auto one = [&](int index, const InputEvents& events) {
             fillInput(block, index);
             out.events.clear();
-            if (instance.processHere(block, kFrames, events, out) == CLAP_PROCESS_ERROR || !block.outputIsClean(kFrames))
+            if (instance.processHere(block, kFrames, events, out) == CLAP_PROCESS_ERROR
+                || !block.outputIsClean(kFrames))
                 ++badBlocks;
         };
         int index = 0;

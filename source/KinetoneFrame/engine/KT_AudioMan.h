@@ -405,7 +405,7 @@ public:
         [main] */
     virtual void markHostModulatableParameters(bool withVoices);
     /** The internal index last set through setParameterValue (-1 before). [any] */
-    int getLastTouchedParameter() const { return mLastTouched; }
+    int getLastTouchedParameter() const { return mLastTouched.load(std::memory_order_relaxed); }
     /** The engine has no bypass parameter of its own. [any] */
     bool hasBypassParameter() override { return false; }
 
@@ -568,6 +568,10 @@ public:
     virtual bool isPresetFadeResetting() { return mPresetFadeResetting; }
     /** The next block refreshes the parameter tables. [any] */
     virtual void requestParameterRefresh() { mParameterRefreshRequested = true; }
+    /** The host stopped processing (it may start again later): parameter changes from any thread apply
+        directly again, and those still waiting for the audio thread are applied now. [main, while no render
+        runs] */
+    virtual void processingStopped();
     /** The next block rebuilds the module lists. [audio] */
     virtual void refreshParameterTables();
     /** Marks the start and end of a state load (the render loop logs a render that interrupts one, and the
@@ -643,7 +647,8 @@ protected:
     char hostName[kNameSize] = "unknown";
     char pluginAPI[kNameSize] = "unknown";
     bool notBitwig = true;
-    int engineProperties[kNumEngineProperties] {};
+    // Written by the editor's and the host's threads, read by the render loop.
+    std::atomic<int> engineProperties[kNumEngineProperties] {};
     int renderMode = -1;
     int moduleCount = 0;
 
@@ -659,8 +664,11 @@ protected:
     int mNumCircuits = 0;
     void* mBlockRaw = nullptr;
     float* mWorkBuffer = nullptr;
-    int mLastTouched = -1;
-    int mModuleListCountdown = 0; // samples until the render loop rebuilds the active-module lists
+    // Any thread that sets a parameter writes it: last writer wins, a stale index is harmless.
+    std::atomic<int> mLastTouched { -1 };
+    int mModuleListCountdown = 0; // samples until the render loop rebuilds the active-module lists [audio]
+    // Other threads ask for the rebuild here; the render loop takes the request at its next block.
+    std::atomic<bool> mModuleListRebuildRequested { false };
     bool mModulationClearRequested = false;
 
     // Core parameters whose storage the engine keeps.
@@ -685,7 +693,7 @@ protected:
     bool mBypass = false;
     bool mHostBypass = false;
     int mResetCounter = 0;
-    bool mParameterRefreshRequested = false;
+    std::atomic<bool> mParameterRefreshRequested { false };
     int mCarry = 0;
     int mHeldInput = 16;
     float mOutputLevel = 0.0f;

@@ -15,6 +15,7 @@
 #include "KT_PluginDefinition.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_ProcessInfo.h"
+#include "KT_SharedValue.h"
 #include "KT_parameter.h"
 
 #include "PlatformProcessInfo.h"
@@ -136,7 +137,7 @@ void KT_AudioMan::setEngineProperty(int index, int value)
         break;
     case kPropertyMidiSmoothing:
         if (processInfo)
-            processInfo->midiControlSmoothing = value;
+            KT_Shared::store(processInfo->midiControlSmoothing, int32_t(value)); // the render loop reads it
         break;
     default:
         break;
@@ -146,7 +147,7 @@ void KT_AudioMan::setEngineProperty(int index, int value)
 
 int KT_AudioMan::getEngineProperty(int index)
 {
-    return index >= 0 && index < kNumEngineProperties ? engineProperties[index] : 0;
+    return index >= 0 && index < kNumEngineProperties ? engineProperties[index].load() : 0;
 }
 
 void KT_AudioMan::setPreference(const char* name, const char* value)

@@ -294,7 +294,7 @@ void KT_AudioMan::applyAssignments(int channel, int controller, int v)
                 continue;
             m = p->kind() == KT_parameter::kKindInteger || m == kModeSelected ? kModeInteger : kModeFine;
         } else {
-            mLastTouched = target;
+            mLastTouched.store(target, std::memory_order_relaxed);
         }
         const KT_parameter* p = getParamInfo(target);
         if (!p)

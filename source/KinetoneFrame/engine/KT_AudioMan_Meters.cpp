@@ -8,6 +8,7 @@
 #include "KT_ParaMan.h"
 #include "KT_ProcessInfo.h"
 #include "KT_SampleDelay.h"
+#include "KT_SharedValue.h"
 #include "KT_StopWatch.h"
 
 #include "PlatformCpu.h"
@@ -84,11 +85,13 @@ void KT_AudioMan::updateMeters(int phase, int channels, int samples)
     float* levels = phase == 0 ? mInputLevels : mOutputLevels;
     float* peaks = phase == 0 ? mInputPeaks : mOutputPeaks;
     float* db = mMeterDb + (phase == 0 ? 0 : 2);
+    // Levels and decibel meters are read on other threads (editor, host): relaxed atomic stores.
     if (phase == 0 && description.inputBusses == 0) {
-        std::fill(levels, levels + kMeterChannels, 0.0f);
+        for (int c = 0; c < kMeterChannels; ++c)
+            KT_Shared::store(levels[c], 0.0f);
         std::fill(peaks, peaks + kMeterChannels, -1.0f);
-        db[0] = -100.0f;
-        db[1] = -100.0f;
+        KT_Shared::store(db[0], -100.0f);
+        KT_Shared::store(db[1], -100.0f);
         return;
     }
     channels = std::clamp(channels, 0, kMeterChannels);
@@ -98,7 +101,7 @@ void KT_AudioMan::updateMeters(int phase, int channels, int samples)
     for (int c = 0; c < channels; ++c) {
         if (!buffers[c]) {
             peaks[c] = 0.0f;
-            levels[c] = -1.0f;
+            KT_Shared::store(levels[c], -1.0f);
             continue;
         }
         float maxima[4];
@@ -107,17 +110,17 @@ void KT_AudioMan::updateMeters(int phase, int channels, int samples)
         float meanSquare = sum * 0.03f / float(count);
         if (meanSquare == 0.0f)
             meanSquare = FLT_EPSILON;
-        levels[c] = levels[c] * 0.93f + std::sqrt(meanSquare);
+        KT_Shared::store(levels[c], levels[c] * 0.93f + std::sqrt(meanSquare));
         peaks[c] = (maxima[0] + maxima[1] + maxima[2] + maxima[3]) * 0.25f;
         loudest = std::max(loudest, levels[c]);
         highest = std::max(highest, peaks[c]);
     }
     for (int c = channels; c < kMeterChannels; ++c) {
         peaks[c] = 0.0f;
-        levels[c] = -1.0f;
+        KT_Shared::store(levels[c], -1.0f);
     }
-    db[0] = decibels(loudest);
-    db[1] = decibels(highest);
+    KT_Shared::store(db[0], decibels(loudest));
+    KT_Shared::store(db[1], decibels(highest));
 }
 
 void KT_AudioMan::reset()
@@ -218,9 +221,9 @@ void KT_AudioMan::renderBypass()
         }
     }
     for (int c = 0; c < kMeterChannels; ++c) {
-        mInputLevels[c] = c < passed ? 0.0f : -1.0f;
+        KT_Shared::store(mInputLevels[c], c < passed ? 0.0f : -1.0f);
         mInputPeaks[c] = 0.0f;
-        mOutputLevels[c] = c < passed ? 0.0f : -1.0f;
+        KT_Shared::store(mOutputLevels[c], c < passed ? 0.0f : -1.0f);
         mOutputPeaks[c] = 0.0f;
     }
 }
@@ -243,6 +246,6 @@ void KT_AudioMan::renderMultiChannel()
     mMultiChannel.entry = slot;
     mMultiChannel.outputLevelPercent = mMainLoop->getOutputLevel();
     const int rendered = mMultiChannel.render(this, info);
-    mMidiActivity *= 0.97f;
+    KT_Shared::store(mMidiActivity, mMidiActivity * 0.97f);
     finishBlock(n, channels, uint32_t(rendered));
 }

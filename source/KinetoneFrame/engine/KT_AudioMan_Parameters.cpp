@@ -14,6 +14,7 @@
 #include "KT_ParameterBounds.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_ProcessInfo.h"
+#include "KT_SharedValue.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -131,9 +132,9 @@ void KT_AudioMan::setParameterValue(int index, bool published, float value)
     }
     if (kind == KT_parameter::kKindInteger || kind == KT_parameter::kKindReference) {
         value = std::floor(value + 0.5f);
-        mModuleListCountdown = 0;
+        mModuleListRebuildRequested.store(true, std::memory_order_relaxed);
     }
-    mLastTouched = kind == KT_parameter::kKindReference ? 0 : internal;
+    mLastTouched.store(kind == KT_parameter::kKindReference ? 0 : internal, std::memory_order_relaxed);
     const float current = getParameterValue(internal, false);
     if (current == value)
         return;
@@ -181,7 +182,7 @@ void KT_AudioMan::setParameterValueComplex(int index, const void* data, int leng
                           "ALERT! KT_AudioMan::setParameterValueComplex - Something is requesting unknown ParamInfo %d"))
         return;
     mParaMan->setParameterValueComplex(index, data, length);
-    mModuleListCountdown = 0;
+    mModuleListRebuildRequested.store(true, std::memory_order_relaxed);
 }
 
 int KT_AudioMan::getValueStrings(int index, const KT_NameCell** names)
@@ -586,15 +587,15 @@ void* KT_AudioMan::getCoreParameterStorage(const char* shortName)
 
 float KT_AudioMan::getInputLevel(int channel)
 {
-    return channel >= 0 && channel < kMeterChannels ? mInputLevels[channel] : -1.0f;
+    return channel >= 0 && channel < kMeterChannels ? KT_Shared::load(mInputLevels[channel]) : -1.0f;
 }
 
 float KT_AudioMan::getOutputLevel(int channel)
 {
-    return channel >= 0 && channel < kMeterChannels ? mOutputLevels[channel] : -1.0f;
+    return channel >= 0 && channel < kMeterChannels ? KT_Shared::load(mOutputLevels[channel]) : -1.0f;
 }
 
 void KT_AudioMan::requestModulationUpdate()
 {
-    mModuleListCountdown = 0;
+    mModuleListRebuildRequested.store(true, std::memory_order_relaxed);
 }

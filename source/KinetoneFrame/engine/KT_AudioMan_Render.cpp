@@ -101,6 +101,9 @@ KT_ModuleSlot KT_AudioMan::mainSlot()
 
 void KT_AudioMan::rebuildModuleListsIfDue(KT_ModuleSlot& slot)
 {
+    if (mModuleListRebuildRequested.load(std::memory_order_relaxed)
+        && mModuleListRebuildRequested.exchange(false, std::memory_order_relaxed))
+        mModuleListCountdown = 0;
     if (mModuleListCountdown > 0 || mPresetFadeStage == 0)
         return;
     mMainLoop->collectActiveModules(&slot, processInfo);
@@ -111,6 +114,12 @@ void KT_AudioMan::refreshParameterTables()
 {
     mModuleListCountdown = 0;
     mParameterRefreshRequested = false;
+}
+
+void KT_AudioMan::processingStopped()
+{
+    if (mParaMan)
+        mParaMan->processingStopped();
 }
 
 void KT_AudioMan::beginStateLoad()

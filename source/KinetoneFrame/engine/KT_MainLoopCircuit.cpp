@@ -5,6 +5,7 @@
 #include "KT_ModuleSlot.h"
 #include "KT_Printf.h"
 #include "KT_ProcessInfo.h"
+#include "KT_SharedValue.h"
 
 #include <cmath>
 #include <cstdio>
@@ -235,7 +236,7 @@ void KT_MainLoopCircuit::smoothControllers(int start, int count, KT_ProcessInfo*
     if (!ctl || !own || !sections)
         return;
     const int positions = 4 * count;
-    const int mode = keepSlope ? 2 : info->midiControlSmoothing;
+    const int mode = keepSlope ? 2 : KT_Shared::load(info->midiControlSmoothing);
     for (int i = 0; i < kControllers; ++i) {
         const int s = own->firstSection + i;
         float* out = sections + 16 * s + 4 * start;

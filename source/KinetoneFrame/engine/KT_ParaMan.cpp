@@ -436,6 +436,9 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
     // 1. Layout.
     KT_ParamBlockCounts counts { mN, mS, mX, mT, mM, mNumSources };
     KT_ParamBlock::layout(mBlock, counts, &mSourceFirstSlots, &mSourceWidths, &mVCASources);
+    mHandOverWordCount = (mN + 63) / 64;
+    mHandOverSlots = std::make_unique<std::atomic<uint64_t>[]>(size_t(mN));
+    mHandOverWords = std::make_unique<std::atomic<uint64_t>[]>(size_t(mHandOverWordCount));
     info->parameterValues = mBlock->values;
     info->modSourceFirstSlots = mSourceFirstSlots;
     info->modSourceWidths = mSourceWidths;

@@ -14,7 +14,10 @@
 #include "KT_NameCell.h"
 #include "KT_ParamBlock.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 class CustomParamTable;
@@ -87,8 +90,25 @@ public:
     // Parameter access --------------------------------------------------------------------------------
 
     /** Sets one parameter: range check, rounding, smoothing, storage write and module reaction. [any]
-        NaN, unknown indices, meters and data parameters are logged or ignored and change nothing. */
+        NaN, unknown indices, meters and data parameters are logged or ignored and change nothing. While the
+        audio thread processes, a change from another thread is handed over to it (see handsOver) and takes
+        effect at its next block; getParameterValue answers the new value at once. */
     void setParam(int index, bool immediate, float value, float extra);
+    /** Whether a change made on the calling thread goes to the audio thread instead of applying directly:
+        true while processing runs (from the first block on, until processingStopped) and the caller is not
+        the thread that processes. [any] */
+    bool handsOver() const;
+    /** The host stopped processing: changes apply directly again, and what was still waiting for the audio
+        thread is applied now on the caller's thread. [main, while no block runs] */
+    void processingStopped();
+    /** Applies the changes other threads handed over, in index order, each with its latest value. Runs at
+        the start of the per-block function. [audio] Allocates nothing and takes no lock. */
+    void applyHandedOver();
+    /** The flags of a record, read atomically: other threads mark records (locks, a preset text's pending
+        marks) while the audio thread reads the other bits. [any] */
+    static uint32_t flagsOf(const KT_parameter& p);
+    /** Sets (on) or clears the bits of a record's flags with one atomic operation. [any] */
+    static void markFlags(KT_parameter& p, uint32_t bits, bool on);
     /** The same as setParam. [any] */
     void setParameterValue(int index, bool immediate, float value, float extra) override
     {
@@ -144,7 +164,8 @@ public:
     void pollMeterParameters(int samples);
     /** A positive interval in samples; 0 or less is logged and refused. [main] */
     void setMeterPollInterval(int samples);
-    void setParameterChangeListener(KT_ParameterChangeListener* listener) { mMeterListener = listener; }
+    /** The listener the audio thread reports changed meters to (null: none). [any] */
+    void setParameterChangeListener(KT_ParameterChangeListener* listener) { mMeterListener.store(listener); }
     void queueComplexUpdate(int index);
     /** Data of "Levels" or "updCplx" (own index); null for any other. [any] */
     void* getParameterData(int i) override;
@@ -211,8 +232,9 @@ public:
     bool callNamedMethod(int module, int indexInModule, const char* const* segments, int count,
                          const float* arguments, int argumentCount) override;
 
-    bool mSetImmediately = false;
-    bool mLoading = false;
+    // Set by loads on their thread, read by parameter changes on any thread (the audio thread included).
+    std::atomic<bool> mSetImmediately { false };
+    std::atomic<bool> mLoading { false };
 
 private:
     friend class KT_PresetReader;
@@ -256,6 +278,10 @@ private:
     void writeStorage(int index, const KT_parameter& p, float value);
     void moduleReaction(int index, KT_parameter& p, float value, float extra);
     bool smoothedChange(int index, KT_parameter& p, float value, bool immediate);
+    void applyChange(int index, bool immediate, float value, float extra);
+    void handOver(int index, bool immediate, float value);
+    bool handedOverValue(int index, float& value) const;
+    void stopSmoothingNow();
     int findModuleIn(const char* name, int from, int to, bool loose);
     void releaseMeters();
     float sampleRate() const;
@@ -274,6 +300,17 @@ private:
     KT_ProcessInfo* mInfo = nullptr;
     KT_ParamBlockHeader* mBlock = nullptr;
     bool mOwnBlock = false;
+
+    // Changes handed to the audio thread. One slot per parameter holds the latest value (low 32 bits) with
+    // the waiting and immediate marks (high bits), so the last writer wins and a reader sees a waiting value
+    // until the audio thread has applied it; one bit per parameter in mHandOverWords tells the audio thread
+    // which slots to look at. Sized once when the table is built.
+    std::unique_ptr<std::atomic<uint64_t>[]> mHandOverSlots;
+    std::unique_ptr<std::atomic<uint64_t>[]> mHandOverWords;
+    int mHandOverWordCount = 0;
+    // The thread running the per-block function; none (the default id) while no processing runs.
+    std::atomic<std::thread::id> mAudioThread {};
+    std::atomic<bool> mStopSmoothingRequested { false };
 
     int32_t mSelectedModule = 0;
     int32_t mCurrentModule = -1;
@@ -294,7 +331,7 @@ private:
     int32_t mChunkCount = 0;
     int32_t mProgram = 0;
     int32_t mLoadedRevision = KT_CoreParams::kInitialRevision;
-    int32_t mNesting = -1;
+    std::atomic<int32_t> mNesting { -1 };
 
     int32_t mUseCounters[kNumUseCounters] {};
     int32_t mLastFoundModule = 0;
@@ -322,9 +359,10 @@ private:
     int mNumMeters = 0;
     int32_t* mMeterIndices = nullptr;
     float* mMeterValues = nullptr;
-    int mMeterInterval = kMeterPollDefault;
-    int mMeterCounter = 0;
-    KT_ParameterChangeListener* mMeterListener = nullptr;
+    // Set by the editor or the wrapper while the audio thread polls with them.
+    std::atomic<int> mMeterInterval { kMeterPollDefault };
+    int mMeterCounter = 0; // [audio]
+    std::atomic<KT_ParameterChangeListener*> mMeterListener { nullptr };
 
     float mCPU = 0;
     float mOutdated = 0;

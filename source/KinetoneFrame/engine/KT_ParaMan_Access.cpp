@@ -6,10 +6,13 @@
 #include "KT_ParameterBounds.h"
 #include "KT_ProcessInfo.h"
 #include "KT_ScriptMath.h"
+#include "KT_SharedValue.h"
 #include "KT_Unicode.h"
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cmath>
@@ -68,7 +71,7 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
 {
     if (!mBlock || !mParamsInfo)
         return;
-    immediate = immediate || mSetImmediately || mBlock->activeSmoothing == -1 || mNesting > 0;
+    immediate = immediate || mSetImmediately || mNesting > 0;
     if (index < 0 || index >= mN) {
         debugPrint("Can't set Parmeter with ID %d\n", index);
         return;
@@ -98,17 +101,124 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
             debugPrint("value < pinfo.minValue %s %f < %f", p.longName, double(value), double(bounds.min));
         value = bounds.min;
     }
+    if (handsOver()) {
+        handOver(index, immediate, value);
+        return;
+    }
+    applyChange(index, immediate, value, extra);
+}
+
+// The change itself, on the audio thread while it processes (or on the caller's while it does not): the
+// values, the smoothing states and the modules' storage have this one writer.
+void KT_ParaMan::applyChange(int index, bool immediate, float value, float extra)
+{
+    KT_parameter& p = mParamsInfo[index];
+    const int kind = p.kind();
+    immediate = immediate || mBlock->activeSmoothing == -1;
     float* values = mBlock->values;
     if (mBlock->smoothingIndex[index] < 0) {
-        values[index] = value;
+        KT_Shared::store(values[index], value);
     } else if (!smoothedChange(index, p, value, immediate)) {
         moduleReaction(index, p, value, extra);
         return;
     }
     if (isIntegerKind(kind))
-        values[index] = std::floor(value + 0.5f);
+        KT_Shared::store(values[index], std::floor(value + 0.5f));
     writeStorage(index, p, value);
     moduleReaction(index, p, value, extra);
+}
+
+namespace {
+
+constexpr uint64_t kSlotWaiting = uint64_t(1) << 32;
+constexpr uint64_t kSlotImmediate = uint64_t(1) << 33;
+
+uint64_t slotOf(float value, bool immediate)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits | kSlotWaiting | (immediate ? kSlotImmediate : 0);
+}
+
+float slotValue(uint64_t slot)
+{
+    const uint32_t bits = uint32_t(slot);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+bool KT_ParaMan::handsOver() const
+{
+    const std::thread::id audio = mAudioThread.load(std::memory_order_acquire);
+    return audio != std::thread::id() && audio != std::this_thread::get_id() && mHandOverSlots;
+}
+
+void KT_ParaMan::handOver(int index, bool immediate, float value)
+{
+    // The slot first, then its word's bit: the audio thread that finds the bit finds the value.
+    mHandOverSlots[size_t(index)].store(slotOf(value, immediate), std::memory_order_release);
+    mHandOverWords[size_t(index) >> 6].fetch_or(uint64_t(1) << (index & 63), std::memory_order_release);
+}
+
+bool KT_ParaMan::handedOverValue(int index, float& value) const
+{
+    if (!mHandOverSlots)
+        return false;
+    const uint64_t slot = mHandOverSlots[size_t(index)].load(std::memory_order_acquire);
+    if (!(slot & kSlotWaiting))
+        return false;
+    value = slotValue(slot);
+    return true;
+}
+
+void KT_ParaMan::applyHandedOver()
+{
+    if (!mHandOverSlots || !mBlock || !mParamsInfo)
+        return;
+    if (mStopSmoothingRequested.load(std::memory_order_relaxed)
+        && mStopSmoothingRequested.exchange(false, std::memory_order_acquire))
+        stopSmoothingNow();
+    const float rate = sampleRate();
+    for (int w = 0; w < mHandOverWordCount; ++w) {
+        if (mHandOverWords[size_t(w)].load(std::memory_order_relaxed) == 0)
+            continue;
+        uint64_t bits = mHandOverWords[size_t(w)].exchange(0, std::memory_order_acquire);
+        while (bits) {
+            const int index = w * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            std::atomic<uint64_t>& slot = mHandOverSlots[size_t(index)];
+            uint64_t taken = slot.load(std::memory_order_acquire);
+            if (!(taken & kSlotWaiting) || index >= mN)
+                continue;
+            applyChange(index, (taken & kSlotImmediate) != 0, slotValue(taken), rate);
+            // The mark goes only when no newer value arrived meanwhile; a newer one has set its bit again
+            // and waits for the next block. Until now readers saw the waiting value, which is the applied one.
+            slot.compare_exchange_strong(taken, taken & ~(kSlotWaiting | kSlotImmediate), std::memory_order_acq_rel);
+        }
+    }
+}
+
+void KT_ParaMan::processingStopped()
+{
+    mAudioThread.store(std::thread::id(), std::memory_order_release);
+    applyHandedOver();
+}
+
+uint32_t KT_ParaMan::flagsOf(const KT_parameter& p)
+{
+    return KT_Shared::load(p.flags);
+}
+
+void KT_ParaMan::markFlags(KT_parameter& p, uint32_t bits, bool on)
+{
+    std::atomic_ref<uint32_t> flags(p.flags);
+    if (on)
+        flags.fetch_or(bits, std::memory_order_relaxed);
+    else
+        flags.fetch_and(~bits, std::memory_order_relaxed);
 }
 
 // Starts, redirects or ends the ramp of a smoothed parameter. True when the value takes effect now (the
@@ -122,23 +232,23 @@ bool KT_ParaMan::smoothedChange(int index, KT_parameter& p, float value, bool im
     if (!listed && state.stepsLeft > 0) {
         state.stepsLeft = 0;
         state.step = 0;
-        state.target = value;
-        values[index] = value;
+        KT_Shared::store(state.target, value);
+        KT_Shared::store(values[index], value);
     }
     float factor = 0.02f;
     int steps = 50;
     if (immediate) {
-        values[index] = value;
+        KT_Shared::store(values[index], value);
         factor = 1;
         steps = 1;
     }
     const float oldTarget = state.target;
     const int oldSteps = state.stepsLeft;
-    state.target = value;
+    KT_Shared::store(state.target, value);
     float delta = value - values[index];
     if (delta == 0 && !listed)
         immediate = true;
-    if (p.flags & 0x200) {
+    if (flagsOf(p) & 0x200) {
         const float range = p.max - p.min;
         const float other = delta >= 0 ? delta - range : delta + range;
         if (std::fabs(other) < std::fabs(delta))
@@ -151,13 +261,13 @@ bool KT_ParaMan::smoothedChange(int index, KT_parameter& p, float value, bool im
     if (oldSteps > 0) {
         if (!immediate)
             return false;
-        values[index] = value;
+        KT_Shared::store(values[index], value);
         return true;
     }
     if (immediate) {
         state.stepsLeft = 0;
         state.step = 0;
-        values[index] = value;
+        KT_Shared::store(values[index], value);
         if (void* storage = mBlock->storage[index])
             *static_cast<float*>(storage) = value;
         return true;
@@ -176,8 +286,8 @@ void KT_ParaMan::writeStorage(int index, const KT_parameter& p, float value)
         return;
     const int kind = p.kind();
     if (isIntegerKind(kind)) {
-        *static_cast<int32_t*>(storage) = static_cast<int32_t>(mBlock->values[index]);
-        if ((p.flags & KT_parameter::kModSource) && isModuleInUse(p.moduleIndex))
+        KT_Shared::store(*static_cast<int32_t*>(storage), static_cast<int32_t>(mBlock->values[index]));
+        if ((flagsOf(p) & KT_parameter::kModSource) && isModuleInUse(p.moduleIndex))
             updateModSourceUsage(false);
     } else if (kind == KT_parameter::kKindContinuous) {
         *static_cast<float*>(storage) = value;
@@ -187,14 +297,15 @@ void KT_ParaMan::writeStorage(int index, const KT_parameter& p, float value)
 void KT_ParaMan::moduleReaction(int index, KT_parameter& p, float value, float extra)
 {
     const int kind = p.kind();
-    if ((p.flags & KT_parameter::kSetAfterCopy) || !mBlock->storage[index]) {
+    const uint32_t flags = flagsOf(p);
+    if ((flags & KT_parameter::kSetAfterCopy) || !mBlock->storage[index]) {
         float given = isIntegerKind(kind) ? std::floor(value + 0.5f) : value;
         float changed = given;
         moduleSetParameter(p.moduleIndex, p.indexInModule, &changed, extra);
         if (kind == KT_parameter::kKindReference && changed != given && !std::isnan(changed))
-            mBlock->values[index] = changed;
+            KT_Shared::store(mBlock->values[index], changed);
     }
-    if (p.flags & 0x20) {
+    if (flags & 0x20) {
         // The module's circuits fetch its process function again.
         if (KT_AudioObject* module = moduleAt(p.moduleIndex))
             module->sendMessage(0, kMessageProcessFunction, module->getModuleIndex(), module->getParameterValues());
@@ -269,15 +380,20 @@ float KT_ParaMan::getParameterValue(int index, bool published)
     if (index < 0 || index >= mN)
         return 0;
     const KT_parameter& p = mParamsInfo[index];
+    // A change still waiting for the audio thread is the value the caller must see (it is what a state
+    // saved now holds and what the next block applies).
+    float handed = 0;
+    if (handedOverValue(index, handed))
+        return isIntegerKind(p.kind()) ? std::floor(handed + 0.5f) : handed;
     const int s = mBlock->smoothingIndex[index];
     if (s >= 0)
-        return mBlock->smoothing[s].target;
+        return KT_Shared::load(mBlock->smoothing[s].target);
     void* storage = mBlock->storage[index];
     if (storage && p.kind() == KT_parameter::kKindInteger)
-        return float(*static_cast<int32_t*>(storage));
+        return float(KT_Shared::load(*static_cast<int32_t*>(storage)));
     if (storage && p.kind() == KT_parameter::kKindMeter)
-        return *static_cast<float*>(storage);
-    return mBlock->values[index];
+        return KT_Shared::load(*static_cast<float*>(storage));
+    return KT_Shared::load(mBlock->values[index]);
 }
 
 void* KT_ParaMan::getParameterValuePointer(int index)
@@ -423,10 +539,10 @@ void KT_ParaMan::receiveCom(const char* subject, const char* text)
         return;
     KT_parameter& p = mParamsInfo[index];
     if (lock) {
-        p.flags |= KT_parameter::kLocked;
+        markFlags(p, KT_parameter::kLocked, true);
         debugPrint("locked %s", p.longName);
     } else {
-        p.flags &= ~KT_parameter::kLocked;
+        markFlags(p, KT_parameter::kLocked, false);
         debugPrint("unlocked %s", p.longName);
     }
 }

@@ -3,6 +3,7 @@
 #include "KT_Log.h"
 #include "KT_ModuleSlot.h"
 #include "KT_ParameterBounds.h"
+#include "KT_SharedValue.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -39,6 +40,12 @@ void KT_ParaMan::processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_Pr
     KT_ParamBlockHeader* block = module ? module->mBlock : nullptr;
     if (!block || !module->mParamsInfo)
         return;
+    // This thread processes from now on: other threads hand their changes over, and the ones waiting are
+    // applied before this block moves anything.
+    const std::thread::id self = std::this_thread::get_id();
+    if (module->mAudioThread.load(std::memory_order_relaxed) != self)
+        module->mAudioThread.store(self, std::memory_order_release);
+    module->applyHandedOver();
     if (block->reapply) {
         block->reapply = 0;
         module->updateMetaParameters();
@@ -63,18 +70,18 @@ void KT_ParaMan::processBlock(int* start, int* count, KT_ModuleSlot* slot, KT_Pr
             state.stepsLeft = n - 1;
             if (n <= 1) {
                 state.stepsLeft = -1;
-                values[p] = state.target;
+                KT_Shared::store(values[p], state.target);
                 block->activeList[position] = block->activeList[--block->activeSmoothing];
             } else {
                 float value = values[p] + state.step;
-                if (info[p].flags & 0x200) {
+                if (flagsOf(info[p]) & 0x200) {
                     const float range = info[p].max - info[p].min;
                     if (value < info[p].min)
                         value += range;
                     if (value > info[p].max)
                         value -= range;
                 }
-                values[p] = value;
+                KT_Shared::store(values[p], value);
                 ++position;
             }
             touched[p] = u;

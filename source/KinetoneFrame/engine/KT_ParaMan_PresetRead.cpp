@@ -453,12 +453,8 @@ const uint8_t* KT_ParaMan::findBinaryChunk(uint8_t* records, size_t size, int in
 
 void KT_PresetReader::markAllPending(bool on)
 {
-    for (int i = 0; i < c.mN; ++i) {
-        if (on)
-            c.mParamsInfo[i].flags |= KT_parameter::kPending;
-        else
-            c.mParamsInfo[i].flags &= ~KT_parameter::kPending;
-    }
+    for (int i = 0; i < c.mN; ++i)
+        KT_ParaMan::markFlags(c.mParamsInfo[i], KT_parameter::kPending, on);
 }
 
 void KT_PresetReader::readLines(int from)
@@ -634,7 +630,7 @@ bool KT_PresetReader::header(const char* name, const char* value)
         if (mMode == 1 && splitTarget(value, module, parameter)) {
             const int index = findParameter(module.c_str(), parameter.c_str());
             if (index >= 0)
-                c.mParamsInfo[index].flags |= KT_parameter::kLocked;
+                KT_ParaMan::markFlags(c.mParamsInfo[index], KT_parameter::kLocked, true);
             else
                 KT_STD::consolePrintf("#lock, no Param found : '%s:%s'\n", module.c_str(), parameter.c_str());
         }
@@ -748,7 +744,7 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
         return false;
     mLastFound = index;
     KT_parameter& p = c.mParamsInfo[index];
-    p.flags &= ~KT_parameter::kPending;
+    KT_ParaMan::markFlags(p, KT_parameter::kPending, false);
     const int kind = p.kind();
     if (((p.flags & (KT_parameter::kLocked | KT_parameter::kKeptByPresets)) && mMode != 1)
         || ((p.flags2 & KT_parameter::kNotPasted) && mMode == 2) || (p.flags & mSkip)
@@ -924,7 +920,7 @@ void KT_PresetReader::finish()
             KT_parameter& p = c.mParamsInfo[i];
             if (!(p.flags & KT_parameter::kPending))
                 continue;
-            p.flags &= ~KT_parameter::kPending;
+            KT_ParaMan::markFlags(p, KT_parameter::kPending, false);
             if (mKeepMissing)
                 continue;
             if (p.flags

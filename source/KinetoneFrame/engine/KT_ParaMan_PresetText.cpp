@@ -146,6 +146,17 @@ void KT_ParaMan::stopSmoothing()
 {
     if (!mBlock)
         return;
+    // The smoothing list belongs to the audio thread while it processes: it empties the list itself,
+    // before it applies the changes handed over after this request.
+    if (handsOver()) {
+        mStopSmoothingRequested.store(true, std::memory_order_release);
+        return;
+    }
+    stopSmoothingNow();
+}
+
+void KT_ParaMan::stopSmoothingNow()
+{
     for (int k = 0; k < mBlock->activeSmoothing; ++k)
         mBlock->smoothing[mBlock->activeList[k]].stepsLeft = 0;
     mBlock->activeSmoothing = 0;
@@ -153,7 +164,9 @@ void KT_ParaMan::stopSmoothing()
 
 void KT_ParaMan::restartSmoothing()
 {
-    if (mBlock)
+    // While processing runs the next block opens smoothing anyway; the load's own changes were handed
+    // over as immediate ones.
+    if (mBlock && !handsOver())
         mBlock->activeSmoothing = -1;
 }
 
@@ -291,7 +304,7 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
                 line("%.31s=%d\t\t\t\t// binary data for %.59s\n", p.shortName, mChunkCount++, p.longName);
             else
                 line("%.31s=%d\n", p.shortName, mChunkCount++);
-            p.flags |= KT_parameter::kPending;
+            markFlags(p, KT_parameter::kPending, true);
             break;
         case KT_parameter::kKindReference: {
             const long target = roundedInt(getParameterValue(i, false));
@@ -322,7 +335,7 @@ int KT_ParaMan::writeComplexParameters(uint8_t* destination, int capacity)
         if (p.kind() != KT_parameter::kKindData || !(p.flags & KT_parameter::kPending)
             || (p.flags & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu)))
             continue;
-        p.flags &= ~KT_parameter::kPending;
+        markFlags(p, KT_parameter::kPending, false);
         const int size = complexSize(p);
         if (at + 16 + size > capacity)
             continue;

@@ -52,7 +52,7 @@ int KT_ParaMan::findModSource(const char* name)
 void KT_ParaMan::clearPendingMark(int index)
 {
     if (KT_parameter* p = getParamInfo(index))
-        p->flags &= ~KT_parameter::kPending;
+        markFlags(*p, KT_parameter::kPending, false);
 }
 
 namespace {

@@ -150,7 +150,7 @@ void KT_ParaMan::collectMeterParameters()
 void KT_ParaMan::setMeterPollInterval(int samples)
 {
     if (samples <= 0) {
-        debugPrint("ALERT! KT_ParaMan::setMeterPollInterval %d refused, keeping %d samples", samples, mMeterInterval);
+        debugPrint("ALERT! KT_ParaMan::setMeterPollInterval %d refused, keeping %d samples", samples, mMeterInterval.load());
         return;
     }
     mMeterInterval = samples;
@@ -158,22 +158,24 @@ void KT_ParaMan::setMeterPollInterval(int samples)
 
 void KT_ParaMan::pollMeterParameters(int samples)
 {
-    if (!mBlock || samples <= 0 || mMeterInterval <= 0)
+    const int interval = mMeterInterval.load(std::memory_order_relaxed);
+    if (!mBlock || samples <= 0 || interval <= 0)
         return;
     mMeterCounter += samples;
-    if (mMeterCounter < mMeterInterval)
+    if (mMeterCounter < interval)
         return;
+    KT_ParameterChangeListener* listener = mMeterListener.load(std::memory_order_acquire);
     for (int k = 0; k < mNumMeters; ++k) {
         const int j = mMeterIndices[k];
         const float* storage = static_cast<const float*>(mBlock->storage[j]);
         const float value = storage ? *storage : mBlock->values[j];
         if (value != mMeterValues[k] || std::isnan(value)) {
-            if (mMeterListener)
-                mMeterListener->parameterChanged(j, value);
+            if (listener)
+                listener->parameterChanged(j, value);
             mMeterValues[k] = value;
         }
     }
-    mMeterCounter %= mMeterInterval;
+    mMeterCounter %= interval;
 }
 
 void KT_ParaMan::queueComplexUpdate(int index)

@@ -2,6 +2,7 @@
 
 #include "KT_AudioMan.h"
 #include "KT_ProcessInfo.h"
+#include "KT_SharedValue.h"
 #include "KT_parameter.h"
 
 #include <boost/endian/conversion.hpp>
@@ -93,8 +94,12 @@ const void* KT_ParaMan::getParameterChunk(int* length)
             }
             if (!fits(8) || item.index >= kFirstReserved)
                 return;
-            float value = p.kind() == KT_parameter::kKindInteger ? mBlock->values[item.index]
-                                                                 : getParameterValue(item.index, false);
+            // An integer's own value, not its module's storage; a change still waiting for the audio
+            // thread counts as made.
+            float value = getParameterValue(item.index, false);
+            float waiting = 0;
+            if (p.kind() == KT_parameter::kKindInteger && !handedOverValue(item.index, waiting))
+                value = KT_Shared::load(mBlock->values[item.index]);
             uint32_t bits;
             std::memcpy(&bits, &value, 4);
             store_little_u16(block + at, 4);
@@ -158,6 +163,10 @@ KT_ParaMan::ValueSnapshot KT_ParaMan::takeValueSnapshot()
     for (int i = 0; i < mN; ++i) {
         const KT_parameter& p = mParamsInfo[i];
         if (p.kind() == KT_parameter::kKindData) {
+            // Data a state never holds (the modules' displays, computed on request from what the audio
+            // thread renders) is neither taken nor put back.
+            if (p.flags & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu))
+                continue;
             const auto* data = static_cast<const uint8_t*>(complexData(i));
             if (data && p.max > 0)
                 snapshot.data[size_t(i)].assign(data, data + size_t(p.max));

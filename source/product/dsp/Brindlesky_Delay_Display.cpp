@@ -7,6 +7,7 @@
 #include "Brindlesky_Delay.h"
 
 #include "KT_SampleDelay.h"
+#include "KT_SharedValue.h"
 
 #include <cmath>
 #include <cstring>
@@ -60,7 +61,7 @@ void* Brindlesky_Delay::getParameterData(int index)
 
 void Brindlesky_Delay::refreshSyncDisplay()
 {
-    const float T = delayWholeNotes;
+    const float T = KT_Shared::load(delayWholeNotes);
     // Unchanged, the scene stays as the view left it, its changed flag included.
     if (T == lastDisplayedTime)
         return;
@@ -80,7 +81,7 @@ void Brindlesky_Delay::refreshSyncDisplay()
 
 void Brindlesky_Delay::refreshTapSnap()
 {
-    const float T = delayWholeNotes;
+    const float T = KT_Shared::load(delayWholeNotes);
     TapSnapList list {};
     if (T != 0.0f) {
         for (const NoteSnap& snap : kSnapTable) {

@@ -3,6 +3,8 @@
 
 #include "Brindlesky_Delay.h"
 
+#include "KT_SharedValue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -301,9 +303,10 @@ BRINDLESKY_CPU_CLONES void Brindlesky_Delay::outputStage(Voice& v, const Values&
 
 void Brindlesky_Delay::writeIOMeters(const Brindlesky_DelayIO& io, const Values& p, float duckEnvelope)
 {
-    InMet = levelMeter(io.inputMeter.envelope);
-    OutMet = levelMeter(io.outputMeter.envelope);
-    InCMet = clipMeter(io.inputClip.peak);
-    OutCMet = clipMeter(io.outputClip.peak);
-    CompMet = p.Duck != 0 ? std::sqrt(clamp01(dm::gainToDB(1.0f + duckEnvelope) / 36.0f)) : 0.0f;
+    // The editor and the host read the meters on their threads (relaxed atomics, see KT_SharedValue.h).
+    KT_Shared::store(InMet, levelMeter(io.inputMeter.envelope));
+    KT_Shared::store(OutMet, levelMeter(io.outputMeter.envelope));
+    KT_Shared::store(InCMet, clipMeter(io.inputClip.peak));
+    KT_Shared::store(OutCMet, clipMeter(io.outputClip.peak));
+    KT_Shared::store(CompMet, p.Duck != 0 ? std::sqrt(clamp01(dm::gainToDB(1.0f + duckEnvelope) / 36.0f)) : 0.0f);
 }

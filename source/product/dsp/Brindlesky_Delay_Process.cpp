@@ -7,6 +7,7 @@
 #include "Brindlesky_DelayMath.h"
 #include "KT_ModuleSlot.h"
 #include "KT_ProcessInfo.h"
+#include "KT_SharedValue.h"
 #include "MTSClient.h"
 #include "PlatformCpu.h"
 
@@ -139,7 +140,7 @@ void Brindlesky_Delay::prepareBlock(Voice& v, const Values& p, KT_ProcessInfo* i
     const float wholeNote = tb.synced ? static_cast<float>(240.0 / tempo) : 1.0f;
     const float b = N / (wholeNote * tb.fraction);
     const float c = std::min(b * M::fastPow2(r), kMaxClock);
-    SRMet = c;
+    KT_Shared::store(SRMet, c);
 
     plan.n = n;
     plan.rate = R;
@@ -272,8 +273,8 @@ void Brindlesky_Delay::processBlock(int* start, int* count, KT_ModuleSlot* slot,
         Brindlesky_CoreMeters meters {};
         Brindlesky_DelayCore::run(v.core, v.lines(), v.tapSmoothing, reinterpret_cast<float*>(buffers.wet), core,
                                   meters);
-        self->LFOMet1 = meters.lfo1;
-        self->LFOMet2 = meters.lfo2;
+        KT_Shared::store(self->LFOMet1, meters.lfo1);
+        KT_Shared::store(self->LFOMet2, meters.lfo2);
     }
 
     downsample(v.io, plan.n, buffers, inL, inR, samples);
@@ -286,10 +287,11 @@ void Brindlesky_Delay::processBlock(int* start, int* count, KT_ModuleSlot* slot,
 
     // Display values.
     const float t = plan.time;
-    self->delayWholeNotes = static_cast<float>(info->tempo / 60.0 * t * 0.25);
-    self->TimeMet = t;
-    self->TapMetL = p.TapL * t * 0.01f;
-    self->TapMetR = p.TapR * t * 0.01f;
+    // Read by the editor's thread: relaxed atomics (see KT_SharedValue.h).
+    KT_Shared::store(self->delayWholeNotes, static_cast<float>(info->tempo / 60.0 * t * 0.25));
+    KT_Shared::store(self->TimeMet, t);
+    KT_Shared::store(self->TapMetL, p.TapL * t * 0.01f);
+    KT_Shared::store(self->TapMetR, p.TapR * t * 0.01f);
     const double freeze = p.Freeze != 0 ? 1.0 : 0.0;
     if (std::fabs(v.core.freeze - freeze) < 0.001)
         v.core.freeze = freeze;

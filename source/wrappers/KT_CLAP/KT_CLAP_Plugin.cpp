@@ -210,8 +210,16 @@ bool KT_CLAP_Plugin::activate(double sampleRate, uint32_t, uint32_t)
     return true;
 }
 
+void KT_CLAP_Plugin::stopProcessing()
+{
+    if (audioMan)
+        audioMan->processingStopped();
+}
+
 void KT_CLAP_Plugin::deactivate()
 {
+    if (audioMan)
+        audioMan->processingStopped();
     if (timerRegistered) {
         host().timerSupportUnregister(timerId);
         timerRegistered = false;

@@ -124,7 +124,8 @@ protected:
     bool activate(double sampleRate, uint32_t minFrameCount, uint32_t maxFrameCount) override;
     void deactivate() override;
     bool startProcessing() override { return true; }
-    void stopProcessing() override {}
+    /** Changes from the main thread apply directly again until processing restarts. [audio] */
+    void stopProcessing() override;
     clap_process_status process(const clap_process_t* process) override;
     void reset() override;
     const void* extension(const char* id) override;

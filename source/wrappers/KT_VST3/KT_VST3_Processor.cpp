@@ -360,6 +360,8 @@ tresult KT_VST3_Processor::setActive(TBool state)
     const KT_ModuleLock lock;
     if (state)
         chooseTimerOwner(true);
+    else if (mAudioMan)
+        mAudioMan->processingStopped();
     return AudioEffect::setActive(state);
 }
 

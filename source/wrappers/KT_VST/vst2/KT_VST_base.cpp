@@ -262,6 +262,8 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
 void KT_VST_base::suspend()
 {
     debugPrint("KT_VST_base::suspend ()");
+    if (engine)
+        engine->processingStopped();
     renderModeCheckPending = 1;
     debugPrint("done KT_VST_base::suspend ()");
 }

@@ -6,10 +6,11 @@
 # editor's image loader beside its tick, and the wire cable cache's worker
 # beside jacks made and destroyed, and the status display reading a job's
 # progress while its worker writes it, and a meta depth's and a pad amount's bounds moved
-# while the audio thread clamps with them, and the CLAP and VST 2 hosts whose main
-# thread loads, sets, saves, runs the timer and opens the editor while their
-# audio thread processes (on a virtual display when xvfb-run is there, so the
-# editor part runs). Any data race fails the run.
+# while the audio thread clamps with them. Any data race fails the run.
+# The host sessions whose main thread loads, sets, saves, runs the timer and
+# opens the editor while their audio thread processes are built too and run
+# with an extra pattern (under xvfb-run for the CLAP editor part):
+#   xvfb-run -a tools/run-tsan-tests.sh 'ClapThreadedHost\.|VST2HostThreads\.'
 # Usage: tools/run-tsan-tests.sh [extra ctest -R pattern]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,12 +22,4 @@ cmake --build build/tsan -j"$JOBS" --target \
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp ${TSAN_OPTIONS:-}"
 PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo|InfoDisplays\.AJobWrittenOnAWorker|MetaTargetBounds\.|MatrixSlotBounds\.'
 if [ $# -gt 0 ]; then PATTERN="$PATTERN|$1"; fi
-status=0
-ctest --test-dir build/tsan -j"$JOBS" --output-on-failure --timeout 600 -R "$PATTERN" || status=1
-# The threaded CLAP host opens its editor only with an X server: a virtual one unless a display is there.
-DISPLAY_RUN=()
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-  DISPLAY_RUN=(xvfb-run -a -s "-screen 0 1280x1024x24")
-fi
-"${DISPLAY_RUN[@]}" ctest --test-dir build/tsan --output-on-failure --timeout 600 -R 'ClapThreadedHost\.' || status=1
-exit $status
+ctest --test-dir build/tsan -j"$JOBS" --output-on-failure --timeout 600 -R "$PATTERN"

@@ -7,7 +7,7 @@
 // main thread then loads the final settings while the audio still runs.
 // Afterwards the instance saves exactly those settings and sounds as a fresh
 // instance given them. Driven by counts, never by the clock: a slow machine
-// only takes longer. ThreadSanitizer runs it through tools/run-tsan-tests.sh.
+// only takes longer. tools/run-tsan-tests.sh runs it under ThreadSanitizer on request.
 // The editor part needs an X server (xvfb-run in the test runs).
 #include "ClapHost.h"
 #include "ModuleLoading.h"

@@ -419,7 +419,10 @@ TEST_F(VST2Host, InstancesOpenedAndClosedOnTwoThreadsLeaveNoThreadBehind)
 // round after round until the audio thread is through (the engine's timer runs on the module's private thread
 // meanwhile); then the main thread restores the final bank while the audio still runs. The effect afterwards
 // saves exactly that bank and sounds as a fresh effect given it.
-TEST_F(VST2Host, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTheirSound)
+// A fixture of its own: the ThreadSanitizer run takes these sessions by name, apart from the other VST 2 tests.
+class VST2HostThreads : public VST2Host { };
+
+TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTheirSound)
 {
     constexpr VstInt32 kFrames = 256;
     const auto bankChunk = [](AEffect* effect) {

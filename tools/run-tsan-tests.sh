@@ -7,6 +7,10 @@
 # beside jacks made and destroyed, and the status display reading a job's
 # progress while its worker writes it, and a meta depth's and a pad amount's bounds moved
 # while the audio thread clamps with them. Any data race fails the run.
+# The host sessions whose main thread loads, sets, saves, runs the timer and
+# opens the editor while their audio thread processes are built too and run
+# with an extra pattern (under xvfb-run for the CLAP editor part):
+#   xvfb-run -a tools/run-tsan-tests.sh 'ClapThreadedHost\.|VST2HostThreads\.'
 # Usage: tools/run-tsan-tests.sh [extra ctest -R pattern]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +18,7 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKT_TSAN=ON -DKT_BUILD_BENCH=OFF
 cmake --build build/tsan -j"$JOBS" --target \
   test_plat_corefoundation test_kt_hostloop test_kt_engine test_kt_vst3 test_kt_vst2 \
-  test_vst3_host test_vst2_host test_clap_host test_kt_view test_kt_editors test_kt_controls Brindlesky
+  test_vst3_host test_vst2_host test_clap_host test_clap_host_threads test_kt_view test_kt_editors test_kt_controls Brindlesky
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp ${TSAN_OPTIONS:-}"
 PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo|InfoDisplays\.AJobWrittenOnAWorker|MetaTargetBounds\.|MatrixSlotBounds\.'
 if [ $# -gt 0 ]; then PATTERN="$PATTERN|$1"; fi

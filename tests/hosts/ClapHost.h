@@ -630,6 +630,25 @@ public:
         plugin->destroy(plugin);
         plugin = nullptr;
     }
+    /** One block on the calling thread, which must be the host's audio thread already (a task handed to it
+        that processes many blocks in a row). */
+    clap_process_status processHere(AudioBlock& audio, uint32_t frames, const InputEvents& in, OutputEvents& out,
+                                     const clap_event_transport_t* transport = nullptr)
+    {
+        clap_process_t p {};
+        p.steady_time = mSteadyTime;
+        p.frames_count = frames;
+        p.transport = transport;
+        p.audio_inputs = audio.inputBuffer();
+        p.audio_outputs = audio.outputBuffer();
+        p.audio_inputs_count = 1;
+        p.audio_outputs_count = 1;
+        p.in_events = in.list();
+        p.out_events = out.list();
+        const clap_process_status status = plugin->process(plugin, &p);
+        mSteadyTime += frames;
+        return status;
+    }
 
     /** The host's main loop on this thread for the time given: due timers and readable watched descriptors
         reach the plug-in, as a host's loop calls them. */
@@ -668,23 +687,12 @@ private:
     clap_process_status process(AudioBlock& audio, uint32_t frames, const InputEvents& in, OutputEvents& out,
                                 const clap_event_transport_t* transport, const std::function<void()>* meanwhile)
     {
-        clap_process_t p {};
-        p.steady_time = mSteadyTime;
-        p.frames_count = frames;
-        p.transport = transport;
-        p.audio_inputs = audio.inputBuffer();
-        p.audio_outputs = audio.outputBuffer();
-        p.audio_inputs_count = 1;
-        p.audio_outputs_count = 1;
-        p.in_events = in.list();
-        p.out_events = out.list();
         clap_process_status status = CLAP_PROCESS_ERROR;
-        const auto block = [&] { status = plugin->process(plugin, &p); };
+        const auto block = [&] { status = processHere(audio, frames, in, out, transport); };
         if (meanwhile)
             host.onAudioThreadWhile(block, *meanwhile);
         else
             host.onAudioThread(block);
-        mSteadyTime += frames;
         return status;
     }
 

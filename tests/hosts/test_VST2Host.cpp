@@ -2,11 +2,13 @@
 // object where VST 2 hosts look for it, find the entry under each of its
 // names, answer the version query with 2400, and drive one instance through
 // open, sample rate, block size, resume, processing with transport and MIDI,
-// parameters, programs, chunks, suspend and close, checking every answer.
+// parameters, programs, chunks, suspend and close, checking every answer;
+// and a session with the audio thread and the main thread at work at once.
 #include "DamagedStates.h"
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
+#include "ThreadedSession.h"
 #include "VST2Records.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -407,4 +410,162 @@ TEST_F(VST2Host, InstancesOpenedAndClosedOnTwoThreadsLeaveNoThreadBehind)
     other.join();
     EXPECT_EQ(opened, 16);
     EXPECT_EQ(kt_test::threadsNamed(kt_test::kMessageThreadName), 0);
+}
+
+// ---------------------------------------------------------------- a host working from two threads at once
+
+// The audio thread processes a fixed count of blocks, automating a parameter in each, while the host's main
+// thread sets parameters as its own controls do, restores banks and programs, saves the bank and reads values
+// round after round until the audio thread is through (the engine's timer runs on the module's private thread
+// meanwhile); then the main thread restores the final bank while the audio still runs. The effect afterwards
+// saves exactly that bank and sounds as a fresh effect given it.
+// A fixture of its own: the ThreadSanitizer run takes these sessions by name, apart from the other VST 2 tests.
+class VST2HostThreads : public VST2Host { };
+
+TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTheirSound)
+{
+    constexpr VstInt32 kFrames = 256;
+    const auto bankChunk = [](AEffect* effect) {
+        void* data = nullptr;
+        const VstIntPtr size = call(effect, effGetChunk, 0, 0, &data);
+        return data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    };
+    const auto restore = [](AEffect* effect, const std::string& chunk, bool program) {
+        std::vector<char> hostCopy(chunk.begin(), chunk.end());
+        return call(effect, effSetChunk, program ? 1 : 0, VstIntPtr(hostCopy.size()), hostCopy.data()) == 1;
+    };
+    const auto start = [](AEffect* effect) {
+        call(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        call(effect, effSetBlockSize, 0, kFrames);
+        call(effect, effMainsChanged, 0, 1);
+        call(effect, effStartProcess);
+    };
+
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    std::vector<VstInt32> movable, switches, atMinimum;
+    for (VstInt32 i = 0; i < effect->numParams; ++i) {
+        const std::string name = text(effect, effGetParamName, i);
+        (kt_test::settingsHoldAtMinimum(name) ? atMinimum : kt_test::settingsMayMove(name) ? movable : switches)
+            .push_back(i);
+    }
+    ASSERT_GT(movable.size(), 8u);
+    // Three banks to move between (the last is the final one) and a program of the middle one.
+    std::vector<std::string> banks { bankChunk(effect) };
+    for (float value : { 0.37f, 0.81f }) {
+        for (VstInt32 i : movable)
+            effect->setParameter(effect, i, value);
+        for (VstInt32 i : atMinimum)
+            effect->setParameter(effect, i, 0.0f);
+        banks.push_back(bankChunk(effect));
+    }
+    ASSERT_NE(banks[1], banks[0]);
+    ASSERT_NE(banks[2], banks[1]);
+    ASSERT_TRUE(restore(effect, banks[1], false));
+    void* data = nullptr;
+    const VstIntPtr programSize = call(effect, effGetChunk, 1, 0, &data);
+    ASSERT_GT(programSize, 8);
+    const std::string program(static_cast<const char*>(data), size_t(programSize));
+    const std::string& finalBank = banks.back();
+    ASSERT_TRUE(restore(effect, banks[0], false));
+    start(effect);
+
+    std::atomic<bool> automationDone { false };
+    std::atomic<bool> finalRestored { false };
+    std::atomic<int> badBlocks { 0 };
+    std::thread audio([&] {
+        std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+        float* ins[2] = { inL.data(), inR.data() };
+        float* outs[2] = { outL.data(), outR.data() };
+        const auto one = [&](int index) {
+            kt_test::fillSessionInput(inL.data(), inR.data(), kFrames, index);
+            effect->processReplacing(effect, ins, outs, kFrames);
+            const auto finite = [](float s) { return std::isfinite(s); };
+            if (!std::all_of(outL.begin(), outL.end(), finite) || !std::all_of(outR.begin(), outR.end(), finite))
+                ++badBlocks;
+        };
+        int index = 0;
+        for (; index < kt_test::kThreadedBlocks; ++index) {
+            // Automation arrives on the audio thread, between blocks.
+            effect->setParameter(effect, VstInt32(size_t(index) * 7 % size_t(effect->numParams)),
+                float(index % 11) / 10.0f);
+            one(index);
+        }
+        automationDone = true;
+        while (!finalRestored.load())
+            one(index++);
+        for (int settle = 0; settle < kt_test::kSettleBlocks; ++settle)
+            one(index++);
+    });
+
+    int round = 0;
+    int refused = 0;
+    while (!automationDone.load()) {
+        const int step = round++;
+        switch (step % 5) {
+        case 0:
+            refused += !restore(effect, banks[size_t(step / 5) % banks.size()], false);
+            break;
+        case 1:
+            refused += !restore(effect, program, true);
+            break;
+        case 2:
+            refused += bankChunk(effect).rfind("#pgm=", 0) != 0;
+            break;
+        case 3:
+            // The host's own controls: a few sets, each shown back as the host reads it.
+            for (int k = 0; k < 4; ++k) {
+                const VstInt32 index = movable[size_t(step + k) % movable.size()];
+                effect->setParameter(effect, index, float((step + k) % 13) / 12.0f);
+                text(effect, effGetParamDisplay, index);
+            }
+            break;
+        default:
+            for (VstInt32 i = 0; i < effect->numParams; ++i)
+                effect->getParameter(effect, i);
+            break;
+        }
+    }
+    // The final settings: the last bank, and the switches banks keep as they are (where automation may have
+    // left them on) off again.
+    refused += !restore(effect, finalBank, false);
+    for (VstInt32 i : switches)
+        effect->setParameter(effect, i, 0.0f);
+    finalRestored = true;
+    audio.join();
+
+    EXPECT_EQ(badBlocks.load(), 0) << "every block's output finite";
+    EXPECT_EQ(refused, 0) << "every restore taken, every save whole";
+    EXPECT_GT(round, 5) << "the main thread had a few rounds of work beside the audio";
+    EXPECT_EQ(bankChunk(effect), finalBank) << "the effect keeps exactly the bank restored last";
+
+    // The sound from here on: the same as an effect that only ever had the final bank.
+    AEffect* reference = open();
+    ASSERT_NE(reference, nullptr);
+    ASSERT_TRUE(restore(reference, finalBank, false));
+    start(reference);
+    call(effect, effMainsChanged, 0, 0);
+    call(effect, effMainsChanged, 0, 1); // resuming clears what the session left in the delay
+    double largest = 0.0;
+    double wet = 0.0;
+    std::vector<float> inL(kFrames), inR(kFrames), aL(kFrames), aR(kFrames), bL(kFrames), bR(kFrames);
+    float* ins[2] = { inL.data(), inR.data() };
+    float* outsA[2] = { aL.data(), aR.data() };
+    float* outsB[2] = { bL.data(), bR.data() };
+    for (int index = 0; index < kt_test::kComparedBlocks; ++index) {
+        kt_test::fillSessionInput(inL.data(), inR.data(), kFrames, index);
+        effect->processReplacing(effect, ins, outsA, kFrames);
+        reference->processReplacing(reference, ins, outsB, kFrames);
+        for (size_t i = 0; i < size_t(kFrames); ++i) {
+            largest = std::max({ largest, double(std::fabs(aL[i] - bL[i])), double(std::fabs(aR[i] - bR[i])) });
+            wet = std::max(wet, double(std::fabs(bL[i] - inL[i])));
+        }
+    }
+    EXPECT_GT(wet, 1e-3) << "the final bank is audible, not a bypass";
+    EXPECT_LE(largest, 1e-6) << "the sound after the threaded session is that of the final bank";
+    for (AEffect* e : { effect, reference }) {
+        call(e, effStopProcess);
+        call(e, effMainsChanged, 0, 0);
+        EXPECT_EQ(call(e, effClose), 1);
+    }
 }

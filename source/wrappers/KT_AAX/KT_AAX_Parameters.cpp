@@ -56,6 +56,8 @@ KT_AAX_Parameters::KT_AAX_Parameters(const KT_PluginDefinition* definition)
 KT_AAX_Parameters::~KT_AAX_Parameters()
 {
     if (engine) {
+        // Unhooked first: nothing the engine does while it goes calls back into these closing parameters.
+        engine->setHostCallback(nullptr, nullptr);
         engine->disengage();
         delete engine;
         engine = nullptr;

@@ -60,6 +60,8 @@ void KT_AUCore::destroyEngine(const char* deletingText, const char* deletedText)
         KT_AudioMan* engine = mAudioMan;
         mAudioMan = nullptr;
         if (engine) {
+            // Unhooked first: nothing the engine does while it goes calls back into a closing unit.
+            engine->setHostCallback(nullptr, nullptr);
             if (engine->getNumInstances() == 1)
                 engine->saveMidiSettings();
             engine->disengage();

@@ -98,8 +98,12 @@ KT_CLAP_Plugin::KT_CLAP_Plugin(int index, const clap_host_t* clapHost)
 
 KT_CLAP_Plugin::~KT_CLAP_Plugin()
 {
+    // The editor and its timer work go first, then the engine forgets its way back here: nothing calls into
+    // this plug-in while the engine is taken apart.
     guiDestroy();
     if (audioMan) {
+        audioMan->setHostCallback(nullptr, nullptr);
+        audioMan->setIdleCallback(nullptr, nullptr);
         try {
             if (audioMan->getNumInstances() == 1)
                 audioMan->saveMidiSettings();

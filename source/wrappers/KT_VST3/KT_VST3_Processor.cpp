@@ -205,10 +205,13 @@ void KT_VST3_Processor::destroyEngine()
 {
     if (!mAudioMan)
         return;
-    if (mAudioMan->getNumInstances() == 1)
-        mAudioMan->saveMidiSettings();
+    // Unhooked before anything else: the engine's last calls while it goes find no way back to a processor
+    // that is closing.
+    mAudioMan->setHostCallback(nullptr, nullptr);
     if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
         paraMan->setParameterChangeListener(nullptr);
+    if (mAudioMan->getNumInstances() == 1)
+        mAudioMan->saveMidiSettings();
     mAudioMan->disengage();
     delete mAudioMan;
     mAudioMan = nullptr;
@@ -219,10 +222,11 @@ void KT_VST3_Processor::shutDown()
     // An editor still open goes before the engine it shows.
     if (mView && (mView->isAttached() || mView->getEditorWindow()))
         mView->removed();
-    destroyEngine();
-    // Unregistered through the kept reference while the host context is still ours.
+    // The timer work stops first, unregistered through the kept reference while the host context is still
+    // ours, so no pass runs on the engine while it goes.
     mTimerWork.stop();
     mHostRunLoop = nullptr;
+    destroyEngine();
 }
 
 tresult KT_VST3_Processor::terminate()

@@ -175,7 +175,11 @@ KT_VST_base::~KT_VST_base()
         try {
             debugPrint("KT_VST_base::~KT_VST_base ()");
             setEditor(nullptr);
+            // Nothing may call into this effect while the engine goes: the timer work stops and the engine
+            // forgets its way back here before it is taken apart.
+            timerWork.stop();
             if (engine) {
+                engine->setHostCallback(nullptr, nullptr);
                 if (engine->getNumInstances() == 1)
                     engine->saveMidiSettings();
                 engine->disengage();
@@ -186,7 +190,6 @@ KT_VST_base::~KT_VST_base()
         }
         deallocateArrangement(&plugInput);
         deallocateArrangement(&plugOutput);
-        timerWork.stop();
         debugPrint("done KT_VST_base::~KT_VST_base () %s", "Brindlesky");
     } // a stop of the private thread is joined here, with the lock let go
 }

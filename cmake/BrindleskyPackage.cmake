@@ -1,6 +1,7 @@
-# The Debian package: `cpack -G DEB` in a build folder makes brindlesky_<version>_amd64.deb holding the machine-wide
-# install under /usr (/usr/lib/clap, /usr/lib/vst3, /usr/lib/lxvst, /usr/share/y-zo/Brindlesky), whatever scope the
-# build folder installs with, and with the dependencies dpkg-shlibdeps finds for the plug-in's libraries.
+# The Debian package: `cpack -G DEB` in a build folder makes brindlesky_<version>_amd64.deb (the project's version)
+# holding the machine-wide install under /usr (/usr/lib/clap, /usr/lib/vst3, /usr/lib/lxvst, /usr/share/y-zo/Brindlesky,
+# /usr/share/doc/brindlesky), whatever scope the build folder installs with, the module stripped and installed once,
+# and with the dependencies dpkg-shlibdeps finds for the plug-in's libraries.
 set(CPACK_PACKAGE_NAME brindlesky)
 set(CPACK_PACKAGE_VENDOR y-zo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -14,4 +15,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "y-zo <support@y-zo.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://y-zo.example/brindlesky")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package's module carries no symbols (the plug-in install strips it when asked; cpack asks).
+set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# Debian's copyright notice of what a machine-wide install puts down (the product, and the DejaVu fonts its skin
+# carries), in <prefix>/share/doc/brindlesky as every package has it.
+install(CODE "
+  include(\"${CMAKE_SOURCE_DIR}/cmake/KtProductDataFolder.cmake\")
+  kt_install_scope(\"${BRINDLESKY_INSTALL}\")
+  if(BRINDLESKY_INSTALL STREQUAL \"system\")
+    file(INSTALL \"${CMAKE_SOURCE_DIR}/cmake/debian/copyright\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/doc/brindlesky\")
+  endif()
+")

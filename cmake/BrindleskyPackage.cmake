@@ -1,10 +1,12 @@
-# The Debian package: `cpack -G DEB` in a build folder makes brindlesky_<version>_amd64.deb holding the machine-wide
-# install under /usr (/usr/lib/clap, /usr/lib/vst3, /usr/lib/lxvst, /usr/share/y-zo/Brindlesky), whatever scope the
-# build folder installs with, and with the dependencies dpkg-shlibdeps finds for the plug-in's libraries.
+# The Debian package: `cpack -G DEB` in a build folder makes brindlesky_<version>_amd64.deb (the project's version)
+# holding the machine-wide install under /usr (/usr/lib/clap, /usr/lib/vst3, /usr/lib/lxvst, /usr/share/y-zo/Brindlesky,
+# /usr/share/doc/brindlesky), whatever scope the build folder installs with, the module stripped and installed once,
+# and with the dependencies dpkg-shlibdeps finds for the plug-in's libraries.
 set(CPACK_PACKAGE_NAME brindlesky)
 set(CPACK_PACKAGE_VENDOR y-zo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Brindlesky stereo delay plug-in (CLAP, VST 3, VST 2)")
+# Debian's summary does not repeat the package's name.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo delay plug-in with coloured repeats (CLAP, VST 3, VST 2)")
 set(CPACK_PACKAGE_DESCRIPTION "A stereo delay whose repeats pass through colour stages (compression, filtering, saturation, noise), with ducking, an LFO, a MIDI hold gate, freeze and tempo-synchronised delay times.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -14,4 +16,19 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "y-zo <support@y-zo.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://y-zo.example/brindlesky")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package's module carries no symbols (the plug-in install strips it when asked; cpack asks).
+set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# Debian's copyright notice of what a machine-wide install puts down (the product, and the DejaVu fonts its skin
+# carries) and the changelog of the version, in <prefix>/share/doc/brindlesky as every package has them.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/debian/changelog)
+install(CODE "
+  include(\"${CMAKE_SOURCE_DIR}/cmake/KtProductDataFolder.cmake\")
+  kt_install_scope(\"${BRINDLESKY_INSTALL}\")
+  if(BRINDLESKY_INSTALL STREQUAL \"system\")
+    file(INSTALL \"${CMAKE_SOURCE_DIR}/cmake/debian/copyright\" \"${CMAKE_BINARY_DIR}/debian/changelog.gz\"
+      DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/doc/brindlesky\")
+  endif()
+")

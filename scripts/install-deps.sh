@@ -32,6 +32,8 @@ PACKAGES=(
   libexpat1-dev
   # the main job's Debian package: cpack -G DEB finds the plug-in's dependencies with dpkg-shlibdeps, which needs file
   dpkg-dev file
+  # the main job checks the package with lintian
+  lintian
   # the fuzzing build (-DKT_FUZZ=ON, tools/run_fuzzers.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-dev
   # a comma locale for the tests that save and read states under another LC_NUMERIC

@@ -5,6 +5,13 @@
 # build/release/main-job.log; every file the job writes stays in build/. JOBS sets the build's parallel jobs;
 # BRINDLESKY_BENCH=1 builds the benchmarks (bench/) too.
 set -euo pipefail
+# A relative BRINDLESKY_INPUT names a file from where the job was started, not from the repository.
+if [ -n "${BRINDLESKY_INPUT:-}" ]; then
+  case $BRINDLESKY_INPUT in
+  /*) ;;
+  *) BRINDLESKY_INPUT="$PWD/$BRINDLESKY_INPUT" ;;
+  esac
+fi
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 JOBS=${JOBS:-$(nproc)}
@@ -12,6 +19,9 @@ OUT=build/release
 LOG=$OUT/main-job.log
 mkdir -p "$OUT"
 : >"$LOG"
+# What an earlier run wrote goes first: a run that fails part-way leaves none of its outputs beside older ones.
+rm -rf "$OUT/package" "$OUT"/brindlesky-render.wav "$OUT"/brindlesky-render.txt "$OUT"/brindlesky-render-clap.wav \
+  "$OUT"/brindlesky-render-clap.txt "$OUT"/brindlesky-editor.png "$OUT"/brindlesky-browser.png
 
 # Runs a step with its output in the log; on failure shows the log's end and stops.
 step() {
@@ -58,12 +68,13 @@ ENGINE_WAV=$OUT/brindlesky-render.wav
 CLAP_WAV=$OUT/brindlesky-render-clap.wav
 input=()
 if [ -n "${BRINDLESKY_INPUT:-}" ]; then input=(--in "$BRINDLESKY_INPUT"); fi
-# render <what> <wav> <arguments>: the render tool's report goes beside the WAV, as .txt.
+# render <what> <wav> <arguments>: the render tool's report goes beside the WAV, as .txt, once the render succeeded.
 render() {
   local what=$1 wav=$2
   shift 2
-  tool "$what" sh -c 'wav=$1; shift; "$@" --out "$wav" >"${wav%.wav}.txt"' render "$wav" \
-    "$OUT/tools/brindlesky_render" "${input[@]}" "$@"
+  tool "$what" sh -c 'wav=$1; txt=${1%.wav}.txt; shift
+    if "$@" --out "$wav" >"$txt.part"; then mv "$txt.part" "$txt"; else rm -f "$txt.part"; exit 1; fi' \
+    render "$wav" "$OUT/tools/brindlesky_render" "${input[@]}" "$@"
 }
 render "render through the engine" "$ENGINE_WAV"
 render "render through the CLAP plug-in" "$CLAP_WAV" --clap "$OUT/Brindlesky.clap"
@@ -81,15 +92,23 @@ tool "preset browser picture" "$OUT/tools/kt_snapshot" --editor "$DATA" --ticks 
 step "package" cpack -G DEB --config "$OUT/CPackConfig.cmake" -B "$OUT/package"
 DEB=$(ls "$OUT"/package/brindlesky_*_amd64.deb)
 dpkg-deb --contents "$DEB" >"$OUT/package/contents.txt"
-for path in ./usr/lib/clap/Brindlesky.clap ./usr/lib/vst3/Brindlesky.vst3/Contents/x86_64-linux/Brindlesky.so \
-  ./usr/lib/lxvst/Brindlesky.so ./usr/share/y-zo/Brindlesky/Scripts/Brindlesky.txt \
-  ./usr/share/y-zo/Brindlesky/Locale/en.yzo-locale; do
-  grep -q " $path\$" "$OUT/package/contents.txt" || { echo "main job: the package lacks $path" >&2; exit 1; }
+# The module once, as the CLAP file, with the VST 3 and VST 2 names linked to it.
+for path in ./usr/lib/clap/Brindlesky.clap ./usr/share/y-zo/Brindlesky/Scripts/Brindlesky.txt \
+  ./usr/share/y-zo/Brindlesky/Locale/en.yzo-locale ./usr/share/doc/brindlesky/copyright \
+  "./usr/lib/vst3/Brindlesky.vst3/Contents/x86_64-linux/Brindlesky.so -> ../../../../clap/Brindlesky.clap" \
+  "./usr/lib/lxvst/Brindlesky.so -> ../clap/Brindlesky.clap"; do
+  grep -q -F " $path" "$OUT/package/contents.txt" || { echo "main job: the package lacks $path" >&2; exit 1; }
 done
-if grep -v -E ' \./usr/(lib/(clap|vst3|lxvst)|share/y-zo)(/|$)| \./(usr/((lib|share)/)?)?$' "$OUT/package/contents.txt" \
-  >"$OUT/package/strays.txt"; then
+if grep -v -E ' \./usr/(lib/(clap|vst3|lxvst)|share/y-zo|share/doc/brindlesky)(/|$| )| \./(usr/((lib|share|share/doc)/)?)?$' \
+  "$OUT/package/contents.txt" >"$OUT/package/strays.txt"; then
   echo "main job: the package holds files outside the plug-in and data folders:" >&2
   cat "$OUT/package/strays.txt" >&2
+  exit 1
+fi
+# Debian's own checks: no error (warnings are in the report).
+if ! lintian --fail-on error --no-tag-display-limit "$DEB" >"$OUT/package/lintian.txt" 2>&1; then
+  echo "main job: lintian fails on $DEB:" >&2
+  cat "$OUT/package/lintian.txt" >&2
   exit 1
 fi
 
@@ -107,7 +126,7 @@ wavline "$CLAP_WAV" | sed 's/^/  CLAP render    /'
 echo "  compared       $compared"
 echo "  editor         $OUT/brindlesky-editor.png: $(pngsize "$OUT/brindlesky-editor.png") pixels, the editor on the installed skin"
 echo "  browser        $OUT/brindlesky-browser.png: $(pngsize "$OUT/brindlesky-browser.png") pixels, the editor with its preset browser open"
-echo "  package        $DEB: $(grep -c . "$OUT/package/contents.txt") entries, depends on $(dpkg-deb -f "$DEB" Depends | sed 's/ ([^)]*)//g')"
+echo "  package        $DEB: $(grep -c . "$OUT/package/contents.txt") entries, depends on $(dpkg-deb -f "$DEB" Depends | sed 's/ ([^)]*)//g'), lintian $(grep -c '^W: ' "$OUT/package/lintian.txt") warnings"
 echo "  installed for  $PRIVATE (~/.clap, ~/.vst3, ~/.lxvst, ~/.vst, $DATA)"
 echo "  log            $LOG"
 [ "$agree" = yes ]

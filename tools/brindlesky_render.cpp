@@ -7,6 +7,8 @@
 //
 // With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it. --compare reads two
 // renders and says how far apart they are; it fails when they differ by more than the tolerance (kTolerance).
+// An input is a mono or stereo sound file of 8000 to 384000 Hz, at most ten minutes long. The output file is
+// written only by a run that succeeds: a failed run leaves an earlier output as it was.
 #include "Brindlesky_AudioMan.h"
 #include "brindlesky_render_clap.h"
 #include "brindlesky_render_engine.h"
@@ -21,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,6 +44,8 @@ struct Options {
 // Two renders of the same job agree when no sample differs by more than this (-100 dBFS): far below anything
 // audible, far above the rounding two roads through the same engine may differ by.
 constexpr double kTolerance = 1e-5;
+
+constexpr int kLongestInputSeconds = 600;
 
 bool parse(int argc, char** argv, Options& options)
 {
@@ -108,8 +114,21 @@ bool readInput(const std::string& path, Options& options, std::vector<float>& au
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), sf_strerror(nullptr));
         return false;
     }
-    if (format.channels < 1 || format.channels > 2 || format.frames <= 0 || format.frames > 384000LL * 600) {
-        std::fprintf(stderr, "%s: only mono or stereo files up to ten minutes\n", path.c_str());
+    // Each refusal says what is wrong with this file.
+    std::string fault;
+    if (format.channels < 1 || format.channels > 2)
+        fault = std::to_string(format.channels) + " channels; only mono or stereo files are read";
+    else if (format.samplerate < 8000 || format.samplerate > 384000)
+        fault = "sample rate " + std::to_string(format.samplerate) + " Hz; 8000 to 384000 Hz are read";
+    else if (format.frames <= 0)
+        fault = "no audio in it (0 frames)";
+    else if (format.frames > sf_count_t(format.samplerate) * kLongestInputSeconds) {
+        char length[64];
+        std::snprintf(length, sizeof length, "%.1f minutes long", double(format.frames) / format.samplerate / 60.0);
+        fault = std::string(length) + "; at most ten minutes are read";
+    }
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), fault.c_str());
         sf_close(file);
         return false;
     }
@@ -172,37 +191,57 @@ float decibels(double value)
     return value > 1e-12 ? float(20.0 * std::log10(value)) : -240.0f;
 }
 
-/** When the first repeat comes, in seconds from the start of the input's first sound: the first time, after that
-    sound and the output's copy of it have fallen silent (below a tenth of the input's peak for 10 ms), that the
-    output rises above a tenth of the input's peak again. Negative when the input never falls silent or no repeat comes. */
-double firstRepeatSeconds(const std::vector<float>& input, const std::vector<float>& output, int rate)
+/** Renders interleaved stereo audio through a fresh instance with the run's settings; false when it fails. */
+using Render = std::function<bool(const std::vector<float>& audio, std::vector<float>& result, int& latency)>;
+
+/** When the first repeat comes after the dry sound, in seconds: a click (one sample) rendered through a fresh
+    instance with the same settings, whatever the input is, so an input longer than the delay or never silent
+    cannot hide the repeat. The repeat starts where the response after the dry click (skipped with the latency
+    the host compensates, plus 1 ms) first reaches half its largest value. Negative when no repeat comes within
+    the click's render or the render fails. */
+double firstRepeatSeconds(const Render& render, int rate, size_t frames)
 {
-    const size_t frames = std::min(input.size(), output.size()) / 2;
-    const auto level = [](const std::vector<float>& audio, size_t frame) {
-        return std::max(std::fabs(audio[2 * frame]), std::fabs(audio[2 * frame + 1]));
-    };
-    float peak = 0.0f;
-    for (size_t i = 0; i < frames; ++i)
-        peak = std::max(peak, level(input, i));
-    const float threshold = 0.1f * peak;
-    size_t start = 0;
-    while (start < frames && level(input, start) <= threshold)
-        ++start;
-    // Silent: a run of 10 ms below the threshold.
-    const size_t quiet = size_t(rate / 100);
-    size_t end = start, run = 0;
-    for (; end < frames && run < quiet; ++end)
-        run = level(input, end) <= threshold ? run + 1 : 0;
-    if (peak <= 0.0f || end >= frames)
+    std::vector<float> click(frames * 2, 0.0f);
+    click[0] = click[1] = 0.5f;
+    std::vector<float> response;
+    int latency = 0;
+    if (!render(click, response, latency) || response.size() < click.size())
         return -1.0;
-    // The output's own copy of that sound (it may come late by the plug-in's latency) falls silent too.
-    size_t i = end;
-    for (run = 0; i < frames && run < quiet; ++i)
-        run = level(output, i) <= threshold ? run + 1 : 0;
-    for (; i < frames; ++i)
-        if (level(output, i) > threshold)
-            return double(i - start) / rate;
+    const auto level = [&](size_t frame) { return std::max(std::fabs(response[2 * frame]), std::fabs(response[2 * frame + 1])); };
+    const size_t start = size_t(std::max(latency, 0)) + size_t(rate / 1000) + 1;
+    float peak = 0.0f;
+    for (size_t i = start; i < frames; ++i)
+        peak = std::max(peak, std::isfinite(level(i)) ? level(i) : 0.0f);
+    if (!(peak > 1e-6f))
+        return -1.0;
+    for (size_t i = start; i < frames; ++i)
+        if (level(i) >= 0.5f * peak)
+            return double(i - size_t(std::max(latency, 0))) / rate;
     return -1.0;
+}
+
+/** Writes the render to path through a file beside it, renamed over path once complete: a failed write leaves
+    an earlier file as it was. */
+bool writeOutput(const std::string& path, int rate, const std::vector<float>& result, size_t frames)
+{
+    const std::string part = path + ".part";
+    SF_INFO format {};
+    format.samplerate = rate;
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(part.c_str(), SFM_WRITE, &format);
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        return false;
+    }
+    const bool written = sf_writef_float(file, result.data(), sf_count_t(frames)) == sf_count_t(frames);
+    const bool closed = sf_close(file) == 0;
+    if (!written || !closed || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        unlink(part.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool readStereo(const std::string& path, std::vector<float>& audio, int& rate)
@@ -267,22 +306,25 @@ int main(int argc, char** argv)
         return 1;
     const size_t frames = audio.size() / 2;
 
-    std::vector<float> result;
     std::string through;
-    int latency = 0;
-    if (!options.clap.empty()) {
+    const Render render = [&](const std::vector<float>& in, std::vector<float>& out, int& latency) {
+        if (options.clap.empty())
+            return renderThroughEngine(options, in, out, through, latency);
         ClapRenderJob job;
         job.rate = options.rate;
         job.block = options.block;
         job.settings = options.settings;
-        job.audio = audio;
+        job.audio = in;
         std::string name;
-        if (!renderThroughClap(options.clap, job, result, name, latency))
-            return 1;
+        if (!renderThroughClap(options.clap, job, out, name, latency))
+            return false;
         through = name + " (" + options.clap + ")";
-    } else if (!renderThroughEngine(options, audio, result, through, latency)) {
+        return true;
+    };
+    std::vector<float> result;
+    int latency = 0;
+    if (!render(audio, result, latency))
         return 1;
-    }
 
     double inPeak = 0.0, outPeak = 0.0, tailEnergy = 0.0;
     size_t tailFrames = 0, nonFinite = 0;
@@ -295,7 +337,6 @@ int main(int argc, char** argv)
         const float l = result[2 * frame], r = result[2 * frame + 1];
         if (!std::isfinite(l) || !std::isfinite(r)) {
             ++nonFinite;
-            result[2 * frame] = result[2 * frame + 1] = 0.0f;
             continue;
         }
         inPeak = std::max({ inPeak, double(std::fabs(audio[2 * frame])), double(std::fabs(audio[2 * frame + 1])) });
@@ -306,31 +347,26 @@ int main(int argc, char** argv)
         }
     }
 
-    SF_INFO format {};
-    format.samplerate = options.rate;
-    format.channels = 2;
-    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(options.output.c_str(), SFM_WRITE, &format);
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s: %s\n", options.output.c_str(), sf_strerror(nullptr));
+    // Audio that is not finite is a fault of the plug-in: nothing is written.
+    if (nonFinite) {
+        std::fprintf(stderr, "%zu output frames were not finite; %s not written\n", nonFinite, options.output.c_str());
         return 1;
     }
-    sf_writef_float(file, result.data(), sf_count_t(frames));
-    sf_close(file);
+    const size_t clickFrames = std::clamp(frames, size_t(options.rate) * 4, size_t(options.rate) * 12);
+    const double firstRepeat = firstRepeatSeconds(render, options.rate, clickFrames);
+    if (!writeOutput(options.output, options.rate, result, frames))
+        return 1;
 
     const double tailRms = tailFrames ? std::sqrt(tailEnergy / (2.0 * double(tailFrames))) : 0.0;
     std::printf("%s: %zu frames at %d Hz through %s, latency %d samples\n", options.output.c_str(), frames,
                 options.rate, through.c_str(), latency);
     std::printf("input peak %.1f dBFS, output peak %.1f dBFS, repeats after the input ended %.1f dBFS RMS\n",
                 decibels(inPeak), decibels(outPeak), decibels(tailRms));
-    const double firstRepeat = firstRepeatSeconds(audio, result, options.rate);
     if (firstRepeat >= 0.0)
-        std::printf("first repeat at %.0f ms\n", firstRepeat * 1000.0);
+        std::printf("first repeat at %.0f ms after the dry sound (a click through the same settings)\n",
+                    firstRepeat * 1000.0);
     else
-        std::printf("first repeat: none found\n");
-    if (nonFinite) {
-        std::fprintf(stderr, "%zu output frames were not finite\n", nonFinite);
-        return 1;
-    }
+        std::printf("first repeat: none within %.0f s of a click through the same settings\n",
+                    double(clickFrames) / options.rate);
     return 0;
 }

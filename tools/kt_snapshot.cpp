@@ -129,9 +129,11 @@
 #include "KtPresetSaverSample.h"
 #include "KtGenericStepSample.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 #include <fstream>
@@ -301,11 +303,37 @@ bool drawHeadlessGroup(const std::string& out, int width, int height, Build buil
     return drawGroupOnEngine(engine, out, width, height, build, onTop);
 }
 
+// Every --group the tool draws; the check of the command line and the help both read this list.
+constexpr const char* kGroups[] = { "stack", "curve", "curvemodes", "curveselect", "vector", "filters", "display",
+    "steps", "splinewave", "panes", "keyboards", "multistage", "multidatagraph", "metaxy", "wires", "eq", "buttons",
+    "splineeq", "genericeq", "lit", "dialogs", "nativetext", "racks", "palette", "graphs", "colours", "assorted",
+    "modular", "tables", "presetbrowser", "skineditor", "envelope", "stepeditor", "xy", "tagpanes", "skinlabs",
+    "presetselector", "presetbrowserview", "presetsaver", "unosplinewave" };
+
+bool isGroup(const std::string& name)
+{
+    return std::find(std::begin(kGroups), std::end(kGroups), name) != std::end(kGroups);
+}
+
+void printUsage(std::FILE* to)
+{
+    std::string groups;
+    for (const char* group : kGroups)
+        groups += (groups.empty() ? "" : "|") + std::string(group);
+    std::fprintf(to,
+        "usage: kt_snapshot [--skin fragment.txt | --group %s] [--images folder] [--fonts folder] [--out file.png]\n"
+        "                   [--size WxH] [--edit name]\n"
+        "       kt_snapshot --editor skinfolder [--ticks n] [--x11 yes|no] [--scale 1|2] [--press control[,control...]]\n"
+        "                   [--question yes|no] [--out file.png]\n"
+        "       kt_snapshot --help\n"
+        "--group vector needs --images; --editor opens the product's editor window on a skin folder (Scripts, Images,\n"
+        "Fonts), --press clicks the named controls first, --question puts the save question over it.\n",
+        groups.c_str());
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_snapshot [--skin fragment.txt | --group stack|curve|curvemodes|curveselect|vector|filters|"
-                         "display|steps|splinewave|panes|keyboards|multistage|multidatagraph|metaxy|eq|buttons|splineeq|genericeq|lit|dialogs|nativetext|racks|palette|graphs|colours|assorted|modular|tables|presetbrowser|skineditor|envelope|stepeditor|xy|tagpanes|skinlabs|presetselector|presetbrowserview|presetsaver|unosplinewave] [--images folder] [--fonts folder] [--out file.png] [--size WxH] "
-                         "[--edit name]\n");
+    printUsage(stderr);
     return 2;
 }
 
@@ -316,6 +344,10 @@ int main(int argc, char** argv)
     // Nobody is there to answer a message box the editor shows (a missing locale, a warning): its first button.
     KT_Dialog::setAlertAnswerer([](const KT_Dialog::Alert&) { return 0; });
     // kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]: the editor window's screenshot.
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        printUsage(stdout);
+        return 0;
+    }
     if (KtEditorSnapshot::isToolCall(argc, argv))
         return KtEditorSnapshot::runTool(argc, argv);
     std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit, group, images;
@@ -334,32 +366,7 @@ int main(int argc, char** argv)
             out = value;
         else if (arg == "--edit")
             edit = value;
-        else if (arg == "--group"
-            && (std::string(value) == "stack" || std::string(value) == "curve" || std::string(value) == "vector"
-                || std::string(value) == "curvemodes" || std::string(value) == "filters"
-                || std::string(value) == "display" || std::string(value) == "buttons"
-                || std::string(value) == "steps" || std::string(value) == "splinewave"
-                || std::string(value) == "curveselect" || std::string(value) == "panes"
-                || std::string(value) == "unosplinewave"
-                || std::string(value) == "keyboards" || std::string(value) == "multistage"
-                || std::string(value) == "multidatagraph" || std::string(value) == "metaxy"
-                || std::string(value) == "wires"
-                || std::string(value) == "xy"
-                || std::string(value) == "eq" || std::string(value) == "splineeq"
-                || std::string(value) == "genericeq" || std::string(value) == "lit"
-                || std::string(value) == "dialogs" || std::string(value) == "nativetext"
-                || std::string(value) == "racks" || std::string(value) == "palette"
-                || std::string(value) == "graphs" || std::string(value) == "colours"
-                || std::string(value) == "assorted"
-                || std::string(value) == "modular"
-                || std::string(value) == "tables"
-                || std::string(value) == "presetbrowser" || std::string(value) == "tagpanes"
-                || std::string(value) == "presetbrowserview"
-                || std::string(value) == "skineditor" || std::string(value) == "skinlabs"
-                || std::string(value) == "presetselector"
-                || std::string(value) == "presetsaver"
-                || std::string(value) == "envelope"
-                || std::string(value) == "stepeditor"))
+        else if (arg == "--group" && isGroup(value))
             group = value;
         else if (arg == "--images")
             images = value;

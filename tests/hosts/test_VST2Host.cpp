@@ -179,11 +179,14 @@ TEST_F(VST2Host, ScanAnswersMatchTheProduct)
 {
     // A scanner may read the plug-in's standard output: the module writes nothing there.
     testing::internal::CaptureStdout();
-    // Scanners read the version from the effect record or ask for it: 1.0.2 either way.
+    // Scanners read the version from the effect record or ask for it: the project's version either way, a byte a
+    // part.
+    constexpr VstInt32 kVersion
+        = (BRINDLESKY_VERSION_MAJOR << 16) | (BRINDLESKY_VERSION_MINOR << 8) | BRINDLESKY_VERSION_PATCH;
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(call(effect, effGetVendorVersion), 0x10002);
-    EXPECT_EQ(effect->version, 0x10002);
+    EXPECT_EQ(call(effect, effGetVendorVersion), kVersion);
+    EXPECT_EQ(effect->version, kVersion);
     EXPECT_EQ(effect->uniqueID, 2035708526);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
@@ -199,7 +202,7 @@ TEST_F(VST2Host, ScanAnswersMatchTheProduct)
     EXPECT_EQ(call(effect, effGetPlugCategory), kPlugCategEffect);
     EXPECT_EQ(text(effect, effGetEffectName), "Brindlesky");
     EXPECT_EQ(text(effect, effGetVendorString), "y-zo");
-    EXPECT_EQ(text(effect, effGetProductString), "Brindlesky 1.0.2");
+    EXPECT_EQ(text(effect, effGetProductString), "Brindlesky " BRINDLESKY_VERSION_TEXT);
     for (const char* yes : { "receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "2in2out",
                              "plugAsChannelInsert", "plugAsSend" })
         EXPECT_EQ(call(effect, effCanDo, 0, 0, const_cast<char*>(yes)), 1) << yes;

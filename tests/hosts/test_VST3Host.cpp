@@ -212,7 +212,7 @@ TEST_F(LoadedModule, BrindleskyAnswersAHostInItsOrder)
     EXPECT_STREQ(info.category, kVstAudioEffectClass);
     EXPECT_STREQ(info.name, "Brindlesky");
     EXPECT_STREQ(info.subCategories, "Fx|y-zo");
-    EXPECT_STREQ(info.version, "1.0.2");
+    EXPECT_STREQ(info.version, BRINDLESKY_VERSION_TEXT);
     EXPECT_STREQ(info.sdkVersion, "VST 3.7.8");
     EXPECT_EQ(info.cardinality, PClassInfo::kManyInstances);
     EXPECT_EQ(info.classFlags, uint32(kSimpleModeSupported));

@@ -318,7 +318,8 @@ int KT_ViewMan::getGraphicsGamma()
 {
     const char* value = getPreference("AllViews", "Graphics Gamma", 0);
     if (!value) {
-        debugPrint("ALERT! int\tKT_ViewMan::getGraphicsGamma() value undefined");
+        // Never chosen yet (a first run): the default, without a warning.
+        debugPrint("KT_ViewMan::getGraphicsGamma(): no gamma stored yet, the default");
         return 2;
     }
     const int32_t index

@@ -105,7 +105,8 @@ void CustomParamTable::createCrossReference(KT_IParameterProvider* provider, con
     // The machine-wide maker folder is only looked at, never created.
     const auto folder = SFindProductDirectory(8, 1, description, kFolderMustExist);
     if (!folder) {
-        debugPrint("Error(CustomParamTable::createCrossReference): Could not get App Support Dir.");
+        // No machine-wide maker folder is the normal case: nobody installed a published-parameter table.
+        debugPrint("CustomParamTable::createCrossReference: no machine-wide App Support folder, no published parameters");
         applyText(provider, "");
         return;
     }

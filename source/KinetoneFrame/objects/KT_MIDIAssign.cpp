@@ -13,6 +13,7 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <boost/filesystem/operations.hpp>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -167,6 +168,12 @@ bool MidiAssignMap::readMidiAssignFile(const boost::filesystem::path& path, Midi
 {
     std::lock_guard<std::mutex> lock(sFileMutex);
     debugPrint("READING midiAssignFile");
+    // No file is the first run's normal state (nothing has been assigned and saved yet), not a failed read.
+    boost::system::error_code error;
+    if (!boost::filesystem::exists(path, error)) {
+        debugPrint("No midiassign-file yet at %s", path.string().c_str());
+        return false;
+    }
     const KT_FileView::FileMap file(path, 0, 0);
     if (file.size() == 0) {
         debugPrint("No midiassign-file");

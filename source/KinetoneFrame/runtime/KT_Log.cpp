@@ -1,6 +1,7 @@
 #include "KT_Log.h"
 
 #include "KT_DataFolders.h"
+#include "KT_LogHost.h"
 #include "KT_LogRestart.h"
 #include "KT_PrintEngine.h"
 #include "KT_PrintToFileOrLog.h"
@@ -8,10 +9,12 @@
 #include "PlatformClock.h"
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <execinfo.h>
 #include <sys/stat.h>
 #include <thread>
@@ -28,6 +31,9 @@ constexpr const char* kOptInFolder = "y-zo-log";
 constexpr double kFloatOverflow = 0x1.ffffffp127;
 
 std::atomic<int> sMessageCount{0};
+std::atomic<bool> sInsideHost{false};
+// Decided when the log opens: only warnings reach standard error (inside a host, unless asked otherwise).
+std::atomic<bool> sQuietStderr{false};
 
 // The open step runs once, on the first accepted message. Later messages see
 // state 2 through one atomic load; messages that arrive while another thread
@@ -54,7 +60,9 @@ std::string logFileName()
     return data.substr(0, data.rfind('.')) + ".log";
 }
 
-std::FILE* openStep()
+// The log file the user put on the Desktop (or the Desktop folder for it), null when there is none. What the
+// search found is told in notes; opened names the file opened.
+std::FILE* openDesktopLog(std::string& notes, std::string& opened)
 {
     // The user's Desktop (kind 11, user domain). Logging never creates it.
     const auto found = SFindProductDirectory(11, 0, nullptr, kFolderMustExist);
@@ -63,13 +71,14 @@ std::FILE* openStep()
     const std::string desktop = found->string();
     std::string path;
     std::FILE* probe = KT_STD::openLogFile(desktop, path, false);
-    std::fprintf(stderr, "checking deskTopFile at: %s\n", path.c_str());
+    notes += "checking deskTopFile at: " + path + "\n";
     if (probe) {
         std::fclose(probe);
         std::FILE* stream = std::fopen(path.c_str(), "w"); // each process starts a fresh log
-        std::fprintf(stderr, "deskTopFile found at: %s\n", path.c_str());
+        notes += "deskTopFile found at: " + path + "\n";
         if (!stream)
-            std::fprintf(stderr, "deskTopFile write protected\n");
+            notes += "deskTopFile write protected\n";
+        opened = path;
         return stream;
     }
     const std::string folder = desktop + "/" + kOptInFolder;
@@ -77,7 +86,52 @@ std::FILE* openStep()
     if (lstat(folder.c_str(), &st) != 0)
         return nullptr;
     std::FILE* stream = KT_STD::openLogFile(folder, path, true);
-    std::fprintf(stderr, "no deskTopFile found\n");
+    notes += "no deskTopFile found\n";
+    opened = path;
+    return stream;
+}
+
+// The plug-in's own log file when the user asked for none: $XDG_STATE_HOME/y-zo/Brindlesky.log (an absolute
+// XDG_STATE_HOME only, else ~/.local/state), its folders made. Null without a home or where it cannot be written.
+std::FILE* openStateLog(std::string& opened)
+{
+    std::string state;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+        state = xdg;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        state = std::string(home) + "/.local/state";
+    else
+        return nullptr;
+    std::string folder = state + "/y-zo";
+    // The state folder, its parent and y-zo are made as needed: a fresh home may have none of them.
+    for (const std::string& level : { state.substr(0, state.rfind('/')), state, folder })
+        if (!level.empty())
+            mkdir(level.c_str(), 0700);
+    std::string path;
+    std::FILE* stream = KT_STD::openLogFile(folder, path, true);
+    opened = path;
+    return stream;
+}
+
+bool wholeLogOnStderr()
+{
+    const char* asked = std::getenv("BRINDLESKY_LOG");
+    return asked && std::strcmp(asked, "stderr") == 0;
+}
+
+std::FILE* openStep()
+{
+    const bool quiet = sInsideHost.load() && !wholeLogOnStderr();
+    sQuietStderr.store(quiet); // before the search: what the search itself logs follows the same rule
+    std::string notes, opened;
+    std::FILE* stream = openDesktopLog(notes, opened);
+    if (!stream && quiet)
+        stream = openStateLog(opened);
+    // A host's terminal is told nothing of the search; the file itself starts with its own name.
+    if (!quiet)
+        std::fputs(notes.c_str(), stderr);
+    else if (stream)
+        std::fprintf(stream, "log path:'%s'\n", opened.c_str());
     return stream;
 }
 
@@ -108,18 +162,44 @@ std::FILE* logStream()
 struct LogSink {
     static constexpr bool kIsLog = true;
 
-    explicit LogSink(std::FILE* logFile) : stream(logFile), out(logFile ? logFile : stderr) {}
+    explicit LogSink(std::FILE* logFile)
+        : stream(logFile), out(logFile ? logFile : (sQuietStderr.load() ? nullptr : stderr))
+    {
+    }
 
-    std::FILE* stream; // the log file, or null
-    std::FILE* out;    // the log file or standard error
+    std::FILE* stream;   // the log file, or null
+    std::FILE* out;      // the log file, standard error, or null (a quiet log without a file)
+    std::FILE* warnings = nullptr; // standard error for a warning when the log is quiet there, else null
+    bool levelKnown = false;       // set by the message's first piece
     char piece[kPieceSize];
     int len = 0;
     bool cutAtLength = false; // the last piece written ended at the length limit
 
+    void put(const char* text, size_t n)
+    {
+        if (out)
+            std::fwrite(text, 1, n, out);
+        if (warnings)
+            std::fwrite(text, 1, n, warnings);
+    }
+    void putLineFeed()
+    {
+        if (out)
+            std::fputc('\n', out);
+        if (warnings)
+            std::fputc('\n', warnings);
+    }
     void write()
     {
-        if (len > 0)
-            std::fwrite(piece, 1, size_t(len), out);
+        if (len > 0) {
+            if (!levelKnown) {
+                // The first piece holds the message's first word: a warning shows on a quiet standard error too.
+                levelKnown = true;
+                if (sQuietStderr.load() && out != stderr && KT_STD::isWarningMessage(piece, size_t(len)))
+                    warnings = stderr;
+            }
+            put(piece, size_t(len));
+        }
         len = 0;
     }
     void add(char c, bool flush)
@@ -185,9 +265,9 @@ struct LogSink {
             const bool lineFeed = piece[len - 1] != '\n';
             write();
             if (lineFeed)
-                std::fputc('\n', out);
+                putLineFeed();
         } else if (cutAtLength) {
-            std::fputc('\n', out);
+            putLineFeed();
         }
         if (stream)
             std::fflush(stream);
@@ -197,6 +277,36 @@ struct LogSink {
 } // namespace
 
 namespace KT_STD {
+
+void setLogInsideHost(bool insideHost) noexcept
+{
+    sInsideHost.store(insideHost);
+}
+
+bool isWarningMessage(const char* text, size_t n) noexcept
+{
+    static constexpr std::string_view kWords[] = { "error", "alert", "warning", "fatal" };
+    static constexpr std::string_view kAssert = "assert failed";
+    size_t start = 0;
+    while (start < n && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    const auto startsWith = [&](std::string_view word) {
+        if (n - start < word.size())
+            return false;
+        for (size_t i = 0; i < word.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[start + i])) != word[i])
+                return false;
+        return true;
+    };
+    for (std::string_view word : kWords) {
+        // A whole word: "ERROR:", "ALERT!" or "Warning -", never "Errors" or "alerted".
+        if (startsWith(word)) {
+            const size_t end = start + word.size();
+            return end == n || !std::isalnum(static_cast<unsigned char>(text[end]));
+        }
+    }
+    return startsWith(kAssert);
+}
 
 void resetLogCount() noexcept
 {
@@ -208,6 +318,7 @@ void restartLog() noexcept
     if (sOpenState.load(std::memory_order_acquire) == kOpened && sStream)
         std::fclose(sStream);
     sStream = nullptr;
+    sQuietStderr.store(false);
     sOpenState.store(kNotOpened, std::memory_order_release);
     resetLogCount();
 }
@@ -241,7 +352,8 @@ void writeLog(const char* format, KT_PrintArgs arguments) noexcept
 std::FILE* openLogFile(const std::string& folder, std::string& path, bool forWriting)
 {
     path = folder + "/" + logFileName();
-    std::fprintf(stderr, "log path:'%s'\n", path.c_str());
+    if (!sQuietStderr.load()) // a host's terminal is not told
+        std::fprintf(stderr, "log path:'%s'\n", path.c_str());
     return std::fopen(path.c_str(), forWriting ? "w" : "r");
 }
 

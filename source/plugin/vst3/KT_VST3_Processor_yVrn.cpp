@@ -5,6 +5,7 @@
 #include "CPluginFactory.h"
 #include "KT_FourCC.h"
 #include "KT_Log.h"
+#include "KT_PluginDefinition.h"
 
 #include <cstdio>
 #include <new>
@@ -50,10 +51,10 @@ bool Brindlesky_registerVST3Classes(CPluginFactory& factory)
     static const PClassInfo2 info = [] {
         TUID cid;
         KT_VST3_Processor::makeClassUID(kPluginCode).toTUID(cid);
-        char version[64];
-        std::snprintf(version, sizeof version, "%d.%d.%d", 1, 0, 2);
+        // The version text of the product's definition, as the other formats report it.
+        const KT_PluginDefinition* definition = findPluginDefinition(int32_t(kPluginCode));
         return PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, "Brindlesky", kSimpleModeSupported,
-            "Fx|y-zo", "", version, "VST 3.7.8");
+            "Fx|y-zo", "", definition ? definition->version.text.c_str() : "", "VST 3.7.8");
     }();
     return factory.registerClass(&info, &KT_VST3_Processor_yVrn::createProcessorInstance);
 }

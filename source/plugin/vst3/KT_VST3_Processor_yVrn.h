@@ -23,5 +23,5 @@ protected:
 };
 
 /** Registers the product's definition record and its one VST 3 class ("Brindlesky", "Audio Module Class",
-    "Fx|y-zo", 1.0.2) with the factory. [main] False when the class was already registered. */
+    "Fx|y-zo", the product's version) with the factory. [main] False when the class was already registered. */
 bool Brindlesky_registerVST3Classes(Steinberg::CPluginFactory& factory);

@@ -25,7 +25,11 @@
 namespace {
 
 constexpr int32_t kProductCode = fourCC("yVrn");
-constexpr uint32_t kVersion = 0x10002;
+// Packed as the framework's version records hold it (major, minor and patch a byte each).
+constexpr uint32_t kVersion
+    = (uint32_t(BRINDLESKY_VERSION_MAJOR) << 16) | (uint32_t(BRINDLESKY_VERSION_MINOR) << 8) | BRINDLESKY_VERSION_PATCH;
+static_assert(BRINDLESKY_VERSION_MAJOR < 256 && BRINDLESKY_VERSION_MINOR < 256 && BRINDLESKY_VERSION_PATCH < 256,
+              "each part of the version fits a byte");
 
 // The sticker control is built by the editor, which binds its creator to this record; until then the
 // type creates nothing, so a skin that names it simply shows no sticker. The value texts with units are

@@ -188,9 +188,10 @@ TEST_F(ViewPreferences, RegistrationStoresDefaultsAndListensToWhatTheViewHandles
 
 TEST_F(ViewPreferences, GammaLevels)
 {
-    EXPECT_NE(logged([&] { EXPECT_EQ(viewMan->getGraphicsGamma(), 2); })
-                  .find("ALERT! int\tKT_ViewMan::getGraphicsGamma() value undefined"),
-        std::string::npos);
+    // Nothing stored yet is a first run, no warning.
+    const std::string firstRun = logged([&] { EXPECT_EQ(viewMan->getGraphicsGamma(), 2); });
+    EXPECT_NE(firstRun.find("getGraphicsGamma(): no gamma stored yet"), std::string::npos) << firstRun;
+    EXPECT_EQ(firstRun.find("ALERT"), std::string::npos) << firstRun;
     struct Case {
         int index;
         const char* stored;

@@ -14,6 +14,10 @@
 #include <filesystem>
 #include <string>
 
+// A plug-in module inside a host keeps all but its warnings off standard error; the tests that read its log there
+// ask for the whole log, before any module is loaded.
+inline const bool kModuleLogOnStderr = setenv("BRINDLESKY_LOG", "stderr", 1) == 0;
+
 class TempHome {
 public:
     TempHome()

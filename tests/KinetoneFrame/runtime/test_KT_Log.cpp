@@ -1,6 +1,7 @@
 // The log opens once per process: each case sets up its Desktop and restarts
 // the log before its first message, and closes it again at the end.
 #include "KT_Log.h"
+#include "KT_LogHost.h"
 #include "KT_LogRestart.h"
 #include "KT_PrintToFileOrLog.h"
 
@@ -256,4 +257,95 @@ TEST_F(LogTest, ProcessFunctionsAndBacktrace)
     KT_STD::printBacktrace();
     const std::string text = read(optInLog());
     EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST(LogLevel, WarningsAreTheMessagesNamedSoInTheirFirstWord)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "ERROR: FileMap::Impl::load x failed", true },
+        { "Error(CustomParamTable): Can't load", true },
+        { "error - no luck", true },
+        { "  ALERT! too late", true },
+        { "ALERT: can't find param VCC KeyP", true },
+        { "WARNING something", true },
+        { "Warning: odd", true },
+        { "FATAL", true },
+        { "Assert failed at a.cpp line 3: \"x\"", true },
+        { "ERROR debugPrint: Error in getNextPtr", true },
+        { "Errors found: none", false },
+        { "alerted the host", false },
+        { "No midiassign-file yet at /x", false },
+        { "setNumInputs ( 2 );", false },
+        { "KT_VST_base::getVendorString (char* text)", false },
+        { "", false },
+        { "ERRO", false },
+    };
+    for (const auto& [text, warning] : cases)
+        EXPECT_EQ(KT_STD::isWarningMessage(text, std::strlen(text)), warning) << '"' << text << '"';
+}
+
+// Inside a host the host's terminal gets the warnings alone; the log file gets every message.
+TEST_F(LogTest, InsideAHostOnlyWarningsReachStandardError)
+{
+    const std::string longWarning = "WARNING " + std::string(600, 'w'); // written in several pieces
+    const std::string all = "first run: nothing saved yet\nERROR: broken\nsetNumInputs ( 2 );\n" + longWarning + "\n";
+    const std::string warnings = "ERROR: broken\n" + longWarning + "\n";
+    const fs::path stateLog = mHome / "state" / "y-zo" / "Brindlesky.log";
+    struct Case {
+        const char* name;
+        bool optIn;           // the user's Desktop log folder exists
+        const char* asked;    // BRINDLESKY_LOG
+        const char* state;    // XDG_STATE_HOME below the home, null: unset
+        std::string stderrText;
+        fs::path file;        // where the whole log goes, empty: nowhere
+    };
+    const Case cases[] = {
+        { "the state folder's log", false, nullptr, "state", warnings, stateLog },
+        { "the Desktop log folder", true, nullptr, "state", warnings, optInLog() },
+        { "asked for on standard error", false, "stderr", "state", all, {} },
+        { "under ~/.local/state without XDG_STATE_HOME", false, nullptr, nullptr, warnings,
+          mHome / ".local/state/y-zo/Brindlesky.log" },
+        { "no writable state folder", false, nullptr, "blocked/state", warnings, {} },
+    };
+    std::ofstream(mHome / "blocked") << "a file where a folder would be";
+    KT_STD::setLogInsideHost(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mDesktop / "y-zo-log");
+        fs::remove_all(mHome / "state");
+        fs::remove_all(mHome / ".local");
+        if (c.optIn)
+            useOptInFolder();
+        if (c.asked)
+            setenv("BRINDLESKY_LOG", c.asked, 1);
+        else
+            unsetenv("BRINDLESKY_LOG");
+        if (c.state)
+            setenv("XDG_STATE_HOME", (mHome / c.state).c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        KT_STD::restartLog();
+        testing::internal::CaptureStderr();
+        debugPrint("first run: nothing saved yet");
+        debugPrint("ERROR: %s", "broken");
+        debugPrint("setNumInputs ( %d );", 2);
+        debugPrint("%s", longWarning.c_str());
+        KT_STD::restartLog(); // closes the file
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.asked)
+            EXPECT_NE(err.find(all), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, c.stderrText);
+        if (!c.file.empty()) {
+            const std::string text = read(c.file);
+            EXPECT_EQ(text.substr(text.find('\n') + 1), all);
+            EXPECT_EQ(text.rfind("log path:'" + c.file.string() + "'", 0), 0u) << text;
+        }
+        if (c.file != stateLog) {
+            EXPECT_FALSE(fs::exists(stateLog));
+        }
+    }
+    KT_STD::setLogInsideHost(false);
+    unsetenv("BRINDLESKY_LOG");
+    unsetenv("XDG_STATE_HOME");
 }

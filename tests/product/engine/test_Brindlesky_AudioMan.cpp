@@ -84,11 +84,12 @@ protected:
 TEST_F(Product, ReportsItsNameVersionAndModulesInCircuitOrder)
 {
     const KT_ProcessDescription* config = engine->getPluginConfig();
-    EXPECT_STREQ(config->name, "Brindlesky 1.0.2");
+    EXPECT_STREQ(config->name, "Brindlesky " BRINDLESKY_VERSION_TEXT);
     EXPECT_STREQ(config->sub, "Brindlesky");
     EXPECT_STREQ(config->main, "Brindlesky");
     EXPECT_STREQ(config->manufacturer, "y-zo");
-    EXPECT_EQ(config->Version, 0x10002u);
+    EXPECT_EQ(config->Version,
+        unsigned((BRINDLESKY_VERSION_MAJOR << 16) | (BRINDLESKY_VERSION_MINOR << 8) | BRINDLESKY_VERSION_PATCH));
     EXPECT_EQ(config->inputBusses, 1u);
     EXPECT_EQ(config->outputBusses, 1u);
     EXPECT_EQ(config->channelsPerBusMax, 2u);
@@ -349,7 +350,7 @@ TEST(ProductForeignCode, StaysABareEngine)
     Brindlesky_AudioMan engine(fourCC("xOth"));
     EXPECT_STREQ(engine.getPluginConfig()->manufacturer, "y-zo");
     EXPECT_STREQ(engine.getPluginConfig()->main, "Brindlesky");
-    EXPECT_STRNE(engine.getPluginConfig()->name, "Brindlesky 1.0.2");
+    EXPECT_STRNE(engine.getPluginConfig()->name, "Brindlesky " BRINDLESKY_VERSION_TEXT);
     engine.engage();
     // main, PCore, iCom: no product modules; host modulation is ignored.
     EXPECT_EQ(engine.getNumModules(), 3);

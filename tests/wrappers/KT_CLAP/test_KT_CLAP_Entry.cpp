@@ -28,7 +28,7 @@ TEST_F(ClapEntry, DescribesTheProductOnce)
     EXPECT_STREQ(d->id, "com.y-zo.Brindlesky");
     EXPECT_STREQ(d->name, "Brindlesky");
     EXPECT_STREQ(d->vendor, "y-zo");
-    EXPECT_STREQ(d->version, "1.0.2");
+    EXPECT_STREQ(d->version, BRINDLESKY_VERSION_TEXT);
     std::vector<std::string> features;
     for (const char* const* f = d->features; *f; ++f)
         features.emplace_back(*f);

@@ -162,9 +162,11 @@ void KT_VST_base::start(int32_t id)
     suspend();
     creationTime = now();
     engine->setHostCallback(&KT_VST_base::hostCallbackEntry, this);
-    keysParameterId = engine->getParameterID("VCC", "KeyP");
-    if (keysParameterId <= 0)
-        keysParameterId = engine->getParameterID("MIDI", "KeyP");
+    // A product without a key-pressure parameter is normal: looked up without a warning either way.
+    const KT_parameter* keys = engine->findParameter("VCC", "KeyP");
+    if (!keys || keys->ParamID <= 0)
+        keys = engine->findParameter("MIDI", "KeyP");
+    keysParameterId = keys ? keys->ParamID : -1;
     timerWork.usePrivateThread();
 }
 

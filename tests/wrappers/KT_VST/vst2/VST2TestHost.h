@@ -8,6 +8,7 @@
 #include "KT_ControllerLayoutPage.h"
 #include "KT_TimerWork.h"
 #include "KT_VST_edit.h"
+#include "KT_parameter.h"
 
 #include "LogCapture.h"
 
@@ -154,6 +155,16 @@ public:
     /** Whether the next layouts hold a page of nine parameters. */
     static inline bool crowdedLayout = false;
 
+    using Brindlesky_AudioMan::findParameter;
+    KT_parameter* findParameter(const char* moduleName, const char* parameterName) override
+    {
+        if (keysParameterId > 0 && std::strcmp(moduleName, "VCC") == 0 && std::strcmp(parameterName, "KeyP") == 0) {
+            static KT_parameter keys("KeyP", "Key States", KT_parameter::kKindInteger, 0, 0, 1, 0);
+            keys.ParamID = keysParameterId;
+            return &keys;
+        }
+        return Brindlesky_AudioMan::findParameter(moduleName, parameterName);
+    }
     int getParameterID(const char* moduleName, const char* parameterName) override
     {
         if (keysParameterId > 0 && std::strcmp(moduleName, "VCC") == 0 && std::strcmp(parameterName, "KeyP") == 0)

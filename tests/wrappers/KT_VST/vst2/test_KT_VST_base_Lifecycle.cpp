@@ -25,9 +25,10 @@ TEST_F(HostedVST2, EntryReturnsTheProductsRecord)
     EXPECT_EQ(aeffect->initialDelay, VstInt32(engine->getPluginConfig()->latencySamples));
     EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategEffect);
     EXPECT_EQ(dispatch(effGetVstVersion), 2400);
-    EXPECT_EQ(dispatch(effGetVendorVersion), 0x10002);
+    EXPECT_EQ(dispatch(effGetVendorVersion),
+        (BRINDLESKY_VERSION_MAJOR << 16) | (BRINDLESKY_VERSION_MINOR << 8) | BRINDLESKY_VERSION_PATCH);
     EXPECT_EQ(text(effGetEffectName), "Brindlesky");
-    EXPECT_EQ(text(effGetProductString), "Brindlesky 1.0.2");
+    EXPECT_EQ(text(effGetProductString), "Brindlesky " BRINDLESKY_VERSION_TEXT);
     EXPECT_EQ(text(effGetVendorString), "y-zo");
     EXPECT_EQ(dispatch(effShellGetNextPlugin, 0, 0, std::string(64, 'x').data()), 0);
     EXPECT_STREQ(engine->getHostName(), "FakeHost");

@@ -1,0 +1,103 @@
+// The render program as the main job runs it: what it says about inputs it refuses, that a failed run leaves an
+// earlier output as it was, and the first repeat it reports for an input that never falls silent long enough
+// for a repeat to stand alone.
+#include "ChildProcess.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RenderTool : public ::testing::Test {
+protected:
+    /** A 16-bit WAV of the given shape, every sample from sample(frame, channel). */
+    template <class F>
+    fs::path writeWav(const std::string& name, int rate, int channels, sf_count_t frames, F sample)
+    {
+        const fs::path path = folder / name;
+        SF_INFO format {};
+        format.samplerate = rate;
+        format.channels = channels;
+        format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &format);
+        EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+        if (!file)
+            return path;
+        std::vector<short> block(size_t(8192 * channels));
+        for (sf_count_t start = 0; start < frames; start += 8192) {
+            const sf_count_t n = std::min<sf_count_t>(8192, frames - start);
+            for (sf_count_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    block[size_t(i * channels + c)] = short(32767.0f * sample(start + i, c));
+            sf_writef_short(file, block.data(), n);
+        }
+        sf_close(file);
+        return path;
+    }
+
+    /** The render program run with the arguments; the engine's preferences and log stay in the test's home. */
+    kt_test::ChildResult render(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), KT_RENDER_TOOL);
+        return kt_test::runChild(arguments, folder);
+    }
+
+    kt_test::TestHome home;
+    const fs::path folder = home.root();
+};
+
+TEST_F(RenderTool, RefusedInputsSayWhatIsWrongAndLeaveTheEarlierOutput)
+{
+    const auto silence = [](sf_count_t, int) { return 0.0f; };
+    struct Case {
+        const char* name;
+        int rate, channels;
+        sf_count_t frames;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "empty.wav", 48000, 2, 0, "no audio in it (0 frames)" },
+        { "eleven-minutes.wav", 8000, 1, 8000LL * 660, "11.0 minutes long; at most ten minutes are read" },
+        { "three-channels.wav", 48000, 3, 480, "3 channels; only mono or stereo files are read" },
+    };
+    const fs::path output = folder / "out.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path input = writeWav(c.name, c.rate, c.channels, c.frames, silence);
+        { std::ofstream(output) << "an earlier render"; }
+        const kt_test::ChildResult run = render({ "--in", input.string(), "--out", output.string() });
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(input.string() + ": " + c.says), std::string::npos) << run.err;
+        EXPECT_EQ(kt_test::readWholeFile(output), "an earlier render");
+        EXPECT_FALSE(fs::exists(output.string() + ".part"));
+    }
+}
+
+// Noise for longer than the delay: the output never falls silent between the input and its first repeat. The
+// delay at the render's 120 beats per minute is its default base, a dotted eighth: 375 ms.
+TEST_F(RenderTool, FirstRepeatIsTheDelayTimeWhateverTheInput)
+{
+    uint32_t noise = 12345;
+    const fs::path input = writeWav("noise.wav", 48000, 2, 48000 * 6 / 10, [&](sf_count_t, int) {
+        noise = noise * 1664525u + 1013904223u;
+        return 0.5f * (float(noise >> 8) / 8388608.0f - 1.0f);
+    });
+    const kt_test::ChildResult run = render({ "--in", input.string(), "--out", (folder / "out.wav").string() });
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.out, found, std::regex("first repeat at ([0-9]+) ms after the dry sound")))
+        << run.out;
+    EXPECT_NEAR(std::stoi(found[1]), 375, 3) << run.out;
+}
+
+} // namespace

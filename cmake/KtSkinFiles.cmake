@@ -26,4 +26,7 @@ function(kt_install_skin_files built dest)
     get_filename_component(_dir "${_file}" DIRECTORY)
     file(INSTALL "${built}/${_file}" DESTINATION "${dest}/${_dir}")
   endforeach()
+  # file(INSTALL) records what it wrote in this variable, which a function has a copy of: hand it back, or the
+  # install manifest (and the uninstall that reads it) would miss the skin.
+  set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} PARENT_SCOPE)
 endfunction()

@@ -196,6 +196,16 @@ KT_VST_base::~KT_VST_base()
     } // a stop of the private thread is joined here, with the lock let go
 }
 
+void KT_VST_base::close()
+{
+    // Under the module lock (the dispatcher holds it), which the engine's timer callbacks hold too: the one in
+    // flight has ended, and once unhooked none can come while the derived destructors run before ours.
+    timerWork.stop();
+    if (engine)
+        engine->setHostCallback(nullptr, nullptr);
+    AudioEffectX::close();
+}
+
 VstIntPtr KT_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     switch (opcode) {

@@ -49,6 +49,9 @@ public:
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     // Lifecycle. [main] ------------------------------------------------------------------------------------
+    /** The host's close before it deletes the effect: the timer work stops and the engine's host callback is
+        unhooked, so no timer call reaches the object while its destructors take it apart. [main] */
+    void close() override;
     void suspend() override;
     void resume() override;
     /** Stores the rate and hands it to the engine's process record, then resets the engine; a rate that is

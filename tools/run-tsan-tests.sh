@@ -7,12 +7,11 @@
 # beside jacks made and destroyed, and the status display reading a job's
 # progress while its worker writes it, and a meta depth's and a pad amount's bounds moved
 # while the audio thread clamps with them, and parameter changes handed from other threads to the audio
-# thread's next block. Any data race fails the run.
-# The host sessions whose main thread loads, sets, saves, runs the timer and
-# opens the editor while their audio thread processes are built too and run
-# with an extra pattern (under xvfb-run for the CLAP editor part):
-#   xvfb-run -a tools/run-tsan-tests.sh 'ClapThreadedHost\.|VST2HostThreads\.'
-# Usage: tools/run-tsan-tests.sh [extra ctest -R pattern]
+# thread's next block, and the host sessions whose main thread loads, sets,
+# saves, runs the timer and opens the editor while their audio thread
+# processes. Any data race fails the run. The CLAP session opens its editor on
+# an X display: run the script under xvfb-run where there is none.
+# Usage: [xvfb-run -a] tools/run-tsan-tests.sh [extra ctest -R pattern]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
@@ -21,6 +20,6 @@ cmake --build build/tsan -j"$JOBS" --target \
   test_plat_corefoundation test_kt_hostloop test_kt_engine test_kt_vst3 test_kt_vst2 \
   test_vst3_host test_vst2_host test_clap_host test_clap_host_threads test_kt_view test_kt_editors test_kt_controls Brindlesky
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp ${TSAN_OPTIONS:-}"
-PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo|InfoDisplays\.AJobWrittenOnAWorker|MetaTargetBounds\.|MatrixSlotBounds\.|HandOver\.'
+PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo|InfoDisplays\.AJobWrittenOnAWorker|MetaTargetBounds\.|MatrixSlotBounds\.|HandOver\.|ClapThreadedHost\.|VST2HostThreads\.'
 if [ $# -gt 0 ]; then PATTERN="$PATTERN|$1"; fi
 ctest --test-dir build/tsan -j"$JOBS" --output-on-failure --timeout 600 -R "$PATTERN"

@@ -557,7 +557,8 @@ bool KT_View_Interface::hasConnectedControl(int id)
 
 bool KT_View_Interface::selectsModules(const KT_parameter& p)
 {
-    return (p.kind() == KT_parameter::kKindInteger && (p.flags & KT_parameter::kModSource)) || (p.flags & 0x40);
+    const uint32_t flags = p.loadFlags(); // called on the audio thread too
+    return (p.kind() == KT_parameter::kKindInteger && (flags & KT_parameter::kModSource)) || (flags & 0x40);
 }
 
 bool KT_View_Interface::affectsModulationDisplay(const KT_parameter* p)

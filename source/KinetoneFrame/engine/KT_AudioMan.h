@@ -568,6 +568,9 @@ public:
     virtual bool isPresetFadeResetting() { return mPresetFadeResetting; }
     /** The next block refreshes the parameter tables. [any] */
     virtual void requestParameterRefresh() { mParameterRefreshRequested = true; }
+    /** The host activated or resumed the engine and will process: parameter changes from any thread wait
+        for the next block from now on. [main, while no render runs] */
+    virtual void processingStarted();
     /** The host stopped processing (it may start again later): parameter changes from any thread apply
         directly again, and those still waiting for the audio thread are applied now. [main, while no render
         runs] */
@@ -730,6 +733,9 @@ protected:
     int reportMask = kReportEveryTick;
     bool latencyPending = false;
     std::atomic<bool> resetHappened { false };
+    // The block size that made the render switch the base latency buffer on, for the timer work to follow
+    // up (preference, latency, editor notice); 0 when nothing waits.
+    std::atomic<int> mBaseLatencySwitchedAt { 0 };
     std::atomic<bool> transportChanged { false };
     int latencySeen = 0;
     int latencySet = 0;

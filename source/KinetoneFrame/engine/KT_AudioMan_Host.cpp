@@ -126,6 +126,12 @@ void KT_AudioMan::runTimerWork(bool onMainThread)
     if (onMainThread && mMidiSettingsDirty.load(std::memory_order_relaxed))
         saveMidiSettings();
 
+    if (const int samples = mBaseLatencySwitchedAt.exchange(0, std::memory_order_acquire)) {
+        setPreference("BaseLatencyBuffer16", "YES");
+        setLatency(latencySet);
+        debugPrint("resetting base latency pref because num samples = %d", samples);
+        messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
+    }
     const int latency = getLatency();
     if (latency != latencySeen) {
         setLatency(latency);

@@ -116,6 +116,12 @@ void KT_AudioMan::refreshParameterTables()
     mParameterRefreshRequested = false;
 }
 
+void KT_AudioMan::processingStarted()
+{
+    if (mParaMan)
+        mParaMan->processingStarted();
+}
+
 void KT_AudioMan::processingStopped()
 {
     if (mParaMan)
@@ -196,12 +202,11 @@ void KT_AudioMan::render()
             mRendering = false;
             return;
         }
-        // A host whose blocks are not a multiple of 16 needs the latency buffer, from now on.
-        setPreference("BaseLatencyBuffer16", "YES");
-        if (engineProperties[kPropertyBaseLatency] == 0)
-            setEngineProperty(kPropertyBaseLatency, 1);
-        debugPrint("resetting base latency pref because num samples = %d", n);
-        messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
+        // A host whose blocks are not a multiple of 16 needs the latency buffer, from now on. This block
+        // switches it on; the preference, the latency the host is told and the editor's notice follow in the
+        // timer work, off the audio thread.
+        engineProperties[kPropertyBaseLatency].store(1, std::memory_order_relaxed);
+        mBaseLatencySwitchedAt.store(std::max(n, 1), std::memory_order_release);
     }
     if (description.channelsPerBusMax > 2) {
         renderIncompleteChunk(false);

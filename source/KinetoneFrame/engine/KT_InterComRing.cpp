@@ -64,7 +64,8 @@ bool KT_InterComRing::queue(const char* addressees, const char* subject, const c
         if (full > size_t(written))
             debugPrint("InterCom message cut to %d characters: %s", written, subject ? subject : "");
     }
-    mCount += 1.0f;
+    // The count is a meter the audio thread polls: stored whole (writers hold the lock).
+    KT_Shared::store(mCount, mCount + 1.0f);
     return true;
 }
 
@@ -73,7 +74,7 @@ const char* KT_InterComRing::pop()
     if (!mSlots || mCount <= 0.5f)
         return nullptr;
     mReadIndex = (mReadIndex + 1) % mCapacity;
-    mCount = mCount - 1.0f < 0.0f ? 0.0f : mCount - 1.0f;
+    KT_Shared::store(mCount, mCount - 1.0f < 0.0f ? 0.0f : mCount - 1.0f);
     return mSlots + size_t(mReadIndex) * size_t(mSlotSize);
 }
 

@@ -6,6 +6,8 @@
 // the lock (a handler's reply) goes into the ring without waiting for itself
 // and is read by the next poll.
 
+#include "KT_SharedValue.h"
+
 class KT_InterComRing {
 public:
     static constexpr int kDefaultCapacity = 64;
@@ -28,7 +30,7 @@ public:
     const char* pop();
 
     /** The number of unread messages, a float because the editor reads it as a meter value. [any] */
-    float getCount() const { return mCount; }
+    float getCount() const { return KT_Shared::load(mCount); }
     /** The address of the count, the storage of the meter parameter. [any] */
     float* getCountPointer() { return &mCount; }
     int getCapacity() const { return mCapacity; }

@@ -95,9 +95,13 @@ public:
         effect at its next block; getParameterValue answers the new value at once. */
     void setParam(int index, bool immediate, float value, float extra);
     /** Whether a change made on the calling thread goes to the audio thread instead of applying directly:
-        true while processing runs (from the first block on, until processingStopped) and the caller is not
-        the thread that processes. [any] */
+        true while processing runs (from processingStarted or the first block on, until processingStopped) and
+        the caller is not the thread that processes (before the first block no thread is). [any] */
     bool handsOver() const;
+    /** The host is about to process (it activated or resumed the engine): from now on changes from any
+        thread wait for the per-block function, also before its first block has named the audio thread, so
+        that no two threads apply changes side by side. [main, while no block runs] */
+    void processingStarted();
     /** The host stopped processing: changes apply directly again, and what was still waiting for the audio
         thread is applied now on the caller's thread. [main, while no block runs] */
     void processingStopped();
@@ -310,6 +314,8 @@ private:
     int mHandOverWordCount = 0;
     // The thread running the per-block function; none (the default id) while no processing runs.
     std::atomic<std::thread::id> mAudioThread {};
+    // Set from processingStarted to processingStopped: changes wait for a block even before the first one.
+    std::atomic<bool> mProcessingActive { false };
     std::atomic<bool> mStopSmoothingRequested { false };
     // Set after a slot's bit: a block with nothing handed over looks at no word.
     std::atomic<bool> mHandOverAny { false };
@@ -367,7 +373,7 @@ private:
     std::atomic<KT_ParameterChangeListener*> mMeterListener { nullptr };
 
     float mCPU = 0;
-    float mOutdated = 0;
+    float mOutdated = 0; // a meter: loads write it on their thread, the audio thread polls it (KT_Shared)
     char mDisplayFolder[256] {};
     int32_t mControlA = 2;
     int32_t mControlB = 11;

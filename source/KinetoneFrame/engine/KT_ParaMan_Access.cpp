@@ -152,8 +152,12 @@ float slotValue(uint64_t slot)
 
 bool KT_ParaMan::handsOver() const
 {
+    if (!mHandOverSlots)
+        return false;
     const std::thread::id audio = mAudioThread.load(std::memory_order_acquire);
-    return audio != std::thread::id() && audio != std::this_thread::get_id() && mHandOverSlots;
+    if (audio == std::thread::id())
+        return mProcessingActive.load(std::memory_order_acquire);
+    return audio != std::this_thread::get_id();
 }
 
 void KT_ParaMan::handOver(int index, bool immediate, float value)
@@ -204,15 +208,21 @@ void KT_ParaMan::applyHandedOver()
     }
 }
 
+void KT_ParaMan::processingStarted()
+{
+    mProcessingActive.store(true, std::memory_order_release);
+}
+
 void KT_ParaMan::processingStopped()
 {
+    mProcessingActive.store(false, std::memory_order_release);
     mAudioThread.store(std::thread::id(), std::memory_order_release);
     applyHandedOver();
 }
 
 uint32_t KT_ParaMan::flagsOf(const KT_parameter& p)
 {
-    return KT_Shared::load(p.flags);
+    return p.loadFlags();
 }
 
 void KT_ParaMan::markFlags(KT_parameter& p, uint32_t bits, bool on)

@@ -9,6 +9,7 @@
 #include "KT_ParaManEngine.h"
 #include "KT_PresetAdapter.h"
 #include "KT_PresetCompat.h"
+#include "KT_SharedValue.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 #include "KT_ScriptKeyWords.h"
@@ -287,7 +288,7 @@ void KT_PresetReader::start()
     mSkip = mMode == 2 ? KT_parameter::kNoKeyboardOrLearnMenu
                        : KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu;
     if (mMode != 2)
-        c.mOutdated = 0;
+        KT_Shared::store(c.mOutdated, 0.0f);
     mSavedModule = c.mCurrentModule;
     mSavedPosition = c.mReadPosition;
     mLevel = c.mNesting + 1;
@@ -831,7 +832,7 @@ bool KT_PresetReader::parameterLine(const char* name, const char* value)
             // The value went through float, where the top of the int range rounds up past it.
             const int revision = KT_ScriptMath::toInt(v);
             c.mLoadedRevision = revision;
-            c.mOutdated = revision >= 16843 ? 1 : 0;
+            KT_Shared::store(c.mOutdated, revision >= 16843 ? 1.0f : 0.0f);
             mRevision = revision;
         }
         break;

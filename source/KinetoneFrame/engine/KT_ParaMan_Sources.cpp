@@ -5,6 +5,7 @@
 #include "KT_ParaManEngine.h"
 #include "KT_ParameterChangeListener.h"
 #include "KT_ProcessInfo.h"
+#include "KT_SharedValue.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -168,7 +169,8 @@ void KT_ParaMan::pollMeterParameters(int samples)
     for (int k = 0; k < mNumMeters; ++k) {
         const int j = mMeterIndices[k];
         const float* storage = static_cast<const float*>(mBlock->storage[j]);
-        const float value = storage ? *storage : mBlock->values[j];
+        // A meter's storage may be written off the audio thread (a load marks the preset outdated).
+        const float value = KT_Shared::load(storage ? *storage : mBlock->values[j]);
         if (value != mMeterValues[k] || std::isnan(value)) {
             if (listener)
                 listener->parameterChanged(j, value);

@@ -3,6 +3,7 @@
 // and wrappers copy it byte for byte (the Audio Unit view protocol sends whole
 // tables of 264-byte records), so its layout is fixed to the byte.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -92,6 +93,13 @@ struct KT_parameter : KT_parameterFields {
     KT_parameter withFlags2(uint32_t bits);
     /** Sets `automationID` and returns a copy of this record. [any] */
     KT_parameter withIntField(int value);
+
+    /** `flags`, read atomically: a load marks records on its thread while the audio thread reads the other
+        bits. [any] */
+    uint32_t loadFlags() const
+    {
+        return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(flags)).load(std::memory_order_relaxed);
+    }
 
     /** The kind, the low byte of `type`. [any] */
     int kind() const { return type & 0xff; }

@@ -149,7 +149,7 @@ public:
     void fillScopes();
     /** One scope from a display history: 512 points, newest first, levels from −60 to +12 dB mapped to 0..1,
         closed on the base line; colour number colour, filled, shown. [any] */
-    static void fillScope(Scope& set, const sampleDelay<float>& history, int32_t colour);
+    static void fillScope(Scope& set, const Brindlesky_DisplayRing& history, int32_t colour);
 
     /** The module (name "Delay: Delay"): MIDI chain member, 43 parameters, colour table filled, tuning
         client registered. [main] */

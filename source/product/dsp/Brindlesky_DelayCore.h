@@ -17,6 +17,8 @@
 #include "KT_SampleDelay.h"
 #include "KT_Vec4.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 // The hot loops are built twice, for x86-64-v3 and the baseline, picked when the module loads. Under
@@ -29,17 +31,50 @@
 #define BRINDLESKY_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 
+/** The level history a scope shows: the audio thread appends, the editor reads it newest first while the
+    audio thread goes on. Each element and the write position are relaxed atomics, so the editor reads
+    whole values, at worst a block old; nothing else is ordered by them. */
+class Brindlesky_DisplayRing {
+public:
+    static constexpr int32_t kSize = 1024;
+
+    /** Appends one level. [audio] */
+    void write(float x)
+    {
+        const int32_t p = mWritePos.load(std::memory_order_relaxed);
+        mValues[size_t(p)].store(x, std::memory_order_relaxed);
+        mWritePos.store((p + 1) & (kSize - 1), std::memory_order_relaxed);
+    }
+    /** The level d writes back (0 the newest); any d stays inside the ring. [any] */
+    float read(int32_t d) const
+    {
+        const int32_t p = mWritePos.load(std::memory_order_relaxed);
+        return mValues[size_t((p + kSize - 1 - d) & (kSize - 1))].load(std::memory_order_relaxed);
+    }
+    /** Zeroes every level; the position stays. [audio] */
+    void clear()
+    {
+        for (std::atomic<float>& v : mValues)
+            v.store(0.0f, std::memory_order_relaxed);
+    }
+    int32_t writePosition() const { return mWritePos.load(std::memory_order_relaxed); }
+
+private:
+    std::array<std::atomic<float>, kSize> mValues {};
+    std::atomic<int32_t> mWritePos { 0 };
+};
+
 /** One channel's stage line: tick-interpolation history, stage ring, phases and display history. */
 struct Brindlesky_StageLine {
     static constexpr int32_t kHistorySize = 8;
     static constexpr int32_t kRingSize = 1 << 20;
-    static constexpr int32_t kDisplaySize = 1024;
+    static constexpr int32_t kDisplaySize = Brindlesky_DisplayRing::kSize;
 
     sampleDelay<KT_Vec4> inputHistory { kHistorySize };
     sampleDelay<KT_Vec4> stageRing { kRingSize };
     double tickPhase = 0.0;
     double displayPhase = 0.0;
-    sampleDelay<float> displayHistory { kDisplaySize };
+    Brindlesky_DisplayRing displayHistory;
 
     /** Allocates the three rings (history length 4). [main] Out of memory is the tracked allocator's failure. */
     Brindlesky_StageLine() { inputHistory.set(4); }

@@ -97,7 +97,7 @@ void Brindlesky_Delay::refreshTapSnap()
     tapSnap = list;
 }
 
-void Brindlesky_Delay::fillScope(Scope& set, const sampleDelay<float>& history, int32_t colour)
+void Brindlesky_Delay::fillScope(Scope& set, const Brindlesky_DisplayRing& history, int32_t colour)
 {
     Plot::StaticGraph<kScopePoints>& g = set.graphs[0];
     for (int i = 0; i < kScopePoints; ++i) {

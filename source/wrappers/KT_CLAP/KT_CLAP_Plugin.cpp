@@ -207,13 +207,15 @@ bool KT_CLAP_Plugin::activate(double sampleRate, uint32_t, uint32_t)
             reportPartial("clap_host_latency is partially implemented");
         }
     }
+    if (audioMan)
+        audioMan->processingStarted();
     return true;
 }
 
 void KT_CLAP_Plugin::stopProcessing()
 {
-    if (audioMan)
-        audioMan->processingStopped();
+    // Still active: the host may flush parameters on the audio thread while its main thread loads a state,
+    // so changes from the main thread keep waiting for the next block (or deactivate).
 }
 
 void KT_CLAP_Plugin::deactivate()

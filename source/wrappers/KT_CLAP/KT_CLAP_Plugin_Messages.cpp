@@ -116,7 +116,7 @@ void KT_CLAP_Plugin::handleAudioThreadMessage(const HostMessage& message)
         const float value = audioMan->getParameterValue(index, false);
         if (withinInitialRestore())
             return;
-        if ((p->flags & KT_parameter::kAutomatable) && p->publishedIndex >= 0 && currentOutEvents)
+        if ((p->loadFlags() & KT_parameter::kAutomatable) && p->publishedIndex >= 0 && currentOutEvents)
             pushParameterValue(*p, value, currentEventTime, CLAP_EVENT_DONT_RECORD);
         break;
     }

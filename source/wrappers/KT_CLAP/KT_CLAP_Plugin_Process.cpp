@@ -145,7 +145,7 @@ clap_process_status KT_CLAP_Plugin::process(const clap_process_t* block)
         const KT_parameter* p = index >= 0 && index < audioMan->getNumParameters(false)
             ? audioMan->getParamInfo(index, false)
             : nullptr;
-        if (p && (p->flags & KT_parameter::kAutomatable) && p->publishedIndex >= 0)
+        if (p && (p->loadFlags() & KT_parameter::kAutomatable) && p->publishedIndex >= 0)
             pushParameterValue(*p, value, frames - 1, 0);
     }
     pendingParameterChanges.clear();
@@ -390,7 +390,7 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t ti
         // The editor's module flags follow the engine's usage words, which change only now.
         if (p && slot.eventType == CLAP_EVENT_PARAM_VALUE && KT_View_Interface::selectsModules(*p))
             editorNotices.post(KT_EditorNoticeQueue::kModuleSelection, p->ParamID);
-        if (!p || !(p->flags & KT_parameter::kAutomatable) || p->publishedIndex < 0)
+        if (!p || !(p->loadFlags() & KT_parameter::kAutomatable) || p->publishedIndex < 0)
             continue;
         const clap_id hostId = clap_id(p->publishedIndex);
         if (slot.eventType == CLAP_EVENT_PARAM_GESTURE_BEGIN || slot.eventType == CLAP_EVENT_PARAM_GESTURE_END) {

@@ -358,10 +358,13 @@ tresult KT_VST3_Processor::setComponentHandler(IComponentHandler* handler)
 tresult KT_VST3_Processor::setActive(TBool state)
 {
     const KT_ModuleLock lock;
-    if (state)
+    if (state) {
         chooseTimerOwner(true);
-    else if (mAudioMan)
+        if (mAudioMan)
+            mAudioMan->processingStarted();
+    } else if (mAudioMan) {
         mAudioMan->processingStopped();
+    }
     return AudioEffect::setActive(state);
 }
 

@@ -264,7 +264,7 @@ void KT_VST3_Processor::engineParameterChanged(int32 index)
         return; // only the editor shows data values
     const float value = mAudioMan->getParameterValue(index, false);
     // Setting the value back may round it and report once more: that echo is not followed.
-    if ((q->flags & KT_parameter::kAutomatable) && !mInEngineChange) {
+    if ((q->loadFlags() & KT_parameter::kAutomatable) && !mInEngineChange) {
         mInEngineChange = true;
         setParamNormalized(ParamID(q->publishedIndex), YzoParameter::normalize(*q, value));
         mInEngineChange = false;

@@ -256,10 +256,14 @@ TEST_F(Rendering, WithoutTheLatencyBufferBlocksOfSixteensRenderDirectly)
         ASSERT_FLOAT_EQ(host.output(1)[size_t(t)], ramp(1, t)) << t;
     EXPECT_EQ(engine->getCarryCount(), 0);
 
-    // A block that is no multiple of 16 switches the buffer on for good and tells the editor once.
+    // A block that is no multiple of 16 switches the buffer on for good; the timer work then tells the host
+    // and the editor, once.
     LogCapture log;
     host.block(500, ramp);
     host.block(500, ramp);
+    EXPECT_EQ(engine->getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1);
+    engine->timerTick();
+    engine->timerTick();
     const std::string text = log.take();
     EXPECT_NE(text.find("resetting base latency pref because num samples = 500"), std::string::npos);
     EXPECT_EQ(text.find("resetting base latency", text.find("num samples = 500") + 1), std::string::npos);

@@ -179,6 +179,37 @@ TEST_F(HandOver, OnTheAudioThreadAndWithProcessingStoppedChangesApplyAtOnce)
     EXPECT_EQ(module->storedFloat(cut), 80.0f);
 }
 
+// Once the host has started processing, no thread applies directly before the first block names the audio
+// thread: a VST 2 host automates from its audio thread while its main thread restores a chunk.
+TEST_F(HandOver, AfterProcessingStartedEveryThreadWaitsForTheFirstBlock)
+{
+    core->processingStarted();
+    EXPECT_TRUE(core->handsOver());
+    core->setParam(global(cut), true, 30, 48000);
+    audio.run([&] {
+        EXPECT_TRUE(core->handsOver());
+        core->setParam(global(mode), true, 6, 48000);
+    });
+    EXPECT_EQ(module->storedFloat(cut), 40.0f);
+    EXPECT_FALSE(moduleHeard(mode, 6));
+    EXPECT_EQ(core->getParameterValue(global(cut), false), 30.0f);
+    core->setParameterChunk(nullptr); // a load's stop of the smoothing waits too
+    audioBlock();
+    EXPECT_EQ(module->storedFloat(cut), 30.0f);
+    EXPECT_TRUE(moduleHeard(mode, 6));
+    // From now on the audio thread applies its own changes at once.
+    audio.run([&] { core->setParam(global(cut), true, 20, 48000); });
+    EXPECT_EQ(module->storedFloat(cut), 20.0f);
+
+    // Stopped and started again: the next first block may come on another thread.
+    core->processingStopped();
+    core->processingStarted();
+    core->setParam(global(cut), true, 10, 48000);
+    EXPECT_EQ(module->storedFloat(cut), 20.0f);
+    core->processingStopped();
+    EXPECT_EQ(module->storedFloat(cut), 10.0f);
+}
+
 TEST_F(HandOver, ALoadsStopOfTheSmoothingWaitsForTheAudioThread)
 {
     audioBlock();

@@ -135,7 +135,7 @@ TEST(Brindlesky_DelayDisplay, ScopesStartHiddenAndZero)
 
 TEST(Brindlesky_DelayDisplay, ScopeMapsLevelsNewestFirst)
 {
-    sampleDelay<float> history(1024);
+    Brindlesky_DisplayRing history;
     // Oldest to newest; the scope's point i shows the value written i + 1 writes ago.
     for (int i = 0; i < 1024; ++i)
         history.write(0.0f);

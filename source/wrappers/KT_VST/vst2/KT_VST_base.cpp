@@ -252,7 +252,7 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         if (!p || p->kind() == KT_parameter::kKindData)
             break;
         const float plain = engine->getParameterValue(value, false);
-        const VstInt32 index = (p->flags & KT_parameter::kAutomatable) && p->publishedIndex >= 0
+        const VstInt32 index = (p->loadFlags() & KT_parameter::kAutomatable) && p->publishedIndex >= 0
             ? p->publishedIndex
             : value + kAllParametersBase;
         float normalised = 0.0f;
@@ -284,8 +284,12 @@ void KT_VST_base::resume()
 {
     AudioEffectX::resume();
     debugPrint("KT_VST_base::resume ()");
-    if (engine)
+    if (engine) {
         engine->reset();
+        // Hosts automate from their audio thread and restore chunks on the main thread, even before the
+        // first block: from here on both hand their changes to the blocks.
+        engine->processingStarted();
+    }
     renderModeCheckPending = 1;
     debugPrint("done KT_VST_base::resume ()");
 }

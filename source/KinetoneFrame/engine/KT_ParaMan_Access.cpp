@@ -303,7 +303,7 @@ void KT_ParaMan::writeStorage(int index, const KT_parameter& p, float value)
         if ((flagsOf(p) & KT_parameter::kModSource) && isModuleInUse(p.moduleIndex))
             updateModSourceUsage(false);
     } else if (kind == KT_parameter::kKindContinuous) {
-        *static_cast<float*>(storage) = value;
+        KT_Shared::store(*static_cast<float*>(storage), value);
     }
 }
 

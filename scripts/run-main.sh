@@ -13,6 +13,14 @@ if [ -n "${BRINDLESKY_INPUT:-}" ]; then
   esac
 fi
 cd "$(dirname "$0")/.."
+# The job removes what an earlier run wrote before it renders, and the input may be one of those files (the last
+# render fed back): the renders read a copy taken now, kept outside the build folder until the job ends.
+if [ -n "${BRINDLESKY_INPUT:-}" ] && [ -f "$BRINDLESKY_INPUT" ] && [ -r "$BRINDLESKY_INPUT" ]; then
+  INPUT_COPY=$(mktemp -d)
+  trap 'rm -rf "$INPUT_COPY"' EXIT
+  cp -- "$BRINDLESKY_INPUT" "$INPUT_COPY/$(basename -- "$BRINDLESKY_INPUT")"
+  BRINDLESKY_INPUT="$INPUT_COPY/$(basename -- "$BRINDLESKY_INPUT")"
+fi
 bash scripts/install-deps.sh
 JOBS=${JOBS:-$(nproc)}
 OUT=build/release

@@ -34,7 +34,8 @@ inline bool isToolCall(int argc, char** argv)
     return argc > 1 && std::string(argv[1]) == "--editor";
 }
 
-/** The editor window's screenshot for the command line; the exit code (2 for a bad command line). [main] */
+/** The editor window's screenshot for the command line; the exit code (2 for a bad command line, whose usage the
+ *  caller prints). [main] */
 inline int runTool(int argc, char** argv)
 {
     std::string skin, out = "kt_snapshot.png", press;
@@ -60,10 +61,8 @@ inline int runTool(int argc, char** argv)
             press = value;
         else if (arg == "--question" && (value == "yes" || value == "no"))
             question = value == "yes";
-        else {
-            std::fprintf(stderr, "usage: kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--scale 1|2] [--press control] [--question yes] [--out file.png]\n");
+        else
             return 2;
-        }
     }
     if (!std::filesystem::is_directory(skin)) {
         std::fprintf(stderr, "kt_snapshot: %s is not a folder\n", skin.c_str());

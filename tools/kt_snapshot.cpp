@@ -344,12 +344,17 @@ int main(int argc, char** argv)
     // Nobody is there to answer a message box the editor shows (a missing locale, a warning): its first button.
     KT_Dialog::setAlertAnswerer([](const KT_Dialog::Alert&) { return 0; });
     // kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]: the editor window's screenshot.
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        printUsage(stdout);
-        return 0;
+    // --help anywhere asks for the usage, whichever form the rest of the line has.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            printUsage(stdout);
+            return 0;
+        }
     }
-    if (KtEditorSnapshot::isToolCall(argc, argv))
-        return KtEditorSnapshot::runTool(argc, argv);
+    if (KtEditorSnapshot::isToolCall(argc, argv)) {
+        const int status = KtEditorSnapshot::runTool(argc, argv);
+        return status == 2 ? usage() : status;
+    }
     std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit, group, images;
     int width = 290, height = 170;
     bool sizeGiven = false;

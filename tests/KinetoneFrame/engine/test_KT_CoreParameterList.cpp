@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 TEST(CoreParameterList, EngineWithoutPadsOrMatrixHas59OwnParametersAndTheBlockOfTheFormula)
@@ -144,4 +145,37 @@ TEST(CoreParameterList, ConstructionLogsTheRevisionAndShortensAudioUnitApiNames)
         ASSERT_EQ(core.getValueStrings(engine.coreIndex(KT_CoreParams::API), &names), 1);
         EXPECT_STREQ(names[0].text, c.shown);
     }
+}
+
+namespace {
+
+// What git says of the checkout's HEAD, or "" when it says nothing (no git, or not a checkout).
+std::string gitHead()
+{
+    const std::string command = "git -C '" + std::string(KT_TEST_CHECKOUT) + "' rev-parse HEAD 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    std::string head = read ? line : "";
+    while (!head.empty() && (head.back() == '\n' || head.back() == '\r'))
+        head.pop_back();
+    return head;
+}
+
+} // namespace
+
+TEST(CoreParameterList, TheCommitHashIsTheCheckoutsHead)
+{
+    const std::string head = gitHead();
+    if (head.size() != 40)
+    {
+        EXPECT_STREQ(KT_CoreParams::commitHashFull(), "0000000000000000000000000000000000000000");
+        EXPECT_STREQ(KT_CoreParams::commitHash(), "0000000000");
+        return;
+    }
+    EXPECT_EQ(std::string(KT_CoreParams::commitHashFull()), head);
+    EXPECT_EQ(std::string(KT_CoreParams::commitHash()), head.substr(0, 10));
 }

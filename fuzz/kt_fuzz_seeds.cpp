@@ -4,6 +4,7 @@
 // formats that have no writer here. Usage: kt_fuzz_seeds <corpus folder>; each
 // target gets a sub-folder of its own name.
 #include "FuzzAAXController.h"
+#include "FuzzBinaryPlist.h"
 #include "FuzzClapHost.h"
 #include "FuzzSupport.h"
 
@@ -224,7 +225,14 @@ void plistSeeds()
                           "\0\0\0\0\0\0\0\0"
                           "\0\0\0\0\0\0\0\x0E";
     seed("fuzz_plist", std::string(binary, sizeof binary - 1));
-    for (CFTypeRef o : { CFTypeRef(t), CFTypeRef(r), CFTypeRef(d), CFTypeRef(a), CFTypeRef(dict) })
+    // The dictionary in the binary form, and an array that holds it and its list again (shared objects).
+    seed("fuzz_plist", kt_fuzz::BinaryPlistWriter::write(dict));
+    CFMutableArrayRef shared = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(shared, dict);
+    CFArrayAppendValue(shared, a);
+    CFArrayAppendValue(shared, dict);
+    seed("fuzz_plist", kt_fuzz::BinaryPlistWriter::write(shared));
+    for (CFTypeRef o : { CFTypeRef(t), CFTypeRef(r), CFTypeRef(d), CFTypeRef(a), CFTypeRef(dict), CFTypeRef(shared) })
         CFRelease(o);
 }
 

@@ -3,7 +3,10 @@
 // and object references, the object count and the top object. Every offset,
 // reference and count is checked against the bytes before it is used; each
 // object is read once (a list may share objects), an object that holds itself
-// is refused, and so is nesting deeper than the XML reader takes.
+// is refused, and so is nesting deeper than the XML reader takes, counted
+// wherever a shared object is referenced. A few hundred bytes of objects that
+// each hold the next twice stand for billions once written out or compared
+// as a tree: such a list is refused too.
 #include "CFBinaryPropertyList.h"
 
 #include "CFArray.h"
@@ -12,14 +15,72 @@
 #include "CFNumber.h"
 #include "CFString.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kTrailerSize = 32;
-constexpr int kMaxDepth = 512;
+
+// What a tree costs to walk (write, compare): every value a node, every node its bytes. An unshared tree
+// costs what its objects cost once; sharing multiplies it. A list may cost kMaxExpansion times its
+// objects, or kExpansionAllowance, whichever is more, both far above what sharing equal values saves.
+constexpr uint64_t kNodeCost = 8;
+constexpr uint64_t kMaxExpansion = 16;
+constexpr uint64_t kExpansionAllowance = uint64_t(1) << 20;
+
+uint64_t saturatingAdd(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// The cost of a tree written out (each shared object once for every reference) and of its distinct objects.
+class Expansion {
+public:
+    // The expanded cost of value; nesting is already bounded by the reader.
+    uint64_t of(CFTypeRef value)
+    {
+        if (const auto known = mExpanded.find(value); known != mExpanded.end())
+            return known->second;
+        uint64_t own = kNodeCost;
+        uint64_t expanded = 0;
+        const CFTypeID type = CFGetTypeID(value);
+        if (type == CFArrayGetTypeID()) {
+            const auto array = static_cast<CFArrayRef>(value);
+            for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+                own += kNodeCost;
+                expanded = saturatingAdd(expanded, of(CFArrayGetValueAtIndex(array, i)));
+            }
+        } else if (type == CFDictionaryGetTypeID()) {
+            const auto dict = static_cast<CFDictionaryRef>(value);
+            std::vector<const void*> keys(size_t(CFDictionaryGetCount(dict))), values(keys.size());
+            CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+            for (size_t i = 0; i < keys.size(); ++i) {
+                own += 2 * kNodeCost;
+                expanded = saturatingAdd(expanded, saturatingAdd(of(keys[i]), of(values[i])));
+            }
+        } else if (type == CFStringGetTypeID()) {
+            own += 2 * uint64_t(CFStringGetLength(static_cast<CFStringRef>(value)));
+        } else if (type == CFDataGetTypeID()) {
+            own += uint64_t(CFDataGetLength(static_cast<CFDataRef>(value)));
+        } else if (type == CFNumberGetTypeID()) {
+            own += 8;
+        }
+        mDistinct = saturatingAdd(mDistinct, own);
+        expanded = saturatingAdd(expanded, own);
+        mExpanded.emplace(value, expanded);
+        return expanded;
+    }
+
+    uint64_t distinct() const { return mDistinct; }
+
+private:
+    std::unordered_map<CFTypeRef, uint64_t> mExpanded;
+    uint64_t mDistinct = 0;
+};
 
 class BinaryReader {
 public:
@@ -38,7 +99,20 @@ public:
 
     CFTypeRef read(std::string& error)
     {
-        CFTypeRef top = readTrailer() ? object(mTop, 0) : nullptr;
+        CFTypeRef top = readTrailer() ? object(mTop, 1) : nullptr;
+        if (top) {
+            // Measured on the tree as read (a dictionary keeps one value of a repeated key), so a list written
+            // from it measures the same.
+            Expansion expansion;
+            const uint64_t expanded = expansion.of(top);
+            const uint64_t limit = std::max(kExpansionAllowance, expansion.distinct() * kMaxExpansion);
+            if (expanded > limit) {
+                fail("the binary property list shares its objects so often that it would expand "
+                     + std::to_string(expanded / std::max<uint64_t>(expansion.distinct(), 1))
+                     + " times as a tree");
+                top = nullptr;
+            }
+        }
         if (!top) {
             error = mFailure.empty() ? "damaged binary property list" : mFailure;
             return nullptr;
@@ -90,6 +164,7 @@ private:
         mTable = size_t(table);
         mObjects.assign(mCount, nullptr);
         mStates.assign(mCount, State::Unread);
+        mHeights.assign(mCount, 0);
         return true;
     }
 
@@ -125,33 +200,38 @@ private:
     // Whether n items of width bytes fit between pos and the offset table.
     bool fits(size_t pos, uint64_t n, size_t width) const { return pos <= mTable && n <= (mTable - pos) / width; }
 
+    // The object at level depth (the top is level 1). A shared object is read once, where it is first
+    // referenced, but must fit under the depth limit wherever else it is referenced as well.
     CFTypeRef object(size_t index, int depth)
     {
         if (index >= mCount) {
             fail("an object reference of the binary property list points nowhere");
             return nullptr;
         }
-        if (mStates[index] == State::Read)
-            return mObjects[index];
         if (mStates[index] == State::Reading) {
             fail("the binary property list holds an object inside itself");
             return nullptr;
         }
-        if (depth > kMaxDepth) {
+        if (depth + (mStates[index] == State::Read ? mHeights[index] : 0) > kPropertyListMaxDepth) {
             fail("the binary property list nests too deep");
             return nullptr;
         }
+        if (mStates[index] == State::Read)
+            return mObjects[index];
         const size_t offset = offsetOf(index);
         if (!offset)
             return nullptr;
         mStates[index] = State::Reading;
-        CFTypeRef made = parse(offset, depth);
+        int height = 0;
+        CFTypeRef made = parse(offset, depth, height);
         mStates[index] = State::Read;
         mObjects[index] = made;
+        mHeights[index] = height;
         return made;
     }
 
-    CFTypeRef parse(size_t pos, int depth)
+    // height: how many levels the object reaches below its own (0 for all but containers that hold something).
+    CFTypeRef parse(size_t pos, int depth, int& height)
     {
         const UInt8 marker = mBytes[pos];
         const UInt8 low = marker & 0x0f;
@@ -213,9 +293,9 @@ private:
             return CFStringCreateWithCharacters(nullptr, units.data(), CFIndex(n));
         }
         case 0xA:
-            return array(pos, depth);
+            return array(pos, depth, height);
         case 0xD:
-            return dictionary(pos, depth);
+            return dictionary(pos, depth, height);
         default: break;
         }
         const int kind = marker >> 4;
@@ -236,7 +316,7 @@ private:
         return true;
     }
 
-    CFTypeRef array(size_t pos, int depth)
+    CFTypeRef array(size_t pos, int depth, int& height)
     {
         uint64_t n = 0;
         if (!count(pos, n))
@@ -253,12 +333,13 @@ private:
                 CFRelease(out);
                 return nullptr;
             }
+            height = std::max(height, mHeights[ref] + 1);
             CFArrayAppendValue(out, element);
         }
         return out;
     }
 
-    CFTypeRef dictionary(size_t pos, int depth)
+    CFTypeRef dictionary(size_t pos, int depth, int& height)
     {
         uint64_t n = 0;
         if (!count(pos, n))
@@ -280,6 +361,7 @@ private:
                 CFRelease(out);
                 return nullptr;
             }
+            height = std::max({ height, mHeights[keyRef] + 1, mHeights[valueRef] + 1 });
             CFDictionarySetValue(out, key, value);
         }
         return out;
@@ -294,6 +376,7 @@ private:
     size_t mTable = 0;
     std::vector<CFTypeRef> mObjects; // each read object, held once
     std::vector<State> mStates;
+    std::vector<int> mHeights; // of each read object, as parse gives it
     std::string mFailure;
 };
 

@@ -6,10 +6,16 @@
 #include <cstddef>
 #include <string>
 
+/** The deepest a property list may nest, in levels of values (the top value is level 1, what a container holds
+    one level below it). Both readers refuse deeper lists and the writer refuses to write them, so whatever
+    one reader takes the other reads back. */
+inline constexpr int kPropertyListMaxDepth = 512;
+
 /** Whether the bytes begin like a binary property list. [any] */
 bool isBinaryPropertyList(const UInt8* bytes, size_t size);
 
 /** A new property list read from a binary property list; null with the reason in error when the bytes are
-    damaged, hold an object kind a property list cannot (UIDs, sets, dates), nest deeper than 512 levels or
-    refer to themselves. Every read stays inside the bytes. [any] */
+    damaged, hold an object kind a property list cannot (UIDs, sets, dates), nest deeper than
+    kPropertyListMaxDepth levels, refer to themselves or share objects so often that writing them out where they
+    are referenced would take far more than the objects themselves. Every read stays inside the bytes. [any] */
 CFTypeRef readBinaryPropertyList(const UInt8* bytes, size_t size, std::string& error);

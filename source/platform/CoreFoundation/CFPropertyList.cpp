@@ -9,16 +9,15 @@
 #include <utf8.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -49,9 +48,109 @@ bool isLowSurrogate(uint32_t unit)
 
 void unitInto(std::string& out, uint32_t unit)
 {
+    constexpr const char* kHex = "0123456789ABCDEF";
+    out += "<?";
+    out += kUnitTarget;
+    out += ' ';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kHex[(unit >> shift) & 0xF];
+    out += "?>";
+}
+
+// Numbers are written and read the same whatever the process's locale: hosts set LC_NUMERIC from the user's
+// desktop, and a list written under one locale is read under another.
+std::string integerText(long long value)
+{
     char text[24];
-    std::snprintf(text, sizeof text, "<?%s %04X?>", kUnitTarget, unsigned(unit));
-    out += text;
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end);
+}
+
+// The shortest text that reads back to the same double; "nan", "+infinity" and "-infinity" for the others.
+std::string realText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "+infinity" : "-infinity";
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end);
+}
+
+bool isCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// What precedes the digits: leading white space and a sign, as the readers of earlier builds skipped them. False
+// when a second sign follows (from_chars would take a minus after a plus).
+bool skipLead(std::string_view& text, bool& negative)
+{
+    while (!text.empty() && isCSpace(text.front()))
+        text.remove_prefix(1);
+    negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    return !text.empty() && text.front() != '+' && text.front() != '-';
+}
+
+bool parseInteger(std::string_view text, long long& out)
+{
+    bool negative = false;
+    if (!skipLead(text, negative))
+        return false;
+    // The digits with their minus, so the most negative value still fits.
+    const char* begin = negative ? text.data() - 1 : text.data();
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A real as any build wrote it: the shortest form, "%.17g" under the C locale or under a locale whose decimal
+// point is a comma ("0,5", which earlier builds wrote there), "nan" and "infinity" with a sign, in any case, and
+// hexadecimal after "0x". Nothing may follow; a value beyond the range of a double is refused.
+bool parseReal(std::string_view text, double& out)
+{
+    bool negative = false;
+    if (!skipLead(text, negative))
+        return false;
+    auto format = std::chars_format::general;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        format = std::chars_format::hex;
+        text.remove_prefix(2);
+        if (text.front() == '+' || text.front() == '-')
+            return false;
+    }
+    const auto whole = [&](std::string_view digits) {
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out, format);
+        return ec == std::errc() && end == digits.data() + digits.size();
+    };
+    if (!whole(text)) {
+        const size_t comma = text.find(',');
+        if (format != std::chars_format::general || comma == std::string_view::npos
+            || text.find(',', comma + 1) != std::string_view::npos || text.find('.') != std::string_view::npos)
+            return false;
+        std::string dotted(text);
+        dotted[comma] = '.';
+        if (!whole(dotted))
+            return false;
+    }
+    if (negative)
+        out = -out;
+    return true;
+}
+
+// Offending text in a refusal: at most a short prefix (a damaged file may hold megabytes of it), cut between
+// characters.
+std::string quoted(std::string_view text)
+{
+    constexpr size_t kMax = 32;
+    if (text.size() <= kMax)
+        return "'" + std::string(text) + "'";
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "'" + std::string(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
 }
 
 void escapeInto(std::string& out, CFStringRef string)
@@ -145,9 +244,11 @@ bool decodeBase64(const std::string& text, std::vector<UInt8>& out)
     return padding <= 2;
 }
 
-// Throws std::runtime_error for what cannot be written.
+// Throws std::runtime_error for what cannot be written, and for what no reader would take back.
 void writeValue(std::string& out, CFTypeRef value, int depth)
 {
+    if (depth >= kPropertyListMaxDepth)
+        throw std::runtime_error("nested deeper than " + std::to_string(kPropertyListMaxDepth) + " levels");
     const std::string indent(static_cast<size_t>(depth), '\t');
     const CFTypeID type = CFGetTypeID(value);
     if (type == CFDictionaryGetTypeID()) {
@@ -190,22 +291,14 @@ void writeValue(std::string& out, CFTypeRef value, int depth)
         out += indent + "</data>\n";
     } else if (type == CFNumberGetTypeID()) {
         auto number = static_cast<CFNumberRef>(value);
-        char text[64];
         if (CFNumberIsFloatType(number)) {
             double d = 0;
             CFNumberGetValue(number, kCFNumberDoubleType, &d);
-            if (std::isnan(d))
-                std::snprintf(text, sizeof text, "nan");
-            else if (std::isinf(d))
-                std::snprintf(text, sizeof text, d > 0 ? "+infinity" : "-infinity");
-            else
-                std::snprintf(text, sizeof text, "%.17g", d);
-            out += indent + "<real>" + text + "</real>\n";
+            out += indent + "<real>" + realText(d) + "</real>\n";
         } else {
             long long v = 0;
             CFNumberGetValue(number, kCFNumberLongLongType, &v);
-            std::snprintf(text, sizeof text, "%lld", v);
-            out += indent + "<integer>" + text + "</integer>\n";
+            out += indent + "<integer>" + integerText(v) + "</integer>\n";
         }
     } else if (type == CFBooleanGetTypeID()) {
         out += indent + (CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n");
@@ -316,11 +409,11 @@ struct Reader {
             return;
         if (!collectingString)
             return fail("a character unit in a value that is not text");
-        char* endPtr = nullptr;
-        errno = 0;
-        const unsigned long value = std::strtoul(data, &endPtr, 16);
-        if (!std::isxdigit(static_cast<unsigned char>(*data)) || errno != 0 || *endPtr != 0 || value > 0xFFFF)
-            return fail(std::string("bad character unit '") + data + "'");
+        const std::string_view digits(data);
+        uint32_t value = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF)
+            return fail("bad character unit " + quoted(digits));
         if (flushText())
             units.push_back(static_cast<UniChar>(value));
     }
@@ -341,7 +434,8 @@ struct Reader {
         ++depth;
         if (failed())
             return;
-        if (depth > 512) {
+        // The plist element holds the top value: each value's level is its element's depth less one.
+        if (depth - 1 > kPropertyListMaxDepth) {
             fail("nested too deeply");
             return;
         }
@@ -382,7 +476,7 @@ struct Reader {
         } else if (n == "true" || n == "false") {
             // Attached at their end.
         } else {
-            fail("unknown element " + n);
+            fail("unknown element " + quoted(n));
         }
     }
 
@@ -421,17 +515,14 @@ struct Reader {
                 return fail("bad base64 data");
             attach(CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
         } else if (n == "integer") {
-            errno = 0;
-            char* endPtr = nullptr;
-            const long long v = std::strtoll(text.c_str(), &endPtr, 10);
-            if (text.empty() || errno != 0 || *endPtr != 0)
-                return fail("bad integer '" + text + "'");
+            long long v = 0;
+            if (!parseInteger(text, v))
+                return fail("bad integer " + quoted(text));
             attach(CFNumberCreate(nullptr, kCFNumberLongLongType, &v));
         } else if (n == "real") {
-            char* endPtr = nullptr;
-            const double v = std::strtod(text.c_str(), &endPtr);
-            if (text.empty() || *endPtr != 0)
-                return fail("bad real '" + text + "'");
+            double v = 0;
+            if (!parseReal(text, v))
+                return fail("bad real " + quoted(text));
             attach(CFNumberCreate(nullptr, kCFNumberDoubleType, &v));
         } else if (n == "true") {
             attach(CFRetain(kCFBooleanTrue));

@@ -18,14 +18,16 @@ using CFOptionFlags = unsigned long;
 inline constexpr CFOptionFlags kCFPropertyListImmutable = 0;
 
 /** The XML text of a property list. [any] Null, with a new description string in *error when given,
-    when the tree holds an object that cannot be written (an unknown kind, a non-string key) or the
-    format is not XML. */
+    when the tree holds an object that cannot be written (an unknown kind, a non-string key), nests deeper
+    than the readers take (512 levels) or the format is not XML. Numbers are written the same whatever the
+    locale. */
 CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
                                    CFOptionFlags options, CFStringRef* error);
 
 /** A new property list read from XML property-list text or a binary property list ("bplist00"; *format
     tells which). [any] Null, with a new description string in *error when given, for text that is not
-    well-formed XML, not a property list or holds bad values, and for damaged binary lists or ones holding
-    dates, UIDs or sets. */
+    well-formed XML, not a property list or holds bad values, for lists nested deeper than 512 levels, and
+    for damaged binary lists, ones holding dates, UIDs or sets, and ones whose shared objects would expand them
+    far past their size. */
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data, CFOptionFlags options,
                                                CFPropertyListFormat* format, CFStringRef* error);

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -385,16 +388,6 @@ TEST(CFPropertyList, BinaryReaderRefusesDamagedAndHostileListsWithAReason)
             CFRelease(tree);
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
     }
-
-    // Shared objects are read once: 60 levels of arrays holding the next level twice finish at once.
-    std::vector<std::string> shared;
-    for (int i = 0; i < 60; ++i)
-        shared.push_back(std::string("\xA2") + ref(i + 1) + ref(i + 1));
-    shared.push_back("\x08");
-    std::string why;
-    CFTypeRef tree = readBytes(bplist(shared), why);
-    ASSERT_NE(tree, nullptr) << why;
-    CFRelease(tree);
 }
 
 // Every prefix of the fixture and every byte of it replaced: each read gives a tree or a reason, and none reads
@@ -538,4 +531,419 @@ TEST(CFPropertyList, NotANumberReadBackEqualsItself)
     CFRelease(back);
     CFRelease(xml);
     CFRelease(tree);
+}
+
+namespace {
+
+// Objects for bplist, numbered from first: levels - 1 arrays each holding the next, then a boolean, so the
+// first object nests levels deep. The last array refers to bottom instead when it is given.
+std::vector<std::string> chainObjects(int levels, int first, int bottom = -1)
+{
+    std::vector<std::string> objects;
+    for (int i = 0; i < levels - 1; ++i)
+        objects.push_back(std::string("\xA1") + ref(bottom >= 0 && i == levels - 2 ? bottom : first + i + 1));
+    if (bottom < 0)
+        objects.push_back("\x09");
+    return objects;
+}
+
+std::string xmlChain(int levels)
+{
+    std::string body;
+    for (int i = 0; i < levels - 1; ++i)
+        body += "<array>";
+    body += "<true/>";
+    for (int i = 0; i < levels - 1; ++i)
+        body += "</array>";
+    return plist(body);
+}
+
+// [A, B]: A a chain of a levels, B b arrays whose last holds A again, so A's bottom lies a + b + 1 levels deep.
+std::string sharedChain(int a, int b)
+{
+    std::vector<std::string> objects { std::string("\xA2") + ref(1) + ref(1 + a) };
+    for (const std::string& o : chainObjects(a, 1))
+        objects.push_back(o);
+    for (const std::string& o : chainObjects(b + 1, 1 + a, 1))
+        objects.push_back(o);
+    return bplist(objects);
+}
+
+// Reads bytes, writes the tree as XML and reads that back: the copy must equal the tree.
+void expectXmlCopyEquals(CFTypeRef tree, const std::string& name)
+{
+    CFStringRef error = nullptr;
+    CFDataRef xml = CFPropertyListCreateData(nullptr, tree, kCFPropertyListXMLFormat_v1_0, 0, &error);
+    ASSERT_NE(xml, nullptr) << name << ": " << (error ? platform::toUTF8(error) : "");
+    std::string why;
+    CFTypeRef back = readBytes(textOf(xml), why);
+    EXPECT_NE(back, nullptr) << name << ": " << why;
+    EXPECT_TRUE(back && CFEqual(back, tree)) << name;
+    if (back)
+        CFRelease(back);
+    CFRelease(xml);
+}
+
+} // namespace
+
+// Whatever nesting one reader takes the other reads back once written, and the writer writes nothing that no
+// reader would take; a shared object counts as deep as the deepest place it is referenced from.
+TEST(CFPropertyList, BothReadersAndTheWriterTakeTheSameNesting)
+{
+    for (int levels : { 511, 512, 513 }) {
+        const bool fits = levels <= 512;
+        std::string why;
+        CFTypeRef binary = readBytes(bplist(chainObjects(levels, 0)), why);
+        EXPECT_EQ(binary != nullptr, fits) << levels << " binary: " << why;
+        CFTypeRef xml = readBytes(xmlChain(levels), why);
+        EXPECT_EQ(xml != nullptr, fits) << levels << " XML: " << why;
+        if (binary) {
+            expectXmlCopyEquals(binary, std::to_string(levels));
+            CFRelease(binary);
+        }
+        if (xml)
+            CFRelease(xml);
+    }
+
+    CFTypeRef built = CFRetain(kCFBooleanTrue);
+    for (int i = 0; i < 512; ++i) {
+        CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 1, &kCFTypeArrayCallBacks);
+        CFArrayAppendValue(array, built);
+        CFRelease(built);
+        built = array;
+    }
+    CFStringRef error = nullptr;
+    EXPECT_EQ(CFPropertyListCreateData(nullptr, built, kCFPropertyListXMLFormat_v1_0, 0, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(platform::toUTF8(error).find("nested deeper"), std::string::npos) << platform::toUTF8(error);
+    CFRelease(error);
+    CFRelease(built);
+
+    struct Case {
+        int a, b;
+        bool fits;
+    };
+    for (const Case& c : { Case { 255, 256, true }, Case { 255, 257, false }, Case { 300, 300, false } }) {
+        std::string why;
+        CFTypeRef tree = readBytes(sharedChain(c.a, c.b), why);
+        EXPECT_EQ(tree != nullptr, c.fits) << c.a << "+" << c.b << ": " << why;
+        if (!tree) {
+            EXPECT_NE(why.find("too deep"), std::string::npos) << why;
+            continue;
+        }
+        expectXmlCopyEquals(tree, std::to_string(c.a) + "+" + std::to_string(c.b));
+        CFRelease(tree);
+    }
+}
+
+namespace {
+
+// levels arrays each holding the next level twice, then a boolean: 2^levels booleans as a tree.
+std::string doubling(int levels)
+{
+    std::vector<std::string> objects;
+    for (int i = 0; i < levels; ++i)
+        objects.push_back(std::string("\xA2") + ref(i + 1) + ref(i + 1));
+    objects.push_back("\x08");
+    return bplist(objects);
+}
+
+// An array of count references to one object.
+std::string sharedLeaf(int count, const std::string& leaf)
+{
+    std::string array = std::string("\xAF\x11") + ref(count);
+    for (int i = 0; i < count; ++i)
+        array += ref(1);
+    return bplist({ array, leaf });
+}
+
+} // namespace
+
+// Writing and comparing walk a list as a tree, so a list whose shared objects expand it far past what its
+// objects hold is refused at once; lists that share equal values, as writers of the binary form do, still read.
+TEST(CFPropertyList, SharedObjectsExpandingFarPastTheListAreRefused)
+{
+    const std::string string40 = std::string("\x5F\x10\x28") + std::string(40, 's');
+    const std::string data1000 = std::string("\x4F\x11\x03\xE8", 4) + std::string(1000, 'd');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        { "8 doublings", doubling(8), true },
+        { "24 doublings", doubling(24), false },
+        { "60 doublings", doubling(60), false },
+        { "a string shared 20000 times", sharedLeaf(20000, string40), true },
+        { "1000 bytes of data shared 20000 times", sharedLeaf(20000, data1000), false },
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        CFTypeRef tree = readBytes(c.bytes, why);
+        EXPECT_EQ(tree != nullptr, c.reads) << c.name << ": " << why;
+        if (!tree) {
+            EXPECT_NE(why.find("shares its objects"), std::string::npos) << c.name << ": " << why;
+            continue;
+        }
+        expectXmlCopyEquals(tree, c.name);
+        CFRelease(tree);
+    }
+}
+
+namespace {
+
+CFNumberRef numberOf(long long v)
+{
+    return CFNumberCreate(nullptr, kCFNumberLongLongType, &v);
+}
+
+CFNumberRef realOf(double v)
+{
+    return CFNumberCreate(nullptr, kCFNumberDoubleType, &v);
+}
+
+long long integerIn(CFDictionaryRef dict, const std::string& key)
+{
+    CFStringRef k = CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8);
+    const void* v = CFDictionaryGetValue(dict, k);
+    CFRelease(k);
+    long long out = -999;
+    if (v)
+        CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberLongLongType, &out);
+    return out;
+}
+
+} // namespace
+
+// A dictionary of many keys finds each under its value; a repeated key keeps its first place with the last
+// value, and a removal leaves every other key where it was.
+TEST(CFPropertyList, LargeDictionariesFindEveryKey)
+{
+    constexpr int kKeys = 20000;
+    std::string body = "<dict>";
+    for (int i = 0; i < kKeys; ++i)
+        body += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
+    body += "<key>k5</key><integer>-5</integer></dict>";
+    std::string why;
+    CFTypeRef tree = readBytes(plist(body), why);
+    ASSERT_NE(tree, nullptr) << why;
+    auto dict = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(tree));
+    ASSERT_EQ(CFDictionaryGetCount(dict), kKeys);
+    int wrong = 0;
+    for (int i = 0; i < kKeys; ++i)
+        wrong += integerIn(dict, "k" + std::to_string(i)) != (i == 5 ? -5 : i);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(integerIn(dict, "k" + std::to_string(kKeys)), -999);
+
+    CFDictionaryRemoveValue(dict, CFSTR("k0"));
+    CFDictionaryRemoveValue(dict, CFSTR("k10000"));
+    ASSERT_EQ(CFDictionaryGetCount(dict), kKeys - 2);
+    std::vector<const void*> keys(kKeys - 2);
+    CFDictionaryGetKeysAndValues(dict, keys.data(), nullptr);
+    EXPECT_EQ(platform::toUTF8(static_cast<CFStringRef>(keys[4])), "k5");
+    EXPECT_EQ(platform::toUTF8(static_cast<CFStringRef>(keys[9999])), "k10001");
+    wrong = 0;
+    for (int i = 1; i < kKeys; ++i)
+        wrong += i != 10000 && integerIn(dict, "k" + std::to_string(i)) != (i == 5 ? -5 : i);
+    EXPECT_EQ(wrong, 0);
+    CFDictionarySetValue(dict, CFSTR("k0"), kCFBooleanTrue);
+    EXPECT_EQ(CFDictionaryGetValue(dict, CFSTR("k0")), kCFBooleanTrue);
+    EXPECT_EQ(integerIn(dict, "k19999"), 19999);
+    CFRelease(tree);
+
+    // Keys of other kinds are found by value too: a number by any number equal to it, not-a-number by another.
+    CFMutableDictionaryRef numbers = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    CFNumberRef one = numberOf(1), zero = numberOf(0), nan = realOf(std::nan(""));
+    CFDictionarySetValue(numbers, one, CFSTR("one"));
+    CFDictionarySetValue(numbers, zero, CFSTR("zero"));
+    CFDictionarySetValue(numbers, nan, CFSTR("nan"));
+    CFNumberRef oneReal = realOf(1.0), minusZero = realOf(-0.0), otherNan = realOf(-std::nan(""));
+    EXPECT_EQ(CFDictionaryGetValue(numbers, oneReal), CFSTR("one"));
+    EXPECT_EQ(CFDictionaryGetValue(numbers, minusZero), CFSTR("zero"));
+    EXPECT_EQ(CFDictionaryGetValue(numbers, otherNan), CFSTR("nan"));
+    for (CFTypeRef o : { CFTypeRef(one), CFTypeRef(zero), CFTypeRef(nan), CFTypeRef(oneReal), CFTypeRef(minusZero),
+                         CFTypeRef(otherNan), CFTypeRef(numbers) })
+        CFRelease(o);
+}
+
+namespace {
+
+double realIn(CFTypeRef tree)
+{
+    double v = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(tree), kCFNumberDoubleType, &v);
+    return v;
+}
+
+} // namespace
+
+// Numbers as earlier builds and other writers put them: a comma for the point (earlier builds under such a
+// locale), signs, white space before, the words for infinity and not-a-number, hexadecimal reals; nothing after
+// the number and nothing beyond the range of its type.
+TEST(CFPropertyList, NumbersReadInTheFormsWritersUse)
+{
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Real {
+        const char* text;
+        bool reads;
+        double value;
+    };
+    const Real reals[] = {
+        { "0.5", true, 0.5 }, { "0,5", true, 0.5 }, { "-3,25", true, -3.25 }, { "48000,5", true, 48000.5 },
+        { "1,0000000000000001e-05", true, 1.0000000000000001e-05 }, { " \n0.5", true, 0.5 }, { "+0.5", true, 0.5 },
+        { "1e3", true, 1000 }, { ".5", true, 0.5 }, { "-infinity", true, -inf }, { "+infinity", true, inf },
+        { "INF", true, inf }, { "0x1p-1", true, 0.5 }, { "-0X1.8p1", true, -3 },
+        { "4.9406564584124654e-324", true, denormal }, { "1.7976931348623157e+308", true, 1.7976931348623157e+308 },
+        { "", false, 0 }, { "0,5,0", false, 0 }, { "1.5,0", false, 0 }, { "+-1", false, 0 }, { "--1", false, 0 },
+        { "0.5 ", false, 0 }, { "1e400", false, 0 }, { "abc", false, 0 }, { "0x-1", false, 0 }, { "1e", false, 0 },
+        { "0x1,8p1", false, 0 },
+    };
+    for (const Real& r : reals) {
+        std::string why;
+        CFTypeRef tree = readBytes(plist(std::string("<real>") + r.text + "</real>"), why);
+        EXPECT_EQ(tree != nullptr, r.reads) << "'" << r.text << "': " << why;
+        if (!tree) {
+            EXPECT_EQ(why, std::string("bad real '") + r.text + "'");
+            continue;
+        }
+        EXPECT_EQ(realIn(tree), r.value) << r.text;
+        CFRelease(tree);
+    }
+    std::string why;
+    CFTypeRef nan = readBytes(plist("<real>nan</real>"), why);
+    ASSERT_NE(nan, nullptr) << why;
+    EXPECT_TRUE(std::isnan(realIn(nan)));
+    CFRelease(nan);
+
+    struct Integer {
+        const char* text;
+        bool reads;
+        long long value;
+    };
+    const Integer integers[] = {
+        { "+5", true, 5 }, { " -9223372036854775808", true, std::numeric_limits<long long>::min() },
+        { "9223372036854775807", true, std::numeric_limits<long long>::max() }, { "9223372036854775808", false, 0 },
+        { "+-1", false, 0 }, { "-+1", false, 0 }, { "1.0", false, 0 }, { "", false, 0 }, { "0x10", false, 0 },
+    };
+    for (const Integer& i : integers) {
+        CFTypeRef tree = readBytes(plist(std::string("<integer>") + i.text + "</integer>"), why);
+        EXPECT_EQ(tree != nullptr, i.reads) << "'" << i.text << "': " << why;
+        if (!tree)
+            continue;
+        long long v = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(tree), kCFNumberLongLongType, &v);
+        EXPECT_EQ(v, i.value) << i.text;
+        CFRelease(tree);
+    }
+}
+
+namespace {
+
+// Sets LC_NUMERIC for its lifetime, as a host does from the user's desktop.
+class NumericLocale {
+public:
+    explicit NumericLocale(const char* name)
+        : mBefore(std::setlocale(LC_NUMERIC, nullptr))
+        , mSet(std::setlocale(LC_NUMERIC, name) != nullptr)
+    {
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, mBefore.c_str()); }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+    bool set() const { return mSet; }
+
+private:
+    std::string mBefore;
+    bool mSet;
+};
+
+constexpr const char* kCommaLocale = "de_DE.UTF-8";
+
+} // namespace
+
+// Reals are written in their shortest exact form with a point, and read back to the same double, whatever the
+// number locale of the writing and of the reading process.
+TEST(CFPropertyList, RealsWriteShortestAndReadBackWhateverTheNumberLocale)
+{
+    if (!NumericLocale(kCommaLocale).set())
+        GTEST_SKIP() << kCommaLocale << " is not installed";
+    const double values[] = { 0.5, 48000.5, 0.1, -3.25, 1e-7, 1e21, 1.0 / 3, -0.0,
+                              std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max() };
+    CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (double v : values) {
+        CFNumberRef n = realOf(v);
+        CFArrayAppendValue(array, n);
+        CFRelease(n);
+    }
+    struct Case {
+        const char* writtenUnder;
+        const char* readUnder;
+    };
+    for (const Case& c : { Case { kCommaLocale, "C" }, Case { "C", kCommaLocale }, Case { kCommaLocale, kCommaLocale } }) {
+        SCOPED_TRACE(std::string(c.writtenUnder) + " to " + c.readUnder);
+        std::string text;
+        {
+            const NumericLocale writing(c.writtenUnder);
+            CFDataRef xml = CFPropertyListCreateData(nullptr, array, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+            ASSERT_NE(xml, nullptr);
+            text = textOf(xml);
+            CFRelease(xml);
+        }
+        for (const char* shortest : { "<real>0.5</real>", "<real>48000.5</real>", "<real>0.1</real>", "<real>-0</real>" })
+            EXPECT_NE(text.find(shortest), std::string::npos) << shortest << "\n" << text;
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        const NumericLocale reading(c.readUnder);
+        std::string why;
+        CFTypeRef back = readBytes(text, why);
+        ASSERT_NE(back, nullptr) << why;
+        ASSERT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(back)), CFIndex(std::size(values)));
+        for (size_t i = 0; i < std::size(values); ++i) {
+            const double v = realIn(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(back), CFIndex(i)));
+            EXPECT_EQ(v, values[i]) << i;
+            EXPECT_EQ(std::signbit(v), std::signbit(values[i])) << i;
+        }
+        CFRelease(back);
+        // What an earlier build wrote under the comma locale.
+        CFTypeRef earlier = readBytes(plist("<real>48000,5</real>"), why);
+        ASSERT_NE(earlier, nullptr) << why;
+        EXPECT_EQ(realIn(earlier), 48000.5);
+        CFRelease(earlier);
+    }
+    CFRelease(array);
+}
+
+// A refusal quotes at most a short prefix of the offending text (a damaged file may hold megabytes of it), cut
+// between characters so the message stays text.
+TEST(CFPropertyList, RefusalsQuoteAShortPrefixOfTheOffendingText)
+{
+    std::string nestedUnits;
+    for (int i = 0; i < 1000; ++i)
+        nestedUnits += "<?utf16 ";
+    std::string umlauts;
+    for (int i = 0; i < 100; ++i)
+        umlauts += "\xC3\xA4";
+    struct Case {
+        std::string body;
+        const char* start; // the reason and the start of the quote
+    };
+    const Case cases[] = {
+        { "<integer>" + std::string(10000, '9') + "</integer>", "bad integer '9999" },
+        { "<real>" + std::string(10000, 'x') + "</real>", "bad real 'xxxx" },
+        { "<real>1" + umlauts + "</real>", "bad real '1\xC3\xA4" },
+        { "<string>" + nestedUnits + "0001?></string>", "bad character unit '<?utf16 <?utf16" },
+        { "<" + std::string(5000, 'e') + "/>", "unknown element 'eeee" },
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        CFDataRef data = dataOf(plist(c.body));
+        CFStringRef error = nullptr;
+        EXPECT_EQ(CFPropertyListCreateWithData(nullptr, data, 0, nullptr, &error), nullptr) << c.start;
+        CFRelease(data);
+        ASSERT_NE(error, nullptr) << c.start;
+        const std::string message = platform::toUTF8(error);
+        CFRelease(error);
+        EXPECT_EQ(message.rfind(c.start, 0), 0u) << message;
+        EXPECT_LT(message.size(), 100u) << message;
+    }
 }

@@ -483,7 +483,7 @@ private:
         }
         mWin = mTop = mTopLevel = mParent = mHostParent = 0;
         mPassedOnKeys.clear();
-        mKey = false;
+        mKey = mHoldsFocus = false;
         mShownCursor = XCB_CURSOR_NONE;
     }
 
@@ -689,7 +689,7 @@ private:
             const xcb_window_t listener = !used && mayPassOn ? keyListener() : 0;
             if (listener) {
                 mPassedOnKeys[k.detail] = listener;
-                if (mKey && !x11::isModifierKey(sym))
+                if (mHoldsFocus && !x11::isModifierKey(sym))
                     giveFocusToHost();
                 passOn(k, listener, XCB_EVENT_MASK_KEY_PRESS);
             }
@@ -819,6 +819,7 @@ private:
             const bool in = (ev->response_type & 0x7f) == XCB_FOCUS_IN;
             if (!in && f.detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 break;
+            mHoldsFocus = in;
             setKey(in);
             break;
         }
@@ -885,6 +886,7 @@ private:
     Screen mScreenInfo;
     ClickCounter mClicks;
     bool mKey = false;
+    bool mHoldsFocus = false; // the server's keyboard focus is in the view's window (not an embedder's XEmbed word)
 };
 
 std::unique_ptr<HostView> createX11HostView(double width, double height)

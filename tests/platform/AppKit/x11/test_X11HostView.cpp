@@ -371,6 +371,39 @@ TEST_F(X11View, AKeyTheEditorDoesNotUseRunsAQtHostsShortcutFromItsTopLevelWindow
     }
 }
 
+// An XEmbed embedder keeps the server's focus in a window of its own and tells the editor it has the keys by a
+// message: a key the editor does not use goes on and the focus stays where the embedder keeps it.
+TEST_F(X11View, UnderAnEmbeddersFocusAnUnusedKeyLeavesTheFocusAlone)
+{
+    listenToKeys(parent);
+    const xcb_window_t proxy = makeBareWindow(parent, 0, 0, 1, 1); // the embedder's focus window
+    ASSERT_TRUE(view->attachToParent(parent));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, proxy, XCB_CURRENT_TIME);
+    xcb_intern_atom_reply_t* xembed = xcb_intern_atom_reply(host, xcb_intern_atom(host, 0, 7, "_XEMBED"), nullptr);
+    ASSERT_NE(xembed, nullptr);
+    xcb_client_message_event_t focusIn {};
+    focusIn.response_type = XCB_CLIENT_MESSAGE;
+    focusIn.format = 32;
+    focusIn.window = win;
+    focusIn.type = xembed->atom;
+    focusIn.data.data32[1] = 4; // XEMBED_FOCUS_IN
+    free(xembed);
+    xcb_send_event(host, 0, win, 0, reinterpret_cast<const char*>(&focusIn));
+    xcb_flush(host);
+    ASSERT_TRUE(pumpUntil([&] { return view->isKeyWindow(); }));
+
+    rec.usesKeys = false;
+    sendKeyTo(win, XK_space);
+    ASSERT_TRUE(pumpUntil([&] { return takeKeyEvents().size() >= 2; })) << "the key went on";
+    ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->focus, proxy);
+    free(focus);
+}
+
 TEST_F(X11View, FocusMakesTheWindowKey)
 {
     ASSERT_TRUE(view->attachToParent(parent));

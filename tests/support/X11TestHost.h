@@ -139,7 +139,7 @@ protected:
         return found;
     }
     /** A press and a release of the keysym's key sent to the window, with a modifier state, the pointer at
-        (x, y from the top) of the window. */
+        (x, y from the top) of the window; each event has a time of its own, as a keyboard's do. */
     void sendKeyTo(xcb_window_t window, uint32_t keysym, uint16_t state = 0, int16_t x = 0, int16_t y = 0)
     {
         const xcb_keycode_t code = keycodeOf(keysym);
@@ -148,6 +148,7 @@ protected:
             xcb_key_press_event_t e {};
             e.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
             e.detail = code;
+            e.time = ++keyboardTime;
             e.root = screen->root;
             e.event = window;
             e.event_x = x;
@@ -194,6 +195,42 @@ protected:
         return keys;
     }
 
+    /** A host window that hands every key it is sent on to its child, as Ardour's VST 3 window does: each key
+        event the host's connection has received is sent to the child as it is but for its window, as many
+        times as asked. Returns how many events were taken. */
+    size_t handKeysBack(xcb_window_t child, int copies = 1)
+    {
+        std::vector<xcb_key_press_event_t> keys = takeKeyEvents();
+        for (int copy = 0; copy < copies; ++copy)
+            for (xcb_key_press_event_t k : keys) {
+                const bool press = (k.response_type & 0x7f) == XCB_KEY_PRESS;
+                k.response_type &= 0x7f;
+                k.event = child;
+                k.child = XCB_WINDOW_NONE;
+                xcb_send_event(host, 0, child, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                    reinterpret_cast<const char*>(&k));
+            }
+        xcb_flush(host);
+        return keys.size();
+    }
+    /** Waits until the view has handled all the host sent its window so far and the host has all the view sent in
+        answer: an exposure sent last is drawn (`draws` counts the view's drawing), then the view's connection
+        and the host's make a round trip. False when the view never draws. (A template: the tests of hosts that
+        load the module see no host view.) */
+    template <class HostView>
+    bool settle(HostView& view, const std::function<int()>& draws)
+    {
+        const int before = draws();
+        xcb_clear_area(host, 1, xcb_window_t(view.nativeHandle()), 0, 0, 1, 1);
+        xcb_flush(host);
+        if (!pumpUntil([&] { return draws() > before; }))
+            return false;
+        view.mouseLocation(); // what the view sent has reached the server
+        view.processPendingEvents(); // and what came back meanwhile (its focus changes) is handled
+        xcb_aux_sync();
+        return true;
+    }
+
     /** The window's position in its parent and its size. */
     struct WindowGeometry {
         int x = 0, y = 0, width = 0, height = 0;
@@ -211,4 +248,5 @@ protected:
     xcb_connection_t* host = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_window_t parent = 0;
+    uint32_t keyboardTime = 1000; // the time of the last key sent
 };

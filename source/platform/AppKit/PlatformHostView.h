@@ -391,6 +391,9 @@ uint16_t keyCodeForKeysym(uint32_t keysym);
 /** The text a key event carries: BackSpace and Delete "\x7f", keypad Enter "\x03", Return "\r", Tab "\t",
     Escape "\x1b", keys without text (arrows, function keys) empty, else the UTF-8 text xkb gives. */
 std::string charactersForKey(uint32_t keysym, const std::string& xkbText);
+/** Whether the keysym is a modifier key's (Shift, Control, Alt, Super, Meta, Hyper, Caps and Num Lock, the ISO
+    level and group keys): a key pressed on its way to a chord. */
+bool isModifierKey(uint32_t keysym);
 /** Wheel steps of wheel buttons 4-7 (up, down, left, right): deltaY +1 / -1, deltaX +1 / -1; false for
     other buttons. */
 bool wheelDelta(int button, double& deltaX, double& deltaY);

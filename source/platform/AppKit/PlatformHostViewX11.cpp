@@ -19,6 +19,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,19 +52,32 @@ xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id, uint8_t* d
     return nullptr;
 }
 
-// The child of the root that holds window w (w itself when it is one).
-xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t w)
+// Window w and those above it up to the child of the root, in turn: the first the test holds for, else 0.
+// The last window looked at (the child of the root, unless the tree cannot be read) goes to *last.
+template <class Test>
+xcb_window_t findUpwards(xcb_connection_t* c, xcb_window_t w, Test&& holds, xcb_window_t* last = nullptr)
 {
-    for (int guard = 0; guard < 64; ++guard) {
+    for (int guard = 0; w && guard < 64; ++guard) {
+        if (last)
+            *last = w;
+        if (holds(w))
+            return w;
         xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
         if (!t)
-            return w;
+            break;
         const xcb_window_t parent = t->parent, root = t->root;
         free(t);
         if (parent == root || parent == XCB_WINDOW_NONE)
-            return w;
+            break;
         w = parent;
     }
+    return 0;
+}
+
+// The child of the root that holds window w (w itself when it is one).
+xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t w)
+{
+    findUpwards(c, w, [](xcb_window_t) { return false; }, &w);
     return w;
 }
 
@@ -111,6 +125,7 @@ public:
         mXembedInfo = internAtom(mConn, "_XEMBED_INFO");
         mXembed = internAtom(mConn, "_XEMBED");
         mWorkArea = internAtom(mConn, "_NET_WORKAREA");
+        mWmState = internAtom(mConn, "WM_STATE");
         setUpKeyboard();
         if (xcb_cursor_context_new(mConn, mScreen, &mCursorContext) < 0)
             mCursorContext = nullptr;
@@ -468,7 +483,7 @@ private:
         }
         mWin = mTop = mTopLevel = mParent = mHostParent = 0;
         mPassedOnKeys.clear();
-        mKey = false;
+        mKey = mHoldsFocus = false;
         mShownCursor = XCB_CURSOR_NONE;
     }
 
@@ -649,6 +664,13 @@ private:
     {
         if (k.event != mWin || !mXkbState)
             return;
+        // A host window may hand the keys it is sent to its child (Ardour's VST 3 window does): the copy of a
+        // key passed on is neither a new key for the editor nor passed on again, or one press would go round
+        // without end. A client's key without a time cannot be told from such a copy: it was the sender's
+        // to begin with and does not go back.
+        if (cameBack(k, down))
+            return;
+        const bool mayPassOn = k.time != XCB_CURRENT_TIME || !(k.response_type & 0x80);
         xkb_state_update_mask(mXkbState, k.state & 0xff, 0, 0, 0, 0, (k.state >> 13) & 3);
         const xkb_keysym_t sym = xkb_state_key_get_one_sym(mXkbState, k.detail);
         const xkb_keysym_t plain = xkb_state_key_get_one_sym(mXkbPlainState, k.detail);
@@ -662,12 +684,16 @@ private:
         const bool used = dispatch(e);
         // A key the editor did not use is the host's (its transport and undo shortcuts): the host's window
         // gets the press, and the release of a key whose press it got.
-        if (down && !used) {
-            if (const xcb_window_t listener = keyListener()) {
+        if (down) {
+            mPassedOnKeys.erase(k.detail); // a release the host got straight from the keyboard is not awaited
+            const xcb_window_t listener = !used && mayPassOn ? keyListener() : 0;
+            if (listener) {
                 mPassedOnKeys[k.detail] = listener;
+                if (mHoldsFocus && !x11::isModifierKey(sym))
+                    giveFocusToHost();
                 passOn(k, listener, XCB_EVENT_MASK_KEY_PRESS);
             }
-        } else if (const auto passed = mPassedOnKeys.find(k.detail); !down && passed != mPassedOnKeys.end()) {
+        } else if (const auto passed = mPassedOnKeys.find(k.detail); passed != mPassedOnKeys.end()) {
             const xcb_window_t listener = passed->second;
             mPassedOnKeys.erase(passed);
             passOn(k, listener, XCB_EVENT_MASK_KEY_RELEASE);
@@ -680,31 +706,60 @@ private:
         host's window itself when none does; 0 without one (an own top-level window). */
     xcb_window_t keyListener() const
     {
-        if (!mHostParent)
-            return 0;
-        xcb_window_t w = mHostParent;
-        for (int guard = 0; guard < 64; ++guard) {
+        const xcb_window_t listener = findUpwards(mConn, mHostParent, [this](xcb_window_t w) {
             xcb_get_window_attributes_reply_t* a
                 = xcb_get_window_attributes_reply(mConn, xcb_get_window_attributes(mConn, w), nullptr);
             const bool listens = a && (a->all_event_masks & XCB_EVENT_MASK_KEY_PRESS);
             free(a);
-            if (listens)
-                return w;
-            xcb_query_tree_reply_t* t = xcb_query_tree_reply(mConn, xcb_query_tree(mConn, w), nullptr);
-            if (!t)
-                break;
-            const xcb_window_t parent = t->parent, root = t->root;
-            free(t);
-            if (parent == root || parent == XCB_WINDOW_NONE)
-                break;
-            w = parent;
-        }
-        return mHostParent;
+            return listens;
+        });
+        return listener ? listener : mHostParent;
+    }
+
+    /** The host's top-level window the view is in: the nearest window above it that a window manager
+        manages (it carries "WM_STATE"; above it is the manager's frame), else the child of the root. */
+    xcb_window_t hostTopLevel() const
+    {
+        xcb_window_t top = 0;
+        const xcb_window_t managed = findUpwards(mConn, mHostParent, [this](xcb_window_t w) {
+            xcb_get_property_reply_t* p = xcb_get_property_reply(
+                mConn, xcb_get_property(mConn, 0, w, mWmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+            const bool hasState = p && p->type != XCB_ATOM_NONE;
+            free(p);
+            return hasState;
+        }, &top);
+        return managed ? managed : top;
+    }
+
+    /** Hands the keyboard focus back to the host's top-level window, before a key the editor did not use goes
+        on: a host runs its window's shortcuts only while that window is active, and a Qt host does not count
+        it active while the focus is in the editor's window inside it. The next keys are the host's until a
+        click in the editor takes the focus back. */
+    void giveFocusToHost()
+    {
+        // The current time rather than the key's: a host's copy may carry any time, and a time ahead of the
+        // server's would leave the focus where it is.
+        if (const xcb_window_t top = hostTopLevel())
+            xcb_set_input_focus(mConn, XCB_INPUT_FOCUS_PARENT, top, XCB_CURRENT_TIME);
+    }
+
+    /** Whether a key event is a host's copy of one the view passed on (sent by a client, with the key, the
+        time and the kind of one of the last passed on). */
+    bool cameBack(const xcb_key_press_event_t& k, bool down) const
+    {
+        if (!(k.response_type & 0x80))
+            return false; // from the keyboard
+        for (const PassedOn& p : mPassedOn)
+            if (p.used && p.down == down && p.code == k.detail && p.time == k.time)
+                return true;
+        return false;
     }
 
     /** Sends a key event of the view on to a host window, its position in that window's coordinates. */
     void passOn(const xcb_key_press_event_t& k, xcb_window_t to, uint32_t mask)
     {
+        mPassedOn[mNextPassedOn] = { true, mask == XCB_EVENT_MASK_KEY_PRESS, k.detail, k.time };
+        mNextPassedOn = (mNextPassedOn + 1) % mPassedOn.size();
         xcb_key_press_event_t e = k;
         e.response_type = k.response_type & 0x7f;
         e.event = to;
@@ -764,6 +819,7 @@ private:
             const bool in = (ev->response_type & 0x7f) == XCB_FOCUS_IN;
             if (!in && f.detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 break;
+            mHoldsFocus = in;
             setKey(in);
             break;
         }
@@ -800,9 +856,19 @@ private:
     xcb_window_t mParent = 0; // the window the view's window is a child of
     xcb_window_t mHostParent = 0; // the host's window the view is a child of (0 in an own top-level window)
     std::map<uint8_t, xcb_window_t> mPassedOnKeys; // key codes whose press went on to the host, and where
+    struct PassedOn {
+        bool used = false;
+        bool down = false;
+        xcb_keycode_t code = 0;
+        xcb_timestamp_t time = 0;
+    };
+    // The last key events passed on, to know a host's copies of them. Kept, not taken out when a copy comes:
+    // a host may hand one back more than once. A keyboard's events differ in their times; the copies keep it.
+    std::array<PassedOn, 16> mPassedOn {};
+    size_t mNextPassedOn = 0;
     xcb_window_t mTopLevel = 0; // the child of the root the view is in
     cg::Rect mFrameInWindow;
-    xcb_atom_t mWmProtocols = 0, mWmDelete = 0, mXembedInfo = 0, mXembed = 0, mWorkArea = 0;
+    xcb_atom_t mWmProtocols = 0, mWmDelete = 0, mXembedInfo = 0, mXembed = 0, mWorkArea = 0, mWmState = 0;
     cairo_device_t* mDevice = nullptr; // cairo's state for the connection, finished before it closes
     cairo_surface_t* mWindowSurface = nullptr;
     cairo_surface_t* mBackBuffer = nullptr;
@@ -820,6 +886,7 @@ private:
     Screen mScreenInfo;
     ClickCounter mClicks;
     bool mKey = false;
+    bool mHoldsFocus = false; // the server's keyboard focus is in the view's window (not an embedder's XEmbed word)
 };
 
 std::unique_ptr<HostView> createX11HostView(double width, double height)

@@ -88,6 +88,12 @@ std::string charactersForKey(uint32_t keysym, const std::string& xkbText)
     return xkbText;
 }
 
+bool isModifierKey(uint32_t keysym)
+{
+    return (keysym >= XK_Shift_L && keysym <= XK_Hyper_R) || (keysym >= XK_ISO_Lock && keysym <= XK_ISO_Level5_Lock)
+        || keysym == XK_Mode_switch || keysym == XK_Num_Lock;
+}
+
 bool wheelDelta(int button, double& deltaX, double& deltaY)
 {
     deltaX = deltaY = 0;

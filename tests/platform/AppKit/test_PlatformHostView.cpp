@@ -380,6 +380,16 @@ TEST(X11Input, KeysGiveTheirCodesAndTexts)
     }
 }
 
+TEST(X11Input, ModifierKeysAreToldFromKeysOfTheirOwn)
+{
+    for (const uint32_t keysym : { XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Caps_Lock, XK_Alt_L,
+             XK_Meta_R, XK_Super_L, XK_Hyper_R, XK_ISO_Level3_Shift, XK_ISO_Level5_Lock, XK_Mode_switch, XK_Num_Lock })
+        EXPECT_TRUE(x11::isModifierKey(keysym)) << std::hex << keysym;
+    for (const uint32_t keysym : { XK_s, XK_space, XK_F5, XK_Escape, XK_Return, XK_Left, XK_Delete, XK_KP_Enter,
+             XK_Scroll_Lock, XK_ISO_Left_Tab })
+        EXPECT_FALSE(x11::isModifierKey(keysym)) << std::hex << keysym;
+}
+
 TEST(X11Input, WheelButtonsGiveOneStepEach)
 {
     struct Case {

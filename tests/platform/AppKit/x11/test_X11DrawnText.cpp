@@ -21,6 +21,8 @@ namespace {
 struct KeysToPort : HostViewDelegate {
     NativeUIPort* port = nullptr;
     std::vector<std::string> unused;
+    int draws = 0;
+    void drawRect(HostView&, const cg::Rect&, const std::vector<cg::Rect>&, cg::Port&) override { ++draws; }
     bool keyDown(HostView&, const Event& event) override
     {
         if (port->keyDown(event))
@@ -160,6 +162,31 @@ TEST_F(X11DrawnText, TheFieldSitsOverTheFrameTakesKeysAndEndsWithItsTags)
     typeTo(viewWindow, "q");
     ASSERT_TRUE(pumpUntil([&] { return !keys.unused.empty(); }));
     EXPECT_EQ(keys.unused, std::vector<std::string> { "q" });
+}
+
+// Ardour's VST 3 window hands every key it is sent back to the editor's window: typing into the field there
+// gives exactly the typed text, and a key the field does not use (F5) reaches the host once.
+TEST_F(X11DrawnText, InAHostThatHandsKeysBackTheFieldGetsExactlyTheTypedText)
+{
+    if (!host)
+        return;
+    listenToKeys(parent);
+    field.setMaxLength(31);
+    port->showTextField(*view, field, { 20, 150, 120, 24 }, FieldStyle {}, recorder());
+    ASSERT_NE(shownWindow(), 0u);
+    typeTo(viewWindow, "fi");
+    sendKeyTo(viewWindow, XK_F5);
+    typeTo(viewWindow, "rst");
+    size_t handedBack = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        handedBack += handKeysBack(viewWindow);
+        return field.text() == "first" && handedBack >= 2;
+    })) << field.text();
+    ASSERT_TRUE(settle(*view, [&] { return keys.draws; }));
+    EXPECT_EQ(handKeysBack(viewWindow), 0u) << "a key went round";
+    ASSERT_TRUE(settle(*view, [&] { return keys.draws; }));
+    EXPECT_EQ(field.text(), "first");
+    EXPECT_EQ(keys.unused, std::vector<std::string> { "" }) << "F5 once";
 }
 
 TEST_F(X11DrawnText, AFieldDragSelectsAndTheFilterStillHolds)

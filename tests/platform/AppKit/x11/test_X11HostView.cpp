@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -241,6 +242,166 @@ TEST_F(X11View, KeysTheEditorDoesNotUseReachTheWindowAboveABareHostWindow)
                            "release in the host's window at 35,46" }));
     view->detach();
     xcb_destroy_window(host, bare);
+}
+
+// Ardour's VST 3 window hands every key it is sent back to the editor's window. A key the editor does not use
+// reaches the host once; the copy that comes back, once or twice, is no new key and goes nowhere. The next
+// press of the same key is a key of its own. A key a host sends without a time is the host's already: the
+// editor sees it, the host does not get it back.
+TEST_F(X11View, AKeyTheHostHandsBackIsNoNewKeyAndDoesNotGoRound)
+{
+    listenToKeys(parent);
+    ASSERT_TRUE(view->attachToParent(parent));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    rec.usesKeys = false;
+    const auto keysSeen = [&] { return std::count(rec.calls.begin(), rec.calls.end(), "key"); };
+    for (const int copies : { 1, 2, 1 }) {
+        SCOPED_TRACE("a press handed back " + std::to_string(copies) + " times, at " + std::to_string(keyboardTime));
+        const auto before = keysSeen();
+        sendKeyTo(win, XK_x);
+        size_t passedOn = 0; // the press and its release
+        ASSERT_TRUE(pumpUntil([&] {
+            passedOn += handKeysBack(win, copies);
+            return passedOn >= 2;
+        }));
+        ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
+        EXPECT_EQ(keysSeen() - before, 1) << "one press, one key for the editor";
+        EXPECT_TRUE(takeKeyEvents().empty()) << "the copies went on to the host again";
+    }
+
+    const auto before = keysSeen();
+    sendKey(keycodeOf(XK_x), 0);
+    ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
+    EXPECT_EQ(keysSeen() - before, 1);
+    EXPECT_TRUE(takeKeyEvents().empty()) << "a key without a time went back to the host that sent it";
+}
+
+namespace {
+
+/** A host built on Qt as far as its shortcuts go: they run for a key that reaches one of its windows while
+    its top-level window is active, that is while the keyboard focus is in it and not in a foreign window
+    inside it (the focus changes the window hears, in order with the keys). */
+struct QtShortcutHost {
+    xcb_window_t top = 0;
+    std::vector<xcb_window_t> windows;
+    xcb_keycode_t key = 0;
+    bool active = false;
+    int fired = 0, keysWhileInactive = 0;
+
+    void read(xcb_connection_t* c)
+    {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            const uint8_t type = ev->response_type & 0x7f;
+            if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+                const auto& f = *reinterpret_cast<xcb_focus_in_event_t*>(ev);
+                if (f.event == top && f.detail != XCB_NOTIFY_DETAIL_POINTER)
+                    active = type == XCB_FOCUS_IN;
+            } else if (type == XCB_KEY_PRESS) {
+                const auto& k = *reinterpret_cast<xcb_key_press_event_t*>(ev);
+                if (k.detail == key && (k.state & XCB_MOD_MASK_CONTROL)
+                    && std::find(windows.begin(), windows.end(), k.event) != windows.end())
+                    ++(active ? fired : keysWhileInactive);
+            }
+            free(ev);
+        }
+    }
+};
+
+/** Sets a window property of 32-bit values. */
+void setProperty(xcb_connection_t* c, xcb_window_t w, const char* name, std::vector<uint32_t> values)
+{
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    ASSERT_NE(a, nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, a->atom, a->atom, 32, uint32_t(values.size()), values.data());
+    free(a);
+}
+
+} // namespace
+
+// Qtractor's CLAP editor window: with the editor holding the keyboard focus, Ctrl+S is the editor's first; it
+// does not use it, so the host's top-level window gets the focus back and then the key, and the host saves.
+// The Control pressed on the way leaves the focus with the editor (Ctrl+A in its text field stays its own).
+// Under a window manager the host's top-level is the window it manages (WM_STATE), not the manager's frame.
+TEST_F(X11View, AKeyTheEditorDoesNotUseRunsAQtHostsShortcutFromItsTopLevelWindow)
+{
+    for (const bool underAWindowManager : { false, true }) {
+        SCOPED_TRACE(underAWindowManager ? "in a frame of a window manager" : "without a window manager");
+        // parent is the manager's frame, or the host's top-level itself; the editor sits in a native child
+        // window of the top-level that hears keys, as Qt's do.
+        const xcb_window_t top = underAWindowManager ? makeBareWindow(parent, 0, 20, 280, 180) : parent;
+        if (underAWindowManager)
+            setProperty(host, top, "WM_STATE", { 1, 0 });
+        const xcb_window_t native = makeBareWindow(top, 10, 10, 200, 150);
+        const uint32_t topMask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(host, top, XCB_CW_EVENT_MASK, &topMask);
+        listenToKeys(native);
+        QtShortcutHost qt { top, { top, native }, keycodeOf(XK_s) };
+
+        ASSERT_TRUE(view->attachToParent(native));
+        const xcb_window_t win = xcb_window_t(view->nativeHandle());
+        ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+        xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, top, XCB_CURRENT_TIME); // a click into the host
+        xcb_flush(host);
+        ASSERT_TRUE(pumpUntil([&] {
+            qt.read(host);
+            return qt.active;
+        }));
+        view->makeKey(); // a click into the editor
+        ASSERT_TRUE(pumpUntil([&] {
+            qt.read(host);
+            return view->isKeyWindow() && !qt.active;
+        }));
+
+        rec.usesKeys = false;
+        sendKeyTo(win, XK_Control_L);
+        ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
+        EXPECT_TRUE(view->isKeyWindow()) << "a lone modifier keeps the focus in the editor";
+        sendKeyTo(win, XK_s, XCB_MOD_MASK_CONTROL);
+        ASSERT_TRUE(pumpUntil([&] {
+            qt.read(host);
+            return qt.fired + qt.keysWhileInactive > 0;
+        }));
+        EXPECT_EQ(qt.fired, 1) << "the host's window was not active when the key came";
+        ASSERT_TRUE(pumpUntil([&] { return !view->isKeyWindow(); })) << "the keyboard is the host's now";
+
+        view->detach();
+        xcb_destroy_window(host, underAWindowManager ? top : native);
+        rec = Recorder {};
+        view->setDelegate(&rec);
+    }
+}
+
+// An XEmbed embedder keeps the server's focus in a window of its own and tells the editor it has the keys by a
+// message: a key the editor does not use goes on and the focus stays where the embedder keeps it.
+TEST_F(X11View, UnderAnEmbeddersFocusAnUnusedKeyLeavesTheFocusAlone)
+{
+    listenToKeys(parent);
+    const xcb_window_t proxy = makeBareWindow(parent, 0, 0, 1, 1); // the embedder's focus window
+    ASSERT_TRUE(view->attachToParent(parent));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, proxy, XCB_CURRENT_TIME);
+    xcb_intern_atom_reply_t* xembed = xcb_intern_atom_reply(host, xcb_intern_atom(host, 0, 7, "_XEMBED"), nullptr);
+    ASSERT_NE(xembed, nullptr);
+    xcb_client_message_event_t focusIn {};
+    focusIn.response_type = XCB_CLIENT_MESSAGE;
+    focusIn.format = 32;
+    focusIn.window = win;
+    focusIn.type = xembed->atom;
+    focusIn.data.data32[1] = 4; // XEMBED_FOCUS_IN
+    free(xembed);
+    xcb_send_event(host, 0, win, 0, reinterpret_cast<const char*>(&focusIn));
+    xcb_flush(host);
+    ASSERT_TRUE(pumpUntil([&] { return view->isKeyWindow(); }));
+
+    rec.usesKeys = false;
+    sendKeyTo(win, XK_space);
+    ASSERT_TRUE(pumpUntil([&] { return takeKeyEvents().size() >= 2; })) << "the key went on";
+    ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->focus, proxy);
+    free(focus);
 }
 
 TEST_F(X11View, FocusMakesTheWindowKey)

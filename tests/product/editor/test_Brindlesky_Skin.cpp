@@ -580,8 +580,15 @@ TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNa
     fs::path machine;
     if (const char* foreign = std::getenv("KT_TEST_FOREIGN_FOLDER"); foreign && ::geteuid() != 0) {
         machine = SFindProductDirectory(1, 1, &product, kFolderComposeOnly)->string();
+        // The engine, engaged as this account in a home of its own, may have made the folder already.
+        fs::remove_all(machine);
         fs::create_directories(machine.parent_path());
         fs::create_directory_symlink(foreign, machine);
+    } else {
+        // Root writes everywhere: the machine-wide folders lie below a plain file, which not even root can
+        // make a folder in, as the ordinary user cannot make one in /usr/local/share.
+        std::ofstream(fs::path(home.path()) / "blocked");
+        setenv("XDG_DATA_DIRS", (home.path() + "/blocked/share").c_str(), 1);
     }
     const fs::path userFolder = SFindProductDirectory(1, 0, &product, kFolderComposeOnly)->string();
     // The plug-in installed for this user: the save dialog comes with the locale.
@@ -604,10 +611,11 @@ TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNa
     user.type("First");
     user.pressReturn();
     EXPECT_EQ(user.box(), nullptr);
-    const fs::path first = userFolder / "User" / "First.z2i";
+    const fs::path first = userFolder / "First.z2i"; // the tree's "User" folder
     ASSERT_TRUE(fs::is_regular_file(first)) << "not in the user's folder " << userFolder;
-    if (!machine.empty())
+    if (!machine.empty()) {
         EXPECT_FALSE(fs::exists(machine / "First.z2i"));
+    }
     std::ifstream in(first, std::ios::binary);
     const std::string saved { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 
@@ -621,7 +629,9 @@ TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNa
     while (!listed() && std::chrono::steady_clock::now() < until)
         editor->tick(1);
     EXPECT_TRUE(listed());
-    EXPECT_NE(presets->getRootFolder()->find("User", true), nullptr);
+    const auto* userNode = dynamic_cast<PresetFileFolder*>(presets->getRootFolder()->find("User", true));
+    ASSERT_NE(userNode, nullptr);
+    EXPECT_EQ(fs::path(userNode->getFSPath()), userFolder);
     EXPECT_EQ(presets->getCurrentPresetName(), "First");
     ASSERT_TRUE(user.click("PresetBrowse"));
 

@@ -71,6 +71,8 @@ inline bool askOverwriteQuestion(KT_CocoaEditorWindow& editor)
         "There is already a preset file with the same name. You can overwrite the existing file or create a backup "
         "first.",
         buttons, 0, 0, buttons };
+    // As the preset list asks it: Return keeps the existing file.
+    alert.defaultButton = KT_Dialog::safeAnswer(alert);
     return KT_Dialog::showDialog(&editor.viewMan(), KT_Dialog::describeAlert(alert, buttons), alert.title, {}, {});
 }
 

@@ -258,6 +258,28 @@ void drawBrowseIcon(cairo_t* cr, double w, double h)
     cairo_fill(cr);
 }
 
+/** The preset saver: a disk with its shutter at the top and its label below, in the browse icon's strokes. */
+void drawSaveIcon(cairo_t* cr, double w, double h)
+{
+    drawField(cr, w, h);
+    setColour(cr, kAccent);
+    const double x = w * 0.25, y = h * 0.25, s = w * 0.5, cut = s * 0.22;
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + s - cut, y);
+    cairo_line_to(cr, x + s, y + cut);
+    cairo_line_to(cr, x + s, y + s);
+    cairo_line_to(cr, x, y + s);
+    cairo_close_path(cr);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    // The shutter, and the label a name is written on.
+    cairo_rectangle(cr, x + s * 0.25, y, s * 0.42, s * 0.3);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x + s * 0.2, y + s * 0.56, s * 0.6, s * 0.3);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 void drawMenuIcon(cairo_t* cr, double w, double h)
 {
     drawField(cr, w, h);
@@ -390,6 +412,7 @@ int main(int argc, char** argv)
         && ok;
     ok = drawImage(controls / "ClearIcon.png", 20, 20, drawClearIcon) && ok;
     ok = drawImage(controls / "BrowseIcon.png", 22, 22, drawBrowseIcon) && ok;
+    ok = drawImage(controls / "SaveIcon.png", 22, 22, drawSaveIcon) && ok;
     ok = drawImage(controls / "MeterTrough.png", 14, 120, drawMeterTrough) && ok;
     ok = ok && writeFileList(out);
     if (ok)

@@ -12,6 +12,7 @@
 #include "KT_FileNames.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_Log.h"
+#include "KT_MessageBox.h"
 #include "KT_ProcessDescription.h"
 #include "KT_Text.h"
 #include "KT_ViewMan.h"
@@ -212,11 +213,12 @@ std::string ModulePresetList::proposeSaveName(bool generational, const std::stri
 
 int ModulePresetList::askOverwriteOrBackup() const
 {
+    // Return keeps the file: a user who confirmed the name with Return and does it again has not read this.
     const std::string answer = KT_FileArchive::showMessageBox(
         viewManager, "File already exists",
         "There is already a preset file with the same name. You can overwrite the existing file or create a backup "
         "first.",
-        { "Overwrite", "Cancel", "Backup and Save" }, 0);
+        { "Overwrite", "Cancel", "Backup and Save" }, KT_Dialog::kStyleSafeDefault);
     if (answer == "Overwrite")
         return 2;
     if (answer == "Backup and Save")

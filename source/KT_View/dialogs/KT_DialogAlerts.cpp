@@ -236,10 +236,12 @@ nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>&
         rows.push_back(leadingLabel(alert.text.substr(start, end - start)));
         start = end + 1;
     }
-    // The first button is the default and sits at the trailing edge, the others before it.
+    // The first button sits at the trailing edge, the others before it; the default (the first, unless the
+    // caller chose another or none) is the one Return presses.
     nlohmann::json buttons = nlohmann::json::array({ { { "Type", "Spacer" } } });
     for (size_t i = alert.buttons.size(); i-- > 0;)
-        buttons.push_back(button(alert.buttons[i], i < actions.size() ? actions[i] : alert.buttons[i], i == 0));
+        buttons.push_back(button(alert.buttons[i], i < actions.size() ? actions[i] : alert.buttons[i],
+            static_cast<int>(i) == alert.defaultButton));
     rows.push_back({ { "Type", "HStack" }, { "Controls", buttons } });
     return { { "Type", "Dialog" }, { "Text", alert.title }, { "Width", 360 },
         { "Controls", { { "Type", "VStack" }, { "Controls", rows } } } };

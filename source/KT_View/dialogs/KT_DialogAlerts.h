@@ -20,8 +20,8 @@ namespace KT_Dialog {
 class Host;
 
 /** The description of a message box: the title and the text's lines as labels, the buttons in a row at the
-    trailing edge, the first the default; each button's action is its entry in actions (the untranslated
-    names: a "Cancel" or "No" answers Escape). [any] */
+    trailing edge, the first outermost, the alert's defaultButton the default (none for -1); each button's
+    action is its entry in actions (the untranslated names: a "Cancel" or "No" answers Escape). [any] */
 nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>& actions);
 /** Shows the box, drawn over the host's editor view when it has one, and blocks until a button is pressed;
     its index. [main] */

@@ -133,9 +133,11 @@ int showPlainMessageBox(Host* viewMan, const std::string& title, const std::stri
 std::string showMessageBoxWithButtons(Host* viewMan, const KT_Locale::MarkedText& title,
     const KT_Locale::MarkedText& text, const std::vector<std::string>& labels, int style)
 {
-    Alert alert { resolve(viewMan, title), resolve(viewMan, text), {}, style, 0, labels };
+    Alert alert { resolve(viewMan, title), resolve(viewMan, text), {}, style & ~kStyleSafeDefault, 0, labels };
     for (const std::string& label : labels)
         alert.buttons.push_back(viewMan ? viewMan->translate(label.c_str()) : label);
+    if (style & kStyleSafeDefault)
+        alert.defaultButton = safeAnswer(alert);
     // No safe button among the caller's labels: the empty answer, which every caller takes as "do nothing".
     const int pressed = runDrawnAlert(viewMan, alert, labels);
     return pressed >= 0 && pressed < static_cast<int>(labels.size()) ? labels[static_cast<size_t>(pressed)]

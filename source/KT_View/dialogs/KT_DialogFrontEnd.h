@@ -42,8 +42,9 @@ std::optional<int> showMessageBox(Host* viewMan, const KT_Locale::MarkedText& ti
 /** The same box with texts shown as they are given (the caller has translated them); the result bit. [main] */
 int showPlainMessageBox(Host* viewMan, const std::string& title, const std::string& text, int mask, int style);
 /** Shows a message box with the caller's labels (locale keys, shown translated), drawn the same way; the
-    caller's label of the pressed button, as given. Without an editor the safe label ("Cancel", "No", "Stop",
-    "Skip" or a single one), else the empty text. [main] */
+    caller's label of the pressed button, as given. Return presses the first button, or with
+    kStyleSafeDefault added to the style the safe one. Without an editor the safe label ("Cancel", "No",
+    "Stop", "Skip" or a single one), else the empty text. [main] */
 std::string showMessageBoxWithButtons(Host* viewMan, const KT_Locale::MarkedText& title,
     const KT_Locale::MarkedText& text, const std::vector<std::string>& labels, int style);
 

@@ -28,6 +28,10 @@ constexpr int kButtonYes = 4;
 constexpr int kButtonNo = 8;
 /** Styles: 3 the alert's default (warning), 4 critical, anything else informational. */
 constexpr int kStyleWarning = 3;
+/** Added to a style: Return presses the box's safe answer ("Cancel", "No", "Stop", "Skip"), not its first
+    button, and no button is the default when it offers none of these. For a question whose first answer
+    destroys what is stored (an overwrite): a user who only confirms with Return keeps it. */
+constexpr int kStyleSafeDefault = 0x100;
 
 /** The filter of the open panel: extensions with their leading dot (".wav"); the description is not
     shown. */
@@ -48,6 +52,8 @@ struct Alert {
     /** The buttons' untranslated names (the keys of the labels), in order; empty when the labels are the
         names. */
     std::vector<std::string> names {};
+    /** The index of the button Return presses, drawn as the default; -1 for none. */
+    int defaultButton = 0;
 };
 
 /** The index of the button a box gets when nobody can be asked: "Cancel" where offered, else "No", else

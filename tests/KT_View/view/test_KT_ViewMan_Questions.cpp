@@ -200,3 +200,47 @@ TEST_F(Questions, AHiddenEditorIsAskedNothing)
     KT_HiddenEditors::setHidden(*viewMan, false);
     EXPECT_EQ(KT_Dialog::attachedEditorCount(), 0u);
 }
+
+// Return on a drawn question presses its default: the first button, unless the caller asked for the safe one
+// (an overwrite question, whose first answer replaces the file). The default is the button drawn as such.
+TEST_F(Questions, ReturnPressesTheFirstButtonOrTheSafeOneWhenTheCallerAsksForIt)
+{
+    struct Case {
+        std::vector<std::string> labels;
+        int style;
+        std::string pressed; // "" when Return presses nothing
+    };
+    const Case cases[] = {
+        { { "Overwrite", "Cancel", "Backup and Save" }, 0, "Overwrite" },
+        { { "Overwrite", "Cancel", "Backup and Save" }, KT_Dialog::kStyleSafeDefault, "Cancel" },
+        { { "Replace", "Skip", "Stop" }, 2 | KT_Dialog::kStyleSafeDefault, "Stop" },
+        { { "Replace All", "Merge" }, KT_Dialog::kStyleSafeDefault, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labels.front() + " style " + std::to_string(c.style));
+        openEditor();
+        std::string drawnDefault = "(none)";
+        bool returned = false;
+        KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert&) {
+            const KT_Dialog::DrawnBox* box = viewMan->getDialogBox();
+            if (!box)
+                return -1;
+            if (!returned) {
+                for (const auto& control : box->subviews)
+                    if (control->kind == KT_Dialog::DrawnControl::Kind::PushButton && control->keyEquivalent == "\r")
+                        drawnDefault = control->title;
+                returned = true;
+                viewMan->handleKeyEvent(13, 0);
+                return -1;
+            }
+            // Return pressed nothing: the box is still up; Escape-less, the user clicks the last button.
+            return static_cast<int>(c.labels.size()) - 1;
+        });
+        const std::string answer
+            = KT_Dialog::showMessageBoxWithButtons(viewMan.get(), { "Question", 0 }, { "", 0 }, c.labels, c.style);
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(answer, c.pressed.empty() ? c.labels.back() : c.pressed);
+        EXPECT_EQ(drawnDefault, c.pressed.empty() ? "(none)" : c.pressed);
+        EXPECT_EQ(viewMan->getDialogBox(), nullptr);
+    }
+}

@@ -5,12 +5,15 @@
 // product's modules reachable, each control moving its parameter, the layout
 // inside the editor's size at GUI scale 1 and 2, the preset browser's pane
 // opened and closed by its button over the product's preset database, and the
-// pictures against golden PNGs.
+// pictures against golden PNGs; a preset saved from the editor by an ordinary user.
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
 #include "GoldenImage.h"
 #include "KT_CocoaEditorWindow.h"
+#include "KT_DataFolders.h"
+#include "KT_DialogBuilder.h"
+#include "KT_MessageBox.h"
 #include "KT_Cocoa_ViewMan.h"
 #include "KT_FourCC.h"
 #include "KT_Layout.h"
@@ -22,6 +25,9 @@
 #include "KT_View_PresetInspector.h"
 #include "KT_View_ValueDisplay.h"
 #include "ModulePresetList.h"
+#include "PlatformHostView.h"
+#include "PresetFolder.h"
+#include "PresetListItem.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ModuleInfo.h"
 #include "KT_ScriptLine.h"
@@ -40,12 +46,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -493,4 +502,164 @@ TEST_F(BrindleskySkin, PicturesMatchTheGoldens)
             EXPECT_TRUE(matchesGolden(*picture, dataPath(file), { 8, 0.01 }));
         }
     }
+}
+
+namespace {
+
+platform::Event keyEvent(const std::string& text)
+{
+    platform::Event e;
+    e.type = platform::EventType::KeyDown;
+    e.characters = text;
+    e.charactersIgnoringModifiers = text;
+    return e;
+}
+
+/** The user at the editor's off-screen window: clicks controls where they are drawn, types into what has the
+    keyboard focus, and reads the box drawn over the editor. */
+class User {
+public:
+    explicit User(KT_CocoaEditorWindow& editor)
+        : mEditor(editor)
+        , mPort(dynamic_cast<platform::OffscreenHostView&>(editor.view().platformView()))
+    {
+    }
+    /** A press and release in the control's middle (the view's origin is at its bottom left). */
+    bool click(const char* name)
+    {
+        KT_ViewControl* control = findControl(mEditor.viewMan(), name);
+        if (!control)
+            return false;
+        const KT_Rect b = *control->getPosition();
+        platform::Event e;
+        e.location = { b.x + b.w / 2, mEditor.guiBounds().h - (b.y + b.h / 2) };
+        e.clickCount = 1;
+        e.timestamp = mTime += 1;
+        e.type = platform::EventType::LeftMouseDown;
+        mPort.injectEvent(e);
+        e.timestamp = mTime += 0.1;
+        e.type = platform::EventType::LeftMouseUp;
+        mPort.injectEvent(e);
+        return true;
+    }
+    void type(const std::string& text)
+    {
+        for (const char c : text)
+            mPort.injectEvent(keyEvent(std::string(1, c)));
+    }
+    void pressReturn() { mPort.injectEvent(keyEvent("\r")); }
+    const KT_Dialog::DrawnBox* box() const { return mEditor.viewMan().getDialogBox(); }
+    /** The focused field's text; empty without one. */
+    std::string focusedText() const
+    {
+        const KT_Dialog::DrawnBox* b = box();
+        return b && b->firstResponder ? b->firstResponder->stringValue() : std::string();
+    }
+    /** Empties the focused field the way a user does, one Backspace a character. */
+    void clearField()
+    {
+        for (size_t n = focusedText().size(); n > 0; --n)
+            mPort.injectEvent(keyEvent("\x08"));
+    }
+
+private:
+    KT_CocoaEditorWindow& mEditor;
+    platform::OffscreenHostView& mPort;
+    double mTime = 0;
+};
+
+} // namespace
+
+// An ordinary user saves a sound from the product's editor: the save control beside the preset name asks for
+// a name, the preset lands in the user's own "User" folder (which the browser lists), and a second save under
+// that name asks first; Return there keeps the file. Run as an ordinary account (the build's
+// brindlesky_editor_unprivileged test) the machine-wide folder belongs to another account and is not written.
+TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNameAsksFirst)
+{
+    const KT_ProcessDescription& product = *engine->getPluginConfig();
+    fs::path machine;
+    if (const char* foreign = std::getenv("KT_TEST_FOREIGN_FOLDER"); foreign && ::geteuid() != 0) {
+        machine = SFindProductDirectory(1, 1, &product, kFolderComposeOnly)->string();
+        // The engine, engaged as this account in a home of its own, may have made the folder already.
+        fs::remove_all(machine);
+        fs::create_directories(machine.parent_path());
+        fs::create_directory_symlink(foreign, machine);
+    } else {
+        // Root writes everywhere: the machine-wide folders lie below a plain file, which not even root can
+        // make a folder in, as the ordinary user cannot make one in /usr/local/share.
+        std::ofstream(fs::path(home.path()) / "blocked");
+        setenv("XDG_DATA_DIRS", (home.path() + "/blocked/share").c_str(), 1);
+    }
+    const fs::path userFolder = SFindProductDirectory(1, 0, &product, kFolderComposeOnly)->string();
+    // The plug-in installed for this user: the save dialog comes with the locale.
+    const auto locale = SFindProductDirectory(23, 0, &product, kFolderCreate);
+    ASSERT_TRUE(locale);
+    fs::copy_file(KT_LOCALE_ARCHIVE, fs::path(locale->string()) / "en.yzo-locale");
+    auto editor = open();
+    editor->tick(1);
+    KT_Presets::Database* db = scannedDatabase(*editor);
+    ASSERT_TRUE(db && db->getState() == 6) << "the first scan did not end";
+    auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+    ASSERT_NE(presets, nullptr);
+    User user(*editor);
+
+    // The save control opens the save dialog, its name field focused with a proposal in it.
+    ASSERT_TRUE(user.click("PresetSave"));
+    ASSERT_NE(user.box(), nullptr) << "no save dialog";
+    EXPECT_FALSE(user.focusedText().empty());
+    user.clearField();
+    user.type("First");
+    user.pressReturn();
+    EXPECT_EQ(user.box(), nullptr);
+    const fs::path first = userFolder / "First.z2i"; // the tree's "User" folder
+    ASSERT_TRUE(fs::is_regular_file(first)) << "not in the user's folder " << userFolder;
+    if (!machine.empty()) {
+        EXPECT_FALSE(fs::exists(machine / "First.z2i"));
+    }
+    std::ifstream in(first, std::ios::binary);
+    const std::string saved { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+
+    // The browser's tree has the folder and its list the preset, current.
+    ASSERT_TRUE(user.click("PresetBrowse"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto listed = [&] {
+        const auto& rows = presets->getRows();
+        return std::any_of(rows.begin(), rows.end(), [](const PresetListItem& row) { return row.getName() == "First"; });
+    };
+    while (!listed() && std::chrono::steady_clock::now() < until)
+        editor->tick(1);
+    EXPECT_TRUE(listed());
+    const auto* userNode = dynamic_cast<PresetFileFolder*>(presets->getRootFolder()->find("User", true));
+    ASSERT_NE(userNode, nullptr);
+    EXPECT_EQ(fs::path(userNode->getFSPath()), userFolder);
+    EXPECT_EQ(presets->getCurrentPresetName(), "First");
+    ASSERT_TRUE(user.click("PresetBrowse"));
+
+    // A changed sound saved under the taken name: the question is drawn, and Return keeps the file as it was.
+    const KT_parameter* regen = engine->findParameter("Delay", "Regen");
+    ASSERT_NE(regen, nullptr);
+    engine->setParameterValue(regen->ParamID, false, regen->max);
+    std::vector<std::string> asked;
+    KT_Dialog::setAlertAnswerer([&](const KT_Dialog::Alert&) {
+        if (asked.empty() && user.box()) {
+            asked.push_back(user.box()->title);
+            user.pressReturn();
+        }
+        return -1;
+    });
+    ASSERT_TRUE(user.click("PresetSave"));
+    ASSERT_NE(user.box(), nullptr);
+    EXPECT_NE(user.focusedText(), "First") << "the proposal is a free name";
+    user.clearField();
+    user.type("First");
+    user.pressReturn();
+    KT_Dialog::setAlertAnswerer(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string> { "File already exists" }));
+    EXPECT_EQ(user.box(), nullptr);
+    std::ifstream again(first, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), saved);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(first.parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string> { "First.z2i" })) << "a backup or a second file was written";
 }

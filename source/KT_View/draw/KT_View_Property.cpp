@@ -1,6 +1,7 @@
 #include "KT_View_Property.h"
 
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_Printf.h"
 
 #include <cstdlib>
@@ -116,11 +117,7 @@ void KT_View_Property::setFromString(iView_PropertyInterface* object, const char
         switch (r.kind) {
         case kFloat: {
             // A text that holds no number leaves the value as it was.
-            float number = 0;
-            char* end = nullptr;
-            std::strtof(text, &end);
-            if (end != text && SScanf(text, "%f", &number) == 1)
-                *static_cast<float*>(r.value) = number;
+            KT_STD::scanDecimal(text, *static_cast<float*>(r.value));
             break;
         }
         case kInt:

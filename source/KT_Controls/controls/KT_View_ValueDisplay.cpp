@@ -131,9 +131,7 @@ std::string KT_View_ValueDisplay::formatNumber(float value, int decimals, bool s
         if (v < 1)
             v *= 1000;
     }
-    char text[400];
-    std::snprintf(text, sizeof text, "%.*f%s", places, v, unit);
-    return text;
+    return std::string(KT_STD::DecimalText(v, places).view()) + unit;
 }
 
 std::string KT_View_ValueDisplay::getValueText()

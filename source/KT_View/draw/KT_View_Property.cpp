@@ -71,10 +71,8 @@ void KT_View_Property::outputProperties(std::FILE* file, iView_PropertyInterface
             const float v = *static_cast<const float*>(r.value);
             if (v == r.defaultValue)
                 break;
-            std::fprintf(file,
-                r.step >= 0.01f ? "\n%s %s='%s' name='%s' id='%d' value='%.2f'"
-                                : "\n%s %s='%s' name='%s' id='%d' value='%.5f'",
-                keyword, ownerAttribute, ownerName, r.name, id, static_cast<double>(v));
+            writeLine(file, keyword, ownerAttribute, ownerName, r.name, id,
+                KT_STD::DecimalText(v, r.step >= 0.01f ? 2 : 5).c_str());
             break;
         }
         case kInt: {

@@ -213,6 +213,17 @@ protected:
             editor.tick(1);
         return db;
     }
+    /** The "Presets" database of a view interface once it is ready (state 6), the editor ticking meanwhile (at
+        most 60 s); null when there is none by then. */
+    static KT_Presets::Database* readyDatabase(KT_View_Interface& vi, KT_CocoaEditorWindow& editor)
+    {
+        auto* presets = dynamic_cast<ModulePresetList*>(vi.getModulePresetList("Presets"));
+        KT_Presets::Database* db = nullptr;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (presets && !(db = presets->getDatabase(1)) && std::chrono::steady_clock::now() < until)
+            editor.tick(1);
+        return db;
+    }
     void setGuiScale(float step)
     {
         // The instance's own size: "GScSet" on, "GScale" the step from 100 % in tenths.
@@ -399,12 +410,8 @@ TEST_F(BrindleskySkin, TheTagsDatabaseFollowsTheSkinItServes)
             options.dataFolder = testSkin.string();
             KT_CocoaEditorWindow editor(otherInterface.get(), nullptr, *engine->getPluginConfig(), options);
             editor.tick(1);
-            auto* presets = dynamic_cast<ModulePresetList*>(otherInterface->getModulePresetList("Presets"));
-            KT_Presets::Database* db = presets ? presets->getDatabase(0) : nullptr;
+            KT_Presets::Database* db = readyDatabase(*otherInterface, editor);
             ASSERT_NE(db, nullptr);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (db->getState() != 6 && std::chrono::steady_clock::now() < until)
-                editor.tick(1);
             ASSERT_EQ(db->getTagsDescription().groups.size(), 1u) << "the test skin's database holds more than favourites";
         }
         otherInterface.reset();
@@ -412,9 +419,9 @@ TEST_F(BrindleskySkin, TheTagsDatabaseFollowsTheSkinItServes)
 
     auto editor = open();
     editor->tick(1);
-    KT_Presets::Database* db = scannedDatabase(*editor);
+    // The rebuilt vocabulary has a new creation stamp: the database scans again before it is ready.
+    KT_Presets::Database* db = readyDatabase(*viewInterface, *editor);
     ASSERT_NE(db, nullptr);
-    ASSERT_EQ(db->getState(), 6);
     auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
     ASSERT_NE(presets, nullptr);
     const auto names = [](const PresetFolder* parent) {
@@ -492,9 +499,24 @@ TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
         EXPECT_NE(c.preferences.find(line), std::string::npos) << line << " in:\n" << c.preferences;
     for (const char* line : { "LocaleTest:Half:0.500000'", "LocaleTest:Quarter:0.250000'" })
         EXPECT_NE(comma.preferences.find(line), std::string::npos) << line << " in:\n" << comma.preferences;
-    EXPECT_EQ(comma.layout, c.layout);
+    // The first line that differs, for a readable failure.
+    const auto difference = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (i >= a.size() || i >= b.size() || a[i] != b[i])
+                return "line " + std::to_string(i) + ": '" + (i < a.size() ? a[i] : "") + "' / '"
+                    + (i < b.size() ? b[i] : "") + "'";
+        return std::string();
+    };
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    };
+    EXPECT_EQ(difference(comma.layout, c.layout), "");
     EXPECT_GT(c.layout.size(), 20u);
-    EXPECT_EQ(comma.script, c.script);
+    EXPECT_EQ(difference(lines(comma.script), lines(c.script)), "");
     for (const char* written : { "bounds='", "name='FontSize' id='0' value='10.50'" })
         EXPECT_NE(c.script.find(written), std::string::npos) << written << " in:\n" << c.script;
     EXPECT_EQ(comma.repatch, c.repatch);

@@ -11,6 +11,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControlVisit.h"
 #include "KT_ViewControl_Undo.h"
@@ -394,7 +395,8 @@ void KT_View_Button::outputProperties(std::FILE* file)
     if (mPushOnly)
         std::fprintf(file, "\nPROPERTY control='%s' name='PushOnly' id='1' value='Yes'", getName());
     if (mFontSize != kDefaultFontSize)
-        std::fprintf(file, "\nPROPERTY control='%s' name='FontSize' id='0' value='%.2f'", getName(), mFontSize);
+        std::fprintf(file, "\nPROPERTY control='%s' name='FontSize' id='0' value='%s'", getName(),
+            KT_STD::DecimalText(mFontSize, 2).c_str());
     writeButtonActions(file, mView);
 }
 
@@ -423,7 +425,7 @@ void KT_View_Button::setProperty(const char* name, int id, const char* value)
     } else if (isCalled(name, "FontSize")) {
         // The size of the on and off texts, so a skin's switches can match its other texts.
         float size = 0;
-        if (value && std::sscanf(value, "%f", &size) == 1 && size >= 4 && size <= 96)
+        if (value && KT_STD::scanDecimal(value, size) && size >= 4 && size <= 96)
             mFontSize = size;
     }
 }

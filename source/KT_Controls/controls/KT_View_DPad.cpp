@@ -1,11 +1,12 @@
 #include "KT_View_DPad.h"
 
 #include "KT_BuiltinControls.h"
-#include "KT_ControlHelpers.h"
 #include "KT_Context.h"
+#include "KT_ControlHelpers.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_MenuPortNames.h"
+#include "KT_NumberText.h"
 #include "KT_StateButton.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
@@ -444,11 +445,11 @@ void Control::setProperty(const char* name, int id, const char* value)
             setFontVAlignment(a);
     } else if (std::strcmp(name, "displayTextSize") == 0) {
         float f = 0;
-        if (std::sscanf(text, "%f", &f) == 1)
+        if (KT_STD::scanDecimal(text, f))
             setFontSize(f);
     } else if (std::strcmp(name, "displayTextVOffset") == 0) {
         float f = 0;
-        if (std::sscanf(text, "%f", &f) == 1)
+        if (KT_STD::scanDecimal(text, f))
             setFontVOffset(f);
     }
 }

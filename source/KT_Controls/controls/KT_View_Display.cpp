@@ -10,6 +10,7 @@
 #include "KT_Log.h"
 #include "KT_Menu.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_ViewControlVisit.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
@@ -672,9 +673,9 @@ void KT_View_Display::setProperty(const char* name, int id, const char* value)
     } else if (isCalled(name, "displayTextVAlignment")) {
         std::sscanf(value ? value : "", "%d", &mFontVAlignment);
     } else if (isCalled(name, "displayTextSize")) {
-        std::sscanf(value ? value : "", "%f", &mFontSize);
+        KT_STD::scanDecimal(value ? value : "", mFontSize);
     } else if (isCalled(name, "displayTextVOffset")) {
-        std::sscanf(value ? value : "", "%f", &mFontVOffset);
+        KT_STD::scanDecimal(value ? value : "", mFontVOffset);
     } else if (isCalled(name, "normedMouseTravel")) {
         mNormedMouseTravel = 0;
         std::sscanf(value ? value : "", "%d", &mNormedMouseTravel);

@@ -7,6 +7,7 @@
 #include "KT_DisplayRecord.h"
 #include "KT_FastRandom.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "KT_View_Property.h"
@@ -214,7 +215,8 @@ void KT_View_GenericStep::showStepHint(int step)
     record->source = vi->getModuleInfo(p->moduleIndex);
     record->setName("Step Value");
     char text[32];
-    std::snprintf(text, sizeof text, "#%d=%.2f", step + 1, double(100.0f * mSteps[size_t(step)]));
+    std::snprintf(
+        text, sizeof text, "#%d=%s", step + 1, KT_STD::DecimalText(100.0f * mSteps[size_t(step)], 2).c_str());
     record->setValue(text);
     mView->commitDisplayRecord(0, 1);
 }

@@ -7,6 +7,7 @@
 #include "KT_Log.h"
 #include "KT_Menu.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
@@ -43,8 +44,7 @@ float angleOfPosition(float p) { return (p - 0.5f) * 300.0f * std::numbers::pi_v
 
 float scanFloat(const char* text)
 {
-    float f = 0;
-    return text && std::sscanf(text, "%f", &f) == 1 ? f : 0.0f;
+    return KT_STD::leadingDecimal(text);
 }
 
 } // namespace
@@ -297,10 +297,11 @@ void KT_View_Knob::outputSetup(std::FILE* file)
     if (!mTouchSelect)
         std::fprintf(file, "\nPROPERTY control='%s' name='touchSelect' id='0' value='NO'", name);
     if (mPointerSize != 10)
-        std::fprintf(file, "\nPROPERTY control='%s' name='pointerSize' id='0' value='%.2f'", name, double(mPointerSize));
+        std::fprintf(file, "\nPROPERTY control='%s' name='pointerSize' id='0' value='%s'", name,
+            KT_STD::DecimalText(mPointerSize, 2).c_str());
     if (mPointerRadius != 50)
-        std::fprintf(file, "\nPROPERTY control='%s' name='pointerRadius' id='0' value='%.2f'", name,
-            double(mPointerRadius));
+        std::fprintf(file, "\nPROPERTY control='%s' name='pointerRadius' id='0' value='%s'", name,
+            KT_STD::DecimalText(mPointerRadius, 2).c_str());
     if (mMouseTravel != 0)
         std::fprintf(file, "\nPROPERTY control='%s' name='mouseTravelInPercentageOfUISize' id='0' value='%d'", name,
             int(mMouseTravel));

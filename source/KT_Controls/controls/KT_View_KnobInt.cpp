@@ -10,6 +10,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
@@ -48,8 +49,7 @@ int scanInt(const char* text)
 
 float scanFloat(const char* text)
 {
-    float f = 0;
-    return text && std::sscanf(text, "%f", &f) == 1 ? f : 0.0f;
+    return KT_STD::leadingDecimal(text);
 }
 
 int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
@@ -323,8 +323,10 @@ void KT_View_KnobInt::outputSetup(std::FILE* file)
     const char* name = getName();
     std::fprintf(file, "\nPROPERTY control='%s' name='constSteps' id='0' value='%d'", name, int(mConstSteps));
     std::fprintf(file, "\nPROPERTY control='%s' name='stepSize' id='0' value='%d'", name, int(mStepSize));
-    std::fprintf(file, "\nPROPERTY control='%s' name='angleValue1' id='0' value='%.2f'", name, double(mAngleValue1));
-    std::fprintf(file, "\nPROPERTY control='%s' name='angleValueN' id='0' value='%.2f'", name, double(mAngleValueN));
+    std::fprintf(file, "\nPROPERTY control='%s' name='angleValue1' id='0' value='%s'", name,
+        KT_STD::DecimalText(mAngleValue1, 2).c_str());
+    std::fprintf(file, "\nPROPERTY control='%s' name='angleValueN' id='0' value='%s'", name,
+        KT_STD::DecimalText(mAngleValueN, 2).c_str());
 }
 
 void KT_View_KnobInt::setProperty(const char* name, int id, const char* value)

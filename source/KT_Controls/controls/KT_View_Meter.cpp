@@ -7,6 +7,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_MultiFrameGraphic.h"
+#include "KT_NumberText.h"
 #include "KT_Printf.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
@@ -42,11 +43,7 @@ constexpr uint32_t kNotRedelivered = KT_parameter::kHidden | KT_parameter::kNoKe
 // A text that does not start with a number leaves the setting as it was (the scanner alone would give 0).
 void scanFloat(const char* text, float& target)
 {
-    char* end = nullptr;
-    std::strtof(text, &end);
-    float value = 0;
-    if (end != text && SScanf(text, "%f", &value) == 1)
-        target = value;
+    KT_STD::scanDecimal(text, target);
 }
 
 } // namespace
@@ -325,9 +322,10 @@ void KT_View_Meter::outputSetup(std::FILE* file)
         std::fprintf(file, "\nPROPERTY control='%s' name='Dimming' id='0' value='Yes'", n);
     if (mRunningLight) {
         std::fprintf(file, "\nPROPERTY control='%s' name='RunningLight' id='0' value='Yes'", n);
-        std::fprintf(file, "\nPROPERTY control='%s' name='runningStep' id='0' value='%.2f'", n, double(mRunningStep));
-        std::fprintf(file, "\nPROPERTY control='%s' name='runningRange' id='0' value='%.2f'", n,
-            double(mRunningRange));
+        std::fprintf(file, "\nPROPERTY control='%s' name='runningStep' id='0' value='%s'", n,
+            KT_STD::DecimalText(mRunningStep, 2).c_str());
+        std::fprintf(file, "\nPROPERTY control='%s' name='runningRange' id='0' value='%s'", n,
+            KT_STD::DecimalText(mRunningRange, 2).c_str());
     }
 }
 

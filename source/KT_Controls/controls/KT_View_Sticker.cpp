@@ -9,6 +9,7 @@
 #include "KT_MemoryRecord.h"
 #include "KT_Menu.h"
 #include "KT_MultiFrameGraphic.h"
+#include "KT_NumberText.h"
 #include "KT_PngGraphic.h"
 #include "KT_Printf.h"
 #include "KT_ViewMan.h"
@@ -558,9 +559,11 @@ void KT_View_Sticker::outputProperties(std::FILE* file)
         if (mTextEditable)
             std::fprintf(file, "\nPROPERTY control='%s' name='textEditable' id='0' value='%s'", name, "YES");
         if (mTextOffsetX != 0)
-            std::fprintf(file, "\nPROPERTY control='%s' name='textOffsetX' id='0' value='%f'", name, double(mTextOffsetX));
+            std::fprintf(file, "\nPROPERTY control='%s' name='textOffsetX' id='0' value='%s'", name,
+                KT_STD::DecimalText(mTextOffsetX, 6).c_str());
         if (mTextOffsetY != 0)
-            std::fprintf(file, "\nPROPERTY control='%s' name='textOffsetY' id='0' value='%f'", name, double(mTextOffsetY));
+            std::fprintf(file, "\nPROPERTY control='%s' name='textOffsetY' id='0' value='%s'", name,
+                KT_STD::DecimalText(mTextOffsetY, 6).c_str());
         if (mImageCustomisable)
             std::fprintf(file, "\nPROPERTY control='%s' name='imageCustomizable' id='0' value='%s'", name, "YES");
     }

@@ -5,6 +5,7 @@
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
@@ -130,9 +131,7 @@ std::string KT_View_ValueDisplay::formatNumber(float value, int decimals, bool s
         if (v < 1)
             v *= 1000;
     }
-    char text[400];
-    std::snprintf(text, sizeof text, "%.*f%s", places, v, unit);
-    return text;
+    return std::string(KT_STD::DecimalText(v, places).view()) + unit;
 }
 
 std::string KT_View_ValueDisplay::getValueText()
@@ -215,9 +214,9 @@ void KT_View_ValueDisplay::setProperty(const char* name, int id, const char* val
         mFontAlignment = i;
     else if (std::strcmp(name, "displayTextVAlignment") == 0 && std::sscanf(text, "%d", &i) == 1)
         mFontVAlignment = i;
-    else if (std::strcmp(name, "displayTextSize") == 0 && std::sscanf(text, "%f", &f) == 1)
+    else if (std::strcmp(name, "displayTextSize") == 0 && KT_STD::scanDecimal(text, f))
         mFontSize = f;
-    else if (std::strcmp(name, "displayTextVOffset") == 0 && std::sscanf(text, "%f", &f) == 1)
+    else if (std::strcmp(name, "displayTextVOffset") == 0 && KT_STD::scanDecimal(text, f))
         mFontVOffset = f;
     else if (std::strcmp(name, "Decimal Places") == 0 && std::sscanf(text, "%d", &i) == 1)
         mDecimalPlaces = i;

@@ -8,6 +8,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_PathSimplify.h"
 #include "KT_UnorderedSpline.h"
 #include "KT_UnorderedSpline_Morphing.h"
@@ -391,7 +392,7 @@ void KT_View_UnoSplineSelect::showValue(const char* name, float value)
     if (!record)
         return;
     char text[32];
-    std::snprintf(text, sizeof text, "%f", double(value));
+    std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(value, 6).c_str());
     record->setName(name);
     record->setValue(text);
     mView->commitDisplayRecord(0, 1);
@@ -980,7 +981,7 @@ void KT_View_UnoSplineSelect::drawLegend(KT_Context* context)
         if (v == std::floor(v + 0.5f))
             std::snprintf(text, sizeof text, "%d", int(v));
         else
-            std::snprintf(text, sizeof text, "%f", double(v));
+            std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(v, 6).c_str());
         const KT_Rect box = centredBox(mLineStartX + v * mLineWidth / 100, r.y, 100, legendHeight);
         context->drawText(text, &box, 1, 0);
     }
@@ -1117,9 +1118,11 @@ void KT_View_UnoSplineSelect::drawEditOverlay(KT_Context* context)
     context->drawLine(mLineStart, { mLineStart.x, mLineStart.y + 16 }, 1);
     context->drawLine(mLineEnd, { mLineEnd.x, mLineEnd.y + 16 }, 1);
     char text[160];
-    std::snprintf(text, sizeof text, "< %d pixels wide from (%f/%f) to (%f/%f) >", int(mLineEnd.x - mLineStart.x),
-                  double(mLineStart.x - bounds.x), double(mLineStart.y - bounds.y), double(mLineEnd.x - bounds.x),
-                  double(mLineEnd.y - bounds.y));
+    std::snprintf(text, sizeof text, "< %d pixels wide from (%s/%s) to (%s/%s) >",
+        int(mLineEnd.x - mLineStart.x), KT_STD::DecimalText(mLineStart.x - bounds.x, 6).c_str(),
+        KT_STD::DecimalText(mLineStart.y - bounds.y, 6).c_str(),
+        KT_STD::DecimalText(mLineEnd.x - bounds.x, 6).c_str(),
+        KT_STD::DecimalText(mLineEnd.y - bounds.y, 6).c_str());
     KT_Rect box;
     box.setFromPoints(mLineStart, { mLineEnd.x, mLineEnd.y + 16 });
     context->setFontSize(8);

@@ -2,12 +2,13 @@
 
 #include "KT_Clipboard.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_PathSimplify.h"
 #include "KT_UnorderedSpline.h"
 #include "KT_ViewMan.h"
-#include "UNO_CurvePaste.h"
 #include "UNO_CurveControllers.h"
 #include "UNO_CurveDisplay.h"
+#include "UNO_CurvePaste.h"
 #include "UNO_Grid.h"
 
 #include <algorithm>
@@ -92,7 +93,8 @@ void copy(KT_ViewMan* viewManager, Array* curve)
         for (int i = a.rangeBegin(); i < a.rangeEnd(); ++i) {
             if (a.Points[i].has(PointFlag_Selected)) {
                 char text[64];
-                std::snprintf(text, sizeof text, "%.5f", double(a.Points[i].y) * 100.0);
+                std::snprintf(
+                    text, sizeof text, "%s", KT_STD::DecimalText(double(a.Points[i].y) * 100.0, 5).c_str());
                 putText(viewManager, text);
                 return;
             }

@@ -1,6 +1,7 @@
 #include "UNO_CurveControllers.h"
 
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_UnorderedSpline.h"
 #include "KT_ViewMan.h"
 #include "UNO_CurveCommands.h"
@@ -153,9 +154,11 @@ void UNO_Curve_BaseController::setPointValueHint(vec2 p, bool plain)
     if (grid)
         p = grid->displayValue(plain ? nullptr : &whole, p);
     if (whole != 0)
-        std::snprintf(valueText, sizeof valueText, "%d.%f|%f", whole, double(p.x), double(p.y));
+        std::snprintf(valueText, sizeof valueText, "%d.%s|%s", whole, KT_STD::DecimalText(p.x, 6).c_str(),
+            KT_STD::DecimalText(p.y, 6).c_str());
     else
-        std::snprintf(valueText, sizeof valueText, "%f|%f", double(p.x), double(p.y));
+        std::snprintf(valueText, sizeof valueText, "%s|%s", KT_STD::DecimalText(p.x, 6).c_str(),
+            KT_STD::DecimalText(p.y, 6).c_str());
     std::snprintf(valueLabel, sizeof valueLabel, "%s", "Point");
 }
 

@@ -3,6 +3,7 @@
 #include "KT_Clipboard.h"
 #include "KT_CurveFromQZM.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_SvgCurves.h"
 #include "KT_UnorderedSpline.h"
 
@@ -106,9 +107,8 @@ bool readPasteNumber(const std::string& text, float& value)
     }
     if (!digit)
         return false;
-    char* end = nullptr;
-    const float v = std::strtof(p, &end);
-    if (end == p || !std::isfinite(v))
+    float v = 0;
+    if (KT_STD::readDecimal(p, v) == 0 || !std::isfinite(v))
         return false;
     value = v;
     return true;

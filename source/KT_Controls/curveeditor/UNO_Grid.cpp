@@ -1,6 +1,7 @@
 #include "UNO_Grid.h"
 
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ float UNO_Grid_NormalizedAdjustable::yLinePosition(int index)
 void UNO_Grid_NormalizedAdjustable::yLabel(int index, char* buffer, size_t size)
 {
     if (size > 0)
-        std::snprintf(buffer, size, "%.2f", 1.0f - yLinePosition(index));
+        std::snprintf(buffer, size, "%s", KT_STD::DecimalText(1.0f - yLinePosition(index), 2).c_str());
 }
 
 float UNO_Grid_NormalizedAdjustable::snapY(float y)

@@ -5,6 +5,7 @@
 #include "KT_DisplayRecord.h"
 #include "KT_FastMath.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControlPort.h"
 #include "KT_ViewMan.h"
@@ -311,9 +312,10 @@ void KT_View_GenericEQ_View::showBandValue(int band)
     const float exact = fastExp2((mFrequency[band] + 57 - 69) / 12) * 110;
     const int hertz = exact > 0 ? int(std::min(exact, 1.0e9f)) : 0;
     if (hertz > 999)
-        std::snprintf(text, sizeof text, "%.2f dB @ %.2f kHz", double(mGain[band]), double(float(hertz) * 0.001f));
+        std::snprintf(text, sizeof text, "%s dB @ %s kHz", KT_STD::DecimalText(mGain[band], 2).c_str(),
+            KT_STD::DecimalText(float(hertz) * 0.001f, 2).c_str());
     else
-        std::snprintf(text, sizeof text, "%.2f dB @ %d Hz", double(mGain[band]), hertz);
+        std::snprintf(text, sizeof text, "%s dB @ %d Hz", KT_STD::DecimalText(mGain[band], 2).c_str(), hertz);
     record->setValue(text);
     mView->commitDisplayRecord(0, 1);
 }

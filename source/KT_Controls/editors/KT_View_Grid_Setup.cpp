@@ -7,6 +7,7 @@
 #include "KT_BuiltinControls.h"
 #include "KT_ControlHelpers.h"
 #include "KT_EditorControlSetup.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Property.h"
 #include "KT_View_Rack.h"
@@ -82,7 +83,8 @@ void KT_View_Grid::outputProperties(std::FILE* file)
     // which the writer leaves out, so a stored 0 would come back as -1. Write both always.
     for (const auto& [name, value] : { std::pair { "ModuleWitdh", moduleWidth }, { "ModuleHeight", moduleHeight } })
         if (value == 0)
-            std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%.2f'", getName(), name, 0.0);
+            std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", getName(), name,
+                KT_STD::DecimalText(0.0, 2).c_str());
     auto line = [&](const char* property, KT_ViewControl* client) {
         if (client)
             std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='1' value='%s'", getName(), property,

@@ -8,6 +8,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_ViewControlPort.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Property.h"
@@ -352,12 +353,12 @@ void KT_View_KeyboardV2::outputSetup(std::FILE* file)
         return;
     const char* name = getName();
     for (int i = 0; i < 5; ++i)
-        std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%f'", name, kCentreNames[i],
-            double(mBlackCentre[size_t(i)]));
+        std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", name, kCentreNames[i],
+            KT_STD::DecimalText(mBlackCentre[size_t(i)], 6).c_str());
     std::fprintf(file, "\nPROPERTY control='%s' name='controlMode' id='0' value='%d'", name, int(mControlMode));
     if (mRelHeightSeparation > 0 && mRelHeightSeparation < 1)
-        std::fprintf(file, "\nPROPERTY control='%s' name='RelHeightSeparation' id='0' value='%f'", name,
-            double(mRelHeightSeparation));
+        std::fprintf(file, "\nPROPERTY control='%s' name='RelHeightSeparation' id='0' value='%s'", name,
+            KT_STD::DecimalText(mRelHeightSeparation, 6).c_str());
 }
 
 void KT_View_KeyboardV2::setProperty(const char* name, int id, const char* value)
@@ -366,11 +367,11 @@ void KT_View_KeyboardV2::setProperty(const char* name, int id, const char* value
         float f;
         int i;
         for (int b = 0; b < 5; ++b)
-            if (std::strcmp(name, kCentreNames[b]) == 0 && std::sscanf(value, "%f", &f) == 1)
+            if (std::strcmp(name, kCentreNames[b]) == 0 && KT_STD::scanDecimal(value, f))
                 mBlackCentre[size_t(b)] = f;
-        if (std::strcmp(name, "velocityEffectOnAlpha") == 0 && std::sscanf(value, "%f", &f) == 1)
+        if (std::strcmp(name, "velocityEffectOnAlpha") == 0 && KT_STD::scanDecimal(value, f))
             mVelocityEffectOnAlpha = f;
-        else if (std::strcmp(name, "RelHeightSeparation") == 0 && std::sscanf(value, "%f", &f) == 1)
+        else if (std::strcmp(name, "RelHeightSeparation") == 0 && KT_STD::scanDecimal(value, f))
             mRelHeightSeparation = f;
         else if (std::strcmp(name, "controlMode") == 0 && std::sscanf(value, "%d", &i) == 1)
             mControlMode = i;

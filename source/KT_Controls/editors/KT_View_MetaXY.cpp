@@ -7,6 +7,7 @@
 #include "KT_EditorControlSetup.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
 #include "KT_ViewControlPort.h"
 #include "KT_ViewMan.h"
@@ -356,11 +357,16 @@ void KT_View_MetaXY::outputSetup(std::FILE* file)
         return;
     const char* name = getName();
     std::fprintf(file, "\nPROPERTY control='%s' name='displayMode' id='0' value='%d'", name, int(mDisplayMode));
-    std::fprintf(file, "\nPROPERTY control='%s' name='displayLineWidth' id='0' value='%f'", name, double(mDisplayLineWidth));
-    std::fprintf(file, "\nPROPERTY control='%s' name='displayPaddingHigh' id='0' value='%f'", name, double(mDisplayPaddingHigh));
-    std::fprintf(file, "\nPROPERTY control='%s' name='displayPaddingSides' id='0' value='%f'", name, double(mDisplayPaddingSides));
-    std::fprintf(file, "\nPROPERTY control='%s' name='controlSensitivityX' id='0' value='%f'", name, double(mSensitivityX));
-    std::fprintf(file, "\nPROPERTY control='%s' name='controlSensitivityY' id='0' value='%f'", name, double(mSensitivityY));
+    std::fprintf(file, "\nPROPERTY control='%s' name='displayLineWidth' id='0' value='%s'", name,
+        KT_STD::DecimalText(mDisplayLineWidth, 6).c_str());
+    std::fprintf(file, "\nPROPERTY control='%s' name='displayPaddingHigh' id='0' value='%s'", name,
+        KT_STD::DecimalText(mDisplayPaddingHigh, 6).c_str());
+    std::fprintf(file, "\nPROPERTY control='%s' name='displayPaddingSides' id='0' value='%s'", name,
+        KT_STD::DecimalText(mDisplayPaddingSides, 6).c_str());
+    std::fprintf(file, "\nPROPERTY control='%s' name='controlSensitivityX' id='0' value='%s'", name,
+        KT_STD::DecimalText(mSensitivityX, 6).c_str());
+    std::fprintf(file, "\nPROPERTY control='%s' name='controlSensitivityY' id='0' value='%s'", name,
+        KT_STD::DecimalText(mSensitivityY, 6).c_str());
 }
 
 void KT_View_MetaXY::setProperty(const char* name, int id, const char* value)
@@ -370,9 +376,9 @@ void KT_View_MetaXY::setProperty(const char* name, int id, const char* value)
         int i;
         if (std::strcmp(name, "displayMode") == 0 && std::sscanf(value, "%d", &i) == 1)
             mDisplayMode = std::clamp(i, 0, 3);
-        else if (std::strcmp(name, "controlSensitivityX") == 0 && std::sscanf(value, "%f", &f) == 1)
+        else if (std::strcmp(name, "controlSensitivityX") == 0 && KT_STD::scanDecimal(value, f))
             mSensitivityX = std::clamp(f, 0.1f, 10.0f);
-        else if (std::strcmp(name, "controlSensitivityY") == 0 && std::sscanf(value, "%f", &f) == 1)
+        else if (std::strcmp(name, "controlSensitivityY") == 0 && KT_STD::scanDecimal(value, f))
             mSensitivityY = std::clamp(f, 0.1f, 10.0f);
     }
     // The table entries are applied by the base; they are kept within their ranges.

@@ -8,6 +8,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_ViewControlPort.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
@@ -30,9 +31,11 @@ constexpr int32_t kData[] = { KT_parameter::kKindData };
 
 std::string signedMagnitude(float v)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%c%04.1f", v < 0 ? '-' : '+', double(std::fabs(v)));
-    return text;
+    // A sign, then the magnitude with one decimal, padded to four characters with zeros ("+02.5").
+    std::string magnitude(KT_STD::DecimalText(std::fabs(v), 1).view());
+    if (magnitude.size() < 4)
+        magnitude.insert(0, 4 - magnitude.size(), '0');
+    return (v < 0 ? "-" : "+") + magnitude;
 }
 
 } // namespace

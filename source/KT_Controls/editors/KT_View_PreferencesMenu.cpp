@@ -4,6 +4,7 @@
 #include "KT_BuiltinControls.h"
 #include "KT_EditorControlSetup.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_PreferencesView.h"
 #include "KT_PresetListBase.h"
 #include "KT_ViewControlVisit.h"
@@ -65,10 +66,8 @@ bool readFloat(const char* text, float& out)
 {
     if (!text)
         return false;
-    char* end = nullptr;
-    errno = 0;
-    const float v = std::strtof(text, &end);
-    if (end == text || errno == ERANGE || !std::isfinite(v))
+    float v = 0;
+    if (KT_STD::readDecimal(text, v) == 0 || !std::isfinite(v))
         return false;
     out = v;
     return true;
@@ -200,8 +199,8 @@ void KT_View_PreferencesMenu::outputProperties(std::FILE* file)
     for (const auto& [name, value] : floats) {
         for (int i = 0; i < count; ++i)
             if (same(records[i].name, name) && value == records[i].defaultValue)
-                std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%.2f'", me, name,
-                    static_cast<double>(value));
+                std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", me, name,
+                    KT_STD::DecimalText(value, 2).c_str());
     }
     for (const PreferencesMenuGroup& g : mDefinitions)
         for (const std::string& member : g.members)

@@ -4,6 +4,7 @@
 
 #include "KT_DisplayRecord.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ViewControlPort.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
@@ -165,7 +166,7 @@ void KT_View_SegmentEnvelope::showSegmentValue(const char* name, float value)
     record->source = vi ? vi->getModuleInfo(p->moduleIndex) : nullptr;
     record->setName(name);
     char text[64];
-    std::snprintf(text, sizeof text, "%f", double(value));
+    std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(value, 6).c_str());
     record->setValue(text);
     mView->commitDisplayRecord(0, true);
 }

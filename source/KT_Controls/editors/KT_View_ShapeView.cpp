@@ -5,6 +5,7 @@
 #include "KT_Context.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_ObjectHost.h"
 #include "KT_ShapeRadial.h"
 #include "KT_ShapeRect.h"
@@ -244,7 +245,8 @@ void KT_View_ShapeView::drawPreviews(KT_Context* T)
         std::snprintf(lines[0], sizeof lines[0], "Rendered micros: %d", int(micros.count()));
         std::snprintf(lines[1], sizeof lines[1], "Points: %d", T->getFilledPointCount());
         std::snprintf(lines[2], sizeof lines[2], "Optimized: %d", T->getFilledPointCount() - T->getRemovedPointCount());
-        std::snprintf(lines[3], sizeof lines[3], "Tolerance [px]: %.4f", double(T->getSimplifyTolerance()));
+        std::snprintf(lines[3], sizeof lines[3], "Tolerance [px]: %s",
+            KT_STD::DecimalText(T->getSimplifyTolerance(), 4).c_str());
         std::snprintf(lines[4], sizeof lines[4], "Cover: ca. %d on %d px (percent %d)", covered, area,
             area > 0 ? covered * 100 / area : 0);
         T->setFontSize(16);
@@ -272,7 +274,10 @@ std::string KT_View_ShapeView::formatPropertyValue(const KT_View_Property& r)
     if (!r.value)
         return {};
     switch (r.kind) {
-    case KT_View_Property::kFloat: std::snprintf(text, sizeof text, "%f", double(*static_cast<const float*>(r.value))); break;
+    case KT_View_Property::kFloat:
+        std::snprintf(
+            text, sizeof text, "%s", KT_STD::DecimalText(*static_cast<const float*>(r.value), 6).c_str());
+        break;
     case KT_View_Property::kInt: std::snprintf(text, sizeof text, "%d", *static_cast<const int32_t*>(r.value)); break;
     case KT_View_Property::kText: std::snprintf(text, sizeof text, "%s", static_cast<const char*>(r.value)); break;
     case KT_View_Property::kBool: std::snprintf(text, sizeof text, "%s", *static_cast<const bool*>(r.value) ? "Yes" : "No"); break;

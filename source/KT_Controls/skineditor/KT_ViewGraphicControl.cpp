@@ -7,6 +7,7 @@
 #include "KT_Context.h"
 #include "KT_Log.h"
 #include "KT_NumberFit.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 #include "KT_View_NodeView.h"
 #include "KT_View_StackFilters.h"
@@ -199,7 +200,8 @@ std::string KT_ViewGraphicControl::valueText(const KT_View_Property& record)
         return "n/a";
     switch (record.kind) {
     case KT_View_Property::kFloat:
-        std::snprintf(text, sizeof text, "%f", double(*static_cast<const float*>(record.value)));
+        std::snprintf(text, sizeof text, "%s",
+            KT_STD::DecimalText(*static_cast<const float*>(record.value), 6).c_str());
         break;
     case KT_View_Property::kInt: {
         const int32_t v = *static_cast<const int32_t*>(record.value);

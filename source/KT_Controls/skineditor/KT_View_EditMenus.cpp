@@ -9,6 +9,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "KT_parameter.h"
@@ -456,9 +457,8 @@ std::string KT_View_EditMenus::shownText()
             return {};
         if (property.kind == KT_View_Property::kBool)
             return *static_cast<bool*>(property.value) ? "YES" : "NO";
-        std::snprintf(buffer, sizeof buffer, property.step < 0.01f ? "%.4f" : "%.2f",
-            double(*static_cast<float*>(property.value)));
-        return buffer;
+        return std::string(
+            KT_STD::DecimalText(*static_cast<float*>(property.value), property.step < 0.01f ? 4 : 2).view());
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 #include "KT_Context.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 #include "KT_View_AbstractTableControl.h"
 
@@ -286,7 +287,7 @@ std::string GenericTableColumn_FloatValueDisplay::cellText(int row)
     if (interaction->isValueMissing(row))
         return "-";
     char text[64];
-    std::snprintf(text, sizeof text, "%f", double(interaction->getValue(row)));
+    std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(interaction->getValue(row), 6).c_str());
     return text;
 }
 

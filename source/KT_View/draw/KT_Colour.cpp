@@ -3,6 +3,7 @@
 #include "KT_DrawMath.h"
 #include "KT_IViewServices.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "PlatformURL.h"
 
 #include <algorithm>
@@ -384,11 +385,11 @@ void KT_Colour::writeSetup(std::FILE* file) const
         + (static_cast<uint32_t>(truncToInt(green * 255.0f)) << 16)
         + (static_cast<uint32_t>(truncToInt(blue * 255.0f)) << 8) + static_cast<uint32_t>(truncToInt(alpha * 255.0f));
     if (isElement)
-        std::fprintf(file, "\n\nCOL_ELEMENT name='%s' parent='%s' rgba='%x' location='%f'", getName(),
-            parent ? parent->getName() : "", number, static_cast<double>(location));
+        std::fprintf(file, "\n\nCOL_ELEMENT name='%s' parent='%s' rgba='%x' location='%s'", getName(),
+            parent ? parent->getName() : "", number, KT_STD::DecimalText(location, 6).c_str());
     else if (location != 0.0f)
-        std::fprintf(file, "\n\nCOLOUR name='%s' rgba='%x' location='%f'", getName(), number,
-            static_cast<double>(location));
+        std::fprintf(file, "\n\nCOLOUR name='%s' rgba='%x' location='%s'", getName(), number,
+            KT_STD::DecimalText(location, 6).c_str());
     else
         std::fprintf(file, "\n\nCOLOUR name='%s' rgba='%x'", getName(), number);
 }

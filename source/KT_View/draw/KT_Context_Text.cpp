@@ -5,6 +5,7 @@
 #include "KT_DrawMath.h"
 #include "KT_Log.h"
 #include "KT_NumberFit.h"
+#include "KT_NumberText.h"
 #include "KT_Text.h"
 
 #include <cmath>
@@ -73,14 +74,12 @@ std::string fitNumber(KT_Context& context, const std::string& text, float maxWid
     if (context.getTextWidth(text) <= maxWidth)
         return text;
     const size_t point = text.find('.');
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    const bool number = point != std::string::npos && end == text.c_str() + text.size() && std::isfinite(value);
+    double value = 0;
+    const bool number = point != std::string::npos && KT_STD::readDecimal(text, value) == text.size()
+        && std::isfinite(value);
     if (number) {
         for (int digits = int(text.size() - point - 1); digits >= 0; --digits) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
-            std::string shorter = buffer;
+            std::string shorter(KT_STD::DecimalText(value, digits).view());
             if (shorter.find('.') != std::string::npos) {
                 // Trailing zeros say nothing: "12.50" reads as "12.5", "70.00" as "70".
                 shorter.erase(shorter.find_last_not_of('0') + 1);

@@ -2,6 +2,7 @@
 
 #include "KT_IViewServices.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ObjectHost.h"
 
 #include <cstdlib>
@@ -30,12 +31,7 @@ bool readFloat(const char* text, float& out)
 {
     if (!text)
         return false;
-    char* end = nullptr;
-    const float value = std::strtof(text, &end);
-    if (end == text)
-        return false;
-    out = value;
-    return true;
+    return KT_STD::scanDecimal(text, out);
 }
 
 } // namespace
@@ -169,10 +165,10 @@ void KT_Graphic::writeSetup(std::FILE* file)
         return;
     const char* name = getName();
     std::fprintf(file, "\n\nGRAPHIC name='%s' path='%d' type='%s'", name, getPathIndex(), getTypeName());
-    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='width' id='0' value='%.2f'", name,
-        static_cast<double>(getWidth()));
-    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='height' id='0' value='%.2f'", name,
-        static_cast<double>(getHeight()));
+    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='width' id='0' value='%s'", name,
+        KT_STD::DecimalText(getWidth(), 2).c_str());
+    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='height' id='0' value='%s'", name,
+        KT_STD::DecimalText(getHeight(), 2).c_str());
     std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='scalable' id='0' value='%s'", name,
         isScalable() ? "yes" : "no");
 

@@ -1,6 +1,7 @@
 #include "KT_View_Property.h"
 
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_Printf.h"
 
 #include <cstdlib>
@@ -70,10 +71,8 @@ void KT_View_Property::outputProperties(std::FILE* file, iView_PropertyInterface
             const float v = *static_cast<const float*>(r.value);
             if (v == r.defaultValue)
                 break;
-            std::fprintf(file,
-                r.step >= 0.01f ? "\n%s %s='%s' name='%s' id='%d' value='%.2f'"
-                                : "\n%s %s='%s' name='%s' id='%d' value='%.5f'",
-                keyword, ownerAttribute, ownerName, r.name, id, static_cast<double>(v));
+            writeLine(file, keyword, ownerAttribute, ownerName, r.name, id,
+                KT_STD::DecimalText(v, r.step >= 0.01f ? 2 : 5).c_str());
             break;
         }
         case kInt: {
@@ -116,11 +115,7 @@ void KT_View_Property::setFromString(iView_PropertyInterface* object, const char
         switch (r.kind) {
         case kFloat: {
             // A text that holds no number leaves the value as it was.
-            float number = 0;
-            char* end = nullptr;
-            std::strtof(text, &end);
-            if (end != text && SScanf(text, "%f", &number) == 1)
-                *static_cast<float*>(r.value) = number;
+            KT_STD::scanDecimal(text, *static_cast<float*>(r.value));
             break;
         }
         case kInt:

@@ -2,6 +2,7 @@
 
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ViewControl.h"
 
 #include <set>
@@ -119,12 +120,14 @@ void KT_Cursor::outputSetup(std::FILE* file) const
         return;
     const vec2 hotspot = getHotspot();
     if (mImpl->hasSize)
-        std::fprintf(file, "CURSOR name='%s' graphic='%s' hotspot='%.2f, %.2f' size='%.2f, %.2f'\n",
-            mImpl->name.c_str(), graphic->getName(), static_cast<double>(hotspot.x), static_cast<double>(hotspot.y),
-            static_cast<double>(mImpl->size.x), static_cast<double>(mImpl->size.y));
+        std::fprintf(file, "CURSOR name='%s' graphic='%s' hotspot='%s, %s' size='%s, %s'\n",
+            mImpl->name.c_str(), graphic->getName(), KT_STD::DecimalText(hotspot.x, 2).c_str(),
+            KT_STD::DecimalText(hotspot.y, 2).c_str(), KT_STD::DecimalText(mImpl->size.x, 2).c_str(),
+            KT_STD::DecimalText(mImpl->size.y, 2).c_str());
     else
-        std::fprintf(file, "CURSOR name='%s' graphic='%s' hotspot='%.2f, %.2f'\n", mImpl->name.c_str(),
-            graphic->getName(), static_cast<double>(hotspot.x), static_cast<double>(hotspot.y));
+        std::fprintf(file, "CURSOR name='%s' graphic='%s' hotspot='%s, %s'\n", mImpl->name.c_str(),
+            graphic->getName(), KT_STD::DecimalText(hotspot.x, 2).c_str(),
+            KT_STD::DecimalText(hotspot.y, 2).c_str());
 }
 
 std::vector<std::string> KT_Cursor::collectCursorNames(KT_ViewControl* root)

@@ -3,6 +3,7 @@
 #include "KT_Font.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 
 #include <cstdio>
@@ -255,9 +256,9 @@ bool KT_FontControl::applyFontTextRecord(const char* name, const char* value)
     else if (std::strcmp(name, "labelTextVAlignment") == 0)
         std::sscanf(text, "%d", &mFontVAlignment);
     else if (std::strcmp(name, "displayTextSize") == 0)
-        std::sscanf(text, "%f", &mFontSize);
+        KT_STD::scanDecimal(text, mFontSize);
     else if (std::strcmp(name, "displayTextVOffset") == 0)
-        std::sscanf(text, "%f", &mFontVOffset);
+        KT_STD::scanDecimal(text, mFontVOffset);
     else
         return false;
     return true;

@@ -8,6 +8,7 @@
 #include "KT_EditCell.h"
 #include "KT_GuiObject.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 
 #include <cmath>
@@ -145,7 +146,7 @@ void KT_RootView::toggleGrid()
     invalidate();
     if (record) {
         char text[32];
-        std::snprintf(text, sizeof text, "pix: %.0f", double(gridSpacing));
+        std::snprintf(text, sizeof text, "pix: %s", KT_STD::DecimalText(gridSpacing, 0).c_str());
         record->setValue(text);
         mView->commitDisplayRecord(0, 1);
     }

@@ -3,6 +3,7 @@
 #include "KT_Colour.h"
 #include "KT_Context.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_ViewMan.h"
 
 #include <fmt/printf.h>
@@ -160,7 +161,7 @@ void KT_Shape::adjustParameter(int i, float delta)
     if (r.kind == KT_View_Property::kFloat) {
         float& v = *static_cast<float*>(r.value);
         v = std::max(r.minimum, std::min(r.maximum, v + delta * r.step));
-        std::snprintf(text, sizeof text, "%f", double(v));
+        std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(v, 6).c_str());
     } else if (r.kind == KT_View_Property::kInt) {
         int32_t& v = *static_cast<int32_t*>(r.value);
         const double sum = double(v) + std::trunc(double(r.step)) * double(delta);
@@ -187,7 +188,8 @@ int KT_Shape::buildPath(vec2*, const KT_Rect&, int, float, float)
 void KT_Shape::writeValueLines(std::FILE* file, std::initializer_list<NamedValue> values)
 {
     for (const NamedValue& v : values)
-        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", getName(), v.name, double(*v.value));
+        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%s'", getName(), v.name,
+            KT_STD::DecimalText(*v.value, 2).c_str());
 }
 
 void KT_Shape::readValueLine(const char* name, const char* text, std::initializer_list<NamedValue> values)
@@ -196,10 +198,7 @@ void KT_Shape::readValueLine(const char* name, const char* text, std::initialize
         return;
     for (const NamedValue& v : values)
         if (std::strcmp(name, v.name) == 0) {
-            char* end = nullptr;
-            const float number = std::strtof(text, &end);
-            if (end != text)
-                *v.value = number;
+            KT_STD::scanDecimal(text, *v.value);
         }
 }
 

@@ -4,6 +4,7 @@
 #include "KT_Context.h"
 #include "KT_IViewServices.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -94,9 +95,11 @@ void KT_ShapeCirc::writeSetup(std::FILE* file)
     const float angles[] = { rotateMin, angleMin, rotateMax, angleMax };
     const float radii[] = { innerMin, outerMin, innerMax, outerMax };
     for (int i = 0; i < 4; ++i)
-        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='angles' id='%d' value='%.2f'", getName(), i, double(angles[i]));
+        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='angles' id='%d' value='%s'", getName(), i,
+            KT_STD::DecimalText(angles[i], 2).c_str());
     for (int i = 0; i < 4; ++i)
-        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='radius' id='%d' value='%.2f'", getName(), i, double(radii[i]));
+        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='radius' id='%d' value='%s'", getName(), i,
+            KT_STD::DecimalText(radii[i], 2).c_str());
 }
 
 void KT_ShapeCirc::setProperty(const char* name, int id, const char* value)
@@ -109,10 +112,7 @@ void KT_ShapeCirc::setProperty(const char* name, int id, const char* value)
     float* target = std::strcmp(name, "angles") == 0 ? angles[id] : std::strcmp(name, "radius") == 0 ? radii[id] : nullptr;
     if (!target)
         return;
-    char* end = nullptr;
-    const float v = std::strtof(value, &end);
-    if (end != value)
-        *target = v;
+    KT_STD::scanDecimal(value, *target);
 }
 
 void KT_ShapeCirc::draw(KT_Context* context, const KT_Rect& r, KT_Colour*, KT_Colour*, float v, float, float opacity)

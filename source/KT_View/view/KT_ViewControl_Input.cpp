@@ -3,9 +3,10 @@
 #include "KT_Clipboard.h"
 #include "KT_DisplayRecord.h"
 #include "KT_Log.h"
-#include "KT_MenuTable.h"
 #include "KT_MemoryRecord.h"
+#include "KT_MenuTable.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_Printf.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
@@ -339,8 +340,9 @@ void KT_ViewControl::commitBoundsHint(bool state)
     if (!hint)
         return;
     char text[64];
-    std::snprintf(text, sizeof text, "x/y %.0f/%.0f w/h %.0fx%.0f", double(mBounds.x), double(mBounds.y),
-        double(mBounds.w), double(mBounds.h));
+    std::snprintf(text, sizeof text, "x/y %s/%s w/h %sx%s", KT_STD::DecimalText(mBounds.x, 0).c_str(),
+        KT_STD::DecimalText(mBounds.y, 0).c_str(), KT_STD::DecimalText(mBounds.w, 0).c_str(),
+        KT_STD::DecimalText(mBounds.h, 0).c_str());
     hint->source = this;
     hint->setName("Bounds");
     hint->setValue(text);
@@ -507,7 +509,7 @@ bool KT_ViewControl::handleNumberKey(int code, int modifiers, KT_parameter* p)
     if (isCopy(code, modifiers)) {
         if (value) {
             char text[64];
-            std::snprintf(text, sizeof text, "%f", static_cast<double>(current));
+            std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(current, 6).c_str());
             copyToClipboard(mView, text);
             return true;
         }

@@ -5,11 +5,12 @@
 #include "KT_Console.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
-#include "KT_ViewControl.h"
+#include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
+#include "KT_ViewControl.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
-#include "KT_ModuleInfo.h"
 #include "KT_parameter.h"
 
 #include <cstring>
@@ -27,8 +28,9 @@ void KT_ViewControl::outputSetup(std::FILE* file)
     if (!file)
         return;
     std::fprintf(file, "\n\nCONTROL type='%s' name='%s'", type, getName());
-    std::fprintf(file, " bounds='%.2f %.2f %.2f %.2f'", static_cast<double>(getRelativeX()),
-        static_cast<double>(getRelativeY()), static_cast<double>(mBounds.w), static_cast<double>(mBounds.h));
+    std::fprintf(file, " bounds='%s %s %s %s'", KT_STD::DecimalText(getRelativeX(), 2).c_str(),
+        KT_STD::DecimalText(getRelativeY(), 2).c_str(), KT_STD::DecimalText(mBounds.w, 2).c_str(),
+        KT_STD::DecimalText(mBounds.h, 2).c_str());
     if (const KT_ViewControl* parent = parentControl())
         std::fprintf(file, " parent='%s'", parent->getName());
     std::fprintf(file, " layerMask='%x'", static_cast<unsigned>(mLayerMask));
@@ -147,7 +149,7 @@ void KT_ViewControl::setProperty(const char* name, int id, const char* value)
             continue;
         switch (r.kind) {
         case KT_View_Property::kFloat:
-            std::sscanf(text, "%f", static_cast<float*>(r.value));
+            KT_STD::scanDecimal(text, *static_cast<float*>(r.value));
             continue;
         case KT_View_Property::kInt: {
             auto* target = static_cast<int32_t*>(r.value);

@@ -10,6 +10,7 @@
 
 #include "KT_Clipboard.h"
 #include "KT_Colour.h"
+#include "KT_Cursor.h"
 #include "KT_Dialog.h"
 #include "KT_DialogDelegate.h"
 #include "KT_DragDrop.h"
@@ -18,10 +19,10 @@
 #include "KT_Locale.h"
 #include "KT_Log.h"
 #include "KT_Menu.h"
+#include "KT_NumberText.h"
 #include "KT_ObjectHost.h"
 #include "KT_Preferences.h"
 #include "KT_PreferencesView.h"
-#include "KT_Cursor.h"
 #include "KT_UndoObject.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
@@ -997,10 +998,8 @@ float KT_ViewMan::getPreferenceFloat(const char* type, const char* property, int
 {
     if (const char* value = getPreference(type, property, id)) {
         float number = 0;
-        return std::sscanf(value, "%f", &number) == 1 ? number : 0.0f;
+        return KT_STD::scanDecimal(value, number) ? number : 0.0f;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(fallback));
-    setPreference(type, property, text, id, kind, true);
+    setPreference(type, property, KT_STD::DecimalText(fallback, 6).c_str(), id, kind, true);
     return fallback;
 }

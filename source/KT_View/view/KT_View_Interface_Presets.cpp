@@ -7,9 +7,10 @@
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
+#include "KT_PresetListBase.h"
 #include "KT_ViewMan.h"
 #include "KT_parameter.h"
-#include "KT_PresetListBase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -233,7 +234,7 @@ std::vector<uint8_t> KT_View_Interface::exportJukeboxPatch()
         } else if (p->kind() == KT_parameter::kKindContinuous) {
             const float range = p->max - p->min;
             const float normal = range == 0 ? 0.0f : std::clamp((value - p->min) / range, 0.0f, 1.0f);
-            std::snprintf(number, sizeof number, "%.6f", static_cast<double>(normal));
+            std::snprintf(number, sizeof number, "%s", KT_STD::DecimalText(normal, 6).c_str());
         } else {
             continue;
         }

@@ -1,13 +1,14 @@
 #include "KT_View_Label.h"
 
 #include "KT_Colour.h"
-#include "KT_Dialog.h"
-#include "KT_Text.h"
-#include "KT_View_Interface.h"
 #include "KT_Context.h"
+#include "KT_Dialog.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
+#include "KT_Text.h"
 #include "KT_ViewMan.h"
+#include "KT_View_Interface.h"
 #include "KT_parameter.h"
 
 #include <algorithm>
@@ -368,9 +369,9 @@ void KT_View_Label::setProperty(const char* name, int id, const char* value)
     else if (std::strcmp(name, "labelTextVAlignment") == 0)
         std::sscanf(text, "%d", &mFontVAlignment);
     else if (std::strcmp(name, "displayTextSize") == 0)
-        std::sscanf(text, "%f", &mFontSize);
+        KT_STD::scanDecimal(text, mFontSize);
     else if (std::strcmp(name, "displayTextVOffset") == 0)
-        std::sscanf(text, "%f", &mFontVOffset);
+        KT_STD::scanDecimal(text, mFontVOffset);
     else if (!isYes(value))
         return;
     else if (std::strcmp(name, "fitTextToRect") == 0)

@@ -3,6 +3,7 @@
 #include "KT_Colour.h"
 #include "KT_Context.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_SplineArray.h"
 #include "KT_Svg.h"
 
@@ -430,8 +431,8 @@ void KT_View_SVG::writeSetup(std::FILE* file)
         return;
     KT_Shape::writeSetup(file);
     for (size_t i = 0; i < mParameterNames.size(); ++i)
-        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", getName(),
-            mParameterNames[i].c_str(), double(mParameterValues[i]));
+        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%s'", getName(),
+            mParameterNames[i].c_str(), KT_STD::DecimalText(mParameterValues[i], 2).c_str());
 }
 
 void KT_View_SVG::setProperty(const char* name, int id, const char* value)
@@ -442,9 +443,8 @@ void KT_View_SVG::setProperty(const char* name, int id, const char* value)
         return;
     for (size_t i = 0; i < mParameterNames.size(); ++i)
         if (mParameterNames[i] == name) {
-            char* end = nullptr;
-            const float v = std::strtof(value, &end);
-            mParameterValues[i] = end != value && std::isfinite(v) ? v : 0.0f;
+            const float v = KT_STD::leadingDecimal(value);
+            mParameterValues[i] = std::isfinite(v) ? v : 0.0f;
             return;
         }
 }

@@ -1,6 +1,7 @@
 #include "KT_View_StackFilters.h"
 
 #include "KT_Context.h"
+#include "KT_NumberText.h"
 #include "KT_Shape.h"
 
 #include <cmath>
@@ -62,10 +63,8 @@ void KT_View_StackHSV::setProperty(const char* name, int id, const char* text)
         return;
     // The graphic's reader stops at the adjustment of the same name.
     float* own = std::strcmp(name, "Hue") == 0 ? &hue : std::strcmp(name, "Saturation") == 0 ? &saturation : nullptr;
-    char* end = nullptr;
-    const float number = std::strtof(text, &end);
-    if (own && end != text)
-        *own = number;
+    if (own)
+        KT_STD::scanDecimal(text, *own);
 }
 
 void KT_View_StackHSV::drawFrame(KT_Context* context, const KT_Rect&, int, int, float, float, float)

@@ -3,6 +3,7 @@
 #include "KT_ConstantTables.h"
 #include "KT_Context.h"
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "KT_Shape.h"
 #include "KT_SoftwareContext.h"
 #include "KT_ViewMan.h"
@@ -163,8 +164,9 @@ void KT_View_StackElement::writeCommonLines(std::FILE* file, KT_View_StackGraphi
         value);
     if (KT_View_StackElement* up = parentElement())
         std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='Parent' id='%d' value='%s'", stackName, id, up->getName());
-    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='Bounds' id='%d' value='%.2f %.2f %.2f %.2f'", stackName, id,
-        double(mBounds.x), double(mBounds.y), double(mBounds.w), double(mBounds.h));
+    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='Bounds' id='%d' value='%s %s %s %s'", stackName, id,
+        KT_STD::DecimalText(mBounds.x, 2).c_str(), KT_STD::DecimalText(mBounds.y, 2).c_str(),
+        KT_STD::DecimalText(mBounds.w, 2).c_str(), KT_STD::DecimalText(mBounds.h, 2).c_str());
     KT_View_Property::outputProperties(file, this, "GR_PROPERTY", "graphic", stackName, id);
 }
 
@@ -388,7 +390,13 @@ void KT_View_StackGraphic::setProperty(const char* name, int id, const char* val
         placeCurrent(value);
     } else if (std::strcmp(name, "Bounds") == 0) {
         float x = 0, y = 0, w = 0, h = 0;
-        const bool read = std::sscanf(value, "%f %f %f %f", &x, &y, &w, &h) == 4;
+        bool read = true;
+        size_t at = 0;
+        for (float* number : { &x, &y, &w, &h }) {
+            const size_t length = read ? KT_STD::readDecimal(std::string_view(value).substr(at), *number) : 0;
+            read = length > 0;
+            at += length;
+        }
         debugPrint("%s: %f %f %f %f", value, double(x), double(y), double(w), double(h));
         if (read && std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))
             mCurrent->setBounds({ x, y, w, h });

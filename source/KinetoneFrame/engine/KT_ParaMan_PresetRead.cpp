@@ -6,14 +6,15 @@
 #include "KT_BinaryChunk.h"
 #include "KT_Log.h"
 #include "KT_MachineCompiler.h"
+#include "KT_NumberText.h"
 #include "KT_ParaManEngine.h"
 #include "KT_PresetAdapter.h"
 #include "KT_PresetCompat.h"
-#include "KT_SharedValue.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 #include "KT_ScriptKeyWords.h"
 #include "KT_ScriptMath.h"
+#include "KT_SharedValue.h"
 #include "KT_Text.h"
 #include "KT_Unicode.h"
 #include "KT_parameter.h"
@@ -89,31 +90,18 @@ bool wholeNumber(const char* text)
     return end != text && *end == '\0';
 }
 
-// A continuous value: its leading number (0 when there is none) and whether the whole text is a finite number.
-// Read with a point whatever LC_NUMERIC says, as the writer writes it; builds that followed the host's locale
-// wrote a comma in its place, which reads as the point when the text has no point of its own.
+// A continuous value: its leading number (0 when there is none) and whether the whole text is a finite
+// number. Read with a point whatever LC_NUMERIC says, as the writer writes it; a comma in its place (builds
+// that followed the host's locale wrote one) reads as the point.
 float decimalNumber(const char* text, bool& whole)
 {
-    std::string_view number(text);
-    if (!number.empty() && number.front() == '+')
-        number.remove_prefix(1);
-    char copy[kLineSize + 1];
-    const size_t comma = number.find(',');
-    if (comma != std::string_view::npos && number.find('.') == std::string_view::npos && number.size() < sizeof copy) {
-        number.copy(copy, number.size());
-        copy[comma] = '.';
-        number = std::string_view(copy, number.size());
-    }
-    const char* const last = number.data() + number.size();
+    const std::string_view number(text);
     float value = 0;
-    const auto [end, error] = std::from_chars(number.data(), last, value);
-    if (error == std::errc::result_out_of_range) {
-        // Beyond the float range: infinite (and no whole number); below it: zero.
-        double wide = 0;
-        std::from_chars(number.data(), last, wide);
-        value = std::abs(wide) > 1 ? (wide > 0 ? HUGE_VALF : -HUGE_VALF) : 0.0f;
-    }
-    whole = error != std::errc::invalid_argument && end == last && std::isfinite(value);
+    // A leading blank was never part of a value the writer wrote.
+    const size_t read = number.empty() || std::strchr(" \t\n\v\f\r", number.front())
+        ? 0
+        : KT_STD::readDecimal(number, value);
+    whole = read > 0 && read == number.size() && std::isfinite(value);
     return value;
 }
 

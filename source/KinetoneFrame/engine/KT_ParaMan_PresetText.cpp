@@ -6,6 +6,7 @@
 #include "KT_DataFolders.h"
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
+#include "KT_NumberText.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 #include "KT_Text.h"
@@ -49,17 +50,6 @@ long roundedInt(float v)
 {
     return std::isfinite(v) ? std::lround(std::clamp(v, -2.0e9f, 2.0e9f)) : 0;
 }
-
-// A continuous value with two decimals and a point, whatever LC_NUMERIC says: hosts take the number format
-// from the user's desktop, and "0,50" written there would not read back in a process that uses the point.
-struct TwoDecimals {
-    char text[64] = {}; // a float's largest value takes 39 digits, a sign and ".00"
-    explicit TwoDecimals(float value)
-    {
-        const auto written = std::to_chars(text, text + sizeof text - 1, double(value), std::chars_format::fixed, 2);
-        *(written.ec == std::errc() ? written.ptr : text) = 0;
-    }
-};
 
 int complexSize(const KT_parameter& p)
 {
@@ -306,10 +296,10 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
         case KT_parameter::kKindContinuous:
         case KT_parameter::kKindContinuous2:
             if (annotated)
-                line("%.31s=%s\t\t\t// %.59s\n", p.shortName, TwoDecimals(getParameterValue(i, false)).text,
-                     p.longName);
+                line("%.31s=%s\t\t\t// %.59s\n", p.shortName,
+                    KT_STD::DecimalText(getParameterValue(i, false), 2).c_str(), p.longName);
             else
-                line("%.31s=%s\n", p.shortName, TwoDecimals(getParameterValue(i, false)).text);
+                line("%.31s=%s\n", p.shortName, KT_STD::DecimalText(getParameterValue(i, false), 2).c_str());
             break;
         case KT_parameter::kKindData:
             mBinaryCount += complexSize(p) + 16;

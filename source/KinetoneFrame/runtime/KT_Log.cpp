@@ -3,6 +3,7 @@
 #include "KT_DataFolders.h"
 #include "KT_LogHost.h"
 #include "KT_LogRestart.h"
+#include "KT_NumberText.h"
 #include "KT_PrintEngine.h"
 #include "KT_PrintToFileOrLog.h"
 #include "KT_Printf.h"
@@ -239,9 +240,7 @@ struct LogSink {
         if (((bits >> 23) & 0xffu) == 0 && (bits & 0x7fffffu) != 0)
             debugPrint("test_Float denormal at check %s", check);
         if (std::fabs(f) > 100000.0f) {
-            char text[128];
-            std::snprintf(text, sizeof text, "%f - %s", v, check);
-            debugPrint("test_Float BIGZAHL at %s", text);
+            debugPrint("test_Float BIGZAHL at %s - %s", KT_STD::DecimalText(v, 6).c_str(), check);
         }
         char t[40];
         convText(t, KT_STD::formatDouble(t, &v, decimals));

@@ -1,9 +1,14 @@
 #pragma once
-// Numbers as display text: note names, significant digits, fixed decimals and
-// padded counters. Halves round away from zero (0.125 with two decimals gives
-// "0.13").
+// Numbers as text: note names, significant digits, fixed decimals and padded
+// counters for display (halves round away from zero: 0.125 with two decimals
+// gives "0.13"), and the decimal numbers files and settings hold, written and
+// read with a point whatever LC_NUMERIC says. Hosts take the number format
+// from the user's desktop; "0,5" written there reads as 0 in a process that
+// uses the point, and "0.5" reads as 0 under a comma locale.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace KT_STD {
 
@@ -20,5 +25,39 @@ std::string toStringFixed(int decimals, float value);
 /** Decimal digits of value right-aligned in at least width characters, fill on the left:
     (5, 3, '0') gives "005", (1234, 3, '0') "1234". [any] */
 std::string toStringPadded(int value, int width, char fill);
+
+/** A decimal number in fixed notation with a point, whatever LC_NUMERIC says: what "%.Nf" gives in the C
+    locale (ties as printf rounds them, "nan" and "inf" as printf writes them). Holds its own text, so it
+    allocates nothing. [any] */
+class DecimalText {
+public:
+    /** Writes value with decimals digits after the point (0 to 40); a value whose fixed text would not fit
+        in 63 characters is written in exponent form. */
+    DecimalText(double value, int decimals);
+    const char* c_str() const { return mText; }
+    std::string_view view() const { return { mText, mLength }; }
+    operator std::string_view() const { return view(); }
+
+private:
+    char mText[64];
+    size_t mLength = 0;
+};
+
+/** Reads the decimal number at the start of text with a point, whatever LC_NUMERIC says, as strtod reads it
+   in the C locale: leading blanks skipped, one sign, an exponent; "inf" and "nan" too, hexadecimal not. A
+   comma followed by a digit stands for the point when the number has none, so text earlier builds wrote under
+   a comma locale ("12,5") still reads. [any] Returns the characters read, blanks included; 0 and a value of 0
+    when no number starts the text. Beyond the type's range the value is an infinity, below it 0. */
+size_t readDecimal(std::string_view text, double& value);
+size_t readDecimal(std::string_view text, float& value);
+
+/** The decimal number at the start of a C text (readDecimal), or fallback when there is none or the text is
+    null. [any] */
+float leadingDecimal(const char* text, float fallback = 0.0f);
+
+/** Sets target to the decimal number at the start of a C text (readDecimal) and gives true; leaves target as
+   it was and gives false when no number starts the text or it is null: sscanf's "%f" without the locale.
+   [any] */
+bool scanDecimal(const char* text, float& target);
 
 } // namespace KT_STD

@@ -1,4 +1,5 @@
 #include "KT_ScriptLine.h"
+#include "KT_NumberText.h"
 
 #include <climits>
 #include <cstdint>
@@ -270,7 +271,7 @@ const char* getSetupAttribute(KT_SetupLine& line, const char* name, KT_SetupValu
                 break;
             }
             case KT_SetupValue::Float:
-                line.floats[pieces] = std::strtof(s, nullptr);
+                line.floats[pieces] = KT_STD::leadingDecimal(s);
                 break;
             case KT_SetupValue::Hex: {
                 const unsigned long long n = std::strtoull(s, nullptr, 16);

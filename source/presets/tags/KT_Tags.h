@@ -157,9 +157,10 @@ std::optional<int64_t> findTagID(const KT_Sqlite::Database& database, const std:
     only read; beside it only when no user folder is given. [main] */
 std::string databasePathFor(const std::string& definitionPath, const std::string& userFolder);
 
-/** Builds the tags database when it is missing or older than the definition file and a mapping file exists;
-    builds one holding only the favourites when neither a mapping file nor a tags database exists; else leaves
-    it alone. A rebuild fills a temporary file beside it and replaces the old file only when everything went
+/** Builds the tags database when a mapping file exists and the database is missing, older than the
+    definition file, or holds another vocabulary (categories, tags, favourite marks, shown sub-categories) than
+    the definition file gives; builds one holding only the favourites when neither a mapping file nor a tags
+    database exists; else leaves it alone. A rebuild fills a temporary file beside it and replaces the old file only when everything went
     through. [main] False when a build failed (the old file stays); errors of the definition file and of the
     mapping's settings lines are thrown after the temporary file is removed. */
 bool updateDatabase(const std::string& tagsDatabasePath, const std::string& definitionPath,

@@ -242,6 +242,32 @@ void DatabaseCreationDelegate::handleCategoriesHidden(bool shown)
 
 namespace {
 
+// Fills an empty tags database: the schema, then the definitions (with the mapping's tables and the predefined
+// searches when withMapping), or only the favourites when the definitions are not to be read or there are none.
+// False when the schema failed; definition and mapping errors are thrown.
+bool fill(const KT_Sqlite::Database& database, const std::string& definitionPath, const std::string& mappingPath,
+          bool readDefinitions, bool withMapping)
+{
+    if (!createDatabase(database, baseName(definitionPath)))
+        return false;
+    if (!readDefinitions || !isRegularFile(definitionPath)) {
+        addFavouritesCategory(database, 2);
+        return true;
+    }
+    const KT_FileView::FileMap file(definitionPath);
+    const std::string_view text(file.data() ? file.data() : "", file.size());
+    DatabaseCreationDelegate delegate(database);
+    KT_Parser::parseMetaBlock(text, delegate);
+    if (withMapping) {
+        if (pathExists(mappingPath))
+            parseNKSMapping(mappingPath, database);
+        const std::filesystem::path mapping(mappingPath);
+        KT_Presets::createPredefinedSearches(
+            database, (mapping.parent_path() / (mapping.stem().string() + KT_Presets::kPredefinedSearchesSuffix)).string());
+    }
+    return true;
+}
+
 // Fills a fresh tags database; true when it is complete. Definition and mapping errors are thrown.
 bool build(const std::string& path, const std::string& definitionPath, const std::string& mappingPath,
            bool readDefinitions)
@@ -250,26 +276,46 @@ bool build(const std::string& path, const std::string& definitionPath, const std
     // One transaction: one write to disk for the whole build instead of one per row. An exception leaving it
     // rolls back; the file is thrown away then anyway.
     KT_Sqlite::Transaction transaction(database);
-    if (!createDatabase(database, baseName(definitionPath)))
+    if (!fill(database, definitionPath, mappingPath, readDefinitions, true))
         return false;
-    if (!readDefinitions || !isRegularFile(definitionPath)) {
-        addFavouritesCategory(database, 2);
-        transaction.commit();
-        return true;
-    }
-    const KT_FileView::FileMap file(definitionPath);
-    const std::string_view text(file.data() ? file.data() : "", file.size());
-    {
-        DatabaseCreationDelegate delegate(database);
-        KT_Parser::parseMetaBlock(text, delegate);
-        if (pathExists(mappingPath))
-            parseNKSMapping(mappingPath, database);
-        const std::filesystem::path mapping(mappingPath);
-        KT_Presets::createPredefinedSearches(
-            database, (mapping.parent_path() / (mapping.stem().string() + KT_Presets::kPredefinedSearchesSuffix)).string());
-    }
     transaction.commit();
     return true;
+}
+
+// What the browser shows of a tags database: its categories, its tags and favourite marks, and whether
+// sub-categories are shown. The NKS mapping and the time stamp are not part of it.
+constexpr const char* kVocabulary[][2] = {
+    { "tagGroups", "tagGroupID, name, mode, parentID, alt" },
+    { "tags", "tagID, name, tagGroupID, alt" },
+    { "tagGlobals", "displaysGroups" },
+};
+
+// Whether the tags database at path holds the vocabulary the definition file gives now. A database built from
+// another skin's definitions (the file's name is the same for every skin of the product, and it may be newer
+// than the definitions) or from an earlier vocabulary does not. A database that cannot be read, or
+// definitions that fail, count as a difference: the rebuild then reports what is wrong.
+bool holdsVocabulary(const std::string& path, const std::string& definitionPath)
+{
+    try {
+        const KT_Sqlite::Database fresh(":memory:");
+        if (!fill(fresh, definitionPath, std::string(), true, false))
+            return false;
+        KT_Sqlite::attachDatabase(fresh, path, "existing");
+        for (const auto& [table, columns] : kVocabulary) {
+            const std::string fromFresh = std::string("SELECT ") + columns + " FROM main." + table;
+            const std::string fromExisting = std::string("SELECT ") + columns + " FROM existing." + table;
+            const std::string differences = "SELECT count(*) FROM (" + fromFresh + " EXCEPT " + fromExisting
+                + ") UNION ALL SELECT count(*) FROM (" + fromExisting + " EXCEPT " + fromFresh + ")";
+            KT_Sqlite::Statement statement(fresh, differences);
+            while (statement.step() == KT_Sqlite::kRow)
+                if (statement.getInt64(0) != 0)
+                    return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        debugPrint("tags database '%s' not compared with its definitions: %s", path.c_str(), e.what());
+        return false;
+    }
 }
 
 } // namespace
@@ -300,8 +346,9 @@ bool updateDatabase(const std::string& tagsDatabasePath, const std::string& defi
         std::error_code e1, e2;
         const auto databaseTime = std::filesystem::last_write_time(tagsDatabasePath, e1);
         const auto definitionTime = std::filesystem::last_write_time(definitionPath, e2);
-        if (!e1 && !e2 && databaseTime >= definitionTime)
+        if (!e1 && !e2 && databaseTime >= definitionTime && holdsVocabulary(tagsDatabasePath, definitionPath))
             return true;
+        debugPrint("Rebuilding the tags database '%s' from '%s'.", tagsDatabasePath.c_str(), definitionPath.c_str());
     }
 
     TemporaryFile temporary(tagsDatabasePath);

@@ -2,6 +2,7 @@
 
 #include "KT_ControlsRegistrar.h"
 #include "KT_IParameterProvider.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
 #include "KT_parameter.h"
 
@@ -21,9 +22,8 @@ std::string fixed(double value, int decimals, bool sign = false)
     const double scale = std::pow(10.0, decimals);
     if (std::fabs(value) * scale < 0.5)
         value = 0.0;
-    char text[64];
-    std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
-    return text;
+    const std::string digits(KT_STD::DecimalText(value, decimals).view());
+    return sign && !std::signbit(value) ? "+" + digits : digits;
 }
 
 /** A number, scaled and given a fixed count of decimals, followed by its unit. */

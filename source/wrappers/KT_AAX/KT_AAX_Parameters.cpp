@@ -8,6 +8,7 @@
 #include "KT_Log.h"
 #include "KT_ModuleInfo.h"
 #include "KT_NameCell.h"
+#include "KT_NumberText.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
@@ -257,7 +258,7 @@ AAX_Result KT_AAX_Parameters::GetParameterStringFromValue(AAX_CParamID id, doubl
     if (!info) return AAX_ERROR_INVALID_PARAMETER_ID;
     if (info->kind() == KT_parameter::kKindData) {
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.2f", value);
+        std::snprintf(buffer, sizeof buffer, "%s", KT_STD::DecimalText(value, 2).c_str());
         setCut(text, buffer, maxLength > 0 ? maxLength - 1 : 0);
         return AAX_SUCCESS;
     }
@@ -276,7 +277,8 @@ AAX_Result KT_AAX_Parameters::GetParameterValueString(AAX_CParamID id, AAX_CStri
     if (!info) return AAX_ERROR_INVALID_PARAMETER_ID;
     if (info->kind() == KT_parameter::kKindData) {
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.2f", double(engine->getParameterValue(k, true)));
+        std::snprintf(
+            buffer, sizeof buffer, "%s", KT_STD::DecimalText(engine->getParameterValue(k, true), 2).c_str());
         setCut(text, buffer, maxLength > 0 ? maxLength - 1 : 0);
         return AAX_SUCCESS;
     }

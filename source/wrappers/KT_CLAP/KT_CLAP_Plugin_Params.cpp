@@ -7,6 +7,7 @@
 #include "KT_AudioMan.h"
 #include "KT_ControllerLayoutPage.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_ValueToString.h"
 #include "KT_parameter.h"
 
@@ -128,7 +129,7 @@ bool KT_CLAP_Plugin::paramsValueToText(clap_id paramId, double value, char* disp
     std::string text;
     if (p->kind() == KT_parameter::kKindData) {
         char number[64];
-        std::snprintf(number, sizeof number, "%.2f", value);
+        std::snprintf(number, sizeof number, "%s", KT_STD::DecimalText(value, 2).c_str());
         text = number;
     } else {
         const KT_ValueToString::Value typed = KT_ValueToString::Value::fromFloat(float(value));

@@ -1,6 +1,7 @@
 #include "YzoParameter.h"
 
 #include "KT_Log.h"
+#include "KT_NumberText.h"
 #include "VST3Strings.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ ParamValue YzoParameter::toNormalized(ParamValue p) const
 void YzoParameter::toString(ParamValue v, String128 string) const
 {
     char text[33];
-    std::snprintf(text, sizeof text, "%.2f", toPlain(v));
+    std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(toPlain(v), 2).c_str());
     str8ToStr16(string, text, 128);
 }
 
@@ -70,9 +71,8 @@ bool YzoParameter::fromString(const TChar* string, ParamValue& valueNormalized) 
         return false;
     char text[129];
     str16ToStr8(text, string, sizeof text);
-    char* end = nullptr;
-    const double number = std::strtod(text, &end);
-    if (end == text)
+    double number = 0;
+    if (KT_STD::readDecimal(text, number) == 0)
         return false;
     valueNormalized = toNormalized(number);
     return true;

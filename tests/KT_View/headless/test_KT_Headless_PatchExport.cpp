@@ -5,6 +5,7 @@
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
+#include "NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,32 @@ TEST(PatchExport, WritesEveryTableRowInTheRackDeviceLayout)
         for (size_t at = text.find("<Value "); at != std::string::npos; at = text.find("<Value ", at + 1))
             ++values;
         EXPECT_EQ(values, 189u);
+    }
+    engine.disengage();
+}
+
+// A host that takes LC_NUMERIC from the user's desktop gets the same export: "0.750000", not "0,750000".
+TEST(PatchExport, IsTheSameUnderACommaLocale)
+{
+    if (!kt_test::NumericLocale(kt_test::kCommaLocale).set())
+        GTEST_SKIP() << kt_test::kCommaLocale << " is not installed";
+    TempHome home;
+    TremoloProduct engine;
+    engine.engage();
+    {
+        KT_Headless_View_Interface vi(&engine);
+        KT_Headless_ViewMan viewMan(&vi);
+        const float phase = 0.5f;
+        vi.view_setParameter(vi.findParameter("Trem1", "Phase")->ParamID, &phase);
+        std::string texts[2];
+        const char* locales[2] = { "C", kt_test::kCommaLocale };
+        for (int i = 0; i < 2; ++i) {
+            const kt_test::NumericLocale numbers(locales[i]);
+            const std::vector<uint8_t> bytes = vi.exportJukeboxPatch();
+            texts[i].assign(bytes.begin(), bytes.end());
+        }
+        EXPECT_NE(texts[0].find("\t\t\t\t0.750000\n"), std::string::npos);
+        EXPECT_EQ(texts[1], texts[0]);
     }
     engine.disengage();
 }

@@ -1,6 +1,7 @@
 #include "PresetTextFixture.h"
 
 #include "KT_PresetAdapter.h"
+#include "NumericLocale.h"
 
 #include <clocale>
 #include <cmath>
@@ -32,25 +33,8 @@ public:
     std::vector<std::string> calls;
 };
 
-// LC_NUMERIC for a scope, the one before put back after it (the tests of this executable share the process).
-class NumericLocale {
-public:
-    explicit NumericLocale(const char* name)
-        : mBefore(std::setlocale(LC_NUMERIC, nullptr))
-        , mSet(std::setlocale(LC_NUMERIC, name) != nullptr)
-    {
-    }
-    ~NumericLocale() { std::setlocale(LC_NUMERIC, mBefore.c_str()); }
-    NumericLocale(const NumericLocale&) = delete;
-    NumericLocale& operator=(const NumericLocale&) = delete;
-    bool set() const { return mSet; }
-
-private:
-    std::string mBefore;
-    bool mSet;
-};
-
-constexpr const char* kCommaLocale = "de_DE.UTF-8";
+using kt_test::kCommaLocale;
+using kt_test::NumericLocale;
 
 } // namespace
 

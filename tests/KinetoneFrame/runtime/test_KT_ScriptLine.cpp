@@ -1,4 +1,5 @@
 #include "KT_ScriptLine.h"
+#include "NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,31 @@ TEST(SetupLine, TypedAttributes)
     EXPECT_EQ(line.integers[1], 7);
     EXPECT_EQ(getSetupAttribute(line, "layerMask", KT_SetupValue::Hex, &count), nullptr);
     EXPECT_EQ(count, 0);
+}
+
+// A skin's numbers read with a point whatever LC_NUMERIC says; a comma an earlier build wrote under a comma
+// locale reads as the point ("3,50, 4,25" is two numbers).
+TEST(SetupLine, FloatsIgnoreTheNumberLocale)
+{
+    for (const char* locale : { "C", kt_test::kCommaLocale }) {
+        const kt_test::NumericLocale numbers(locale);
+        if (!numbers.set())
+            continue;
+        SCOPED_TRACE(locale);
+        KT_SetupLine line;
+        const std::string text = "CONTROL bounds='0.5 1.25 -100.75 8' hotspot='3,50, 4,25' size='2.5, 3.5'";
+        readSetupLine(0, text.c_str(), int(text.size()), line);
+        const std::pair<const char*, std::vector<float>> cases[] = {
+            { "bounds", { 0.5f, 1.25f, -100.75f, 8.0f } },
+            { "hotspot", { 3.5f, 4.25f } },
+            { "size", { 2.5f, 3.5f } },
+        };
+        for (const auto& [name, values] : cases) {
+            int count = 0;
+            getSetupAttribute(line, name, KT_SetupValue::Float, &count);
+            EXPECT_EQ(std::vector<float>(line.floats, line.floats + count), values) << name;
+        }
+    }
 }
 
 TEST(SetupLine, RecordLimitsDropTheExcess)

@@ -1,6 +1,7 @@
 #include "TagsFixture.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -84,6 +85,74 @@ TEST_F(TagsCreation, ADatabaseOlderThanItsDefinitionsIsRebuilt)
     EXPECT_EQ(rows("SELECT tagID, name FROM tags WHERE tagGroupID = 1 ORDER BY tagID;"),
               Rows({ "10000|Dark", "10001|Light" }));
     EXPECT_TRUE(leftovers(folder).empty());
+}
+
+// The file's name is the same for every skin of the product: a database newer than the definitions it is
+// opened with, but built from other ones (a skin without definitions, another vocabulary, another favourites
+// count, hidden categories), is rebuilt; the same vocabulary written again keeps the file as it is.
+TEST_F(TagsCreation, ANewerDatabaseOfAnotherVocabularyIsRebuilt)
+{
+    const std::string mapping = "FX\nNKSVersion=1.5\n";
+    const std::string body = "Categories:\n'Echo: Tape, Digital'\nFeatures:\n'Freeze'\nCharacter:\n'Dark, Wide'\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> before; // none: a skin without definitions or mapping
+        std::string after;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        { "a skin without definitions", std::nullopt, "Favourites: 4\n" + body, true },
+        { "another vocabulary", "Favourites: 4\nMood:\n'Dark'\n", "Favourites: 4\n" + body, true },
+        { "more favourites", "Favourites: 2\n" + body, "Favourites: 4\n" + body, true },
+        { "a renamed tag", "Favourites: 4\n" + body, "Favourites: 4\n" + body.substr(0, body.size() - 6) + "Broad'\n",
+          true },
+        { "hidden categories", "Favourites: 4\nCategoriesHidden:" + body.substr(11), "Favourites: 4\n" + body, true },
+        { "the same vocabulary", "Favourites: 4\n" + body, "Favourites: 4\n" + body, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& path : { tagsPath, definitionPath, mappingPath })
+            std::filesystem::remove(path);
+        if (c.before)
+            ASSERT_TRUE(build(*c.before, &mapping));
+        else
+            ASSERT_TRUE(KT_Tags::updateDatabase(tagsPath, definitionPath, mappingPath));
+        const std::string bytes = read(tagsPath);
+        write(definitionPath, c.after);
+        write(mappingPath, mapping);
+        age(definitionPath, -3600);
+
+        ASSERT_TRUE(KT_Tags::updateDatabase(tagsPath, definitionPath, mappingPath));
+        if (!c.rebuilt) {
+            EXPECT_EQ(read(tagsPath), bytes);
+            continue;
+        }
+        const Rows groups = rows("SELECT tagGroupID, name, mode, parentID, alt FROM tagGroups ORDER BY tagGroupID;");
+        const Rows tags = rows("SELECT tagID, name, tagGroupID, alt FROM tags ORDER BY tagID;");
+        const Rows settings = rows("SELECT displaysGroups, NKSKind, NKSVersion FROM tagGlobals;");
+        EXPECT_TRUE(leftovers(folder).empty());
+        // What a build from nothing gives.
+        std::filesystem::remove(tagsPath);
+        ASSERT_TRUE(KT_Tags::updateDatabase(tagsPath, definitionPath, mappingPath));
+        EXPECT_EQ(groups, rows("SELECT tagGroupID, name, mode, parentID, alt FROM tagGroups ORDER BY tagGroupID;"));
+        EXPECT_EQ(tags, rows("SELECT tagID, name, tagGroupID, alt FROM tags ORDER BY tagID;"));
+        EXPECT_EQ(settings, rows("SELECT displaysGroups, NKSKind, NKSVersion FROM tagGlobals;"));
+    }
+}
+
+// A tags database that is no database (cut short, overwritten) is built again, however new it is.
+TEST_F(TagsCreation, ADamagedNewerDatabaseIsRebuilt)
+{
+    const std::string mapping = "FX\nNKSVersion=1.5\n";
+    ASSERT_TRUE(build(kDefinitions, &mapping));
+    const std::string whole = read(tagsPath);
+    for (const std::string& damaged : { whole.substr(0, 100), std::string(4096, 'x'), std::string() }) {
+        write(tagsPath, damaged);
+        age(definitionPath, -3600);
+        LogCapture log;
+        ASSERT_TRUE(KT_Tags::updateDatabase(tagsPath, definitionPath, mappingPath));
+        EXPECT_EQ(rows("SELECT count(*) FROM tagGroups;"), Rows({ "6" }));
+    }
 }
 
 TEST_F(TagsCreation, AMappingWithoutDefinitionFileGivesTheFavourites)

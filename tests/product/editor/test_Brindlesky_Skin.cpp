@@ -19,6 +19,7 @@
 #include "KT_Layout.h"
 #include "KT_PresetDatabase.h"
 #include "KT_StateButton.h"
+#include "KT_PresetManagerImpl.h"
 #include "KT_Tags.h"
 #include "KT_View_Button.h"
 #include "KT_View_Pane.h"
@@ -30,12 +31,14 @@
 #include "PresetListItem.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_ScriptLine.h"
 #include "KT_ViewControl.h"
 #include "KT_parameter.h"
 #include "KtEditorSnapshot.h"
 
 #include "LogCapture.h"
+#include "NumericLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +221,17 @@ protected:
             editor.tick(1);
         return db;
     }
+    /** The "Presets" database of a view interface once it is ready (state 6), the editor ticking meanwhile (at
+        most 60 s); null when there is none by then. */
+    static KT_Presets::Database* readyDatabase(KT_View_Interface& vi, KT_CocoaEditorWindow& editor)
+    {
+        auto* presets = dynamic_cast<ModulePresetList*>(vi.getModulePresetList("Presets"));
+        KT_Presets::Database* db = nullptr;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (presets && !(db = presets->getDatabase(1)) && std::chrono::steady_clock::now() < until)
+            editor.tick(1);
+        return db;
+    }
     void setGuiScale(float step)
     {
         // The instance's own size: "GScSet" on, "GScale" the step from 100 % in tenths.
@@ -379,6 +393,141 @@ TEST_F(BrindleskySkin, PresetBrowserPaneOpensOverTheProductsPresetDatabase)
     const std::string text = log.take();
     for (const char* complaint : kComplaints)
         EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << " in:\n" << text;
+}
+
+// A tags database built first with another skin (the test skin, which defines no tags: only a favourites
+// category with one mark) and kept in the user's database folder is rebuilt when the product's skin opens:
+// the browser shows the Tags branch with the product's categories and its three favourites.
+TEST_F(BrindleskySkin, TheTagsDatabaseFollowsTheSkinItServes)
+{
+    {
+        // Another process on another skin: its own preset manager and view interface, gone before the
+        // product's editor opens, as a snapshot tool run from a terminal would be.
+        struct OtherManager {
+            KT_PresetManager& installed = KT_PresetManager::getInstance();
+            KT_PresetManagerImpl manager;
+            OtherManager() { KT_PresetManager::setInstance(&manager); }
+            ~OtherManager() { KT_PresetManager::setInstance(&installed); }
+        } other;
+        const fs::path testSkin = fs::path(home.path()) / "test-skin";
+        fs::copy(KT_TEST_SKIN, testSkin, fs::copy_options::recursive);
+        auto otherInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
+        {
+            KT_CocoaEditorWindow::Options options;
+            options.backend = platform::HostView::Backend::Offscreen;
+            options.dataFolder = testSkin.string();
+            KT_CocoaEditorWindow editor(otherInterface.get(), nullptr, *engine->getPluginConfig(), options);
+            editor.tick(1);
+            KT_Presets::Database* db = readyDatabase(*otherInterface, editor);
+            ASSERT_NE(db, nullptr);
+            ASSERT_EQ(db->getTagsDescription().groups.size(), 1u) << "the test skin's database holds more than favourites";
+        }
+        otherInterface.reset();
+    }
+
+    auto editor = open();
+    editor->tick(1);
+    // The rebuilt vocabulary has a new creation stamp: the database scans again before it is ready.
+    KT_Presets::Database* db = readyDatabase(*viewInterface, *editor);
+    ASSERT_NE(db, nullptr);
+    auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+    ASSERT_NE(presets, nullptr);
+    const auto names = [](const PresetFolder* parent) {
+        std::vector<std::string> children;
+        for (const auto& child : parent->getChildren())
+            children.push_back(child->getDisplayName());
+        return children;
+    };
+    const PresetFolder* tags = presets->getRootFolder()->find("Tags", false);
+    ASSERT_NE(tags, nullptr) << "no Tags branch";
+    EXPECT_EQ(names(tags), (std::vector<std::string> { "Categories", "Application", "Character", "[no Tags] (*)" }));
+    const PresetFolder* favourites = presets->getRootFolder()->find("Favourites", false);
+    ASSERT_NE(favourites, nullptr);
+    EXPECT_EQ(names(favourites).size(), 3u);
+}
+
+// Hosts built on Qt take LC_NUMERIC from the user's desktop. Under a comma locale the product's skin reads
+// to the same layout, the editor writes the same skin script, the same preferences and the same ".repatch"
+// as under the C locale, and a float preference written under one reads back under the other.
+TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
+{
+    if (!kt_test::NumericLocale(kt_test::kCommaLocale).set())
+        GTEST_SKIP() << kt_test::kCommaLocale << " is not installed";
+    struct Session {
+        std::vector<std::string> layout;
+        std::string script, preferences, repatch; // the preferences file as the session left it
+        float read = -1;
+    };
+    const auto session = [&](const char* locale, const char* written, float value, const char* read) {
+        const kt_test::NumericLocale numbers(locale);
+        EXPECT_TRUE(numbers.set());
+        Session result;
+        fs::remove_all(skin);
+        fs::copy(KT_BRINDLESKY_SKIN, skin, fs::copy_options::recursive);
+        {
+            auto editor = open();
+            editor->tick(1);
+            KT_ViewMan& view = editor->viewMan();
+            std::vector<KT_ViewControl*> controls { view.getRootControl() };
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const KT_Rect* b = controls[i]->getPosition();
+                result.layout.push_back(std::string(controls[i]->getName() ? controls[i]->getName() : "") + " "
+                    + KT_STD::DecimalText(b->x, 3).c_str() + " " + KT_STD::DecimalText(b->y, 3).c_str() + " "
+                    + KT_STD::DecimalText(b->w, 3).c_str() + " " + KT_STD::DecimalText(b->h, 3).c_str());
+                for (KT_ViewControl* c = controls[i]->firstChildControl(); c; c = c->nextControl())
+                    controls.push_back(c);
+            }
+            EXPECT_EQ(view.getPreferenceFloat("LocaleTest", written, 0, value, 1), value);
+            result.read = view.getPreferenceFloat("LocaleTest", read, 0, -1.0f, 1);
+            // The skin as the skin editor holds it (every line editable, so every line is written back).
+            const std::string script = view.getSetupPath();
+            view.loadSetup(script, 1, nullptr);
+            editor->tick(1);
+            view.saveGuiScript();
+            std::ifstream in(script, std::ios::binary);
+            result.script.assign(std::istreambuf_iterator<char>(in), {});
+            const std::vector<uint8_t> patch = viewInterface->exportJukeboxPatch();
+            result.repatch.assign(patch.begin(), patch.end());
+        }
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(home.path(), error))
+            if (entry.path().string().find(".Preferences.txt") != std::string::npos) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                result.preferences.assign(std::istreambuf_iterator<char>(in), {});
+            }
+        return result;
+    };
+    // Each session reads the value the one before wrote under the other locale.
+    const Session c = session("C", "Half", 0.5f, "None");
+    const Session comma = session(kt_test::kCommaLocale, "Quarter", 0.25f, "Half");
+    const Session back = session("C", "Three Quarters", 0.75f, "Quarter");
+    EXPECT_EQ(comma.read, 0.5f);
+    EXPECT_EQ(back.read, 0.25f);
+    for (const char* line : { "LocaleTest:Half:0.500000'", "LocaleTest:None:-1.000000'" })
+        EXPECT_NE(c.preferences.find(line), std::string::npos) << line << " in:\n" << c.preferences;
+    for (const char* line : { "LocaleTest:Half:0.500000'", "LocaleTest:Quarter:0.250000'" })
+        EXPECT_NE(comma.preferences.find(line), std::string::npos) << line << " in:\n" << comma.preferences;
+    // The first line that differs, for a readable failure.
+    const auto difference = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (i >= a.size() || i >= b.size() || a[i] != b[i])
+                return "line " + std::to_string(i) + ": '" + (i < a.size() ? a[i] : "") + "' / '"
+                    + (i < b.size() ? b[i] : "") + "'";
+        return std::string();
+    };
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    };
+    EXPECT_EQ(difference(comma.layout, c.layout), "");
+    EXPECT_GT(c.layout.size(), 20u);
+    EXPECT_EQ(difference(lines(comma.script), lines(c.script)), "");
+    for (const char* written : { "bounds='", "name='FontSize' id='0' value='10.50'" })
+        EXPECT_NE(c.script.find(written), std::string::npos) << written << " in:\n" << c.script;
+    EXPECT_EQ(comma.repatch, c.repatch);
 }
 
 // Every text on the main page stands out from what is drawn behind it by at least 4.5:1, measured on the

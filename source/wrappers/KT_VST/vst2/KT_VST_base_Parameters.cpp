@@ -6,6 +6,7 @@
 #include "KT_AudioMan.h"
 #include "KT_Log.h"
 #include "KT_ModuleInfo.h"
+#include "KT_NumberText.h"
 #include "KT_parameter.h"
 
 #include <cmath>
@@ -78,7 +79,7 @@ void KT_VST_base::getParameterDisplay(VstInt32 index, char* text)
     const float value = engine->getParameterValue(engineIndex, published);
     if (!p || p->kind() == KT_parameter::kKindData) {
         char raw[kVstMaxParamStrLen];
-        std::snprintf(raw, sizeof raw, "%.2f", double(value));
+        std::snprintf(raw, sizeof raw, "%s", KT_STD::DecimalText(value, 2).c_str());
         vst2CopyText(text, raw, kHostTextSize);
         return;
     }

@@ -1,11 +1,13 @@
 // A host's plug-in scan in a process of its own, as hosts scan: load the built module, read what a scanner
 // lists (name, maker, version, buses), make one instance and let go of it. The test runs this program again
 // with --scan <format> in a fresh home and reads what the scan left on standard error: a clean scan leaves
-// nothing in the host's terminal, and the engine's whole log is in its log file.
+// nothing in the host's terminal, and the engine's whole log is in its log file. With --editor it opens the
+// CLAP editor once (an X server needed), as a user does before the next scan.
 #include "ChildProcess.h"
 #include "ClapHost.h"
 #include "IComponent.h"
 #include "ModuleLoading.h"
+#include "ProductSkin.h"
 #include "TestHome.h"
 #include "VST2Records.h"
 #include "VST3HostObjects.h"
@@ -136,7 +138,40 @@ int scanCLAP()
     return dlclose(handle) == 0 ? code : 34;
 }
 
-// ---- the test (in the parent process)
+// The CLAP editor made on the product's skin, given the host's loop for a moment and closed again; 77 without an
+// X server.
+int openEditor()
+{
+    if (!std::getenv("DISPLAY"))
+        return 77;
+    void* handle = dlopen(KT_CLAP_MODULE, kt_test::moduleLoadFlags());
+    if (!handle)
+        return 40;
+    const auto* entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
+    if (!entry || !entry->init(KT_CLAP_MODULE))
+        return 41;
+    int code = 0;
+    const auto* factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    {
+        clap_test::FakeHost host("Editor");
+        const clap_plugin_t* plugin = factory ? factory->create_plugin(factory, host.clapHost(), "com.y-zo.Brindlesky")
+                                              : nullptr;
+        if (!plugin)
+            return 42;
+        clap_test::Instance instance(host, plugin);
+        const auto* gui = instance.init() ? instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI) : nullptr;
+        if (!gui || !gui->create(plugin, CLAP_WINDOW_API_X11, false)) {
+            code = 43;
+        } else {
+            instance.runMainLoop(0.5);
+            gui->destroy(plugin);
+        }
+    }
+    entry->deinit();
+    return dlclose(handle) == 0 ? code : 44;
+}
+
+// ---- the tests (in the parent process)
 
 class HostScan : public testing::TestWithParam<const char*> {
 protected:
@@ -163,10 +198,50 @@ TEST_P(HostScan, LeavesTheHostsTerminalQuietAndItsWholeLogInTheLogFile)
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostScan, testing::Values("vst2", "vst3", "clap"));
 
+// Once the editor has been opened, the home holds what it stored (preferences of the editor beside the engine's,
+// a preset database): still a normal state, so the scans after it say nothing in the host's terminal. A real
+// failure does reach it, whatever words it starts with.
+TEST(HostScanAfterTheEditor, StaysQuietButAFailureReachesTheTerminal)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "opening the editor needs an X server";
+    kt_test::TestHome home;
+    home.unset("BRINDLESKY_LOG");
+    kt_test::installProductSkin(home.dataHome);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path logFile = home.home / ".local/state/y-zo/Brindlesky.log";
+    const kt_test::ChildResult editor = kt_test::runChild({ self, "--editor" }, home.root());
+    ASSERT_EQ(editor.status, 0) << editor.err;
+    const std::string editorLog = kt_test::readWholeFile(logFile);
+    ASSERT_NE(editorLog.find("LOADING " + (home.dataHome / "y-zo/Brindlesky/Scripts/Brindlesky.txt").string()),
+              std::string::npos) << "the editor opened on the product's skin:\n" << editorLog;
+
+    for (const char* format : { "clap", "vst3", "vst2" }) {
+        SCOPED_TRACE(format);
+        const kt_test::ChildResult scan = kt_test::runChild({ self, "--scan", format }, home.root());
+        ASSERT_EQ(scan.status, 0) << scan.err;
+        EXPECT_EQ(scan.err, "");
+    }
+
+    // The MIDI assignment file, written as the last instance goes, cannot be written: a folder stands in its place.
+    const fs::path assignments = home.dataHome / "y-zo/com.y-zo.Brindlesky.midiassign.txt";
+    fs::remove(assignments);
+    fs::create_directories(assignments / "in the way");
+    for (const char* format : { "clap", "vst3", "vst2" }) {
+        SCOPED_TRACE(format);
+        const kt_test::ChildResult scan = kt_test::runChild({ self, "--scan", format }, home.root());
+        ASSERT_EQ(scan.status, 0) << scan.err;
+        // Reading it at start-up fails too; the failed write is the one every format reports.
+        EXPECT_NE(scan.err.find("write bytes to midimap file failed a bit\n"), std::string::npos) << scan.err;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--editor") == 0)
+        return openEditor();
     if (argc == 3 && std::strcmp(argv[1], "--scan") == 0) {
         const std::string format = argv[2];
         const int code = format == "vst2" ? scanVST2() : format == "vst3" ? scanVST3() : format == "clap" ? scanCLAP() : 2;

@@ -16,7 +16,7 @@ std::vector<std::string> copyToClipboard(ModulePresetList& list, const std::vect
         list.copyToClipboard(paths, clipboard);
         return clipboard.getItems().size() > before ? paths : std::vector<std::string>();
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: presets of '{}' can not be copied - {}", list.getModuleName(), e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: presets of '{}' can not be copied - {}", list.getModuleName(), e.what());
         return {};
     }
 }
@@ -27,7 +27,7 @@ std::vector<std::string> copyFromClipboard(ModulePresetList& list, PresetFolder*
     try {
         return list.copyFromClipboard(folder, clipboard);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: can not paste into the presets of '{}' - {}", list.getModuleName(), e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: can not paste into the presets of '{}' - {}", list.getModuleName(), e.what());
         return {};
     }
 }
@@ -37,7 +37,7 @@ int pasteOperations(ModulePresetList& list, PresetFolder* folder, const KT_Clipb
     try {
         return list.getClipboardPasteInfo(folder, clipboard).operations;
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: can not paste into the presets of '{}' - {}", list.getModuleName(), e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: can not paste into the presets of '{}' - {}", list.getModuleName(), e.what());
         return 0;
     }
 }

@@ -37,7 +37,7 @@ bool KT_SoundsetLibrary::installStarting()
         mScanPending = true;
         return true;
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: could not hold the preset scan for the installation - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not hold the preset scan for the installation - {}", e.what());
         return false;
     }
 }

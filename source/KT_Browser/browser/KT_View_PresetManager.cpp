@@ -139,7 +139,7 @@ void KT_View_PresetManager::connectParameterPort(int port, KT_parameter* paramet
         const KT_ModuleInfo* module = vi->getModuleInfo(parameter->moduleIndex);
         moduleName = module ? std::string(module->shortNames) : std::string();
         if (vi->getModulePresetList(moduleName.c_str()))
-            debugPrint("%s", fmt::format("ERROR: Module '{}' got connected again with ModulePresetList in PresetManager",
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Module '{}' got connected again with ModulePresetList in PresetManager",
                                          moduleName).c_str());
         else if (!moduleName.empty())
             vi->createModulePresetList(moduleName.c_str(), shortNameOf(parameter->shortName).c_str(),

@@ -135,7 +135,7 @@ void KT_View_PresetManager::createFolder(PresetFileFolder* folder)
                 return;
             PresetFolder* target = owner->getRootFolder()->findFSPathInPresets(path);
             if (!target) {
-                debugPrint("%s", fmt::format("ERROR: Could not find folder '{}' for create folder.", path).c_str());
+                debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Could not find folder '{}' for create folder.", path).c_str());
                 return;
             }
             const std::string newName = trimmed(name->second);
@@ -164,7 +164,7 @@ void KT_View_PresetManager::renameFolder(PresetFolder* folder)
                 return;
             PresetFolder* target = owner->getRootFolder()->findDBPathInPresets(treePath);
             if (!target) {
-                debugPrint("%s", fmt::format("ERROR: Could not find folder '{}' for rename folder.", treePath).c_str());
+                debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Could not find folder '{}' for rename folder.", treePath).c_str());
                 return;
             }
             const std::string newName = trimmed(name->second);

@@ -314,7 +314,7 @@ void KT_View_PresetSelector::revealRow(std::pair<const PresetListItem*, int> fou
     if (!presetList)
         return;
     if (!found.first) {
-        debugPrint("makeCurrentPresetVisible failed. name: %s%s (%s:%d)", presetList->getCurrentPresetName().c_str(),
+        debugPrint(KT_LogLevel::warning, "makeCurrentPresetVisible failed. name: %s%s (%s:%d)", presetList->getCurrentPresetName().c_str(),
                    presetList->getCurrentExtension().c_str(), __FILE__, __LINE__);
         invalidate();
         return;

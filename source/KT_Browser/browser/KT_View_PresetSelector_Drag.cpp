@@ -85,7 +85,7 @@ std::optional<KT_Clipboard::Path> KT_View_PresetSelector::writePresetArchive(con
         return std::nullopt;
     std::unique_ptr<KT_FileArchive::Writer> writer = KT_FileArchive::createWriter(KT_FileArchive::Zip);
     if (!writer || !writer->create(*archive)) {
-        debugPrint("%s", fmt::format("ERROR: could not create zip archive at '{}'.", archive->string()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not create zip archive at '{}'.", archive->string()).c_str());
         boost::system::error_code ignored;
         boost::filesystem::remove(*archive, ignored);
         return std::nullopt;
@@ -100,11 +100,11 @@ std::optional<KT_Clipboard::Path> KT_View_PresetSelector::writePresetArchive(con
         const KT_FileView::FileMap view(path);
         const bool readable = !error && boost::filesystem::is_regular_file(path, error) && view.size() == size;
         if (!readable || !writer->addFileView(freeEntryName(path, taken), view, false))
-            debugPrint("%s", fmt::format("ERROR: Could not add file '{}' to archive '{}'.", path, archive->string()).c_str());
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Could not add file '{}' to archive '{}'.", path, archive->string()).c_str());
         writer->flush();
     }
     if (!writer->close()) {
-        debugPrint("%s", fmt::format("ERROR: could not create zip archive at '{}'.", archive->string()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not create zip archive at '{}'.", archive->string()).c_str());
         writer.reset();
         boost::system::error_code ignored;
         boost::filesystem::remove(*archive, ignored);

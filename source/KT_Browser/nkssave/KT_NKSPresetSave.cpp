@@ -82,7 +82,7 @@ bool saveNKSPreset(KT_View_Interface& view, const char* moduleName, const std::s
         const KT_PluginDefinition* definition = findPluginDefinitionByName(description.sub);
         if (!definition) {
             // Without the plug-in's id the file would name no plug-in at all.
-            debugPrint("Saving preset failed! No plug-in definition for %s: no NKS preset written", description.sub);
+            debugPrint(KT_LogLevel::error, "Saving preset failed! No plug-in definition for %s: no NKS preset written", description.sub);
             restore();
             return false;
         }
@@ -114,7 +114,7 @@ bool saveNKSPreset(KT_View_Interface& view, const char* moduleName, const std::s
         debugPrint("saving nks preset %s", targetPath.c_str());
         file.write(targetPath);
     } catch (const std::exception& e) {
-        debugPrint("Saving preset failed! %s", e.what());
+        debugPrint(KT_LogLevel::error, "Saving preset failed! %s", e.what());
         restore();
         return false;
     }

@@ -50,7 +50,7 @@ bool makeFolder(const bfs::path& path)
     bfs::create_directory(path, error);
     boost::system::error_code ignored;
     if (error && !bfs::is_directory(path, ignored)) {
-        KT_STD::logMessage("ERROR: could not create folder '{}' - {}", path.string(), error.message());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not create folder '{}' - {}", path.string(), error.message());
         return false;
     }
     return true;
@@ -66,7 +66,7 @@ bool refusedIntoItself(CommandItem& command)
 {
     if (command.kind != CommandItem::kFolder || !isInsideFolder(command.finalTarget, command.source))
         return false;
-    KT_STD::logMessage("ERROR: folder '{}' can not be put into itself at '{}'.", command.source, command.finalTarget);
+    KT_STD::logMessage(KT_LogLevel::error, "ERROR: folder '{}' can not be put into itself at '{}'.", command.source, command.finalTarget);
     command.ok = false;
     return true;
 }
@@ -105,7 +105,7 @@ void CommandItem::uniqueTarget(unsigned long maxNameLength)
         if (!free.empty())
             finalTarget = free.string();
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: no free name for '{}' - {}", target, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: no free name for '{}' - {}", target, e.what());
     }
 }
 
@@ -288,7 +288,7 @@ bool Command::moveOne(CommandItem& command, KT_Presets::Database* db, bool renam
         return true;
     } catch (const std::exception& e) {
         // A throw can come after the disk changed; the command is counted as failed either way.
-        KT_STD::logMessage("ERROR: Can not move path '{}' to '{}' - {}.", command.source, command.finalTarget, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Can not move path '{}' to '{}' - {}.", command.source, command.finalTarget, e.what());
         command.ok = false;
         return false;
     }
@@ -347,7 +347,7 @@ bool expandFolder(std::vector<Command::WorkItem>& work, const bfs::path& sourceF
     boost::system::error_code error;
     bfs::directory_iterator it(sourceFolder, error);
     if (error) {
-        KT_STD::logMessage("ERROR: could not read folder '{}' - {}", sourceFolder.string(), error.message());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not read folder '{}' - {}", sourceFolder.string(), error.message());
         return false;
     }
     for (const bfs::directory_iterator end; !error && it != end; it.increment(error)) {
@@ -373,7 +373,7 @@ bool expandFolder(std::vector<Command::WorkItem>& work, const bfs::path& sourceF
         boost::system::error_code made;
         bfs::create_directories(folder, made);
         if (made) {
-            KT_STD::logMessage("ERROR: could not create folder '{}' - {}", folder.string(), made.message());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not create folder '{}' - {}", folder.string(), made.message());
             return false;
         }
     }

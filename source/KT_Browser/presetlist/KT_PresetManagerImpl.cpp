@@ -68,23 +68,6 @@ std::optional<std::string> dataFolder(int kind, int domain, const KT_ProcessDesc
     return path ? std::optional<std::string>(path->string()) : std::nullopt;
 }
 
-// A top-level database folder for one domain's preset folder, looked up without creating it unless the mode
-// says so.
-std::unique_ptr<PresetDBFolder> createDomainFolder(int kind, int domain, const std::string& displayName,
-                                                   const KT_ProcessDescription& product, const std::string& name,
-                                                   int mode = kFolderMustExist)
-{
-    const std::optional<std::string> path =
-        kind == kKindModule ? moduleFolder(domain, product, name, mode) : dataFolder(kind, domain, product, mode);
-    if (!path) {
-        debugPrint("KT_View_Interface::scanPresetFolders createDomainFolder failed");
-        return nullptr;
-    }
-    auto folder = std::make_unique<PresetDBFolder>(displayName, *path);
-    folder->setDraggable(false);
-    return folder;
-}
-
 // A category as a folder of its tags, named after the category's label.
 std::unique_ptr<PresetFolder> createTagCategoryFolder(const KT_Tags::Description& tags, const std::string& name)
 {
@@ -126,25 +109,49 @@ bool sameDirectory(const std::string& a, const std::string& b)
     return fs::equivalent(a, b, error);
 }
 
+struct DomainLookup {
+    int kind;
+    const KT_ProcessDescription& product;
+    const std::string& name;
+};
+
+std::optional<boost::filesystem::path> findDomainFolder(int domain, int mode, const void* context)
+{
+    const auto& lookup = *static_cast<const DomainLookup*>(context);
+    const std::optional<std::string> path = lookup.kind == kKindModule
+        ? moduleFolder(domain, lookup.product, lookup.name, mode)
+        : dataFolder(lookup.kind, domain, lookup.product, mode);
+    if (!path)
+        return std::nullopt;
+    return boost::filesystem::path(*path);
+}
+
+std::unique_ptr<PresetDBFolder> domainFolder(const std::optional<boost::filesystem::path>& path,
+                                             const std::string& displayName)
+{
+    if (!path) {
+        debugPrint("KT_View_Interface::scanPresetFolders createDomainFolder failed");
+        return nullptr;
+    }
+    auto folder = std::make_unique<PresetDBFolder>(displayName, path->string());
+    folder->setDraggable(false);
+    return folder;
+}
+
 // The two domain folders of the preset tree. The machine-wide one holds what an installer or an administrator
 // put there; an ordinary account can seldom write it. Where it is missing or cannot be written, the user's own
 // folder is made, so that a first preset has somewhere to go.
 std::pair<std::unique_ptr<PresetDBFolder>, std::unique_ptr<PresetDBFolder>> createDomainFolders(
     int kind, const KT_ProcessDescription& product, const std::string& name)
 {
-    std::unique_ptr<PresetDBFolder> local = createDomainFolder(kind, kDomainLocal, "Local", product, name);
-    std::unique_ptr<PresetDBFolder> user = createDomainFolder(kind, kDomainUser, "User", product, name);
-    const bool localWritable = local && ::access(local->getFSPath().c_str(), W_OK) == 0;
-    if (!user && !localWritable) {
-        user = createDomainFolder(kind, kDomainUser, "User", product, name, kFolderCreate);
-        if (user)
-            KT_STD::logMessage("{}: presets are saved into the user's folder '{}'",
-                               local ? fmt::format("'{}' cannot be written", local->getFSPath())
-                                     : std::string("there is no machine-wide preset folder"),
-                               user->getFSPath());
-        else
-            KT_STD::logMessage("ERROR: the user's preset folder cannot be made: presets cannot be saved");
-    }
+    static constexpr KT_DataFolders::DomainFolderTexts kTexts{
+        "there is no machine-wide preset folder", ": presets are saved into the user's folder '{}'",
+        "ERROR: the user's preset folder cannot be made: presets cannot be saved"};
+    const DomainLookup lookup{kind, product, name};
+    const KT_DataFolders::DomainFolders found =
+        KT_DataFolders::domainFolders(findDomainFolder, &lookup, kFolderMustExist, true, kTexts);
+    std::unique_ptr<PresetDBFolder> local = domainFolder(found.machine, "Local");
+    std::unique_ptr<PresetDBFolder> user = domainFolder(found.user, "User");
     // The machine-wide folder list may name the user's own folder: one directory is shown once, as "User".
     if (local && user && sameDirectory(local->getFSPath(), user->getFSPath()))
         local.reset();
@@ -161,7 +168,7 @@ KT_PresetManagerImpl::KT_PresetManagerImpl()
     else if (result < 0)
         debugPrint("sqlite log not installed: the SQLite library is shared with the host.\n");
     else
-        debugPrint("sqlite log install error: %d.\n", result);
+        debugPrint(KT_LogLevel::warning, "sqlite log install error: %d.\n", result);
 }
 
 KT_PresetManagerImpl::~KT_PresetManagerImpl()
@@ -174,9 +181,9 @@ KT_PresetManagerImpl::~KT_PresetManagerImpl()
         mObservers.clear();
         mDatabases.clear();
     } catch (const std::exception& e) {
-        debugPrint("ERROR: closing the preset databases failed: %s", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: closing the preset databases failed: %s", e.what());
     } catch (...) {
-        debugPrint("ERROR: closing the preset databases failed");
+        debugPrint(KT_LogLevel::error, "ERROR: closing the preset databases failed");
     }
 }
 
@@ -251,7 +258,7 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
 
     const std::optional<std::string> databaseFolder = dataFolder(kKindDatabase, kDomainUser, product, kFolderCreate);
     if (!databaseFolder) {
-        debugPrint("Failed to initialize the database");
+        debugPrint(KT_LogLevel::error, "Failed to initialize the database");
         return;
     }
     const std::string base = productName(product) + "_" + name;
@@ -263,7 +270,7 @@ void KT_PresetManagerImpl::openDatabases(ModulePresetList& list, int type, const
         if (!fs::exists(databasePath) && fs::exists(legacy))
             fs::rename(legacy, databasePath);
     } catch (const std::exception& e) {
-        debugPrint("%s", fmt::format("ERROR:{}", e.what()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR:{}", e.what()).c_str());
     }
     std::shared_ptr<KT_Presets::Database> database = getOrOpenDatabase(databasePath.string(), list);
 
@@ -343,7 +350,7 @@ std::shared_ptr<KT_Presets::Database> KT_PresetManagerImpl::getOrOpenDatabase(co
     try {
         database = std::make_shared<KT_Presets::Database>(path);
     } catch (const std::exception& e) {
-        debugPrint("%s", fmt::format("ERROR: Preset Database not accessible at {}, {}. Changes to presets might not "
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Preset Database not accessible at {}, {}. Changes to presets might not "
                                      "be saved.",
                                      path, e.what())
                              .c_str());
@@ -421,7 +428,7 @@ void KT_PresetManagerImpl::migrateUserModuleFolder(ModulePresetList& list, const
         if (fs::exists(target, error))
             return;
         if (!KT_FilesystemSupport::move(boost::filesystem::path(*userFolder), boost::filesystem::path(target.string()))) {
-            debugPrint("Error while moving path %s to %s", userFolder->c_str(), target.string().c_str());
+            debugPrint(KT_LogLevel::error, "Error while moving path %s to %s", userFolder->c_str(), target.string().c_str());
             return;
         }
         if (auto* first = list.getRootFolder()->getFirstChild())
@@ -431,7 +438,7 @@ void KT_PresetManagerImpl::migrateUserModuleFolder(ModulePresetList& list, const
     }
     // Files without extension are nobody's presets, but they are the user's: they go to the Trash, not away.
     if (empty ? !fs::remove(*userFolder, error) : !KT_MacUtils::moveToTrash(*userFolder, true))
-        debugPrint("Warning: could not delete unused folder - %s", error ? error.message().c_str() : userFolder->c_str());
+        debugPrint(KT_LogLevel::warning, "Warning: could not delete unused folder - %s", error ? error.message().c_str() : userFolder->c_str());
 }
 
 std::shared_ptr<KT_FilesystemObserver::Observer> KT_PresetManagerImpl::getFilesystemObserver(const std::string& name,
@@ -442,7 +449,7 @@ std::shared_ptr<KT_FilesystemObserver::Observer> KT_PresetManagerImpl::getFilesy
     std::shared_ptr<KT_FilesystemObserver::Observer> observer = KT_FilesystemObserver::FSEventObserver::create(true, 0);
     mObservers[name] = observer;
     if (!observer) {
-        debugPrint("%s", fmt::format("ERROR: Can't create filesystem observer for module '{}'", name).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Can't create filesystem observer for module '{}'", name).c_str());
         return nullptr;
     }
     observer->observe(boost::filesystem::path(path));

@@ -48,12 +48,12 @@ bool rewritePresetMetaData(const std::string& path, const MetaData& metaData, co
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        debugPrint("Error: failed to rewrite preset data: %s", ("cannot read " + path).c_str());
+        debugPrint(KT_LogLevel::error, "Error: failed to rewrite preset data: %s", ("cannot read " + path).c_str());
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        debugPrint("Error: failed to rewrite preset data: %s", ("cannot read " + path).c_str());
+        debugPrint(KT_LogLevel::error, "Error: failed to rewrite preset data: %s", ("cannot read " + path).c_str());
         return false;
     }
     const size_t bodyStart = KT_Parser::getMetaBlockEnd(text);
@@ -62,7 +62,7 @@ bool rewritePresetMetaData(const std::string& path, const MetaData& metaData, co
         = makePresetMetaHeader(metaData, tags) + (bodyStart < text.size() ? text.substr(bodyStart) : std::string());
     if (KT_FilesystemSupport::replaceFile(boost::filesystem::path(path), bytes, error)
         != KT_FilesystemSupport::ReplaceResult::replaced) {
-        debugPrint("Error: failed to rewrite preset data: %s", error.c_str());
+        debugPrint(KT_LogLevel::error, "Error: failed to rewrite preset data: %s", error.c_str());
         return false;
     }
     return true;

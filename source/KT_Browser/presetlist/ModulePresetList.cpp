@@ -194,7 +194,7 @@ std::optional<std::string> moveToBackup(const std::string& path)
         fs::rename(path, path + ".bak" + (i ? std::to_string(i) : std::string()));
         return std::nullopt;
     } catch (const fs::filesystem_error& e) {
-        debugPrint("%s", fmt::format("ERROR: [moveToBackup()] - {}", e.what()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: [moveToBackup()] - {}", e.what()).c_str());
         return std::string(e.what());
     }
 }

@@ -308,7 +308,7 @@ std::vector<std::string> ModulePresetList::moveFromClipboard(PresetFolder* desti
             if (!query.matches(entry))
                 continue;
             if (entry.promised) {
-                KT_STD::logMessage("ERROR[ModulePresetList::moveFromClipboard]: Can not move promised files.");
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR[ModulePresetList::moveFromClipboard]: Can not move promised files.");
                 continue;
             }
             const KT_Clipboard::Path* path = boost::get<KT_Clipboard::Path>(&entry.value);

@@ -167,7 +167,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& chosen, const std::str
                 addToPresetSelection(renamed, true);
         return true;
     } catch (const std::exception& e) {
-        debugPrint("Rename preset from '%s' to '%s' error: %s", row.getFSPath().c_str(), trimmed.c_str(), e.what());
+        debugPrint(KT_LogLevel::error, "Rename preset from '%s' to '%s' error: %s", row.getFSPath().c_str(), trimmed.c_str(), e.what());
         showFailure(kTitle, fillText("Can not rename preset from '{oldFilename}' to '{newFilename}'. OS Error: "
                                      "'{osErrorMessage}'.",
                                      { { "oldFilename", row.getName() },
@@ -233,7 +233,7 @@ bool ModulePresetList::renameFolder(PresetFolder* target, const std::string& nam
         requestFolderUpdate();
         return true;
     } catch (const std::exception& e) {
-        debugPrint("Rename preset folder from '%s' to '%s' error: %s", oldPath.c_str(), newPath.c_str(), e.what());
+        debugPrint(KT_LogLevel::error, "Rename preset folder from '%s' to '%s' error: %s", oldPath.c_str(), newPath.c_str(), e.what());
         return false;
     }
 }
@@ -266,7 +266,7 @@ PresetFileFolder* ModulePresetList::createFolder(PresetFolder* target, const std
         countRefreshState = 1;
         requestFolderUpdate();
     } catch (const std::exception& e) {
-        debugPrint("Error: Could not create folder: %s", e.what());
+        debugPrint(KT_LogLevel::error, "Error: Could not create folder: %s", e.what());
         showFailure(kTitle, fillText("Could not access directory '{filename}'.", { { "filename", parent->getName() } }));
         return nullptr;
     }
@@ -341,7 +341,7 @@ bool ModulePresetList::trashPresets(const std::vector<const PresetListItem*>& ch
     for (const PresetListItem& row : items) {
         // A file the Trash refused keeps its database entry: it is still there.
         if (!KT_MacUtils::moveToTrash(row.getPath(), false)) {
-            debugPrint("%s", fmt::format("ERROR: could not move '{}' to the Trash.", row.getPath()).c_str());
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not move '{}' to the Trash.", row.getPath()).c_str());
             all = false;
             continue;
         }
@@ -447,7 +447,7 @@ bool ModulePresetList::duplicatePreset(const std::vector<const PresetListItem*>&
                              .string();
             }
         } catch (const std::exception& e) {
-            debugPrint("%s", fmt::format("ERROR: no free name beside '{}': {}", source, e.what()).c_str());
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: no free name beside '{}': {}", source, e.what()).c_str());
             continue;
         }
         if (target.empty())
@@ -593,7 +593,7 @@ bool ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         ++handled;
         // Saving after a failed load would store the previous preset's state under this name.
         if (!loadPath(path)) {
-            debugPrint("%s", fmt::format("Error: converting '{}': the preset did not load.", path).c_str());
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("Error: converting '{}': the preset did not load.", path).c_str());
             continue;
         }
         if (savePreset(rowName, true, true, folder))

@@ -314,7 +314,7 @@ bool ModulePresetList::loadPath(const std::string& path)
             checkIfPresetIsOutdated();
         return loaded;
     } catch (const std::exception&) {
-        debugPrint("Error: could not load path %s\n", path.c_str());
+        debugPrint(KT_LogLevel::error, "Error: could not load path %s\n", path.c_str());
         return false;
     }
 }

@@ -55,9 +55,9 @@ std::string fileExtension(const std::string& path)
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-void logText(const std::string& text)
+void logText(KT_LogLevel level, const std::string& text)
 {
-    debugPrint("%s", text.c_str());
+    debugPrint(level, "%s", text.c_str());
 }
 
 // Only one outdated-preset message waits in the job list at a time.
@@ -82,11 +82,11 @@ bool ModulePresetList::handStateToEngine(const uint8_t* bytes, size_t size, cons
     if (!vi)
         return false;
     if (!bytes || size == 0) {
-        logText(fmt::format("ERROR: no state to load in '{}'.", path));
+        logText(KT_LogLevel::error, fmt::format("ERROR: no state to load in '{}'.", path));
         return false;
     }
     if (size > size_t(INT_MAX)) {
-        logText(fmt::format("ERROR: state of '{}' too large.", path));
+        logText(KT_LogLevel::error, fmt::format("ERROR: state of '{}' too large.", path));
         return false;
     }
     vi->setStateInfo(bytes, int(size), moduleName.c_str());
@@ -126,7 +126,7 @@ bool ModulePresetList::loadWholeFile(const std::string& path, const char* failur
         const KT_FileView::FileMap file(path);
         return handStateToEngine(file.begin(), size_t(file.size()), path);
     } catch (const std::exception& e) {
-        debugPrint(failure, e.what());
+        debugPrint(KT_LogLevel::error, failure, e.what());
         return false;
     }
 }
@@ -144,12 +144,12 @@ bool ModulePresetList::loadFXPFile(const std::string& path)
         const KT_FileView::FileMap file(path);
         const auto state = KT_PresetFileState::fxpState(file.begin(), size_t(file.size()));
         if (!state) {
-            logText(fmt::format("ERROR: '{}' is too short for a program file.", path));
+            logText(KT_LogLevel::error, fmt::format("ERROR: '{}' is too short for a program file.", path));
             return false;
         }
         return handStateToEngine(state->data, state->size, path);
     } catch (const std::exception& e) {
-        debugPrint("exception while trying to load VST2/fxp file: %s", e.what());
+        debugPrint(KT_LogLevel::error, "exception while trying to load VST2/fxp file: %s", e.what());
         return false;
     }
 }
@@ -164,24 +164,24 @@ bool ModulePresetList::loadVSTPresetFile(const std::string& path)
             = KT_PresetFileState::vstPresetState(file.begin(), size_t(file.size()));
         debugPrint("loading .vstpreset...");
         if (!preset.listRead)
-            debugPrint("loading failed obviously.");
+            debugPrint(KT_LogLevel::error, "loading failed obviously.");
         if (preset.controllerSize) {
             debugPrint("loading Steinberg::Vst::kControllerState...");
             debugPrint("size: %d", int(std::min<int64_t>(*preset.controllerSize, INT_MAX)));
         }
         if (!preset.componentChunk) {
-            logText(fmt::format("ERROR: no component state in '{}'.", path));
+            logText(KT_LogLevel::error, fmt::format("ERROR: no component state in '{}'.", path));
             return false;
         }
         debugPrint("loading Steinberg::Vst::kComponentState...");
         debugPrint("size: %d", int(std::min<size_t>(preset.componentChunk->size, INT_MAX)));
         if (!preset.componentState) {
-            logText(fmt::format("ERROR: component state of '{}' is shorter than its header.", path));
+            logText(KT_LogLevel::error, fmt::format("ERROR: component state of '{}' is shorter than its header.", path));
             return false;
         }
         return handStateToEngine(preset.componentState->data, preset.componentState->size, path);
     } catch (const std::exception& e) {
-        debugPrint("exception while trying to load VST3/vstpreset file: %s", e.what());
+        debugPrint(KT_LogLevel::error, "exception while trying to load VST3/vstpreset file: %s", e.what());
         return false;
     }
 }
@@ -194,7 +194,7 @@ bool ModulePresetList::loadNKSFile(const std::string& path)
         const std::vector<uint8_t> state = KT_PresetFileState::nksState(path);
         return handStateToEngine(state.data(), state.size(), path);
     } catch (const std::exception& e) {
-        debugPrint("exception while trying to load nksf: %s", e.what());
+        debugPrint(KT_LogLevel::error, "exception while trying to load nksf: %s", e.what());
         return false;
     }
 }
@@ -210,19 +210,19 @@ bool ModulePresetList::loadAUPresetFile(const std::string& path)
         switch (preset.status) {
         case KT_PresetFileState::AUPreset::kNotDecoded:
             if (preset.error.empty())
-                debugPrint("ERROR: decoding AU preset failed.");
+                debugPrint(KT_LogLevel::error, "ERROR: decoding AU preset failed.");
             else
-                debugPrint("ERROR: decoding AU preset failed: '%s'.", preset.error.c_str());
+                debugPrint(KT_LogLevel::error, "ERROR: decoding AU preset failed: '%s'.", preset.error.c_str());
             return false;
         case KT_PresetFileState::AUPreset::kNoState:
-            debugPrint("ERROR: could not extract state data from AU preset.");
+            debugPrint(KT_LogLevel::error, "ERROR: could not extract state data from AU preset.");
             return false;
         case KT_PresetFileState::AUPreset::kFound:
             break;
         }
         return handStateToEngine(preset.state.data(), preset.state.size(), path);
     } catch (const std::exception& e) {
-        debugPrint("ERROR: loading AU preset failed: %s", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: loading AU preset failed: %s", e.what());
         return false;
     }
 }
@@ -246,7 +246,7 @@ bool ModulePresetList::loadBinaryStateFile(const std::string& path)
         const uint8_t* bytes = file.begin();
         const size_t size = size_t(file.size());
         if (!bytes || size < kStateFileHeader) {
-            logText(fmt::format("Error reading {}: file shorter than its header. file: {} header: {}.", path, size,
+            logText(KT_LogLevel::error, fmt::format("Error reading {}: file shorter than its header. file: {} header: {}.", path, size,
                                 kStateFileHeader));
             return false;
         }
@@ -269,16 +269,16 @@ bool ModulePresetList::loadBinaryStateFile(const std::string& path)
             if (check.expected == check.header)
                 continue;
             if (&check == &checks[0])
-                logText(fmt::format("Error reading {}: filesize mismatch. file: {} header: {}.", path, size,
+                logText(KT_LogLevel::error, fmt::format("Error reading {}: filesize mismatch. file: {} header: {}.", path, size,
                                     check.header));
             else
-                logText(fmt::format("Error reading {}: {} mismatch. expected: {} header: {}.", path, check.what,
+                logText(KT_LogLevel::error, fmt::format("Error reading {}: {} mismatch. expected: {} header: {}.", path, check.what,
                                     check.expected, check.header));
             return false;
         }
         return handStateToEngine(bytes + kStateFileHeader, size - kStateFileHeader, path);
     } catch (const std::exception& e) {
-        debugPrint("exception while trying to load ProTools/tfx file: %s", e.what());
+        debugPrint(KT_LogLevel::error, "exception while trying to load ProTools/tfx file: %s", e.what());
         return false;
     }
 }
@@ -286,7 +286,7 @@ bool ModulePresetList::loadBinaryStateFile(const std::string& path)
 bool ModulePresetList::writeStateInfoFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     if (bytes.empty()) {
-        logText(fmt::format("ERROR: state of plugin empty on saving '{}'.", path));
+        logText(KT_LogLevel::error, fmt::format("ERROR: state of plugin empty on saving '{}'.", path));
         return false;
     }
     try {
@@ -295,16 +295,16 @@ bool ModulePresetList::writeStateInfoFile(const std::string& path, const std::ve
         const KT_FilesystemSupport::ReplaceResult result = KT_FilesystemSupport::replaceFile(
             path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
         if (result == KT_FilesystemSupport::ReplaceResult::notCreated) {
-            logText(fmt::format("ERROR: could not open state info file '{}' for writing.", path));
+            logText(KT_LogLevel::error, fmt::format("ERROR: could not open state info file '{}' for writing.", path));
             return false;
         }
         if (result == KT_FilesystemSupport::ReplaceResult::notWritten) {
-            logText(fmt::format("ERROR: saving state info '{}': {}", path, error));
+            logText(KT_LogLevel::error, fmt::format("ERROR: saving state info '{}': {}", path, error));
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        logText(fmt::format("ERROR: saving state info '{}': {}", path, e.what()));
+        logText(KT_LogLevel::error, fmt::format("ERROR: saving state info '{}': {}", path, e.what()));
         return false;
     }
 }
@@ -322,7 +322,7 @@ bool ModulePresetList::loadModulePresetFile(const std::string& path)
             vi->connectModuleParameters(module->moduleIndex);
         return true;
     } catch (const std::exception& e) {
-        debugPrint("Error while loading '%s': %s", path.c_str(), e.what());
+        debugPrint(KT_LogLevel::error, "Error while loading '%s': %s", path.c_str(), e.what());
         return false;
     }
 }
@@ -330,7 +330,7 @@ bool ModulePresetList::loadModulePresetFile(const std::string& path)
 bool ModulePresetList::loadTuningFile(const std::string& path)
 {
     if (!tuneParameterID) {
-        debugPrint("Error can't load tuning: Tune Parameter ID not set.");
+        debugPrint(KT_LogLevel::error, "Error can't load tuning: Tune Parameter ID not set.");
         return false;
     }
     if (!presetFileExists(path))
@@ -349,7 +349,7 @@ bool ModulePresetList::loadTuningFile(const std::string& path)
         vi->view_setParameter(*tuneParameterID, pitches);
         return true;
     } catch (const std::exception& e) {
-        debugPrint("Error while loading '%s': %s", path.c_str(), e.what());
+        debugPrint(KT_LogLevel::error, "Error while loading '%s': %s", path.c_str(), e.what());
         return false;
     }
 }

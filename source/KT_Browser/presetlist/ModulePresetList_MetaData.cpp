@@ -122,7 +122,7 @@ bool ModulePresetList::renameMetaDataValue(int type, const std::string& oldValue
             if (record)
                 rewritePresetMetaData(record->presetID);
     } catch (const std::exception& e) {
-        debugPrint("%s", fmt::format("ERROR: renaming '{}' to '{}': {}", oldValue, newValue, e.what()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: renaming '{}' to '{}': {}", oldValue, newValue, e.what()).c_str());
         return false;
     }
     for (std::string* path : { &displayRootPath, &selectedFolderPath, &currentDBPath }) {

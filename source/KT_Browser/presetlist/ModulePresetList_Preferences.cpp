@@ -281,7 +281,7 @@ bool ModulePresetList::rewritePresetMetaData(int64_t presetID)
         const std::unique_ptr<KT_Presets::MetaData> metaData = db->getMetaData(presetID);
         return metaData && KT_Presets::rewritePresetMetaData(path, *metaData, db->getTagsDescription());
     } catch (const std::exception& e) {
-        debugPrint("Error: failed to rewrite preset data: %s", e.what());
+        debugPrint(KT_LogLevel::error, "Error: failed to rewrite preset data: %s", e.what());
         return false;
     }
 }

@@ -206,7 +206,7 @@ std::string ModulePresetList::proposeSaveName(bool generational, const std::stri
             folder->getFSPath(), candidate, maxNameLength ? maxNameLength : SIZE_MAX, extension, ' ', 2);
         return free.empty() ? candidate : free.stem().string();
     } catch (const std::exception& e) {
-        debugPrint("%s", fmt::format("ERROR: no free name for '{}': {}", candidate, e.what()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: no free name for '{}': {}", candidate, e.what()).c_str());
         return candidate;
     }
 }
@@ -275,7 +275,7 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
     if (!folder)
         folder = getDefaultSaveFolder();
     if (!folder) {
-        debugPrint("ERROR: no preset folder to save '%s' into", name.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: no preset folder to save '%s' into", name.c_str());
         showFailure(kTitle, fillText("There is no preset folder to save into.\nPlease check your permissions or "
                                      "contact y-zo support.",
                                      {}));
@@ -318,7 +318,7 @@ bool ModulePresetList::savePatch(const std::string& name, bool overwriteWithoutA
             knownID = database->findPresetID(name, target.extension, folder->getTreePath());
     }
     if (!confirmed && !testWriteFile(path)) {
-        debugPrint("Error occured while test writing file: '%s'", path.c_str());
+        debugPrint(KT_LogLevel::error, "Error occured while test writing file: '%s'", path.c_str());
         showFailure(kTitle, fillText(permissionText(), {}));
         return false;
     }
@@ -410,12 +410,12 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
         return false;
     const std::vector<uint8_t> state = vi->getStateInfo(moduleName.c_str());
     if (state.empty()) {
-        debugPrint("Error can't save module preset: state empty.");
+        debugPrint(KT_LogLevel::error, "Error can't save module preset: state empty.");
         return false;
     }
     auto* folder = dynamic_cast<PresetFileFolder*>(findFolder(selectedFolderPath));
     if (!folder || !folder->directoryExists()) {
-        debugPrint("Error can't save module preset: no target folder selected.");
+        debugPrint(KT_LogLevel::error, "Error can't save module preset: no target folder selected.");
         return false;
     }
     if (!KT_STD::isValidFileName(name)) {
@@ -442,7 +442,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
             debugPrint("overwriting Module Patch @ path '%s'", path.c_str());
         }
     } else if (!testWriteFile(path)) {
-        debugPrint("Error occured while test writing file: '%s'", path.c_str());
+        debugPrint(KT_LogLevel::error, "Error occured while test writing file: '%s'", path.c_str());
         showFailure("Saving preset failed!", fillText(permissionText(), {}));
         return false;
     }

@@ -104,12 +104,12 @@ std::vector<std::string> ModulePresetList::copyIntoSelectedFolder(const std::vec
                                            .string();
             fs::copy_file(source, target, fs::copy_options::none, error);
             if (error) {
-                debugPrint("%s", fmt::format("ERROR: copying '{}' failed: {}", path, error.message()).c_str());
+                debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: copying '{}' failed: {}", path, error.message()).c_str());
                 continue;
             }
             copies.push_back(target);
         } catch (const std::exception& e) {
-            debugPrint("%s", fmt::format("ERROR: no free name for '{}': {}", path, e.what()).c_str());
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: no free name for '{}': {}", path, e.what()).c_str());
         }
     }
     if (!copies.empty())

@@ -401,7 +401,7 @@ int ModulePresetList::countPresetsInTree(const std::vector<std::string>& paths,
             continue;
         }
         if (!accept) {
-            debugPrint("ERROR: countPresetsInTree without a file test\n");
+            debugPrint(KT_LogLevel::error, "ERROR: countPresetsInTree without a file test\n");
             return count;
         }
         if (accept(path) && rootFolder->findFSPathInPresets(fs::path(path).parent_path().string()))

@@ -268,7 +268,7 @@ void ModulePresetList::eventsEnd(bool rescanAll)
             try {
                 filesystemObserver->update();
             } catch (const std::exception& e) {
-                debugPrint("ERROR: preset list observer: %s", e.what());
+                debugPrint(KT_LogLevel::error, "ERROR: preset list observer: %s", e.what());
             }
         }
         rebuildDBFolders();

@@ -172,7 +172,7 @@ std::pair<std::string, KT_Presets::FavouritesFileHeader> readDroppedFavourites(K
     else
         header = KT_Presets::readFavouritesFileHeader(path);
     if (header.error)
-        KT_STD::logMessage("ERROR: Can't read Favourites file '{}' - {}", path, *header.error);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Can't read Favourites file '{}' - {}", path, *header.error);
     return { path, std::move(header) };
 }
 

@@ -73,7 +73,7 @@ void PresetFileFolder::createDirectoryIfMissing() const
     std::error_code error;
     fs::create_directories(mFSPath, error);
     if (error)
-        debugPrint("Warning: Can't create directory: %s error: %s\n", mFSPath.c_str(), error.message().c_str());
+        debugPrint(KT_LogLevel::warning, "Warning: Can't create directory: %s error: %s\n", mFSPath.c_str(), error.message().c_str());
 }
 
 bool PresetFileFolder::canRename() const
@@ -194,7 +194,7 @@ void PresetFSFolder::scanSubfolders()
             continue;
         const std::string path = it->path().string();
         if (isLinkToAncestor(path)) {
-            debugPrint("Warning: skipping linked folder %s: it leads back to a folder above it\n", path.c_str());
+            debugPrint(KT_LogLevel::warning, "Warning: skipping linked folder %s: it leads back to a folder above it\n", path.c_str());
             continue;
         }
         addChild(std::make_unique<PresetFSFolder>(it->path().filename().string(), path, true));
@@ -246,13 +246,13 @@ void PresetDBFolder::scanSubfolders()
                 continue;
             const std::string path = it->path().string();
             if (isLinkToAncestor(path)) {
-                debugPrint("Warning: skipping linked folder %s: it leads back to a folder above it\n", path.c_str());
+                debugPrint(KT_LogLevel::warning, "Warning: skipping linked folder %s: it leads back to a folder above it\n", path.c_str());
                 continue;
             }
             addChild(std::make_unique<PresetDBFolder>(it->path().filename().string(), path));
         }
     } catch (const std::exception& e) {
-        debugPrint("Warning: Can't access directory: %s error: %s\n", mFSPath.c_str(), e.what());
+        debugPrint(KT_LogLevel::warning, "Warning: Can't access directory: %s error: %s\n", mFSPath.c_str(), e.what());
     }
     sortChildrenByName();
     for (const auto& child : mChildren)

@@ -321,7 +321,7 @@ std::vector<PresetListItem> PresetFolder::queryPresetRows(const KT_Presets::Boun
                                                           });
         return PresetListItem::fromRecords(records, this);
     } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s", e.what());
         return {};
     }
 }
@@ -340,7 +340,7 @@ uint32_t PresetFolder::queryPresetCount(const KT_Presets::BoundQuery& query)
     try {
         return uint32_t(std::max<int64_t>(0, database->queryCountWithBindings(query.sql, query.bindings)));
     } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s", e.what());
         return 0;
     }
 }
@@ -526,7 +526,7 @@ uint32_t PresetSearchItemFolder::getPresetCount()
         const auto statement = query(true);
         return statement ? queryPresetCount(*statement) : 0;
     } catch (const std::exception& e) {
-        debugPrint("PresetSearch getPresetCount error:%s", e.what());
+        debugPrint(KT_LogLevel::error, "PresetSearch getPresetCount error:%s", e.what());
         return 0;
     }
 }
@@ -545,7 +545,7 @@ std::vector<PresetListItem> PresetSearchItemFolder::getPresetsStep(const std::op
         const auto statement = query(false, KT_Presets::ListStep { after, count, 0 });
         return statement ? queryPresetRows(*statement) : std::vector<PresetListItem>();
     } catch (const std::exception& e) {
-        debugPrint("PresetSearch getPresets error:%s", e.what());
+        debugPrint(KT_LogLevel::error, "PresetSearch getPresets error:%s", e.what());
         return {};
     }
 }
@@ -556,7 +556,7 @@ std::vector<PresetListItem> PresetSearchItemFolder::getPresets()
         const auto statement = query(false);
         return statement ? queryPresetRows(*statement) : std::vector<PresetListItem>();
     } catch (const std::exception& e) {
-        debugPrint("PresetSearch getPresets error:%s", e.what());
+        debugPrint(KT_LogLevel::error, "PresetSearch getPresets error:%s", e.what());
         return {};
     }
 }

@@ -137,7 +137,7 @@ std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int typ
         return PresetFolderPacking::packFolder(*this, destination, name);
     }
     if (type != KT_Clipboard::kFolder && type != KT_Clipboard::kFavourites) {
-        debugPrint("%s", fmt::format("ERROR: folder '{}' can't make content of clipboard type {}.", getName(), type).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: folder '{}' can't make content of clipboard type {}.", getName(), type).c_str());
         return {};
     }
     // The name comes with the item: one clean component, so nothing lands outside the destination.
@@ -175,7 +175,7 @@ std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int typ
     if (!exportContent(item, type, made.string())) {
         std::error_code error;
         fs::remove_all(made, error);
-        debugPrint("%s", fmt::format("ERROR: '{}' was kept: its replacement could not be written.", target.string()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: '{}' was kept: its replacement could not be written.", target.string()).c_str());
         return {};
     }
     const fs::path aside = freeNameBeside(dir, ".delete." + name);
@@ -184,7 +184,7 @@ std::string PresetFolder::fulfillPromise(const KT_Clipboard::Item& item, int typ
     if (!error)
         fs::rename(made, target, error);
     if (error) {
-        debugPrint("%s", fmt::format("ERROR: could not replace '{}': {}", target.string(), error.message()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not replace '{}': {}", target.string(), error.message()).c_str());
         std::error_code ignored;
         if (!pathExists(target))
             fs::rename(aside, target, ignored);
@@ -203,7 +203,7 @@ bool exportFolderContent(PresetFolder& folder, const std::string& destination, s
     std::error_code error;
     fs::create_directories(dir, error);
     if (error) {
-        debugPrint("%s", fmt::format("ERROR: could not create folder '{}': {}", destination, error.message()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not create folder '{}': {}", destination, error.message()).c_str());
         return false;
     }
     bool complete = true;
@@ -212,7 +212,7 @@ bool exportFolderContent(PresetFolder& folder, const std::string& destination, s
         // copy_options::none never replaces a file that is there.
         fs::copy_file(source, target, fs::copy_options::none, failed);
         if (failed) {
-            debugPrint("%s", fmt::format("ERROR: could not copy '{}' to '{}': {}", source.string(), target.string(),
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not copy '{}' to '{}': {}", source.string(), target.string(),
                                          failed.message())
                                  .c_str());
             complete = false;
@@ -244,7 +244,7 @@ bool exportFolderContent(PresetFolder& folder, const std::string& destination, s
             }
             copy(source, target.string());
         } catch (const std::exception& e) {
-            debugPrint("%s", fmt::format("ERROR: could not copy '{}': {}", source.string(), e.what()).c_str());
+            debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not copy '{}': {}", source.string(), e.what()).c_str());
             complete = false;
         }
     }
@@ -313,7 +313,7 @@ std::vector<std::string> collectDroppedPresetPaths(KT_DragDrop::Session& session
             accepted = { type == KT_Clipboard::kPatch ? int(KT_Clipboard::kZ2IPreset) : type };
         }
     } catch (const std::exception& e) {
-        debugPrint("%s", fmt::format("ERROR: no drop for this list: {}", e.what()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: no drop for this list: {}", e.what()).c_str());
         return {};
     }
     accepted.push_back(KT_Clipboard::kFolder);
@@ -416,7 +416,7 @@ std::string getPromisedFavouritesFile(KT_Clipboard::Item& item)
         item.setUserData(KT_Clipboard::kUD_PromisedPath, made->string());
         return made->string();
     } catch (const std::exception& e) {
-        debugPrint("%s", fmt::format("ERROR: Can't create temp file {} - {}", folder, e.what()).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Can't create temp file {} - {}", folder, e.what()).c_str());
         return {};
     }
 }

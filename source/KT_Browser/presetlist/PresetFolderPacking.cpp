@@ -43,7 +43,7 @@ std::string packFolder(PresetFolder& folder, const std::string& destination, con
         target = (fs::path(destination) / (stem + " " + std::to_string(n) + ".zip")).string();
     std::unique_ptr<KT_FileArchive::Writer> writer = KT_FileArchive::createWriter(KT_FileArchive::Zip);
     if (!writer || target.empty() || !writer->create(target)) {
-        debugPrint("%s", fmt::format("ERROR: could not create zip archive at '{}'.", target).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: could not create zip archive at '{}'.", target).c_str());
         return {};
     }
     bool complete = true;
@@ -66,7 +66,7 @@ std::string packFolder(PresetFolder& folder, const std::string& destination, con
             std::vector<char>& bytes
                 = contents.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (!in.is_open() || in.bad()) {
-                debugPrint("%s", fmt::format("ERROR: pack failed, could not read '{}'.", row.getPath()).c_str());
+                debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: pack failed, could not read '{}'.", row.getPath()).c_str());
                 complete = false;
                 continue;
             }
@@ -77,7 +77,7 @@ std::string packFolder(PresetFolder& folder, const std::string& destination, con
     }
     complete = writer->close() && complete;
     if (!complete) {
-        debugPrint("%s", fmt::format("ERROR: pack failed, could not write '{}' completely.", target).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: pack failed, could not write '{}' completely.", target).c_str());
         fs::remove(target, error);
         return {};
     }

@@ -158,7 +158,7 @@ void PresetMetaDataParentFolder::rebuildChildren()
     try {
         values = database->queryStringsWithBindings(query.sql, query.bindings);
     } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s", e.what());
         return;
     }
     values.emplace_back();

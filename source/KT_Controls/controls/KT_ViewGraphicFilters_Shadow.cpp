@@ -128,7 +128,7 @@ void KT_View_Shadow::paintShadow(KT_Context* context)
 {
     const KT_FilterPixels::Bitmap bitmap = KT_FilterPixels::bitmapOf(context);
     if (bitmap.empty()) {
-        debugPrint("KT_View_Shadow::paintShadow without OffScreenContext");
+        debugPrint(KT_LogLevel::warning, "KT_View_Shadow::paintShadow without OffScreenContext");
         return;
     }
     if (!fitMask(bitmap.width, bitmap.height))

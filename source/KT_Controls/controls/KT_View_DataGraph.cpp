@@ -177,7 +177,7 @@ void KT_View_DataGraph::connectParameterPort(int port, KT_parameter* parameter)
     }
     if (port == kPortSpectrum) {
         if (parameter->max != float(kSpectrumBytes)) {
-            debugPrint("KT_View_DataGraph::connectParameterPort %s Param 3 / %s is wrong type", getName(),
+            debugPrint(KT_LogLevel::warning, "KT_View_DataGraph::connectParameterPort %s Param 3 / %s is wrong type", getName(),
                 parameter->longName);
             pointCount[0] = 0;
             return;

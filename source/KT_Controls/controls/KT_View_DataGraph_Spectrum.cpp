@@ -44,7 +44,7 @@ void KT_View_DataGraph::buildSpectrumPath()
     KT_ASSERT(bound(kPortSpectrum) && "GraphType == GraphType_AnalyserSpectrum2048 but no parameter");
     const KT_parameter* parameter = getParamInfo(kPortSpectrum);
     if (parameter->max < float(kSpectrumBytes)) {
-        debugPrint("KT_View_DataGraph %s Param 3 / %s is wrong type", getName(), parameter->longName);
+        debugPrint(KT_LogLevel::warning, "KT_View_DataGraph %s Param 3 / %s is wrong type", getName(), parameter->longName);
         pointCount[0] = 0;
         return;
     }
@@ -102,7 +102,7 @@ void KT_View_DataGraph::buildSpectrumPath()
     const float bw = rate / float(N);
     const float startBin = minAnalyserFrequency / bw, endBin = maxAnalyserFrequency / bw;
     if (startBin < 0 || startBin > 500 || startBin > endBin) {
-        debugPrint("DataGraph Error: startBin %f, endBin %f", double(startBin), double(endBin));
+        debugPrint(KT_LogLevel::warning, "DataGraph Error: startBin %f, endBin %f", double(startBin), double(endBin));
         return;
     }
     const int columns = std::clamp(int(w), 0, kSpectrumColumns);

@@ -492,7 +492,7 @@ void KT_View_Display::setValueByIndex(int index, KT_parameter* parameter)
     if (parameter && parameter != p) {
         debugPrint("Display sets alien parameter!");
         if (parameter->kind() == KT_parameter::kKindData) {
-            debugPrint("ALERT! InfoDisplay sets value for unknown parameter (nullptr or complex)");
+            debugPrint(KT_LogLevel::warning, "ALERT! InfoDisplay sets value for unknown parameter (nullptr or complex)");
             return;
         }
         const float value = float(index) + parameter->min;

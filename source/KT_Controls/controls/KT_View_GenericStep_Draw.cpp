@@ -62,7 +62,7 @@ void KT_View_GenericStep::draw(KT_Context* context)
         drawBars(context);
         break;
     default:
-        debugPrint("unknown step mode in generic Step view");
+        debugPrint(KT_LogLevel::warning, "unknown step mode in generic Step view");
         break;
     }
 }

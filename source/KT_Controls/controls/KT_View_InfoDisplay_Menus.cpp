@@ -376,7 +376,7 @@ std::string KT_View_InfoDisplay::initText(const std::string& author)
         text = kInitText;
     } else if (author.find("*/") != std::string::npos) {
         // The name would end the meta block early and its rest would be read as preset lines.
-        debugPrint("init plugin state: author name '%s' holds '*/', sent without the meta block", author.c_str());
+        debugPrint(KT_LogLevel::warning, "init plugin state: author name '%s' holds '*/', sent without the meta block", author.c_str());
         text = kInitText;
     } else {
         text = "\n/*@meta\nAuthor:\n'" + KT_STD::escape(author) + "'\n*/\n#cm=main\nBsOp=100.00\n \n";

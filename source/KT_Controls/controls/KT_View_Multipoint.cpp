@@ -131,7 +131,7 @@ void KT_View_Multipoint::setParameterValue(int port, const void* value)
         if (port == kWavetablesPort && declared != float(blockSize))
             KT_STD::consolePrintf("oops... Wavevalues size is %d\n", std::isfinite(declared) ? int(declared) : -1);
         if (!(declared >= float(blockSize))) {
-            debugPrint("KT_View_Multipoint: refused a block of %d bytes on port %d, expected %d",
+            debugPrint(KT_LogLevel::warning, "KT_View_Multipoint: refused a block of %d bytes on port %d, expected %d",
                 std::isfinite(declared) ? int(declared) : -1, port, blockSize);
             return;
         }
@@ -139,7 +139,7 @@ void KT_View_Multipoint::setParameterValue(int port, const void* value)
             int32_t count;
             std::memcpy(&count, static_cast<const char*>(value) + offsetof(MultipointCurves, pointCount), 4);
             if (count < 0 || count > kMaxPoints) {
-                debugPrint("KT_View_Multipoint: refused a curve block with %d points", int(count));
+                debugPrint(KT_LogLevel::warning, "KT_View_Multipoint: refused a curve block with %d points", int(count));
                 return;
             }
         }

@@ -75,7 +75,7 @@ int KT_View_Radio::flipBitForMaxValue(int value, int maximum, int n)
 {
     const int bit = n >= 0 ? flagBitPosition(maximum, n) : -1;
     if (bit < 0) {
-        debugPrint("can't flipBitForMaxValue");
+        debugPrint(KT_LogLevel::warning, "can't flipBitForMaxValue");
         return value;
     }
     return int(uint32_t(value) ^ (1u << bit));

@@ -349,7 +349,7 @@ void KT_View_SnapshotDial::interpolate(int from, int to, bool clockwise)
 bool KT_View_SnapshotDial::addEntry(int parameterId)
 {
     if (mEntryCount >= kMaxEntries) {
-        debugPrint("ALERT! Trying to assign more than %d snapshot parameters", kMaxEntries);
+        debugPrint(KT_LogLevel::warning, "ALERT! Trying to assign more than %d snapshot parameters", kMaxEntries);
         return false;
     }
     mEntries[size_t(mEntryCount++)] = { parameterId, -1 };
@@ -384,7 +384,7 @@ void KT_View_SnapshotDial::setAlias(int index, int parameterId)
     debugPrint("Largest common offsets: %d %d", largest, below);
     debugPrint("Offset assigned now: %d", stride);
     if (largest > 0 && stride != largest && stride != below)
-        debugPrint("WARNING! Snapshot offset seems off... is %d, should be %d or %d (if latter is -1 then that may be "
+        debugPrint(KT_LogLevel::warning, "WARNING! Snapshot offset seems off... is %d, should be %d or %d (if latter is -1 then that may be "
                    "okay...)",
             stride, largest, below);
 }
@@ -514,7 +514,7 @@ void KT_View_SnapshotDial::setProperty(const char* name, int id, const char* val
     if (isBase || isAlias) {
         const char* colon = value ? std::strchr(value, ':') : nullptr;
         if (id < 0 || id >= kMaxEntries || !colon) {
-            debugPrint("%s: %s id %d value '%s' ignored (ids 0 ... %d, values module:parameter)", getName(), name, id,
+            debugPrint(KT_LogLevel::warning, "%s: %s id %d value '%s' ignored (ids 0 ... %d, values module:parameter)", getName(), name, id,
                 value ? value : "", kMaxEntries - 1);
         } else {
             const std::string module(value, size_t(colon - value));

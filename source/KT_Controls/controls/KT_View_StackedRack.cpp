@@ -94,7 +94,7 @@ KT_ViewControl* KT_View_StackedRack::findItem(std::string_view key)
         if (itemKey(c->getName()) == key)
             return c;
     const std::string text(key);
-    debugPrint("ERROR: KT_View_StackedRack::findItem('%s') failed.", text.c_str());
+    debugPrint(KT_LogLevel::error, "ERROR: KT_View_StackedRack::findItem('%s') failed.", text.c_str());
     return nullptr;
 }
 

@@ -192,7 +192,7 @@ void KT_View_Sticker::setParameterValue(int port, const void* value)
                 if (!png)
                     continue;
                 if (png->ensureLoaded()) {
-                    debugPrint("Background Image %s can not be loaded, will skip this one and try next image\n",
+                    debugPrint(KT_LogLevel::warning, "Background Image %s can not be loaded, will skip this one and try next image\n",
                         png->getFileName());
                 } else {
                     mFrameIndex = pngIndex;
@@ -387,7 +387,7 @@ void KT_View_Sticker::mouseWheel(float amount, int)
         const int n = multi->getFrameCount();
         highest = n <= 1 ? 0 : std::min(n - 1, kMaxFrames);
     } else if (KT_Graphic* other = mGraphics[kGraphicBackground]) {
-        debugPrint("that's totally the wrong graphic type (%s)!", other->getTypeName());
+        debugPrint(KT_LogLevel::warning, "that's totally the wrong graphic type (%s)!", other->getTypeName());
     }
     int step = amount > 0 ? 1 : amount < 0 ? -1 : 0;
     int candidate = mFrameIndex;
@@ -448,7 +448,7 @@ void KT_View_Sticker::selectFrame(int index)
         for (int i = 0; i < multi->getFrameCount(); ++i) {
             auto* png = dynamic_cast<KT_PngGraphic*>(multi->getFrame(i));
             if (png && name == png->getFileName() && png->ensureLoaded()) {
-                debugPrint("the image %s has failed to load. we should do something about it.", png->getName());
+                debugPrint(KT_LogLevel::error, "the image %s has failed to load. we should do something about it.", png->getName());
                 return;
             }
         }
@@ -520,7 +520,7 @@ void KT_View_Sticker::draw(KT_Context* context)
             if (multi) {
                 mFrameCount = multi->getFrameCount();
             } else {
-                debugPrint("that's totally the wrong graphic type (%s)!", background->getTypeName());
+                debugPrint(KT_LogLevel::warning, "that's totally the wrong graphic type (%s)!", background->getTypeName());
                 mFrameCount = 0;
             }
             if (mFrameIndex >= mFrameCount) {

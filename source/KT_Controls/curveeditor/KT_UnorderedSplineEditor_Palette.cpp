@@ -274,7 +274,7 @@ void KT_UnorderedSplineEditor::handleToolCode(int code, int value, int)
             sendCurves();
             invalidate();
         } else {
-            debugPrint("Import Do without loaded wav file!");
+            debugPrint(KT_LogLevel::warning, "Import Do without loaded wav file!");
         }
         break;
     case TC::HarmonicGrid: {

@@ -111,9 +111,9 @@ bool Standard_UNO_Edit_QZM_Handler::importScript(const char* text, Array& target
         }
         return false;
     } catch (const std::exception& e) {
-        debugPrint("importScript failed: %s", e.what());
+        debugPrint(KT_LogLevel::error, "importScript failed: %s", e.what());
     } catch (const char* assertion) {
-        debugPrint("importScript failed: %s", assertion ? assertion : "");
+        debugPrint(KT_LogLevel::error, "importScript failed: %s", assertion ? assertion : "");
     }
     return false;
 }
@@ -123,7 +123,7 @@ bool Standard_UNO_Edit_QZM_Handler::importWav(const char* path, Array& target)
     debugPrint("Wav: %s into Curve with %d pointsies", path ? path : "", int(target.numPoints));
     KT_WavFile wave;
     if (!path || !readWavFile(wave, path) || wave.samples.getNumChannels() < 1) {
-        debugPrint("Can't load wavefile");
+        debugPrint(KT_LogLevel::error, "Can't load wavefile");
         mEditor->importShown = false;
         mEditor->waveLoaded = false;
         return false;
@@ -330,7 +330,7 @@ bool KT_UnorderedSplineEditor::renderWavetable(std::vector<float>& frames, std::
         data->setCurves(*source, *current);
         int type = source->morphLogic;
         if (type < 0 || type > 4) {
-            debugPrint("unknown MorphLogic %d", type);
+            debugPrint(KT_LogLevel::warning, "unknown MorphLogic %d", type);
             type = 4;
         }
         UNO_MorphLogic* logic = logics[type];
@@ -345,7 +345,7 @@ bool KT_UnorderedSplineEditor::renderWavetable(std::vector<float>& frames, std::
             }
         } catch (const char* assertion) {
             // A logic that cannot match these curves (the peaks morph's 257th match) ends the export.
-            debugPrint("Wavetable Export: morph failed: %s", assertion ? assertion : "");
+            debugPrint(KT_LogLevel::error, "Wavetable Export: morph failed: %s", assertion ? assertion : "");
             reason = "The curves could not be morphed into each other.";
             return false;
         }

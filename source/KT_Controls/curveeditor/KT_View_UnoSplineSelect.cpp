@@ -754,7 +754,7 @@ void KT_View_UnoSplineSelect::storeNewCurve(int mode, float t)
             case 3: logic = std::make_unique<ClosestXY_Morph>(); break;
             case 4: logic = std::make_unique<PeaksAndValleys_Morph>(); break;
             default:
-                debugPrint("unknown MorphLogic %d", int(A.morphLogic));
+                debugPrint(KT_LogLevel::warning, "unknown MorphLogic %d", int(A.morphLogic));
                 logic = std::make_unique<PeaksAndValleys_Morph>();
                 break;
             }
@@ -768,7 +768,7 @@ void KT_View_UnoSplineSelect::storeNewCurve(int mode, float t)
                 curve.dumpAsCode("Morphed");
             } catch (const char* message) {
                 // A logic that cannot match the two curves leaves the new curve its default shape.
-                debugPrint("morph failed: %s", message ? message : "");
+                debugPrint(KT_LogLevel::error, "morph failed: %s", message ? message : "");
                 curve = defaultCurve(extended);
             }
         }

@@ -33,7 +33,7 @@ bool validPoint(const Array* c, int i)
 void takeRegionCode(UNO_Region_Tool& tool, int code)
 {
     if (!tool.setRegionCode(code))
-        debugPrint("unknown tool for region thing");
+        debugPrint(KT_LogLevel::warning, "unknown tool for region thing");
 }
 } // namespace
 

@@ -123,8 +123,8 @@ bool pasteQZM(Array& target, UNO_Edit_QZM_Handler* handler, const std::string& t
     std::string message;
     const auto read = std::make_unique<Array>(curveFromQZM(text.c_str(), message));
     if (message != "SUCCESS") {
-        debugPrint("pasteQZM not successful...");
-        debugPrint("%s", message.c_str());
+        debugPrint(KT_LogLevel::warning, "pasteQZM not successful...");
+        debugPrint(KT_LogLevel::warning, "%s", message.c_str());
         return false;
     }
     if (read->numPoints > 1) {

@@ -259,7 +259,7 @@ void UNO_Curve_MorphController::drawOverlay(KT_Context& context)
     if (UNO_MorphLogic* logic = logicFor(edit->morphLogic))
         currentLogic = logic;
     else if (!currentLogic) {
-        debugPrint("unknown MorphLogic %d", int(edit->morphLogic));
+        debugPrint(KT_LogLevel::warning, "unknown MorphLogic %d", int(edit->morphLogic));
         currentLogic = logicFor(kFallbackLogic);
     }
     morphData->setCurves(*edit, *target);
@@ -268,7 +268,7 @@ void UNO_Curve_MorphController::drawOverlay(KT_Context& context)
         currentLogic->prepare();
     } catch (const char* message) {
         // A logic that cannot match these curves leaves no matches and no result to draw.
-        debugPrint("morph logic failed: %s", message ? message : "");
+        debugPrint(KT_LogLevel::error, "morph logic failed: %s", message ? message : "");
         logicFailed = true;
     }
     if (shadowStyle.background) {

@@ -276,7 +276,7 @@ void UNO_Shapes_EditController::setupTools()
         std::string message;
         shapes.push_back(curveFromQZM(text, message));
         if (message != "SUCCESS")
-            debugPrint("shape text not read: %s", message.c_str());
+            debugPrint(KT_LogLevel::error, "shape text not read: %s", message.c_str());
     }
     handleToolCode(ToolCode::Shape01, 1);
 }

@@ -144,7 +144,7 @@ bool SplineContainer::makeRoom(int at, int count, const char* overflowMessage)
         return false;
     if (count + segmentsUsed() > maxSegments) {
         // Moving the tail past the last slot would lose segments: nothing is inserted.
-        debugPrint("%s", overflowMessage);
+        debugPrint(KT_LogLevel::warning, "%s", overflowMessage);
         return false;
     }
     for (int i = kMaxSegments - 1; i >= at + count; --i)

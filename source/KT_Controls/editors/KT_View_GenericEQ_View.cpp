@@ -276,7 +276,7 @@ void KT_View_GenericEQ_View::addFilterConfigurationForName(int id, const std::st
             break;
         }
     if (!layout) {
-        debugPrint("Error: no configuration found for mode: %s.", name.c_str());
+        debugPrint(KT_LogLevel::error, "Error: no configuration found for mode: %s.", name.c_str());
         return;
     }
     const int* types = layout->count == 6 ? kFallbackTypes : layout->types;

@@ -206,7 +206,7 @@ bool KT_View_GenericEQ_View::makeSpline(int band, bool meter)
 {
     const int type = band >= 0 && band < kMaxBands ? mBandTypes[band] : -1;
     if (type < 0 || type > 5) {
-        debugPrint("ALERT! No source for Filtertype in KT_View_GenericEQ_View::makeSpline - band: %d, filterTypes: %d",
+        debugPrint(KT_LogLevel::warning, "ALERT! No source for Filtertype in KT_View_GenericEQ_View::makeSpline - band: %d, filterTypes: %d",
             band, type);
         return false;
     }

@@ -189,23 +189,23 @@ void KT_View_Grid::setParameterValue(int port, const void* value)
     KT_FontControl::setParameterValue(port, value);
     const auto* block = static_cast<const uint8_t*>(value);
     if (!block || uint32_t(readInt(block)) != GridStructure::kTag) {
-        debugPrint("ERROR: KT_View_Grid::setParameterValue encountered non-Grid parameter structure!");
+        debugPrint(KT_LogLevel::error, "ERROR: KT_View_Grid::setParameterValue encountered non-Grid parameter structure!");
         return;
     }
     const KT_parameter* p = mPorts[0].parameter;
     if (!p) {
-        debugPrint("ERROR: KT_View_Grid::setParameterValue ( int inNumPort, void* inValue ) value NULL.");
+        debugPrint(KT_LogLevel::error, "ERROR: KT_View_Grid::setParameterValue ( int inNumPort, void* inValue ) value NULL.");
         return;
     }
     // A block of another declared size is not a grid block this editor can read safely.
     if (!(p->max == float(GridStructure::kBytes))) {
-        debugPrint("ERROR: KT_View_Grid::setParameterValue: a grid parameter of %d bytes is refused (%d expected)",
+        debugPrint(KT_LogLevel::error, "ERROR: KT_View_Grid::setParameterValue: a grid parameter of %d bytes is refused (%d expected)",
             std::isfinite(p->max) ? int(p->max) : -1, GridStructure::kBytes);
         return;
     }
     std::string error;
     if (!grid.read(block, &error)) {
-        debugPrint("ERROR: KT_View_Grid::setParameterValue: %s; the block is refused", error.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: KT_View_Grid::setParameterValue: %s; the block is refused", error.c_str());
         return;
     }
     pressedCoord = {};

@@ -219,7 +219,7 @@ void Control::receiveMessage(KT_Object* sender, int message, int value, void* da
 
 void Control::logParameterError(const std::string& what) const
 {
-    debugPrint("%s", fmt::format("KT_View_Groups::Control::setParameterValue({}) error: '{}'", 0, what).c_str());
+    debugPrint(KT_LogLevel::warning, "%s", fmt::format("KT_View_Groups::Control::setParameterValue({}) error: '{}'", 0, what).c_str());
 }
 
 void Control::setParameterValue(int port, const void* value)
@@ -239,7 +239,7 @@ void Control::setParameterValue(int port, const void* value)
         return;
     }
     if (decoded.groups.size() != groups.size()) {
-        debugPrint("%s",
+        debugPrint(KT_LogLevel::warning, "%s",
             fmt::format(
                 "KT_View_Groups::Control::setParameterValue({}) error: groups count differs from installed groups", 0)
                 .c_str());
@@ -260,11 +260,11 @@ bool Control::groupsToAudioMan()
     try {
         block = encodeGroups(groups, size);
     } catch (const std::exception& e) {
-        debugPrint("%s", fmt::format("KT_View_Groups::Control::groupsToAudioMan() error: '{}'", e.what()).c_str());
+        debugPrint(KT_LogLevel::warning, "%s", fmt::format("KT_View_Groups::Control::groupsToAudioMan() error: '{}'", e.what()).c_str());
         return false;
     }
     if (block.empty()) {
-        debugPrint("KT_View_Groups::Control::groupsToAudioMan(): data too large, will not store");
+        debugPrint(KT_LogLevel::error, "KT_View_Groups::Control::groupsToAudioMan(): data too large, will not store");
         return false;
     }
     ParameterValueSet(0, block.data());
@@ -376,7 +376,7 @@ void Control::updateButtons()
             button = findButton(flow, g.id);
         } catch (const std::exception& e) {
             // A button whose "ID" is not a number is skipped, never unwinding out of an update.
-            debugPrint("%s", fmt::format("KT_View_Groups::Control::updateButtons error: '{}'", e.what()).c_str());
+            debugPrint(KT_LogLevel::warning, "%s", fmt::format("KT_View_Groups::Control::updateButtons error: '{}'", e.what()).c_str());
         }
         if (!button)
             continue;

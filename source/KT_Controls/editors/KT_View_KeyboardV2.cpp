@@ -435,7 +435,7 @@ void KT_View_KeyboardV2::applyScale(int entry)
     if (i < length)
         debugPrint("current > 12");
     if (!set[12])
-        debugPrint("ALERT! NotesSet[ 12 ] != 1");
+        debugPrint(KT_LogLevel::warning, "ALERT! NotesSet[ 12 ] != 1");
     const int root = std::max(0, mRoot);
     int mask = 0;
     for (int d = 0; d < 12; ++d)

@@ -162,7 +162,7 @@ int KT_View_MultiDataGraph::getProperties(KT_View_Property* records, int capacit
 void KT_View_MultiDataGraph::connectParameterPort(int port, KT_parameter* parameter)
 {
     if (port == kBlurPort && parameter && parameter->max != kBlurParameterMaximum) {
-        debugPrint("KT_View_MultiDataGraph::connectParameterPort %s Param 3 / %s is wrong type", getName(),
+        debugPrint(KT_LogLevel::warning, "KT_View_MultiDataGraph::connectParameterPort %s Param 3 / %s is wrong type", getName(),
             parameter->shortName);
         return;
     }

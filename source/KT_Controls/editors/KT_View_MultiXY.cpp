@@ -411,18 +411,18 @@ void KT_View_MultiXY::callCommand(int port, KT_Commands::Command command, const 
     const KT_parameter* p = port >= 0 && port < getNumPorts() ? getParamInfo(port) : nullptr;
     const char* name = getName();
     if (!p) {
-        debugPrint("%s", fmt::format("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', but port not set.",
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', but port not set.",
                              name, number, second, text).c_str());
         return;
     }
     if (p->kind() != KT_parameter::kKindData) {
-        debugPrint("%s", fmt::format("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', but connected "
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', but connected "
                                      "parameter is not complex.", name, number, second, text).c_str());
         return;
     }
     const int size = int(p->max);
     if (size != 4) {
-        debugPrint("%s", fmt::format("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', size of complex "
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR:[callCommand] Control '{}' called for Command {}:{}:'{}', size of complex "
                                      "parameter is {}, expected {}.", name, number, second, text, size, 4).c_str());
         return;
     }

@@ -370,7 +370,7 @@ bool KT_View_PreferencesMenu::handleMenuItem(vec2 point, int menuTag, int chosen
         if ((item->id & ~0xffff) != 0x10000)
             return true;
         if (!mCurrentEntry || mCurrentEntry->uiType == KT_PreferenceEntry::kNoChoices || !item->data) {
-            debugPrint("ERROR!! Well, currentEditPref should not be null at this point..");
+            debugPrint(KT_LogLevel::error, "ERROR!! Well, currentEditPref should not be null at this point..");
             return true;
         }
         char chosen[KT_NameCell::kSize] = {};

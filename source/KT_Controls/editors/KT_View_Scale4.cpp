@@ -105,7 +105,7 @@ void KT_View_Scale4::setParameterValue(int port, const void* value)
             const int size = p && p->max >= 0 && p->max < 1.0e9f ? int(p->max) : 0;
             // A block shorter than the scale's would be read past its end: keep the scale as it was.
             if (p && size < kBlockBytes)
-                debugPrint("KT_View_Scale4: a scale block of %d bytes is too short, kept the scale", size);
+                debugPrint(KT_LogLevel::warning, "KT_View_Scale4: a scale block of %d bytes is too short, kept the scale", size);
             else
                 std::memcpy(mWords.data(), value, kBlockBytes);
         }

@@ -132,7 +132,7 @@ KT_Rect KT_View_SegmentEnvelope::getSegmentRect(int s, int* span) const
 {
     if (!mEnvelope->segmentActive(s)) {
         debugPrint("!Envelope->segmentActive( inSegment ) %d", s);
-        debugPrint("Assert failed at source/KT_View/Controls/KT_View_SegmentEnvelope line 373: \"segment inactive?!?\"");
+        debugPrint(KT_LogLevel::error, "Assert failed at source/KT_View/Controls/KT_View_SegmentEnvelope line 373: \"segment inactive?!?\"");
         if (span)
             *span = 0;
         return { rowStart() + float(std::clamp(s, 0, kSlots)) * slotWidth(), mBounds.y, 0, mBounds.h };
@@ -149,7 +149,7 @@ KT_Rect KT_View_SegmentEnvelope::getToolRect(int s, int tool) const
     const KT_Rect r = getSegmentRect(s);
     const float t = mToolSize;
     if (tool < ShapeTool || tool > RatchetTool) {
-        debugPrint("Assert failed at source/KT_View/Controls/KT_View_SegmentEnvelope line %d: \"Tool for what?!?\"",
+        debugPrint(KT_LogLevel::error, "Assert failed at source/KT_View/Controls/KT_View_SegmentEnvelope line %d: \"Tool for what?!?\"",
             mToolsStacked ? 431 : 464);
         return { r.x, r.y, 0, 0 };
     }
@@ -396,7 +396,7 @@ void KT_View_SegmentEnvelope::drawSegmentTools(KT_Context* context, int s)
     if (mMagnifyStep >= 0 && s != mMagnifyStep)
         return;
     if (!mEnvelope->segmentActive(s)) {
-        debugPrint("Assert failed at source/KT_View/Controls/KT_View_SegmentEnvelope line 528: \"why painting tools for these?!?\"");
+        debugPrint(KT_LogLevel::error, "Assert failed at source/KT_View/Controls/KT_View_SegmentEnvelope line 528: \"why painting tools for these?!?\"");
         return;
     }
     const KT_Rect r = getSegmentRect(s);

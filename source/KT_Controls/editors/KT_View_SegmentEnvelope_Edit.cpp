@@ -91,7 +91,7 @@ void KT_View_SegmentEnvelope::setParameterValue(int port, const void* value)
         if (declared >= float(sizeof(KT_SegmentEnvelopeData)))
             std::memcpy(mEnvelope, value, sizeof(KT_SegmentEnvelopeData));
         else
-            debugPrint("KT_View_SegmentEnvelope: refused a block of %d bytes, expected %d",
+            debugPrint(KT_LogLevel::warning, "KT_View_SegmentEnvelope: refused a block of %d bytes, expected %d",
                 std::isfinite(declared) ? int(declared) : -1, int(sizeof(KT_SegmentEnvelopeData)));
     }
     KT_ViewControl::setParameterValue(port, value);

@@ -219,9 +219,9 @@ KT_View_WireIn::~KT_View_WireIn()
     if (mView)
         mView->removeOnTop(this);
     if (!mColourText.empty() && mSequenceText.empty())
-        debugPrint("ALERT! Wire missmatch! 1 - %s", getName());
+        debugPrint(KT_LogLevel::warning, "ALERT! Wire missmatch! 1 - %s", getName());
     if (mSequenceText.empty() != mColourText.empty() && !mSequenceText.empty())
-        debugPrint("ALERT! Wire missmatch! 2 - %s", getName());
+        debugPrint(KT_LogLevel::warning, "ALERT! Wire missmatch! 2 - %s", getName());
     if (lastMenuJack.get() == this)
         lastMenuJack.reset();
     std::erase(gSwapped, static_cast<KT_ViewControl*>(this));
@@ -516,7 +516,7 @@ void KT_View_WireIn::zOrderListChanged(KT_ViewControl** list)
         int count = 0;
         const vec2* points = other->getCablePoints(count);
         if (!points) {
-            debugPrint("path is NULL. can't be right");
+            debugPrint(KT_LogLevel::warning, "path is NULL. can't be right");
             return;
         }
         for (int s = 1; count > 3 && s + 1 <= count - 2 && mPointCount > 0; ++s) {
@@ -582,7 +582,7 @@ void KT_View_WireIn::setProperty(const char* name, int id, const char* value)
         if (KT_View_WireIn* boss = mBoss.get())
             boss->notifyBossAboutWireColourRemoval(this);
         else
-            debugPrint("ALERT! %s inValue is NULL for %s", getName(), name);
+            debugPrint(KT_LogLevel::warning, "ALERT! %s inValue is NULL for %s", getName(), name);
         return;
     }
     mColourIndex = leadingNumber(value) % 6;
@@ -631,7 +631,7 @@ void KT_View_WireIn::receiveMessage(KT_Object* sender, int message, int value, v
             if (!*field)
                 field->reset(this);
             else
-                debugPrint("ALERT: Multiple Wirebosses!");
+                debugPrint(KT_LogLevel::warning, "ALERT: Multiple Wirebosses!");
         }
         break;
     case kMessageRegisterWire:
@@ -685,7 +685,7 @@ void KT_View_WireIn::handlePlugMoved(KT_View_WireIn* sender, KT_View_WireIn* tar
             mChainedFrom.reset(target);
             debugPrint("to %s", target->getName());
             if (target->mValue != mValue)
-                debugPrint("Proxy error!?! %s %d <-> %s %d", getName(), mValue, target->getName(), target->mValue);
+                debugPrint(KT_LogLevel::warning, "Proxy error!?! %s %d <-> %s %d", getName(), mValue, target->getName(), target->mValue);
             if (KT_View_WireOut* source = target->mSource.get()) {
                 setSource(source);
                 setProperty("WireUp!", 0, source->getName());
@@ -696,7 +696,7 @@ void KT_View_WireIn::handlePlugMoved(KT_View_WireIn* sender, KT_View_WireIn* tar
     } else if (target == this) {
         mChainedFrom.reset(sender->mChainedFrom.get());
         if (KT_View_WireIn* from = mChainedFrom.get(); from && from->mValue != mValue)
-            debugPrint("Proxy error? %s %d <-> %s %d", getName(), mValue, from->getName(), from->mValue);
+            debugPrint(KT_LogLevel::warning, "Proxy error? %s %d <-> %s %d", getName(), mValue, from->getName(), from->mValue);
         updateCable(true);
         invalidateCable();
     }
@@ -789,7 +789,7 @@ void KT_View_WireIn::claimBoss()
     debugPrint("no wire boss found!!!");
     sendMessage(0, kMessageClaimWireBoss, 0, &mBoss);
     if (mBoss) {
-        debugPrint("ALERT! Wireboss was not propagated!");
+        debugPrint(KT_LogLevel::warning, "ALERT! Wireboss was not propagated!");
         return;
     }
     debugPrint("nope, none here");
@@ -808,7 +808,7 @@ void KT_View_WireIn::claimBoss()
         }
     }
     if (!sequence || !colours) {
-        debugPrint("can't find wire parameters...");
+        debugPrint(KT_LogLevel::warning, "can't find wire parameters...");
         return;
     }
     receiveMessage(this, kMessageViewInitialized, 0, nullptr);

@@ -70,7 +70,7 @@ void WireColourMap::set(const std::string& key, const std::string& value)
         return;
     }
     if (int(mEntries.size()) >= mMaxEntries) {
-        debugPrint("can't add new entry. max size of %d entries reached.", mMaxEntries);
+        debugPrint(KT_LogLevel::warning, "can't add new entry. max size of %d entries reached.", mMaxEntries);
         return;
     }
     mEntries.emplace(key, value);
@@ -137,13 +137,13 @@ void WireColourMap::parseEntry(const std::string& entry)
 {
     const size_t at = findDelimiter(entry, '>');
     if (at == std::string::npos) {
-        debugPrint("parser error: can't find '>' in string %s", entry.c_str());
+        debugPrint(KT_LogLevel::warning, "parser error: can't find '>' in string %s", entry.c_str());
         return;
     }
     std::string key = entry.substr(0, at);
     std::string value = entry.substr(at + 1);
     if (key.empty() || value.empty()) {
-        debugPrint("error: key or value is empty!");
+        debugPrint(KT_LogLevel::error, "error: key or value is empty!");
         return;
     }
     set(unescape(std::move(key)), unescape(std::move(value)));

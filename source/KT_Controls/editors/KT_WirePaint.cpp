@@ -342,7 +342,7 @@ KT_ViewPixelRun::KT_ViewPixelRun(int startColumn_, int row_, const uint32_t* pix
     , length(length_)
 {
     if (length_ == 0)
-        debugPrint("error: KT_ViewPixelRun::KT_ViewPixelRun -> dataLengthInPixels == 0");
+        debugPrint(KT_LogLevel::error, "error: KT_ViewPixelRun::KT_ViewPixelRun -> dataLengthInPixels == 0");
 }
 
 KT_ViewCompressedImageData::~KT_ViewCompressedImageData() { clear(); }
@@ -484,7 +484,7 @@ PaintWireJob takePaintWireJob()
 {
     std::lock_guard lock(gQueueMutex);
     if (gQueue.empty()) {
-        debugPrint("Error! the queue is empty. please check this using getSizeOfPaintWireJobQueue before you "
+        debugPrint(KT_LogLevel::error, "Error! the queue is empty. please check this using getSizeOfPaintWireJobQueue before you "
                    "call this method");
         return PaintWireJob {};
     }
@@ -509,11 +509,11 @@ bool startWirePaintWorker()
         WireCacheUpdater updater;
         gWorker = std::make_unique<std::jthread>(updater);
     } catch (const std::system_error& e) {
-        debugPrint("WireCacheUpdater could not be started (%s): cables stay flat", e.what());
+        debugPrint(KT_LogLevel::error, "WireCacheUpdater could not be started (%s): cables stay flat", e.what());
         gWorker.reset();
         return false;
     } catch (const std::bad_alloc&) {
-        debugPrint("WireCacheUpdater could not be started (out of memory): cables stay flat");
+        debugPrint(KT_LogLevel::error, "WireCacheUpdater could not be started (out of memory): cables stay flat");
         gWorker.reset();
         return false;
     }

@@ -226,7 +226,7 @@ bool KT_View_EditMenus::openParameterMenu(vec2 point)
             if (!p || (p->flags & KT_parameter::kHidden))
                 continue;
             if (!port) {
-                debugPrint("menu error - ctrl port null");
+                debugPrint(KT_LogLevel::warning, "menu error - ctrl port null");
                 continue;
             }
             if (acceptsKind(port, p->type) && p->moduleIndex == selected)

@@ -68,13 +68,13 @@ KT_View_AbstractTableControl::KT_View_AbstractTableControl(KT_ViewMan* viewMan, 
             for (int s = 0; s < e->getNumGraphicSlots(); ++s)
                 if (std::strncmp(e->getGraphicSlotName(s), mGraphicSlotNames[i].text, 32) == 0
                     && !e->bindGraphicSlot(mGraphicSlotNames[i].text, int(i)))
-                    debugPrint("Error: setGraphicIndex failed for: %s", mGraphicSlotNames[i].text);
+                    debugPrint(KT_LogLevel::error, "Error: setGraphicIndex failed for: %s", mGraphicSlotNames[i].text);
     for (size_t i = 0; i < mColourSlotNames.size(); ++i)
         for (KT_ViewControl_Element* e : elements)
             for (int s = 0; s < e->getNumColourSlots(); ++s)
                 if (std::strncmp(e->getColourSlotName(s), mColourSlotNames[i].text, 32) == 0
                     && !e->bindColourSlot(mColourSlotNames[i].text, int(i)))
-                    debugPrint("Error: setColourIndex failed for: %s", mColourSlotNames[i].text);
+                    debugPrint(KT_LogLevel::error, "Error: setColourIndex failed for: %s", mColourSlotNames[i].text);
     for (auto& c : mColumns)
         c->attach(this);
     for (auto& b : mButtons)
@@ -91,7 +91,7 @@ KT_View_AbstractTableControl::KT_View_AbstractTableControl(KT_ViewMan* viewMan, 
     KT_View_Property table[KT_View_Property::kTableSize];
     int count = getProperties(table, KT_View_Property::kTableSize);
     if (count > KT_View_Property::kTableSize) {
-        debugPrint("ERROR: wow?! many properties?");
+        debugPrint(KT_LogLevel::error, "ERROR: wow?! many properties?");
         count = KT_View_Property::kTableSize;
     }
     for (int i = 0; i < count; ++i) {
@@ -100,7 +100,7 @@ KT_View_AbstractTableControl::KT_View_AbstractTableControl(KT_ViewMan* viewMan, 
         else if (table[i].kind == KT_View_Property::kFloat)
             *static_cast<float*>(table[i].value) = table[i].defaultValue;
         else
-            debugPrint("KT_View_AbstractTableControl::KT_View_AbstractTableControl Error missing value type");
+            debugPrint(KT_LogLevel::warning, "KT_View_AbstractTableControl::KT_View_AbstractTableControl Error missing value type");
     }
 }
 
@@ -175,7 +175,7 @@ bool KT_View_AbstractTableControl::setMasterTable(KT_View_AbstractTableControl* 
 {
     for (KT_View_AbstractTableControl* t = master; t; t = t->getMasterTable())
         if (t == this) {
-            debugPrint("ERROR: %s can't have %s as masterTable: the chain would close on itself", getName(),
+            debugPrint(KT_LogLevel::error, "ERROR: %s can't have %s as masterTable: the chain would close on itself", getName(),
                 master->getName());
             return false;
         }
@@ -296,7 +296,7 @@ void KT_View_AbstractTableControl::createPageActions()
 void KT_View_AbstractTableControl::updateLayout()
 {
     if (mColumns.empty()) {
-        debugPrint("ERROR: %s has no columns: nothing to lay out", getName());
+        debugPrint(KT_LogLevel::error, "ERROR: %s has no columns: nothing to lay out", getName());
         return;
     }
     const float rowHeight = getRowHeight();
@@ -355,7 +355,7 @@ void KT_View_AbstractTableControl::draw(KT_Context* context)
     if (!context)
         return;
     if (mColumns.empty()) {
-        debugPrint("ERROR: %s has no columns: nothing to draw", getName());
+        debugPrint(KT_LogLevel::error, "ERROR: %s has no columns: nothing to draw", getName());
         return;
     }
     if (!mColoursResolved || isEditModeOn())

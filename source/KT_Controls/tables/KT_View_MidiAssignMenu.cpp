@@ -563,12 +563,12 @@ void KT_View_MidiAssignMenu::saveCurrentControlAB_asDefault()
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
     KT_parameter* a = vi ? vi->findParameter("PCore", "CtrlA") : nullptr;
     if (!a) {
-        debugPrint("KT_View_MidiAssignMenu_Control_AB_MakeDefaultAction::executeAction, !controlA");
+        debugPrint(KT_LogLevel::warning, "KT_View_MidiAssignMenu_Control_AB_MakeDefaultAction::executeAction, !controlA");
         return;
     }
     KT_parameter* b = vi->findParameter("PCore", "CtrlB");
     if (!b) {
-        debugPrint("KT_View_MidiAssignMenu_Control_AB_MakeDefaultAction::executeAction, !controlB");
+        debugPrint(KT_LogLevel::warning, "KT_View_MidiAssignMenu_Control_AB_MakeDefaultAction::executeAction, !controlB");
         return;
     }
     std::vector<KT_NameCell> options;
@@ -629,7 +629,7 @@ void KT_View_MidiAssignMenu::receiveCom(const char* subject, const char* text)
         return;
     int version = 0;
     if (!readVersion(text, version)) {
-        debugPrint("format error.. will not do anything");
+        debugPrint(KT_LogLevel::warning, "format error.. will not do anything");
         return;
     }
     if (version != mLastFileVersion)

@@ -260,7 +260,7 @@ void KT_View_MidiLearnPane::receiveCom(const char* subject, const char* text)
         return;
     int version = 0;
     if (!KT_View_MidiAssignMenu::readVersion(text, version)) {
-        debugPrint("format error.. will not do anything");
+        debugPrint(KT_LogLevel::warning, "format error.. will not do anything");
         return;
     }
     if (version == mLastFileVersion)

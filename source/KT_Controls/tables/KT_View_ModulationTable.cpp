@@ -230,7 +230,7 @@ void KT_View_ModulationTable::parseParameterList(std::vector<Assignment>* target
         }
         list.push_back(a);
         if (!a.module)
-            debugPrint("WARNING! KT_View_ModulationTable::parseParameterList: no module info???");
+            debugPrint(KT_LogLevel::warning, "WARNING! KT_View_ModulationTable::parseParameterList: no module info???");
     }
 }
 
@@ -386,7 +386,7 @@ void KT_View_ModulationTable::setProperty(const char* name, int id, const char* 
             break;
         }
         if (!found)
-            debugPrint("ERROR: mod source '%s' not found.. that's suboptimal..", wanted);
+            debugPrint(KT_LogLevel::error, "ERROR: mod source '%s' not found.. that's suboptimal..", wanted);
     }
     KT_View_AbstractTableControl::setProperty(name, id, value);
 }
@@ -395,7 +395,7 @@ void KT_View_ModulationTable::outputProperties(std::FILE* file)
 {
     KT_View_AbstractTableControl::outputProperties(file);
     if (!file) {
-        debugPrint("ERROR! KT_View_ModulationTable::outputProperties file NULL?");
+        debugPrint(KT_LogLevel::error, "ERROR! KT_View_ModulationTable::outputProperties file NULL?");
         return;
     }
     const std::string name = sourceName(mWatchedModSource);

@@ -78,7 +78,7 @@ std::vector<double> get_TotalDissVector(WaveAnalysis& analysis, int kind)
     case 0:
         return analysis.totalDissPitched;
     default:
-        debugPrint("get_TotalDissVector: missing case!");
+        debugPrint(KT_LogLevel::warning, "get_TotalDissVector: missing case!");
         return {};
     }
 }

@@ -111,7 +111,7 @@ public:
     {
         int& count = mData.numInterConnects;
         if (count >= 200)
-            debugPrint("ALERT! numInterConnects >= 100: %d", count);
+            debugPrint(KT_LogLevel::warning, "ALERT! numInterConnects >= 100: %d", count);
         KT_ASSERT(count < UNO_MorphLogic::kMaxMatches && "Message numInterConnects");
         mData.matches[count++] = { sourceIndex, targetIndex, 0, 0 };
     }

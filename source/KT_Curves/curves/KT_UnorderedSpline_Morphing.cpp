@@ -263,19 +263,19 @@ void UNO_MorphLogic::createMatches(Match* matches, int count)
         if (e.count == 1) {
             matches[m].targetRole = 0;
             if (s != e.lowest || s != e.highest)
-                debugPrint("createMatches error 1");
+                debugPrint(KT_LogLevel::warning, "createMatches error 1");
         } else if (e.seen == 1) {
             matches[m].targetRole = 1;
             if (s != e.lowest)
-                debugPrint("createMatches error 2");
+                debugPrint(KT_LogLevel::warning, "createMatches error 2");
         } else if (e.seen == e.count) {
             matches[m].targetRole = 3;
             if (s != e.highest)
-                debugPrint("createMatches error 3");
+                debugPrint(KT_LogLevel::warning, "createMatches error 3");
         } else {
             matches[m].targetRole = 2;
             if (s == e.lowest && s == e.highest)
-                debugPrint("createMatches error 4");
+                debugPrint(KT_LogLevel::warning, "createMatches error 4");
         }
     }
 }

@@ -210,7 +210,7 @@ void Array::selectSimilarShapes(std::vector<int>& indices)
     for (int& v : indices) {
         v = positionOf(*this, v);
         if (v < 0) {
-            debugPrint("selectSimilarShapes: a point of the shape is missing");
+            debugPrint(KT_LogLevel::warning, "selectSimilarShapes: a point of the shape is missing");
             return;
         }
     }

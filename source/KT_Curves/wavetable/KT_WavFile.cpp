@@ -92,7 +92,7 @@ bool readWavFile(KT_WavFile& record, const char* path)
     SF_INFO sfInfo {};
     SndfileHandle file(sf_open(path, SFM_READ, &sfInfo));
     if (!file) {
-        debugPrint("readWavFile: cannot read '%s': %s", path, sf_strerror(nullptr));
+        debugPrint(KT_LogLevel::error, "readWavFile: cannot read '%s': %s", path, sf_strerror(nullptr));
         return false;
     }
     const int major = sfInfo.format & SF_FORMAT_TYPEMASK;
@@ -157,7 +157,7 @@ bool readWavFile(KT_WavFile& record, const char* path)
     }
     const int declaredFrameSize = ((int(readLE(fmt + 14, 2)) + 7) / 8) * channels;
     if (declaredFrameSize != blockSize)
-        debugPrint("ALERT! Malformed Wavefile dataBlockSize %d != waveHeader.dataBlockSize %d", declaredFrameSize, blockSize);
+        debugPrint(KT_LogLevel::warning, "ALERT! Malformed Wavefile dataBlockSize %d != waveHeader.dataBlockSize %d", declaredFrameSize, blockSize);
 
     uint8_t none[1];
     const int64_t declaredData = readChunk(file.get(), "data", none, 0);
@@ -170,7 +170,7 @@ bool readWavFile(KT_WavFile& record, const char* path)
     if (declaredData >= 0 && bytesRead != declaredData)
         debugPrint("Actual chunk differs in size: %d <-> %d", int(bytesRead), int(std::min<int64_t>(declaredData, INT32_MAX)));
     if (frames > INT32_MAX / 2) {
-        debugPrint("readWavFile: too many samples");
+        debugPrint(KT_LogLevel::error, "readWavFile: too many samples");
         return false;
     }
     debugPrint("numSamples: %d -> %d", int(frames), int(frames / 2048));
@@ -227,7 +227,7 @@ bool writeWavetableFile(const KT_WavetableInfo& info, const char* path, const ch
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        debugPrint("writeWavetableFile: cannot create a file beside '%s'", path);
+        debugPrint(KT_LogLevel::error, "writeWavetableFile: cannot create a file beside '%s'", path);
         return false;
     }
     // mkstemp makes the file private; the finished table gets the mode a plain new file would have.

@@ -512,12 +512,12 @@ void KT_WavLoader::addPoint()
 bool KT_WavLoader::loadScriptFile(int capacity, int samplesPerFrame, const char* file, float* progress)
 {
     if (!file || std::strlen(file) >= sizeof(path)) {
-        debugPrint("QZM loader: path refused (empty or 512 bytes or more)");
+        debugPrint(KT_LogLevel::error, "QZM loader: path refused (empty or 512 bytes or more)");
         return false;
     }
     std::FILE* f = std::fopen(file, "rb");
     if (!f) {
-        debugPrint("QZM loader: cannot read '%s'", file);
+        debugPrint(KT_LogLevel::error, "QZM loader: cannot read '%s'", file);
         return false;
     }
     std::vector<char> text;
@@ -534,13 +534,13 @@ bool KT_WavLoader::loadScriptFile(int capacity, int samplesPerFrame, const char*
     const bool readError = std::ferror(f) != 0;
     std::fclose(f);
     if (tooLarge || readError) {
-        debugPrint(tooLarge ? "QZM loader: '%s' is 16 MiB or more" : "QZM loader: cannot read '%s'", file);
+        debugPrint(KT_LogLevel::error, tooLarge ? "QZM loader: '%s' is 16 MiB or more" : "QZM loader: cannot read '%s'", file);
         return false;
     }
     text.push_back(0);
     std::strcpy(path, file);
     if (run(capacity, samplesPerFrame, text.data(), progress) != 0) {
-        debugPrint("QZM loader aborted with error");
+        debugPrint(KT_LogLevel::error, "QZM loader aborted with error");
         return false;
     }
     return true;

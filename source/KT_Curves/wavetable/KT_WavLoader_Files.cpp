@@ -36,17 +36,17 @@ bool KT_WavLoader::resolveScriptFile(const char* what, std::string& out) const
     // Script text may come from the clipboard: a file name must stay inside the running script's folder.
     const char* file = filePath ? filePath : "";
     if (path[0] == 0) {
-        debugPrint("%s refused: '%s' (only a script file may name files)", what, file);
+        debugPrint(KT_LogLevel::warning, "%s refused: '%s' (only a script file may name files)", what, file);
         return false;
     }
     const fs::path relative(file);
     if (relative.empty() || relative.has_root_name() || relative.has_root_directory()) {
-        debugPrint("%s refused: '%s' (not a relative name)", what, file);
+        debugPrint(KT_LogLevel::warning, "%s refused: '%s' (not a relative name)", what, file);
         return false;
     }
     for (const fs::path& part : relative) {
         if (part == "." || part == ".." || part.empty()) {
-            debugPrint("%s refused: '%s' (leaves the script's folder)", what, file);
+            debugPrint(KT_LogLevel::warning, "%s refused: '%s' (leaves the script's folder)", what, file);
             return false;
         }
     }
@@ -78,7 +78,7 @@ int KT_WavLoader::loadWaveFile(KT_WaveImport& context, KT_WavetableInfo& info, f
             context.frameCount = nested.frameCount;
             context.totalSamples = nested.frameCount * kFrameSize;
         } else {
-            debugPrint("qzm_parseError message: %s", nested.message);
+            debugPrint(KT_LogLevel::warning, "qzm_parseError message: %s", nested.message);
             result = 9;
         }
         std::memcpy(context.info, nested.message, sizeof(context.info));
@@ -146,7 +146,7 @@ int KT_WavLoader::importFrames()
     KT_WavetableInfo info;
     const int loaded = loadWaveFile(context, info, nullptr, file.c_str());
     if (loaded != 0) {
-        debugPrint("Wave Import error: %d", loaded);
+        debugPrint(KT_LogLevel::error, "Wave Import error: %d", loaded);
         return 12;
     }
     debugPrint("Loaded %s", filePath);
@@ -184,7 +184,7 @@ void KT_WavLoader::exportFrames()
         return;
     const std::string extension = fs::path(file).extension().string();
     if (extension != ".wav" && extension != ".WAV") {
-        debugPrint("Export refused: '%s' (only .wav files are written)", filePath);
+        debugPrint(KT_LogLevel::warning, "Export refused: '%s' (only .wav files are written)", filePath);
         return;
     }
     debugPrint("Wave path: '%s'", file.c_str());
@@ -193,7 +193,7 @@ void KT_WavLoader::exportFrames()
     info.samplesPerCycle = kFrameSize;
     info.frameCount = frameCount;
     if (!writeWavetableFile(info, file.c_str(), message, table(sourceTable)))
-        debugPrint("Export of '%s' failed", file.c_str());
+        debugPrint(KT_LogLevel::error, "Export of '%s' failed", file.c_str());
 }
 
 void KT_WavLoader::scriptify()

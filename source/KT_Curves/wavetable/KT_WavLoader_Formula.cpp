@@ -176,7 +176,7 @@ int KT_WavLoader::generateFrames(int mode)
     int errorPosition = 0;
     formula.node = compile(mFormula ? mFormula : "", bindings, 26, &errorPosition);
     if (!formula.node) {
-        debugPrint("parse error while compiling at %d", errorPosition);
+        debugPrint(KT_LogLevel::warning, "parse error while compiling at %d", errorPosition);
         return 9;
     }
 
@@ -188,7 +188,7 @@ int KT_WavLoader::generateFrames(int mode)
         lowestBin = std::clamp(lowestBin, 0, kBins - 1);
         highestBin = std::clamp(highestBin, 0, mode == ModePhase ? kBins - 2 : kBins - 1);
         if (highestBin < lowestBin) {
-            debugPrint("Error: highestBin %d < lowestBin %d", highestBin, lowestBin);
+            debugPrint(KT_LogLevel::error, "Error: highestBin %d < lowestBin %d", highestBin, lowestBin);
             return 9;
         }
         first = lowestBin;

@@ -16,7 +16,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 template <class... A>
 void report(char* error, size_t size, const char* format, const A&... args)
 {
-    debugPrint(format, args...);
+    debugPrint(KT_LogLevel::warning, format, args...);
     if (error && size > 0)
         KT_STD::sprintv(error, size, format, args...);
 }
@@ -336,7 +336,7 @@ int parserSet::parseLine(const char* line, int* code, char* error, size_t size)
             *code = p->code;
         return status;
     }
-    debugPrint("unknown parser command: %s", line);
+    debugPrint(KT_LogLevel::warning, "unknown parser command: %s", line);
     if (error && size > 0) {
         char word[100];
         int n = 0;

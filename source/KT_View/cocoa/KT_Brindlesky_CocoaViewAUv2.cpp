@@ -208,7 +208,7 @@ void KT_Brindlesky_CocoaViewAUv2::setAU(AudioUnitRef unit)
         || AudioUnitGetProperty(unit, KT_ViewProtocol::AU::k_ProcessDescription, kAudioUnitScope_Global, 0,
                &description, &size)
             != noErr)
-        debugPrint("unable to retrieve plugin info...\n");
+        debugPrint(KT_LogLevel::error, "unable to retrieve plugin info...\n");
 
     // A view manager or interface owned from an earlier unit goes first.
     releaseViewMan();
@@ -262,11 +262,11 @@ bool KT_Brindlesky_CocoaViewAUv2::embed(uint64_t parentWindow, const KT_Rect* bo
     if (mView->hasWindow()) {
         // A host may hand the editor another window: it moves there, or the host hears that it did not.
         if (!mView->reparent(parentWindow)) {
-            debugPrint("ERROR: the editor could not move into the host's new window");
+            debugPrint(KT_LogLevel::error, "ERROR: the editor could not move into the host's new window");
             return false;
         }
     } else if (!mView->attachToParent(parentWindow)) {
-        debugPrint("ERROR: the editor could not enter the host's window");
+        debugPrint(KT_LogLevel::error, "ERROR: the editor could not enter the host's window");
         return false;
     }
     // Files dragged from other programs arrive through the desktop's drag protocol; copy and paste go through

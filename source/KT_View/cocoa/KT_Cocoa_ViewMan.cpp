@@ -114,7 +114,7 @@ void KT_Cocoa_ViewMan::setUpGUI(const KT_ProcessDescription& info, KT_Rect& guiB
         createFolder(base, "Images", kPathImages);
         createFolder(base, "Fonts", kPathFonts);
     } else {
-        debugPrint("ERROR(setUpGUI): could not create pathes.");
+        debugPrint(KT_LogLevel::error, "ERROR(setUpGUI): could not create pathes.");
     }
     KT_Rect bounds {};
     initialize(bounds);
@@ -231,7 +231,7 @@ bool KT_Cocoa_ViewMan::getViewUpdateStrategy()
                 debugPrint("Cocoa schedules rectangles itself");
             sStrategy = false;
         } else {
-            debugPrint("Unknown COCOA_VIEW_UPDATE_STRATEGY: %s", text.c_str());
+            debugPrint(KT_LogLevel::warning, "Unknown COCOA_VIEW_UPDATE_STRATEGY: %s", text.c_str());
         }
         sStrategyCountdown = kStrategyRereadCalls;
     }
@@ -354,7 +354,7 @@ void KT_Cocoa_ViewMan::openTextEditor()
         return;
     }
     if (!platform::openTextFileForEditing(path))
-        debugPrint("cannot open %s for editing: no desktop opener (xdg-open), and no $VISUAL or $EDITOR with a terminal",
+        debugPrint(KT_LogLevel::error, "cannot open %s for editing: no desktop opener (xdg-open), and no $VISUAL or $EDITOR with a terminal",
             path.c_str());
 }
 

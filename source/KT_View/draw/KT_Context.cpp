@@ -75,7 +75,7 @@ void KT_Context::setColour(KT_Colour* colour)
     if (colour->temporary) {
         mCurrentColour = &mOwnColour;
         if (colour->isGradient()) {
-            debugPrint("temporary colour is gradient, can't paint gradient...");
+            debugPrint(KT_LogLevel::warning, "temporary colour is gradient, can't paint gradient...");
             KT_STD::printBacktrace();
         }
     } else {

@@ -237,7 +237,7 @@ void outlineWirePath(const vec2* p, int n, vec2* q, int& capacity, float w)
 {
     if (n < 2 || 2 * n + 6 > capacity) {
         capacity = 0;
-        debugPrint("too many points in outline path!");
+        debugPrint(KT_LogLevel::warning, "too many points in outline path!");
         return;
     }
     // The point half-way round a cap of centre c from a to b.

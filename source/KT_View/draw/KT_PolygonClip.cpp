@@ -216,7 +216,7 @@ bool resolveShootThrough(const vec2& previous, const vec2& current, const std::v
     if (found == 0)
         return false;
     if (found != 2) {
-        debugPrint("ALERT resolveShootThrough numCrossingsFound != 0");
+        debugPrint(KT_LogLevel::warning, "ALERT resolveShootThrough numCrossingsFound != 0");
         return false;
     }
     const bool firstIsEntry = (crossings[0] - previous).lengthSquared() <= (crossings[1] - previous).lengthSquared();

@@ -532,7 +532,7 @@ void KT_CG_Context::setFont(KT_Font* font)
         return;
     cg::FontRef loaded = cg::Font::createFromFile(font->filePath);
     if (!loaded) {
-        debugPrint("ERROR: FontProvider == NULL");
+        debugPrint(KT_LogLevel::error, "ERROR: FontProvider == NULL");
         return;
     }
     font->platformFont = new cg::FontRef(std::move(loaded));
@@ -558,11 +558,11 @@ std::shared_ptr<cg::TextFont> KT_CG_Context::createCTFont()
             font = cg::TextFont::create(*static_cast<cg::FontRef*>(mFont->platformFont), size);
         if (font)
             return font;
-        debugPrint("failed to create CT front '%s'", mFont->getName());
+        debugPrint(KT_LogLevel::error, "failed to create CT front '%s'", mFont->getName());
     }
     std::shared_ptr<cg::TextFont> fallback = cg::TextFont::createWithName("LucidaGrande", size);
     if (!fallback)
-        debugPrint("failed to create CT front LucidaGrande");
+        debugPrint(KT_LogLevel::error, "failed to create CT front LucidaGrande");
     return fallback;
 }
 
@@ -572,20 +572,20 @@ std::shared_ptr<cg::TextLine> KT_CG_Context::createCTLine(
     if (!text || !*text)
         return nullptr;
     if (!font) {
-        debugPrint("createCTLine:could not create CFString because of font missing");
+        debugPrint(KT_LogLevel::warning, "createCTLine:could not create CFString because of font missing");
         return nullptr;
     }
     if (!colour) {
-        debugPrint("createCTLine:could not create CFString because of colour missing");
+        debugPrint(KT_LogLevel::warning, "createCTLine:could not create CFString because of colour missing");
         return nullptr;
     }
     if (!isValidUtf8(text)) {
-        debugPrint("createCTLine:could not create CFString from cstring '%s'", text);
+        debugPrint(KT_LogLevel::warning, "createCTLine:could not create CFString from cstring '%s'", text);
         return nullptr;
     }
     std::shared_ptr<cg::TextLine> line = cg::TextLine::create(text, font, colour);
     if (!line)
-        debugPrint("createCTLine:could not create CFAttributedStringRef from cstring '%s'", text);
+        debugPrint(KT_LogLevel::warning, "createCTLine:could not create CFAttributedStringRef from cstring '%s'", text);
     return line;
 }
 

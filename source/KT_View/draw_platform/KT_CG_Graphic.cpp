@@ -218,7 +218,7 @@ bool KT_CG_Graphic::loadImagePNG_withURL(const platform::URL& url)
     const auto cached = sImageCache->find(url.absoluteString());
     if (cached != sImageCache->end()) {
         if (mProfileCount != profileUpdates)
-            debugPrint("Pic %s has wrong ColourSpace (%d - %d)", mFileName, mProfileCount, profileUpdates);
+            debugPrint(KT_LogLevel::warning, "Pic %s has wrong ColourSpace (%d - %d)", mFileName, mProfileCount, profileUpdates);
         if (space != mColourSpace)
             debugPrint("Pic %s has been craeted using other ColourSpace", mFileName);
         image = cached->second;
@@ -229,9 +229,9 @@ bool KT_CG_Graphic::loadImagePNG_withURL(const platform::URL& url)
         if (!decoded) {
             char fileName[kFileNameSize];
             if (asciiFileName(url, fileName))
-                debugPrint("Error! loading %s failed!", fileName);
+                debugPrint(KT_LogLevel::error, "Error! loading %s failed!", fileName);
             else
-                debugPrint("Error! loading Image failed! debug KT_CG_Graphic::loadImagePNG_withURL");
+                debugPrint(KT_LogLevel::error, "Error! loading Image failed! debug KT_CG_Graphic::loadImagePNG_withURL");
             return true;
         }
         mColourSpace = space;

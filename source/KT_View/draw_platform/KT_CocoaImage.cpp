@@ -13,7 +13,7 @@ void logFailure(const char* what, const KT_Graphic& graphic)
 {
     const std::string text = std::string("ERROR(KT_Cocoa::create): Could not ") + what + " from '" + graphic.getName()
         + "'.";
-    debugPrint("%s", text.c_str());
+    debugPrint(KT_LogLevel::error, "%s", text.c_str());
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 void run(Job& job, std::vector<Job>& list, KT_ViewMan* viewMan)
 {
     if (!job.action) {
-        debugPrint("ERROR: a queued job without an action (mode %d) was dropped", job.mode);
+        debugPrint(KT_LogLevel::error, "ERROR: a queued job without an action (mode %d) was dropped", job.mode);
         return;
     }
     Repeat result = Done;
@@ -21,10 +21,10 @@ void run(Job& job, std::vector<Job>& list, KT_ViewMan* viewMan)
         result = job.action(viewMan);
     } catch (const std::exception& e) {
         // An action must not end the editor's timer: the job is dropped.
-        debugPrint("ERROR: a queued job failed and was dropped: %s", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: a queued job failed and was dropped: %s", e.what());
         return;
     } catch (...) {
-        debugPrint("ERROR: a queued job failed and was dropped");
+        debugPrint(KT_LogLevel::error, "ERROR: a queued job failed and was dropped");
         return;
     }
     if (result == Again)

@@ -106,7 +106,7 @@ bool KT_ArchiveReceiver::canAccept(KT_DragDrop::Session* session)
             if (!boost::filesystem::is_directory(folder) || !KT_FileArchive::hasConfigFile(folder.string()))
                 return false;
         } catch (const boost::filesystem::filesystem_error& e) {
-            KT_STD::logMessage("ERROR: could not look into '{}' - {}", folder.string(), e.what());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not look into '{}' - {}", folder.string(), e.what());
             return false;
         }
     }
@@ -165,11 +165,11 @@ KT_DragDrop::DropFeedback KT_ArchiveReceiver::dragUpdated(KT_DragDrop::Session* 
 bool KT_ArchiveReceiver::handleDrop(KT_DragDrop::Session* session)
 {
     if (mViewMan->isPresetAccessBlocked()) {
-        KT_STD::logMessage("ERROR: on drop blocked.");
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: on drop blocked.");
         return false;
     }
     if (!mRecognised || mIncompatible || !session) {
-        KT_STD::logMessage("ERROR: on drop archive rejected.");
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: on drop archive rejected.");
         return false;
     }
     const KT_Clipboard::Clipboard& clipboard = session->getClipboard();
@@ -183,7 +183,7 @@ bool KT_ArchiveReceiver::handleDrop(KT_DragDrop::Session* session)
         if (!mFolderDrop) {
             const std::vector<KT_Clipboard::Path> paths = plainFiles(clipboard, KT_Clipboard::kSoundset);
             if (paths.empty()) {
-                KT_STD::logMessage("ERROR[unpack]: no archive in clipboard.");
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR[unpack]: no archive in clipboard.");
                 return false;
             }
             auto job = std::make_shared<KT_FileArchive::PackThreadContext>();
@@ -196,7 +196,7 @@ bool KT_ArchiveReceiver::handleDrop(KT_DragDrop::Session* session)
         }
         const std::vector<KT_Clipboard::Path> paths = plainFiles(clipboard, KT_Clipboard::kFolder);
         if (paths.empty()) {
-            KT_STD::logMessage("ERROR[pack]: no folders in clipboard.");
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR[pack]: no folders in clipboard.");
             return false;
         }
         auto job = std::make_shared<KT_FileArchive::VerifyThreadContext>();
@@ -218,7 +218,7 @@ bool KT_ArchiveReceiver::handleDrop(KT_DragDrop::Session* session)
         mJob = std::move(job);
         return true;
     } catch (const std::system_error& e) {
-        KT_STD::logMessage("ERROR: could not start the sound-set job - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not start the sound-set job - {}", e.what());
         mJob.reset();
         return false;
     }
@@ -239,10 +239,10 @@ bool KT_ArchiveReceiver::checkFolders(const std::vector<boost::filesystem::path>
         try {
             hasConfig = KT_FileArchive::hasConfigFile(path);
         } catch (const fs::filesystem_error& e) {
-            KT_STD::logMessage("ERROR: could not look into '{}' - {}", path.string(), e.what());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not look into '{}' - {}", path.string(), e.what());
         }
         if (!hasConfig) {
-            KT_STD::logMessage("ERROR: path '{}' is not an archive.", path.string());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: path '{}' is not an archive.", path.string());
             return false;
         }
         if (!checkReader(path, true))
@@ -257,21 +257,21 @@ bool KT_ArchiveReceiver::checkReader(const boost::filesystem::path& path, bool f
     std::unique_ptr<KT_FileArchive::Reader> reader = KT_FileArchive::createReader(path);
     if (!reader) {
         if (folder)
-            KT_STD::logMessage("ERROR: could not create reader for archive '{}'.", text);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not create reader for archive '{}'.", text);
         else
-            KT_STD::logMessage("ERROR: no reader for path '{}'", text);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: no reader for path '{}'", text);
         return false;
     }
     if (!reader->load(path)) {
         if (folder)
-            KT_STD::logMessage("ERROR: could not load archive '{}'.", text);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not load archive '{}'.", text);
         else
-            KT_STD::logMessage("ERROR: reader could not open path '{}'", text);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: reader could not open path '{}'", text);
         return false;
     }
     takeName(*reader);
     if (!isCompatible(*reader)) {
-        KT_STD::logMessage("ERROR: archive '{}' does not conform to plugin.", text);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: archive '{}' does not conform to plugin.", text);
         return false;
     }
     return true;
@@ -296,7 +296,7 @@ bool KT_ArchiveReceiver::isCompatible(const KT_FileArchive::Reader& reader)
     if (!mainProduct) {
         if (KT_FileArchive::isNksPreviewsArchiveFor(reader, subName))
             return true;
-        KT_STD::logMessage("ERROR: soundset '{}' hasn't required key '{}'.", soundset, kManifestKeyMainProduct);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: soundset '{}' hasn't required key '{}'.", soundset, kManifestKeyMainProduct);
         return false;
     }
     if (*mainProduct != mainName) {
@@ -304,40 +304,40 @@ bool KT_ArchiveReceiver::isCompatible(const KT_FileArchive::Reader& reader)
             KT_STD::logMessage("NOTE: found TundrelHZ compatible soundset");
             exact = false;
         } else {
-            KT_STD::logMessage("ERROR: soundset '{}' product {} not compatible with product {}.", soundset,
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: soundset '{}' product {} not compatible with product {}.", soundset,
                 *mainProduct, mainName);
             return false;
         }
     }
     if (const uint32_t* required = reader.userValue<uint32_t>(kManifestKeyMinProductVersion);
         required && product.Version < *required) {
-        KT_STD::logMessage("ERROR: product version {} is smaller than required value {} in soundset '{}' key '{}'.",
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: product version {} is smaller than required value {} in soundset '{}' key '{}'.",
             product.Version, *required, soundset, kManifestKeyMinProductVersion);
         return false;
     }
     const auto found = reader.userData.find(kManifestKeySubProduct);
     if (found == reader.userData.end()) {
-        KT_STD::logMessage("ERROR: soundset '{}' hasn't required key '{}'.", soundset, kManifestKeySubProduct);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: soundset '{}' hasn't required key '{}'.", soundset, kManifestKeySubProduct);
         return false;
     }
     std::vector<std::string> subProducts;
     try {
         subProducts = boost::any_cast<std::vector<std::string>>(found->second);
     } catch (const boost::bad_any_cast& e) {
-        KT_STD::logMessage("ERROR: soundset '{}' produced error {}", soundset, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: soundset '{}' produced error {}", soundset, e.what());
         return false;
     }
     if (exact) {
         for (const std::string& sub : subProducts)
             if (sub == subName)
                 return true;
-        KT_STD::logMessage("ERROR: subproduct {} not compatible with soundset '{}' subproducts '{}'.", subName,
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: subproduct {} not compatible with soundset '{}' subproducts '{}'.", subName,
             soundset, joined(subProducts));
         return false;
     }
     if (subProducts == std::vector<std::string> { "Tundrel2" })
         return true;
-    KT_STD::logMessage("ERROR: can only install Tundrel2 only soundsets in TundrelHZ. Soundset '{}' has subproduts '{}'.",
+    KT_STD::logMessage(KT_LogLevel::error, "ERROR: can only install Tundrel2 only soundsets in TundrelHZ. Soundset '{}' has subproduts '{}'.",
         soundset, joined(subProducts));
     return false;
 }
@@ -384,7 +384,7 @@ bool KT_ArchiveReceiver::install(const std::vector<boost::filesystem::path>& pat
         job->thread = std::make_unique<std::thread>(
             KT_FileArchive::startInstallThread(paths, verbose, progress, job, std::move(afterInstall)));
     } catch (const std::system_error& e) {
-        KT_STD::logMessage("ERROR: could not start the sound-set installation - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not start the sound-set installation - {}", e.what());
         if (library)
             library->refresh(*job); // nothing was written: the held scan is released
         return false;
@@ -458,7 +458,7 @@ void KT_ArchiveReceiver::installSoundsetFromFileDialog(KT_ViewMan* viewMan)
     }
     // An install needs the preset database and must not disturb a job that runs: refuse before choosing.
     if (viewMan->isPresetAccessBlocked()) {
-        KT_STD::logMessage("ERROR: soundset installation blocked.");
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: soundset installation blocked.");
         KT_FileArchive::showMessageBox(viewMan, "Error During Installation!",
             viewMan->translate("A soundset can not be installed while the presets are scanned or another soundset job runs."),
             { "OK" }, 2);

@@ -32,7 +32,7 @@ KT_Cursor::KT_Cursor(const std::string& name, KT_Graphic* graphic, vec2 hotspot,
     mImpl->size = size;
     mImpl->hasSize = hasSize;
     if (!graphic)
-        debugPrint("ERROR(Cursor::Impl): Could not create Cursor without graphic.");
+        debugPrint(KT_LogLevel::error, "ERROR(Cursor::Impl): Could not create Cursor without graphic.");
 }
 
 KT_Cursor::~KT_Cursor() = default;

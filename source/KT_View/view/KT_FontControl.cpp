@@ -57,7 +57,7 @@ KT_FontControl::KT_FontControl(KT_ViewMan* viewMan, const KT_Rect* bounds)
             sFontList = nullptr;
             scanFontFolder(folder, 0, kFontFolderMaxDepth);
         } else {
-            debugPrint("ERROR(KT_FontControl::KT_FontControl): Could not create font list, no font path set.");
+            debugPrint(KT_LogLevel::error, "ERROR(KT_FontControl::KT_FontControl): Could not create font list, no font path set.");
         }
     }
     ++sFontControlCount;

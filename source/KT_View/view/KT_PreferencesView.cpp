@@ -59,7 +59,7 @@ KT_PreferencesView* KT_PreferencesView::getInstance(const char* name)
         slot = new KT_PreferencesView(wanted);
         return slot;
     }
-    debugPrint("ERROR more than %d %s KT_PreferencesView instances!", kMaxInstances, wanted);
+    debugPrint(KT_LogLevel::error, "ERROR more than %d %s KT_PreferencesView instances!", kMaxInstances, wanted);
     return nullptr;
 }
 
@@ -157,10 +157,10 @@ void KT_PreferencesView::setPreferenceUIInf(KT_PreferenceEntry* entry, const KT_
 {
     if (!entry) {
         if (description)
-            debugPrint("KT_PreferencesView::setPreferenceUIInf: can't set description because preference is null: %s",
+            debugPrint(KT_LogLevel::warning, "KT_PreferencesView::setPreferenceUIInf: can't set description because preference is null: %s",
                 description->section);
         else
-            debugPrint("KT_PreferencesView::setPreferenceUIInf: can't set description because preference is null");
+            debugPrint(KT_LogLevel::warning, "KT_PreferencesView::setPreferenceUIInf: can't set description because preference is null");
         return;
     }
     if (!description)

@@ -298,7 +298,7 @@ void KT_ViewControl::receiveMessage(KT_Object* sender, int message, int value, v
 void KT_ViewControl::setColour(KT_Colour* colour, int index)
 {
     if (index < 0 || index >= mNumColours) {
-        debugPrint("Error! Index out of bounds in KT_ViewControl::setColour(colour*, index). Call will be ignored. "
+        debugPrint(KT_LogLevel::error, "Error! Index out of bounds in KT_ViewControl::setColour(colour*, index). Call will be ignored. "
                    "Still, please fix this!");
         return;
     }

@@ -147,7 +147,7 @@ bool KT_ViewControl::dispatchMouseDown(vec2 point, int modifiers)
         if (modifiers & kModControl)
             return false; // the UI editor's menu belongs to the editor's own issue
         if (mEditState & kEditClickThrough) {
-            debugPrint("Achtung! KT_EditMode_ClickThru should not be sued by any Control. See comments in "
+            debugPrint(KT_LogLevel::warning, "Achtung! KT_EditMode_ClickThru should not be sued by any Control. See comments in "
                        "KT_ViewTools!");
             mouseDown(point, modifiers);
         }
@@ -395,12 +395,12 @@ bool KT_ViewControl::handleReferenceKey(int code, int modifiers, KT_parameter* p
         }
         const KT_parameter* target = vi->getParamInfo(referenced, false);
         if (!target) {
-            debugPrint("Ouch! Param == nullptr");
+            debugPrint(KT_LogLevel::warning, "Ouch! Param == nullptr");
             return false;
         }
         const KT_ModuleInfo* module = vi->getModuleInfo(target->moduleIndex);
         if (!module) {
-            debugPrint("Ouch! ModuleInfo == nullptr");
+            debugPrint(KT_LogLevel::warning, "Ouch! ModuleInfo == nullptr");
             return false;
         }
         char text[80];
@@ -437,7 +437,7 @@ bool KT_ViewControl::handleNamedValueKey(int code, int modifiers, KT_parameter* 
             copyToClipboard(mView, entry->label);
             return true;
         }
-        debugPrint("can't get value for this control");
+        debugPrint(KT_LogLevel::warning, "can't get value for this control");
     }
     if (isPaste(code, modifiers)) {
         const KT_MenuTable::Entry* entry = names->findEntryByTypeAhead(clipboardText(mView));
@@ -513,7 +513,7 @@ bool KT_ViewControl::handleNumberKey(int code, int modifiers, KT_parameter* p)
             copyToClipboard(mView, text);
             return true;
         }
-        debugPrint("can't get value for this control");
+        debugPrint(KT_LogLevel::warning, "can't get value for this control");
     }
     if (isPaste(code, modifiers)) {
         float pasted = 0;

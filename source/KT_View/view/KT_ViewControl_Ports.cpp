@@ -53,7 +53,7 @@ void KT_ViewControl::connectParameterPort(int port, KT_parameter* parameter)
         record.parameter = parameter;
     } else {
         if (!vi || !vi->connect(&record, parameter->ParamID, true)) {
-            debugPrint("Error: KT_ViewControl::connectParameterPort failed to connect the parameter, will simply "
+            debugPrint(KT_LogLevel::error, "Error: KT_ViewControl::connectParameterPort failed to connect the parameter, will simply "
                        "return. param: %s",
                 parameter->longName);
             return;
@@ -239,7 +239,7 @@ bool KT_ViewControl::portInRange(int port, const char* message)
 {
     if (port >= 0 && port < mNumPorts)
         return true;
-    debugPrint(message, port, getName());
+    debugPrint(KT_LogLevel::warning, message, port, getName());
     KT_STD::printBacktrace();
     return false;
 }

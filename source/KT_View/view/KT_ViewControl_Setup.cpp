@@ -76,7 +76,7 @@ void KT_ViewControl::connectParameter(const char* port, const char* module, cons
         if (port && std::strcmp(mPorts[i].descriptor->name, port) == 0)
             index = i;
     if (index < 0) {
-        debugPrint("KT_ViewControl::connectParameter wrong port!\n");
+        debugPrint(KT_LogLevel::warning, "KT_ViewControl::connectParameter wrong port!\n");
         return;
     }
     KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
@@ -186,7 +186,7 @@ void KT_ViewControl::setProperty(const char* name, int id, const char* value)
                 return;
             }
         } else {
-            debugPrint("ERROR: Control '%s' Property '%s' has of size %d", getName(), name, static_cast<int>(length));
+            debugPrint(KT_LogLevel::error, "ERROR: Control '%s' Property '%s' has of size %d", getName(), name, static_cast<int>(length));
         }
     }
     propertyChanged(name);
@@ -206,7 +206,7 @@ void KT_ViewControl::toggleLock(bool lock)
         if (p->kind() == KT_parameter::kKindMeter
             || (p->flags
                 & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu | KT_parameter::kKeptByPresets))) {
-            debugPrint("CAN NOT LOCK %s", p->longName);
+            debugPrint(KT_LogLevel::warning, "CAN NOT LOCK %s", p->longName);
             continue;
         }
         debugPrint("LOCKING %s", p->longName);

@@ -122,10 +122,10 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface, int64_t hostArg, void* 
     mLifeWatchStart = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch()).count();
     if (sConstructing)
-        debugPrint("ALERT: MultiThreaded UI constrcution");
+        debugPrint(KT_LogLevel::warning, "ALERT: MultiThreaded UI constrcution");
     sConstructing = true;
     if (sDestroying)
-        debugPrint("ALERT: MultiThreaded UI deconstrcution/constrcution");
+        debugPrint(KT_LogLevel::warning, "ALERT: MultiThreaded UI deconstrcution/constrcution");
     ++sLiveViewManagers;
     flags = kFlagViewManager;
     mObjectHost = new KT_ObjectHost(10000);
@@ -159,12 +159,12 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface, int64_t hostArg, void* 
 KT_ViewMan::~KT_ViewMan()
 {
     if (sDestroying)
-        debugPrint("ALERT: MultiThreaded UI deconstruction");
+        debugPrint(KT_LogLevel::warning, "ALERT: MultiThreaded UI deconstruction");
     if (mInUpdate)
-        debugPrint("ALERT: UI deconstruction druing timer");
+        debugPrint(KT_LogLevel::warning, "ALERT: UI deconstruction druing timer");
     sDestroying = true;
     if (sConstructing)
-        debugPrint("ALERT: MultiThreaded UI constrcution/deconstruction");
+        debugPrint(KT_LogLevel::warning, "ALERT: MultiThreaded UI constrcution/deconstruction");
     // An owner that deleted the view without beforeDelete still gets a complete tear-down.
     tearDown();
     sDestroying = false;
@@ -944,7 +944,7 @@ void KT_ViewMan::setPreferenceGUIInfo(const char* section, const char* name, int
         return;
     KT_PreferenceEntry* entry = store->findPreference(section, name, id);
     if (!entry) {
-        debugPrint("KT_ViewMan::setPreferenceGUIInfo -> no such prederence found: %s %s %d", section, name, id);
+        debugPrint(KT_LogLevel::warning, "KT_ViewMan::setPreferenceGUIInfo -> no such prederence found: %s %s %d", section, name, id);
         return;
     }
     KT_PreferencesView::setPreferenceUIInf(entry, &d);

@@ -206,7 +206,7 @@ bool KT_ViewMan::isCoveredByOnTop(const KT_Rect& rect)
 void KT_ViewMan::setGuiScale(float scale)
 {
     if (!(scale > 0) || !std::isfinite(scale)) {
-        debugPrint("ERROR: GUI scale %f refused", static_cast<double>(scale));
+        debugPrint(KT_LogLevel::error, "ERROR: GUI scale %f refused", static_cast<double>(scale));
         return;
     }
     mGuiScale = scale;
@@ -228,7 +228,7 @@ bool KT_ViewMan::getInitialWindowSize(KT_Rect& size)
 {
     size = KT_Rect { 0, 0, 1040, 410 };
     if (!mRoot || !mViewInterface || !mViewInterface->getAudioMan()) {
-        debugPrint("WARNING: didn't get accurate window resolution that takes scaling and startup skin into "
+        debugPrint(KT_LogLevel::warning, "WARNING: didn't get accurate window resolution that takes scaling and startup skin into "
                    "account.");
         return false;
     }

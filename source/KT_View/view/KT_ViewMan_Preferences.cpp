@@ -272,7 +272,7 @@ bool KT_ViewMan::addPreferencesPane()
     }
     KT_ViewControl* pane = findPane();
     if (!pane) {
-        debugPrint("preferencesPane still not loaded!!");
+        debugPrint(KT_LogLevel::warning, "preferencesPane still not loaded!!");
         return false;
     }
     pane->setVisible(true, 1, false);
@@ -285,7 +285,7 @@ void KT_ViewMan::loadMidiAssignments()
         KT_DataFolders::nameCell(mPluginInfo.main), KT_DataFolders::nameCell(mPluginInfo.sub));
     KT_PreferencesView* store = getPreferencesView();
     if (!path || !store) {
-        debugPrint("ERROR: Can't load MIDI assign file.");
+        debugPrint(KT_LogLevel::error, "ERROR: Can't load MIDI assign file.");
         return;
     }
     store->loadMidiAssignMap(path->string().c_str(), mViewInterface);
@@ -326,7 +326,7 @@ int KT_ViewMan::getGraphicsGamma()
         = KT_View_Property::findEnumIndex(reinterpret_cast<const KT_View_Property::ItemName*>(kGammaNames), value);
     if (index >= 0 && index < kNumGammaNames)
         return index;
-    debugPrint("ALERT! int\tKT_ViewMan::getGraphicsGamma() undefined value");
+    debugPrint(KT_LogLevel::warning, "ALERT! int\tKT_ViewMan::getGraphicsGamma() undefined value");
     return 2;
 }
 

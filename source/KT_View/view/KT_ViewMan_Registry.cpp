@@ -110,7 +110,7 @@ KT_ViewControl* KT_ViewMan::createControl(const char* type, const KT_Rect* bound
     KT_GuiObject* made = record->creator(static_cast<void*>(this), rect);
     auto* control = dynamic_cast<KT_ViewControl*>(made);
     if (made && !control) {
-        debugPrint("ERROR: control type %s made no control", record->name);
+        debugPrint(KT_LogLevel::error, "ERROR: control type %s made no control", record->name);
         delete made;
     }
     return control;
@@ -126,7 +126,7 @@ KT_Cursor* KT_ViewMan::getCursor(const char* name)
 {
     const auto at = mCursors.find(name ? name : "");
     if (at == mCursors.end()) {
-        debugPrint("ERROR(getCursor(%s): cursor not found.", name ? name : "");
+        debugPrint(KT_LogLevel::error, "ERROR(getCursor(%s): cursor not found.", name ? name : "");
         return nullptr;
     }
     return &at->second;
@@ -161,7 +161,7 @@ const std::string& KT_ViewMan::getPath(int index) const
 void KT_ViewMan::setPath(int index, const std::string& path)
 {
     if (index < 0 || index >= kNumPaths) {
-        debugPrint("ERROR(KT_ViewMan::setPath): path index %d out of range.", index);
+        debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::setPath): path index %d out of range.", index);
         return;
     }
     mPathSlots[index] = path;
@@ -176,7 +176,7 @@ void KT_ViewMan::createFolder(const std::string& base, const char* name, int ind
         return;
     }
     if (!std::filesystem::create_directory(folder, error) || error) {
-        debugPrint("ERROR: could not create %s folder at %s\n", name ? name : "", folder.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: could not create %s folder at %s\n", name ? name : "", folder.c_str());
         clearPath(index);
         return;
     }
@@ -189,7 +189,7 @@ std::FILE* KT_ViewMan::openFile(int index, bool write)
     const std::string& path = getPath(index);
     debugPrint("(KT_ViewMan::openFile) path is '%s'.", path.c_str());
     if (path.empty()) {
-        debugPrint("ERROR(KT_ViewMan::openFile): path(%d) not defined.", index);
+        debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::openFile): path(%d) not defined.", index);
         return nullptr;
     }
     return std::fopen(path.c_str(), write ? "wb+" : "rb");

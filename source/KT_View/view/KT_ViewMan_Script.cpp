@@ -159,7 +159,7 @@ void KT_ViewMan::readControlLine(KT_SetupLine& line, bool editable)
             parent = findControl(mRoot, parentName.c_str());
     }
     if (!parent) {
-        debugPrint("CONSISTENCY ERROR: Control %s wants parent %s, but couldn't find it", name.c_str(),
+        debugPrint(KT_LogLevel::warning, "CONSISTENCY ERROR: Control %s wants parent %s, but couldn't find it", name.c_str(),
             parentName.c_str());
         parent = mRoot;
     } else if (parent->getViewManager() != this) {
@@ -384,7 +384,7 @@ void KT_ViewMan::readThemeLine(KT_SetupLine& line)
         return;
     const KT_ScriptRecord* script = findScript(name);
     if (!script) {
-        debugPrint("Script doesn't exist, can't load Theme");
+        debugPrint(KT_LogLevel::warning, "Script doesn't exist, can't load Theme");
         return;
     }
     const KT_ScriptRecord entry = *script;
@@ -406,6 +406,6 @@ bool KT_ViewMan::isSafeScriptName(const char* fileName)
     if (std::strstr(fileName, "\\..") || std::strncmp(fileName, "..\\", 3) == 0)
         safe = false;
     if (!safe)
-        debugPrint("ERROR: setup file name '%s' leaves the Scripts folder; not read", fileName);
+        debugPrint(KT_LogLevel::error, "ERROR: setup file name '%s' leaves the Scripts folder; not read", fileName);
     return safe;
 }

@@ -151,7 +151,7 @@ void KT_ViewMan::loadSetup(const std::string& givenPath, int editable, const cha
     if (editable == -1 && path.empty()) {
         path = getPath(kPathSetup);
         if (path.empty()) {
-            debugPrint("ERROR(KT_ViewMan::loadSetup): view setup path invalid.");
+            debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::loadSetup): view setup path invalid.");
             loadFallbackSetup(kNoResources, false);
             return;
         }
@@ -163,7 +163,7 @@ void KT_ViewMan::loadSetup(const std::string& givenPath, int editable, const cha
     if (!placeholderParent)
         mSetupPath = path;
     if (!map.data() || map.size() == 0) {
-        debugPrint("ALERT Installation Issue: No GUI resources");
+        debugPrint(KT_LogLevel::warning, "ALERT Installation Issue: No GUI resources");
         loadFallbackSetup(kNoResources, false);
         return;
     }
@@ -184,7 +184,7 @@ void KT_ViewMan::loadSetupPlaceholder(const std::string& text, int editable, con
         bool found = false;
         script = replacePlaceholder(text, placeholderParent, found);
         if (!found) {
-            debugPrint("'*placeholder*' not found but parent set in loadSetup!");
+            debugPrint(KT_LogLevel::warning, "'*placeholder*' not found but parent set in loadSetup!");
             return;
         }
     }
@@ -199,7 +199,7 @@ bool KT_ViewMan::injectSetup(int editable, const char* placeholderParent)
 {
     const std::string path = getPath(kPathInject);
     if (path.empty()) {
-        debugPrint("ERROR(KT_ViewMan::injectSetup): could not load inject file.");
+        debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::injectSetup): could not load inject file.");
         return false;
     }
     loadSetup(path, editable, placeholderParent);
@@ -369,7 +369,7 @@ void KT_ViewMan::makeDefaultTheme()
 {
     const std::string defaultFile = defaultFilePath();
     if (defaultFile.empty()) {
-        debugPrint("Not a valid script path, can't make default");
+        debugPrint(KT_LogLevel::error, "Not a valid script path, can't make default");
         return;
     }
     std::string line;
@@ -378,7 +378,7 @@ void KT_ViewMan::makeDefaultTheme()
         // The entry at the list position equal to the theme index, as applyTheme addresses entries.
         const KT_ScriptRecord* script = getScript(mThemeIndex);
         if (!script) {
-            debugPrint("Not a valid script, can't make default");
+            debugPrint(KT_LogLevel::error, "Not a valid script, can't make default");
             return;
         }
         line = "THEME name='" + script->name + "'\n";
@@ -387,7 +387,7 @@ void KT_ViewMan::makeDefaultTheme()
         const std::string& loaded = getPath(kPathSetup);
         std::error_code error;
         if (loaded.empty() || fs::equivalent(loaded, defaultFile, error) || loaded == defaultFile) {
-            debugPrint("Couldn't make default: Editor opened on default theme...");
+            debugPrint(KT_LogLevel::error, "Couldn't make default: Editor opened on default theme...");
             return;
         }
         const std::string file = fileNamePart(loaded);
@@ -396,7 +396,7 @@ void KT_ViewMan::makeDefaultTheme()
     }
     std::FILE* out = std::fopen(defaultFile.c_str(), "wb+");
     if (!out) {
-        debugPrint("couldn't write: '%s'", defaultFile.c_str());
+        debugPrint(KT_LogLevel::error, "couldn't write: '%s'", defaultFile.c_str());
         return;
     }
     std::fputs(line.c_str(), out);
@@ -506,7 +506,7 @@ void KT_ViewMan::saveGuiScript()
     std::free(bytes);
     std::string error;
     if (KT_FilesystemSupport::replaceFile(mSetupPath, text, error) != KT_FilesystemSupport::ReplaceResult::replaced) {
-        debugPrint("ERROR(KT_ViewMan::saveGuiScript): %s not saved: %s", mSetupPath.c_str(), error.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::saveGuiScript): %s not saved: %s", mSetupPath.c_str(), error.c_str());
         KT_Dialog::showPlainMessageBox(this, translate("Skin Not Saved"),
             translate("The skin could not be saved; the file keeps its previous contents.") + "\n\n" + error,
             KT_Dialog::kButtonOk, KT_Dialog::kStyleCritical);
@@ -531,13 +531,13 @@ void KT_ViewMan::saveSetupAs(KT_ViewControl* pane)
         return;
     const std::string paneName = pane->getName();
     if (paneName.find('/') != std::string::npos || paneName.find("..") != std::string::npos) {
-        debugPrint("ERROR(KT_ViewMan::saveSetupAs): pane name '%s' is no file name; not saved", paneName.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::saveSetupAs): pane name '%s' is no file name; not saved", paneName.c_str());
         return;
     }
     const std::string base = mSetupPath.size() >= 4 ? mSetupPath.substr(0, mSetupPath.size() - 4) : std::string();
     const std::string path = base + paneName + ".txt";
     if (path.size() > 511) {
-        debugPrint("ERROR(KT_ViewMan::saveSetupAs): template name too long; not saved");
+        debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::saveSetupAs): template name too long; not saved");
         return;
     }
     debugPrint("saving to %s", path.c_str());
@@ -753,7 +753,7 @@ void KT_ViewMan::initialize(KT_Rect& viewRect)
     if (!getPath(kPathImages).empty())
         loadImages(getPath(kPathImages), 0);
     else
-        debugPrint("ERROR(KT_ViewMan::initialize): image path not set.");
+        debugPrint(KT_LogLevel::error, "ERROR(KT_ViewMan::initialize): image path not set.");
     scanScripts();
 
     const bool editorEnabled = mPluginInfo.editorEnabled;

@@ -222,7 +222,7 @@ void KT_ViewMan::startImageLoader()
         mLoaderThread = std::thread([this] { imageLoaderThread(); });
     } catch (const std::system_error& e) {
         // A failed start must not leave the timer callback by an exception: the next tick tries again.
-        debugPrint("ERROR: could not start the image loader thread (%s); retrying on the next tick", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: could not start the image loader thread (%s); retrying on the next tick", e.what());
         mImageLoaderBusy = 0;
         mImageLoadRequested = true;
     }
@@ -315,7 +315,7 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
         std::string key, value;
         if (!KT_PreferencesAudio::decodeAudioPreferenceStateIntercomMessage(body.c_str(), key, value)
             || key.size() > kMaxAudioPreferenceText || value.size() > kMaxAudioPreferenceText) {
-            debugPrint("KT_ViewMan::receiveCom failed to parse %s %s", subject, body.c_str());
+            debugPrint(KT_LogLevel::warning, "KT_ViewMan::receiveCom failed to parse %s %s", subject, body.c_str());
             return;
         }
         setPreferenceSilently("AudioPrefs", key.c_str(), value.c_str(), 0, 3, true);
@@ -361,7 +361,7 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
             answer = KT::Paste::getClipboard(session).getString(KT_Clipboard::kText).value_or(std::string());
         }
         if (answer.size() > kMaxClipboardAnswer) {
-            debugPrint("Error: got more text from clipboard than i can handle (%d chars). Will cut after %d chars.",
+            debugPrint(KT_LogLevel::error, "Error: got more text from clipboard than i can handle (%d chars). Will cut after %d chars.",
                 static_cast<int>(answer.size()), static_cast<int>(kMaxClipboardAnswer));
             answer.resize(kMaxClipboardAnswer);
         }

@@ -391,7 +391,7 @@ std::vector<std::pair<KT_ViewControl*, const KT_PortDescriptor*>> KT_View_Interf
 {
     std::vector<std::pair<KT_ViewControl*, const KT_PortDescriptor*>> out;
     if (!mViewMan || mViewMan->isBeingDeleted()) {
-        debugPrint("KT_View_Interface::getConnectedControls: cannot set parameter because ViewMan is null or about "
+        debugPrint(KT_LogLevel::warning, "KT_View_Interface::getConnectedControls: cannot set parameter because ViewMan is null or about "
                    "do be deleted!");
         return out;
     }
@@ -501,7 +501,7 @@ bool KT_View_Interface::connect(KT_ViewControlPort* port, int id, bool connectIt
         }
     }
     const KT_parameter* p = getParamInfo(id, false);
-    debugPrint("Error: KT_View_Interface::connect, no empty slot found to connect parameter. param: %s",
+    debugPrint(KT_LogLevel::error, "Error: KT_View_Interface::connect, no empty slot found to connect parameter. param: %s",
         p ? p->longName : "");
     return false;
 }
@@ -541,7 +541,7 @@ void KT_View_Interface::checkAutomatableParameters()
         if (!p || !(p->flags & KT_parameter::kAutomatable) || hasConnectedControl(id))
             continue;
         const KT_ModuleInfo* m = getModuleInfo(p->moduleIndex);
-        debugPrint("WARNING: Automatable Parameter w/o UI Control: %s:%s", m ? m->shortNames : "", p->shortName);
+        debugPrint(KT_LogLevel::warning, "WARNING: Automatable Parameter w/o UI Control: %s:%s", m ? m->shortNames : "", p->shortName);
     }
 }
 

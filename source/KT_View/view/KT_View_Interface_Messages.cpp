@@ -46,7 +46,7 @@ void KT_View_Interface::sendInterComMessage(const char* addressee, const char* s
         return;
     }
     if (!message) {
-        debugPrint("CAN'T FIND iCom:iMSG");
+        debugPrint(KT_LogLevel::warning, "CAN'T FIND iCom:iMSG");
         return;
     }
     const int size = std::max(1, static_cast<int>(message->max));
@@ -60,12 +60,12 @@ void KT_View_Interface::pollInterComMessages()
     KT_InterComPollLock lock;
     const KT_parameter* queued = findParameter("iCom", "MSGqd");
     if (!queued) {
-        debugPrint("can't find InterCom message queue parameter");
+        debugPrint(KT_LogLevel::warning, "can't find InterCom message queue parameter");
         return;
     }
     const void* countValue = getParameterValue(queued->ParamID);
     if (!countValue) {
-        debugPrint("can't get InterCom message queue value");
+        debugPrint(KT_LogLevel::warning, "can't get InterCom message queue value");
         return;
     }
     float count = 0;
@@ -75,7 +75,7 @@ void KT_View_Interface::pollInterComMessages()
     for (int i = 0; i < n; ++i) {
         const KT_parameter* transmit = findParameter("iCom", "iMSGt");
         if (!transmit) {
-            debugPrint("CAN'T FIND iCom:iMSG");
+            debugPrint(KT_LogLevel::warning, "CAN'T FIND iCom:iMSG");
             return;
         }
         const char* message = static_cast<const char*>(getParameterValue(transmit->ParamID));
@@ -263,7 +263,7 @@ void KT_View_Interface::createModulatorList(const KT_parameter* p)
     if (!p)
         return;
     if (mModSourceNames) {
-        debugPrint("Warning: KT_View_Interface::createModulatorList probably called multiple times ( "
+        debugPrint(KT_LogLevel::warning, "Warning: KT_View_Interface::createModulatorList probably called multiple times ( "
                    "ModSourceString != nullptr )");
         freeValueNameList(mModSourceNames);
         mModSourceNames = nullptr;

@@ -224,7 +224,7 @@ std::vector<uint8_t> KT_View_Interface::exportJukeboxPatch()
         const PatchRow& row = table[r];
         const KT_parameter* p = findParameter(row.module.c_str(), row.shortName.c_str());
         if (!p) {
-            debugPrint("can't find %s:%s", row.module.c_str(), row.shortName.c_str());
+            debugPrint(KT_LogLevel::warning, "can't find %s:%s", row.module.c_str(), row.shortName.c_str());
             return {};
         }
         const float value = KT_View_Interface::getParameterValue(p->ParamID, false);

@@ -880,7 +880,7 @@ void KT_View_Pane::embed(KT_ViewControl* control, int layers)
     // A parent moved into its own child would take itself out of the tree.
     for (KT_ViewControl* up = parentControl(); up; up = up->parentControl())
         if (up == control) {
-            debugPrint("%s can not embed its parent %s", getName(), control->getName());
+            debugPrint(KT_LogLevel::warning, "%s can not embed its parent %s", getName(), control->getName());
             return;
         }
     const float before = control->getPosition()->x;

@@ -150,12 +150,12 @@ bool KT_View_SVG::readFileLocked(const char* path)
     std::vector<char> bytes;
     std::string reason;
     if (!path || !readFile(path, bytes, reason)) {
-        debugPrint("ERROR: SVG file %s not loaded: %s", path ? path : "(none)", reason.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: SVG file %s not loaded: %s", path ? path : "(none)", reason.c_str());
         return false;
     }
     const KT_Svg::ParseResult result = KT_Svg::parse(bytes.data(), bytes.size(), "px", 96.0f);
     if (!result.document) {
-        debugPrint("ERROR: SVG file %s not loaded: %s", path, result.error.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: SVG file %s not loaded: %s", path, result.error.c_str());
         return false;
     }
     adoptDocument(*result.document);
@@ -168,7 +168,7 @@ bool KT_View_SVG::loadFromText(const std::string& text)
     std::lock_guard<std::mutex> lock(mLoadLock);
     const KT_Svg::ParseResult result = KT_Svg::parse(text.data(), text.size(), "px", 96.0f);
     if (!result.document) {
-        debugPrint("ERROR: SVG text for %s not read: %s", getName(), result.error.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: SVG text for %s not read: %s", getName(), result.error.c_str());
         return false;
     }
     adoptDocument(*result.document);
@@ -275,7 +275,7 @@ void KT_View_SVG::findMorphLayers()
             const int count = int(path.points.size());
             if (count == record.morphPointCount)
                 continue;
-            debugPrint("WARNING: %s has morph layer with paths of different size - some poinst will be discarted",
+            debugPrint(KT_LogLevel::warning, "WARNING: %s has morph layer with paths of different size - some poinst will be discarted",
                 record.name);
             record.morphPointCount = std::min(record.morphPointCount, count);
         }

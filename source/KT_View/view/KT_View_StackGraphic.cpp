@@ -379,7 +379,7 @@ void KT_View_StackGraphic::setProperty(const char* name, int id, const char* val
         return;
     }
     if (!mCurrent) {
-        debugPrint("ALERT, starting properties without object created");
+        debugPrint(KT_LogLevel::warning, "ALERT, starting properties without object created");
         return;
     }
     if (id != mCurrent->getCreateId()) {
@@ -401,7 +401,7 @@ void KT_View_StackGraphic::setProperty(const char* name, int id, const char* val
         if (read && std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h))
             mCurrent->setBounds({ x, y, w, h });
         else
-            debugPrint("ALERT! Stack Element %s: Bounds '%s' are not four numbers", mCurrent->getName(), value);
+            debugPrint(KT_LogLevel::warning, "ALERT! Stack Element %s: Bounds '%s' are not four numbers", mCurrent->getName(), value);
     } else {
         mCurrent->applyProperty(name, value);
     }
@@ -410,24 +410,24 @@ void KT_View_StackGraphic::setProperty(const char* name, int id, const char* val
 void KT_View_StackGraphic::makeElement(const char* kind, int id, const char* value)
 {
     if (mCurrent && mCurrent != mRoot && !mCurrent->parent) {
-        debugPrint("ALERT! Stack Element %s has no Parent", mCurrent->getName());
+        debugPrint(KT_LogLevel::warning, "ALERT! Stack Element %s has no Parent", mCurrent->getName());
         return;
     }
     if (countElements() >= kMaxElements) {
-        debugPrint("ALERT! Stack %s holds %d elements: %s %s refused", getName(), kMaxElements, kind, value);
+        debugPrint(KT_LogLevel::warning, "ALERT! Stack %s holds %d elements: %s %s refused", getName(), kMaxElements, kind, value);
         return;
     }
     const bool image = std::strcmp(kind, "Image") == 0;
     KT_Graphic* graphic = nullptr;
     if (image) {
         if (!mRoot) {
-            debugPrint("ALERT! Stack %s must begin with a Folder: Image %s refused", getName(), value);
+            debugPrint(KT_LogLevel::warning, "ALERT! Stack %s must begin with a Folder: Image %s refused", getName(), value);
             return;
         }
         KT_ViewMan* editor = editorViewMan();
         graphic = editor ? editor->findGraphicInTheme(value) : nullptr;
         if (!graphic || graphic == this) {
-            debugPrint("ALERT! Stack Element Image %s names no graphic", value);
+            debugPrint(KT_LogLevel::warning, "ALERT! Stack Element Image %s names no graphic", value);
             return;
         }
     }
@@ -454,11 +454,11 @@ void KT_View_StackGraphic::makeElement(const char* kind, int id, const char* val
 void KT_View_StackGraphic::placeCurrent(const char* parentName)
 {
     if (!mRoot) {
-        debugPrint("ALERT! Stack Element %s Parent %s without Stack", mCurrent->getName(), parentName);
+        debugPrint(KT_LogLevel::warning, "ALERT! Stack Element %s Parent %s without Stack", mCurrent->getName(), parentName);
         return;
     }
     if (mCurrent == mRoot || mCurrent->parent || mPending.get() != mCurrent) {
-        debugPrint("ALERT! Stack Element %s has its place already: Parent %s ignored", mCurrent->getName(), parentName);
+        debugPrint(KT_LogLevel::warning, "ALERT! Stack Element %s has its place already: Parent %s ignored", mCurrent->getName(), parentName);
         return;
     }
     KT_View_StackElement* found = nullptr;
@@ -468,14 +468,14 @@ void KT_View_StackGraphic::placeCurrent(const char* parentName)
     });
     if (!found) {
         forEachPreOrder(mRoot, [](KT_Tree* node) { debugPrint("%s", node->getName()); });
-        debugPrint("ALERT! Stack Element %s Parent %s without Stack", mCurrent->getName(), parentName);
+        debugPrint(KT_LogLevel::warning, "ALERT! Stack Element %s Parent %s without Stack", mCurrent->getName(), parentName);
         return;
     }
     int depth = 1;
     for (KT_Tree* up = found; up->parent; up = up->parent)
         ++depth;
     if (depth >= kMaxDepth) {
-        debugPrint("ALERT! Stack Element %s: Parent %s lies %d folders deep, too deep", mCurrent->getName(),
+        debugPrint(KT_LogLevel::warning, "ALERT! Stack Element %s: Parent %s lies %d folders deep, too deep", mCurrent->getName(),
             parentName, depth);
         return;
     }

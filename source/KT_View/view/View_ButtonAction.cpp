@@ -67,7 +67,7 @@ void View_ButtonActionClient::setButtonActionProperty(KT_ViewMan* viewMan, const
     mActionName = mProperty.substr(split + 2, kMaxNameLength);
     KT_ViewControl* control = findControl(viewMan, mProviderName);
     if (!control) {
-        debugPrint("Okay.. provider control with name %s totally not found..", mProviderName.c_str());
+        debugPrint(KT_LogLevel::warning, "Okay.. provider control with name %s totally not found..", mProviderName.c_str());
         return;
     }
     View_AbstractButtonActionProvider* provider = control->getButtonActionProvider();
@@ -142,7 +142,7 @@ void View_ButtonActionClient::writeButtonActions(std::FILE* file, KT_ViewMan* vi
         const char* providerName = provider ? provider->getProviderName() : "";
         const std::string& actionName = action->getName();
         if (std::strstr(providerName, "->") || actionName.find("->") != std::string::npos) {
-            debugPrint("ERROR! And the lord said: You shall not use \"->\" in your action or control names for that "
+            debugPrint(KT_LogLevel::error, "ERROR! And the lord said: You shall not use \"->\" in your action or control names for that "
                        "will be see as a separator in the script file! Now go forth and multiply..");
             debugPrint("provider: %s", providerName);
             debugPrint("provider: %s", actionName.c_str());

@@ -81,7 +81,7 @@ bool testWindows(const WindowCheck* checks, int count)
             }
         }
         if (!ok) {
-            debugPrint("ALERT: KT_math::window_%s window broken", c.name);
+            debugPrint(KT_LogLevel::warning, "ALERT: KT_math::window_%s window broken", c.name);
             return false;
         }
     }

@@ -267,7 +267,7 @@ void KT_AudioMan::allocateEngineBlock()
 void KT_AudioMan::engage()
 {
     if (engineState != kStateConstructed) {
-        debugPrint("ALERT! KT_AudioMan::engage called twice");
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::engage called twice");
         return;
     }
     engineState = kStateEngaging;
@@ -387,9 +387,9 @@ void KT_AudioMan::validateTree(KT_AudioObject* module)
             const std::string name(p->longName, strnlen(p->longName, sizeof p->longName));
             const std::string shortName(p->shortName, strnlen(p->shortName, sizeof p->shortName));
             if (!names.insert(name).second)
-                debugPrint("ERROR! parameter name %s in module %s is not unique ", name.c_str(), module->getName());
+                debugPrint(KT_LogLevel::error, "ERROR! parameter name %s in module %s is not unique ", name.c_str(), module->getName());
             if (!shortNames.insert(shortName).second)
-                debugPrint("ERROR! parameter short name %s in module %s is not unique", shortName.c_str(),
+                debugPrint(KT_LogLevel::error, "ERROR! parameter short name %s in module %s is not unique", shortName.c_str(),
                            module->getName());
         }
         if (!module->hasSubModules()) {
@@ -398,10 +398,10 @@ void KT_AudioMan::validateTree(KT_AudioObject* module)
             while (holder && !holder->hasSubModules())
                 holder = holder->getParentModule();
             if (!parent) {
-                debugPrint("ALERT! Object %s is not a circuit and has no parent", module->getName());
+                debugPrint(KT_LogLevel::warning, "ALERT! Object %s is not a circuit and has no parent", module->getName());
             } else if (holder) {
                 if (!(module->flags & KT_AudioObject::kKindModulationToParent) && holder != parent)
-                    debugPrint("ALERT! Object %s has parameter struct in %s but isn't a KT_TYPE_AudioProxy",
+                    debugPrint(KT_LogLevel::warning, "ALERT! Object %s has parameter struct in %s but isn't a KT_TYPE_AudioProxy",
                                module->getName(), holder->getName());
                 // The holder's values block runs on through the blocks of the modules under it.
                 const uint8_t* low = holder->paramValues;
@@ -416,9 +416,9 @@ void KT_AudioMan::validateTree(KT_AudioObject* module)
                     if (!pointer)
                         continue;
                     if (pointer < low)
-                        debugPrint("ALERT! Parameter %s:%s points below Param Struct", module->getName(), p->longName);
+                        debugPrint(KT_LogLevel::warning, "ALERT! Parameter %s:%s points below Param Struct", module->getName(), p->longName);
                     else if (pointer > high)
-                        debugPrint("ALERT! Parameter %s:%s points beyond Param Struct", module->getName(),
+                        debugPrint(KT_LogLevel::warning, "ALERT! Parameter %s:%s points beyond Param Struct", module->getName(),
                                    p->longName);
                 }
             }

@@ -117,7 +117,7 @@ void KT_AudioMan::runTimerWork(bool onMainThread)
         idle();
     if (mStopWatch && !sRenderAlertGiven.load(std::memory_order_relaxed) && mStopWatch->running
         && mStopWatch->elapsed() > kRenderAlertNs && !sRenderAlertGiven.exchange(true))
-        debugPrint("ALERT: Render longer than 2 sec. Crash?");
+        debugPrint(KT_LogLevel::warning, "ALERT: Render longer than 2 sec. Crash?");
     const uint64_t now = platform::absoluteTime();
     const double elapsedMs = double(now - lastTickNs) * 1e-6;
     lastTickNs = now;

@@ -81,7 +81,7 @@ void KT_AudioMan::setPluginID(int32_t code)
     KT_InstanceRecs::addInstance(code);
     const KT_PluginDefinition* definition = findPluginDefinition(code);
     if (!definition) {
-        debugPrint("ALERT! No plug-in definition for Plug-In ID %X", code);
+        debugPrint(KT_LogLevel::warning, "ALERT! No plug-in definition for Plug-In ID %X", code);
         return;
     }
     description.inputBusses = uint32_t(definition->inputBusses);
@@ -237,7 +237,7 @@ void KT_AudioMan::setPluginInitState(const char*) { }
 void KT_AudioMan::messageToInterCom(const char* addressees, const char* subject, const char* text)
 {
     if (!interCom) {
-        debugPrint("KT_AudioMan::messageToInterCom can't send InterCom is NULL");
+        debugPrint(KT_LogLevel::warning, "KT_AudioMan::messageToInterCom can't send InterCom is NULL");
         return;
     }
     interCom->queueMessage(addressees, subject, text);
@@ -337,7 +337,7 @@ void KT_AudioMan::printParameterList()
         if (!module)
             continue;
         if (p->publishedIndex != i)
-            debugPrint("WRONG! %d != %d", p->publishedIndex, i);
+            debugPrint(KT_LogLevel::warning, "WRONG! %d != %d", p->publishedIndex, i);
         KT_STD::consolePrintf("%d: %s:%s:\"%s\"\t\t//%s->%s\n", i, module->getShortName(), p->shortName, p->longName,
                     module->getName(), p->longName);
     }

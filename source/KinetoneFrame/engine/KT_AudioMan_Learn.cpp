@@ -128,7 +128,7 @@ MidiAssignPage* KT_AudioMan::findMidiAssignPage(int page)
                 return &map->getPages()[i];
         }
     }
-    debugPrint("can't find page %d", page);
+    debugPrint(KT_LogLevel::warning, "can't find page %d", page);
     return nullptr;
 }
 

@@ -47,7 +47,7 @@ std::string KT_AudioMan::getParamStr8(const char* moduleName, const char* parame
     const std::string given = parameterName ? parameterName : "";
     KT_AudioObject* module = findModule(moduleName);
     if (!module) {
-        debugPrint("ERROR: KT_AudioMan::getParamStr8 -> module not found for long name %s",
+        debugPrint(KT_LogLevel::error, "ERROR: KT_AudioMan::getParamStr8 -> module not found for long name %s",
                    moduleName ? moduleName : "");
         return given;
     }
@@ -60,7 +60,7 @@ std::string KT_AudioMan::getParamStr8(const char* moduleName, const char* parame
         return given;
     if (characterCount(p->longName, sizeof p->longName) <= kShortNameLength)
         return std::string(p->longName, strnlen(p->longName, sizeof p->longName));
-    debugPrint("WARNING: KT_AudioMan::getParamStr8 -> orig param name too long %s", p->longName);
+    debugPrint(KT_LogLevel::warning, "WARNING: KT_AudioMan::getParamStr8 -> orig param name too long %s", p->longName);
     return given;
 }
 

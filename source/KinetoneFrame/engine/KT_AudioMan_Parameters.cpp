@@ -89,7 +89,7 @@ int KT_AudioMan::getInternalIndex(int publishedIndex)
 KT_parameter* KT_AudioMan::checkedParameter(int index, bool published, const char* alert)
 {
     if (index < 0 || index >= getNumParameters(published)) {
-        debugPrint(alert, index);
+        debugPrint(KT_LogLevel::warning, alert, index);
         return nullptr;
     }
     return mParaMan->getParamInfo(published ? getInternalIndex(index) : index);
@@ -98,7 +98,7 @@ KT_parameter* KT_AudioMan::checkedParameter(int index, bool published, const cha
 KT_parameter* KT_AudioMan::getParamInfo(int index, bool published)
 {
     if (index < 0 || index >= getNumParameters(published)) {
-        debugPrint("ALERT! Something is requesting unknown ParamInfo %d (773)", index);
+        debugPrint(KT_LogLevel::warning, "ALERT! Something is requesting unknown ParamInfo %d (773)", index);
         KT_STD::printBacktrace();
         return nullptr;
     }
@@ -119,7 +119,7 @@ void KT_AudioMan::setParameterValue(int index, bool published, float value)
         return;
     if (kind <= KT_parameter::kKindContinuous2) {
         if (std::isnan(value)) {
-            debugPrint("ALERT! NAN passed to setParameterValue for id: %d", index);
+            debugPrint(KT_LogLevel::warning, "ALERT! NAN passed to setParameterValue for id: %d", index);
             return;
         }
         // Read once, atomically: the editor may change a meta depth's range meanwhile.
@@ -156,7 +156,7 @@ void KT_AudioMan::setParameterModulation(int, int, int, int, int, float) { }
 float KT_AudioMan::getParameterValue(int index, bool published)
 {
     if (index < 0 || index >= getNumParameters(published)) {
-        debugPrint("ALERT! KT_AudioMan::getParameterValue - Something is requesting unknown ParamInfo %d", index);
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::getParameterValue - Something is requesting unknown ParamInfo %d", index);
         return 0.0f;
     }
     return mParaMan->getParameterValue(index, published);
@@ -204,7 +204,7 @@ KT_parameter* KT_AudioMan::findParameter(const char* moduleName, const char* par
         if (p && p->moduleIndex == module && shortNameMatches(*p, parameterName))
             return p;
     }
-    debugPrint("ALERT! KT_AudioMan::findParameter can't find %s:%s", moduleName, parameterName ? parameterName : "");
+    debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::findParameter can't find %s:%s", moduleName, parameterName ? parameterName : "");
     return nullptr;
 }
 
@@ -217,7 +217,7 @@ KT_parameter* KT_AudioMan::findParameter(int moduleIndex, const char* parameterN
         if (p && p->moduleIndex == moduleIndex && shortNameMatches(*p, parameterName))
             return p;
     }
-    debugPrint("ALERT! KT_AudioMan::findParameter can't find Module ID %d:%s", moduleIndex,
+    debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::findParameter can't find Module ID %d:%s", moduleIndex,
                parameterName ? parameterName : "");
     return nullptr;
 }
@@ -246,7 +246,7 @@ int KT_AudioMan::getParameterID(const char* moduleName, const char* parameterNam
 {
     if (const KT_parameter* p = findParameter(moduleName, parameterName))
         return p->ParamID;
-    debugPrint("ALERT: can't find param %s %s", moduleName ? moduleName : "", parameterName ? parameterName : "");
+    debugPrint(KT_LogLevel::warning, "ALERT: can't find param %s %s", moduleName ? moduleName : "", parameterName ? parameterName : "");
     return -1;
 }
 
@@ -401,7 +401,7 @@ KT_parameter* KT_AudioMan::attributeTarget(const char* module, const char* param
 {
     KT_parameter* p = findParameter(module, parameter);
     if (!p)
-        debugPrint(alert, module ? module : "", parameter ? parameter : "");
+        debugPrint(KT_LogLevel::warning, alert, module ? module : "", parameter ? parameter : "");
     return p;
 }
 
@@ -474,7 +474,7 @@ void KT_AudioMan::setParameterAutomationID(const char* module, const char* param
 {
     KT_parameter* p = findParameter(module, parameter);
     if (!p) {
-        debugPrint("Couldn't find parameter %s on module %s.", parameter ? parameter : "", module ? module : "");
+        debugPrint(KT_LogLevel::warning, "Couldn't find parameter %s on module %s.", parameter ? parameter : "", module ? module : "");
         return;
     }
     p->automationID = id;
@@ -501,7 +501,7 @@ bool KT_AudioMan::setParameterRangeById(int id, float min, float max, float def)
 {
     KT_parameter* p = getParamInfo(id, false);
     if (!p) {
-        debugPrint("KT_AudioMan::setParameterRangeById couldn't find %d", id);
+        debugPrint(KT_LogLevel::warning, "KT_AudioMan::setParameterRangeById couldn't find %d", id);
         return false;
     }
     // The audio thread and the host's threads clamp against these fields while the editor changes them.

@@ -51,6 +51,15 @@ std::string extensionOf(const std::string& path)
     return path.substr(dot);
 }
 
+// The "MIDI Programs" folder beside the presets follows the presets' rule: the machine-wide one where this
+// account may write it, else the user's.
+KT_DataFolders::DomainFolders midiProgramsFolders(const KT_ProcessDescription& description, bool make)
+{
+    return KT_DataFolders::midiProgramsFolders(KT_DataFolders::nameCell(description.manufacturer),
+                                               KT_DataFolders::nameCell(description.main),
+                                               KT_DataFolders::nameCell(description.sub), make);
+}
+
 bool isFolder(const std::string& path)
 {
     boost::system::error_code ec;
@@ -63,7 +72,7 @@ bool KT_AudioMan::loadPreset(const std::string& path)
 {
     debugPrint("%s", fmt::format("void KT_AudioMan::loadPreset({})", path).c_str());
     const auto fail = [&](const std::string& reason) {
-        debugPrint("%s", fmt::format("ERROR: Could not load preset at '{}' - {}", path, reason).c_str());
+        debugPrint(KT_LogLevel::error, "%s", fmt::format("ERROR: Could not load preset at '{}' - {}", path, reason).c_str());
         return false;
     };
     const std::string extension = extensionOf(path);
@@ -136,12 +145,12 @@ void KT_AudioMan::saveMidiSettings()
         preferences->sendUpdateMessage(interCom);
     }
 
-    const auto folder = SFindProductDirectory(24, 1, &description, kFolderCreate);
+    const auto folder = midiProgramsFolders(description, true).writable();
     if (!folder)
         return;
     std::FILE* file = std::fopen((*folder / "Midi.Bank.Cache.txt").string().c_str(), "wb");
     if (!file) {
-        debugPrint("Can't open midiBankCacheFile for writing");
+        debugPrint(KT_LogLevel::error, "Can't open midiBankCacheFile for writing");
         return;
     }
     debugPrint("WRITING midiBankCache");
@@ -170,7 +179,7 @@ void KT_AudioMan::createMidiPrograms()
     if (KT_InstanceRec* record = getInstanceRecord()) {
         auto* programs = new std::vector<KT_MidiProgram>;
         record->midiProgramFolder.clear();
-        if (const auto folder = SFindProductDirectory(24, 1, &description, kFolderMustExist)) {
+        if (const auto folder = midiProgramsFolders(description, false).readable()) {
             record->midiProgramFolder = KT_FilesystemSupport::list(*folder, 2, true, 1);
             const auto& listing = record->midiProgramFolder;
             if (listing.size() > 1 || (listing.size() == 1 && isFolder(listing.front()))) {

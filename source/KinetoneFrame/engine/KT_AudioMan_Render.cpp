@@ -169,7 +169,7 @@ void KT_AudioMan::render()
 
     mRendering = true;
     if (mStateLoading)
-        debugPrint("ALERT RENDER INTERRUPTS PRESET");
+        debugPrint(KT_LogLevel::warning, "ALERT RENDER INTERRUPTS PRESET");
     if (mFirstRender) {
         if (getRenderMode() == 1)
             runTimerWork(false);

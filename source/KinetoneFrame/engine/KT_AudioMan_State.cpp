@@ -57,7 +57,7 @@ std::optional<std::string_view> coreText(KT_AudioMan& engine, const char* parame
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header)
 {
     if (mRendering.load(std::memory_order_relaxed))
-        debugPrint("ALERT getStateInfo INTERRUPTS RENDER");
+        debugPrint(KT_LogLevel::warning, "ALERT getStateInfo INTERRUPTS RENDER");
     if (!mParaMan)
         throw std::runtime_error("ParameterInterface was NULL. Cannot get state info.");
     // One copy per thread: valid until this thread asks again, whatever other threads ask meanwhile.
@@ -125,14 +125,14 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
     mFadeGain = 0.0f;
     mPresetFadeStage = 0;
     if (mStateLoading.exchange(true))
-        debugPrint("ALERT: setStateInfo interrupts setStateInfo");
+        debugPrint(KT_LogLevel::warning, "ALERT: setStateInfo interrupts setStateInfo");
     if (mRendering.load(std::memory_order_relaxed))
-        debugPrint("ALERT PRESET INTERRUPTS RENDER");
+        debugPrint(KT_LogLevel::warning, "ALERT PRESET INTERRUPTS RENDER");
 
     // The reader gets a zero-terminated copy; a negative length or missing bytes load nothing.
     const int n = bytes && length > 0 ? length : 0;
     if (!bytes && length > 0)
-        debugPrint("ALERT! KT_AudioMan::setStateInfo without data (%d bytes)", length);
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::setStateInfo without data (%d bytes)", length);
     bool loaded = false;
     try {
         std::vector<char> text(size_t(n) + 1, '\0');
@@ -143,7 +143,7 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
         else if (mParaMan)
             loaded = mParaMan->readSetting(text.data(), n, initialRestore ? 1 : 0) == 0;
     } catch (const std::exception& e) {
-        debugPrint("ERROR: KT_AudioMan::setStateInfo - %s", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: KT_AudioMan::setStateInfo - %s", e.what());
         loaded = false;
     }
     mStateLoading.store(false);

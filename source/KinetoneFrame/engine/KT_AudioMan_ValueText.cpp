@@ -226,7 +226,7 @@ int KT_AudioMan::getValueForValueString(int index, const char* text, bool publis
     const KT_NameCell* cells = nullptr;
     const int count = getValueStrings(internal, &cells);
     if (!p || count <= 0 || !cells) {
-        debugPrint("ALERT: KT_AudioMan::getValueForValueString Param %d has no value strings", index);
+        debugPrint(KT_LogLevel::warning, "ALERT: KT_AudioMan::getValueForValueString Param %d has no value strings", index);
         return 0;
     }
     const char* wanted = text ? text : "";
@@ -236,7 +236,7 @@ int KT_AudioMan::getValueForValueString(int index, const char* text, bool publis
             && std::memcmp(cells[i].text, wanted, length) == 0)
             return toIntClamped(double(toIntClamped(p->min)) + i);
     }
-    debugPrint("ALERT: KT_AudioMan::getValueForValueString Param %d has no value %s", index, wanted);
+    debugPrint(KT_LogLevel::warning, "ALERT: KT_AudioMan::getValueForValueString Param %d has no value %s", index, wanted);
     return 0;
 }
 

@@ -133,7 +133,7 @@ void KT_AudioObject::add(KT_Tree* child)
 {
     KT_AudioObject* module = dynamic_cast<KT_AudioObject*>(child);
     if (!module) {
-        debugPrint("KT_AudioObject::add: %s refuses a child that is no audio module", fullName);
+        debugPrint(KT_LogLevel::warning, "KT_AudioObject::add: %s refuses a child that is no audio module", fullName);
         return;
     }
     if (KT_AudioObject* root = dynamic_cast<KT_AudioObject*>(getRoot())) {
@@ -571,6 +571,6 @@ int KT_AudioObject::getOutputChannel()
 
 void KT_AudioObject::setSideChainBuffer(int buffer)
 {
-    debugPrint("ALERT! KT_AudioObject::setSideChainBuffer called on side chain agnostic module %s SideChain: %d\n",
+    debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioObject::setSideChainBuffer called on side chain agnostic module %s SideChain: %d\n",
                fullName, buffer);
 }

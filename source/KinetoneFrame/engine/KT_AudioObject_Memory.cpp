@@ -115,7 +115,7 @@ void KT_AudioObject::setSharedMemory(KT_SharedMemoryRecord* record)
     if (!record || record == sharedMemory)
         return;
     if (sharedMemory) {
-        debugPrint("Duplicate Shared Memory Pointer ERROR in %s", fullName);
+        debugPrint(KT_LogLevel::error, "Duplicate Shared Memory Pointer ERROR in %s", fullName);
         return;
     }
     sharedMemory = record;

@@ -94,14 +94,14 @@ void KT_CircuitObject::add(KT_Tree* child)
         return;
     }
     if (module->getNumChannels() > capacity) {
-        debugPrint("CIRCUIT ERROR: AudioObject %s needs more Channels than available! %d vs %d", module->fullName,
+        debugPrint(KT_LogLevel::error, "CIRCUIT ERROR: AudioObject %s needs more Channels than available! %d vs %d", module->fullName,
                    module->getNumChannels(), capacity);
         return;
     }
     const int slots = slotsOf(module);
     // The active list of the values block has room for 63 entries and its end mark.
     if (numSlots + slots > kMaxActiveEntries) {
-        debugPrint("CIRCUIT ERROR: AudioObject %s would give circuit %s more than %d modules", module->fullName,
+        debugPrint(KT_LogLevel::error, "CIRCUIT ERROR: AudioObject %s would give circuit %s more than %d modules", module->fullName,
                    fullName, kMaxActiveEntries);
         return;
     }
@@ -150,7 +150,7 @@ int KT_CircuitObject::addRoutingParameter(int choices, const char* name, int def
 {
     const int k = getNumRoutingParameters();
     if (k >= kMaxRoutingParameters) {
-        debugPrint("ALERT! KT_CircuitObject::addRoutingParameter: %s holds %d routing parameters already",
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_CircuitObject::addRoutingParameter: %s holds %d routing parameters already",
                    fullName, kMaxRoutingParameters);
         return -1;
     }
@@ -204,7 +204,7 @@ void KT_CircuitObject::setModule(const char* name, int inputChannel, int outputC
     }
     if (slot < 0 || v->orderCount >= v->numSlots) {
         KT_STD::consolePrintf("KT_CircuitObject::setModule( '%s' ) failed\n", name ? name : "");
-        debugPrint("KT_CircuitObject::setModule( '%s' ) failed\n", name ? name : "");
+        debugPrint(KT_LogLevel::error, "KT_CircuitObject::setModule( '%s' ) failed\n", name ? name : "");
         return;
     }
     v->order[v->orderCount++] = slot;
@@ -319,7 +319,7 @@ void KT_CircuitObject::setParameter(const int* index, float*, int*)
         return;
     }
     if (!syncTrigger)
-        debugPrint("ALERT: KT_CircuitObject got bypass info for non-existing Module\n");
+        debugPrint(KT_LogLevel::warning, "ALERT: KT_CircuitObject got bypass info for non-existing Module\n");
 }
 
 void KT_CircuitObject::receiveMessage(KT_Object* sender, int message, int value, void* data)

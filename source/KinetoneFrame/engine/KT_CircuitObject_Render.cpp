@@ -74,7 +74,7 @@ void KT_CircuitObject::captureSourceValues(KT_AudioObject* module, int start, in
         const int s = module->firstModSource + i;
         float value = sections[16 * s + position];
         if (value == -5.0f) {
-            debugPrint("ALERT! ModSource value <-> buffer section mismatch %s %d", module->fullName, s);
+            debugPrint(KT_LogLevel::warning, "ALERT! ModSource value <-> buffer section mismatch %s %d", module->fullName, s);
             value = 0.0f;
         }
         current[s] = value;
@@ -98,7 +98,7 @@ void KT_CircuitObject::runModule(int start, int count, KT_ModuleSlot* slot, KT_P
         if (used && !holds && snapshot) {
             const int size = module->getParamValuesSize();
             if (size > kSnapshotBytes) {
-                debugPrint("ALERT! KT_CircuitObject::runModule param size of %s larger than sizeof tmpParams: %d",
+                debugPrint(KT_LogLevel::warning, "ALERT! KT_CircuitObject::runModule param size of %s larger than sizeof tmpParams: %d",
                            module->fullName, size);
             } else if (own) {
                 std::memcpy(copy, own, static_cast<size_t>(size));

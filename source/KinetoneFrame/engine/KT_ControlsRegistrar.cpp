@@ -72,7 +72,7 @@ KT_ControlTypeRecord* KT_View_ControlsRegistrar::findControlTypeInfo(const char*
     for (KT_ControlTypeRecord* r = mFirst; r && name; r = r->next)
         if (std::strcmp(r->name, name) == 0)
             return r;
-    debugPrint("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: %s", name ? name : "");
+    debugPrint(KT_LogLevel::warning, "WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: %s", name ? name : "");
     return nullptr;
 }
 

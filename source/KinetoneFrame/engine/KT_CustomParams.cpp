@@ -120,7 +120,7 @@ void CustomParamTable::createCrossReference(KT_IParameterProvider* provider, con
     }
     const KT_FileView::FileMap view(path, 0, 0);
     if (!view.data() || view.size() == 0) {
-        debugPrint("Error(CustomParamTable::createCrossReference): Can't load Published");
+        debugPrint(KT_LogLevel::error, "Error(CustomParamTable::createCrossReference): Can't load Published");
         applyText(provider, "");
         return;
     }
@@ -141,13 +141,13 @@ void CustomParamTable::applyText(KT_IParameterProvider* provider, const char* te
         const int index = line.published;
         // Compared one wider: the file's indices may sit at the end of the int range.
         if (int64_t(index) != int64_t(previous) + 1)
-            debugPrint("WARNING(CustomParamTable::createCrossReference): Out Of order: Param %d after %d", index,
+            debugPrint(KT_LogLevel::warning, "WARNING(CustomParamTable::createCrossReference): Out Of order: Param %d after %d", index,
                        previous);
         previous = index;
         if (index < 0 || index >= mCount)
             continue;
         if (mParameterOfPublished[size_t(index)] >= 0) {
-            debugPrint("WARNING(CustomParamTable::createCrossReference): double assignemnt to Param %d - ignored",
+            debugPrint(KT_LogLevel::warning, "WARNING(CustomParamTable::createCrossReference): double assignemnt to Param %d - ignored",
                        index);
             continue;
         }
@@ -155,7 +155,7 @@ void CustomParamTable::applyText(KT_IParameterProvider* provider, const char* te
         if (!p)
             continue;
         if (!(p->flags & KT_parameter::kAutomatable)) {
-            debugPrint("WARNING(CustomParamTable::createCrossReference): non-automatable parameter %s %s can not be "
+            debugPrint(KT_LogLevel::warning, "WARNING(CustomParamTable::createCrossReference): non-automatable parameter %s %s can not be "
                        "assigned automation slot",
                        line.module.c_str(), line.parameter.c_str());
             continue;
@@ -166,7 +166,7 @@ void CustomParamTable::applyText(KT_IParameterProvider* provider, const char* te
         ParamTableItem& item = mItems[size_t(k)];
         if (item.publishedIndex >= 0) {
             // A second slot for the same parameter would leave another parameter without one.
-            debugPrint("WARNING(CustomParamTable::createCrossReference): %s %s already has Param %d - Param %d ignored",
+            debugPrint(KT_LogLevel::warning, "WARNING(CustomParamTable::createCrossReference): %s %s already has Param %d - Param %d ignored",
                        line.module.c_str(), line.parameter.c_str(), item.publishedIndex, index);
             continue;
         }
@@ -203,7 +203,7 @@ void CustomParamTable::fillGaps(KT_IParameterProvider* provider)
                 continue;
             const KT_parameter* p = provider ? provider->getParamInfo(item.defaultPosition, true) : nullptr;
             if (!p) {
-                debugPrint("ALERT! CustomParamTable: published parameter %d not found", item.defaultPosition);
+                debugPrint(KT_LogLevel::warning, "ALERT! CustomParamTable: published parameter %d not found", item.defaultPosition);
                 continue;
             }
             assign(item, published, p->ParamID, keyOf(provider, *p));

@@ -101,7 +101,7 @@ void KT_InterComObject::setParameterComplex(int index, const void* data, int)
             if (record && record->preferences)
                 record->preferences->receiveCom(parts->subject, parts->text, this, owner);
         } else {
-            debugPrint("KT_InterComObject::setParameterComplex addressee not found for name: \"%s\"", name);
+            debugPrint(KT_LogLevel::warning, "KT_InterComObject::setParameterComplex addressee not found for name: \"%s\"", name);
         }
     }
     currentSubject = nullptr;

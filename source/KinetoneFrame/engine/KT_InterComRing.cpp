@@ -51,7 +51,7 @@ bool KT_InterComRing::queue(const char* addressees, const char* subject, const c
         return false;
     // A full ring refuses the new message: overwriting a slot would lose or reorder an unread one.
     if (mCount >= float(mCapacity - 1)) {
-        debugPrint("Too many messages queued");
+        debugPrint(KT_LogLevel::warning, "Too many messages queued");
         return false;
     }
     mWriteIndex = (mWriteIndex + 1) % mCapacity;
@@ -62,7 +62,7 @@ bool KT_InterComRing::queue(const char* addressees, const char* subject, const c
         const size_t full = 6 + (addressees ? std::strlen(addressees) : 0) + (subject ? std::strlen(subject) : 0)
                             + (text ? std::strlen(text) : 0);
         if (full > size_t(written))
-            debugPrint("InterCom message cut to %d characters: %s", written, subject ? subject : "");
+            debugPrint(KT_LogLevel::warning, "InterCom message cut to %d characters: %s", written, subject ? subject : "");
     }
     // The count is a meter the audio thread polls: stored whole (writers hold the lock).
     KT_Shared::store(mCount, mCount + 1.0f);

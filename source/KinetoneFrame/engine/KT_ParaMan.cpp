@@ -49,11 +49,11 @@ KT_ParaMan::KT_ParaMan(KT_AudioMan* owner_, int x, int t, int c)
 {
     debugPrint("Starting REVISION %d", KT_CoreParams::kRevision);
     if (!mEngine)
-        debugPrint("ALERT! KT_ParaMan: the owner offers no engine services, the parameter table cannot be built");
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan: the owner offers no engine services, the parameter table cannot be built");
     // The coordinate table has eight rows and the block header room for 65 pad targets.
     if (x < 0 || x > KT_CoreParams::kMaxCoordinates || t < 0 || c < 0
         || (x > 0 && t > KT_CoreParams::kMaxXYTargets / x)) {
-        debugPrint("ALERT! KT_ParaMan: XY pads %d x %d and %d matrix slots exceed the core module's limits", x, t, c);
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan: XY pads %d x %d and %d matrix slots exceed the core module's limits", x, t, c);
         x = std::clamp(x, 0, KT_CoreParams::kMaxCoordinates);
         t = std::max(t, 0);
         if (x > 0)
@@ -412,11 +412,11 @@ void KT_ParaMan::describeSelector(int j, KT_parameter& p)
 void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
 {
     if (!mEngine || !info) {
-        debugPrint("ALERT! KT_ParaMan::buildParameterTable without engine services or process information");
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan::buildParameterTable without engine services or process information");
         return;
     }
     if (mParamsInfo) {
-        debugPrint("ALERT! KT_ParaMan::buildParameterTable called twice");
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan::buildParameterTable called twice");
         return;
     }
     mInfo = info;
@@ -426,7 +426,7 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
     } else {
         // The engine handed no state block (or one sized before the tree was complete): keep an own one.
         if (paramStruct)
-            debugPrint("ALERT! KT_ParaMan::buildParameterTable: state block of %d bytes, %d needed",
+            debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan::buildParameterTable: state block of %d bytes, %d needed",
                        paramStructWords * 4, needed);
         mBlock = static_cast<KT_ParamBlockHeader*>(KT_STD::trackedAlloc(size_t(needed), 16, kSourceFile, __LINE__));
         std::memset(mBlock, 0, size_t(needed));
@@ -488,7 +488,7 @@ void KT_ParaMan::buildParameterTable(KT_ProcessInfo* info)
                     debugPrint("Parm %d %s same ptr as param %d %s", j, p.longName, k, mParamsInfo[k].longName);
             }
         } else if (p.flags & KT_parameter::kSmoothed) {
-            debugPrint("ALERT! Can't smooth %d/%s with NULL pointer", j, p.longName);
+            debugPrint(KT_LogLevel::warning, "ALERT! Can't smooth %d/%s with NULL pointer", j, p.longName);
             p.flags &= ~KT_parameter::kSmoothed;
         }
         mBlock->storage[j] = pointer;
@@ -594,7 +594,7 @@ void KT_ParaMan::buildPublishedTable()
         if (moduleID != 0 && p.automationID >= 0 && p.automationID <= 999)
             p.automationID = moduleID;
         if (p.ParamID != j)
-            debugPrint("ALERT! params_Info[ i ].ParamID %d != Param %d", p.ParamID, j);
+            debugPrint(KT_LogLevel::warning, "ALERT! params_Info[ i ].ParamID %d != Param %d", p.ParamID, j);
     }
     // The updated list is free until the first block: it serves as the sort's index array.
     int32_t* order = mBlock->updated;
@@ -621,7 +621,7 @@ void KT_ParaMan::applyCustomParamTable(const CustomParamTable* table)
     for (int i = 0; i < mNumPublished; ++i) {
         const int internal = table->getInternalIDFromPublished(i);
         if (internal < 0 || internal >= mN) {
-            debugPrint("ALERT! KT_ParaMan::applyCustomParamTable: published %d has no parameter (%d)", i, internal);
+            debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan::applyCustomParamTable: published %d has no parameter (%d)", i, internal);
             continue;
         }
         mBlock->publishedIndex[i] = internal;

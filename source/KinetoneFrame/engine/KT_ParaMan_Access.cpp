@@ -73,7 +73,7 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
         return;
     immediate = immediate || mSetImmediately || mNesting > 0;
     if (index < 0 || index >= mN) {
-        debugPrint("Can't set Parmeter with ID %d\n", index);
+        debugPrint(KT_LogLevel::warning, "Can't set Parmeter with ID %d\n", index);
         return;
     }
     KT_parameter& p = mParamsInfo[index];
@@ -86,7 +86,7 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
     }
     // Scripts and MIDI reach this point without the engine's checks: a NaN must not reach a module.
     if (std::isnan(value)) {
-        debugPrint("ALERT! NAN passed to KT_ParaMan::setParam for id: %d", index);
+        debugPrint(KT_LogLevel::warning, "ALERT! NAN passed to KT_ParaMan::setParam for id: %d", index);
         return;
     }
     // The bounds are read atomically: the editor may change a meta depth's range meanwhile.
@@ -341,7 +341,7 @@ int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length
     const int capacity = static_cast<int>(p.max);
     const bool text = p.type == KT_parameter::kTypeTextBlock;
     if (length < 0 || (!text && length > capacity)) {
-        debugPrint("ALERT! PARAMAN COMPLEX PARAM TOO BIG (%d - %d) - %s %s", length, capacity,
+        debugPrint(KT_LogLevel::warning, "ALERT! PARAMAN COMPLEX PARAM TOO BIG (%d - %d) - %s %s", length, capacity,
                    moduleName(p.moduleIndex), p.longName);
         return 0;
     }
@@ -350,7 +350,7 @@ int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length
         const int count = (length > 0 && length < capacity) ? length : capacity;
         const size_t used = strnlen(static_cast<const char*>(data), size_t(count));
         if (used >= size_t(count)) {
-            debugPrint("ALERT! KT_AudioMan::setParameterValueComplex text too long for %s (%d)", p.longName, count);
+            debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::setParameterValueComplex text too long for %s (%d)", p.longName, count);
             KT_STD::printBacktrace();
             return 0;
         }

@@ -196,7 +196,7 @@ void KT_ParaMan::updateMetaParameters()
         const KT_parameter& p = mParamsInfo[j];
         float* storage = static_cast<float*>(mBlock->storage[j]);
         if (!storage) {
-            debugPrint("ALERT! Metaparam has nullptr %d: %s", j, p.longName);
+            debugPrint(KT_LogLevel::warning, "ALERT! Metaparam has nullptr %d: %s", j, p.longName);
             continue;
         }
         const float value = mBlock->values[j];

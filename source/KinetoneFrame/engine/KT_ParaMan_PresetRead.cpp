@@ -400,13 +400,13 @@ void KT_PresetReader::findBinary(int from)
             if (std::strncmp(mText + at, "$$$$", 4) != 0)
                 continue;
             if (++markers > kMaxBinaryMarkers) {
-                debugPrint("ALERT! more than %d binary sections in preset text, the rest is ignored", kMaxBinaryMarkers);
+                debugPrint(KT_LogLevel::warning, "ALERT! more than %d binary sections in preset text, the rest is ignored", kMaxBinaryMarkers);
                 break;
             }
             const int size = scanInt(mText + at + 4);
             at += 3;
             if (size <= 0) {
-                debugPrint("couldn't determine max size of compressed binary chunk.../n");
+                debugPrint(KT_LogLevel::warning, "couldn't determine max size of compressed binary chunk.../n");
                 continue;
             }
             if (size > kMaxBinary) {
@@ -469,7 +469,7 @@ const uint8_t* KT_ParaMan::findBinaryChunk(uint8_t* records, size_t size, int in
         }
         const int32_t n = int32_t(load_little_u32(record + 4));
         if (load_little_u32(record) != kRecordTag || n < 0 || size_t(n) > size - at - 16) {
-            debugPrint("FOUND INVALID BINARY CHUNK #%d\n", k);
+            debugPrint(KT_LogLevel::warning, "FOUND INVALID BINARY CHUNK #%d\n", k);
             return nullptr;
         }
         if (k == index) {
@@ -599,7 +599,7 @@ bool KT_PresetReader::header(const char* name, const char* value)
         const bool sources = name[2] == 'm';
         const int count = scanInt(value);
         if (count < 0 || count > kMaxListedSources) {
-            debugPrint("ALERT! preset lists %d %s sources, at most %d are read", count, sources ? "modulation" : "VCA",
+            debugPrint(KT_LogLevel::warning, "ALERT! preset lists %d %s sources, at most %d are read", count, sources ? "modulation" : "VCA",
                        kMaxListedSources);
             return true;
         }
@@ -967,7 +967,7 @@ void KT_PresetReader::finish()
                 if (p.type == KT_parameter::kTypeTextBlock)
                     c.setParameterValueComplex(i, "", 1);
                 else
-                    debugPrint("couldn't set %s:%s to default value", module ? module->getName() : "", p.longName);
+                    debugPrint(KT_LogLevel::warning, "couldn't set %s:%s to default value", module ? module->getName() : "", p.longName);
             } else if (kind != KT_parameter::kKindMeter && kind <= KT_parameter::kKindReference) {
                 apply(i, p.defaultValue);
             }
@@ -991,7 +991,7 @@ void KT_PresetReader::finish()
     c.mReadPosition = mSavedPosition;
     if (mDecodedSize >= 0 && mBinary
         && std::memcmp(mBinary + mDecodedSize + 4, kGuard, sizeof kGuard) != 0) {
-        debugPrint("WARNING: Buffer Overrun detected!");
+        debugPrint(KT_LogLevel::warning, "WARNING: Buffer Overrun detected!");
         debugPrint("Memory address %d should read '%s', but found '%.13s' instead.", mDecodedSize + 4, kGuard,
                    reinterpret_cast<const char*>(mBinary + mDecodedSize + 4));
         debugPrint("Memory has been altered over the maximum boundary of %d bytes.", mDecodedSize);
@@ -1009,7 +1009,7 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
     if (mode < 0 || mode > 1)
         mode = 0;
     if (!hasStateLine(text, length)) {
-        debugPrint("ERROR: %d bytes that hold no state are refused; the parameters keep their values", length);
+        debugPrint(KT_LogLevel::error, "ERROR: %d bytes that hold no state are refused; the parameters keep their values", length);
         return false;
     }
     const ValueSnapshot before = takeValueSnapshot();
@@ -1026,7 +1026,7 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
     reader.run();
     if (reader.faults() == 0)
         return true;
-    debugPrint("ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
+    debugPrint(KT_LogLevel::error, "ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
                reader.firstFault().c_str(), reader.faults());
     restoreValueSnapshot(before);
     for (size_t i = 0; mParamsInfo && i < locked.size() && i < size_t(mN); ++i) {

@@ -94,7 +94,7 @@ bool KT_ParaMan::ensureTextBuffer(size_t bytes)
 {
     const size_t units = (bytes + 3) / 4;
     if (units > size_t(INT32_MAX / 4)) {
-        debugPrint("ALERT! KT_ParaMan: state of %zu bytes is too large", bytes);
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan: state of %zu bytes is too large", bytes);
         return false;
     }
     if (!mPresetText || size_t(mPresetTextCapacity) < units) {
@@ -236,7 +236,7 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
         if (mSelectedModule != 0 && p.moduleIndex != mSelectedModule) {
             KT_AudioObject* module = moduleAt(p.moduleIndex);
             if (!module) {
-                debugPrint("ALERT: Module with ID %d is NULL", p.moduleIndex);
+                debugPrint(KT_LogLevel::warning, "ALERT: Module with ID %d is NULL", p.moduleIndex);
                 continue;
             }
             bool inside = false;
@@ -438,7 +438,7 @@ void KT_ParaMan::dumpState(const char* text, int length)
     const std::string path = (*folder / name).string();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        debugPrint("can't do that file thing\n");
+        debugPrint(KT_LogLevel::warning, "can't do that file thing\n");
         return;
     }
     debugPrint("\n\nBINARY STATE\n\n");

@@ -151,7 +151,7 @@ void KT_ParaMan::collectMeterParameters()
 void KT_ParaMan::setMeterPollInterval(int samples)
 {
     if (samples <= 0) {
-        debugPrint("ALERT! KT_ParaMan::setMeterPollInterval %d refused, keeping %d samples", samples, mMeterInterval.load());
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan::setMeterPollInterval %d refused, keeping %d samples", samples, mMeterInterval.load());
         return;
     }
     mMeterInterval = samples;
@@ -214,6 +214,6 @@ void* KT_ParaMan::getParameterData(int i)
         }
         return &mComplexCurrent;
     }
-    debugPrint("KT_ParaMan::getParameterData ( int id ) wrong id!!!|n");
+    debugPrint(KT_LogLevel::warning, "KT_ParaMan::getParameterData ( int id ) wrong id!!!|n");
     return nullptr;
 }

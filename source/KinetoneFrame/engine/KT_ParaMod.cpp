@@ -83,7 +83,7 @@ void KT_ParaMod::setTargetParameter(int parameterId)
 void KT_ParaMod::setModValue(int channel, int key, float value, uint64_t time)
 {
     if (channel < -1 || channel > 15 || key < -1 || key > 127) {
-        debugPrint("ALERT! KT_ParaMod::setModValue %s: channel %d key %d out of range", fullName, channel, key);
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMod::setModValue %s: channel %d key %d out of range", fullName, channel, key);
         return;
     }
     lastSetTime = time;

@@ -130,7 +130,7 @@ bool KT_ParameterProcessor::setSlotSource(KT_AudioMan* engine, int parameterId, 
             || ((p->flags & KT_parameter::kAutomatable) && (p->flags2 & KT_parameter::kHostModulatable)));
     KT_AudioObject* module = accepted ? engine->getModule(p->moduleIndex) : nullptr;
     if (!module) {
-        debugPrint("ALERT! - Wrong parameter for KT_ParameterProcessor %d %d %d", p ? 0 : 1,
+        debugPrint(KT_LogLevel::warning, "ALERT! - Wrong parameter for KT_ParameterProcessor %d %d %d", p ? 0 : 1,
                    p && p->kind() != KT_parameter::kKindContinuous ? 1 : 0,
                    p && !(p->flags & KT_parameter::kMidiLearnable) ? 1 : 0);
         return false;

@@ -36,7 +36,7 @@ const KT_PluginDefinition* getPluginDefinitions()
 bool setPluginDefinition(int index, const KT_PluginDefinition& record)
 {
     if (index < 0 || index >= kMaxPluginDefinitions) {
-        debugPrint("ERROR setPluginDefinition: index %d is outside the table of %d", index,
+        debugPrint(KT_LogLevel::error, "ERROR setPluginDefinition: index %d is outside the table of %d", index,
                    kMaxPluginDefinitions);
         return false;
     }

@@ -58,7 +58,7 @@ KT_PreferencesAudio* KT_PreferencesAudio::getInstance(const KT_ProcessDescriptio
             return slot;
         }
     }
-    debugPrint("ERROR more than %d %s KT_PreferencesAudio instances!", kMaxInstances, sub.c_str());
+    debugPrint(KT_LogLevel::error, "ERROR more than %d %s KT_PreferencesAudio instances!", kMaxInstances, sub.c_str());
     return nullptr;
 }
 
@@ -187,7 +187,7 @@ bool splitAtFirstColon(const char* text, std::string& left, std::string& right, 
 {
     const char* colon = text ? std::strchr(text, ':') : nullptr;
     if (!colon) {
-        debugPrint("error: KT_PreferencesAudio::%s no delimiter ':' found", decoder);
+        debugPrint(KT_LogLevel::error, "error: KT_PreferencesAudio::%s no delimiter ':' found", decoder);
         return false;
     }
     left.assign(text, size_t(colon - text));
@@ -223,7 +223,7 @@ void KT_PreferencesAudio::sendUpdateMessage(KT_InterComObject* intercom)
 {
     const std::string version = std::to_string(MidiAssignMap::getFileVersion());
     if (!intercom) {
-        debugPrint("KT_PreferencesAudio::sendUpdateMessage: can't send message because intercom pointer is NULL!");
+        debugPrint(KT_LogLevel::warning, "KT_PreferencesAudio::sendUpdateMessage: can't send message because intercom pointer is NULL!");
         return;
     }
     for (const char* addressee : { "Preferences", "MidiLearnPane", "MidiAssignMenu" })
@@ -236,7 +236,7 @@ void KT_PreferencesAudio::saveAndAnnounce(const char* failure, KT_InterComObject
     const auto path = MidiAssignMap::getFilePath(mManufacturer, mMain, mSub);
     // A failed write keeps the old file and version; the announcement then repeats the version in place.
     if (!path || !MidiAssignMap::writeMidiAssignFile(*path, mMap.get(), provider))
-        debugPrint("%s", failure);
+        debugPrint(KT_LogLevel::error, "%s", failure);
     sendUpdateMessage(intercom);
 }
 
@@ -252,13 +252,13 @@ void KT_PreferencesAudio::receiveCom(const char* subject, const char* text, KT_I
     if (std::strcmp(subject, "SINGLE_MIDI_ASSIGN_CHANGED") == 0) {
         const int arrow = KT_STD::findString("->", text);
         if (arrow < 0) {
-            debugPrint("ERROR: KT_PreferencesAudio::receiveCom no delimiter '->' found");
+            debugPrint(KT_LogLevel::error, "ERROR: KT_PreferencesAudio::receiveCom no delimiter '->' found");
             return;
         }
         const int index = scanIndex(text, size_t(arrow));
         const std::string line(text + arrow + 2, strnlen(text + arrow + 2, kMaxAssignLine));
         if (!provider) {
-            debugPrint("ERROR: KT_PreferencesAudio::receiveCom -> no parameter provider set, can't update midi assign");
+            debugPrint(KT_LogLevel::error, "ERROR: KT_PreferencesAudio::receiveCom -> no parameter provider set, can't update midi assign");
             return;
         }
         MidiAssignMap::Assign entry {};
@@ -269,7 +269,7 @@ void KT_PreferencesAudio::receiveCom(const char* subject, const char* text, KT_I
             if (mMap)
                 lock = std::unique_lock<std::mutex>(mMap->getMutex());
             if (!mMap || index < 0 || index >= mMap->getNumberOfMIDIassigns()) {
-                debugPrint("ERROR: KT_PreferencesAudio::receiveCom -> wtf are you sending me?");
+                debugPrint(KT_LogLevel::error, "ERROR: KT_PreferencesAudio::receiveCom -> wtf are you sending me?");
                 return;
             }
             if (parsed) {
@@ -288,7 +288,7 @@ void KT_PreferencesAudio::receiveCom(const char* subject, const char* text, KT_I
     } else if (std::strcmp(subject, "ADD_MIDI_ASSIGN") == 0) {
         const std::string line(text, strnlen(text, kMaxAssignLine));
         if (!provider) {
-            debugPrint("ERROR: KT_PreferencesAudio::receiveCom -> no parameter provider set, can't update midi assign");
+            debugPrint(KT_LogLevel::error, "ERROR: KT_PreferencesAudio::receiveCom -> no parameter provider set, can't update midi assign");
             return;
         }
         MidiAssignMap::Assign entry {};
@@ -323,7 +323,7 @@ void AudioPreferenceExtractor::setPreference(const char*, const char* key, const
             p.mPreferences[i].store(member);
             return;
         }
-        debugPrint("Warning! AudioPreferenceExtractor::setPreference didn't find matching preference value for \"%s\"",
+        debugPrint(KT_LogLevel::warning, "Warning! AudioPreferenceExtractor::setPreference didn't find matching preference value for \"%s\"",
                    value ? value : "");
     }
     debugPrint("Warning! AudioPreferenceExtractor::setPreference didn't find matching preference for \"%s\"", key);

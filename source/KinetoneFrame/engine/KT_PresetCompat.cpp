@@ -90,7 +90,7 @@ int KT_PresetCompat::mapModSource(const char* name, const KT_ModSourceInfo* sour
     found = find(v, sources, count, true, true);
     if (found >= 0)
         return found;
-    debugPrint("ALERT! Can't find Modulation Source '%s'", v.c_str());
+    debugPrint(KT_LogLevel::warning, "ALERT! Can't find Modulation Source '%s'", v.c_str());
     return 0;
 }
 
@@ -104,6 +104,6 @@ int KT_PresetCompat::mapVCASource(const char* name, const KT_ModSourceInfo* sour
     found = find(v, sources, count, false, false);
     if (found >= 0)
         return found;
-    debugPrint("ALERT! '%s' is not a known VCA Source", v.c_str());
+    debugPrint(KT_LogLevel::warning, "ALERT! '%s' is not a known VCA Source", v.c_str());
     return 0;
 }

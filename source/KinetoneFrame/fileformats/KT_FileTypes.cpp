@@ -163,18 +163,18 @@ TypeScanResult determinteTypeFromFile(const std::string& path, std::optional<std
         boost::system::error_code error;
         const boost::filesystem::file_status status = boost::filesystem::status(path, error);
         if (error || !boost::filesystem::exists(status)) {
-            debugPrint("Error(determinteTypeFromFile): can't find file path:%s", path.c_str());
+            debugPrint(KT_LogLevel::error, "Error(determinteTypeFromFile): can't find file path:%s", path.c_str());
             return {};
         }
     } catch (const std::exception&) {
-        debugPrint("Error(determinteTypeFromFile): exception while accessing path:%s", path.c_str());
+        debugPrint(KT_LogLevel::error, "Error(determinteTypeFromFile): exception while accessing path:%s", path.c_str());
         return {};
     }
     bool folder = false;
     try {
         folder = boost::filesystem::is_directory(path);
     } catch (const std::exception&) {
-        debugPrint("Error(determinteTypeFromFile): exception while accessing path:%s", path.c_str());
+        debugPrint(KT_LogLevel::error, "Error(determinteTypeFromFile): exception while accessing path:%s", path.c_str());
     }
     if (folder)
         return { KT_Clipboard::kFolder, "", "" };

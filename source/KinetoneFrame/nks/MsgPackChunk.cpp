@@ -206,7 +206,7 @@ bool MsgPackChunk::parseMap(const msgpack::object& object)
     for (const auto& [name, value] : entries) {
         const MsgPackKeyValuePairDefinition* key = keySet->findKey(name);
         if (!key) {
-            debugPrint("Error! MsgPackChunk::parseMap couldn't find definition for key \"%s\"\n", name.c_str());
+            debugPrint(KT_LogLevel::error, "Error! MsgPackChunk::parseMap couldn't find definition for key \"%s\"\n", name.c_str());
             continue;
         }
         switch (value.type) {
@@ -240,10 +240,10 @@ bool MsgPackChunk::parseMap(const msgpack::object& object)
                     return false;
                 break;
             }
-            debugPrint("Error! no subchunk defined for key %s", name.c_str());
+            debugPrint(KT_LogLevel::error, "Error! no subchunk defined for key %s", name.c_str());
             return false;
         default:
-            debugPrint("can't find property with matching type for name %s\n", name.c_str());
+            debugPrint(KT_LogLevel::warning, "can't find property with matching type for name %s\n", name.c_str());
             break;
         }
     }

@@ -142,7 +142,7 @@ bool SoundInfoChunk::parseArrayValue(const std::string& keyName, const msgpack::
             types.push_back(std::move(type));
         }
     } else {
-        debugPrint("Error: unexpected array, key %s", keyName.c_str());
+        debugPrint(KT_LogLevel::error, "Error: unexpected array, key %s", keyName.c_str());
         return false;
     }
     return true;
@@ -277,7 +277,7 @@ ParameterAssignmetChunk& ControllerAssignmentChunk::getSlot(int page, int index)
         throw IndexOutOfBoundsException(
             fmt::format("Error: index {} out of bounds, only {} pages exist", page, pages.size()));
     if (index >= kSlotsPerPage) {
-        debugPrint("Too many param on page %d, param %d", page, index);
+        debugPrint(KT_LogLevel::warning, "Too many param on page %d, param %d", page, index);
         throw IndexOutOfBoundsException(fmt::format("Error: index {} out of bounds, only 8 params exist", index));
     }
     if (pages.empty() || index < 0 || size_t(index) >= pages[size_t(page)].size())

@@ -106,7 +106,7 @@ int MidiAssignMap::getFileVersion()
 void MidiAssignMap::setNumberOfMIDIassigns(int count)
 {
     if (count > kMaxAssigns) {
-        debugPrint("error: MidiAssignMap::setNumberOfMIDIassigns, number of assigns is limited to 1024");
+        debugPrint(KT_LogLevel::error, "error: MidiAssignMap::setNumberOfMIDIassigns, number of assigns is limited to 1024");
         count = kMaxAssigns;
     }
     mCount.store(std::max(count, 0), std::memory_order_release);
@@ -116,7 +116,7 @@ void MidiAssignMap::addAssign(const Assign& entry)
 {
     const int count = getNumberOfMIDIassigns();
     if (count >= kMaxAssigns) {
-        debugPrint("error: too many midi assigns. cannot set any more!");
+        debugPrint(KT_LogLevel::error, "error: too many midi assigns. cannot set any more!");
         return;
     }
     mAssigns[count] = entry;
@@ -224,7 +224,7 @@ void MidiAssignMap::parseMidiAssignText(const char* text, size_t length, MidiAss
         if (!parseAssign(line, &entry, provider))
             continue;
         if (count >= kMaxAssigns) {
-            debugPrint("error: MidiAssignMap::setNumberOfMIDIassigns, number of assigns is limited to 1024");
+            debugPrint(KT_LogLevel::error, "error: MidiAssignMap::setNumberOfMIDIassigns, number of assigns is limited to 1024");
             continue;
         }
         assigns[size_t(count++)] = entry;
@@ -255,7 +255,7 @@ bool MidiAssignMap::parseAssign(const char* line, Assign* entry, KT_IParameterPr
         const size_t first = trimmed.find_first_not_of(kWhite);
         trimmed = first == std::string::npos ? std::string() : trimmed.substr(first, trimmed.find_last_not_of(kWhite) + 1 - first);
         if (!trimmed.empty() && trimmed.compare(0, 2, "//") != 0)
-            debugPrint("Error: was not able to parse line: '%s'", trimmed.c_str());
+            debugPrint(KT_LogLevel::error, "Error: was not able to parse line: '%s'", trimmed.c_str());
         return false;
     }
     token.resize(std::strlen(token.c_str()));
@@ -342,10 +342,10 @@ bool MidiAssignMap::writeMidiAssignFile(const boost::filesystem::path& path, Mid
     std::string error;
     switch (KT_FilesystemSupport::replaceFile(path, text, error)) {
     case KT_FilesystemSupport::ReplaceResult::notCreated:
-        debugPrint("Can't open midiAssignFile for writing");
+        debugPrint(KT_LogLevel::error, "Can't open midiAssignFile for writing");
         return false;
     case KT_FilesystemSupport::ReplaceResult::notWritten:
-        debugPrint("write bytes to midimap file failed a bit");
+        debugPrint(KT_LogLevel::error, "write bytes to midimap file failed a bit");
         return false;
     case KT_FilesystemSupport::ReplaceResult::replaced: break;
     }

@@ -108,7 +108,7 @@ void writePreferences(const char* fileName, const PrefRec* first, const ProductN
     std::lock_guard<std::mutex> lock(fileMutex);
     const auto folder = makerFolder(product, kFolderCreate);
     if (!folder || !fileName) {
-        debugPrint("Can't store UI Preferences");
+        debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
         return;
     }
     std::string text = "V_PROPERTY name='Author' id='0' value='" + escapeField(author) + "'\n";
@@ -121,7 +121,7 @@ void writePreferences(const char* fileName, const PrefRec* first, const ProductN
     }
     std::string error;
     if (KT_FilesystemSupport::replaceFile(*folder / fileName, text, error) != KT_FilesystemSupport::ReplaceResult::replaced)
-        debugPrint("Can't store UI Preferences");
+        debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
 }
 
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver)
@@ -144,14 +144,14 @@ bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_I
     if (!file) {
         boost::system::error_code ec;
         if (fs::status(path, ec).type() != fs::file_not_found && !ec)
-            debugPrint("ERROR: Can't open preferences file '%s'", path.string().c_str());
+            debugPrint(KT_LogLevel::error, "ERROR: Can't open preferences file '%s'", path.string().c_str());
         return false;
     }
     boost::system::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);
     if (ec || size == 0) {
         const std::string reason = ec ? ec.message() : std::string("the file is empty");
-        debugPrint("Can't determine size of file '%s': %s", path.string().c_str(), reason.c_str());
+        debugPrint(KT_LogLevel::error, "Can't determine size of file '%s': %s", path.string().c_str(), reason.c_str());
         std::fclose(file);
         return false;
     }
@@ -160,7 +160,7 @@ bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_I
     const size_t got = std::fread(text, 1, size, file);
     std::fclose(file);
     if (got < size) {
-        debugPrint("ERROR: Can't read all bytes from file '%s', read %d expected %d bytes.", path.string().c_str(), int(got), int(size));
+        debugPrint(KT_LogLevel::error, "ERROR: Can't read all bytes from file '%s', read %d expected %d bytes.", path.string().c_str(), int(got), int(size));
         KT_STD::trackedFree(text, __FILE__, __LINE__);
         return false;
     }
@@ -184,7 +184,7 @@ void setPreferencesFromText(const char* line, int length, KT_IPreferencesStorage
     do {
         position = readScriptLine(position, line, length, tokens);
         if (std::strcmp(tokens.keyword(), "V_PROPERTY") != 0) {
-            debugPrint("setPreferencesFromText error: expecting \"V_PROPERTY\" got \"%s\"", tokens.keyword());
+            debugPrint(KT_LogLevel::warning, "setPreferencesFromText error: expecting \"V_PROPERTY\" got \"%s\"", tokens.keyword());
             continue;
         }
         int count = 0;

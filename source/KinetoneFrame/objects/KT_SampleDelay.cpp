@@ -39,7 +39,7 @@ int32_t KT_SampleDelayStorage::resizedMask(int32_t len, int32_t size, int32_t ma
 int32_t KT_SampleDelayStorage::clampedLength(int32_t len, int32_t mask)
 {
     if (len > mask) {
-        debugPrint("ALERT! sampleDelay::set(): inLen (%d) >= mask (%d)", len, mask);
+        debugPrint(KT_LogLevel::warning, "ALERT! sampleDelay::set(): inLen (%d) >= mask (%d)", len, mask);
         return mask;
     }
     return len;

@@ -38,6 +38,6 @@ void KT_ControllerLayoutPage::addSection(const KT_ControllerLayoutPageSection& s
     mSections.push_back(section);
     mParameterCount += static_cast<int>(section.getParameters().size());
     if (mParameterCount > mMaxParameterCount)
-        debugPrint("Warning!!! KT_ControllerLayoutPage::addSection: More parameters set than expected! Count=%d, Max=%d",
+        debugPrint(KT_LogLevel::warning, "Warning!!! KT_ControllerLayoutPage::addSection: More parameters set than expected! Count=%d, Max=%d",
                    mParameterCount, mMaxParameterCount);
 }

@@ -147,7 +147,7 @@ bool checkNames(std::initializer_list<const std::string*> names)
 {
     for (const std::string* name : names)
         if (!validName(*name)) {
-            KT_STD::logMessage("SFindDirectory: rejected folder name '{}'", *name);
+            KT_STD::logMessage(KT_LogLevel::warning, "SFindDirectory: rejected folder name '{}'", *name);
             return false;
         }
     return true;
@@ -165,7 +165,7 @@ OptPath SFindDirectory(int kind, int domain, const std::string& manufacturer, co
             return std::nullopt;
         return compose(kind, domain, Names{manufacturer, product, subProduct}, mode);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("SFindDirectory failed for domain:{} type:{} - {}", domain, kind, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "SFindDirectory failed for domain:{} type:{} - {}", domain, kind, e.what());
         return std::nullopt;
     }
 }
@@ -180,7 +180,7 @@ OptPath SFindModuleDirectory(int domain, const std::string& manufacturer, const 
             return std::nullopt;
         return mark(SFindDirectory(2, domain, manufacturer, product, subProduct, mode), module, mode);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("SFindModuleDirectory failed for module :{} - {}", module, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "SFindModuleDirectory failed for module :{} - {}", module, e.what());
         return std::nullopt;
     }
 }
@@ -223,17 +223,81 @@ OptPath findInstalledData(const std::string& manufacturer, const std::string& pr
     return std::nullopt;
 }
 
+namespace {
+
+struct KindLookup {
+    int kind;
+    const std::string &m, &p, &s;
+};
+
+OptPath findKind(int domain, int mode, const void* context)
+{
+    const auto& k = *static_cast<const KindLookup*>(context);
+    return SFindDirectory(k.kind, domain, k.m, k.p, k.s, mode);
+}
+
+OptPath findMidiPrograms(int domain, int mode, const void* context)
+{
+    const auto& k = *static_cast<const KindLookup*>(context);
+    return midiProgramsDirectory(domain, k.m, k.p, k.s, mode);
+}
+
+} // namespace
+
+DomainFolders domainFolders(DomainFolderLookup find, const void* context, int machineMode, bool makeUser,
+                            const DomainFolderTexts& texts)
+{
+    DomainFolders folders;
+    folders.machine = find(1, machineMode, context);
+    folders.user = find(0, kFolderMustExist, context);
+    folders.machineWritable = folders.machine && access(folders.machine->c_str(), W_OK) == 0;
+    if (folders.user || folders.machineWritable || !makeUser)
+        return folders;
+    folders.user = find(0, kFolderCreate, context);
+    try {
+        const std::string reason =
+            folders.machine ? fmt::format("'{}' cannot be written", *folders.machine) : std::string(texts.missing);
+        if (folders.user)
+            KT_STD::logText(reason + fmt::format(fmt::runtime(texts.used), *folders.user));
+        else
+            KT_STD::logText(KT_LogLevel::error, texts.lost);
+    } catch (const std::exception&) {
+        // The folders stand as found; only their log line is lost.
+    }
+    return folders;
+}
+
 OptPath writableProductDirectory(int kind, const std::string& manufacturer, const std::string& product,
                                  const std::string& subProduct)
 {
-    if (OptPath machine = SFindDirectory(kind, 1, manufacturer, product, subProduct, kFolderCreate)) {
-        if (access(machine->c_str(), W_OK) == 0)
-            return machine;
-        KT_STD::logMessage("'{}' cannot be written, using the user's folder instead", *machine);
-    } else {
-        KT_STD::logMessage("the machine-wide folder of kind {} cannot be made, using the user's folder instead", kind);
+    const KindLookup lookup{kind, manufacturer, product, subProduct};
+    const std::string missing = fmt::format("the machine-wide folder of kind {} cannot be made", kind);
+    const DomainFolderTexts texts{missing.c_str(), ", using the user's folder instead",
+                                  "ERROR: neither the machine-wide nor the user's folder can be made"};
+    return domainFolders(findKind, &lookup, kFolderCreate, true, texts).writable();
+}
+
+OptPath midiProgramsDirectory(int domain, const std::string& manufacturer, const std::string& product,
+                              const std::string& subProduct, int mode)
+{
+    try {
+        if (!checkNames({&manufacturer, &product, &subProduct}))
+            return std::nullopt;
+        return mark(compose(1, domain, Names{manufacturer, product, subProduct}, mode), kMidiPrograms, mode);
+    } catch (const std::exception& e) {
+        KT_STD::logMessage(KT_LogLevel::error, "SFindDirectory failed for domain:{} type:{} - {}", domain, 24, e.what());
+        return std::nullopt;
     }
-    return SFindDirectory(kind, 0, manufacturer, product, subProduct, kFolderCreate);
+}
+
+DomainFolders midiProgramsFolders(const std::string& manufacturer, const std::string& product,
+                                  const std::string& subProduct, bool makeUser)
+{
+    const KindLookup lookup{24, manufacturer, product, subProduct};
+    static constexpr DomainFolderTexts kTexts{
+        "there is no machine-wide MIDI Programs folder", ": MIDI programs are kept in the user's folder '{}'",
+        "ERROR: the user's MIDI Programs folder cannot be made: MIDI programs cannot be kept"};
+    return domainFolders(findMidiPrograms, &lookup, makeUser ? kFolderCreate : kFolderMustExist, makeUser, kTexts);
 }
 
 } // namespace KT_DataFolders

@@ -45,6 +45,48 @@ std::optional<boost::filesystem::path> findInstalledData(const std::string& manu
     available. */
 std::optional<boost::filesystem::path> writableProductDirectory(int kind, const std::string& manufacturer,
                                                                 const std::string& product, const std::string& subProduct);
+
+/** The machine-wide and the user's folder of one kind of files, as domainFolders found them. */
+struct DomainFolders {
+    std::optional<boost::filesystem::path> machine; // the machine-wide folder, when there is one
+    std::optional<boost::filesystem::path> user;    // the user's folder, when there is one
+    bool machineWritable = false;                   // the machine-wide folder exists and this account may write it
+
+    /** Where new files go: the machine-wide folder when it can be written, else the user's. Empty when neither. */
+    std::optional<boost::filesystem::path> writable() const { return machineWritable ? machine : user; }
+    /** Where files are read from: the folder new files go to, else a machine-wide folder that only an
+        administrator may write. */
+    std::optional<boost::filesystem::path> readable() const { return writable() ? writable() : machine; }
+};
+
+/** Log texts of domainFolders: `missing` says there is no machine-wide folder, `used` (with "{}" for the
+    user's folder) follows the reason the user's is used, `lost` says the user's cannot be made either. */
+struct DomainFolderTexts {
+    const char* missing;
+    const char* used;
+    const char* lost;
+};
+
+/** How find (domain, creation mode) gives a folder: domain 1 machine-wide, 0 the user's. */
+using DomainFolderLookup = std::optional<boost::filesystem::path> (*)(int domain, int mode, const void* context);
+
+/** The machine-wide folder (looked up with machineMode) and the user's (only when it exists) of one kind of files.
+    When the machine-wide one is missing or cannot be written, the user's is missing too and makeUser is set, the
+    user's folder is made, with a log line giving the reason; failing that, an error. [main] */
+DomainFolders domainFolders(DomainFolderLookup find, const void* context, int machineMode, bool makeUser,
+                            const DomainFolderTexts& texts);
+
+/** The "MIDI Programs" folder beside the product's presets in a domain (the lookup of kind 24, which always takes
+    the machine-wide domain, in the given one). [any] Empty when not available. */
+std::optional<boost::filesystem::path> midiProgramsDirectory(int domain, const std::string& manufacturer,
+                                                             const std::string& product, const std::string& subProduct,
+                                                             int mode);
+
+/** The "MIDI Programs" folders: the machine-wide one where this account may write it (made when makeUser is set
+    and it is missing, as the other data folders are), else the user's, made when makeUser is set, with a log line.
+    [main] */
+DomainFolders midiProgramsFolders(const std::string& manufacturer, const std::string& product,
+                                  const std::string& subProduct, bool makeUser);
 } // namespace KT_DataFolders
 
 /** SFindDirectory with the names of a process description (its manufacturer, main and sub cells), or three empty names without one. [any] Empty when the folder is not available. */

@@ -4,9 +4,9 @@
 
 namespace KT_STD {
 
-void logText(const std::string& text) noexcept
+void logText(KT_LogLevel level, const std::string& text) noexcept
 {
-    debugPrint("%s", text.c_str());
+    debugPrint(level, "%s", text.c_str());
 }
 
 void printPathMessage(std::FILE* stream, std::string_view message, const boost::filesystem::path& path,

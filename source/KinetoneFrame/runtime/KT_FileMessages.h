@@ -2,6 +2,8 @@
 // Message texts of the file code: "{}" placeholders filled by fmt, paths
 // written as their native string (the messages put their own quotes around
 // them), the finished text handed to the log as plain text.
+#include "KT_Log.h"
+
 #include <boost/filesystem/path.hpp>
 #include <cstdio>
 #include <fmt/format.h>
@@ -17,18 +19,32 @@ template <> struct fmt::formatter<boost::filesystem::path> : fmt::formatter<std:
 
 namespace KT_STD {
 
-/** Writes a finished text to the log. [any] Never throws. */
-void logText(const std::string& text) noexcept;
+/** Writes a finished text to the log at the given level. [any] Never throws. */
+void logText(KT_LogLevel level, const std::string& text) noexcept;
 
-/** Formats a message and writes it to the log; a format error logs the bare message text. [any] Never throws. */
-template <class... Args> void logMessage(fmt::format_string<Args...> message, Args&&... args) noexcept
+/** As above, at the info level. [any] Never throws. */
+inline void logText(const std::string& text) noexcept
+{
+    logText(KT_LogLevel::info, text);
+}
+
+/** Formats a message and writes it to the log at the given level; a format error logs the bare message text.
+    [any] Never throws. */
+template <class... Args>
+void logMessage(KT_LogLevel level, fmt::format_string<Args...> message, Args&&... args) noexcept
 {
     try {
-        logText(fmt::format(message, std::forward<Args>(args)...));
+        logText(level, fmt::format(message, std::forward<Args>(args)...));
     } catch (...) {
         const fmt::string_view text = message;
-        logText(std::string(text.data(), text.size()));
+        logText(level, std::string(text.data(), text.size()));
     }
+}
+
+/** As above, at the info level. [any] Never throws. */
+template <class... Args> void logMessage(fmt::format_string<Args...> message, Args&&... args) noexcept
+{
+    logMessage(KT_LogLevel::info, message, std::forward<Args>(args)...);
 }
 
 /** Formats a message with a path and three texts and writes it to stream followed by a newline, or to the log when stream is null. [any] Never throws. */

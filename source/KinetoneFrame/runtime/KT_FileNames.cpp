@@ -68,7 +68,7 @@ std::optional<fs::path> uniquePath(const std::string& folder, const std::string&
         throw std::runtime_error(fmt::format("too many files '{}'", candidate.string()));
     } catch (const std::exception& e) {
         const std::string text = fmt::format("ERROR[KT_STD::uniquePath({},{})]: {}", folder, firstName, e.what());
-        debugPrint("%s", text.c_str());
+        debugPrint(KT_LogLevel::error, "%s", text.c_str());
     }
     return std::nullopt;
 }
@@ -93,7 +93,7 @@ fs::path nextFreeName(const std::string& folder, const std::string& name, size_t
                 try {
                     counter = std::stoi(digits);
                 } catch (const std::exception& e) {
-                    debugPrint("Can't convert countStr for string '%s':%s", prefix.c_str(), e.what());
+                    debugPrint(KT_LogLevel::warning, "Can't convert countStr for string '%s':%s", prefix.c_str(), e.what());
                     // The digits stay part of the name; the new counter goes after a separator so it
                     // cannot run into them.
                     prefix = name + separator;

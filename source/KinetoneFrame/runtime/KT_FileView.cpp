@@ -27,11 +27,11 @@ public:
             try {
                 mMap.open(path.string());
                 if (!mMap.is_open()) {
-                    KT_STD::logMessage("ERROR: FileMap::Impl::load {} failed - is_open() returned false.", path);
+                    KT_STD::logMessage(KT_LogLevel::error, "ERROR: FileMap::Impl::load {} failed - is_open() returned false.", path);
                     return false;
                 }
             } catch (const std::exception& e) {
-                KT_STD::logMessage("ERROR: FileMap::Impl::load {} failed - {}.", path, e.what());
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: FileMap::Impl::load {} failed - {}.", path, e.what());
                 return false;
             }
             return true;
@@ -41,7 +41,7 @@ public:
             try {
                 end = boost::filesystem::file_size(path);
             } catch (const std::exception& e) {
-                KT_STD::logMessage("ERROR: load {} with offset {} and size {} failed while getting file size - {}.", path,
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: load {} with offset {} and size {} failed while getting file size - {}.", path,
                                    offset, size, e.what());
                 return false;
             }
@@ -49,7 +49,7 @@ public:
         uint64_t length = end;
         if (offset != 0) {
             if (offset >= end) {
-                KT_STD::logMessage("ERROR: load {} with offset {} and file size {} failed - offset >= file size.", path,
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: load {} with offset {} and file size {} failed - offset >= file size.", path,
                                    offset, end);
                 return false;
             }
@@ -58,12 +58,12 @@ public:
         try {
             mMap.open(path.string(), size_t(length), boost::iostreams::stream_offset(offset));
             if (!mMap.is_open()) {
-                KT_STD::logMessage("ERROR: load {} with offset {} and size {} failed - is_open() returned false.", path,
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: load {} with offset {} and size {} failed - is_open() returned false.", path,
                                    offset, size);
                 return false;
             }
         } catch (const std::exception& e) {
-            KT_STD::logMessage("ERROR: load {} with offset {} and size {} failed - {}.", path, offset, size, e.what());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: load {} with offset {} and size {} failed - {}.", path, offset, size, e.what());
             return false;
         }
         return true;

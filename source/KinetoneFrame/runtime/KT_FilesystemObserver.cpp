@@ -46,7 +46,7 @@ std::vector<fs::path> filterForDirs(const std::vector<fs::path>& paths)
             if (fs::exists(p) && fs::is_directory(p))
                 dirs.push_back(p);
         } catch (const std::exception& e) {
-            KT_STD::logMessage("error during filterForDirs for path '{}': {}", p, e.what());
+            KT_STD::logMessage(KT_LogLevel::error, "error during filterForDirs for path '{}': {}", p, e.what());
         }
     }
     return dirs;
@@ -131,7 +131,7 @@ std::vector<fs::path> getSymLinkPathsAndUpdateMapping(const std::vector<fs::path
     const std::vector<KT_FilesystemSupport::DirEntry> links = KT_FilesystemSupport::collectDirectories(
         paths, error, [](const KT_FilesystemSupport::DirEntry& e) { return e.isSymlink && !e.seenBefore; });
     if (error) {
-        KT_STD::logMessage("Error collecting sym links: {}", error.message());
+        KT_STD::logMessage(KT_LogLevel::error, "Error collecting sym links: {}", error.message());
         return {};
     }
     std::vector<fs::path> watch;

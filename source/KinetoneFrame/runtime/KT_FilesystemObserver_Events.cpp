@@ -162,7 +162,7 @@ void toEachListener(const Observer& observer, const std::vector<Listener*>& atBe
         try {
             call(*l);
         } catch (...) {
-            KT_STD::logMessage("ERROR: Caught exception while handling file event [{}]: {}", what,
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: Caught exception while handling file event [{}]: {}", what,
                                exceptionText(std::current_exception()));
         }
     }
@@ -197,7 +197,7 @@ void decode(FSEventObserver& observer, size_t count, const char* const* paths, c
                 boost::system::error_code ec;
                 const auto size = fs::file_size(observed, ec);
                 if (ec) {
-                    KT_STD::logMessage("possible problem observing '{}': error accessing file size - '{}'.", observed,
+                    KT_STD::logMessage(KT_LogLevel::warning, "possible problem observing '{}': error accessing file size - '{}'.", observed,
                                        ec.message());
                     continue;
                 }
@@ -235,7 +235,7 @@ void decode(FSEventObserver& observer, size_t count, const char* const* paths, c
     if (!rescan && !c.any())
         return;
     if (!pairRenames(records, c)) {
-        KT_STD::logMessage("ERROR: Can not process fs events. Non conclusive or unknown operation. Need rescan!");
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Can not process fs events. Non conclusive or unknown operation. Need rescan!");
         rescan = true;
     }
     if (c.modified > 0 && c.created > 0) {
@@ -285,7 +285,7 @@ std::string flagNames(uint32_t flags)
         names += kFlagNames[bit];
     }
     if (flags & ~kKnownFlags)
-        KT_STD::logMessage("ERROR: flags {:#b} contain unmapped flags {:#x}", flags, flags & ~kKnownFlags);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: flags {:#b} contain unmapped flags {:#x}", flags, flags & ~kKnownFlags);
     return names;
 }
 
@@ -298,7 +298,7 @@ void fsEventCallback(const FSEventStreamObject*, void* info, size_t count, const
         decode(*static_cast<FSEventObserver*>(info), count, paths, flags, ids);
     } catch (...) {
         // Never into the event service; what the decoder could not handle is lost with this batch.
-        KT_STD::logMessage("ERROR: Caught exception while handling file events: {}", exceptionText(std::current_exception()));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Caught exception while handling file events: {}", exceptionText(std::current_exception()));
     }
 }
 

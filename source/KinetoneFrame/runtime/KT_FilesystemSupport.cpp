@@ -131,7 +131,7 @@ bool copy(const fs::path& from, const fs::path& to)
             copyFileNoOverwrite(source, target);
         return true;
     } catch (const std::exception& e) {
-        KT_STD::logMessage("Could not copy {} to {} - {}.", from, to, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "Could not copy {} to {} - {}.", from, to, e.what());
         return false;
     }
 }
@@ -160,7 +160,7 @@ bool move(const fs::path& from, const fs::path& to)
         return !ec;
     }
     if (err == EEXIST || err == ENOTEMPTY)
-        KT_STD::logMessage("Could not move {} to {} - {}.", from, to, "the target exists");
+        KT_STD::logMessage(KT_LogLevel::error, "Could not move {} to {} - {}.", from, to, "the target exists");
     return false;
 }
 
@@ -172,7 +172,7 @@ bool createDirectory(const fs::path& path)
         if (!fs::exists(path))
             fs::create_directories(path);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("Could not create dir at {} - {}.", path, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "Could not create dir at {} - {}.", path, e.what());
         return false;
     }
     return fixPermissions(path);
@@ -185,7 +185,7 @@ bool fixPermissions(const fs::path& path)
         if ((st.permissions() & fs::owner_all) != fs::owner_all)
             fs::permissions(path, fs::add_perms | fs::owner_all);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("Error: Failed to fix permissions for '{}': {}", path, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "Error: Failed to fix permissions for '{}': {}", path, e.what());
         return false;
     }
     return true;
@@ -253,7 +253,7 @@ std::vector<std::string> list(const fs::path& folder, int form, bool allEntries,
             std::stable_sort(out.begin(), out.end(),
                              [](const std::string& a, const std::string& b) { return KT_Cocoa::localizedCompare(a, b) < 0; });
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR[KT_FilesystemSupport::list]: {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FilesystemSupport::list]: {}", e.what());
     }
     return out;
 }
@@ -274,7 +274,7 @@ int countEntries(const fs::path& folder, bool allEntries)
         ++count;
     }
     if (ec)
-        KT_STD::logMessage("ERROR[KT_FilesystemSupport::countEntries]: {}", ec.message());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FilesystemSupport::countEntries]: {}", ec.message());
     return count;
 }
 
@@ -345,7 +345,7 @@ std::optional<bool> pathsOnSameVolume(const fs::path& a, const fs::path& b)
             return std::nullopt;
         return sa.st_dev == sb.st_dev;
     } catch (const std::exception& e) {
-        KT_STD::logMessage("Error-pathsOnSameVolume: {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "Error-pathsOnSameVolume: {}", e.what());
     } catch (...) {
     }
     return std::nullopt;

@@ -10,12 +10,10 @@
 #include "PlatformClock.h"
 
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string_view>
 #include <execinfo.h>
 #include <sys/stat.h>
 #include <thread>
@@ -163,15 +161,15 @@ std::FILE* logStream()
 struct LogSink {
     static constexpr bool kIsLog = true;
 
-    explicit LogSink(std::FILE* logFile)
-        : stream(logFile), out(logFile ? logFile : (sQuietStderr.load() ? nullptr : stderr))
+    LogSink(std::FILE* logFile, KT_LogLevel level)
+        : stream(logFile), out(logFile ? logFile : (sQuietStderr.load() ? nullptr : stderr)),
+          warnings(level != KT_LogLevel::info && sQuietStderr.load() && out != stderr ? stderr : nullptr)
     {
     }
 
     std::FILE* stream;   // the log file, or null
     std::FILE* out;      // the log file, standard error, or null (a quiet log without a file)
-    std::FILE* warnings = nullptr; // standard error for a warning when the log is quiet there, else null
-    bool levelKnown = false;       // set by the message's first piece
+    std::FILE* warnings; // standard error for a warning or an error when the log is quiet there, else null
     char piece[kPieceSize];
     int len = 0;
     bool cutAtLength = false; // the last piece written ended at the length limit
@@ -192,15 +190,8 @@ struct LogSink {
     }
     void write()
     {
-        if (len > 0) {
-            if (!levelKnown) {
-                // The first piece holds the message's first word: a warning shows on a quiet standard error too.
-                levelKnown = true;
-                if (sQuietStderr.load() && out != stderr && KT_STD::isWarningMessage(piece, size_t(len)))
-                    warnings = stderr;
-            }
+        if (len > 0)
             put(piece, size_t(len));
-        }
         len = 0;
     }
     void add(char c, bool flush)
@@ -282,31 +273,6 @@ void setLogInsideHost(bool insideHost) noexcept
     sInsideHost.store(insideHost);
 }
 
-bool isWarningMessage(const char* text, size_t n) noexcept
-{
-    static constexpr std::string_view kWords[] = { "error", "alert", "warning", "fatal" };
-    static constexpr std::string_view kAssert = "assert failed";
-    size_t start = 0;
-    while (start < n && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    const auto startsWith = [&](std::string_view word) {
-        if (n - start < word.size())
-            return false;
-        for (size_t i = 0; i < word.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(text[start + i])) != word[i])
-                return false;
-        return true;
-    };
-    for (std::string_view word : kWords) {
-        // A whole word: "ERROR:", "ALERT!" or "Warning -", never "Errors" or "alerted".
-        if (startsWith(word)) {
-            const size_t end = start + word.size();
-            return end == n || !std::isalnum(static_cast<unsigned char>(text[end]));
-        }
-    }
-    return startsWith(kAssert);
-}
-
 void resetLogCount() noexcept
 {
     sMessageCount.store(0, std::memory_order_relaxed);
@@ -322,12 +288,12 @@ void restartLog() noexcept
     resetLogCount();
 }
 
-void writeLog(const char* format, KT_PrintArgs arguments) noexcept
+void writeLog(const char* format, KT_PrintArgs arguments, KT_LogLevel level) noexcept
 {
     if (!acceptMessage())
         return;
     std::FILE* stream = logStream();
-    LogSink sink(stream);
+    LogSink sink(stream, level);
     if (!format)
         return;
     // A format that asks for more (or other) arguments than it was given ends
@@ -338,13 +304,13 @@ void writeLog(const char* format, KT_PrintArgs arguments) noexcept
         sink.finish();
     } catch (const char* fault) {
         sink.finish();
-        debugPrint("ERROR debugPrint: %s in format \"%s\"", fault, format);
+        debugPrint(KT_LogLevel::error, "ERROR debugPrint: %s in format \"%s\"", fault, format);
     } catch (const std::exception& e) {
         sink.finish();
-        debugPrint("ERROR debugPrint: %s in format \"%s\"", e.what(), format);
+        debugPrint(KT_LogLevel::error, "ERROR debugPrint: %s in format \"%s\"", e.what(), format);
     } catch (...) {
         sink.finish();
-        debugPrint("ERROR debugPrint: exception in format \"%s\"", format);
+        debugPrint(KT_LogLevel::error, "ERROR debugPrint: exception in format \"%s\"", format);
     }
 }
 
@@ -374,7 +340,7 @@ uint64_t absoluteTime() { return platform::absoluteTime(); }
 
 namespace detail {
 
-void printToFileOrLog(std::FILE* stream, fmt::string_view format, fmt::format_args args) noexcept
+void printToFileOrLog(KT_LogLevel level, std::FILE* stream, fmt::string_view format, fmt::format_args args) noexcept
 {
     try {
         if (stream) {
@@ -382,10 +348,10 @@ void printToFileOrLog(std::FILE* stream, fmt::string_view format, fmt::format_ar
             std::fputc('\n', stream);
         } else {
             const std::string text = fmt::vformat(format, args);
-            debugPrint("%s", text.c_str()); // percent signs in the text stay as they are
+            debugPrint(level, "%s", text.c_str()); // percent signs in the text stay as they are
         }
     } catch (const std::exception& e) {
-        debugPrint("ERROR printToFileOrLog: %s", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR printToFileOrLog: %s", e.what());
     }
 }
 

@@ -10,11 +10,19 @@
 #include <cstdio>
 #include <string>
 
+/** How much a message matters, chosen where it is written. Inside a host (KT_LogHost.h) only warnings and
+    errors reach standard error; outside one, and in the log file, every message does alike. */
+enum class KT_LogLevel {
+    info,    // what the code did, and conditions that are normal (a first run: nothing stored yet)
+    warning, // something unexpected the code works round
+    error,   // a failure: something asked for was not done
+};
+
 namespace KT_STD {
 
 /** Counts, opens the log on the first message and writes one message. [any] Never throws: a format
     that does not fit its arguments is written as far as it goes, followed by an "ERROR debugPrint" line. */
-void writeLog(const char* format, KT_PrintArgs arguments) noexcept;
+void writeLog(const char* format, KT_PrintArgs arguments, KT_LogLevel level = KT_LogLevel::info) noexcept;
 
 /** Forms folder/"Brindlesky.log" into path, reports it on standard error and opens it ("w" when forWriting,
     else "r"). [main] Returns null when the file cannot be opened. */
@@ -32,8 +40,8 @@ uint64_t absoluteTime();
 
 } // namespace KT_STD
 
-/** Logs one printf-style message through the framework's format engine. [any] Never throws; takes no lock
-    and allocates nothing after the first message (a %S argument excepted). */
+/** Logs one printf-style message through the framework's format engine, at the info level. [any] Never throws;
+    takes no lock and allocates nothing after the first message (a %S argument excepted). */
 template <class... A>
 void debugPrint(const char* format, const A&... args) noexcept
 {
@@ -42,13 +50,22 @@ void debugPrint(const char* format, const A&... args) noexcept
     KT_STD::writeLog(format, list);
 }
 
+/** As above, at the given level. [any] */
+template <class... A>
+void debugPrint(KT_LogLevel level, const char* format, const A&... args) noexcept
+{
+    KT_PrintArgs list;
+    KT_STD::detail::fillPrintArgs(list, args...);
+    KT_STD::writeLog(format, list, level);
+}
+
 /** Logs "Assert failed at <file> line <n>: \"<cond>\"" and throws that text (const char*). */
 #define KT_ASSERT(cond)                                                                          \
     do {                                                                                         \
         if (!(cond)) {                                                                           \
             static const char* const ktAssertText_ =                                             \
                 "Assert failed at " __FILE__ " line " KT_ASSERT_STR(__LINE__) ": \"" #cond "\""; \
-            debugPrint("%s", ktAssertText_);                                                     \
+            debugPrint(KT_LogLevel::error, "%s", ktAssertText_);                                 \
             throw ktAssertText_;                                                                 \
         }                                                                                        \
     } while (0)

@@ -111,7 +111,7 @@ std::optional<fs::path> resolveSystemLink(const fs::path& path, bool& isLink, bo
     boost::system::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if (ec || !fs::exists(st)) {
-        KT_STD::logMessage("Error: Could not resolveSystemLink, file '{}' does not exist.", path);
+        KT_STD::logMessage(KT_LogLevel::error, "Error: Could not resolveSystemLink, file '{}' does not exist.", path);
         return std::nullopt;
     }
     isFolder = fs::is_directory(st);

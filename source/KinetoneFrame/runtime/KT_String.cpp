@@ -133,7 +133,7 @@ bool KT_String::appendUnits(const uint16_t* units, size_t count)
     if (count < SIZE_MAX / sizeof(uint16_t) - existing - 1)
         grown = std::realloc(mText, (existing + count + 1) * sizeof(uint16_t));
     if (!grown) {
-        debugPrint("ERROR KT_String::append cannot grow the text by %d units; text left unchanged",
+        debugPrint(KT_LogLevel::error, "ERROR KT_String::append cannot grow the text by %d units; text left unchanged",
                    static_cast<int>(count > INT32_MAX ? INT32_MAX : count));
         return false;
     }

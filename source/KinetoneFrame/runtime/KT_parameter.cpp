@@ -53,9 +53,9 @@ KT_parameter::KT_parameter(const char* shortName_, const char* longName_, int ty
     const char* shortText = shortName_ ? shortName_ : "";
     const char* longText = longName_ ? longName_ : "";
     if (std::strlen(shortText) >= 8)
-        debugPrint("Error! short name is too long!");
+        debugPrint(KT_LogLevel::error, "Error! short name is too long!");
     if (std::strlen(longText) >= 60)
-        debugPrint("Error! long name is too long!");
+        debugPrint(KT_LogLevel::error, "Error! long name is too long!");
     // An 8-character short name still fits with its NUL; longer ones keep their first 8 characters.
     copyCut(shortName, shortText, 8);
     copyCut(longName, longText, 59);

@@ -44,7 +44,7 @@ int M::emit(const KTM_Instruction& instruction)
 {
     // Two places stay free for the end of the block and its stop sentinel.
     if (mCodeLength >= kCodeSize - 2) {
-        debugPrint("ERROR: script code array full in Line %d\n", mLine);
+        debugPrint(KT_LogLevel::error, "ERROR: script code array full in Line %d\n", mLine);
         return kErrCodeFull;
     }
     mCode[mCodeLength] = instruction;
@@ -93,7 +93,7 @@ int M::compileAndRun(const char* text, int startLine, int length)
     const int rc = compile(0, nullptr);
     mLastResult = rc < 0 ? rc : 0;
     if (rc < 0) {
-        debugPrint("Error in Line %d: Code %d\n", mLine, rc);
+        debugPrint(KT_LogLevel::error, "Error in Line %d: Code %d\n", mLine, rc);
         // Nothing of a failed block may be reached later: its function, its code and its open scopes go.
         if (mFunctionDefined && mFunctionRegistered && mKeywords)
             mKeywords->dropFunctionSymbol(mFunctionDefined);
@@ -131,7 +131,7 @@ int C::readIdentifier(M& m, char* out, int* length)
     while (isIdentChar(at(m, m.mReadPos))) {
         if (n >= 31) {
             out[31] = 0;
-            debugPrint("ERROR: identifier '%s...' longer than 31 characters in Line %d\n", out, m.mLine);
+            debugPrint(KT_LogLevel::error, "ERROR: identifier '%s...' longer than 31 characters in Line %d\n", out, m.mLine);
             return M::kErrIdentifierTooLong;
         }
         out[n++] = at(m, m.mReadPos++);
@@ -181,7 +181,7 @@ int C::acceptOperator(M& m, int opcode)
 int C::number(M& m, KTM_Statement& st)
 {
     if (st.identPending) {
-        debugPrint("ERROR: number behind '%s' in Line %d\n", st.ident, m.mLine);
+        debugPrint(KT_LogLevel::error, "ERROR: number behind '%s' in Line %d\n", st.ident, m.mLine);
         return -10;
     }
     char token[M::kTokenSize];
@@ -198,7 +198,7 @@ int C::number(M& m, KTM_Statement& st)
                 point = true;
             }
             if (n >= M::kTokenSize - 1) {
-                debugPrint("ERROR: number longer than %d characters in Line %d\n", M::kTokenSize - 1, m.mLine);
+                debugPrint(KT_LogLevel::error, "ERROR: number longer than %d characters in Line %d\n", M::kTokenSize - 1, m.mLine);
                 return M::kErrNumberTooLong;
             }
             token[n++] = c;
@@ -267,7 +267,7 @@ int C::objectName(M& m, KTM_Statement& st)
                 return -9;
             }
             if (components >= M::kMaxNameComponents) {
-                debugPrint("ERROR: object name '%s' has more than %d parts in Line %d\n", lookup,
+                debugPrint(KT_LogLevel::error, "ERROR: object name '%s' has more than %d parts in Line %d\n", lookup,
                            M::kMaxNameComponents, m.mLine);
                 return M::kErrNameTooDeep;
             }
@@ -298,7 +298,7 @@ int C::objectName(M& m, KTM_Statement& st)
         return objectCall(m, st, lookup, registers, components, paren);
     KTM_ObjectProperty* p = m.mKeywords ? m.mKeywords->findObjectProperty(lookup) : nullptr;
     if (!p) {
-        debugPrint("ERROR: unknown object '%s' in Line %d\n", lookup, m.mLine);
+        debugPrint(KT_LogLevel::error, "ERROR: unknown object '%s' in Line %d\n", lookup, m.mLine);
         return -68;
     }
     for (int k = 0; k < components && k < KTM_ObjectProperty::kComponents; ++k)
@@ -602,7 +602,7 @@ int C::operatorChar(M& m, KTM_Statement& st, char c, char n)
 int C::compile(M& m, int mode, KTM_AccType* results)
 {
     if (m.mCompileDepth >= M::kMaxCompileDepth) {
-        debugPrint("ERROR: script nested deeper than %d in Line %d\n", M::kMaxCompileDepth, m.mLine);
+        debugPrint(KT_LogLevel::error, "ERROR: script nested deeper than %d in Line %d\n", M::kMaxCompileDepth, m.mLine);
         return M::kErrNestingTooDeep;
     }
     struct DepthGuard {
@@ -640,12 +640,12 @@ int C::compile(M& m, int mode, KTM_AccType* results)
         if (!c) {
             if (mode == 0 || mode == 1)
                 return consumed();
-            debugPrint("ERROR: script text ends inside brackets in Line %d\n", m.mLine);
+            debugPrint(KT_LogLevel::error, "ERROR: script text ends inside brackets in Line %d\n", m.mLine);
             return M::kErrUnclosed;
         }
         const unsigned char u = static_cast<unsigned char>(c);
         if (!(u == 9 || u == 10 || u == 13 || (u >= 32 && u <= 127)))
-            debugPrint("Ouch, read character %d on line %d\n", int(static_cast<signed char>(c)), m.mLine);
+            debugPrint(KT_LogLevel::warning, "Ouch, read character %d on line %d\n", int(static_cast<signed char>(c)), m.mLine);
 
         // Blanks, line breaks and comments.
         if (isBlank(c)) {
@@ -945,7 +945,7 @@ int C::compile(M& m, int mode, KTM_AccType* results)
             ++m.mReadPos;
             continue;
         default:
-            debugPrint("ERROR: Unknown instruction in Line %d: '%c'\n", m.mLine, c);
+            debugPrint(KT_LogLevel::error, "ERROR: Unknown instruction in Line %d: '%c'\n", m.mLine, c);
             ++m.mReadPos;
             continue;
         }

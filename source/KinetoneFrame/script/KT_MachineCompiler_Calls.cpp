@@ -60,7 +60,7 @@ int C::compileArguments(M& m, KTM_AccType* list, int arguments, int parenPos, co
     if (int rc = m.compile(7, list); rc < 0)
         return rc;
     if (m.mArgumentCount != arguments) {
-        debugPrint("ERROR: %s takes %d arguments, not %d, in Line %d\n", name, arguments, m.mArgumentCount, m.mLine);
+        debugPrint(KT_LogLevel::error, "ERROR: %s takes %d arguments, not %d, in Line %d\n", name, arguments, m.mArgumentCount, m.mLine);
         return -67;
     }
     debugPrint("NumArguments: %d - f_ix: %d, i_ix:%d\n", m.mArgumentCount, m.f_ix, m.i_ix);
@@ -106,7 +106,7 @@ int C::call(M& m, KTM_Statement& st, const char* name, int parenPos)
     if (!found) {
         if (st.expectName)
             return defineFunction(m, st, name, parenPos);
-        debugPrint("ERROR: unknown function '%s' in Line %d\n", name, m.mLine);
+        debugPrint(KT_LogLevel::error, "ERROR: unknown function '%s' in Line %d\n", name, m.mLine);
         return -63;
     }
     const KTM_FunctionInfo info = *found; // the keyword manager's record is reused by nested lookups

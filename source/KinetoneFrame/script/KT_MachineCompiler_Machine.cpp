@@ -246,7 +246,7 @@ bool callObj(M& m)
         else if (c == 'I' || c == 'f' || c == 'i')
             method->arguments[k].i = I(m, ir++);
         else
-            debugPrint("ERROR: unknown ObjFunc Attribute '%c' on execution\n", c);
+            debugPrint(KT_LogLevel::error, "ERROR: unknown ObjFunc Attribute '%c' on execution\n", c);
     }
     debugPrint("exectuting inst_objectFunc f: %d, i: %d, mode = '%c'\n", int(in.Register), int(in.IndexRegister),
                method->resultKind);
@@ -475,7 +475,7 @@ bool KT_MachineCompiler::handleJSR(KT_MachineCompiler& m)
     for (int p = 0; p < parameters; ++p) {
         const char c = s->signature[p + 1];
         if (c != 'F' && c != 'I')
-            debugPrint("ERROR: unknown ObjFunc Attribute '%c' on execution\n", c);
+            debugPrint(KT_LogLevel::error, "ERROR: unknown ObjFunc Attribute '%c' on execution\n", c);
     }
     float savedFloatParams[KT_Symbol::kMaxParameters];
     int32_t savedIntParams[KT_Symbol::kMaxParameters];
@@ -492,7 +492,7 @@ bool KT_MachineCompiler::handleJSR(KT_MachineCompiler& m)
             savedFloatParams[p] = m.mFloatMemory[v->slot];
             m.mFloatMemory[v->slot] = F(m, fr++);
         } else {
-            debugPrint("ERROR: unknown ObjFunc Attribute '%c' on execution\n", c);
+            debugPrint(KT_LogLevel::error, "ERROR: unknown ObjFunc Attribute '%c' on execution\n", c);
         }
     }
 
@@ -505,7 +505,7 @@ bool KT_MachineCompiler::handleJSR(KT_MachineCompiler& m)
         if (body.opcode == kOpRTS && body.handler)
             break;
         if (!body.handler) {
-            debugPrint("returning from function after missing callback in %d\n", m.InstructionPointer);
+            debugPrint(KT_LogLevel::warning, "returning from function after missing callback in %d\n", m.InstructionPointer);
             break;
         }
         runChain(m);
@@ -529,7 +529,7 @@ bool KT_MachineCompiler::handleJSR(KT_MachineCompiler& m)
     else if (result == 'F')
         F(m, R) = m.mFloatRegisters[0];
     else
-        debugPrint("ERROR: unknown ObjFunc Attribute '%c' on execution\n", result);
+        debugPrint(KT_LogLevel::error, "ERROR: unknown ObjFunc Attribute '%c' on execution\n", result);
 
     std::memcpy(m.mFloatRegisters, savedF, sizeof(float) * size_t(R));
     std::memcpy(m.mIntRegisters, savedI, sizeof(int32_t) * size_t(X));
@@ -554,7 +554,7 @@ void KT_MachineCompiler::run(int from, int end)
     InstructionPointer = from;
     while (InstructionPointer < end && InstructionPointer >= 0 && InstructionPointer < kCodeSize) {
         if (!mCode[InstructionPointer].handler) {
-            debugPrint("stopped machine after missing callback in %d\n", InstructionPointer);
+            debugPrint(KT_LogLevel::warning, "stopped machine after missing callback in %d\n", InstructionPointer);
             break;
         }
         runChain(*this);

@@ -18,7 +18,7 @@ int C::store(M& m, const KTM_PreCode& e, int reg)
     static const int kStoreOp[10] = {17, 18, 19, 20, -1, -1, -1, -1, 21, 22};
     const int kind = e.ByteCodeType;
     if (kind == M::kFloatResult || kind == M::kIntResult) {
-        debugPrint("WARNING: Can't store a Result Code\n");
+        debugPrint(KT_LogLevel::warning, "WARNING: Can't store a Result Code\n");
         return 0;
     }
     if (kind < 0 || kind > 9 || kStoreOp[kind] < 0)
@@ -66,7 +66,7 @@ int M::writeLine(int startEntry, KTM_AccType* results)
         int& counter = isInt ? i_ix : f_ix;
         if (counter >= kRegisters) {
             if (!error) {
-                debugPrint("ERROR: expression needs more than %d registers in Line %d\n", kRegisters, mLine);
+                debugPrint(KT_LogLevel::error, "ERROR: expression needs more than %d registers in Line %d\n", kRegisters, mLine);
                 error = kErrOutOfRegisters;
             }
             return 0;
@@ -140,7 +140,7 @@ int M::writeLine(int startEntry, KTM_AccType* results)
                 loadAt = emitChecked(in);
                 e.Register = uint8_t(reg);
             } else {
-                debugPrint("BUG: Can't load specified type %d\n", kind);
+                debugPrint(KT_LogLevel::error, "BUG: Can't load specified type %d\n", kind);
                 if (kind != kFloatResult && kind != kIntResult && !error)
                     error = kErrOperatorWithoutOperand;
             }
@@ -182,7 +182,7 @@ int M::writeLine(int startEntry, KTM_AccType* results)
                 case 33: v = ~v; break;
                 }
             } else {
-                debugPrint("WARNING: Prefixing non-Value Type in Line %d\n", mLine);
+                debugPrint(KT_LogLevel::warning, "WARNING: Prefixing non-Value Type in Line %d\n", mLine);
             }
         }
     }
@@ -266,9 +266,9 @@ int M::writeLine(int startEntry, KTM_AccType* results)
                 want.RegisterType = KTM::isIntKind(e.ByteCodeType) ? 1 : 0;
             const bool toInt = want.RegisterType != 0;
             if (want.RegisterType == 2 && e.ByteCodeType != kFloatArrayRef)
-                debugPrint("WARNING: expected float[]\n");
+                debugPrint(KT_LogLevel::warning, "WARNING: expected float[]\n");
             if (want.RegisterType == 3 && e.ByteCodeType != kIntArrayRef)
-                debugPrint("WARNING: expected int[]\n");
+                debugPrint(KT_LogLevel::warning, "WARNING: expected int[]\n");
             const int target = allocate(toInt);
             if (error)
                 break;

@@ -261,18 +261,18 @@ KT_ScriptVariable* KT_MachineCompiler::createVariable(const char* name, int base
         return nullptr;
     if (length > size_t(kNameBuckets)) {
         // The compiler refuses such identifiers; other callers get the same answer.
-        debugPrint("ERROR can't create variable %s of type %d\n", name, baseType);
+        debugPrint(KT_LogLevel::error, "ERROR can't create variable %s of type %d\n", name, baseType);
         return nullptr;
     }
     const int type = arrayLength > 0 ? baseType + 2 : baseType;
     if (KT_ScriptVariable* existing = findVariable(name, int(length))) {
         if (existing->type == type && existing->arrayLength == arrayLength)
             return existing;
-        debugPrint("ERROR can't redeclare variable %s\n", name);
+        debugPrint(KT_LogLevel::error, "ERROR can't redeclare variable %s\n", name);
         return nullptr;
     }
     if (type < 0 || type > 3) {
-        debugPrint("ERROR can't create variable %s of type %d\n", name, type);
+        debugPrint(KT_LogLevel::error, "ERROR can't create variable %s of type %d\n", name, type);
         return nullptr;
     }
     static const char* const kFull[4] = {
@@ -281,7 +281,7 @@ KT_ScriptVariable* KT_MachineCompiler::createVariable(const char* name, int base
     static const int kCapacity[4] = {kFloatMemory, kIntMemory, kArrays, kArrays};
     const int slot = mSlotCounters[type];
     if (slot >= kCapacity[type]) {
-        debugPrint(kFull[type], name);
+        debugPrint(KT_LogLevel::error, kFull[type], name);
         return nullptr;
     }
     switch (type) {
@@ -299,7 +299,7 @@ KT_ScriptVariable* KT_MachineCompiler::createVariable(const char* name, int base
             block = nullptr;
         }
         if (!block) {
-            debugPrint(type == 2 ? "OUT OF MEMORY ERROR: can't create float array %s[ %d ]\n"
+            debugPrint(KT_LogLevel::error, type == 2 ? "OUT OF MEMORY ERROR: can't create float array %s[ %d ]\n"
                                  : "OUT OF MEMORY ERROR: can't create int array %s[ %d ]\n",
                        name, arrayLength);
             return nullptr;

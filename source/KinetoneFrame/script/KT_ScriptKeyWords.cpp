@@ -71,7 +71,7 @@ bool finiteForParameter(float value, const KT_parameter& p)
 {
     if (std::isfinite(value))
         return true;
-    debugPrint("ERROR: script value for Parameter %d (%s) is not a finite number\n", p.ParamID, p.longName);
+    debugPrint(KT_LogLevel::error, "ERROR: script value for Parameter %d (%s) is not a finite number\n", p.ParamID, p.longName);
     return false;
 }
 
@@ -311,7 +311,7 @@ int ParamKeyWords::splitName(const char* name)
         mSegments[segment][length] = 0;
     }
     if (tooLong) {
-        debugPrint("ERROR: object name part longer than %d characters in '%s'\n", kSegmentSize - 1, name);
+        debugPrint(KT_LogLevel::error, "ERROR: object name part longer than %d characters in '%s'\n", kSegmentSize - 1, name);
         return -1;
     }
     return segment + 1;
@@ -375,7 +375,7 @@ KTM_ObjectProperty* ParamKeyWords::parameterByTwoNames(const ModuleList& modules
                                                        int code, const char* wholeName)
 {
     if (modules.any) {
-        debugPrint("Cannot directly access parameters of Module[]/n");
+        debugPrint(KT_LogLevel::warning, "Cannot directly access parameters of Module[]/n");
         return nullptr;
     }
     debugPrint("%s must be subparametized\n", wholeName);
@@ -512,7 +512,7 @@ KTM_ObjectProperty* ParamKeyWords::findObjectProperty(const char* name)
     if (n == 4) {
         debugPrint("woah, numStrings == 4\n");
         if (modules.any || !std::strcmp(s1, "Parameter@")) {
-            debugPrint("Cannot directly access parameters of Module[] or Parameter[]/n");
+            debugPrint(KT_LogLevel::warning, "Cannot directly access parameters of Module[] or Parameter[]/n");
             return nullptr;
         }
         const int code = attributeCode(mSegments[3]);
@@ -591,7 +591,7 @@ bool ParamKeyWords::getObjectValue(const char* name, float* out)
     const int m = mOwner.findModuleIndex(s0);
     if (m < 0) {
         if (std::strcmp(s0, "Modulator") != 0) {
-            debugPrint("ERROR: No Module with that name: %s\n", s0);
+            debugPrint(KT_LogLevel::error, "ERROR: No Module with that name: %s\n", s0);
             return false;
         }
         if (!std::strcmp(s1, "count")) {

@@ -214,7 +214,7 @@ std::optional<Path> Item::getPromisedFile(const Path& folder, std::optional<Type
             return boost::get<Promiser*>(e.value)->promiseFile(*this, *type, folder);
         } catch (const std::exception& error) {
             // Making a file can fail on the disk; the promise then gives nothing.
-            KT_STD::logMessage("ERROR: a promised file could not be made in '{}': {}", folder.string(), error.what());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: a promised file could not be made in '{}': {}", folder.string(), error.what());
             return std::nullopt;
         }
     }

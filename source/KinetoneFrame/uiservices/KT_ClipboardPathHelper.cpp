@@ -46,11 +46,11 @@ std::optional<Path> makePromiseFolder()
         if (::mkdir(candidate.c_str(), 0700) == 0)
             return Path(candidate);
         if (errno != EEXIST) {
-            KT_STD::logMessage("ERROR: could not create promise folder '{}' - {}", candidate, std::strerror(errno));
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not create promise folder '{}' - {}", candidate, std::strerror(errno));
             return std::nullopt;
         }
     }
-    KT_STD::logMessage("ERROR: no free promise folder below '{}'", base);
+    KT_STD::logMessage(KT_LogLevel::error, "ERROR: no free promise folder below '{}'", base);
     return std::nullopt;
 }
 
@@ -106,7 +106,7 @@ void PathHelper::release() noexcept
     boost::system::error_code error;
     boost::filesystem::remove_all(*promiseFolder, error);
     if (error)
-        KT_STD::logMessage("PathHelper could not delete path '{}' - {}", promiseFolder->string(), error.message());
+        KT_STD::logMessage(KT_LogLevel::warning, "PathHelper could not delete path '{}' - {}", promiseFolder->string(), error.message());
     promiseFolder.reset();
 }
 
@@ -121,7 +121,7 @@ std::optional<Path> PathHelper::resolve()
         if (!zip)
             return std::nullopt;
         if (!unpacker) {
-            KT_STD::logMessage("ERROR: no unpacker for packed folder '{}'", zip->string());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: no unpacker for packed folder '{}'", zip->string());
             return std::nullopt;
         }
         promiseFolder = makePromiseFolder();

@@ -124,7 +124,7 @@ std::shared_ptr<platform::PasteboardItem> createPasteboardItem(
             } else if (std::optional<std::string> text = item.getString(entry.type, true)) {
                 pbItem->setString(identifier, *text);
             } else {
-                debugPrint("ERROR[createPasteboardItem]: Could not get string for type %d.", static_cast<int>(entry.type));
+                debugPrint(KT_LogLevel::error, "ERROR[createPasteboardItem]: Could not get string for type %d.", static_cast<int>(entry.type));
             }
             break;
         case KT_Clipboard::kDataKind:
@@ -133,7 +133,7 @@ std::shared_ptr<platform::PasteboardItem> createPasteboardItem(
             } else if (std::optional<KT_Clipboard::Bytes> data = item.getData(entry.type, true)) {
                 pbItem->setData(identifier, std::vector<uint8_t>(data->begin(), data->end()));
             } else {
-                debugPrint("ERROR[createPasteboardItem]: Could not get data for type <%d>.", static_cast<int>(entry.type));
+                debugPrint(KT_LogLevel::error, "ERROR[createPasteboardItem]: Could not get data for type <%d>.", static_cast<int>(entry.type));
             }
             break;
         case KT_Clipboard::kFileKind:
@@ -144,7 +144,7 @@ std::shared_ptr<platform::PasteboardItem> createPasteboardItem(
                 pbItem->setString(platform::kPasteboardTypeFileURL,
                     platform::URL::fileURLWithPath(path->string()).absoluteString());
             } else {
-                debugPrint("ERROR[createPasteboardItem]: Could not get path for type <%d>.", static_cast<int>(entry.type));
+                debugPrint(KT_LogLevel::error, "ERROR[createPasteboardItem]: Could not get path for type <%d>.", static_cast<int>(entry.type));
             }
             break;
         }

@@ -82,7 +82,7 @@ std::string Session::getString()
             return fmt::vformat(info.text, args);
         } catch (const fmt::format_error& e) {
             // A translation with a stray brace is shown as it stands.
-            KT_STD::logMessage("ERROR: drop feedback '{}' could not be formatted: {}", info.text, e.what());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: drop feedback '{}' could not be formatted: {}", info.text, e.what());
             return info.text;
         }
     }

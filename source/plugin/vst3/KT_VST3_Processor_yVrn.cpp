@@ -37,9 +37,9 @@ FUnknown* KT_VST3_Processor_yVrn::createProcessorInstance(void*)
         auto* component = new KT_VST3_Processor_yVrn;
         return static_cast<Vst::IAudioProcessor*>(component);
     } catch (const std::exception& e) {
-        debugPrint("KT_VST3_Processor_yVrn could not be created: %s", e.what());
+        debugPrint(KT_LogLevel::error, "KT_VST3_Processor_yVrn could not be created: %s", e.what());
     } catch (...) {
-        debugPrint("KT_VST3_Processor_yVrn could not be created");
+        debugPrint(KT_LogLevel::error, "KT_VST3_Processor_yVrn could not be created");
     }
     return nullptr;
 }

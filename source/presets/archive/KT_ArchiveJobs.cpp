@@ -39,9 +39,9 @@ bool ThreadContext::tick(KT_ViewMan* viewMan)
                 if (guiCallback)
                     guiCallback(viewMan);
             } catch (const std::exception& e) {
-                KT_STD::logMessage("ERROR: archive job question failed - {}", e.what());
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: archive job question failed - {}", e.what());
             } catch (...) {
-                KT_STD::logMessage("ERROR: archive job question failed.");
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: archive job question failed.");
             }
             state = Running;
             condition.notify_one();
@@ -71,7 +71,7 @@ void ThreadContext::cancel()
 void InstallThreadContext::finalize()
 {
     if (!finalizeFunction) {
-        KT_STD::logMessage("ERROR: install job finished without a finalize function.");
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: install job finished without a finalize function.");
         return;
     }
     finalizeFunction();

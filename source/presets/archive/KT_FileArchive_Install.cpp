@@ -193,7 +193,7 @@ void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& back
                 fixParentPermissions(dest);
                 if (const std::string error = createFolders(dest); !error.empty()) {
                     context.countError(error);
-                    KT_STD::logMessage("Error: Could not create directory at '{}', error: '{}'.", dest, error);
+                    KT_STD::logMessage(KT_LogLevel::error, "Error: Could not create directory at '{}', error: '{}'.", dest, error);
                 }
             }
         } else {
@@ -212,7 +212,7 @@ void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& back
                     if (const std::string error = setAside(dest, overwriteMode, backupFolder, item.sourceName, full);
                         !error.empty()) {
                         context.countError(error);
-                        KT_STD::logMessage("Error: {}", error);
+                        KT_STD::logMessage(KT_LogLevel::error, "Error: {}", error);
                         write = false;
                     } else {
                         if (overwriteMode == Replace)
@@ -224,7 +224,7 @@ void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& back
                 }
                 default:
                     context.countError("ERROR: overwrite mode invalid.");
-                    KT_STD::logMessage("ERROR: overwrite mode invalid.");
+                    KT_STD::logMessage(KT_LogLevel::error, "ERROR: overwrite mode invalid.");
                     write = false;
                 }
             } else if (isPreset) {
@@ -237,7 +237,7 @@ void executeInstall(const InstallPlan& plan, const std::optional<fs::path>& back
                         "Destination parent directory '{}' could not be created. Could not copy '{}', error: '{}'", parent,
                         item.sourceName, error);
                     context.countError(text);
-                    KT_STD::logMessage("Error: {}", text);
+                    KT_STD::logMessage(KT_LogLevel::error, "Error: {}", text);
                 } else {
                     fixParentPermissions(dest);
                     // A large entry moves the progress on between its pieces; a cancel stops it there.
@@ -292,19 +292,19 @@ bool installFromPaths(const std::vector<fs::path>& paths, Verbose verbose, std::
         for (const fs::path& path : paths) {
             std::unique_ptr<Reader> reader = createReader(path);
             if (!reader) {
-                KT_STD::logMessage("ERROR: install failed, archive path '{}' has no reader.", path);
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: install failed, archive path '{}' has no reader.", path);
                 JobEnd end(progress.get(), *context);
                 return false;
             }
             if (!reader->load(path)) {
-                KT_STD::logMessage("ERROR: install failed to load archive at path '{}'.", path);
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: install failed to load archive at path '{}'.", path);
                 JobEnd end(progress.get(), *context);
                 return false;
             }
             readers.push_back(std::move(reader));
         }
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: install failed while loading archives - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: install failed while loading archives - {}", e.what());
         context->countError(e.what());
         JobEnd end(progress.get(), *context);
         return false;
@@ -343,7 +343,7 @@ std::pair<uint64_t, uint64_t> previousWindow(const ProductInfo& product, const s
     try {
         return installDates(readInstallRecord(product.manufacturer, product.mainProduct, title));
     } catch (const std::exception& e) {
-        KT_STD::logMessage("Warning: install record of '{}' is damaged and taken as none - {}", title, e.what());
+        KT_STD::logMessage(KT_LogLevel::warning, "Warning: install record of '{}' is damaged and taken as none - {}", title, e.what());
         return {0, 0};
     }
 }
@@ -437,10 +437,10 @@ bool installJob(std::vector<std::unique_ptr<Reader>> readers, Verbose verbose, s
         KT_DisplayInfo::NullProgress none;
         return installBody(readers, verbose, progress ? *progress : none, *context, completion);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: install failed - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: install failed - {}", e.what());
         context->countError(e.what());
     } catch (...) {
-        KT_STD::logMessage("ERROR: install failed.");
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: install failed.");
         context->countError("install failed");
     }
     return false;

@@ -74,12 +74,12 @@ bool runPairs(const char* threadName, const char* jobName, const std::vector<Pat
                 if (!onePair(pairs[k], sink))
                     result = false;
             } catch (const std::exception& e) {
-                KT_STD::logMessage("ERROR: {} of '{}' failed - {}", jobName, pairs[k].first, e.what());
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: {} of '{}' failed - {}", jobName, pairs[k].first, e.what());
                 result = false;
             }
         }
     } catch (...) {
-        KT_STD::logMessage("ERROR: {} failed.", jobName);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: {} failed.", jobName);
         result = false;
     }
     return result && !context.isCancelled();

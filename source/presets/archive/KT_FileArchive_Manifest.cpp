@@ -39,7 +39,7 @@ public:
         if (!value)
             return;
         if (!value->is_string()) {
-            KT_STD::logMessage("Error: config file of {} key '{}' is not of type string.", mReader.path, key);
+            KT_STD::logMessage(KT_LogLevel::error, "Error: config file of {} key '{}' is not of type string.", mReader.path, key);
             return;
         }
         mReader.userData[key] = value->get<std::string>();
@@ -58,7 +58,7 @@ public:
                 list.push_back(element.get<std::string>()); // a non-text element throws: the manifest is malformed
             mReader.userData[key] = list;
         } else {
-            KT_STD::logMessage("Warning: wrong type of key '{}' in config file of archive {}.", key, mReader.path);
+            KT_STD::logMessage(KT_LogLevel::warning, "Warning: wrong type of key '{}' in config file of archive {}.", key, mReader.path);
         }
     }
 
@@ -68,7 +68,7 @@ public:
         if (!value)
             return;
         if (!value->is_string()) {
-            KT_STD::logMessage("Error: key '{}' of config file '{}' is not of type string.", key, mReader.path);
+            KT_STD::logMessage(KT_LogLevel::error, "Error: key '{}' of config file '{}' is not of type string.", key, mReader.path);
             return;
         }
         const std::string text = value->get<std::string>();
@@ -83,7 +83,7 @@ public:
                 packed |= (uint32_t(std::stoi(pieces[i])) & masks[i]) << shifts[i];
             mReader.userData[key] = packed;
         } catch (const std::exception& e) {
-            KT_STD::logMessage("Error: config file of {} key '{}' value '{}' creates exception: '{}'.", mReader.path, key,
+            KT_STD::logMessage(KT_LogLevel::error, "Error: config file of {} key '{}' value '{}' creates exception: '{}'.", mReader.path, key,
                                text, e.what());
         }
     }
@@ -94,7 +94,7 @@ public:
         if (!value)
             return;
         if (!value->is_number_integer()) {
-            KT_STD::logMessage("Error: config file of {} key '{}' is not of type integer.", mReader.path, key);
+            KT_STD::logMessage(KT_LogLevel::error, "Error: config file of {} key '{}' is not of type integer.", mReader.path, key);
             return;
         }
         mReader.userData[key] = value->get<int>();
@@ -105,7 +105,7 @@ private:
     {
         auto it = mDocument.find(key);
         if (it == mDocument.end()) {
-            KT_STD::logMessage("Warning: {} missed key '{}' in config file.", mReader.path, key);
+            KT_STD::logMessage(KT_LogLevel::warning, "Warning: {} missed key '{}' in config file.", mReader.path, key);
             return nullptr;
         }
         return &*it;
@@ -145,7 +145,7 @@ bool Reader::loadConfig()
         ManifestReader keys(*this, document);
         auto type = document.find("type");
         if (type == document.end() || !type->is_string()) {
-            KT_STD::logMessage("Error: config file of '{}' hasn't required key '{}'.", path, "type");
+            KT_STD::logMessage(KT_LogLevel::error, "Error: config file of '{}' hasn't required key '{}'.", path, "type");
             readSoundSetKeys(keys);
             return true;
         }
@@ -161,7 +161,7 @@ bool Reader::loadConfig()
         }
         return false;
     } catch (const std::exception& e) {
-        KT_STD::logMessage("Error: config file malformed - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "Error: config file malformed - {}", e.what());
         return false;
     }
 }
@@ -180,7 +180,7 @@ std::optional<fs::path> installRecordPath(const std::string& maker, const std::s
 {
     const std::optional<std::string> name = titleAsFileName(title);
     if (!name) {
-        KT_STD::logMessage("ERROR: sound set title '{}' gives no file name for its install record.", title);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: sound set title '{}' gives no file name for its install record.", title);
         return std::nullopt;
     }
     std::optional<fs::path> folder = SFindDirectory(20, 1, maker, product, std::string(), kFolderCreate);
@@ -221,7 +221,7 @@ std::optional<uint64_t> recordDate(const json& record, const char* key)
         date = uint64_t(value.get<int64_t>());
     if (date && *date <= kLatestInstallDate)
         return date;
-    KT_STD::logMessage("WARNING: install record key '{}' has value {}, not a date; taken as none.", key,
+    KT_STD::logMessage(KT_LogLevel::warning, "WARNING: install record key '{}' has value {}, not a date; taken as none.", key,
                        value.dump(-1, ' ', false, json::error_handler_t::replace));
     return std::nullopt;
 }
@@ -263,7 +263,7 @@ bool writeJsonFile(const std::string& maker, const std::string& product, const s
     const std::string text = document.dump(4, ' ', false, json::error_handler_t::replace);
     std::string error;
     if (KT_FilesystemSupport::replaceFile(*path, text, error) != KT_FilesystemSupport::ReplaceResult::replaced) {
-        KT_STD::logMessage("ERROR: Could not write install record {} - {}", *path, error);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not write install record {} - {}", *path, error);
         return false;
     }
     return true;

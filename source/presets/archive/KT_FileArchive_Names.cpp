@@ -81,7 +81,7 @@ std::optional<fs::path> safeDestination(const fs::path& root, const Entry& entry
             reason = "it leaves the destination folder";
     }
     if (!reason.empty()) {
-        KT_STD::logMessage("ERROR: archive entry '{}' refused, {}.", entry.name, reason);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: archive entry '{}' refused, {}.", entry.name, reason);
         return std::nullopt;
     }
     return destination;

@@ -50,10 +50,10 @@ void packEntries(Reader& reader, Writer& writer, const fs::path& archive, std::v
         if (hasHiddenComponent(entry.name))
             continue;
         if (entry.kind == Entry::Kind::Link) {
-            KT_STD::logMessage("Warning: archive entry '{}' is a link, left out.", entry.name);
+            KT_STD::logMessage(KT_LogLevel::warning, "Warning: archive entry '{}' is a link, left out.", entry.name);
         } else if (entry.isFolder()) {
             if (!writer.addDirectory(entry.name)) {
-                KT_STD::logMessage("Error: could not add dir '{}' to archive '{}'.", entry.name, archive);
+                KT_STD::logMessage(KT_LogLevel::error, "Error: could not add dir '{}' to archive '{}'.", entry.name, archive);
                 fail(fmt::format("could not add dir '{}' to archive '{}'.", entry.name, archive));
             }
             if (verbose == Full)
@@ -63,7 +63,7 @@ void packEntries(Reader& reader, Writer& writer, const fs::path& archive, std::v
             const std::string entryName = entry.name;
             if (!writer.addStream(entryName, [&reader, entryName] { return reader.openEntry(entryName); }, entry.size,
                                   false)) {
-                KT_STD::logMessage("Error: could not write file '{}' to archive '{}'.", entry.name, archive);
+                KT_STD::logMessage(KT_LogLevel::error, "Error: could not write file '{}' to archive '{}'.", entry.name, archive);
                 fail(fmt::format("could not write file '{}' to archive '{}'.", entry.name, archive));
             }
             if (verbose == Full)
@@ -71,12 +71,12 @@ void packEntries(Reader& reader, Writer& writer, const fs::path& archive, std::v
         } else {
             std::optional<KT_FileView::Buffer> file = reader.getFile(entry.name);
             if (!file) {
-                KT_STD::logMessage("Error: could not get file '{}' in archive '{}'.", entry.name, archive);
+                KT_STD::logMessage(KT_LogLevel::error, "Error: could not get file '{}' in archive '{}'.", entry.name, archive);
                 fail(fmt::format("could not get file '{}' in archive '{}'.", entry.name, archive));
             }
             held.push_back(std::move(*file));
             if (!writer.addFileView(entry.name, held.back(), false)) {
-                KT_STD::logMessage("Error: could not write file '{}' to archive '{}'.", entry.name, archive);
+                KT_STD::logMessage(KT_LogLevel::error, "Error: could not write file '{}' to archive '{}'.", entry.name, archive);
                 fail(fmt::format("could not write file '{}' to archive '{}'.", entry.name, archive));
             }
             if (verbose == Full)
@@ -108,22 +108,22 @@ bool packPair(Type type, const PathPair& pair, Verbose verbose, KT_DisplayInfo::
         archive += writer->getExtension();
     progress.addMessage(fmt::format("preparing packing '{}'", name));
     if (!writer) {
-        KT_STD::logMessage("ERROR: pack failed, archive type {} has no writer.", int(type));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, archive type {} has no writer.", int(type));
         return false;
     }
     if (kind == None) {
-        KT_STD::logMessage("ERROR: pack failed, source dir '{}' has not archive format or doesn't exists.", source);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, source dir '{}' has not archive format or doesn't exists.", source);
         return false;
     }
     reader = createReader(source);
     boost::system::error_code ec;
     if (!fs::is_directory(destination, ec)) {
-        KT_STD::logMessage("ERROR: pack failed, destination dir '{}' doesn't exists.", destination);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, destination dir '{}' doesn't exists.", destination);
         return false;
     }
     KT_STD::logMessage("packing '{}' into '{}'", source, archive);
     if (!reader || !reader->load(source)) {
-        KT_STD::logMessage("ERROR: pack failed, could not load source file list for '{}'.", source);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, could not load source file list for '{}'.", source);
         return false;
     }
     fs::path written = archive;
@@ -131,7 +131,7 @@ bool packPair(Type type, const PathPair& pair, Verbose verbose, KT_DisplayInfo::
         if (context.overwriteMode == Ask)
             askReplaceOrSkip(context, "File already exists", "Soundarchive '{filename}' already exists.", archive, 3);
         if (context.overwriteMode == Stop || context.overwriteMode == Skip) {
-            KT_STD::logMessage("ERROR: pack failed, destination archive '{}' already exists.", archive);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, destination archive '{}' already exists.", archive);
             progress.addMessage(fmt::format("packing '{}' aborted", name));
             return false;
         }
@@ -141,7 +141,7 @@ bool packPair(Type type, const PathPair& pair, Verbose verbose, KT_DisplayInfo::
         written = temporaryBeside(archive);
     }
     if (!writer->create(written)) {
-        KT_STD::logMessage("ERROR: pack failed, writer could not create archive at '{}'.", archive);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, writer could not create archive at '{}'.", archive);
         return false;
     }
     progress.addMessage(fmt::format("packing '{}'", name));
@@ -149,15 +149,15 @@ bool packPair(Type type, const PathPair& pair, Verbose verbose, KT_DisplayInfo::
     try {
         packEntries(*reader, *writer, archive, held, verbose, progress, context);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: pack failed, {}.", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, {}.", e.what());
         packed = false;
     }
     if (!writer->close() && packed) {
-        KT_STD::logMessage("ERROR: pack failed, could not write archive '{}'.", archive);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, could not write archive '{}'.", archive);
         packed = false;
     }
     if (packed && !existsAt(written)) {
-        KT_STD::logMessage("ERROR: pack failed, '{}' holds nothing to pack.", source);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, '{}' holds nothing to pack.", source);
         packed = false;
     }
     if (!packed) {
@@ -165,12 +165,12 @@ bool packPair(Type type, const PathPair& pair, Verbose verbose, KT_DisplayInfo::
     } else if (written != archive) {
         KT_MacUtils::moveToTrash(archive.string());
         if (existsAt(archive)) {
-            KT_STD::logMessage("ERROR: pack failed, could not move the existing archive '{}' to the Trash.", archive);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, could not move the existing archive '{}' to the Trash.", archive);
             packed = false;
         } else {
             fs::rename(written, archive, ec);
             if (ec) {
-                KT_STD::logMessage("ERROR: pack failed, could not name the new archive '{}' - {}.", archive, ec.message());
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, could not name the new archive '{}' - {}.", archive, ec.message());
                 packed = false;
             }
         }
@@ -192,7 +192,7 @@ bool packFromPaths(Type type, const std::vector<fs::path>& sources, const std::o
     std::vector<PathPair> pairs;
     try {
         if (destination && !ensureDestinationFolder(*destination)) {
-            KT_STD::logMessage("ERROR: pack failed, destination dir '{}' doesn't exists.", *destination);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, destination dir '{}' doesn't exists.", *destination);
             JobEnd end(progress.get(), *context);
             return false;
         }
@@ -202,7 +202,7 @@ bool packFromPaths(Type type, const std::vector<fs::path>& sources, const std::o
             pairs.emplace_back(source, destination ? withoutTrailingSlash(*destination) : beside);
         }
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: pack failed - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed - {}", e.what());
         JobEnd end(progress.get(), *context);
         return false;
     }

@@ -56,7 +56,7 @@ bool Reader::extract(const fs::path& name, const fs::path& destination, const Pi
         break;
     }
     lastError = error;
-    KT_STD::logMessage("ERROR: Could not open file for writing at '{}' - {}", destination, lastError);
+    KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not open file for writing at '{}' - {}", destination, lastError);
     return false;
 }
 
@@ -87,7 +87,7 @@ bool DIR::Reader::load(const fs::path& folder, RootPathType rootType, Filter fil
         const fs::file_status own = it->symlink_status();
         if (own.type() == fs::symlink_file) {
             // Nothing a link points at is ever installed or packed.
-            KT_STD::logMessage("Warning: archive folder entry '{}' is a link, left out.", found);
+            KT_STD::logMessage(KT_LogLevel::warning, "Warning: archive folder entry '{}' is a link, left out.", found);
             continue;
         }
         Entry entry;
@@ -186,7 +186,7 @@ bool DIR::Reader::extract(const fs::path& name, const fs::path& destination, con
             break;
         }
     }
-    KT_STD::logMessage("ERROR: Could not copy file {} to {} - {}", source, destination, error);
+    KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not copy file {} to {} - {}", source, destination, error);
     lastError = error;
     return false;
 }
@@ -201,14 +201,14 @@ Handle* openArchive(const fs::path& path, int flags)
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
     if (!source) {
-        KT_STD::logMessage("ERROR: Could not open archive-file {} - {}", path, zip_error_strerror(&error));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not open archive-file {} - {}", path, zip_error_strerror(&error));
         zip_error_fini(&error);
         return nullptr;
     }
     zip_t* archive = zip_open_from_source(source, flags, &error);
     if (!archive) {
         zip_source_free(source);
-        KT_STD::logMessage("ERROR: Could not open archive {} - {}", path, zip_error_strerror(&error));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not open archive {} - {}", path, zip_error_strerror(&error));
         zip_error_fini(&error);
         return nullptr;
     }
@@ -224,7 +224,7 @@ zip_t* zipOf(Handle* handle)
 bool closeArchive(Handle*& handle, const fs::path& path)
 {
     if (zip_close(zipOf(handle)) != 0) {
-        KT_STD::logMessage("ERROR: Can't close zip archive `{}'", path);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Can't close zip archive `{}'", path);
         return false;
     }
     handle = nullptr;
@@ -307,7 +307,7 @@ public:
         if (error != 0 && !mFailed) {
             zip_error_t text;
             zip_error_init_with_code(&text, error);
-            KT_STD::logMessage("ERROR: while closing file {} in zip archive `{}': {}.", mEntry.name, mArchive,
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: while closing file {} in zip archive `{}': {}.", mEntry.name, mArchive,
                                zip_error_strerror(&text));
             zip_error_fini(&text);
         }
@@ -341,7 +341,7 @@ public:
 private:
     int64_t fail(int64_t count)
     {
-        KT_STD::logMessage("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
                            mEntry.name, mArchive, count, mEntry.size);
         mFailed = true;
         return -1;
@@ -366,13 +366,13 @@ std::unique_ptr<EntryStream> Reader::openEntry(const fs::path& name)
         return nullptr;
     const Entry& entry = entries[index];
     if (entry.size > kMaxEntrySize) {
-        KT_STD::logMessage("ERROR: file {} in zip archive `{}' is {} bytes, more than the {} bytes allowed.", name, path,
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: file {} in zip archive `{}' is {} bytes, more than the {} bytes allowed.", name, path,
                            entry.size, kMaxEntrySize);
         return nullptr;
     }
     zip_file_t* file = zip_fopen_index(zipOf(mArchive), zip_uint64_t(mIndices[index]), 0);
     if (!file) {
-        KT_STD::logMessage("ERROR: Can't open file {} in zip archive `{}'", name, path);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Can't open file {} in zip archive `{}'", name, path);
         return nullptr;
     }
     return std::make_unique<ZipEntryStream>(file, entry, path);
@@ -384,7 +384,7 @@ std::optional<KT_FileView::Buffer> Reader::getFile(const fs::path& name)
     if (!entry || !mArchive)
         return std::nullopt;
     if (entry->size > kMaxInMemoryEntrySize && entry->size <= kMaxEntrySize) {
-        KT_STD::logMessage("ERROR: file {} in zip archive `{}' is {} bytes, more than the {} bytes read into memory.",
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: file {} in zip archive `{}' is {} bytes, more than the {} bytes read into memory.",
                            name, path, entry->size, kMaxInMemoryEntrySize);
         return std::nullopt;
     }

@@ -30,12 +30,12 @@ bool unpackEntries(Reader& reader, const fs::path& source, const fs::path& desti
         if (!entry.isFolder()) {
             // Most zip tools write no folder entries: the folders a file needs are made inside the destination.
             if (const std::string error = createParentsInside(destination, *target, &madeAsParents); !error.empty()) {
-                KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{} - {}.", source,
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{} - {}.", source,
                                    target->parent_path(), error);
                 return false;
             }
             if (!reader.extract(entry.name, *target)) {
-                KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: could not copy file {}:{} to {}.", source,
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: could not copy file {}:{} to {}.", source,
                                    entry.name, *target);
                 return false;
             }
@@ -44,12 +44,12 @@ bool unpackEntries(Reader& reader, const fs::path& source, const fs::path& desti
         boost::system::error_code ec;
         const bool created = fs::create_directories(*target, ec) || madeAsParents.erase(*target) == 1;
         if (ec) {
-            KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{} - {}.", source,
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{} - {}.", source,
                                *target, ec.message());
             return false;
         }
         if (!created) {
-            KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{}.", source, *target);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: could not create directory {}:{}.", source, *target);
             return false;
         }
     }
@@ -64,7 +64,7 @@ bool unpackSynced(const fs::path& source, const fs::path& destination, bool over
         boost::system::error_code ec;
         if (fs::symlink_status(destination, ec).type() != fs::file_not_found && !ec) {
             if (!overwrite) {
-                KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: unpack failed, destination '{}' already exists.",
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: unpack failed, destination '{}' already exists.",
                                    destination);
                 return false;
             }
@@ -72,17 +72,17 @@ bool unpackSynced(const fs::path& source, const fs::path& destination, bool over
         }
         std::unique_ptr<Reader> reader = createReader(source);
         if (!reader) {
-            KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: unpack failed, source path '{}' has no reader.", source);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: unpack failed, source path '{}' has no reader.", source);
             return false;
         }
         if (!reader->load(source)) {
-            KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: unpack failed, source path '{}' could not be loaded.",
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: unpack failed, source path '{}' could not be loaded.",
                                source);
             return false;
         }
         fs::create_directories(destination, ec);
         if (ec || !fs::is_directory(destination, ec)) {
-            KT_STD::logMessage(
+            KT_STD::logMessage(KT_LogLevel::error, 
                 "ERROR[KT_FileArchive::unpackSynced]: unpack failed, can't create destination directories for path {}.",
                 destination);
             return false;
@@ -90,7 +90,7 @@ bool unpackSynced(const fs::path& source, const fs::path& destination, bool over
         KT_STD::logMessage("unpacking synced '{}' into '{}'.", source, destination);
         return unpackEntries(*reader, source, destination);
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR[KT_FileArchive::unpackSynced]: unpack of '{}' failed - {}", source, e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR[KT_FileArchive::unpackSynced]: unpack of '{}' failed - {}", source, e.what());
         return false;
     }
 }

@@ -52,19 +52,19 @@ bool unpackEntries(Reader& reader, const fs::path& archive, const fs::path& targ
         if (!path) {
             result = false; // refused and logged
         } else if (!parents.empty()) {
-            KT_STD::logMessage("ERROR: could not create directory {}:{} - {}.", archive, path->parent_path(), parents);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not create directory {}:{} - {}.", archive, path->parent_path(), parents);
             result = false;
         } else if (entry.isFolder()) {
             boost::system::error_code ec;
             if (!fs::create_directory(*path, ec) && madeAsParents.erase(*path) == 0) {
                 if (ec)
-                    KT_STD::logMessage("ERROR: could not create directory {}:{} - {}.", archive, *path, ec.message());
+                    KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not create directory {}:{} - {}.", archive, *path, ec.message());
                 else
-                    KT_STD::logMessage("ERROR: could not create directory {}:{}.", archive, *path);
+                    KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not create directory {}:{}.", archive, *path);
                 result = false;
             }
         } else if (!reader.extract(entry.name, *path, onPiece)) {
-            KT_STD::logMessage("ERROR: could not copy file {}:{} to {}.", archive, entry.name, *path);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not copy file {}:{} to {}.", archive, entry.name, *path);
             result = false;
         } else if (verbose == Full) {
             KT_STD::logMessage("unpack: copied archive file {} to {}.", entry.name, *path);
@@ -82,14 +82,14 @@ bool unpackPair(const PathPair& pair, Verbose verbose, KT_DisplayInfo::Progress&
     const std::string stem = stemOf(archive);
     progress.addMessage(fmt::format("preparing unpacking '{}'", stem));
     if (overlaps(archive, target)) {
-        KT_STD::logMessage("ERROR: unpack failed, source path '{}' would be unpacked into itself ('{}').", archive, target);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: unpack failed, source path '{}' would be unpacked into itself ('{}').", archive, target);
         return false;
     }
     if (existsAt(target)) {
         if (context.overwriteMode == Ask)
             askReplaceOrSkip(context, "Error", "Folder '{filename}' already exists.", target, 2);
         if (context.overwriteMode == Skip || context.overwriteMode == Stop) {
-            KT_STD::logMessage("ERROR: pack failed, destination archive '{}' already exists.", target);
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: pack failed, destination archive '{}' already exists.", target);
             progress.addMessage(fmt::format("unpacking '{}' aborted", stemOf(target)));
             return false;
         }
@@ -99,18 +99,18 @@ bool unpackPair(const PathPair& pair, Verbose verbose, KT_DisplayInfo::Progress&
     }
     std::unique_ptr<Reader> reader = createReader(archive);
     if (!reader) {
-        KT_STD::logMessage("ERROR: unpack failed, source path '{}' has no reader.", archive);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: unpack failed, source path '{}' has no reader.", archive);
         return false;
     }
     if (!reader->load(archive)) {
-        KT_STD::logMessage("ERROR: unpack failed, source path '{}' could not be loaded.", archive);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: unpack failed, source path '{}' could not be loaded.", archive);
         return false;
     }
     boost::system::error_code ec;
     const bool created = fs::create_directories(target, ec);
     // A link left where the target was (the Trash refused it) is not followed.
     if (ec || fs::symlink_status(target, ec).type() != fs::directory_file) {
-        KT_STD::logMessage("ERROR: unpack failed, could not create target folder '{}'.", target);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: unpack failed, could not create target folder '{}'.", target);
         return false;
     }
     if (created && verbose == Full)
@@ -141,7 +141,7 @@ bool unpackToFolders(const std::vector<fs::path>& archives, const std::optional<
             try {
                 ready = ensureDestinationFolder(*destination);
             } catch (const std::exception& e) {
-                KT_STD::logMessage("Error: exception for desintation dir {} - {}", *destination, e.what());
+                KT_STD::logMessage(KT_LogLevel::error, "Error: exception for desintation dir {} - {}", *destination, e.what());
             }
             if (!ready) {
                 JobEnd end(progress.get(), *context);
@@ -154,7 +154,7 @@ bool unpackToFolders(const std::vector<fs::path>& archives, const std::optional<
             pairs.emplace_back(archive, folder / stemOf(archive));
         }
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: unpack failed - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: unpack failed - {}", e.what());
         JobEnd end(progress.get(), *context);
         return false;
     }

@@ -94,7 +94,7 @@ void VerifyThreadContext::finalize()
             if (!file) {
                 if (fd >= 0)
                     ::close(fd);
-                KT_STD::logMessage("ERROR: could not write the verify report '{}'.", logPath);
+                KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not write the verify report '{}'.", logPath);
                 writeVerifyReport(result, stderr);
                 continue;
             }
@@ -103,7 +103,7 @@ void VerifyThreadContext::finalize()
                 services.openReport(logPath);
             std::fclose(file);
         } catch (const std::exception& e) {
-            KT_STD::logMessage("ERROR: verify report for '{}' failed - {}", result.path, e.what());
+            KT_STD::logMessage(KT_LogLevel::error, "ERROR: verify report for '{}' failed - {}", result.path, e.what());
         }
     }
 }
@@ -161,7 +161,7 @@ bool verifyJob(const std::vector<fs::path>& paths, Verbose verbose, std::shared_
             context->results.push_back(std::move(result));
         }
     } catch (const std::exception& e) {
-        KT_STD::logMessage("ERROR: verify failed - {}", e.what());
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: verify failed - {}", e.what());
         verdict = false;
     }
     return verdict;

@@ -23,17 +23,17 @@ Writer::~Writer()
 bool Writer::create(const fs::path& archivePath)
 {
     if (mArchive) {
-        KT_STD::logMessage("ERROR: Zip archive already open at {}.", path);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Zip archive already open at {}.", path);
         return false;
     }
     boost::system::error_code ec;
     if (fs::symlink_status(archivePath, ec).type() != fs::file_not_found && !ec) {
-        KT_STD::logMessage("ERROR: Archive {} already exists.", archivePath);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Archive {} already exists.", archivePath);
         return false;
     }
     mArchive = openArchive(archivePath, ZIP_CREATE | ZIP_EXCL);
     if (!mArchive) {
-        KT_STD::logMessage("ERROR: Could not create archive at {}.", archivePath);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not create archive at {}.", archivePath);
         return false;
     }
     path = archivePath;
@@ -54,7 +54,7 @@ bool Writer::flush()
         return false;
     mArchive = openArchive(path, ZIP_CREATE | ZIP_CHECKCONS);
     if (!mArchive) {
-        KT_STD::logMessage("ERROR: Could not create archive at {}.", path);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not create archive at {}.", path);
         path.clear();
         return false;
     }
@@ -68,14 +68,14 @@ bool Writer::addBuffer(const fs::path& name, const char* data, uint64_t size, bo
     zip_t* archive = zipOf(mArchive);
     zip_source_t* source = zip_source_buffer(archive, data, size, 0);
     if (!source) {
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_source_buffer failed. - {}.", name,
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, zip_source_buffer failed. - {}.", name,
                            zip_strerror(archive));
         return false;
     }
     const zip_flags_t flags = ZIP_FL_ENC_UTF_8 | (overwrite ? ZIP_FL_OVERWRITE : 0);
     if (zip_file_add(archive, name.generic_string().c_str(), source, flags) < 0) {
         zip_source_free(source);
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_file_add failed - {}.", name, zip_strerror(archive));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, zip_file_add failed - {}.", name, zip_strerror(archive));
         return false;
     }
     return true;
@@ -95,12 +95,12 @@ bool Writer::addFromReader(const fs::path& name, const fs::path& source, bool ov
 {
     std::unique_ptr<KT_FileArchive::Reader> reader = createReader(source);
     if (!reader) {
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, no reader for source file {}.", name, source);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, no reader for source file {}.", name, source);
         return false;
     }
     std::optional<KT_FileView::Buffer> file = reader->getFile(source);
     if (!file) {
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, could not load file {}.", name, source);
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, could not load file {}.", name, source);
         return false;
     }
     zip_t* archive = mArchive ? zipOf(mArchive) : nullptr;
@@ -115,13 +115,13 @@ bool Writer::addFromReader(const fs::path& name, const fs::path& source, bool ov
     zip_source_t* zs = zip_source_buffer(archive, owned, file->size(), 1);
     if (!zs) {
         std::free(owned);
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_source_buffer failed. - {}.", name,
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, zip_source_buffer failed. - {}.", name,
                            zip_strerror(archive));
         return false;
     }
     if (zip_file_add(archive, name.generic_string().c_str(), zs, ZIP_FL_ENC_UTF_8 | (overwrite ? ZIP_FL_OVERWRITE : 0)) < 0) {
         zip_source_free(zs);
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_file_add failed - {}.", name, zip_strerror(archive));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, zip_file_add failed - {}.", name, zip_strerror(archive));
         return false;
     }
     return true;
@@ -197,14 +197,14 @@ bool Writer::addStream(const fs::path& name, std::function<std::unique_ptr<Entry
     if (!source) {
         zip_error_fini(&state->error);
         delete state;
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_source_function failed. - {}.", name,
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, zip_source_function failed. - {}.", name,
                            zip_strerror(archive));
         return false;
     }
     const zip_flags_t flags = ZIP_FL_ENC_UTF_8 | (overwrite ? ZIP_FL_OVERWRITE : 0);
     if (zip_file_add(archive, name.generic_string().c_str(), source, flags) < 0) {
         zip_source_free(source); // frees the state too
-        KT_STD::logMessage("ERROR: Could not add file {} to archive, zip_file_add failed - {}.", name, zip_strerror(archive));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add file {} to archive, zip_file_add failed - {}.", name, zip_strerror(archive));
         return false;
     }
     return true;
@@ -216,7 +216,7 @@ bool Writer::addDirectory(const fs::path& name)
         return false;
     zip_t* archive = zipOf(mArchive);
     if (zip_dir_add(archive, name.generic_string().c_str(), ZIP_FL_ENC_UTF_8) < 0) {
-        KT_STD::logMessage("ERROR: Could not add directory {} to archive, zip_dir_add failed - {}.", name,
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Could not add directory {} to archive, zip_dir_add failed - {}.", name,
                            zip_strerror(archive));
         return false;
     }

@@ -23,7 +23,7 @@ FolderMap::FolderMap(const std::string& manufacturer, const std::string& mainPro
             const std::string product = (mainProduct == "TundrelVast" && sub == "Tundrel2") ? sub : mainProduct;
             std::optional<fs::path> folder = SFindDirectory(row.folderKind, row.domain, manufacturer, product, sub, kFolderComposeOnly);
             if (!folder) {
-                KT_STD::logMessage("FolderMap: Can't find mapping for sub-dir {}.", row.subDir);
+                KT_STD::logMessage(KT_LogLevel::warning, "FolderMap: Can't find mapping for sub-dir {}.", row.subDir);
                 continue;
             }
             Entry entry = row;

@@ -83,7 +83,7 @@ bool DirCache::restore(DirCache& root, const KT_Sqlite::Database& database, Prof
             last = &parent->children.back();
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         return false;
     }
     logTiming(profile, "restore directory cache", start);

@@ -99,7 +99,7 @@ void Database::Impl::syncPresetFile(const std::string& path)
         if (!read || rowMatches(*known, *read))
             return;
     } catch (const std::exception& e) {
-        printToFileOrLog(nullptr, "ERROR: scan single preset file '{}' - {}", path, e.what());
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: scan single preset file '{}' - {}", path, e.what());
         return;
     }
     // Re-read in place: the marks stay under the same presetID, the category tags come from the file.

@@ -39,7 +39,7 @@ bool Database::Impl::dumpFavourites(bool profile)
         }
         return statement->step() == KT_Sqlite::kDone;
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         return false;
     }
 }
@@ -53,7 +53,7 @@ void Database::Impl::cleanFavouritesDump(bool profile)
     try {
         KT_Sqlite::execute(mDatabase, "DELETE FROM main.favDump");
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     if (profile)
         debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "clean favourites", secondsSince(start));
@@ -88,7 +88,7 @@ void Database::Impl::restoreFavourites(bool profile)
             find.reset();
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     if (profile)
         debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "favourites restore", secondsSince(start));

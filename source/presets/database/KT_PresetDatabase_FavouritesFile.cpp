@@ -122,7 +122,7 @@ std::optional<std::string> Database::Impl::readFavouritesFile(const std::string&
                 const std::string extension = entry.at("extension").get<std::string>();
                 const std::optional<int64_t> preset = findPresetID(name, extension, dbPath);
                 if (!preset) {
-                    printToFileOrLog(nullptr, "Error: file '{}/{}{}' not found. Can not apply {}.", dbPath, name, extension,
+                    printToFileOrLog(KT_LogLevel::error, nullptr, "Error: file '{}/{}{}' not found. Can not apply {}.", dbPath, name, extension,
                                      target == 0 ? std::string("Junk") : "Favourite " + std::to_string(target));
                     continue;
                 }

@@ -70,7 +70,7 @@ std::vector<std::string> Database::Impl::queryStringsWithBindings(const std::str
         while (statement.step() == KT_Sqlite::kRow)
             texts.push_back(statement.getString(0));
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     return texts;
 }
@@ -112,7 +112,7 @@ void Database::Impl::moveFolder(const std::string& oldFolder, const std::string&
         }
         transaction.commit();
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     if (rebuild)
         rebuildFolderCache();
@@ -142,7 +142,7 @@ void Database::Impl::removeFolder(const std::string& folder)
             incrementChangeCounter();
             transaction.commit();
         } catch (const std::runtime_error& e) {
-            debugPrint("could not delete presets in dir '%s', error: %s\n", folder.c_str(), e.what());
+            debugPrint(KT_LogLevel::error, "could not delete presets in dir '%s', error: %s\n", folder.c_str(), e.what());
             transaction.rollback();
             rolledBack = true;
         }
@@ -178,15 +178,15 @@ bool Database::Impl::rebuildFolderCache()
                 if (fs::is_directory(root))
                     scanDirectory(mScannedTree, root.string(), dbRoot, dbRoot, false, mScannedTree);
             } catch (const std::exception& e) {
-                printToFileOrLog(nullptr, "ERROR: during recreating folder cache '{}' - {}", fsRoot, e.what());
-                debugPrint("       some folders and presets might be missing in the preset browser.");
+                printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: during recreating folder cache '{}' - {}", fsRoot, e.what());
+                debugPrint(KT_LogLevel::error, "       some folders and presets might be missing in the preset browser.");
             }
         }
         mScannedTreeValid = true;
         try {
             DirCache::save(mScannedTree, mDatabase);
         } catch (const std::runtime_error& e) {
-            debugPrint("sqlite error:%s\n", e.what());
+            debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
             return false;
         }
         mCachedTreeValid = false;

@@ -109,7 +109,7 @@ void Database::Impl::updateObserver()
     try {
         mObserver->update();
     } catch (const std::exception& e) {
-        debugPrint("ERROR: presets filesystem observer: %s", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: presets filesystem observer: %s", e.what());
     }
 }
 
@@ -156,7 +156,7 @@ int Database::Impl::createGlobals()
                 KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET lastUp=" + std::to_string(nowSeconds())
                                                   + ", count=" + std::to_string(count + 1) + ";");
             } catch (const KT_Sqlite::sqlite_exception& e) {
-                debugPrint("could not create tables, error: %s\n", e.what());
+                debugPrint(KT_LogLevel::error, "could not create tables, error: %s\n", e.what());
             }
             return 2;
         }
@@ -178,7 +178,7 @@ int Database::Impl::createGlobals()
         row.bind(3, now);
         row.stepDone();
     } catch (const KT_Sqlite::sqlite_exception& e) {
-        debugPrint("could not create tables, error: %s\n", e.what());
+        debugPrint(KT_LogLevel::error, "could not create tables, error: %s\n", e.what());
     }
     return result;
 }
@@ -201,7 +201,7 @@ void Database::Impl::createScanTables()
         debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "database setup",
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     } catch (const KT_Sqlite::sqlite_exception& e) {
-        debugPrint("could not create tables, error: %s\n", e.what());
+        debugPrint(KT_LogLevel::error, "could not create tables, error: %s\n", e.what());
         throw;
     }
 }
@@ -221,7 +221,7 @@ bool Database::Impl::upgradeScanTables()
             KT_Sqlite::execute(mDatabase, std::string("ALTER TABLE main.presets ADD COLUMN ") + column + " INT;");
         }
     } catch (const std::exception& e) {
-        printToFileOrLog(nullptr, "ERROR: could not upgrade the presets table. {}", e.what());
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: could not upgrade the presets table. {}", e.what());
         upgraded = false;
     }
     for (const IndexCheck& index : kIndexes) {
@@ -244,7 +244,7 @@ bool Database::Impl::upgradeScanTables()
             }
             KT_Sqlite::execute(mDatabase, index.sql);
         } catch (const std::exception& e) {
-            printToFileOrLog(nullptr, "ERROR: could not create index {}. {}", index.name, e.what());
+            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: could not create index {}. {}", index.name, e.what());
         }
     }
     mTablesUpgraded = upgraded;
@@ -264,7 +264,7 @@ bool Database::Impl::restoreFolderCache(bool profile)
             return false;
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         return false;
     }
     mCachedTreeValid = false;
@@ -279,7 +279,7 @@ int Database::Impl::getScanState() const
         const int64_t flag = KT_Sqlite::queryInt64(mDatabase, "SELECT scan FROM main.globals;");
         return flag >= 1 && flag <= 3 ? static_cast<int>(flag) : 0;
     } catch (const std::exception& e) {
-        debugPrint("sqlite exception: %s", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite exception: %s", e.what());
         return 1;
     }
 }
@@ -341,7 +341,7 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
     bool changedOnly = false;
     const int flag = getScanState();
     if (flag == 1 || flag == 2) {
-        debugPrint("ALERT! Recovering database from crash or misbehaving host...");
+        debugPrint(newTables ? KT_LogLevel::info : KT_LogLevel::warning, "ALERT! Recovering database from crash or misbehaving host...");
     } else if (flag == 3) {
         debugPrint("Recovering database from quitting while scanning...");
     } else if (isTagsDatabaseInSync()) {
@@ -399,7 +399,7 @@ void Database::Impl::notifyStateChanged()
         if (state == 6 && !mObserver) {
             mObserver = KT_FilesystemObserver::FSEventObserver::create(false, 1.0);
             if (!mObserver) {
-                debugPrint("ERROR: Can't create presets filesystem observer.");
+                debugPrint(KT_LogLevel::error, "ERROR: Can't create presets filesystem observer.");
             } else {
                 std::vector<boost::filesystem::path> roots;
                 for (const auto& pair : mRoots)
@@ -407,7 +407,7 @@ void Database::Impl::notifyStateChanged()
                 try {
                     mObserver->observe(roots);
                 } catch (const std::exception& e) {
-                    debugPrint("ERROR: presets filesystem observer: %s", e.what());
+                    debugPrint(KT_LogLevel::error, "ERROR: presets filesystem observer: %s", e.what());
                 }
                 mObserver->addListener(this);
             }
@@ -517,9 +517,9 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
         if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly))
             return;
     } catch (const std::exception& e) {
-        printToFileOrLog(nullptr, "ERROR: preset scan failed - {}", e.what());
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: preset scan failed - {}", e.what());
     } catch (...) {
-        debugPrint("ERROR: preset scan failed");
+        debugPrint(KT_LogLevel::error, "ERROR: preset scan failed");
     }
     if (mScanning) {
         mUpdateFailed = true;
@@ -532,7 +532,7 @@ void Database::Impl::finishAborted()
     try {
         KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=3;");
     } catch (const std::exception& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     // The state first: whoever sees the scan end must read its final state, as after a whole scan.
     mState = 6;
@@ -586,7 +586,7 @@ void Database::Impl::incrementChangeCounter()
             return;
         } catch (const std::exception& e) {
             if (attempt == 9) {
-                debugPrint("ERROR: could not count the database change: %s", e.what());
+                debugPrint(KT_LogLevel::error, "ERROR: could not count the database change: %s", e.what());
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -119,7 +119,7 @@ std::vector<int64_t> Database::Impl::findPresetIDs(const std::string& name, cons
         while (select.step() == KT_Sqlite::kRow)
             ids.push_back(select.isNull(0) ? 0 : select.getInt64(0));
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     return ids;
 }
@@ -136,7 +136,7 @@ std::optional<int64_t> Database::Impl::findPresetID(const std::string& name, con
         if (select.step() == KT_Sqlite::kRow)
             return select.isNull(0) ? -1 : select.getInt64(0);
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     return std::nullopt;
 }
@@ -182,7 +182,7 @@ std::optional<int> Database::Impl::getFavouriteMark(int64_t presetID)
             return std::nullopt;
         return select.isNull(0) ? 0 : select.getInt(0);
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         return std::nullopt;
     }
 }
@@ -222,7 +222,7 @@ void Database::Impl::setFavouriteMark(int64_t presetID, int mark)
         }
         incrementChangeCounter();
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
 }
 
@@ -247,7 +247,7 @@ void Database::Impl::clearFavourites(const std::optional<std::vector<int>>& mark
             remove.bind(1, mark);
             remove.step();
         } catch (const std::runtime_error& e) {
-            debugPrint("sqlite error:%s\n", e.what());
+            debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         }
     }
     incrementChangeCounter();
@@ -264,7 +264,7 @@ bool Database::Impl::hasTag(int64_t presetID, int64_t tagID)
         count.bind(2, tagID);
         return count.step() == KT_Sqlite::kRow && !count.isNull(0) && count.getInt64(0) != 0;
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         return false;
     }
 }
@@ -314,7 +314,7 @@ bool Database::Impl::runTagMapChange(const char* sql, std::initializer_list<int6
         incrementChangeCounter();
         return rc == KT_Sqlite::kDone;
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         return false;
     }
 }
@@ -328,7 +328,7 @@ int64_t Database::Impl::countCategoryTags(int64_t presetID)
         if (count.step() == KT_Sqlite::kRow && !count.isNull(0))
             return count.getInt64(0);
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     return 0;
 }
@@ -375,7 +375,7 @@ void Database::Impl::updateBankName(KT_PresetMetaDataType type, const std::strin
         update.step();
         incrementChangeCounter();
     } catch (const std::runtime_error& e) {
-        debugPrint("ERROR: Database::Impl::updateBankName() query '%s' sqlite error:%s\n", sql, e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: Database::Impl::updateBankName() query '%s' sqlite error:%s\n", sql, e.what());
     }
 }
 
@@ -391,7 +391,7 @@ bool Database::Impl::deletePreset(int64_t presetID, bool keepFavourites)
         return deleted;
     } catch (const std::runtime_error& e) {
         transaction.rollback();
-        debugPrint("could not delete preset with id=%d, error: %s\n", static_cast<int>(presetID), e.what());
+        debugPrint(KT_LogLevel::error, "could not delete preset with id=%d, error: %s\n", static_cast<int>(presetID), e.what());
         return false;
     }
 }
@@ -422,7 +422,7 @@ void Database::Impl::renamePreset(int64_t presetID, const std::string& name)
         incrementChangeCounter();
         transaction.commit();
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
 }
 
@@ -435,7 +435,7 @@ void Database::Impl::setPresetPath(int64_t presetID, const std::string& path)
         update.step();
         incrementChangeCounter();
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
 }
 
@@ -454,7 +454,7 @@ void Database::Impl::setMetaData(int64_t presetID, KT_PresetMetaDataType type, c
         update.step();
         incrementChangeCounter();
     } catch (const std::runtime_error& e) {
-        debugPrint("could not change field %s to '%s' for presetID %lld, error: %s\n", column, value.c_str(),
+        debugPrint(KT_LogLevel::error, "could not change field %s to '%s' for presetID %lld, error: %s\n", column, value.c_str(),
                    static_cast<long long>(presetID), e.what());
     }
 }
@@ -558,7 +558,7 @@ std::optional<int64_t> Database::Impl::scanPresetFile(const std::string& file, c
             tagsNoCheck(saved, item.tagIDs);
         return saved;
     } catch (const std::exception& e) {
-        printToFileOrLog(nullptr, "ERROR: scan single preset file '{}' - {}", file, e.what());
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: scan single preset file '{}' - {}", file, e.what());
         return std::nullopt;
     }
 }
@@ -590,7 +590,7 @@ int64_t Database::Impl::savePreset(const std::string& name, const PresetScanItem
     }
     const int rc = insertPresetRow(id, name, item);
     if (rc != KT_Sqlite::kDone) {
-        debugPrint("preset %s @ %s format: %d could not be saved with error code: %d\n", name.c_str(),
+        debugPrint(KT_LogLevel::error, "preset %s @ %s format: %d could not be saved with error code: %d\n", name.c_str(),
                    item.dbFolder.c_str(), item.format, rc);
         return -1;
     }
@@ -612,7 +612,7 @@ bool Database::Impl::tagsNoCheck(int64_t presetID, const std::vector<int64_t>& t
         }
         return true;
     } catch (const std::runtime_error& e) {
-        debugPrint("Database::Impl::tagsNoCheck - sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "Database::Impl::tagsNoCheck - sqlite error:%s\n", e.what());
         return false;
     }
 }
@@ -649,7 +649,7 @@ void Database::Impl::rescanPresetFiles(const std::vector<std::string>& changed, 
         transaction.commit();
     } catch (const std::runtime_error& e) {
         transaction.rollback();
-        debugPrint("could not rescan presets, error: %s\n", e.what());
+        debugPrint(KT_LogLevel::error, "could not rescan presets, error: %s\n", e.what());
     }
 }
 

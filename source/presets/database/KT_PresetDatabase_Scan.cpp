@@ -132,8 +132,8 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
                            fs::path(dbRoot).filename().c_str(), secondsSince(t0));
             }
         } catch (const std::exception& e) {
-            printToFileOrLog(nullptr, "ERROR: during directory scan '{}' - {}", fsRoot, e.what());
-            debugPrint("       preset browser content might not be correct.");
+            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: during directory scan '{}' - {}", fsRoot, e.what());
+            debugPrint(KT_LogLevel::error, "       preset browser content might not be correct.");
             return false;
         }
         if (mAbortScan) {
@@ -273,7 +273,7 @@ bool Database::Impl::scanDirectory(DirCache& parent, const std::string& director
         }
         return true;
     } catch (const std::exception& e) {
-        printToFileOrLog(nullptr, "ERROR: during directory scan '{}' - {}", directory, e.what());
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: during directory scan '{}' - {}", directory, e.what());
         return false;
     }
 }
@@ -300,7 +300,7 @@ void Database::Impl::collectPresetFile(const std::string& file, const std::strin
         takeFileStatus(item, info);
         mItems.push_back(std::move(item));
     } catch (const std::exception& e) {
-        printToFileOrLog(nullptr, "ERROR: during preset scan of '{}' - {}", file, e.what());
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: during preset scan of '{}' - {}", file, e.what());
     }
 }
 
@@ -356,10 +356,10 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
                 mScanProgress = total > 0 ? static_cast<float>(count) / total : 1.0f;
                 reportStage(ScanStage::parsedOne);
             } catch (const std::exception& e) {
-                printToFileOrLog(nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, e.what());
+                printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, e.what());
             } catch (...) {
                 // Nothing may leave a reader thread: the file is skipped like one that could not be read.
-                printToFileOrLog(nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, "unknown error");
+                printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: file not found during scan '{}' - {}", item.fsPath, "unknown error");
             }
             if (mAbortScan) {
                 if (!stopped.exchange(true))
@@ -408,7 +408,7 @@ bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
             stored.emplace(rowKey(rows.getString(1), rows.getString(2), rows.getInt64(3)), row);
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
         return false;
     }
     for (std::size_t i = 0; i < mItems.size(); ++i) {
@@ -489,7 +489,7 @@ bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
         reportStage(ScanStage::inserting);
         transaction.commit();
     } catch (const std::runtime_error& e) {
-        debugPrint("Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
         return false;
     }
     if (profile)
@@ -559,7 +559,7 @@ bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool prof
             debugPrint("%.2f:transaction in: %.6f", secondsSinceOpening(), secondsSince(start));
         return true;
     } catch (const std::runtime_error& e) {
-        debugPrint("Database::Impl::insertPresets - sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "Database::Impl::insertPresets - sqlite error:%s\n", e.what());
         return false;
     }
 }
@@ -572,7 +572,7 @@ void Database::Impl::printCount(const char* prefix, const char* label, const cha
     try {
         debugPrint("%s%s:%d", prefix, label, static_cast<int>(KT_Sqlite::queryInt64(mDatabase, sql)));
     } catch (const std::exception& e) {
-        debugPrint("counting %s failed with error:%s.", label, e.what());
+        debugPrint(KT_LogLevel::error, "counting %s failed with error:%s.", label, e.what());
     }
 }
 

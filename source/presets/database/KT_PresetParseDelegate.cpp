@@ -124,7 +124,7 @@ void PresetParseDelegate::handleKey(std::string_view key)
             mCategoryID = *id;
             mCategoryFound = true;
         } else {
-            debugPrint("error: tag-category %s not in definition file!\n", name.c_str());
+            debugPrint(KT_LogLevel::error, "error: tag-category %s not in definition file!\n", name.c_str());
         }
     }
 }
@@ -136,7 +136,7 @@ void PresetParseDelegate::handleCategory(std::string_view key, std::string_view 
     const std::string name(category);
     const auto id = findGroup(keyText, 0, false);
     if (!id) {
-        debugPrint("error: tag list has not tag-category with name %s requested by %s\n", keyText.c_str(),
+        debugPrint(KT_LogLevel::error, "error: tag list has not tag-category with name %s requested by %s\n", keyText.c_str(),
                    name.c_str());
     } else if (mCategoryFound && *id != mCategoryID) {
         throw std::runtime_error("error: tag list category set to different category");

@@ -76,7 +76,7 @@ std::vector<NKS_CategoryPair> parseCategories(const std::string& value, int kind
             if (parts.size() == 2 && parts[0] != parts[1])
                 pairs.emplace_back(parts[0], parts[1]);
             else
-                debugPrint("%s", fmt::format("Warning: NKSFX Export for preset '{}' skips unallowed Category Tag '{}' "
+                debugPrint(KT_LogLevel::warning, "%s", fmt::format("Warning: NKSFX Export for preset '{}' skips unallowed Category Tag '{}' "
                                              "without Sub-Tag.",
                                              presetName, parts[0])
                                      .c_str());
@@ -128,7 +128,7 @@ bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping*
                      size_t length, const KT_Tags::Description& description)
 {
     if (!data) {
-        debugPrint("NKS_PresetConverter error, NKS_DATA pointer is NULL)");
+        debugPrint(KT_LogLevel::error, "NKS_PresetConverter error, NKS_DATA pointer is NULL)");
         return false;
     }
     const char* meta = text ? text : "";
@@ -158,7 +158,7 @@ bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping*
     if (!categories.empty())
         pairs = parseCategories(categories, description.nksKind, info.name);
     else
-        debugPrint("ALERT! NKS Preset Without Categories");
+        debugPrint(KT_LogLevel::warning, "ALERT! NKS Preset Without Categories");
     const std::vector<std::string> features = listOf(getMetaValue("Features:", meta));
     const std::vector<std::string> characters = listOf(getMetaValue("Character:", meta));
 

@@ -56,18 +56,18 @@ void createPredefinedSearches(const KT_Sqlite::Database& tagsDatabase, const std
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         document = json::parse(text);
     } catch (const std::exception& e) {
-        debugPrint("ERROR: Predefined Searches file '%s' can't be read: %s", path.c_str(), e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: Predefined Searches file '%s' can't be read: %s", path.c_str(), e.what());
         return;
     }
     if (!document.is_object()) {
-        debugPrint("ERROR: Predefined Searches file '%s' holds no object.", path.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: Predefined Searches file '%s' holds no object.", path.c_str());
         return;
     }
     const auto searches = document.find("predefinedSearches");
     if (searches == document.end())
         return;
     if (!searches->is_array()) {
-        debugPrint("ERROR: Predefined Searches file '%s': \"predefinedSearches\" is no list.", path.c_str());
+        debugPrint(KT_LogLevel::error, "ERROR: Predefined Searches file '%s': \"predefinedSearches\" is no list.", path.c_str());
         return;
     }
     KT_Sqlite::Statement insert(tagsDatabase, "INSERT INTO predefinedSearches(id, name, search) VALUES(?,?,?);");
@@ -78,7 +78,7 @@ void createPredefinedSearches(const KT_Sqlite::Database& tagsDatabase, const std
         const std::string* name = entry.is_object() ? textOf(entry, "name") : nullptr;
         const std::string* search = entry.is_object() ? textOf(entry, "search") : nullptr;
         if (!id || !name || !search) {
-            debugPrint("ERROR: Predefined Search %d in '%s' skipped: it needs the texts id, name and search.", count,
+            debugPrint(KT_LogLevel::error, "ERROR: Predefined Search %d in '%s' skipped: it needs the texts id, name and search.", count,
                        path.c_str());
             continue;
         }

@@ -96,7 +96,7 @@ void SearchList::createTable()
                                  "TEXT,searchPath TEXT,tagsIncluded TEXT,tagsExcluded TEXT,allInGroup TEXT,userInput "
                                  "TEXT);");
     } catch (const std::exception& e) {
-        printToFileOrLog(stderr, "sqlite error:{}", e.what());
+        printToFileOrLog(KT_LogLevel::error, stderr, "sqlite error:{}", e.what());
     }
 }
 
@@ -116,7 +116,7 @@ void SearchList::load()
             } catch (const std::logic_error& e) {
                 // A damaged tag list loses its own row only; the searches after it stay listed.
                 const int64_t id = rows.isNull(0) ? 0 : rows.getInt64(0);
-                printToFileOrLog(nullptr, "ERROR: skipping stored search {} of {}, its tag list can't be read: {}", id,
+                printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: skipping stored search {} of {}, its tag list can't be read: {}", id,
                                  getTableName(), e.what());
                 mUnreadIDs.push_back(id);
                 continue;
@@ -128,7 +128,7 @@ void SearchList::load()
         if (!newest || !removeDuplicatesOf(newest->ID))
             mDatabase->notifySearchListChanged();
     } catch (const std::exception& e) {
-        printToFileOrLog(stderr, "sqlite error:{}", e.what());
+        printToFileOrLog(KT_LogLevel::error, stderr, "sqlite error:{}", e.what());
     }
 }
 
@@ -167,7 +167,7 @@ bool SearchList::insertItem(const Item& item)
                                                                     + ") VALUES(?,?,?,?,?,?,?,?,?);");
     bindItem(insert, *item);
     if (!stepOwnWrite(*mDatabase, insert)) {
-        debugPrint("Failed to add search item with ID:%d", static_cast<int>(item->ID));
+        debugPrint(KT_LogLevel::error, "Failed to add search item with ID:%d", static_cast<int>(item->ID));
         return false;
     }
     mItems.push_back(item);
@@ -224,7 +224,7 @@ void SearchList::renameItem(const MessageBoxCallback& showMessageBox, const Item
             sortItems();
         }
     } catch (const std::exception& e) {
-        printToFileOrLog(stderr, "error:{}", e.what());
+        printToFileOrLog(KT_LogLevel::error, stderr, "error:{}", e.what());
     }
 }
 
@@ -239,7 +239,7 @@ void SearchList::removeItem(int64_t itemID)
                            "DELETE FROM " + getTableName() + " WHERE ID=" + std::to_string(itemID) + ";");
         mItems.erase(found);
     } catch (const std::exception& e) {
-        printToFileOrLog(stderr, "error:{}", e.what());
+        printToFileOrLog(KT_LogLevel::error, stderr, "error:{}", e.what());
     }
 }
 
@@ -254,7 +254,7 @@ void SearchList::clear()
         mUnreadIDs.clear();
         mDatabase->notifySearchListChanged();
     } catch (const std::exception& e) {
-        printToFileOrLog(stderr, "sqlite error:{}", e.what());
+        printToFileOrLog(KT_LogLevel::error, stderr, "sqlite error:{}", e.what());
     }
 }
 

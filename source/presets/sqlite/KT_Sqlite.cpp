@@ -63,7 +63,7 @@ void logError(const char* format, int code, const char* message)
     } catch (const std::exception&) {
         line = format;
     }
-    debugPrint("%s", line.c_str());
+    debugPrint(KT_LogLevel::error, "%s", line.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -380,7 +380,7 @@ Transaction::~Transaction()
     const char* sql = unwinding ? "ROLLBACK TRANSACTION" : "END TRANSACTION";
     const int rc = sqlite3_exec(mDatabase.handle(), sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        debugPrint("ERROR: %s failed: %s", sql, sqlite3_errstr(rc));
+        debugPrint(KT_LogLevel::error, "ERROR: %s failed: %s", sql, sqlite3_errstr(rc));
         if (!unwinding)
             sqlite3_exec(mDatabase.handle(), "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
     }

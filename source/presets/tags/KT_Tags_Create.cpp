@@ -83,7 +83,7 @@ public:
         std::string pattern = target + ".tmp-XXXXXX";
         const int fd = mkstemp(pattern.data());
         if (fd < 0) {
-            debugPrint("ERROR: can't create a temporary tags database beside '%s': %s", target.c_str(),
+            debugPrint(KT_LogLevel::error, "ERROR: can't create a temporary tags database beside '%s': %s", target.c_str(),
                        std::strerror(errno));
             return;
         }
@@ -108,7 +108,7 @@ public:
     bool replace(const std::string& target)
     {
         if (std::rename(mPath.c_str(), target.c_str()) != 0) {
-            debugPrint("ERROR: can't replace the tags database '%s': %s", target.c_str(), std::strerror(errno));
+            debugPrint(KT_LogLevel::error, "ERROR: can't replace the tags database '%s': %s", target.c_str(), std::strerror(errno));
             return false;
         }
         mPath.clear();

@@ -40,7 +40,7 @@ void readSettings(Description& description, const KT_Sqlite::Database& database)
             description.nksKind = !statement.isNull(1) && statement.getInt64(1) != 0 ? 1 : 0;
         }
     } catch (const std::exception&) {
-        debugPrint("ERROR: .tagsdb file is out of date. The displaysGroups or NKSKind field is missing. Delete the "
+        debugPrint(KT_LogLevel::error, "ERROR: .tagsdb file is out of date. The displaysGroups or NKSKind field is missing. Delete the "
                    ".tagsdb file.");
         description.displaysGroups = true;
         description.nksKind = 0;
@@ -50,7 +50,7 @@ void readSettings(Description& description, const KT_Sqlite::Database& database)
         if (statement.step() == KT_Sqlite::kRow)
             description.nksVersion = statement.isNull(0) ? 0 : statement.getInt(0);
     } catch (const std::exception&) {
-        debugPrint("ERROR: .tagsdb file is out of date. The NKSVersion field is missing. Delete the .tagsdb file.");
+        debugPrint(KT_LogLevel::error, "ERROR: .tagsdb file is out of date. The NKSVersion field is missing. Delete the .tagsdb file.");
         description.nksVersion = 0;
     }
 }
@@ -126,7 +126,7 @@ void readMapping(Description& description, const KT_Sqlite::Database& database)
             });
         }
     } catch (const std::exception& e) {
-        debugPrint("ERROR: creating NKS map: %s", e.what());
+        debugPrint(KT_LogLevel::error, "ERROR: creating NKS map: %s", e.what());
     }
 }
 

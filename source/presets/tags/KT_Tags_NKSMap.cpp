@@ -30,7 +30,7 @@ int createTypeMap(int line, const Fields& fields, const KT_Sqlite::Database& dat
         const std::string type = argument(fields, 3);
         const std::string subType = argument(fields, 4);
         if (!isValidNKSType(type, subType, kind, version)) {
-            debugPrint("ERROR(%d): '%s':'%s' is not a correct NKS type! (mapped from '%s':'%s')", line, type.c_str(),
+            debugPrint(KT_LogLevel::error, "ERROR(%d): '%s':'%s' is not a correct NKS type! (mapped from '%s':'%s')", line, type.c_str(),
                        subType.c_str(), category.c_str(), tag.c_str());
             return 1;
         }
@@ -43,11 +43,11 @@ int createTypeMap(int line, const Fields& fields, const KT_Sqlite::Database& dat
         statement.bind(5, subType);
         const int rc = statement.step();
         if (rc != KT_Sqlite::kDone) {
-            debugPrint("ERROR(line %d): createTypeMap - query returned %d", line, rc);
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): createTypeMap - query returned %d", line, rc);
             return 1;
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("ERROR(line %d): createTypeMap - sqlite error:%s\n", line, e.what());
+        debugPrint(KT_LogLevel::error, "ERROR(line %d): createTypeMap - sqlite error:%s\n", line, e.what());
         return 1;
     }
     return 0;
@@ -69,16 +69,16 @@ int insertMode(int line, const ModeTable& table, const Fields& values, const std
         for (std::size_t i = 0; i < values.size(); ++i)
             statement.bind(static_cast<int>(i) + 1, values[i]);
         if (!isValidNKSMode(mode, kind, version)) {
-            debugPrint("%s", refusal.c_str());
+            debugPrint(KT_LogLevel::warning, "%s", refusal.c_str());
             return 1;
         }
         const int rc = statement.step();
         if (rc != KT_Sqlite::kDone) {
-            debugPrint("ERROR(line %d): %s - query returned %d", line, table.operation, rc);
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): %s - query returned %d", line, table.operation, rc);
             return 1;
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("ERROR(line %d): %s - sqlite error:%s\n", line, table.sqliteOperation, e.what());
+        debugPrint(KT_LogLevel::error, "ERROR(line %d): %s - sqlite error:%s\n", line, table.sqliteOperation, e.what());
         return 1;
     }
     return 0;
@@ -125,7 +125,7 @@ int addPreDefinedType(int line, const Fields& fields, const KT_Sqlite::Database&
         const std::string type = argument(fields, 1);
         const std::string subType = argument(fields, 2);
         if (!isValidNKSType(type, subType, kind, version)) {
-            debugPrint("ERROR(line %d):  '%s':'%s' is not a correct predefined NKS type!", line, type.c_str(),
+            debugPrint(KT_LogLevel::error, "ERROR(line %d):  '%s':'%s' is not a correct predefined NKS type!", line, type.c_str(),
                        subType.c_str());
             return 1;
         }
@@ -134,11 +134,11 @@ int addPreDefinedType(int line, const Fields& fields, const KT_Sqlite::Database&
         statement.bind(2, subType);
         const int rc = statement.step();
         if (rc != KT_Sqlite::kDone) {
-            debugPrint("ERROR(line %d): addPreDefinedType - query returned %d", line, rc);
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): addPreDefinedType - query returned %d", line, rc);
             return 1;
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("ERROR(line %d): addPreDefinedType - sqlite error:%s\n", line, e.what());
+        debugPrint(KT_LogLevel::error, "ERROR(line %d): addPreDefinedType - sqlite error:%s\n", line, e.what());
         return 1;
     }
     return 0;
@@ -150,16 +150,16 @@ int addPreDefinedMode(int line, const std::string& mode, const KT_Sqlite::Databa
         KT_Sqlite::Statement statement(database, "INSERT INTO NKSPreDefinedModes(mode) VALUES(?);");
         statement.bind(1, mode);
         if (!isValidNKSMode(mode, kind, version)) {
-            debugPrint("ERROR(line %d): '%s' is not a correct predefinded NKS mode!", line, mode.c_str());
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): '%s' is not a correct predefinded NKS mode!", line, mode.c_str());
             return 1;
         }
         const int rc = statement.step();
         if (rc != KT_Sqlite::kDone) {
-            debugPrint("ERROR(line %d): addPreDefinedMode - query returned %d\n", line, rc);
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): addPreDefinedMode - query returned %d\n", line, rc);
             return 1;
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("Tags::addPreDefinedMode - sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "Tags::addPreDefinedMode - sqlite error:%s\n", e.what());
         return 1;
     }
     return 0;
@@ -227,17 +227,17 @@ void parseNKSMapping(const std::string& path, const KT_Sqlite::Database& databas
                 map = &candidate;
         }
         if (!map) {
-            debugPrint("ERROR(line %d): keyword %s not recognized.", line, keyword.c_str());
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): keyword %s not recognized.", line, keyword.c_str());
             ++errors;
             continue;
         }
         if (!checked) {
             if (!kind) {
-                debugPrint("ERROR: NKSMap needs 'Synth' or 'FX' before map keywords.");
+                debugPrint(KT_LogLevel::error, "ERROR: NKSMap needs 'Synth' or 'FX' before map keywords.");
                 ++errors;
             }
             if (!version) {
-                debugPrint("ERROR: NKSMap needs 'NKSVersion=1.0' or 'NKSVersion=1.5' before map keywords.");
+                debugPrint(KT_LogLevel::error, "ERROR: NKSMap needs 'NKSVersion=1.0' or 'NKSVersion=1.5' before map keywords.");
                 ++errors;
             }
             checked = true;
@@ -245,20 +245,20 @@ void parseNKSMapping(const std::string& path, const KT_Sqlite::Database& databas
         const int k = kind.value_or(0);
         const int v = version.value_or(0);
         if (keyword == "Feature" && k == 1) {
-            debugPrint("ERROR(line %d): used keyword %s in an effect! use 'Application' instead.", line,
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): used keyword %s in an effect! use 'Application' instead.", line,
                        keyword.c_str());
             ++errors;
             continue;
         }
         if (keyword == "Application" && k != 1) {
-            debugPrint("ERROR(line %d): used keyword %s in an instrument! use 'Feature' instead.", line,
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): used keyword %s in an instrument! use 'Feature' instead.", line,
                        keyword.c_str());
             ++errors;
             continue;
         }
         const std::size_t arguments = fields.size() - 1;
         if (arguments < map->minArguments || arguments > map->maxArguments) {
-            debugPrint("ERROR(line %d): keyword %s expects %d arguments.", line, keyword.c_str(),
+            debugPrint(KT_LogLevel::error, "ERROR(line %d): keyword %s expects %d arguments.", line, keyword.c_str(),
                        static_cast<int>(map->maxArguments));
             ++errors;
             continue;
@@ -282,7 +282,7 @@ void parseNKSMapping(const std::string& path, const KT_Sqlite::Database& databas
         else
             errors += addPreDefinedMode(line, argument(fields, 1), database, k, v);
     }
-    debugPrint("nksmap file '%s' parsed with %d errors.", path.c_str(), errors);
+    debugPrint(KT_LogLevel::warning, "nksmap file '%s' parsed with %d errors.", path.c_str(), errors);
 }
 
 } // namespace KT_Tags

@@ -29,7 +29,7 @@ void insertTag(const KT_Sqlite::Database& database, int64_t tagID, const std::st
         statement.bind(4, alt);
         statement.step();
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
 }
 
@@ -50,7 +50,7 @@ std::optional<int64_t> findTagGroupID(const KT_Sqlite::Database& database, const
                 return group->tagGroupID;
         }
     } catch (const std::runtime_error& e) {
-        debugPrint("sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
     return std::nullopt;
 }

@@ -185,7 +185,7 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect, int index)
 
     AAX_CCreateProc create = createEffectParametersProc(index);
     if (!create) {
-        debugPrint("AAX: Invalid indexInPlugDef %d", index);
+        debugPrint(KT_LogLevel::error, "AAX: Invalid indexInPlugDef %d", index);
         create = createEffectParametersProc(0);
     }
     debugPrint("iProcPtr %X", unsigned(reinterpret_cast<uintptr_t>(create) & 0xFFFFFFFFu));

@@ -44,7 +44,7 @@ void KT_AAX_EffectGUI_Cocoa::CreateViewContainer()
     }
     mWindow = std::make_unique<KT_CocoaEditorWindow>(mViewInterface.get(), this, description, options);
     if (!mWindow->isEmbedded())
-        debugPrint("KT_AAX_EffectGUI_Cocoa::CreateViewContainer: the editor could not enter the host's view");
+        debugPrint(KT_LogLevel::error, "KT_AAX_EffectGUI_Cocoa::CreateViewContainer: the editor could not enter the host's view");
     const KT_Rect& bounds = mWindow->guiBounds();
     mViewInterface->resizeHostView(bounds.w, bounds.h);
     mViewInterface->presentPresetChanged();

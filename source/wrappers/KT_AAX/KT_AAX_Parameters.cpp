@@ -190,12 +190,12 @@ AAX_Result KT_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
 {
     debugPrint("ResetFieldData");
     if (!engine) {
-        debugPrint("Failed acquiring AudioMan!");
+        debugPrint(KT_LogLevel::error, "Failed acquiring AudioMan!");
         return AAX_ERROR_INVALID_FIELD_INDEX;
     }
     if (field != 4) return AAX_ERROR_INVALID_FIELD_INDEX;
     if (!mController) {
-        debugPrint("Failed acquiring AAX Controller!");
+        debugPrint(KT_LogLevel::error, "Failed acquiring AAX Controller!");
         return AAX_ERROR_INVALID_FIELD_INDEX;
     }
     float rate = 1.0f;

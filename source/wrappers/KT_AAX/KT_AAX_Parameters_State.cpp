@@ -121,11 +121,11 @@ AAX_Result KT_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChu
     debugPrint("[%x]KT_AAX_Parameters::SetChunk (%d)", unsigned(reinterpret_cast<uintptr_t>(this)), loadContext);
     if (!chunk || !engine) return AAX_ERROR_NULL_OBJECT;
     if (chunk->fSize < 0) {
-        debugPrint("KT_AAX_Parameters::SetChunk refuses a chunk of size %d", chunk->fSize);
+        debugPrint(KT_LogLevel::error, "KT_AAX_Parameters::SetChunk refuses a chunk of size %d", chunk->fSize);
         return AAX_ERROR_INVALID_ARGUMENT;
     }
     if (!engine->restoreHostState(chunk->fData, chunk->fSize, loadContext == 2)) {
-        debugPrint("KT_AAX_Parameters::SetChunk: the chunk is damaged; nothing was loaded");
+        debugPrint(KT_LogLevel::error, "KT_AAX_Parameters::SetChunk: the chunk is damaged; nothing was loaded");
         return AAX_ERROR_INVALID_ARGUMENT;
     }
     UpdateParametersInHost();
@@ -261,7 +261,7 @@ AAX_Result KT_AAX_Parameters::GetCustomData(AAX_CTypeID dataID, uint32_t size, v
         return AAX_SUCCESS;
     case k_State:
         if (!stateKept) {
-            debugPrint("can not get k_State prior to size query");
+            debugPrint(KT_LogLevel::warning, "can not get k_State prior to size query");
             return AAX_SUCCESS;
         }
         if (!fits(uint32_t(stateBlob.size()))) return AAX_ERROR_INVALID_ARGUMENT;
@@ -315,7 +315,7 @@ AAX_Result KT_AAX_Parameters::SetCustomData(AAX_CTypeID dataID, uint32_t size, c
     if (dataID == k_State) {
         if (!data && size > 0) return AAX_ERROR_NULL_OBJECT;
         if (!engine->restoreHostState(data, int(size), false)) {
-            debugPrint("KT_AAX_Parameters::SetCustomData: the state is damaged; nothing was loaded");
+            debugPrint(KT_LogLevel::error, "KT_AAX_Parameters::SetCustomData: the state is damaged; nothing was loaded");
             return AAX_ERROR_INVALID_ARGUMENT;
         }
         UpdateParametersInHost();

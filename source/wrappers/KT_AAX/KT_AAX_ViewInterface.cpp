@@ -137,7 +137,7 @@ void KT_AAX_ViewInterface::buildConnections(KT_ViewMan* viewMan)
             mEngine = address;
     }
     if (!mEngine)
-        debugPrint("Failed to fetch KT_AudioMan");
+        debugPrint(KT_LogLevel::error, "Failed to fetch KT_AudioMan");
 }
 
 void KT_AAX_ViewInterface::removeNativeConnections()

@@ -69,7 +69,7 @@ void KT_AUCore::destroyEngine(const char* deletingText, const char* deletedText)
         }
         debugPrint(deletedText);
     } catch (...) {
-        debugPrint("ALERT: exception while deleting the Audio Unit's engine");
+        debugPrint(KT_LogLevel::warning, "ALERT: exception while deleting the Audio Unit's engine");
     }
 }
 
@@ -182,6 +182,6 @@ void KT_AUCore::hostCallback(int32_t code, int32_t value, void* user)
         default: return;
         }
     } catch (...) {
-        debugPrint("ALERT: exception in the Audio Unit host callback, code %d", code);
+        debugPrint(KT_LogLevel::warning, "ALERT: exception in the Audio Unit host callback, code %d", code);
     }
 }

@@ -253,7 +253,7 @@ std::optional<OSStatus> KT_AUCore::setProperty(AudioUnitPropertyID id, AudioUnit
         if (!data)
             return kAudio_ParamError;
         if (!mAudioMan->restoreHostState(data, static_cast<int>(size), false)) {
-            debugPrint("KT_AUCore::setProperty: the state is damaged; nothing was loaded");
+            debugPrint(KT_LogLevel::error, "KT_AUCore::setProperty: the state is damaged; nothing was loaded");
             return kAudioUnitErr_InvalidPropertyValue;
         }
         return noErr;

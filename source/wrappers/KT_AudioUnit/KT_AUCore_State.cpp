@@ -103,7 +103,7 @@ OSStatus KT_AUCore::restoreState(CFPropertyListRef plist)
             mAudioMan->importStateInfo(CFDataGetBytePtr(data));
         else if (!mAudioMan->restoreHostState(CFDataGetBytePtr(data), static_cast<int>(CFDataGetLength(data)),
                      initial)) {
-            debugPrint("RestoreState: KT_STATE is damaged; nothing restored");
+            debugPrint(KT_LogLevel::error, "RestoreState: KT_STATE is damaged; nothing restored");
             return kAudioUnitErr_InvalidPropertyValue;
         }
     }
@@ -197,7 +197,7 @@ OSStatus KT_AUCore::getParameter(AudioUnitParameterID id, AudioUnitScope scope, 
     if (KT_parameter* p = describe(id))
         value = clampTo(*p, value);
     else
-        debugPrint(published ? "Ouch! KinetoneMD::GetParameter 2 (automatable)" : "Ouch! KinetoneMD::GetParameter 1");
+        debugPrint(KT_LogLevel::warning, published ? "Ouch! KinetoneMD::GetParameter 2 (automatable)" : "Ouch! KinetoneMD::GetParameter 1");
     return noErr;
 }
 
@@ -205,7 +205,7 @@ OSStatus KT_AUCore::setParameter(AudioUnitParameterID id, AudioUnitScope scope, 
                                  float value, UInt32 bufferOffset)
 {
     if (!mAudioMan) {
-        debugPrint(mKind == Kind::Effect ? "ALERT: AU MF revceives parameter change after AU is destroyed"
+        debugPrint(KT_LogLevel::warning, mKind == Kind::Effect ? "ALERT: AU MF revceives parameter change after AU is destroyed"
                                          : "ALERT: AU MD revceives parameter change after AU is destroyed");
         return mUnit.AUBase::SetParameter(id, scope, element, value, bufferOffset);
     }
@@ -214,7 +214,7 @@ OSStatus KT_AUCore::setParameter(AudioUnitParameterID id, AudioUnitScope scope, 
     KT_parameter* p = describe(id);
     if (id >= kFullListBase) {
         if (!p) {
-            debugPrint("Ouch! KinetoneMD::SetParameter 1");
+            debugPrint(KT_LogLevel::warning, "Ouch! KinetoneMD::SetParameter 1");
             return mUnit.AUBase::SetParameter(id, scope, element, value, bufferOffset);
         }
         mAudioMan->setParameterValue(static_cast<int>(id - kFullListBase), false, clampTo(*p, value));
@@ -223,7 +223,7 @@ OSStatus KT_AUCore::setParameter(AudioUnitParameterID id, AudioUnitScope scope, 
     if (p)
         value = clampTo(*p, value);
     else
-        debugPrint("Ouch! KinetoneMD::SetParameter 2 (automatable)");
+        debugPrint(KT_LogLevel::warning, "Ouch! KinetoneMD::SetParameter 2 (automatable)");
     mAudioMan->setParameterValue(static_cast<int>(id), true, value);
     return mUnit.AUBase::SetParameter(id, scope, element, value, bufferOffset);
 }

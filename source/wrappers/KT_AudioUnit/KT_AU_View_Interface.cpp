@@ -109,7 +109,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
     const int modules = int(size / kModuleRecordSize);
     if (modules > 0) {
         if (mModules)
-            debugPrint("Warning: Probably a double Initialize of KT_AU_View_Interface ( ModuleInfo != nullptr )");
+            debugPrint(KT_LogLevel::warning, "Warning: Probably a double Initialize of KT_AU_View_Interface ( ModuleInfo != nullptr )");
         allocateModuleTable(modules);
         status = readProperty(ids::k_ModuleList, mModules, UInt32(modules) * kModuleRecordSize);
         if (status != noErr)
@@ -127,7 +127,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
         && readProperty(ids::k_AudioMan, &address, sizeof address) == noErr)
         debugPrint("Fetched AudioMan sucessfully");
     else
-        debugPrint("Failed to fetch KT_AudioMan");
+        debugPrint(KT_LogLevel::error, "Failed to fetch KT_AudioMan");
 
     status = AudioUnitGetPropertyInfo(mUnit, ids::k_ParamInfoList, kAudioUnitScope_Global, 0, &size, nullptr);
     if (status != noErr) {
@@ -137,7 +137,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
     const int n = int(size / kParameterRecordSize);
     if (n > 0) {
         if (mNumParameters > 0)
-            debugPrint("Warning: Probably a double Initialize of KT_AU_View_Interface ( ParamInfo != nullptr )");
+            debugPrint(KT_LogLevel::warning, "Warning: Probably a double Initialize of KT_AU_View_Interface ( ParamInfo != nullptr )");
         releaseParameterListeners();
         KT_parameterFields* records = allocateParameterCopy(n);
         mListenerObjects.resize(size_t(n));
@@ -150,7 +150,7 @@ void KT_AU_View_Interface::buildConnections(KT_ViewMan* viewMan)
     KT_View_Interface::buildConnections(viewMan);
 
     if (mAutomationTable)
-        debugPrint("Warning: Probably a double Initialize of KT_AU_View_Interface ( automatableTable != nullptr )");
+        debugPrint(KT_LogLevel::warning, "Warning: Probably a double Initialize of KT_AU_View_Interface ( automatableTable != nullptr )");
     const KT_parameter* candidate = indexParameterCopy();
     for (int i = 0; i < mNumParameters; ++i) {
         const KT_parameter& p = *getParamInfo(i, false);
@@ -328,7 +328,7 @@ void KT_AU_View_Interface::view_setParameter(int id, const void* value)
 const void* KT_AU_View_Interface::getParameterValue(int id)
 {
     if (!mConnected) {
-        debugPrint("ALERT! KT_AU_View_Interface::getParameterValue() but AU is disconnected");
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_AU_View_Interface::getParameterValue() but AU is disconnected");
         return nullptr;
     }
     const KT_parameter* p = getParamInfo(id, false);
@@ -397,7 +397,7 @@ void KT_AU_View_Interface::setParameterGesture(int id, bool begin)
 void KT_AU_View_Interface::getProcessDescription(KT_ProcessDescription& out)
 {
     if (!mConnected) {
-        debugPrint("ALERT! KT_AU_View_Interface::getProcessDescription() but AU is disconnected");
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_AU_View_Interface::getProcessDescription() but AU is disconnected");
         return;
     }
     if (readProperty(ids::k_ProcessDescription, &out, KT_ViewProtocol::kProcessDescriptionSize) != noErr)

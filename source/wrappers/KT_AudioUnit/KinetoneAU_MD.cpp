@@ -186,9 +186,9 @@ OSStatus KinetoneMD::Reset(AudioUnitScope, AudioUnitElement)
             notesLeft = notesLeft || mNoteCounts[channel][note] != 0;
     }
     if (notesLeft)
-        debugPrint("KinetoneMD::Reset mismatches left Over Notes");
+        debugPrint(KT_LogLevel::warning, "KinetoneMD::Reset mismatches left Over Notes");
     if (channelsLeft)
-        debugPrint("KinetoneMD::Reset mismatches left Over Notes in channels");
+        debugPrint(KT_LogLevel::warning, "KinetoneMD::Reset mismatches left Over Notes in channels");
     if (KT_AudioMan* engine = mCore.audioMan())
         engine->reset();
     return noErr;
@@ -248,7 +248,7 @@ void KinetoneMD::Render16742(AudioUnitRenderActionFlags& flags, const AudioTimeS
         next = 1;
         if (max == 1 && e >= 1) {
             if (e > 1)
-                debugPrint("ALERT! KinetoneMD::AUMDRender numOutChannels is %d", static_cast<int>(e));
+                debugPrint(KT_LogLevel::warning, "ALERT! KinetoneMD::AUMDRender numOutChannels is %d", static_cast<int>(e));
             info->outputs[0] = static_cast<float*>(main.mBuffers[0].mData);
         }
     }

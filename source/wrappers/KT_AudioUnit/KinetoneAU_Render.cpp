@@ -42,7 +42,7 @@ OSStatus KinetoneAU::Render(AudioUnitRenderActionFlags& flags, const AudioTimeSt
     }
     const OSStatus result = AUMIDIEffectBase::Render(flags, timeStamp, frames);
     if (result != noErr)
-        debugPrint("error %d", static_cast<int>(result));
+        debugPrint(KT_LogLevel::error, "error %d", static_cast<int>(result));
     return result;
 }
 

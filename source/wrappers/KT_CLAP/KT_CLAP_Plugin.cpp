@@ -93,7 +93,7 @@ KT_CLAP_Plugin::KT_CLAP_Plugin(int index, const clap_host_t* clapHost)
     guiHeldParameters.reserve(64);
     const KT_PluginDefinition* own = definitionOf(audioMan);
     if (!audioPortsSetConfig(own && own->channelsPerBusMax > 1 ? 1 : 0))
-        debugPrint("CLAP: Failed to set default audio port configuration!");
+        debugPrint(KT_LogLevel::error, "CLAP: Failed to set default audio port configuration!");
 }
 
 KT_CLAP_Plugin::~KT_CLAP_Plugin()
@@ -109,7 +109,7 @@ KT_CLAP_Plugin::~KT_CLAP_Plugin()
                 audioMan->saveMidiSettings();
             audioMan->disengage();
         } catch (...) {
-            debugPrint("KT_CLAP_Plugin::~KT_CLAP_Plugin: the engine failed to shut down");
+            debugPrint(KT_LogLevel::error, "KT_CLAP_Plugin::~KT_CLAP_Plugin: the engine failed to shut down");
         }
         delete audioMan;
         audioMan = nullptr;
@@ -329,7 +329,7 @@ bool KT_CLAP_Plugin::audioPortsGetConfig(uint32_t index, clap_audio_ports_config
     if (!config || !definition || index >= audioPortsConfigCount())
         return false;
     if (index >= 8) {
-        debugPrint("Unknown configuration!");
+        debugPrint(KT_LogLevel::warning, "Unknown configuration!");
         return false;
     }
     std::memset(config, 0, sizeof *config);

@@ -143,7 +143,7 @@ bool KT_CLAP_Plugin::guiSetParent(const clap_window_t* window)
     KT_Rect bounds {};
     editorWindow->viewMan().getInitialWindowSize(bounds);
     if (!editorWindow->view().embed(uint64_t(window->x11), &bounds)) {
-        debugPrint("KT_CLAP_Plugin::guiSetParent: the editor could not enter the host's window");
+        debugPrint(KT_LogLevel::error, "KT_CLAP_Plugin::guiSetParent: the editor could not enter the host's window");
         return false;
     }
     return true;

@@ -49,10 +49,10 @@ void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* use
         onMain = self->host().isMainThread();
         onAudio = self->host().isAudioThread();
     } else {
-        debugPrint("KT_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
+        debugPrint(KT_LogLevel::warning, "KT_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
     }
     if (thread == MessageThread::Unknown) {
-        debugPrint("Detecting thread for host callback message failed! Message type was %d", int(code));
+        debugPrint(KT_LogLevel::warning, "Detecting thread for host callback message failed! Message type was %d", int(code));
         return;
     }
     const HostMessage message { code, value, self };
@@ -60,12 +60,12 @@ void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* use
         if (onMain)
             self->handleMainThreadMessage(message);
         else if (!self->mainThreadMessages.push(message))
-            debugPrint("CLAP: Host Callback couldn't be enqueued and will be dropped!");
+            debugPrint(KT_LogLevel::warning, "CLAP: Host Callback couldn't be enqueued and will be dropped!");
     } else {
         if (onAudio)
             self->handleAudioThreadMessage(message);
         else if (!self->audioThreadMessages.push(message))
-            debugPrint("CLAP: Host Callback couldn't be enqueued and will be dropped!");
+            debugPrint(KT_LogLevel::warning, "CLAP: Host Callback couldn't be enqueued and will be dropped!");
     }
 }
 

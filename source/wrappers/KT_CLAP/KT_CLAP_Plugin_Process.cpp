@@ -423,7 +423,7 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t ti
                 guiHeldParameters.push_back(hostId);
         } else if (slot.eventType == CLAP_EVENT_PARAM_GESTURE_END) {
             if (held == guiHeldParameters.end())
-                debugPrint("GUI wasn't holding param %d anymore, so cannot drop!", int(hostId));
+                debugPrint(KT_LogLevel::warning, "GUI wasn't holding param %d anymore, so cannot drop!", int(hostId));
             else
                 guiHeldParameters.erase(held);
         }

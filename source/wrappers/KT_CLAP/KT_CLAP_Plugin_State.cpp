@@ -73,7 +73,7 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
         if (line->nameEnd > line->nameBegin)
             audioMan->setPresetFileName(std::string(blob.data() + line->nameBegin, line->nameEnd - line->nameBegin));
         else
-            debugPrint("CLAP::parseProgramNameHeader: failure due to start >= end");
+            debugPrint(KT_LogLevel::warning, "CLAP::parseProgramNameHeader: failure due to start >= end");
     }
     editorNotices.postRefreshAll();
     return true;

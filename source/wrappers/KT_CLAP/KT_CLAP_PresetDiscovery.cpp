@@ -66,7 +66,7 @@ public:
         else if (key == "Description")
             presetDescription = text;
         else
-            debugPrint("%s", ("PresetDiscover, unexpected category: " + std::string(key) + ", subcategory: "
+            debugPrint(KT_LogLevel::warning, "%s", ("PresetDiscover, unexpected category: " + std::string(key) + ", subcategory: "
                               + std::string(category) + ", tag: " + text)
                                  .c_str());
     }

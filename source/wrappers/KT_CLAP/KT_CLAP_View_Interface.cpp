@@ -150,7 +150,7 @@ void KT_CLAP_View_Interface::idleTick()
     for (auto it = mGuiValueInFlight.begin(); it != mGuiValueInFlight.end();) {
         const auto seen = mEngineValueAtEdit.find(it->first);
         if (seen == mEngineValueAtEdit.end()) {
-            debugPrint("Gesturing value from view not found in hashmap from audio man!");
+            debugPrint(KT_LogLevel::warning, "Gesturing value from view not found in hashmap from audio man!");
             it = mGuiValueInFlight.erase(it);
             continue;
         }

@@ -24,13 +24,13 @@ bool KT_VST3_HostRunLoop::attach(int fd, double intervalSeconds)
     const auto ms = Linux::TimerInterval(std::lround(intervalSeconds * 1000.0));
     mTimerRegistered = mRunLoop->registerTimer(this, ms) == kResultOk;
     if (!mTimerRegistered) {
-        debugPrint("KT_VST3_HostRunLoop: the host's run loop refused a timer");
+        debugPrint(KT_LogLevel::error, "KT_VST3_HostRunLoop: the host's run loop refused a timer");
         return false;
     }
     // Without the descriptor the timer alone still runs the work, only file events wait for its next pass.
     mHandlerRegistered = fd >= 0 && mRunLoop->registerEventHandler(this, fd) == kResultOk;
     if (!mHandlerRegistered)
-        debugPrint("KT_VST3_HostRunLoop: the host's run loop refused the event handler");
+        debugPrint(KT_LogLevel::error, "KT_VST3_HostRunLoop: the host's run loop refused the event handler");
     return true;
 }
 

@@ -131,7 +131,7 @@ tresult KT_VST3_Processor::initialize(FUnknown* context)
     try {
         createEngine();
     } catch (...) {
-        debugPrint("KT_VST3_Processor::initialize could not create the AudioMan");
+        debugPrint(KT_LogLevel::error, "KT_VST3_Processor::initialize could not create the AudioMan");
         destroyEngine();
         AudioEffect::terminate();
         return kInternalError;

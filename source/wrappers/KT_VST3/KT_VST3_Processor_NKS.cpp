@@ -75,7 +75,7 @@ void KT_VST3_Processor::buildNKSDescriptiveInfo(Metadata& metadata)
     for (int i = 0; i < count; ++i) {
         const KT_parameter* q = mAudioMan->getParamInfo(i, true);
         if (!q) {
-            debugPrint("Error? getNKS_ParameterDescriptiveInfo: Got null for paramID %d\n", i);
+            debugPrint(KT_LogLevel::error, "Error? getNKS_ParameterDescriptiveInfo: Got null for paramID %d\n", i);
             continue;
         }
         const char* moduleName = mAudioMan->getModuleName(q->moduleIndex);
@@ -141,13 +141,13 @@ void KT_VST3_Processor::buildNKSDescriptiveInfo(Metadata& metadata)
             } else {
                 failed = true;
                 if (!isSwitch)
-                    debugPrint("NNG: Acquiring parameter values failed for %s : %s", moduleName ? moduleName : "",
+                    debugPrint(KT_LogLevel::error, "NNG: Acquiring parameter values failed for %s : %s", moduleName ? moduleName : "",
                         q->longName);
             }
             if (!failed) {
                 while (int32_t(a.displayValues.size()) < a.valueCount) {
                     if (!isSwitch)
-                        debugPrint("NNG: Adding MISMATCH value string!");
+                        debugPrint(KT_LogLevel::warning, "NNG: Adding MISMATCH value string!");
                     a.displayValues.push_back("MISMATCH");
                 }
                 while (int32_t(a.displayValues.size()) > a.valueCount) {
@@ -172,7 +172,7 @@ void KT_VST3_Processor::buildNKSDescriptiveInfo(Metadata& metadata)
             a.style = 2;
             break;
         default:
-            debugPrint("NNG: Parameter seems broken, will use default style ...");
+            debugPrint(KT_LogLevel::warning, "NNG: Parameter seems broken, will use default style ...");
             a.style = 0;
             break;
         }

@@ -57,7 +57,7 @@ tresult KT_VST3_Processor::getState(IBStream* state)
         // Appended at the stream's position: hosts may have written their own header before it.
         state->write(blob.data(), int32(blob.size()), nullptr);
     } catch (const std::exception& e) {
-        debugPrint("KT_VST3_Processor::getState failed: %s", e.what());
+        debugPrint(KT_LogLevel::error, "KT_VST3_Processor::getState failed: %s", e.what());
         return kInternalError;
     }
     return kResultOk;
@@ -71,13 +71,13 @@ tresult KT_VST3_Processor::setState(IBStream* state)
         return kInvalidArgument;
     int64 end = 0;
     if (state->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk) {
-        debugPrint("Failed to seek the plugin state stream end");
-        debugPrint("Getting stream length failed.");
+        debugPrint(KT_LogLevel::error, "Failed to seek the plugin state stream end");
+        debugPrint(KT_LogLevel::error, "Getting stream length failed.");
         return kInternalError;
     }
     if (state->seek(0, IBStream::kIBSeekSet, nullptr) != kResultOk) {
-        debugPrint("Failed to rewind plugin state");
-        debugPrint("Getting stream length failed.");
+        debugPrint(KT_LogLevel::error, "Failed to rewind plugin state");
+        debugPrint(KT_LogLevel::error, "Getting stream length failed.");
         return kInternalError;
     }
     const int32 length = int32(end);
@@ -86,7 +86,7 @@ tresult KT_VST3_Processor::setState(IBStream* state)
         return kResultOk;
     }
     if (length == -1) {
-        debugPrint("Getting stream length failed.");
+        debugPrint(KT_LogLevel::error, "Getting stream length failed.");
         return kInternalError;
     }
     if (length <= 8) {
@@ -98,13 +98,13 @@ tresult KT_VST3_Processor::setState(IBStream* state)
     try {
         blob.resize(size_t(length));
     } catch (const std::bad_alloc&) {
-        debugPrint("Failed to read plugin state");
+        debugPrint(KT_LogLevel::error, "Failed to read plugin state");
         return kOutOfMemory;
     }
     int32 read = 0;
     const tresult readResult = state->read(blob.data(), length, &read);
     if (readResult != kResultOk) {
-        debugPrint("Failed to read plugin state");
+        debugPrint(KT_LogLevel::error, "Failed to read plugin state");
         return readResult;
     }
     // A short read keeps only what arrived.
@@ -128,7 +128,7 @@ tresult KT_VST3_Processor::setState(IBStream* state)
             debugPrint("same state again, already loaded");
         } else {
             if (!mAudioMan->restoreHostState(blob.data() + start, int(size - start), initial)) {
-                debugPrint("KT_VST3_Processor::setState: the state is damaged; nothing was loaded");
+                debugPrint(KT_LogLevel::error, "KT_VST3_Processor::setState: the state is damaged; nothing was loaded");
                 mLastLoadedState.clear();
                 mEditorNotices.postRefreshAll();
                 return kResultFalse;
@@ -137,7 +137,7 @@ tresult KT_VST3_Processor::setState(IBStream* state)
             mStateAfterLoad = currentState(*mAudioMan);
         }
     } catch (const std::exception& e) {
-        debugPrint("KT_VST3_Processor::setState failed: %s", e.what());
+        debugPrint(KT_LogLevel::error, "KT_VST3_Processor::setState failed: %s", e.what());
         mLastLoadedState.clear();
         return kInternalError;
     }

@@ -142,7 +142,7 @@ tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
     // The host's loop takes the work first: the view timer and the X connection go onto the loop it drives.
     auto editorLoop = owned(new KT_VST3_HostRunLoop(hostLoop));
     if (!mComponent->editorTakesTimerWork(editorLoop.get(), 1.0 / 60.0)) {
-        debugPrint("KT_VST3_ViewInterface::attached: the host's run loop refused the editor's handlers");
+        debugPrint(KT_LogLevel::error, "KT_VST3_ViewInterface::attached: the host's run loop refused the editor's handlers");
         return kResultFalse;
     }
     mEditorLoop = editorLoop;
@@ -150,7 +150,7 @@ tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
     mWindow = std::make_unique<KT_CocoaEditorWindow>(static_cast<KT_View_Interface*>(this), this, description,
         options);
     if (!mWindow->isEmbedded() || mWindow->view().platformView().backend() != platform::HostView::Backend::X11) {
-        debugPrint("KT_VST3_ViewInterface::attached: the editor could not enter the host's window");
+        debugPrint(KT_LogLevel::error, "KT_VST3_ViewInterface::attached: the editor could not enter the host's window");
         removed();
         return kResultFalse;
     }

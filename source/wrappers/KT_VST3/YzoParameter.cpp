@@ -49,7 +49,7 @@ ParamValue YzoParameter::toPlain(ParamValue v) const
         return mRecord.min;
     const double range = double(mRecord.max) - mRecord.min;
     if (range != double(mInfo.stepCount))
-        debugPrint("ALERT! VST3 toPlain stepCount != (double)info.stepCount for Param %s", mRecord.longName);
+        debugPrint(KT_LogLevel::warning, "ALERT! VST3 toPlain stepCount != (double)info.stepCount for Param %s", mRecord.longName);
     return mRecord.min + std::floor(std::min(range, (range + 1.0) * v));
 }
 

@@ -200,6 +200,40 @@ TEST_F(Presets, SubFoldersAreTheFurtherBanksAndTheBankListNumbersThemFromZero)
     EXPECT_TRUE(fs::exists(engine->getMidiAssignPath()));
 }
 
+// An ordinary account seldom may write the machine-wide preset folders. There the "MIDI Programs" folder follows
+// the presets: the user's own is made, with a log line, and the bank list and the programs live there.
+TEST_F(Presets, WhereTheMachineWideFolderCannotBeMadeTheUsersFolderIsMadeAndUsed)
+{
+    // A machine-wide data folder below a plain file: not even root can make anything there.
+    writeFile(fs::path(home.path()) / "blocked", "a file where the machine's data folder should be");
+    setenv("XDG_DATA_DIRS", (home.path() + "/blocked/share").c_str(), 1);
+    const KT_ProcessDescription& product = *engine->getPluginConfig();
+    const fs::path user = KT_DataFolders::midiProgramsDirectory(0, KT_DataFolders::nameCell(product.manufacturer),
+        KT_DataFolders::nameCell(product.main), KT_DataFolders::nameCell(product.sub), kFolderComposeOnly)->string();
+    ASSERT_FALSE(fs::exists(user));
+
+    // Reading makes nothing.
+    engine->createMidiPrograms();
+    EXPECT_TRUE(programNames().empty());
+    EXPECT_FALSE(fs::exists(user));
+
+    LogCapture log;
+    engine->saveMidiSettings();
+    const std::string said = log.take();
+    EXPECT_NE(said.find("there is no machine-wide MIDI Programs folder: MIDI programs are kept in the user's folder '"
+                        + user.string() + "'"), std::string::npos) << said;
+    EXPECT_EQ(readFile(user / "Midi.Bank.Cache.txt"),
+              "// Cache file that speeds up loading of MIDI Banks\n\n\n#Banks: up to date\n");
+
+    writeFile(user / "A.z2i", stateWith(0.25f));
+    writeFile(user / "B.z2i", stateWith(0.5f));
+    engine->createMidiPrograms();
+    EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:1 B" }));
+    LogCapture again; // the folder is there now: used without a word
+    engine->saveMidiSettings();
+    EXPECT_EQ(again.take().find("user's folder"), std::string::npos);
+}
+
 TEST_F(Presets, ARebuiltListIsFreedOnlyAfterRunningProgramChanges)
 {
     writeFile(programs / "A.z2i", stateWith(0.25f));

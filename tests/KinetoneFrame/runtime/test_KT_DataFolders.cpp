@@ -238,3 +238,96 @@ TEST(InstalledDataFolders, AMachineFolderThatCannotBeMadeGivesTheUsersOwn)
               std::string::npos);
     EXPECT_TRUE(fs::is_directory(t.dataHome / "y-zo/Brindlesky/Locale"));
 }
+
+// The rule the folders beside the presets share: the machine-wide folder where this account may write it, else
+// the user's, made (once, with a log line saying why) when it is missing. The lookup is faked, so a machine-wide
+// folder that cannot be written is one that is not there to write, even for root.
+TEST(DomainFolders, TheUsersFolderIsMadeOnlyWhereTheMachineWideOneCannotTakeTheFiles)
+{
+    TestHome t;
+    struct Lookup {
+        fs::path machine, user;
+        bool machineExists;
+    };
+    const auto find = [](int domain, int mode, const void* context) -> std::optional<boost::filesystem::path> {
+        const auto& l = *static_cast<const Lookup*>(context);
+        if (domain == 1)
+            return l.machineExists || mode == kFolderComposeOnly ? std::optional(boost::filesystem::path(l.machine.string()))
+                                                                : std::nullopt;
+        if (mode == kFolderCreate)
+            fs::create_directories(l.user);
+        return fs::is_directory(l.user) ? std::optional(boost::filesystem::path(l.user.string())) : std::nullopt;
+    };
+    const KT_DataFolders::DomainFolderTexts texts{"there is no machine-wide folder", ": files go into '{}'",
+                                                  "ERROR: nowhere to go"};
+    const fs::path writableMachine = t.localData / "machine", user = t.dataHome / "user";
+    fs::create_directories(writableMachine);
+    struct Case {
+        const char* name;
+        fs::path machine;
+        bool machineExists, userExists, makeUser;
+        const char* said; // what the log says, empty: nothing
+        bool writableIsUser, readableIsMachine;
+    } cases[] = {
+        {"a writable machine-wide folder takes the files", writableMachine, true, false, true, "", false, true},
+        {"no machine-wide folder", t.root() / "none", false, false, true,
+         "there is no machine-wide folder: files go into '", true, false},
+        {"a machine-wide folder that cannot be written", t.root() / "none", true, false, true,
+         "cannot be written: files go into '", true, false},
+        {"the user's folder is there already", t.root() / "none", true, true, true, "", true, false},
+        {"only looking: nothing is made, the machine-wide one is read", t.root() / "none", true, false, false, "",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(user);
+        if (c.userExists)
+            fs::create_directories(user);
+        const Lookup lookup{c.machine, user, c.machineExists};
+        LogCapture log;
+        const KT_DataFolders::DomainFolders found =
+            KT_DataFolders::domainFolders(find, &lookup, kFolderMustExist, c.makeUser, texts);
+        const std::string said = log.take();
+        if (*c.said)
+            EXPECT_NE(said.find(std::string(c.said) + user.string() + "'"), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "");
+        EXPECT_EQ(fs::exists(user), c.userExists || c.writableIsUser);
+        const auto writable = found.writable(), readable = found.readable();
+        if (c.writableIsUser) {
+            EXPECT_EQ(writable.value().string(), user.string());
+        } else if (c.machineExists && c.machine == writableMachine) {
+            EXPECT_EQ(writable.value().string(), writableMachine.string());
+        } else {
+            EXPECT_FALSE(writable);
+        }
+        if (c.readableIsMachine) {
+            EXPECT_EQ(readable.value().string(), c.machine.string());
+        }
+    }
+
+    // Neither folder can be had: the failure is an error, and nothing is claimed.
+    const Lookup nowhere{t.root() / "none", t.root() / "none", false};
+    const auto noUser = [](int, int, const void*) -> std::optional<boost::filesystem::path> { return std::nullopt; };
+    LogCapture log;
+    EXPECT_FALSE(KT_DataFolders::domainFolders(noUser, &nowhere, kFolderMustExist, true, texts).writable());
+    EXPECT_NE(log.take().find("ERROR: nowhere to go"), std::string::npos);
+}
+
+// The "MIDI Programs" folder always names the machine-wide domain; the user's is composed on request.
+TEST(DomainFolders, MidiProgramsHaveAUsersFolderBesideTheUsersPresets)
+{
+    TestHome t;
+    const auto user = KT_DataFolders::midiProgramsDirectory(0, "M", "P", "S", kFolderComposeOnly);
+    EXPECT_EQ(user.value().string(), (t.dataHome / "Library/Audio/Presets/M/S/MIDI Programs").string());
+    EXPECT_EQ(found(24, 0, "M", "P", "S", 2), (t.localData / "Library/Audio/Presets/M/S/MIDI Programs").string());
+    EXPECT_FALSE(KT_DataFolders::midiProgramsDirectory(0, "M", "..", "S", kFolderComposeOnly));
+
+    // Machine-wide folders below a plain file: the user's is made and used.
+    TestHome::writeFile(t.root() / "blocked", "");
+    t.set("XDG_DATA_DIRS", (t.root() / "blocked").string());
+    EXPECT_FALSE(KT_DataFolders::midiProgramsFolders("M", "P", "S", false).readable());
+    EXPECT_FALSE(fs::exists(user->string()));
+    EXPECT_EQ(KT_DataFolders::midiProgramsFolders("M", "P", "S", true).writable().value().string(), user->string());
+    EXPECT_TRUE(fs::is_directory(user->string()));
+}

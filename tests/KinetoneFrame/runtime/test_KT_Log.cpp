@@ -1,5 +1,6 @@
 // The log opens once per process: each case sets up its Desktop and restarts
 // the log before its first message, and closes it again at the end.
+#include "KT_FileMessages.h"
 #include "KT_Log.h"
 #include "KT_LogHost.h"
 #include "KT_LogRestart.h"
@@ -259,37 +260,31 @@ TEST_F(LogTest, ProcessFunctionsAndBacktrace)
     EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
-TEST(LogLevel, WarningsAreTheMessagesNamedSoInTheirFirstWord)
-{
-    const std::pair<const char*, bool> cases[] = {
-        { "ERROR: FileMap::Impl::load x failed", true },
-        { "Error(CustomParamTable): Can't load", true },
-        { "error - no luck", true },
-        { "  ALERT! too late", true },
-        { "ALERT: can't find param VCC KeyP", true },
-        { "WARNING something", true },
-        { "Warning: odd", true },
-        { "FATAL", true },
-        { "Assert failed at a.cpp line 3: \"x\"", true },
-        { "ERROR debugPrint: Error in getNextPtr", true },
-        { "Errors found: none", false },
-        { "alerted the host", false },
-        { "No midiassign-file yet at /x", false },
-        { "setNumInputs ( 2 );", false },
-        { "KT_VST_base::getVendorString (char* text)", false },
-        { "", false },
-        { "ERRO", false },
-    };
-    for (const auto& [text, warning] : cases)
-        EXPECT_EQ(KT_STD::isWarningMessage(text, std::strlen(text)), warning) << '"' << text << '"';
-}
-
-// Inside a host the host's terminal gets the warnings alone; the log file gets every message.
+// Inside a host the host's terminal gets the warnings and errors alone, whatever their words; the log file gets
+// every message. The level is the one the message was written with: a first-run notice that happens to start
+// "Warning!" stays off the terminal, a failure that starts with its own words reaches it, and so do the
+// failures logged through the fmt helpers and a failed assertion.
 TEST_F(LogTest, InsideAHostOnlyWarningsReachStandardError)
 {
     const std::string longWarning = "WARNING " + std::string(600, 'w'); // written in several pieces
-    const std::string all = "first run: nothing saved yet\nERROR: broken\nsetNumInputs ( 2 );\n" + longWarning + "\n";
-    const std::string warnings = "ERROR: broken\n" + longWarning + "\n";
+    const std::string notice = "Warning! no stored preference for \"GUI Scale\" yet";
+    const auto failAssert = [] {
+        try {
+            KT_ASSERT(std::strlen("x") == 0);
+        } catch (const char* text) {
+            return std::string(text);
+        }
+        return std::string();
+    };
+    testing::internal::CaptureStderr();
+    const std::string assertText = failAssert();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(assertText.rfind("Assert failed at ", 0), 0u);
+    const std::string all = "first run: nothing saved yet\n" + notice + "\nCan't open midiAssignFile for writing\n"
+        "setNumInputs ( 2 );\n" + longWarning + "\nCould not copy a to b - full.\nfile attributes for '/x'\n"
+        + assertText + "\n";
+    const std::string warnings = "Can't open midiAssignFile for writing\n" + longWarning
+        + "\nCould not copy a to b - full.\n" + assertText + "\n";
     const fs::path stateLog = mHome / "state" / "y-zo" / "Brindlesky.log";
     struct Case {
         const char* name;
@@ -327,9 +322,13 @@ TEST_F(LogTest, InsideAHostOnlyWarningsReachStandardError)
         KT_STD::restartLog();
         testing::internal::CaptureStderr();
         debugPrint("first run: nothing saved yet");
-        debugPrint("ERROR: %s", "broken");
+        debugPrint("%s", notice.c_str());
+        debugPrint(KT_LogLevel::error, "Can't open midiAssignFile for writing");
         debugPrint("setNumInputs ( %d );", 2);
-        debugPrint("%s", longWarning.c_str());
+        debugPrint(KT_LogLevel::warning, "%s", longWarning.c_str());
+        KT_STD::logMessage(KT_LogLevel::error, "Could not copy {} to {} - {}.", "a", "b", "full");
+        KT_STD::logMessage("file attributes for '{}'", "/x");
+        failAssert();
         KT_STD::restartLog(); // closes the file
         const std::string err = testing::internal::GetCapturedStderr();
         if (c.asked)

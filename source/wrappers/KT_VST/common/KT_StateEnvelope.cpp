@@ -134,7 +134,7 @@ size_t findStateStart(const void* data, size_t length, bool initialRestore)
         if (start < length)
             b = start;
         else
-            debugPrint("VstW header size %d points beyond the state of %d bytes, ignored", int(size), int(length));
+            debugPrint(KT_LogLevel::warning, "VstW header size %d points beyond the state of %d bytes, ignored", int(size), int(length));
     }
 
     if (hasMarker(bytes, length, b, "CcnK")) {

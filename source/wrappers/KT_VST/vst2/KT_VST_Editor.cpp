@@ -172,7 +172,7 @@ bool KT_VST_Editor::open(void* parentWindow)
     mWindow = std::make_unique<KT_CocoaEditorWindow>(mViewInterface.get(), this, description, options);
     debugPrint("After ViewMan->initialize()");
     if (!mWindow->isEmbedded() || mWindow->view().platformView().backend() != platform::HostView::Backend::X11) {
-        debugPrint("KT_VST_Editor::open: the editor could not enter the host's window");
+        debugPrint(KT_LogLevel::error, "KT_VST_Editor::open: the editor could not enter the host's window");
         mOpen = true;
         close();
         return false;

@@ -149,7 +149,7 @@ void KT_VST_base::start(int32_t id)
             if (plugOutput)
                 plugOutput->type = arrangementTypeFor(perBus);
         } else {
-            debugPrint("WRONG NUMBER OF CHANNELS - FLEASE PIX!");
+            debugPrint(KT_LogLevel::warning, "WRONG NUMBER OF CHANNELS - FLEASE PIX!");
         }
         surroundAware = false;
         canProcessReplacing(true);
@@ -188,7 +188,7 @@ KT_VST_base::~KT_VST_base()
                 engine.reset();
             }
         } catch (...) {
-            debugPrint("KT_VST_base::~KT_VST_base: the engine failed while closing");
+            debugPrint(KT_LogLevel::error, "KT_VST_base::~KT_VST_base: the engine failed while closing");
         }
         deallocateArrangement(&plugInput);
         deallocateArrangement(&plugOutput);
@@ -312,7 +312,7 @@ void KT_VST_base::setSampleRate(float rate)
     if (!engine)
         return;
     if (!(rate > 0.0f) || !std::isfinite(rate)) {
-        debugPrint("KT_VST_base::setSampleRate: refusing sample rate %f", double(rate));
+        debugPrint(KT_LogLevel::warning, "KT_VST_base::setSampleRate: refusing sample rate %f", double(rate));
         return;
     }
     if (KT_ProcessInfo* info = engine->getProcessInfo()) {
@@ -330,7 +330,7 @@ void KT_VST_base::allocateTyped(VstSpeakerArrangement** arrangement, int channel
     allocateArrangement(arrangement, channels);
     const VstInt32 type = arrangementTypeFor(channels);
     if (type == kSpeakerArrUserDefined && logWrongCount)
-        debugPrint("WRONG NUMBER OF CHANNELS - FLEASE PIX!");
+        debugPrint(KT_LogLevel::warning, "WRONG NUMBER OF CHANNELS - FLEASE PIX!");
     if (*arrangement && type != kSpeakerArrUserDefined)
         (*arrangement)->type = type;
 }

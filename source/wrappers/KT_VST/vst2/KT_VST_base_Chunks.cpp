@@ -32,7 +32,7 @@ VstInt32 KT_VST_base::getChunk(void** data, bool isPreset)
             *data = const_cast<char*>(block);
         return block ? VstInt32(length) : 0;
     } catch (const std::exception& e) {
-        debugPrint("KT_VST_base::getChunk failed: %s", e.what());
+        debugPrint(KT_LogLevel::error, "KT_VST_base::getChunk failed: %s", e.what());
     }
     return 0;
 }
@@ -49,10 +49,10 @@ VstInt32 KT_VST_base::setChunk(void* data, VstInt32 byteSize, bool)
     try {
         loaded = engine->restoreHostState(data, byteSize, initialRestore);
     } catch (const std::exception& e) {
-        debugPrint("KT_VST_base::setChunk: the engine refused the state: %s", e.what());
+        debugPrint(KT_LogLevel::error, "KT_VST_base::setChunk: the engine refused the state: %s", e.what());
     }
     if (!loaded) {
-        debugPrint("KT_VST_base::setChunk: the state is damaged; nothing was loaded");
+        debugPrint(KT_LogLevel::error, "KT_VST_base::setChunk: the state is damaged; nothing was loaded");
         editorNotices.postRefreshAll();
         return 0;
     }

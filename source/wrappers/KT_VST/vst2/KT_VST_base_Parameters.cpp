@@ -96,7 +96,7 @@ void KT_VST_base::getParameterLabel(VstInt32 index, char* label)
         return;
     }
     if (engine && !p)
-        debugPrint("Warning: KT_VST_base::getParameterLabel paramInfo is null. That's unexpected!");
+        debugPrint(KT_LogLevel::warning, "Warning: KT_VST_base::getParameterLabel paramInfo is null. That's unexpected!");
     vst2CopyText(label, "unit", kHostTextSize);
 }
 

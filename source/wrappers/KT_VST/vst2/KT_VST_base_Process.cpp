@@ -104,7 +104,7 @@ void KT_VST_base::mapByArrangement(float** inputs, float** outputs, int inputBus
         debugPrint("SurroundAware! numInputBusses = %d", inputBusses);
         debugPrint("plugOutput->numChannels = %d", outChannels);
         if (inputBusses == 0) {
-            debugPrint("ERROR?: SurroundAware but busses == 0? not sure we cover that case at the moment?");
+            debugPrint(KT_LogLevel::error, "ERROR?: SurroundAware but busses == 0? not sure we cover that case at the moment?");
         } else {
             debugPrint("VST2ProcessReplacing(): numInputBusses = %d, numChannels = %d", inputBusses, inChannels);
             if (inputBusses == 2 && inChannels == 4)

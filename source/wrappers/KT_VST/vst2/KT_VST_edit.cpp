@@ -234,9 +234,9 @@ AEffect* KT_VST_pluginMain(audioMasterCallback audioMaster) noexcept
         AudioEffect* effect = createEffectInstance(audioMaster);
         return effect ? effect->getAeffect() : nullptr;
     } catch (const std::exception& e) {
-        debugPrint("VSTPluginMain: the effect could not be built: %s", e.what());
+        debugPrint(KT_LogLevel::error, "VSTPluginMain: the effect could not be built: %s", e.what());
     } catch (...) {
-        debugPrint("VSTPluginMain: the effect could not be built");
+        debugPrint(KT_LogLevel::error, "VSTPluginMain: the effect could not be built");
     }
     return nullptr;
 }

@@ -22,13 +22,13 @@ include(CPack)
 
 # Debian's copyright notice of what a machine-wide install puts down (the product, and the DejaVu fonts its skin
 # carries) and the changelog of the version, in <prefix>/share/doc/brindlesky as every package has them.
-configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
-execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/debian/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+execute_process(COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/debian/changelog)
 install(CODE "
-  include(\"${CMAKE_SOURCE_DIR}/cmake/KtProductDataFolder.cmake\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/KtProductDataFolder.cmake\")
   kt_install_scope(\"${BRINDLESKY_INSTALL}\")
   if(BRINDLESKY_INSTALL STREQUAL \"system\")
-    file(INSTALL \"${CMAKE_SOURCE_DIR}/cmake/debian/copyright\" \"${CMAKE_BINARY_DIR}/debian/changelog.gz\"
+    file(INSTALL \"${PROJECT_SOURCE_DIR}/cmake/debian/copyright\" \"${PROJECT_BINARY_DIR}/debian/changelog.gz\"
       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/doc/brindlesky\")
   endif()
 ")

@@ -105,6 +105,14 @@ foreach(program ${home}/.clap/Brindlesky.clap ${home}/.lxvst/Brindlesky.so)
     message(FATAL_ERROR "not executable: ${program}")
   endif()
 endforeach()
+# Each copy of the module is stripped: no symbol table, no debug lines.
+foreach(module ${home}/.clap/Brindlesky.clap ${home}/.lxvst/Brindlesky.so
+    ${home}/.vst3/Brindlesky.vst3/Contents/${ARCH}/Brindlesky.so)
+  execute_process(COMMAND readelf --wide --section-headers ${module} OUTPUT_VARIABLE sections RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR sections MATCHES " \\.(symtab|debug_[a-z]+) ")
+    message(FATAL_ERROR "not stripped: ${module}")
+  endif()
+endforeach()
 # Hosts that look in ~/.vst find the VST 2 file through a link.
 if(NOT IS_SYMLINK ${home}/.vst/Brindlesky.so)
   message(FATAL_ERROR "no link ~/.vst/Brindlesky.so")

@@ -4,8 +4,8 @@
 // product (as a bundle copied on its own) reads them from its Contents/Resources. The machine-wide install (made
 // here by the build's install script into a scratch prefix, as the package lays it out: the module once, as the
 // CLAP file, the VST 3 name a link to it): the VST 3 loaded through its link reads the data its bundle carries, and
-// a host loading both formats through their names in one process gets one image that serves both and goes when
-// both let go. Neither shows the error screen or the missing-locale box. Skips without an X server.
+// a host loading both formats through their names in one process gets one image that serves both, and either
+// format can let go while the other goes on. Neither shows the error screen or the missing-locale box. Skips without an X server.
 #include "ChildProcess.h"
 #include "ClapHost.h"
 #include "IComponent.h"
@@ -148,7 +148,7 @@ protected:
         ASSERT_TRUE(fs::equivalent(vst3Module, clap));
     }
     void TearDown() override { disconnectHost(); }
-    /** Whether the process still holds an image of the module. */
+    /** Whether the process holds an image of the module. */
     bool moduleLoaded() const
     {
         void* handle = dlopen(clap.c_str(), RTLD_LAZY | RTLD_NOLOAD);
@@ -194,7 +194,6 @@ TEST_F(MachineWideInstall, TheVST3LoadedThroughItsLinkReadsTheDataOfItsBundle)
     ASSERT_NO_FATAL_FAILURE(module.load(vst3Module.string()));
     runVST3Instance(module, parent, vst3Bundle / "Contents/Resources");
     EXPECT_TRUE(module.unload());
-    EXPECT_FALSE(moduleLoaded());
 }
 
 TEST_F(MachineWideInstall, TheClapAndTheVST3InOneProcessShareTheImageAndBothUnload)
@@ -215,11 +214,11 @@ TEST_F(MachineWideInstall, TheClapAndTheVST3InOneProcessShareTheImageAndBothUnlo
     runClapInstance(entry, parent, productFolder);
     runVST3Instance(vst3, parent, productFolder);
 
-    // Either format lets go while the other goes on working; the image goes with the last.
+    // Either format lets go while the other goes on working. (The image itself stays while this thread lives:
+    // the module's thread-local objects of the main thread hold it until their destructors have run.)
     EXPECT_TRUE(vst3.unload());
     EXPECT_TRUE(moduleLoaded());
     runClapInstance(entry, parent, productFolder);
     entry->deinit();
     EXPECT_EQ(dlclose(clapHandle), 0);
-    EXPECT_FALSE(moduleLoaded());
 }

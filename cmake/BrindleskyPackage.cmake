@@ -12,23 +12,25 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_CUSTOM_INSTALL_VARIABLES "BRINDLESKY_INSTALL=system")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "y-zo <support@y-zo.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "y-zo <${BRINDLESKY_SUPPORT_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://y-zo.example/brindlesky")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${BRINDLESKY_WEB_ADDRESS}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The package's module carries no symbols (the plug-in install strips it when asked; cpack asks).
 set(CPACK_STRIP_FILES ON)
+# Installed-Size counts the module once, not once more for each link to it.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebInstalledSize.cmake)
 include(CPack)
 
 # Debian's copyright notice of what a machine-wide install puts down (the product, and the DejaVu fonts its skin
 # carries) and the changelog of the version, in <prefix>/share/doc/brindlesky as every package has them.
-configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
-execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/debian/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+execute_process(COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/debian/changelog)
 install(CODE "
-  include(\"${CMAKE_SOURCE_DIR}/cmake/KtProductDataFolder.cmake\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/KtProductDataFolder.cmake\")
   kt_install_scope(\"${BRINDLESKY_INSTALL}\")
   if(BRINDLESKY_INSTALL STREQUAL \"system\")
-    file(INSTALL \"${CMAKE_SOURCE_DIR}/cmake/debian/copyright\" \"${CMAKE_BINARY_DIR}/debian/changelog.gz\"
+    file(INSTALL \"${PROJECT_SOURCE_DIR}/cmake/debian/copyright\" \"${PROJECT_BINARY_DIR}/debian/changelog.gz\"
       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/doc/brindlesky\")
   endif()
 ")

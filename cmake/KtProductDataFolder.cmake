@@ -67,3 +67,14 @@ function(kt_product_data_folder out)
   kt_install_folder(data _folder)
   set(${out} "${_folder}" PARENT_SCOPE)
 endfunction()
+
+# kt_strip_modules(<strip program> <file>...): drops the symbols the loader does not need from installed modules;
+# fails the install when a file cannot be stripped.
+function(kt_strip_modules strip)
+  foreach(_module IN LISTS ARGN)
+    execute_process(COMMAND "${strip}" --strip-unneeded "${_module}" RESULT_VARIABLE _stripped)
+    if(NOT _stripped EQUAL 0)
+      message(FATAL_ERROR "${strip} could not strip ${_module}")
+    endif()
+  endforeach()
+endfunction()

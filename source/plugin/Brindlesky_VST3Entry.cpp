@@ -28,7 +28,8 @@ VST3_EXPORT IPluginFactory* GetPluginFactory()
         return gPluginFactory;
     }
     try {
-        gPluginFactory = new CPluginFactory(PFactoryInfo("y-zo", "", "", PFactoryInfo::kUnicode));
+        gPluginFactory = new CPluginFactory(
+            PFactoryInfo("y-zo", BRINDLESKY_WEB_ADDRESS, BRINDLESKY_SUPPORT_EMAIL, PFactoryInfo::kUnicode));
     } catch (...) {
         return nullptr;
     }

@@ -24,10 +24,11 @@ struct LoadedModule {
     using ModuleExitFn = bool (*)();
     using GetFactoryFn = Steinberg::IPluginFactory* (*)();
 
-    /** Loads the module and takes its factory (fails the test when any step fails). */
-    void load()
+    /** Loads the module (the built one, or the file at path) and takes its factory (fails the test when any step
+        fails). */
+    void load(const std::string& path = modulePath())
     {
-        handle = dlopen(modulePath().c_str(), kt_test::moduleLoadFlags());
+        handle = dlopen(path.c_str(), kt_test::moduleLoadFlags());
         ASSERT_NE(handle, nullptr) << dlerror();
         auto entry = reinterpret_cast<ModuleEntryFn>(dlsym(handle, "ModuleEntry"));
         exit = reinterpret_cast<ModuleExitFn>(dlsym(handle, "ModuleExit"));

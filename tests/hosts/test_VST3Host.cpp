@@ -148,6 +148,8 @@ TEST_F(LoadedModule, FactoryAnswersTheScan)
     PFactoryInfo info;
     ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
     EXPECT_STREQ(info.vendor, "y-zo");
+    EXPECT_STREQ(info.url, BRINDLESKY_WEB_ADDRESS);
+    EXPECT_STREQ(info.email, BRINDLESKY_SUPPORT_EMAIL);
     EXPECT_EQ(info.flags, PFactoryInfo::kUnicode);
 
     void* obj = nullptr;

@@ -3,24 +3,34 @@
 # themselves under root; run as nobody here, a skipped test fails, so they really ran. Those tests find a
 # folder of another account (root's, which they may read but not write) in KT_TEST_FOREIGN_FOLDER: a
 # "Factory" folder holding one preset.
-# Run with -DPROGRAM=<test program> -DFILTER=<gtest filter> -DWORK=<scratch folder>.
+# As nobody, the program runs from a copy in a staging folder (tests/tools/StagedForNobody.cmake), whatever folder
+# the build lies in; the staging folder is removed afterwards.
+# Run with -DPROGRAM=<test program> -DFILTER=<gtest filter>.
+
+include(${CMAKE_CURRENT_LIST_DIR}/StagedForNobody.cmake)
 
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(as_user)
 set(foreign)
+set(program ${PROGRAM})
+set(stage)
 if(uid STREQUAL "0")
-  set(as_user setpriv --reuid=65534 --regid=65534 --clear-groups)
-  file(REMOVE_RECURSE ${WORK})
-  file(WRITE ${WORK}/foreign/Factory/Warm.z2i "/*@Meta\n\nAuthor:\n'y-zo'\n\n*/\n#KT=Test\n")
-  foreach(folder ${WORK} ${WORK}/foreign ${WORK}/foreign/Factory)
-    file(CHMOD ${folder} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-      WORLD_READ WORLD_EXECUTE)
-  endforeach()
-  set(foreign KT_TEST_FOREIGN_FOLDER=${WORK}/foreign)
+  set(as_user ${KT_NOBODY})
+  kt_make_stage(stage unprivileged)
+  kt_stage_copy(${PROGRAM} ${stage})
+  get_filename_component(name ${PROGRAM} NAME)
+  set(program ${stage}/${name})
+  file(WRITE ${stage}/foreign/Factory/Warm.z2i "/*@Meta\n\nAuthor:\n'y-zo'\n\n*/\n#KT=Test\n")
+  execute_process(COMMAND chmod -R a+rX ${stage}/foreign)
+  set(foreign KT_TEST_FOREIGN_FOLDER=${stage}/foreign)
+else()
+  get_filename_component(stage ${PROGRAM} DIRECTORY)
 endif()
-execute_process(COMMAND ${as_user} ${CMAKE_COMMAND} -E env ${foreign} ${PROGRAM} --gtest_filter=${FILTER}
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${as_user} ${CMAKE_COMMAND} -E env ${foreign} ${program} --gtest_filter=${FILTER}
+  WORKING_DIRECTORY ${stage} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(as_user)
+  file(REMOVE_RECURSE ${stage})
+endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} failed as uid ${uid} ${as_user} (${result}):\n${out}\n${err}")
 endif()

@@ -69,23 +69,57 @@ std::string getLanguageCode()
     return platform::currentLanguageCode();
 }
 
-// The file holding this code (the plug-in module, or the program it is linked into), links resolved.
-static fs::path codeFile()
+namespace {
+
+// The file holding this code (the plug-in module, or the program it is linked into) by the path the loader opened
+// it by, made absolute but with links kept: a host that loads the VST 3 bundle's module through a link to the
+// CLAP file must find the bundle the link sits in, not the folder of the link's target. The main program has no
+// such name (the loader gives its argv[0]); it is named by the kernel's link to it.
+fs::path loadedCodeFile()
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<const void*>(&codeFile), &info) || !info.dli_fname || !*info.dli_fname)
+    if (!dladdr(reinterpret_cast<const void*>(&loadedCodeFile), &info) || !info.dli_fname || !*info.dli_fname)
         return {};
     boost::system::error_code ec;
-    fs::path code = fs::canonical(info.dli_fname, ec);
-    if (ec)
-        code = info.dli_fname;
-    return code;
+    const fs::path loaded(info.dli_fname);
+    if (loaded.has_parent_path() && fs::exists(loaded, ec))
+        return fs::absolute(loaded).lexically_normal();
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? loaded : program;
 }
+
+// The bundle's "Contents" folder when code sits in one (<bundle>/Contents/<arch>-linux/<file>), else empty.
+fs::path contentsOf(const fs::path& code)
+{
+    const fs::path contents = code.parent_path().parent_path();
+    return contents.filename() == "Contents" ? contents : fs::path();
+}
+
+// The bundle's "Contents" folder: the one the code was loaded from, else the one its links lead to (a link to the
+// module placed outside the bundle), else empty.
+const fs::path& bundleContents()
+{
+    static const fs::path sContents = [] {
+        const fs::path loaded = loadedCodeFile();
+        if (loaded.empty())
+            return fs::path();
+        if (fs::path contents = contentsOf(loaded); !contents.empty())
+            return contents;
+        boost::system::error_code ec;
+        const fs::path resolved = fs::canonical(loaded, ec);
+        return ec ? fs::path() : contentsOf(resolved);
+    }();
+    return sContents;
+}
+
+} // namespace
 
 std::string getBundlePath()
 {
     static const std::string sPath = [] {
-        const fs::path code = codeFile();
+        if (const fs::path& contents = bundleContents(); !contents.empty())
+            return contents.parent_path().string();
+        const fs::path code = loadedCodeFile();
         return code.empty() ? std::string() : code.parent_path().parent_path().parent_path().string();
     }();
     return sPath;
@@ -94,10 +128,8 @@ std::string getBundlePath()
 std::string getBundleResourcesPath()
 {
     static const std::string sPath = [] {
-        const fs::path contents = codeFile().parent_path().parent_path();
-        if (contents.filename() != "Contents")
-            return std::string();
-        return (contents / "Resources").string();
+        const fs::path& contents = bundleContents();
+        return contents.empty() ? std::string() : (contents / "Resources").string();
     }();
     return sPath;
 }

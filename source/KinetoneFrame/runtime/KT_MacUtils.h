@@ -31,11 +31,14 @@ std::string getProcessName();
 /** The user's language code ("de"), empty when the system has none. [main] */
 std::string getLanguageCode();
 
-/** The plug-in bundle: the folder three levels above the file holding this code; computed once. [any] Empty when the loader cannot tell. */
+/** The plug-in bundle: the folder three levels above the file holding this code, named by the path the loader
+    opened it by (a link's folder, not its target's; the target's when only that lies in a bundle); computed once.
+    [any] Empty when the loader cannot tell. */
 std::string getBundlePath();
 
 /** The bundle's resource folder, "Contents/Resources" beside the folder holding this code, when the code sits in a
-    bundle (<bundle>/Contents/<arch>-linux/<file>); computed once, not checked for existence. [any] Empty otherwise. */
+    bundle (<bundle>/Contents/<arch>-linux/<file>) by the path it was loaded by, or else by that path with links
+    resolved; computed once, not checked for existence. [any] Empty otherwise. */
 std::string getBundleResourcesPath();
 
 /** The small lock the drawing layer puts around shared image loading: one 32-bit word, 0 when free. Not recursive. */

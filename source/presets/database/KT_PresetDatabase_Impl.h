@@ -74,7 +74,8 @@ public:
         indexes made again. Rows, marks and tags stay. False when a column could not be added (the next scan
         tries again before it writes). */
     bool upgradeScanTables();
-    /** The connection's busy handler: waits up to kWriterWait for another connection's write transaction. */
+    /** The connection's busy handler: waits for another connection's write transaction, kScanWriterTries times
+        on the scan worker, kWriterTries times on any other thread, then gives the statement its busy error. */
     static int waitForWriter(void* context, int attempts);
     bool restoreFolderCache(bool profile);
     /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
@@ -276,10 +277,12 @@ public:
     // Held by a worker's transaction on the shared connection and by the writes that must stay out of one.
     std::mutex mTransactionMutex;
     std::chrono::steady_clock::time_point mTimeBase = std::chrono::steady_clock::now();
-    // Another process's scan writes its rows in one transaction: a statement here waits that long for it.
-    static constexpr std::chrono::seconds kWriterWait { 10 };
-    // The start of the current wait; used only inside the busy handler, where the connection is held.
-    std::chrono::steady_clock::time_point mWaitingSince;
+    // Another process's scan writes its rows in one transaction. The scan worker waits for it up to about ten
+    // seconds; every other thread (the host's main thread: search lists, favourites, the opening's upgrade) about a
+    // fifth of a second, after which its statement fails and says so, so the host never freezes on another process.
+    // Try n sleeps min(n + 1, 20) ms.
+    static constexpr int kWriterTries = 20;
+    static constexpr int kScanWriterTries = 510;
     // Cleared when the opening could not add the stored columns; the scan adds them before its first write.
     std::atomic<bool> mTablesUpgraded { true };
     void (*mStageHook)(ScanStage, void*) = nullptr;

@@ -12,6 +12,9 @@ namespace KT_Presets {
 
 namespace {
 
+// Set on the scan worker: its statements may wait longer for another connection's writer than any other thread's.
+thread_local bool tScanWorker = false;
+
 int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -132,10 +135,7 @@ void Database::Impl::reportStage(ScanStage stage)
 int Database::Impl::waitForWriter(void* context, int attempts)
 {
     auto* self = static_cast<Impl*>(context);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0)
-        self->mWaitingSince = now;
-    else if (now - self->mWaitingSince >= kWriterWait)
+    if (attempts >= (tScanWorker ? kScanWriterTries : kWriterTries))
         return 0;
     self->reportStage(ScanStage::waitingForWriter);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 20)));
@@ -483,7 +483,14 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
     mTimeBase = std::chrono::steady_clock::now();
     if (mScanThread.joinable())
         mScanThread.join();
-    KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
+    try {
+        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
+    } catch (const KT_Sqlite::exceptions::busy&) {
+        // Another program's scan is writing the file: this one starts on a later request.
+        printToFileOrLog(nullptr, "ERROR: the preset scan did not start: another program is writing the preset "
+                                  "database");
+        return false;
+    }
     mState = 2;
     notifyStateChanged();
     if (!skipFavouritesDump)
@@ -512,6 +519,7 @@ void Database::Impl::startWorker(int origin, bool profile, bool slowScan, bool k
 void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly)
 {
     KT_STD::setThreadName("y-zo preset scan");
+    tScanWorker = true;
     // An exception leaving a thread would end the host: a scan that fails ends as an aborted one.
     try {
         if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly))

@@ -47,7 +47,15 @@ void bindItem(KT_Sqlite::Statement& statement, const SearchItem& item)
 bool stepOwnWrite(Database& database, KT_Sqlite::Statement& statement)
 {
     const auto ownWrite = database.lockOwnWrite();
-    return statement.step() == KT_Sqlite::kDone;
+    const int result = statement.step();
+    if (result == KT_Sqlite::kDone)
+        return true;
+    if (result == KT_Sqlite::kBusy)
+        printToFileOrLog(nullptr, "ERROR: the search list was not changed: another program is writing the preset "
+                                  "database");
+    else
+        printToFileOrLog(nullptr, "ERROR: the search list was not changed (sqlite result {})", result);
+    return false;
 }
 
 std::shared_ptr<SearchItem> readItem(const KT_Sqlite::Statement& row)

@@ -76,6 +76,7 @@ void logError(const char* format, int code, const char* message);
 /** SQLite result codes the callers compare with. */
 enum : int {
     kOK = 0,
+    kBusy = 5, // another connection held the file past the busy handler's waiting
     kRow = 100,
     kDone = 101,
 };

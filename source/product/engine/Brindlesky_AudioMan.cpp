@@ -58,8 +58,8 @@ void fillDefinitions()
     record.editorHeight = 410;
     record.version = KT_VersionInfo(kVersion);
     record.description = "a bucketful of delay";
-    record.productPageAddress = "https://y-zo.example/brindlesky";
-    record.manualAddress = "https://y-zo.example/brindlesky/manual";
+    record.productPageAddress = BRINDLESKY_WEB_ADDRESS;
+    record.manualAddress = BRINDLESKY_WEB_ADDRESS "/manual";
     record.supportAddress = "https://y-zo.example/support";
     record.features = kFeatures;
     setPluginDefinition(0, record);

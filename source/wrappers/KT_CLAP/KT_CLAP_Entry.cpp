@@ -154,7 +154,7 @@ bool firstInit(const char* path)
         fillEntry(gDescriptors[i], table[i]);
     gVst3FactoryInfo.vendor = table[0].makerName;
     gVst3FactoryInfo.vendor_url = table[0].productPageAddress;
-    gVst3FactoryInfo.email_contact = "support@y-zo.example";
+    gVst3FactoryInfo.email_contact = BRINDLESKY_SUPPORT_EMAIL;
     if (!initStateConverters()) {
         gDescriptors.clear();
         return false;

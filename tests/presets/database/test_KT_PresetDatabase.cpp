@@ -378,6 +378,59 @@ TEST_F(PresetDatabase, AnUpgradeWaitsForAnotherWriter)
               Rows({ "a|Jane|1|1", "b|Joe|1|1" }));
 }
 
+// Another process holding a write transaction for as long as it likes: on the host's main thread a search-list
+// store and a scan's start give up after their few short tries and say so, while the scan worker keeps waiting
+// past that many tries and stores its rows once the other writer commits.
+TEST_F(PresetDatabase, OnlyTheScanWorkerWaitsLongForAnotherWriter)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n"));
+    auto db = make();
+    open(*db);
+    waitIdle(*db);
+
+    struct Writer {
+        KT_Sqlite::Database connection;
+        std::atomic<int> waits { 0 };
+        // Set: the writer's transaction begins when the scan has walked its folders, and commits at this many
+        // waits of the scan worker.
+        std::atomic<int> commitAt { 0 };
+        static void hook(ScanStage stage, void* context)
+        {
+            auto* self = static_cast<Writer*>(context);
+            if (stage == ScanStage::walked && self->commitAt > 0)
+                KT_Sqlite::execute(self->connection, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+            else if (stage == ScanStage::waitingForWriter && ++self->waits == self->commitAt)
+                KT_Sqlite::execute(self->connection, "COMMIT;");
+        }
+    } writer { KT_Sqlite::Database(dbPath) };
+    db->setScanStageHook(&Writer::hook, &writer);
+
+    KT_Sqlite::execute(writer.connection, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+    LogCapture log;
+    EXPECT_EQ(db->getSearchHistory()->addSearch("pad", {}, {}), nullptr);
+    EXPECT_EQ(writer.waits, Database::Impl::kWriterTries) << "the main thread's tries are counted, not timed";
+    EXPECT_FALSE(db->startScan(false, false, false));
+    EXPECT_EQ(writer.waits, 2 * Database::Impl::kWriterTries);
+    const std::string said = log.take();
+    EXPECT_NE(said.find("the search list was not changed: another program is writing the preset database"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find("the preset scan did not start: another program is writing the preset database"),
+              std::string::npos) << said;
+    KT_Sqlite::execute(writer.connection, "ROLLBACK;");
+    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.searchHistory WHERE searchString = 'pad';"), Rows({ "0" }));
+    EXPECT_EQ(db->getState(), 6);
+
+    write(root / "b.z2i", preset("Author:\n'Joe'\n"));
+    writer.waits = 0;
+    writer.commitAt = Database::Impl::kWriterTries + 10;
+    ASSERT_TRUE(db->startScan(false, false, false));
+    waitIdle(*db);
+    EXPECT_EQ(writer.waits, writer.commitAt) << "the scan waited until the other writer committed";
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_EQ(rows(*db, "SELECT name, author FROM main.presets ORDER BY name;"), Rows({ "a|Jane", "b|Joe" }));
+    EXPECT_NE(db->getSearchHistory()->addSearch("pad", {}, {}), nullptr) << "stores again once the file is free";
+}
+
 TEST_F(PresetDatabase, AnOldVersionIsRebuilt)
 {
     for (int version : { 8, 2 }) {

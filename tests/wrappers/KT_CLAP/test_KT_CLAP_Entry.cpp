@@ -106,6 +106,9 @@ TEST_F(ClapEntry, PresentsTheProductAsVst3AndAuv2)
 
     const auto* vst3 = static_cast<const clap_plugin_factory_as_vst3_t*>(entry.get_factory(CLAP_PLUGIN_FACTORY_INFO_VST3));
     EXPECT_STREQ(vst3->vendor, "y-zo");
+    // The maker's addresses, as the module's own VST 3 factory names them.
+    EXPECT_STREQ(vst3->vendor_url, BRINDLESKY_WEB_ADDRESS);
+    EXPECT_STREQ(vst3->email_contact, BRINDLESKY_SUPPORT_EMAIL);
     const clap_plugin_info_as_vst3_t* plugin = vst3->get_vst3_info(vst3, 0);
     ASSERT_NE(plugin, nullptr);
     EXPECT_STREQ(plugin->vendor, "y-zo");

@@ -5,7 +5,8 @@
 # "Factory" folder holding one preset.
 # As nobody, the program runs from a copy in a staging folder (tests/tools/StagedForNobody.cmake), whatever folder
 # the build lies in; the staging folder is removed afterwards.
-# Run with -DPROGRAM=<test program> -DFILTER=<gtest filter>.
+# Run with -DPROGRAM=<test program> -DFILTER=<gtest filter> [-DSTAGE=NAME=path;...]: each path of STAGE (a file or a
+# folder the test reads from the build) is staged too, and the program finds the copy in the environment as NAME.
 
 include(${CMAKE_CURRENT_LIST_DIR}/StagedForNobody.cmake)
 
@@ -23,6 +24,17 @@ if(uid STREQUAL "0")
   file(WRITE ${stage}/foreign/Factory/Warm.z2i "/*@Meta\n\nAuthor:\n'y-zo'\n\n*/\n#KT=Test\n")
   execute_process(COMMAND chmod -R a+rX ${stage}/foreign)
   set(foreign KT_TEST_FOREIGN_FOLDER=${stage}/foreign)
+  foreach(entry IN LISTS STAGE)
+    string(REGEX MATCH "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$" matched "${entry}")
+    if(NOT matched)
+      message(FATAL_ERROR "STAGE entry '${entry}' is not NAME=path")
+    endif()
+    set(variable ${CMAKE_MATCH_1})
+    set(path ${CMAKE_MATCH_2})
+    kt_stage_copy(${path} ${stage}/data)
+    get_filename_component(staged ${path} NAME)
+    list(APPEND foreign ${variable}=${stage}/data/${staged})
+  endforeach()
 else()
   get_filename_component(stage ${PROGRAM} DIRECTORY)
 endif()

@@ -109,6 +109,18 @@ Script readScript(const fs::path& file)
 
 // The setup reader's, the view's and the controls' complaints; none may appear while the skin loads. (The
 // engine's own lines about files a fresh home lacks, MIDI assignments and the locale, are not the skin's.)
+// The built skin and locale archive, or the copies an unprivileged run staged where its account can read them
+// (the build folder may lie where that account cannot enter).
+const char* builtFile(const char* stagedName, const char* built)
+{
+    const char* staged = std::getenv(stagedName);
+    return staged && *staged ? staged : built;
+}
+const char* builtSkin()
+{
+    return builtFile("KT_STAGED_BRINDLESKY_SKIN", KT_BRINDLESKY_SKIN);
+}
+
 const char* const kComplaints[] = { "ERROR(KT_ViewMan", "ERROR(setUpGUI", "ERROR(KT_FontControl", "ERROR: control type",
     "ERROR: setup file", "made no control", "WARNING", "CONSISTENCY ERROR", "no target", "wrong port", "wrong parameter type",
     "failed to connect", "Font unavailable", "Crazy Bounds", "WOOOPS", "Error! loading", "leaves the Scripts folder",
@@ -196,7 +208,7 @@ protected:
         viewInterface = std::make_unique<KT_Headless_View_Interface>(engine.get());
         // The editor may add folders to the skin folder: it opens a copy of the built one.
         skin = fs::path(home.path()) / "skin";
-        fs::copy(KT_BRINDLESKY_SKIN, skin, fs::copy_options::recursive);
+        fs::copy(builtSkin(), skin, fs::copy_options::recursive);
     }
     void TearDown() override
     {
@@ -463,7 +475,7 @@ TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
         EXPECT_TRUE(numbers.set());
         Session result;
         fs::remove_all(skin);
-        fs::copy(KT_BRINDLESKY_SKIN, skin, fs::copy_options::recursive);
+        fs::copy(builtSkin(), skin, fs::copy_options::recursive);
         {
             auto editor = open();
             editor->tick(1);
@@ -743,7 +755,7 @@ TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNa
     // The plug-in installed for this user: the save dialog comes with the locale.
     const auto locale = SFindProductDirectory(23, 0, &product, kFolderCreate);
     ASSERT_TRUE(locale);
-    fs::copy_file(KT_LOCALE_ARCHIVE, fs::path(locale->string()) / "en.yzo-locale");
+    fs::copy_file(builtFile("KT_STAGED_LOCALE_ARCHIVE", KT_LOCALE_ARCHIVE), fs::path(locale->string()) / "en.yzo-locale");
     auto editor = open();
     editor->tick(1);
     KT_Presets::Database* db = scannedDatabase(*editor);

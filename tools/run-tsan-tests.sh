@@ -7,9 +7,9 @@
 # beside jacks made and destroyed, and the status display reading a job's
 # progress while its worker writes it, and a meta depth's and a pad amount's bounds moved
 # while the audio thread clamps with them, and parameter changes handed from other threads to the audio
-# thread's next block, and the host sessions whose main thread loads, sets,
-# saves, runs the timer and opens the editor while their audio thread
-# processes. Any data race fails the run. The CLAP session opens its editor on
+# thread's next block, and the host sessions whose main thread loads (a damaged
+# state, refused, among them), sets, saves, runs the timer and opens the editor
+# while their audio thread processes. Any data race fails the run. The CLAP session opens its editor on
 # an X display: run the script under xvfb-run where there is none.
 # Usage: [xvfb-run -a] tools/run-tsan-tests.sh [extra ctest -R pattern]
 set -euo pipefail

@@ -2,8 +2,9 @@
 // as the CLAP rules allow and real hosts do: its audio thread processes a
 // fixed count of blocks with parameter automation in them while its main
 // thread, round after round until the audio thread is through, loads states
-// and presets, runs the plug-in's timers (the engine's idle work), opens and
-// closes the editor without showing it, reads values and saves states. The
+// (a damaged one among them, refused) and presets, runs the plug-in's timers
+// (the engine's idle work), opens and closes the editor without showing it,
+// reads values and saves states. The
 // main thread then loads the final settings while the audio still runs.
 // Afterwards the instance saves exactly those settings and sounds as a fresh
 // instance given them. Driven by counts, never by the clock: a slow machine
@@ -223,6 +224,10 @@ TEST_F(ClapThreadedHost, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTh
     bool editorOpen = false;
     int loadsRefused = 0;
     int savesRefused = 0;
+    // A state cut short (no terminator): refused whole, its values and lock marks put back beside the blocks.
+    const std::string damaged = states[1].substr(0, states[1].size() / 2);
+    int damagedTaken = 0;
+    int damagedTried = 0;
     const auto mainThread = [&] {
         pumpMainLoop(instance);
         if (finalLoaded.load())
@@ -268,6 +273,10 @@ TEST_F(ClapThreadedHost, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTh
                 }
             }
             break;
+        case 5:
+            damagedTaken += load(instance, damaged);
+            ++damagedTried;
+            break;
         default:
             break;
         }
@@ -277,6 +286,8 @@ TEST_F(ClapThreadedHost, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTh
     EXPECT_EQ(badBlocks.load(), 0) << "every block processed, its output finite";
     EXPECT_EQ(loadsRefused, 0);
     EXPECT_EQ(savesRefused, 0);
+    EXPECT_EQ(damagedTaken, 0) << "a state cut short is refused";
+    EXPECT_GT(damagedTried, 0);
     EXPECT_GT(round, 6) << "the main thread had a few rounds of work beside the audio";
     if (withEditor) {
         EXPECT_GT(editorsOpened, 0);

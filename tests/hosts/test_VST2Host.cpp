@@ -501,13 +501,17 @@ TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndThe
             one(index++);
     });
 
+    // A bank cut short (no terminator): refused whole, its values and lock marks put back beside the blocks.
+    const std::string damaged = banks[1].substr(0, banks[1].size() / 2);
     int round = 0;
     int refused = 0;
+    int damagedTaken = 0;
+    int damagedTried = 0;
     while (!automationDone.load()) {
         const int step = round++;
-        switch (step % 5) {
+        switch (step % 6) {
         case 0:
-            refused += !restore(effect, banks[size_t(step / 5) % banks.size()], false);
+            refused += !restore(effect, banks[size_t(step / 6) % banks.size()], false);
             break;
         case 1:
             refused += !restore(effect, program, true);
@@ -522,6 +526,10 @@ TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndThe
                 effect->setParameter(effect, index, float((step + k) % 13) / 12.0f);
                 text(effect, effGetParamDisplay, index);
             }
+            break;
+        case 4:
+            damagedTaken += restore(effect, damaged, false);
+            ++damagedTried;
             break;
         default:
             for (VstInt32 i = 0; i < effect->numParams; ++i)
@@ -539,7 +547,9 @@ TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndThe
 
     EXPECT_EQ(badBlocks.load(), 0) << "every block's output finite";
     EXPECT_EQ(refused, 0) << "every restore taken, every save whole";
-    EXPECT_GT(round, 5) << "the main thread had a few rounds of work beside the audio";
+    EXPECT_EQ(damagedTaken, 0) << "a bank cut short is refused";
+    EXPECT_GT(damagedTried, 0);
+    EXPECT_GT(round, 6) << "the main thread had a few rounds of work beside the audio";
     EXPECT_EQ(bankChunk(effect), finalBank) << "the effect keeps exactly the bank restored last";
 
     // The sound from here on: the same as an effect that only ever had the final bank.

@@ -575,6 +575,10 @@ public:
         directly again, and those still waiting for the audio thread are applied now. [main, while no render
         runs] */
     virtual void processingStopped();
+    /** The host stopped calling render but stays active and may start again on another thread: the thread
+        that rendered no longer counts as the audio thread (nor does a later one the system gives its id);
+        parameter changes from any thread wait for the next block. [audio, while no render runs] */
+    virtual void processingPaused();
     /** The next block rebuilds the module lists. [audio] */
     virtual void refreshParameterTables();
     /** Marks the start and end of a state load (the render loop logs a render that interrupts one, and the

@@ -128,6 +128,12 @@ void KT_AudioMan::processingStopped()
         mParaMan->processingStopped();
 }
 
+void KT_AudioMan::processingPaused()
+{
+    if (mParaMan)
+        mParaMan->processingPaused();
+}
+
 void KT_AudioMan::beginStateLoad()
 {
     mFadeGain = 0.0f;

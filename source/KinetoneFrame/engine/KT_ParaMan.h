@@ -92,7 +92,9 @@ public:
     /** Sets one parameter: range check, rounding, smoothing, storage write and module reaction. [any]
         NaN, unknown indices, meters and data parameters are logged or ignored and change nothing. While the
         audio thread processes, a change from another thread is handed over to it (see handsOver) and takes
-        effect at its next block; getParameterValue answers the new value at once. */
+        effect at its next block; getParameterValue answers the new value at once. A change applied directly
+        (on the audio thread, or anywhere while processing is stopped) is the latest: it drops an older value
+        of the same parameter still waiting, and a load's waiting stop of the smoothing goes before it. */
     void setParam(int index, bool immediate, float value, float extra);
     /** Whether a change made on the calling thread goes to the audio thread instead of applying directly:
         true while processing runs (from processingStarted or the first block on, until processingStopped) and
@@ -105,6 +107,11 @@ public:
     /** The host stopped processing: changes apply directly again, and what was still waiting for the audio
         thread is applied now on the caller's thread. [main, while no block runs] */
     void processingStopped();
+    /** The host stopped calling the blocks but stays active (it may start them again on another thread):
+        the thread that processed no longer counts as the audio thread, so neither it nor a later thread
+        given its id applies changes directly; every change waits for the next block (or processingStopped).
+        [audio, while no block runs] */
+    void processingPaused();
     /** Applies the changes other threads handed over, in index order, each with its latest value. Runs at
         the start of the per-block function. [audio] Allocates nothing and takes no lock. */
     void applyHandedOver();
@@ -285,6 +292,8 @@ private:
     void applyChange(int index, bool immediate, float value, float extra);
     void handOver(int index, bool immediate, float value);
     bool handedOverValue(int index, float& value) const;
+    void settleHandedOver(int index);
+    void takeStopRequest();
     void stopSmoothingNow();
     int findModuleIn(const char* name, int from, int to, bool loose);
     void releaseMeters();
@@ -312,7 +321,9 @@ private:
     std::unique_ptr<std::atomic<uint64_t>[]> mHandOverSlots;
     std::unique_ptr<std::atomic<uint64_t>[]> mHandOverWords;
     int mHandOverWordCount = 0;
-    // The thread running the per-block function; none (the default id) while no processing runs.
+    // The thread running the per-block function; none (the default id) while no processing runs and from
+    // a pause of the blocks to the next block, so that no later thread the system gives the same id counts
+    // as it.
     std::atomic<std::thread::id> mAudioThread {};
     // Set from processingStarted to processingStopped: changes wait for a block even before the first one.
     std::atomic<bool> mProcessingActive { false };

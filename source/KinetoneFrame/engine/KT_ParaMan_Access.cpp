@@ -105,6 +105,11 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
         handOver(index, immediate, value);
         return;
     }
+    // This change is the latest one: a load's stop of the smoothing asked for before it goes first (it
+    // would freeze the ramp this change starts), and an older value another thread left waiting for this
+    // parameter must neither answer for it nor be applied over it by the next block.
+    takeStopRequest();
+    settleHandedOver(index);
     applyChange(index, immediate, value, extra);
 }
 
@@ -179,13 +184,28 @@ bool KT_ParaMan::handedOverValue(int index, float& value) const
     return true;
 }
 
+void KT_ParaMan::settleHandedOver(int index)
+{
+    if (!mHandOverSlots)
+        return;
+    std::atomic<uint64_t>& slot = mHandOverSlots[size_t(index)];
+    // The word's bit may stay: the per-block function skips a slot that no longer waits.
+    if (slot.load(std::memory_order_relaxed) & kSlotWaiting)
+        slot.fetch_and(~(kSlotWaiting | kSlotImmediate), std::memory_order_acq_rel);
+}
+
+void KT_ParaMan::takeStopRequest()
+{
+    if (mStopSmoothingRequested.load(std::memory_order_relaxed)
+        && mStopSmoothingRequested.exchange(false, std::memory_order_acquire))
+        stopSmoothingNow();
+}
+
 void KT_ParaMan::applyHandedOver()
 {
     if (!mHandOverSlots || !mBlock || !mParamsInfo)
         return;
-    if (mStopSmoothingRequested.load(std::memory_order_relaxed)
-        && mStopSmoothingRequested.exchange(false, std::memory_order_acquire))
-        stopSmoothingNow();
+    takeStopRequest();
     if (!mHandOverAny.load(std::memory_order_relaxed) || !mHandOverAny.exchange(false, std::memory_order_acquire))
         return;
     const float rate = sampleRate();
@@ -193,6 +213,9 @@ void KT_ParaMan::applyHandedOver()
         if (mHandOverWords[size_t(w)].load(std::memory_order_relaxed) == 0)
             continue;
         uint64_t bits = mHandOverWords[size_t(w)].exchange(0, std::memory_order_acquire);
+        // A load asks for the stop before it hands over its first value: once a word shows one of its
+        // values the request shows too, and it is taken before that value applies, never a block later.
+        takeStopRequest();
         while (bits) {
             const int index = w * 64 + std::countr_zero(bits);
             bits &= bits - 1;
@@ -210,7 +233,15 @@ void KT_ParaMan::applyHandedOver()
 
 void KT_ParaMan::processingStarted()
 {
+    mAudioThread.store(std::thread::id(), std::memory_order_release);
     mProcessingActive.store(true, std::memory_order_release);
+}
+
+void KT_ParaMan::processingPaused()
+{
+    // Processing still runs (also when only the first block had said so): changes go on waiting.
+    mProcessingActive.store(true, std::memory_order_release);
+    mAudioThread.store(std::thread::id(), std::memory_order_release);
 }
 
 void KT_ParaMan::processingStopped()

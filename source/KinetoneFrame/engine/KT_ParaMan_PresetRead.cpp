@@ -1017,7 +1017,7 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
     // load) and the program number a "#Vers" line sets.
     std::vector<bool> locked(size_t(mParamsInfo ? mN : 0));
     for (size_t i = 0; i < locked.size(); ++i)
-        locked[i] = (mParamsInfo[i].flags & KT_parameter::kLocked) != 0;
+        locked[i] = (flagsOf(mParamsInfo[i]) & KT_parameter::kLocked) != 0;
     KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
     const int32_t program = mProgram;
     const int32_t hostProgram = info ? info->currentProgram : mProgram;
@@ -1029,12 +1029,9 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
     debugPrint(KT_LogLevel::error, "ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
                reader.firstFault().c_str(), reader.faults());
     restoreValueSnapshot(before);
-    for (size_t i = 0; mParamsInfo && i < locked.size() && i < size_t(mN); ++i) {
-        if (locked[i])
-            mParamsInfo[i].flags |= KT_parameter::kLocked;
-        else
-            mParamsInfo[i].flags &= ~KT_parameter::kLocked;
-    }
+    // The audio thread reads the other bits of these flags meanwhile.
+    for (size_t i = 0; mParamsInfo && i < locked.size() && i < size_t(mN); ++i)
+        markFlags(mParamsInfo[i], KT_parameter::kLocked, locked[i]);
     if (mProgram != program || (info && info->currentProgram != hostProgram)) {
         setProgram(hostProgram, false); // its listeners hear the number from before again
         mProgram = program;

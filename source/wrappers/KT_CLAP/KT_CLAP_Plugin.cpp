@@ -215,7 +215,10 @@ bool KT_CLAP_Plugin::activate(double sampleRate, uint32_t, uint32_t)
 void KT_CLAP_Plugin::stopProcessing()
 {
     // Still active: the host may flush parameters on the audio thread while its main thread loads a state,
-    // so changes from the main thread keep waiting for the next block (or deactivate).
+    // so changes from every thread keep waiting for the next block (or deactivate). This thread may end and
+    // its id go to another: it stops counting as the audio thread.
+    if (audioMan)
+        audioMan->processingPaused();
 }
 
 void KT_CLAP_Plugin::deactivate()

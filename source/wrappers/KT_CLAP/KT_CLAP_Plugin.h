@@ -125,7 +125,8 @@ protected:
     bool activate(double sampleRate, uint32_t minFrameCount, uint32_t maxFrameCount) override;
     void deactivate() override;
     bool startProcessing() override { return true; }
-    /** Changes from the main thread apply directly again until processing restarts. [audio] */
+    /** Still active: parameter changes from every thread keep waiting for the next block, and this thread
+        no longer counts as the audio thread. [audio] */
     void stopProcessing() override;
     clap_process_status process(const clap_process_t* process) override;
     void reset() override;

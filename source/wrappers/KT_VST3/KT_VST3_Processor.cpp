@@ -368,6 +368,15 @@ tresult KT_VST3_Processor::setActive(TBool state)
     return AudioEffect::setActive(state);
 }
 
+tresult KT_VST3_Processor::setProcessing(TBool state)
+{
+    // Changes keep waiting for the blocks until deactivation; a later thread given this one's id must not
+    // apply them directly.
+    if (!state && mAudioMan)
+        mAudioMan->processingPaused();
+    return AudioEffect::setProcessing(state);
+}
+
 tresult KT_VST3_Processor::connect(IConnectionPoint* other)
 {
     const KT_ModuleLock lock;

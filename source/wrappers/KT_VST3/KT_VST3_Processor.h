@@ -109,6 +109,8 @@ public:
     tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     /** The base's activation; settles who runs the timer work when the component handler has not. [main] */
     tresult setActive(Steinberg::TBool state) override;
+    /** Processing off while still active: the thread that processed stops counting as the audio thread. */
+    tresult setProcessing(Steinberg::TBool state) override;
     /** One host block: parameter changes, events, transport, render, meter changes out. [audio]
         Always kResultOk. */
     tresult process(Steinberg::Vst::ProcessData& data) override;

@@ -10,10 +10,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,6 +89,31 @@ protected:
         audio.run([this] { engine.runBlock(); });
     }
     float value(int index) const { return core->getBlock()->values[index]; }
+    /** The state text as a save writes it now. */
+    std::string savedText()
+    {
+        int length = 0;
+        const char* text = core->getSetting(&length, true, nullptr);
+        return text ? std::string(text) : std::string();
+    }
+    /** A value block as a host hands it back (records of index and value, then the closing record). */
+    static std::vector<uint8_t> valueBlock(const std::vector<std::pair<int, float>>& values)
+    {
+        std::vector<uint8_t> block;
+        auto put = [&block](uint32_t word, int bytes) {
+            for (int b = 0; b < bytes; ++b)
+                block.push_back(uint8_t(word >> (8 * b)));
+        };
+        for (const auto& [index, v] : values) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            put(4, 2);
+            put(uint32_t(index), 2);
+            put(bits, 4);
+        }
+        put(0, 4);
+        return block;
+    }
     bool moduleHeard(int i, float v) const
     {
         for (const auto& call : module->setCalls)
@@ -261,4 +291,133 @@ TEST_F(HandOver, ChangesFromTwoThreadsBesideTheBlocksKeepTheSmoothingListWhole)
     EXPECT_EQ(value(global(gain)), 33.0f);
     EXPECT_EQ(module->storedFloat(gain), 33.0f);
     EXPECT_EQ(module->storedFloat(cut), 44.0f);
+}
+
+// Whatever thread a change comes from, the last one made stands: in the module, in getParameterValue and in a
+// saved state, also after the next block. The main thread's change (the editor's, or a load's) waits for the
+// audio thread; the audio thread's own (host automation, a flush) applies at once.
+TEST_F(HandOver, TheLastChangeStandsWhicheverThreadMadeIt)
+{
+    struct Case {
+        const char* name;
+        bool blockFirst; // false: the host has started processing, no block has run yet
+        bool byLoad;     // the main thread's change is a load's value block (with its stop of the smoothing)
+        bool audioLast;
+        float expected;
+    };
+    const Case cases[] = {
+        { "main then audio", true, false, true, 60 },
+        { "audio then main", true, false, false, 30 },
+        { "main then audio, before the first block", false, false, true, 60 },
+        { "audio then main, before the first block", false, false, false, 30 },
+        { "a load then audio, while the load waits", true, true, true, 60 },
+        { "audio then a load", true, true, false, 30 },
+    };
+    const std::vector<uint8_t> load = valueBlock({ { global(cut), 30 }, { global(mode), 5 } });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core->processingStopped();
+        core->setParam(global(cut), true, 40, 48000);
+        core->setParam(global(mode), true, 0, 48000);
+        core->processingStarted();
+        if (c.blockFirst)
+            audioBlock();
+        auto mainChange = [&] {
+            if (c.byLoad)
+                core->setParameterChunk(load.data());
+            else
+                core->setParam(global(cut), true, 30, 48000);
+        };
+        auto audioChange = [&] { audio.run([&] { core->setParam(global(cut), true, 60, 48000); }); };
+        if (c.audioLast) {
+            mainChange();
+            audioChange();
+        } else {
+            audioChange();
+            mainChange();
+        }
+        EXPECT_EQ(core->getParameterValue(global(cut), false), c.expected) << "before the next block";
+        for (int block = 0; block < 2; ++block) {
+            audioBlock();
+            EXPECT_EQ(module->storedFloat(cut), c.expected) << "after block " << block;
+            EXPECT_EQ(core->getParameterValue(global(cut), false), c.expected);
+        }
+        const std::string expectedLine = "Cut=" + std::to_string(int(c.expected)) + ".00\n";
+        EXPECT_NE(savedText().find(expectedLine), std::string::npos) << savedText();
+        if (c.byLoad) {
+            EXPECT_TRUE(moduleHeard(mode, 5)) << "the load's other values still apply";
+        }
+        module->setCalls.clear();
+    }
+}
+
+// A host ramp started on the audio thread while a load's stop of the smoothing still waits comes after that
+// stop: it runs to its target instead of freezing where it began while getParameterValue reports the target.
+TEST_F(HandOver, ARampStartedWhileALoadWaitsRunsToItsTarget)
+{
+    audioBlock();
+    const std::vector<uint8_t> load = valueBlock({ { global(cut), 30 } });
+    core->setParameterChunk(load.data());
+    audio.run([&] { core->setParam(global(gain), false, 80, 48000); });
+    for (int block = 0; block < 60; ++block)
+        audioBlock();
+    EXPECT_EQ(value(global(gain)), 80.0f);
+    EXPECT_EQ(core->getParameterValue(global(gain), false), 80.0f);
+    EXPECT_EQ(module->storedFloat(cut), 30.0f);
+}
+
+// The host pauses the blocks (still active) and its audio thread ends; the system gives the next thread it
+// starts the same id. That thread is not the audio thread: its changes wait for the next block like any
+// other, and the next block (on whatever thread) applies them.
+TEST_F(HandOver, AThreadGivenTheEndedAudioThreadsIdDoesNotCountAsIt)
+{
+    core->processingStarted();
+    std::thread::id ended;
+    std::thread first([&] {
+        engine.runBlock();
+        core->setParam(global(cut), true, 20, 48000); // the audio thread's own change applies at once
+        core->processingPaused();
+        ended = std::this_thread::get_id();
+    });
+    first.join();
+    ASSERT_EQ(module->storedFloat(cut), 20.0f);
+
+    // A joined thread's id goes to a later thread; try a few in case another thread took it meanwhile.
+    bool reused = false;
+    for (int attempt = 0; attempt < 32 && !reused; ++attempt) {
+        bool handsOver = false;
+        std::thread later([&] {
+            reused = std::this_thread::get_id() == ended;
+            handsOver = core->handsOver();
+            core->setParam(global(cut), true, 25, 48000);
+        });
+        later.join();
+        EXPECT_TRUE(handsOver);
+        EXPECT_EQ(module->storedFloat(cut), 20.0f) << "nothing applied beside the next block";
+        EXPECT_EQ(core->getParameterValue(global(cut), false), 25.0f);
+    }
+    EXPECT_TRUE(reused) << "no later thread was given the ended audio thread's id";
+    audioBlock();
+    EXPECT_EQ(module->storedFloat(cut), 25.0f);
+}
+
+// After a pause the same thread (alive) waits too, until a block names the audio thread again.
+TEST_F(HandOver, AfterAPauseTheNextBlockNamesTheAudioThreadAgain)
+{
+    audioBlock();
+    audio.run([&] { core->processingPaused(); });
+    bool handsOver = false;
+    audio.run([&] {
+        handsOver = core->handsOver();
+        core->setParam(global(cut), true, 15, 48000);
+    });
+    EXPECT_TRUE(handsOver);
+    EXPECT_EQ(module->storedFloat(cut), 40.0f);
+    core->setParam(global(mode), true, 2, 48000); // the main thread still waits as well
+    EXPECT_FALSE(moduleHeard(mode, 2));
+    audioBlock();
+    EXPECT_EQ(module->storedFloat(cut), 15.0f);
+    EXPECT_TRUE(moduleHeard(mode, 2));
+    audio.run([&] { core->setParam(global(cut), true, 16, 48000); });
+    EXPECT_EQ(module->storedFloat(cut), 16.0f);
 }

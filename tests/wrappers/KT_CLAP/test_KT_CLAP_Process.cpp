@@ -3,6 +3,7 @@
 // parameter changes back to the host.
 #include "ClapFixture.h"
 
+#include "KT_ParaMan.h"
 #include "KT_parameter.h"
 #include "LogCapture.h"
 
@@ -267,6 +268,31 @@ TEST_F(ClapProcess, FlushAppliesHostValuesOutsideProcessing)
     params->flush(instance.plugin, in.list(), out.list());
     EXPECT_FLOAT_EQ(engineOf(instance).getParameterValue(p->ParamID, false), p->max);
     EXPECT_TRUE(engineOf(instance).values.empty());
+}
+
+// Stop-processing keeps the instance active, and the host's audio thread may end there and its id go to a
+// later thread: from the stop until the next block no thread applies changes itself, that one included.
+TEST_F(ClapProcess, AfterStopProcessingNoThreadCountsAsTheAudioThread)
+{
+    Instance& instance = active();
+    KT_ParaMan* core = engineOf(instance).getParaMan();
+    ASSERT_NE(core, nullptr);
+    run(instance, 64);
+    bool whileProcessing = true;
+    bool afterStop = false;
+    host.onAudioThread([&] {
+        whileProcessing = core->handsOver();
+        instance.plugin->stop_processing(instance.plugin);
+        afterStop = core->handsOver();
+    });
+    EXPECT_FALSE(whileProcessing);
+    EXPECT_TRUE(afterStop);
+    EXPECT_TRUE(core->handsOver()) << "the main thread waits for the blocks too";
+    bool restarted = true;
+    host.onAudioThread([&] { instance.plugin->start_processing(instance.plugin); });
+    run(instance, 64);
+    host.onAudioThread([&] { restarted = core->handsOver(); });
+    EXPECT_FALSE(restarted) << "the next block names the audio thread again";
 }
 
 TEST_F(ClapProcess, EngineChangesReachTheHostOnlyForAutomatableParametersAndAfterStartUp)

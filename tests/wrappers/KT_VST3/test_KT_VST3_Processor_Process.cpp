@@ -3,6 +3,7 @@
 // block leaves to the main thread.
 #include "VST3TestComponent.h"
 
+#include "KT_ParaMan.h"
 #include "KT_ProcessInfo.h"
 
 #include <cmath>
@@ -71,6 +72,25 @@ protected:
 };
 
 } // namespace
+
+// Processing off while the component stays active: the thread that processed may end and its id go to a
+// later thread, so it stops counting as the audio thread; changes wait for the next block until deactivation.
+TEST_F(VST3Process, ProcessingOffEndsTheAudioThreadsStanding)
+{
+    KT_ParaMan* core = engine()->getParaMan();
+    ASSERT_NE(core, nullptr);
+    ASSERT_EQ(component->setActive(true), kResultOk);
+    ASSERT_EQ(component->setProcessing(true), kResultOk);
+    run();
+    EXPECT_FALSE(core->handsOver()) << "this thread processes";
+    ASSERT_EQ(component->setProcessing(false), kResultOk);
+    EXPECT_TRUE(core->handsOver());
+    ASSERT_EQ(component->setProcessing(true), kResultOk);
+    run();
+    EXPECT_FALSE(core->handsOver()) << "the next block names the audio thread again";
+    ASSERT_EQ(component->setActive(false), kResultOk);
+    EXPECT_FALSE(core->handsOver());
+}
 
 TEST_F(VST3Process, OnlyTheLastPointOfAQueueApplies)
 {

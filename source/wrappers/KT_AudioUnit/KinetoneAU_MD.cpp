@@ -169,7 +169,7 @@ Float64 KinetoneMD::GetLatency()
 {
     const KT_ProcessDescription* d = mCore.description();
     const Float64 rate = GetOutput(0)->GetStreamFormat().mSampleRate;
-    return d && rate > 0 ? d->latencySamples / rate : 0.0;
+    return d && rate > 0 ? mCore.audioMan()->getHostLatency() / rate : 0.0;
 }
 
 OSStatus KinetoneMD::Reset(AudioUnitScope, AudioUnitElement)

@@ -247,7 +247,7 @@ const void* KT_CLAP_Plugin::extension(const char* id)
 
 //---------------------------------------------------------------------- latency, render, pool, timer
 
-uint32_t KT_CLAP_Plugin::latencyGet() const { return audioMan ? audioMan->getPluginConfig()->latencySamples : 0; }
+uint32_t KT_CLAP_Plugin::latencyGet() const { return audioMan ? audioMan->getHostLatency() : 0; }
 
 bool KT_CLAP_Plugin::renderSetMode(clap_plugin_render_mode mode)
 {

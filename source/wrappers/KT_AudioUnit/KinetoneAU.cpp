@@ -61,7 +61,10 @@ OSStatus KinetoneAU::Initialize()
     }
     mCore.setSampleRate(GetOutput(0)->GetStreamFormat().mSampleRate);
     mCore.audioMan()->reset();
-    return AUMIDIEffectBase::Initialize();
+    const OSStatus status = AUMIDIEffectBase::Initialize();
+    if (status == noErr)
+        mCore.processingStarted();
+    return status;
 }
 
 OSStatus KinetoneAU::Reset(AudioUnitScope, AudioUnitElement)

@@ -135,7 +135,10 @@ OSStatus KinetoneMD::Initialize()
     debugPrint("Happy To Initialize! mMaxFramesPerSlice : %d", static_cast<int>(GetMaxFramesPerSlice()));
     mCore.setSampleRate(GetOutput(0)->GetStreamFormat().mSampleRate);
     mCore.audioMan()->reset();
-    return MusicDeviceBase::Initialize();
+    const OSStatus status = MusicDeviceBase::Initialize();
+    if (status == noErr)
+        mCore.processingStarted();
+    return status;
 }
 
 OSStatus KinetoneMD::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,

@@ -492,7 +492,6 @@ TEST_F(AAXHost, ResetFieldDataRefusesOtherFieldsAndSetsTheRate)
 
 // ---- rendering -------------------------------------------------------------------------------------------
 
-// The engine's bypass line reads before it writes, so it adds one sample to the reported latency.
 // AAX tells the effect parameters of no stop of the render: the host rebuilds the algorithm's data
 // (ResetFieldData) before it renders again and uninitialises the effect at the end. A change that waited for a
 // block of the earlier algorithm goes into the modules at that reset; afterwards changes wait for the new
@@ -502,10 +501,16 @@ TEST_F(AAXHost, AChangeWaitingForABlockGoesInWhenTheHostResetsTheAlgorithm)
     KT_ParaMan* core = engine->getParaMan();
     ASSERT_NE(core, nullptr);
     EXPECT_TRUE(core->handsOver()) << "the algorithm may render on another thread from the reset on";
-    const int k = continuousParameter();
-    ASSERT_GE(k, 0);
-    const KT_parameter* p = engine->getParamInfo(k, true);
-    const int index = p->ParamID;
+    // A parameter without smoothing: its value is the modules' at once, not at the end of a ramp.
+    int index = -1;
+    for (int i = 0; i < engine->getNumParameters(false) && index < 0; ++i) {
+        const KT_parameter* candidate = engine->getParamInfo(i, false);
+        if (candidate->kind() == KT_parameter::kKindContinuous && candidate->max > candidate->min
+            && core->getBlock()->smoothingIndex[i] < 0)
+            index = i;
+    }
+    ASSERT_GE(index, 0);
+    const KT_parameter* p = engine->getParamInfo(index, false);
     const float value = core->getBlock()->values[index] == p->max ? p->min : p->max;
     std::thread([&] { render(64); }).join();
     engine->setParameterValue(index, false, value);
@@ -518,6 +523,7 @@ TEST_F(AAXHost, AChangeWaitingForABlockGoesInWhenTheHostResetsTheAlgorithm)
     EXPECT_EQ(core->getBlock()->values[index], value);
 }
 
+// The engine's bypass line reads before it writes, so it adds one sample to the reported latency.
 TEST_F(AAXHost, BypassedStereoOutputIsTheInputDelayedByTheLatency)
 {
     ASSERT_EQ(instance->SetParameterNormalizedValue("MasterBypassID", 1.0), AAX_SUCCESS);

@@ -158,7 +158,14 @@ TEST_F(Effect, ChangesWaitForTheBlocksOnlyWhileTheUnitIsInitialised)
 {
     KT_ParaMan* core = engine->getParaMan();
     ASSERT_NE(core, nullptr);
-    const int index = findKind(*engine, KT_parameter::kKindContinuous, true);
+    // A parameter without smoothing: its value is the modules' at once, not at the end of a ramp.
+    int index = -1;
+    for (int i = 0; i < engine->getNumParameters(false) && index < 0; ++i) {
+        const KT_parameter* candidate = engine->getParamInfo(i, false);
+        if (candidate->kind() == KT_parameter::kKindContinuous && candidate->max > candidate->min
+            && core->getBlock()->smoothingIndex[i] < 0)
+            index = i;
+    }
     ASSERT_GE(index, 0);
     const KT_parameter* p = engine->getParamInfo(index, false);
     const auto moduleValue = [&] { return core->getBlock()->values[index]; };

@@ -25,6 +25,7 @@
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
+#include "UnsmoothedParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -501,14 +502,7 @@ TEST_F(AAXHost, AChangeWaitingForABlockGoesInWhenTheHostResetsTheAlgorithm)
     KT_ParaMan* core = engine->getParaMan();
     ASSERT_NE(core, nullptr);
     EXPECT_TRUE(core->handsOver()) << "the algorithm may render on another thread from the reset on";
-    // A parameter without smoothing: its value is the modules' at once, not at the end of a ramp.
-    int index = -1;
-    for (int i = 0; i < engine->getNumParameters(false) && index < 0; ++i) {
-        const KT_parameter* candidate = engine->getParamInfo(i, false);
-        if (candidate->kind() == KT_parameter::kKindContinuous && candidate->max > candidate->min
-            && core->getBlock()->smoothingIndex[i] < 0)
-            index = i;
-    }
+    const int index = kt_test::firstUnsmoothedContinuous(*engine);
     ASSERT_GE(index, 0);
     const KT_parameter* p = engine->getParamInfo(index, false);
     const float value = core->getBlock()->values[index] == p->max ? p->min : p->max;

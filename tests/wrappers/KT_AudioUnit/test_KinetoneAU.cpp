@@ -14,6 +14,7 @@
 #include "KT_parameter.h"
 #include "KinetoneAU.h"
 #include "PlatformRunLoop.h"
+#include "UnsmoothedParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -158,14 +159,7 @@ TEST_F(Effect, ChangesWaitForTheBlocksOnlyWhileTheUnitIsInitialised)
 {
     KT_ParaMan* core = engine->getParaMan();
     ASSERT_NE(core, nullptr);
-    // A parameter without smoothing: its value is the modules' at once, not at the end of a ramp.
-    int index = -1;
-    for (int i = 0; i < engine->getNumParameters(false) && index < 0; ++i) {
-        const KT_parameter* candidate = engine->getParamInfo(i, false);
-        if (candidate->kind() == KT_parameter::kKindContinuous && candidate->max > candidate->min
-            && core->getBlock()->smoothingIndex[i] < 0)
-            index = i;
-    }
+    const int index = kt_test::firstUnsmoothedContinuous(*engine);
     ASSERT_GE(index, 0);
     const KT_parameter* p = engine->getParamInfo(index, false);
     const auto moduleValue = [&] { return core->getBlock()->values[index]; };

@@ -17,6 +17,7 @@
 #include "KT_AAX_ViewLink.h"
 #include "KT_FourCC.h"
 #include "KT_NameCell.h"
+#include "KT_ParaMan.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessDescription.h"
 #include "KT_PrivateViewProtocol.h"
@@ -24,6 +25,7 @@
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
+#include "UnsmoothedParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -490,6 +492,30 @@ TEST_F(AAXHost, ResetFieldDataRefusesOtherFieldsAndSetsTheRate)
 }
 
 // ---- rendering -------------------------------------------------------------------------------------------
+
+// AAX tells the effect parameters of no stop of the render: the host rebuilds the algorithm's data
+// (ResetFieldData) before it renders again and uninitialises the effect at the end. A change that waited for a
+// block of the earlier algorithm goes into the modules at that reset; afterwards changes wait for the new
+// algorithm's blocks.
+TEST_F(AAXHost, AChangeWaitingForABlockGoesInWhenTheHostResetsTheAlgorithm)
+{
+    KT_ParaMan* core = engine->getParaMan();
+    ASSERT_NE(core, nullptr);
+    EXPECT_TRUE(core->handsOver()) << "the algorithm may render on another thread from the reset on";
+    const int index = kt_test::firstUnsmoothedContinuous(*engine);
+    ASSERT_GE(index, 0);
+    const KT_parameter* p = engine->getParamInfo(index, false);
+    const float value = core->getBlock()->values[index] == p->max ? p->min : p->max;
+    std::thread([&] { render(64); }).join();
+    engine->setParameterValue(index, false, value);
+    EXPECT_NE(core->getBlock()->values[index], value) << "waits for the next block";
+
+    ASSERT_EQ(instance->ResetFieldData(4, &privateData, sizeof privateData), AAX_SUCCESS);
+    EXPECT_EQ(core->getBlock()->values[index], value);
+    EXPECT_TRUE(core->handsOver());
+    std::thread([&] { render(64); }).join();
+    EXPECT_EQ(core->getBlock()->values[index], value);
+}
 
 // The engine's bypass line reads before it writes, so it adds one sample to the reported latency.
 TEST_F(AAXHost, BypassedStereoOutputIsTheInputDelayedByTheLatency)

@@ -150,6 +150,10 @@ public:
     /** Stores the latency the modules report and adds the 16-sample base buffer while engine property 1 is
         set; a new total is reported by the next idle. [main] */
     virtual void setLatency(int samples);
+    /** The latency the host is told, in samples: the modules' latency plus 16 from the block that switches
+        the base latency buffer on (the process description's latencySamples, the host's notification and
+        the preference follow on the timer). [any] */
+    uint32_t getHostLatency() const noexcept;
     /** The main circuit's latency in samples; 0 without one. [main] */
     virtual int getLatency();
     /** Reports a pending latency change (code 3) when the report mask is not 0. [main] */
@@ -740,9 +744,13 @@ protected:
     // The block size that made the render switch the base latency buffer on, for the timer work to follow
     // up (preference, latency, editor notice); 0 when nothing waits.
     std::atomic<int> mBaseLatencySwitchedAt { 0 };
+    /** What follows a render's switch of the base latency buffer, when one waits: the preference, the
+        description's latency with its report, the log line and the editor's notice. [main] */
+    void followBaseLatencySwitch();
     std::atomic<bool> transportChanged { false };
     int latencySeen = 0;
-    int latencySet = 0;
+    // The modules' latency as last stored (written on the main thread, read by getHostLatency anywhere).
+    std::atomic<int> latencySet { 0 };
     KT_HostCallback hostCallback = nullptr;
     void* hostUser = nullptr;
     KT_IdleCallback idleCallback = nullptr;

@@ -10,6 +10,7 @@
 #include "PlatformClock.h"
 #include "PlatformRunLoop.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -46,6 +47,8 @@ void KT_AudioMan::disengage()
         delete engineTimer;
         engineTimer = nullptr;
     }
+    // A switch of the base latency buffer no tick followed up yet: the next instance starts with it.
+    followBaseLatencySwitch();
     setHostCallback(nullptr, nullptr);
 }
 
@@ -69,12 +72,19 @@ void KT_AudioMan::notifyHost(int code, int value)
 
 void KT_AudioMan::setLatency(int samples)
 {
-    latencySet = samples;
+    latencySet.store(samples, std::memory_order_relaxed);
     const int total = engineProperties[kPropertyBaseLatency] != 0 ? samples + 16 : samples;
     if (uint32_t(total) != description.latencySamples) {
         description.latencySamples = uint32_t(total);
         latencyPending = true;
     }
+}
+
+uint32_t KT_AudioMan::getHostLatency() const noexcept
+{
+    const int samples = latencySet.load(std::memory_order_relaxed)
+        + (engineProperties[kPropertyBaseLatency].load(std::memory_order_relaxed) != 0 ? 16 : 0);
+    return uint32_t(std::max(samples, 0));
 }
 
 int KT_AudioMan::getLatency()
@@ -91,6 +101,16 @@ void KT_AudioMan::idle()
 }
 
 void KT_AudioMan::handleIdleTime(float) { }
+
+void KT_AudioMan::followBaseLatencySwitch()
+{
+    if (const int samples = mBaseLatencySwitchedAt.exchange(0, std::memory_order_acquire)) {
+        setPreference("BaseLatencyBuffer16", "YES");
+        setLatency(latencySet);
+        debugPrint("resetting base latency pref because num samples = %d", samples);
+        messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
+    }
+}
 
 void KT_AudioMan::timerTick()
 {
@@ -126,12 +146,9 @@ void KT_AudioMan::runTimerWork(bool onMainThread)
     if (onMainThread && mMidiSettingsDirty.load(std::memory_order_relaxed))
         saveMidiSettings();
 
-    if (const int samples = mBaseLatencySwitchedAt.exchange(0, std::memory_order_acquire)) {
-        setPreference("BaseLatencyBuffer16", "YES");
-        setLatency(latencySet);
-        debugPrint("resetting base latency pref because num samples = %d", samples);
-        messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
-    }
+    // Preference files and the editor's message ring are no work for the audio thread's offline tick.
+    if (onMainThread)
+        followBaseLatencySwitch();
     const int latency = getLatency();
     if (latency != latencySeen) {
         setLatency(latency);

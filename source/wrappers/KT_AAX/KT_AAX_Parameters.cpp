@@ -173,6 +173,8 @@ AAX_Result KT_AAX_Parameters::Uninitialize()
 {
     debugPrint("KT_AAX_Parameters::Uninitialize  1 ");
     if (engine) {
+        // No render runs any more: what still waited for a block goes in before the engine goes.
+        engine->processingStopped();
         if (engine->getNumInstances() == 1) engine->saveMidiSettings();
         engine->disengage();
         delete engine;
@@ -198,6 +200,10 @@ AAX_Result KT_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
         debugPrint(KT_LogLevel::error, "Failed acquiring AAX Controller!");
         return AAX_ERROR_INVALID_FIELD_INDEX;
     }
+    // The host builds the algorithm's data anew and no render of it runs meanwhile: the thread that rendered
+    // before stops counting as the audio thread and what waited for its blocks goes in now; from here on,
+    // changes from any thread wait for the new algorithm's blocks.
+    engine->processingStopped();
     float rate = 1.0f;
     mController->GetSampleRate(&rate);
     if (!(rate > 0.0f)) rate = 1.0f;
@@ -209,6 +215,7 @@ AAX_Result KT_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
         info->sampleRateInt = int32_t(rate);
     }
     engine->reset();
+    engine->processingStarted();
     const uint32_t copies = data ? size / 8 : 0;
     debugPrint("KT_AAX_Parameters::ResetFieldData AudioMen: %d", int(size / 8));
     auto** slots = static_cast<KT_AudioMan**>(data);

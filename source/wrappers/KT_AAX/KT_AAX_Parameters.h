@@ -41,10 +41,13 @@ public:
     /** Creates the master bypass, the engine and one host parameter per published non-meter parameter,
         reports latency and creates the bypass delay lines. [main] Always AAX_SUCCESS. */
     AAX_Result EffectInit() override;
-    /** Saves the MIDI settings when this is the last instance, disengages and deletes the engine. [main] */
+    /** Applies what still waited for a block, saves the MIDI settings when this is the last instance,
+        disengages and deletes the engine. [main] */
     AAX_Result Uninitialize() override;
-    /** Writes the sample rate into the engine, resets it and fills the private-data field (4) with the
-        engine pointer. [main] No engine, another field or no controller answer -20025. */
+    /** The algorithm starts anew: what waited for the earlier one's blocks is applied, the sample rate
+        written, the engine reset, and from here on parameter changes wait for the blocks; fills the
+        private-data field (4) with the engine pointer. [main, while no render of this instance runs] No
+        engine, another field or no controller answer -20025. */
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
     /** The host's change of a parameter: the bypass is marked for the algorithm, others go to the engine.
         [main] Unknown ids answer AAX_ERROR_INVALID_PARAMETER_ID. */

@@ -90,6 +90,18 @@ void KT_AUCore::setSampleRate(double sampleRate)
     info->sampleRateInt = static_cast<int32_t>(static_cast<float>(sampleRate));
 }
 
+void KT_AUCore::processingStarted()
+{
+    if (mAudioMan)
+        mAudioMan->processingStarted();
+}
+
+void KT_AUCore::processingStopped()
+{
+    if (mAudioMan)
+        mAudioMan->processingStopped();
+}
+
 void KT_AUCore::presentPresetChanged(const char* name)
 {
     CFStringRef text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);

@@ -44,6 +44,12 @@ public:
     KT_ProcessDescription* description() const;
     /** Sets the process record's sample rate, its inverse and the integer rate. [main] [audio] */
     void setSampleRate(double sampleRate);
+    /** The unit was initialised and the host may render: parameter changes from any thread wait for the
+        next block. [main, while no render runs] */
+    void processingStarted();
+    /** The host uninitialised the unit: no render runs until the next initialisation, so changes apply on
+        their caller's thread again (those still waiting first). [main, while no render runs] */
+    void processingStopped();
 
     // Rendering ---------------------------------------------------------------------------------------
     /** Fills the process record's transport from the host's callbacks (tempo 120 in 4/4 without them),

@@ -20,6 +20,14 @@ public:
 
     KT_AUCore& core() { return mCore; }
 
+    /** Rendering is over until the next Initialize: parameter changes from any thread apply directly again
+        (those still waiting for a block first). [main] */
+    void Cleanup() override
+    {
+        mCore.processingStopped();
+        SDKBase::Cleanup();
+    }
+
     OSStatus GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, UInt32& size,
                              bool& writable) override
     {

@@ -61,7 +61,10 @@ OSStatus KinetoneAU::Initialize()
     }
     mCore.setSampleRate(GetOutput(0)->GetStreamFormat().mSampleRate);
     mCore.audioMan()->reset();
-    return AUMIDIEffectBase::Initialize();
+    const OSStatus status = AUMIDIEffectBase::Initialize();
+    if (status == noErr)
+        mCore.processingStarted();
+    return status;
 }
 
 OSStatus KinetoneAU::Reset(AudioUnitScope, AudioUnitElement)
@@ -123,10 +126,11 @@ Float64 KinetoneAU::GetLatency()
     const KT_ProcessDescription* d = mCore.description();
     if (!d)
         return 0.0;
+    const uint32_t samples = mCore.audioMan()->getHostLatency();
     debugPrint("%s picks up latency from %s AU, which says it's %d samples", mCore.audioMan()->getHostName(), d->sub,
-               static_cast<int>(d->latencySamples));
+               static_cast<int>(samples));
     const Float64 rate = GetOutput(0)->GetStreamFormat().mSampleRate;
-    return rate > 0 ? d->latencySamples / rate : 0.0;
+    return rate > 0 ? samples / rate : 0.0;
 }
 
 extern "C" void* KinetoneAUFactory(const AudioComponentDescription* description)

@@ -16,7 +16,7 @@ public:
 
     /** Checks the channel configuration (-10875 for a zero or too large output, or an input that is zero or
         larger than the output), names an unnamed sidechain, sets the sample rate and resets the engine; then
-        the effect base's pair check (-10868). [main] */
+        the effect base's pair check (-10868); once initialised, parameter changes wait for the blocks. [main] */
     OSStatus Initialize() override;
     /** Sets the sample rate and resets the engine, for any scope and element. [main] [audio] */
     OSStatus Reset(AudioUnitScope scope, AudioUnitElement element) override;

@@ -135,7 +135,10 @@ OSStatus KinetoneMD::Initialize()
     debugPrint("Happy To Initialize! mMaxFramesPerSlice : %d", static_cast<int>(GetMaxFramesPerSlice()));
     mCore.setSampleRate(GetOutput(0)->GetStreamFormat().mSampleRate);
     mCore.audioMan()->reset();
-    return MusicDeviceBase::Initialize();
+    const OSStatus status = MusicDeviceBase::Initialize();
+    if (status == noErr)
+        mCore.processingStarted();
+    return status;
 }
 
 OSStatus KinetoneMD::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,
@@ -169,7 +172,7 @@ Float64 KinetoneMD::GetLatency()
 {
     const KT_ProcessDescription* d = mCore.description();
     const Float64 rate = GetOutput(0)->GetStreamFormat().mSampleRate;
-    return d && rate > 0 ? d->latencySamples / rate : 0.0;
+    return d && rate > 0 ? mCore.audioMan()->getHostLatency() / rate : 0.0;
 }
 
 OSStatus KinetoneMD::Reset(AudioUnitScope, AudioUnitElement)

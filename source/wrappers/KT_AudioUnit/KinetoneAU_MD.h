@@ -19,7 +19,7 @@ public:
     ~KinetoneMD() override;
 
     /** -10868 when the bus configuration fails canInitializeIO; else sets the sample rate and resets the
-        engine. [main] */
+        engine; once initialised, parameter changes wait for the blocks. [main] */
     OSStatus Initialize() override;
     /** Releases every tracked note, then resets the engine. [main] [audio] */
     OSStatus Reset(AudioUnitScope scope, AudioUnitElement element) override;

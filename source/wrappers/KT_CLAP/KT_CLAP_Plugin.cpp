@@ -91,6 +91,7 @@ KT_CLAP_Plugin::KT_CLAP_Plugin(int index, const clap_host_t* clapHost)
     pendingParameterChanges.reserve(256);
     pendingNoteEnds.reserve(256);
     guiHeldParameters.reserve(64);
+    guiValuesOnTheirWay.reserve(256);
     const KT_PluginDefinition* own = definitionOf(audioMan);
     if (!audioPortsSetConfig(own && own->channelsPerBusMax > 1 ? 1 : 0))
         debugPrint(KT_LogLevel::error, "CLAP: Failed to set default audio port configuration!");
@@ -250,7 +251,7 @@ const void* KT_CLAP_Plugin::extension(const char* id)
 
 //---------------------------------------------------------------------- latency, render, pool, timer
 
-uint32_t KT_CLAP_Plugin::latencyGet() const { return audioMan ? audioMan->getPluginConfig()->latencySamples : 0; }
+uint32_t KT_CLAP_Plugin::latencyGet() const { return audioMan ? audioMan->getHostLatency() : 0; }
 
 bool KT_CLAP_Plugin::renderSetMode(clap_plugin_render_mode mode)
 {

@@ -4,7 +4,10 @@
 // process record from every host block and lets the engine pull the block's
 // host events window by window through its event queue. Engine messages reach
 // the thread their handling needs through two lock-free rings; editor edits
-// reach the audio thread through a third.
+// reach the audio thread through a third. A state saved, a value read or a
+// state loaded on the main thread first settles the edits still on their way:
+// their values reach the engine through its set path for other threads, and
+// the audio thread then only reports them to the host.
 //
 // Threads: construction, init, activation, ports, parameters' descriptions,
 // state and timers on the host's main thread; process, reset and the engine's
@@ -86,9 +89,17 @@ public:
         bool hasValue = false;
         uint32_t eventFlags = 0;
         int32_t eventType = 0; // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+        uint32_t sequence = 0; // value events: their place in the order queued (set by pushGuiEvent)
     };
-    /** Queues an editor event; false when the ring is full. [main] */
-    bool pushGuiEvent(const GuiParameterEvent& event) noexcept { return guiEventRing.push(event); }
+    /** Queues an editor event; false when the ring is full. [main, or the thread driving the editor, under
+        the module lock] */
+    bool pushGuiEvent(const GuiParameterEvent& event) noexcept;
+    /** The editor's values still on their way (held back for the end of the view's tick or waiting in the
+        ring) reach the engine now, through its set path for threads other than the audio thread, so a state
+        saved, a value read or a state loaded afterwards takes them; the audio thread then leaves those values
+        alone and only reports them to the host. [main, or the thread driving the editor; nothing on the audio
+        thread] */
+    void settleGuiEdits();
     /** Editor events waiting for the audio thread. [any; a snapshot] */
     uint32_t guiEventsWaiting() const noexcept { return guiEventRing.size(); }
 
@@ -228,6 +239,13 @@ private:
     /** The host's main-thread callback: a dirty mark asked for on another thread. [main] */
     void onMainThread() override;
     bool withinInitialRestore() const noexcept;
+    /** The ring's values queued so far are settled: those the audio thread has not taken yet are applied
+        here. [the producer's thread, under the module lock] */
+    void settleQueuedGuiEdits();
+    /** One editor value to the engine off the audio thread. */
+    void applyGuiValue(int32_t parameterIndex, float value);
+    /** Whether the audio thread applies the value event of this sequence itself (false: settled already). */
+    bool claimGuiValue(uint32_t sequence) noexcept;
 
     KT_AudioMan* audioMan = nullptr;
     // The editor: its view interface outlives the window (the view manager uses it while torn down).
@@ -250,6 +268,24 @@ private:
     std::map<std::string, std::string> wrapperHosts;
     double creationAbsoluteTime = 0.0;
     KT_SpscRing<GuiParameterEvent, 256> guiEventRing;
+    // The editor bridge whose held-back events a settle sends first (it registers itself while it lives).
+    KT_CLAP_View_Interface* guiEventSource = nullptr;
+    // The ring's value events on the producer's side: the last value of each parameter queued and not yet
+    // known to be applied, and the sequence of the last one queued. guiValuesClaimed is the last sequence
+    // whose engine value is taken care of, advanced by the audio thread (event by event) or by a settle
+    // (everything queued) with a compare-and-swap, so each value is applied by exactly one of them. One thread
+    // empties the ring: the audio thread while the plug-in is active, the main thread while it is not.
+    struct GuiValueOnItsWay {
+        int32_t parameterIndex;
+        float value;
+        uint32_t sequence;
+    };
+    std::vector<GuiValueOnItsWay> guiValuesOnTheirWay;
+    uint32_t guiValuesQueued = 0;
+    std::atomic<uint32_t> guiValuesClaimed { 0 };
+    // Set by the audio thread around claiming and applying one value, so a settle waits for a value claimed
+    // before it to land first.
+    std::atomic<bool> guiValueApplying { false };
     KT_SpscRing<HostMessage, 4096> mainThreadMessages;
     KT_SpscRing<HostMessage, 4096> audioThreadMessages;
     std::atomic<bool> hostStateDirtyPending { false };

@@ -5,8 +5,10 @@
 #include "KT_CLAP_Plugin.h"
 
 #include "KT_AudioMan.h"
+#include "KT_CLAP_View_Interface.h"
 #include "KT_Log.h"
 #include "KT_MidiEvent.h"
+#include "KT_ModuleLock.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessInfo.h"
 #include "KT_View_Interface.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -74,6 +77,9 @@ uint32_t recordSize(uint16_t type)
 }
 
 bool validChannelAndKey(int channel, int key) { return channel >= 0 && channel < 16 && key >= 0 && key < 128; }
+
+// Sequences of editor values wrap around: a is later than b within half the range.
+bool later(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
 
 } // namespace
 
@@ -376,14 +382,97 @@ void KT_CLAP_Plugin::applyParameterValueEvent(const clap_event_param_value_t& ev
 
 //---------------------------------------------------------------------- editor events
 
+bool KT_CLAP_Plugin::pushGuiEvent(const GuiParameterEvent& event) noexcept
+{
+    GuiParameterEvent queued = event;
+    if (queued.hasValue)
+        queued.sequence = guiValuesQueued + 1;
+    if (!guiEventRing.push(queued))
+        return false;
+    if (!queued.hasValue)
+        return true;
+    guiValuesQueued = queued.sequence;
+    // What the audio thread has applied needs no settling any more.
+    const uint32_t claimed = guiValuesClaimed.load(std::memory_order_acquire);
+    std::erase_if(guiValuesOnTheirWay, [&](const GuiValueOnItsWay& v) { return !later(v.sequence, claimed); });
+    const auto same = std::find_if(guiValuesOnTheirWay.begin(), guiValuesOnTheirWay.end(),
+        [&](const GuiValueOnItsWay& v) { return v.parameterIndex == queued.parameterIndex; });
+    if (same != guiValuesOnTheirWay.end()) {
+        same->value = queued.value;
+        same->sequence = queued.sequence;
+        return true;
+    }
+    try {
+        guiValuesOnTheirWay.push_back({ queued.parameterIndex, queued.value, queued.sequence });
+    } catch (...) {
+        // Without room the value only travels through the ring: a settle cannot take it early.
+    }
+    return true;
+}
+
+bool KT_CLAP_Plugin::claimGuiValue(uint32_t sequence) noexcept
+{
+    // Sequentially consistent with guiValueApplying, so a settle that claims after this sees the flag.
+    uint32_t claimed = guiValuesClaimed.load();
+    while (later(sequence, claimed)) {
+        if (guiValuesClaimed.compare_exchange_weak(claimed, sequence))
+            return true;
+    }
+    return false;
+}
+
+void KT_CLAP_Plugin::applyGuiValue(int32_t parameterIndex, float value)
+{
+    if (!audioMan || parameterIndex < 0 || parameterIndex >= audioMan->getNumParameters(false))
+        return;
+    audioMan->setParameterValue(parameterIndex, false, value);
+    const KT_parameter* p = audioMan->getParamInfo(parameterIndex, false);
+    if (p && KT_View_Interface::selectsModules(*p))
+        editorNotices.post(KT_EditorNoticeQueue::kModuleSelection, p->ParamID);
+}
+
+void KT_CLAP_Plugin::settleQueuedGuiEdits()
+{
+    // Claim every value queued so far; those the audio thread had not claimed are applied here, in the
+    // order of the engine's other threads, and the audio thread skips them when it gets to them.
+    uint32_t before = guiValuesClaimed.load();
+    while (later(guiValuesQueued, before) && !guiValuesClaimed.compare_exchange_weak(before, guiValuesQueued)) {
+    }
+    // A value the audio thread claimed before us may still be on its way into the engine: it must land
+    // before ours, or the older edit would stand. The wait is one parameter set at most.
+    while (guiValueApplying.load())
+        std::this_thread::yield();
+    for (const GuiValueOnItsWay& waiting : guiValuesOnTheirWay)
+        if (later(waiting.sequence, before))
+            applyGuiValue(waiting.parameterIndex, waiting.value);
+    guiValuesOnTheirWay.clear();
+}
+
+void KT_CLAP_Plugin::settleGuiEdits()
+{
+    // The audio thread never settles: it applies the ring's events itself.
+    if (!audioMan || (host().canUseThreadCheck() && host().isAudioThread()))
+        return;
+    const KT_ModuleLock lock; // the editor may run on the module's own thread
+    if (guiEventSource)
+        guiEventSource->sendHeldEvents();
+    settleQueuedGuiEdits();
+}
+
 void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t time)
 {
     GuiParameterEvent slot;
     while (guiEventRing.pop(slot)) {
         if (!audioMan)
             continue;
-        if (slot.hasValue)
-            audioMan->setParameterValue(slot.parameterIndex, false, slot.value);
+        // A value settled meanwhile is in the engine already, and anything changed after it stands: the host
+        // still hears of the edit.
+        if (slot.hasValue) {
+            guiValueApplying.store(true);
+            if (claimGuiValue(slot.sequence))
+                audioMan->setParameterValue(slot.parameterIndex, false, slot.value);
+            guiValueApplying.store(false, std::memory_order_release);
+        }
         const KT_parameter* p = slot.parameterIndex >= 0 && slot.parameterIndex < audioMan->getNumParameters(false)
             ? audioMan->getParamInfo(slot.parameterIndex, false)
             : nullptr;
@@ -437,11 +526,15 @@ void KT_CLAP_Plugin::paramsFlush(const clap_input_events_t* in, const clap_outpu
         return;
     }
     if (out) {
-        // The editor's ring has one consumer: the audio thread while the plug-in processes, the main thread
-        // (where hosts flush an inactive plug-in) while it does not; the two never run a flush at once.
+        // The editor's ring has one consumer: the audio thread while the plug-in is active, the main thread
+        // (where hosts flush an inactive plug-in, and no block can run) while it is not; the two never empty
+        // it at once. A flush on the main thread of an active plug-in (against the rules) settles the edits
+        // instead and leaves their events to the next block.
         const bool canCheck = host().canUseThreadCheck();
-        if (!canCheck || host().isAudioThread() || (!isProcessing() && host().isMainThread()))
+        if (!canCheck || host().isAudioThread() || (!isActive() && host().isMainThread()))
             flushGuiEvents(out, 0);
+        else
+            settleGuiEdits();
     }
     if (in && in->size && in->get) {
         const uint32_t count = in->size(in);

@@ -24,6 +24,8 @@ bool KT_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
         reportFailure("KT_CLAP_Plugin::stateSave failed because AudioMan is NULL");
         return false;
     }
+    // The editor's edits still on their way belong to the state the user saves.
+    settleGuiEdits();
     try {
         const std::string header = std::string(KT_StateEnvelope::kProgramTag) + audioMan->getPresetFileName() + "\n";
         if (!clap::helpers::writeAll(stream, header.data(), header.size()))
@@ -62,6 +64,8 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
     if (!line && blob.size() <= 4)
         return false;
     const size_t start = line ? line->tagOffset : KT_StateEnvelope::fourByteRuleOffset(blob.data(), blob.size());
+    // Edits made before the load must not reach the engine after it.
+    settleGuiEdits();
     if (!audioMan->restoreHostState(blob.data() + start, int(blob.size() - start),
             elapsed < kInitialRestoreSeconds)) {
         // Damaged bytes (a file cut short, another plug-in's data) break no rule of the host's: a warning.
@@ -89,6 +93,7 @@ bool KT_CLAP_Plugin::presetLoadFromLocation(uint32_t locationKind, const char* l
         reportFailure("KT_CLAP_Plugin::presetLoadFromLocation failed because the location kind isn't a file on disk");
         return false;
     }
+    settleGuiEdits();
     const bool loaded = audioMan->loadPreset(location);
     editorNotices.postRefreshAll();
     return loaded;

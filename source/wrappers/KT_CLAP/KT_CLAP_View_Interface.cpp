@@ -33,11 +33,15 @@ KT_CLAP_Plugin::GuiParameterEvent makeEvent(int32_t id, int32_t type)
 KT_CLAP_View_Interface::KT_CLAP_View_Interface(KT_CLAP_Plugin* owner)
     : mOwner(owner)
 {
+    if (mOwner)
+        mOwner->guiEventSource = this;
 }
 
 KT_CLAP_View_Interface::~KT_CLAP_View_Interface()
 {
     debugPrint("KT_CLAP_View_Interface::~KT_CLAP_View_Interface()");
+    if (mOwner && mOwner->guiEventSource == this)
+        mOwner->guiEventSource = nullptr;
     mPendingValueEvents.clear();
     mPendingGestureEnds.clear();
 }
@@ -73,9 +77,16 @@ void KT_CLAP_View_Interface::pushGuiEvent(const GuiParameterEvent& event)
         requestFlush();
         written = mOwner->pushGuiEvent(event);
     }
-    if (!written)
+    if (!written) {
         mOwner->hostMisbehaving("Host didn't react to our request to flush the parameters. Parameter changes via "
                                 "GUI will be dropped.");
+        // The host never hears of this one, but the edit is not lost: after the values waiting in the ring,
+        // it goes to the engine the way other threads' changes do.
+        if (event.hasValue) {
+            mOwner->settleQueuedGuiEdits();
+            mOwner->applyGuiValue(event.parameterIndex, event.value);
+        }
+    }
     requestFlush();
 }
 
@@ -136,14 +147,22 @@ void KT_CLAP_View_Interface::setParameterGesture(int id, bool begin)
         mPendingGestureEnds.emplace(event.parameterIndex, event); // an end already waiting stays
 }
 
+void KT_CLAP_View_Interface::sendHeldEvents()
+{
+    // Taken out first: a push that meets a full ring settles, which must not find them again.
+    std::unordered_map<int32_t, GuiParameterEvent> values;
+    std::unordered_map<int32_t, GuiParameterEvent> ends;
+    values.swap(mPendingValueEvents);
+    ends.swap(mPendingGestureEnds);
+    for (const auto& [id, event] : values)
+        pushGuiEvent(event);
+    for (const auto& [id, event] : ends)
+        pushGuiEvent(event);
+}
+
 void KT_CLAP_View_Interface::idleTick()
 {
-    for (const auto& [id, event] : mPendingValueEvents)
-        pushGuiEvent(event);
-    mPendingValueEvents.clear();
-    for (const auto& [id, event] : mPendingGestureEnds)
-        pushGuiEvent(event);
-    mPendingGestureEnds.clear();
+    sendHeldEvents();
 
     KT_AudioMan* engine = getAudioMan();
     const std::lock_guard<std::mutex> lock(mValueRingMutex);
@@ -204,6 +223,7 @@ std::vector<uint8_t> KT_CLAP_View_Interface::getStateInfo(const char* moduleName
     KT_AudioMan* engine = getAudioMan();
     if (!engine)
         return {};
+    settleEdits();
     selectModuleForState(moduleName, true);
     int length = 0;
     const char* state = engine->getStateInfo(length, false, nullptr);
@@ -214,8 +234,17 @@ std::vector<uint8_t> KT_CLAP_View_Interface::getStateInfo(const char* moduleName
     return out;
 }
 
+void KT_CLAP_View_Interface::settleEdits()
+{
+    sendHeldEvents();
+    if (mOwner)
+        mOwner->settleGuiEdits();
+}
+
 void KT_CLAP_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
 {
+    if (data && size > 0)
+        settleEdits();
     if (!loadStateForModule(data, size, moduleName))
         return;
     if (hostHasParams())

@@ -2,7 +2,8 @@
 // The CLAP editor's bridge to the plug-in's engine and its host. An edit never
 // sets the engine directly once the editor is connected: it becomes an event
 // in the plug-in's editor ring, which the audio thread empties into the
-// host's output events (setting the engine value there). Gesture begins go
+// host's output events (setting the engine value there), unless a state save,
+// a value read or a load on the main thread settled it first. Gesture begins go
 // into the ring at once; value changes and gesture ends wait for the end of
 // the view's tick, so a fast drag sends the last value of each frame and the
 // end follows it. Until the engine shows an edited value, the controls are
@@ -55,13 +56,17 @@ public:
     /** The "PFile" text's name and extension (dot included, only when 3 or more characters follow it) to
         the "Presets" list. [main] */
     void presentPresetChanged() override;
-    /** The engine's state, read with the module of a per-module preset list selected. [main] */
+    /** The engine's state with the edits still on their way settled first, read with the module of a
+        per-module preset list selected. [main] */
     std::vector<uint8_t> getStateInfo(const char* moduleName) override;
-    /** Loads the state (module selected as above); a host with the parameter interface rescans values. */
+    /** Loads the state (module selected as above) after settling the edits still on their way, so the
+        loaded values stand over them; a host with the parameter interface rescans values. */
     void setStateInfo(const void* data, int size, const char* moduleName) override;
-    /** End of the view's tick: the held-back values, then the gesture ends, go into the ring; edited values
-        the engine now shows are forgotten. [main] */
+    /** End of the view's tick: the held-back events go out (sendHeldEvents); edited values the engine now
+        shows are forgotten. [main] */
     void idleTick() override;
+    /** The held-back values, then the gesture ends, go into the ring. [main] */
+    void sendHeldEvents();
 
     bool isEngineConnected() const { return mConnected; }
     /** Events held back for the end of the tick (tests). [main] */
@@ -76,10 +81,13 @@ protected:
 
 private:
     /** Copies the event into the owner's ring; a full ring makes up to kFlushAttempts flush requests before
-        the event is dropped (logged as the host's fault); a flush is asked for in any case. [main] */
+        the event is dropped (logged as the host's fault; its value still reaches the engine, after the
+        ring's); a flush is asked for in any case. [main] */
     void pushGuiEvent(const GuiParameterEvent& event);
     bool hostHasParams() const;
     void requestFlush() const;
+    /** This editor's held-back events, then everything on its way, settled into the engine. [main] */
+    void settleEdits();
 
     KT_CLAP_Plugin* mOwner;
     bool mConnected = false;

@@ -313,7 +313,7 @@ uint32 KT_VST3_Processor::getLatencySamples()
     const KT_ModuleLock lock;
     if (!mAudioMan)
         return 0;
-    const uint32 latency = mAudioMan->getPluginConfig()->latencySamples;
+    const uint32 latency = mAudioMan->getHostLatency();
     if (mLatencyReported) {
         debugPrint("KT_VST3_Processor::getLatencySamples (%d)", int(latency));
         mLatencyReported = false;

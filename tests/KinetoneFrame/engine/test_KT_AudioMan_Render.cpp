@@ -259,7 +259,9 @@ TEST_F(Rendering, WithoutTheLatencyBufferBlocksOfSixteensRenderDirectly)
     // A block that is no multiple of 16 switches the buffer on for good; the timer work then tells the host
     // and the editor, once.
     LogCapture log;
+    EXPECT_EQ(engine->getHostLatency(), 0u);
     host.block(500, ramp);
+    EXPECT_EQ(engine->getHostLatency(), 16u) << "the host reads the buffer's latency from the block that needs it";
     host.block(500, ramp);
     EXPECT_EQ(engine->getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1);
     engine->timerTick();
@@ -272,6 +274,25 @@ TEST_F(Rendering, WithoutTheLatencyBufferBlocksOfSixteensRenderDirectly)
     KT_InterComPollLock poll;
     EXPECT_STREQ(static_cast<const char*>(engine->getInterCom()->getParameterData(KT_InterComObject::kParamTransmit)),
                  "\\@ViewMan\\#COM_LATENCY_EMERGENCY\\+reset");
+}
+
+// An instance removed before the engine timer ticked still stores what the switch asked for, so the next
+// instance starts with the buffer on.
+TEST_F(Rendering, ABaseLatencySwitchNoTickFollowedUpIsStoredAtDisengage)
+{
+    engage();
+    latencyBuffer(false);
+    {
+        Host host(*engine, 2, 2);
+        host.block(100, ramp);
+    }
+    LogCapture log;
+    engine->disengage();
+    EXPECT_NE(log.take().find("resetting base latency pref because num samples = 100"), std::string::npos);
+    engine.reset();
+    engage();
+    EXPECT_EQ(engine->getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1);
+    EXPECT_EQ(engine->getHostLatency(), 16u);
 }
 
 TEST_F(Rendering, MonoOutputSumsBothChannelsAtHalfLevel)

@@ -233,52 +233,63 @@ TEST_F(PresetDatabase, AFailedInsertRollsBackAndEndsAsAFailedScan)
     EXPECT_NE(log.take().find("disk full"), std::string::npos);
 }
 
+// Holds a scan at its insert stage (inside its transaction), then lets it fail there.
+struct FailAfterGate {
+    static void hook(ScanStage stage, void* context)
+    {
+        Gate::hook(stage, context);
+        if (stage == ScanStage::inserting)
+            throw std::runtime_error("disk full");
+    }
+};
+
+/** With the scan held in its transaction, stores a search in the history and a saved one, then lets the scan
+    go on to its failure: the store is made on another thread when the scan's transaction holds the lock (it
+    has to wait for the rollback), on this thread when it would join the transaction. True when both were
+    stored. */
+bool storeSearchesWhileTheScanIsHeld(Database& db, Gate& gate)
+{
+    bool stored = false;
+    const auto store = [&] {
+        stored = db.getSearchHistory()->addSearch("pad", {}, {}) != nullptr
+            && db.getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")) != nullptr;
+    };
+    std::thread storer;
+    {
+        std::unique_lock<std::mutex> probe(db.impl().mTransactionMutex, std::try_to_lock);
+        EXPECT_FALSE(probe.owns_lock()) << "the scan's transaction is open without the lock";
+        if (probe.owns_lock()) {
+            probe.unlock();
+            store();
+        } else {
+            storer = std::thread(store);
+        }
+    }
+    gate.release();
+    if (storer.joinable())
+        storer.join();
+    return stored;
+}
+
 // The search lists share the scan's connection: a search stored while the scan's transaction is open waits for
 // it to end instead of joining it, so the scan's rollback does not take the search along.
 TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsKept)
 {
     auto db = scannedThenAdded();
-    struct Failing {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool inserting = false;
-        bool storing = false;
-        static void hook(ScanStage stage, void* context)
-        {
-            if (stage != ScanStage::inserting)
-                return;
-            auto* self = static_cast<Failing*>(context);
-            {
-                std::unique_lock<std::mutex> lock(self->mutex);
-                self->inserting = true;
-                self->changed.notify_all();
-                self->changed.wait_for(lock, std::chrono::seconds(60), [self] { return self->storing; });
-            }
-            // Time for the main thread's store to reach the connection.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            throw std::runtime_error("disk full");
-        }
-    } failing;
-    db->setScanStageHook(&Failing::hook, &failing);
+    Gate gate;
+    gate.stopAt = ScanStage::inserting;
+    db->setScanStageHook(&FailAfterGate::hook, &gate);
     LogCapture log;
     ASSERT_TRUE(db->startScan(false, false, false));
-    {
-        std::unique_lock<std::mutex> lock(failing.mutex);
-        ASSERT_TRUE(failing.changed.wait_for(lock, std::chrono::seconds(60), [&] { return failing.inserting; }));
-        failing.storing = true;
-        failing.changed.notify_all();
-    }
-    EXPECT_TRUE(db->getSearchHistory()->addSearch("pad", {}, {}));
-    EXPECT_TRUE(db->getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")));
+    gate.waitReached();
+    EXPECT_TRUE(storeSearchesWhileTheScanIsHeld(*db, gate));
     waitIdle(*db);
     EXPECT_TRUE(db->hasUpdateFailed());
     EXPECT_EQ(rows(*db, "SELECT searchString FROM main.searchHistory;"), Rows({ "pad" }));
     EXPECT_EQ(rows(*db, "SELECT name FROM main.savedSearches WHERE name = 'Leads';"), Rows({ "Leads" }));
 }
 
-// The start-up scan of a changed file writes its changes in one transaction as well. The test stops it there
-// and looks whether a store would have to wait: stored on another thread when it would, on this one when it
-// would join the transaction.
+// The start-up scan of a changed file writes its changes in one transaction as well.
 TEST_F(PresetDatabase, ASearchStoredWhileAStartUpScanRollsBackIsKept)
 {
     write(root / "a.z2i", preset("Author:\n'Jane'\n"));
@@ -292,40 +303,12 @@ TEST_F(PresetDatabase, ASearchStoredWhileAStartUpScanRollsBackIsKept)
     auto db = make();
     Gate gate;
     gate.stopAt = ScanStage::inserting;
-    struct FailAfterGate {
-        static void hook(ScanStage stage, void* context)
-        {
-            Gate::hook(stage, context);
-            if (stage == ScanStage::inserting)
-                throw std::runtime_error("disk full");
-        }
-    };
     db->setScanStageHook(&FailAfterGate::hook, &gate);
     LogCapture log;
     ASSERT_TRUE(open(*db, true));
     gate.waitReached();
-
-    bool stored = false;
-    const auto store = [&] {
-        stored = db->getSearchHistory()->addSearch("pad", {}, {}) != nullptr
-            && db->getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")) != nullptr;
-    };
-    std::thread storer;
-    {
-        std::unique_lock<std::mutex> probe(db->impl().mTransactionMutex, std::try_to_lock);
-        EXPECT_FALSE(probe.owns_lock()) << "the scan's transaction is open without the lock";
-        if (probe.owns_lock()) {
-            probe.unlock();
-            store();
-        } else {
-            storer = std::thread(store);
-        }
-    }
-    gate.release();
-    if (storer.joinable())
-        storer.join();
+    EXPECT_TRUE(storeSearchesWhileTheScanIsHeld(*db, gate));
     waitIdle(*db);
-    EXPECT_TRUE(stored);
     EXPECT_TRUE(db->hasUpdateFailed());
     EXPECT_EQ(rows(*db, "SELECT author FROM main.presets ORDER BY name;"), Rows({ "Jane", "Joe" })) << "rolled back";
     EXPECT_EQ(rows(*db, "SELECT searchString FROM main.searchHistory;"), Rows({ "pad" }));
@@ -547,18 +530,32 @@ TEST(KT_DirCache, ProfiledWritesAndRestoresLogTheirTimes)
         EXPECT_EQ(log.take().find("directory cache in"), std::string::npos) << "no timing lines unless profiling";
     }
     LogCapture log;
-    const auto base = std::chrono::steady_clock::now() - std::chrono::seconds(3);
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const auto base = Clock::now() - std::chrono::seconds(3);
+    const auto beforeSave = Clock::now();
     DirCache::save(root, db, base);
+    const auto afterSave = Clock::now();
     ASSERT_TRUE(DirCache::restore(root, db, base));
+    const auto afterRestore = Clock::now();
     const std::string text = log.take();
-    // Stamped with the seconds since the base, then the seconds the step took. Both figures grow on a
-    // busy machine, so only their form and their lower bounds are fixed.
-    for (const char* step : { "update", "restore" }) {
-        const std::regex line(std::string(R"((\d+\.\d{2}):)") + step + R"( directory cache in (\d+\.\d{4}) sec\.)");
+    // Stamped with the seconds since the base, then the seconds the step took: both lie within the readings of
+    // the same clock taken around the call, whatever the machine's load (half a printed digit of rounding).
+    struct Step {
+        const char* name;
+        Clock::time_point before, after;
+    };
+    for (const Step& step : { Step { "update", beforeSave, afterSave }, Step { "restore", afterSave, afterRestore } }) {
+        SCOPED_TRACE(step.name);
+        const std::regex line(std::string(R"((\d+\.\d{2}):)") + step.name + R"( directory cache in (\d+\.\d{4}) sec\.)");
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, line)) << step << "\n" << text;
-        EXPECT_GE(std::stod(m[1].str()), 3.0) << "the stamp counts from the base given, 3 s back: " << m[0];
-        EXPECT_GE(std::stod(m[2].str()), 0.0) << m[0];
+        ASSERT_TRUE(std::regex_search(text, m, line)) << text;
+        const double stamp = std::stod(m[1].str());
+        const double took = std::stod(m[2].str());
+        EXPECT_GE(stamp, seconds(step.before - base) - 0.005) << m[0];
+        EXPECT_LE(stamp, seconds(step.after - base) + 0.005) << m[0];
+        EXPECT_GE(took, 0.0) << m[0];
+        EXPECT_LE(took, seconds(step.after - step.before) + 0.00005) << m[0];
     }
 }
 

@@ -7,18 +7,21 @@
 #include "CFNumber.h"
 #include "KT_AudioMan.h"
 #include "KT_ModuleInfo.h"
+#include "KT_ParaMan.h"
 #include "KT_PrivateViewProtocol.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
 #include "KinetoneAU.h"
 #include "PlatformRunLoop.h"
+#include "UnsmoothedParameter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace authost;
@@ -147,6 +150,37 @@ TEST_F(Effect, RenderWithoutHostCallbacksPlaysIn120And4_4AndGivesAMonoOutputToBo
     EXPECT_EQ(info()->inputs[0], info()->inputs[1]);
     for (float s : out.samples[0])
         EXPECT_TRUE(std::isfinite(s));
+}
+
+// From initialisation the host may render on its own thread, so changes from other threads wait for the blocks;
+// once the host uninitialises the unit no block comes, and a change from the main thread reaches the modules
+// at once.
+TEST_F(Effect, ChangesWaitForTheBlocksOnlyWhileTheUnitIsInitialised)
+{
+    KT_ParaMan* core = engine->getParaMan();
+    ASSERT_NE(core, nullptr);
+    const int index = kt_test::firstUnsmoothedContinuous(*engine);
+    ASSERT_GE(index, 0);
+    const KT_parameter* p = engine->getParamInfo(index, false);
+    const auto moduleValue = [&] { return core->getBlock()->values[index]; };
+    const float first = moduleValue() == p->max ? p->min : p->max;
+    const float second = (p->min + p->max) * 0.5f;
+
+    initialiseStereo();
+    EXPECT_TRUE(core->handsOver()) << "initialised: a block may come on another thread";
+    HostBuffers out(2, 256);
+    std::thread([&] { EXPECT_EQ(unit.render(out, 256), noErr); }).join();
+    engine->setParameterValue(index, false, first);
+    EXPECT_NE(moduleValue(), first) << "waits for the next block";
+
+    ASSERT_EQ(AudioUnitUninitialize(unit.get()), noErr);
+    EXPECT_EQ(moduleValue(), first) << "what waited goes in when rendering stops";
+    EXPECT_FALSE(core->handsOver());
+    engine->setParameterValue(index, false, second);
+    EXPECT_EQ(moduleValue(), second) << "no block comes: the change applies at once";
+
+    ASSERT_EQ(AudioUnitInitialize(unit.get()), noErr);
+    EXPECT_TRUE(core->handsOver());
 }
 
 TEST_F(Effect, RenderPassesStereoBuffersAndRepeatsAShortInputList)

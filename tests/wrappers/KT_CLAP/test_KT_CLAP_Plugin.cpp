@@ -208,7 +208,7 @@ TEST_F(ClapPlugin, ALatencyChangeRestartsAndIsReportedOnceOnReactivation)
 {
     Instance& instance = make();
     ASSERT_TRUE(instance.activate(48000.0, 256));
-    engineOf(instance).getPluginConfig()->latencySamples = 123;
+    engineOf(instance).setLatency(107); // the base buffer's 16 on top
     engineOf(instance).notifyHost(KT_HostCode::kLatencyChanged, 0);
     EXPECT_EQ(host.restartRequests.load(), 1);
     EXPECT_EQ(host.latencyChanges.load(), 0);
@@ -220,6 +220,32 @@ TEST_F(ClapPlugin, ALatencyChangeRestartsAndIsReportedOnceOnReactivation)
     instance.deactivate();
     ASSERT_TRUE(instance.activate(48000.0, 256));
     EXPECT_EQ(host.latencyChanges.load(), 1);
+}
+
+// A block that is no multiple of 16 switches the base latency buffer on: the latency the host reads rises by
+// 16 with that block, before the timer tells the host; an instance removed before a tick still stores the
+// preference, so the next one starts with the buffer.
+TEST_F(ClapPlugin, TheReportedLatencyRisesWithTheBlockThatSwitchesTheBaseBufferOn)
+{
+    Instance& instance = make();
+    engineOf(instance).setPreference("BaseLatencyBuffer16", "NO");
+    ASSERT_TRUE(instance.activate(48000.0, 512));
+    const auto* latency = instance.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY);
+    const uint32_t before = latency->get(instance.plugin);
+    AudioBlock audio(512, 2, false);
+    InputEvents in;
+    OutputEvents out;
+    instance.process(audio, 256, in, out);
+    EXPECT_EQ(latency->get(instance.plugin), before) << "blocks of sixteens need no buffer";
+    instance.process(audio, 100, in, out);
+    EXPECT_EQ(latency->get(instance.plugin), before + 16);
+    EXPECT_EQ(host.restartRequests.load(), 0) << "the host is told on the timer";
+    instance.deactivate();
+    instances.clear();
+
+    Instance& next = make();
+    EXPECT_EQ(engineOf(next).getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1);
+    EXPECT_EQ(next.extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY)->get(next.plugin), before + 16);
 }
 
 TEST_F(ClapPlugin, AHostWithoutExtensionsStillGetsAWorkingInstance)

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <string>
 
 using namespace clap_test;
 
@@ -191,6 +195,12 @@ TEST_F(ClapViewInterface, AHostThatNeverFlushesLosesTheEventAfterItsFlushRequest
         reports += line.second.find("Host didn't react to our request to flush the parameters") != std::string::npos;
     EXPECT_EQ(reports, 1);
 
+    // A value that finds the ring full is lost to the host, not to the engine.
+    const float edited = engineValue(p.ParamID) == p.max ? p.min : p.max;
+    edit(p.ParamID, edited);
+    view->idleTick();
+    EXPECT_FLOAT_EQ(engineValue(p.ParamID), edited);
+
     // Once the host flushes, edits go through again.
     EXPECT_EQ(flush().size(), 255u);
     view->setParameterGesture(p.ParamID, false);
@@ -317,4 +327,168 @@ TEST_F(ClapViewInterface, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChang
     view->setStateInfo(nullptr, 0, "Presets");
     EXPECT_EQ(host.dirtyMarks.load(), 3) << "nothing loaded, nothing changed";
     EXPECT_TRUE(host.wrongThreadCalls().empty());
+}
+
+// A host that never processes while its transport is stopped (and ignores request_flush): the editor's edits
+// still reach the engine before a state is saved, a value read or a state loaded, and the host hears of them
+// once it flushes, without an older edit landing over a newer change.
+class ClapNeverProcessingHost : public ClapViewInterface {
+protected:
+    /** The editor opens; nothing of it is flushed. */
+    void open()
+    {
+        viewMan = std::make_unique<KT_Headless_ViewMan>(view.get());
+        view->idleTick();
+    }
+    /** A drag on Mix to value, its values held back for the end of the tick unless tick. */
+    void drag(float value, bool tick)
+    {
+        const KT_parameter& p = mix();
+        view->setParameterGesture(p.ParamID, true);
+        edit(p.ParamID, (value + p.min) * 0.5f);
+        edit(p.ParamID, value);
+        view->setParameterGesture(p.ParamID, false);
+        if (tick)
+            view->idleTick();
+    }
+    std::vector<unsigned char> saveState(Instance& from)
+    {
+        const auto* state = from.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+        MemoryOStream out;
+        EXPECT_TRUE(state->save(from.plugin, out.stream()));
+        return out.bytes;
+    }
+    /** Mix as the host reads it from an instance. */
+    double hostValue(Instance& of)
+    {
+        const auto* params = of.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        double value = -1;
+        EXPECT_TRUE(params->get_value(of.plugin, clap_id(mix().publishedIndex), &value));
+        return value;
+    }
+    /** Mix in a fresh instance that loaded the state. */
+    double restored(const std::vector<unsigned char>& bytes)
+    {
+        Instance& fresh = make();
+        const auto* state = fresh.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+        MemoryIStream in(bytes);
+        EXPECT_TRUE(state->load(fresh.plugin, in.stream()));
+        return double(pluginOf(fresh).getAudioMan()->getParameterValue(mix().ParamID, false));
+    }
+    float otherThan(float value) { return value == mix().max ? mix().min : mix().max; }
+};
+
+TEST_F(ClapNeverProcessingHost, AnEditIsInTheSavedStateWhetherHeldBackOrWaitingInTheRing)
+{
+    open();
+    const KT_parameter& p = mix();
+    float value = otherThan(engineValue(p.ParamID));
+    for (const bool tick : { false, true }) {
+        SCOPED_TRACE(tick ? "waiting in the ring" : "held back until the end of the tick");
+        value = otherThan(value);
+        drag(value, tick);
+        const std::vector<unsigned char> saved = saveState(*instance);
+        EXPECT_DOUBLE_EQ(restored(saved), double(value)) << "the saved state holds the edit";
+        EXPECT_DOUBLE_EQ(hostValue(*instance), double(value));
+    }
+    // The host flushes at last: it hears of both drags, and the engine keeps the last edit.
+    view->idleTick();
+    std::vector<double> reported;
+    for (const Seen& seen : flush())
+        if (seen.type == CLAP_EVENT_PARAM_VALUE && seen.id == clap_id(p.publishedIndex))
+            reported.push_back(seen.value);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_DOUBLE_EQ(reported.back(), double(value));
+    EXPECT_FLOAT_EQ(engineValue(p.ParamID), value);
+    EXPECT_TRUE(host.wrongThreadCalls().empty());
+}
+
+TEST_F(ClapNeverProcessingHost, AValueReadByTheHostIsTheEditorsEdit)
+{
+    open();
+    const float value = otherThan(engineValue(mix().ParamID));
+    drag(value, false);
+    EXPECT_DOUBLE_EQ(hostValue(*instance), double(value));
+    EXPECT_FLOAT_EQ(engineValue(mix().ParamID), value);
+}
+
+// A load that follows an edit stands over it, whether the editor or the host loads, and also once the host
+// flushes the edit's events afterwards.
+TEST_F(ClapNeverProcessingHost, AStateLoadedAfterAnEditStandsOverIt)
+{
+    open();
+    const KT_parameter& p = mix();
+    const float loadedValue = engineValue(p.ParamID);
+    const std::vector<uint8_t> preset = view->getStateInfo("Presets");
+    const std::vector<unsigned char> hostState = saveState(*instance);
+    ASSERT_FALSE(preset.empty());
+    struct Case {
+        const char* name;
+        std::function<void()> load;
+    };
+    const auto* state = instance->extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    const Case cases[] = {
+        { "a preset loaded from the editor",
+          [&] { view->setStateInfo(preset.data(), int(preset.size()), "Presets"); } },
+        { "a state loaded by the host",
+          [&] {
+              MemoryIStream in(hostState);
+              EXPECT_TRUE(state->load(instance->plugin, in.stream()));
+          } },
+    };
+    for (const Case& c : cases) {
+        for (const bool tick : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (tick ? ", the edit in the ring" : ", the edit held back"));
+            drag(otherThan(loadedValue), tick);
+            c.load();
+            EXPECT_DOUBLE_EQ(restored(saveState(*instance)), double(loadedValue));
+            view->idleTick();
+            const std::vector<Seen> seen = flush();
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
+                return s.type == CLAP_EVENT_PARAM_VALUE && s.id == clap_id(p.publishedIndex);
+            })) << "the host still hears of the edit";
+            EXPECT_FLOAT_EQ(engineValue(p.ParamID), loadedValue) << "the flushed edit did not undo the load";
+        }
+    }
+}
+
+// The audio thread empties the ring while the main thread edits and reads values back: every read is the last
+// edit, and the last edit is what the engine keeps.
+TEST_F(ClapNeverProcessingHost, EditsReadBackWhileTheAudioThreadProcessesAreNeverOlderOnes)
+{
+    open();
+    const KT_parameter& p = mix();
+    const auto* params = instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    std::atomic<bool> stop { false };
+    bool edited = false;
+    float last = 0.0f;
+    int stale = 0;
+    AudioBlock audio(64, 2, false);
+    InputEvents in;
+    host.onAudioThreadWhile(
+        [&] {
+            while (!stop.load()) {
+                OutputEvents out;
+                instance->processHere(audio, 64, in, out);
+            }
+        },
+        [&] {
+            if (edited)
+                return;
+            for (int i = 0; i < 3000; ++i) {
+                last = p.min + (p.max - p.min) * float(i % 97) / 96.0f;
+                edit(p.ParamID, last);
+                view->idleTick();
+                double read = -1;
+                if (i % 3 == 0 && params->get_value(instance->plugin, clap_id(p.publishedIndex), &read)
+                    && read != double(last))
+                    ++stale;
+            }
+            edited = true;
+            stop = true;
+        });
+    EXPECT_EQ(stale, 0);
+    view->idleTick();
+    flush();
+    EXPECT_FLOAT_EQ(engineValue(p.ParamID), last);
 }

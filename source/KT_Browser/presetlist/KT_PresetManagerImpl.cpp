@@ -130,7 +130,7 @@ std::unique_ptr<PresetDBFolder> domainFolder(const std::optional<boost::filesyst
                                              const std::string& displayName)
 {
     if (!path) {
-        debugPrint("KT_View_Interface::scanPresetFolders createDomainFolder failed");
+        debugPrint(KT_LogLevel::error, "KT_View_Interface::scanPresetFolders createDomainFolder failed");
         return nullptr;
     }
     auto folder = std::make_unique<PresetDBFolder>(displayName, path->string());

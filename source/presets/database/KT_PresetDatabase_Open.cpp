@@ -487,7 +487,7 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
         KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
     } catch (const KT_Sqlite::exceptions::busy&) {
         // Another program's scan is writing the file: this one starts on a later request.
-        printToFileOrLog(nullptr, "ERROR: the preset scan did not start: another program is writing the preset "
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: another program is writing the preset "
                                   "database");
         return false;
     }

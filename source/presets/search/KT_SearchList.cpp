@@ -51,10 +51,10 @@ bool stepOwnWrite(Database& database, KT_Sqlite::Statement& statement)
     if (result == KT_Sqlite::kDone)
         return true;
     if (result == KT_Sqlite::kBusy)
-        printToFileOrLog(nullptr, "ERROR: the search list was not changed: another program is writing the preset "
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the search list was not changed: another program is writing the preset "
                                   "database");
     else
-        printToFileOrLog(nullptr, "ERROR: the search list was not changed (sqlite result {})", result);
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the search list was not changed (sqlite result {})", result);
     return false;
 }
 

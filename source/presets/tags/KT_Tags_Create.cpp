@@ -313,7 +313,7 @@ bool holdsVocabulary(const std::string& path, const std::string& definitionPath)
         }
         return true;
     } catch (const std::exception& e) {
-        debugPrint("tags database '%s' not compared with its definitions: %s", path.c_str(), e.what());
+        debugPrint(KT_LogLevel::warning, "tags database '%s' not compared with its definitions: %s", path.c_str(), e.what());
         return false;
     }
 }

@@ -479,6 +479,12 @@ TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
         {
             auto editor = open();
             editor->tick(1);
+            // The preset database opens and scans on its worker, and the browser's panes fill in when it has:
+            // each session looks at the editor once the scan has ended, so both see the same panes.
+            EXPECT_NE(readyDatabase(*viewInterface, *editor), nullptr);
+            KT_Presets::Database* db = scannedDatabase(*editor);
+            EXPECT_TRUE(db && db->getState() == 6) << "the first scan did not end";
+            editor->tick(1);
             KT_ViewMan& view = editor->viewMan();
             std::vector<KT_ViewControl*> controls { view.getRootControl() };
             for (size_t i = 0; i < controls.size(); ++i) {

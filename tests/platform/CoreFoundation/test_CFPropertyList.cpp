@@ -5,6 +5,8 @@
 #include "CFNumber.h"
 #include "CFPropertyList.h"
 
+#include "NumericLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -838,29 +840,8 @@ TEST(CFPropertyList, NumbersReadInTheFormsWritersUse)
     }
 }
 
-namespace {
-
-// Sets LC_NUMERIC for its lifetime, as a host does from the user's desktop.
-class NumericLocale {
-public:
-    explicit NumericLocale(const char* name)
-        : mBefore(std::setlocale(LC_NUMERIC, nullptr))
-        , mSet(std::setlocale(LC_NUMERIC, name) != nullptr)
-    {
-    }
-    ~NumericLocale() { std::setlocale(LC_NUMERIC, mBefore.c_str()); }
-    NumericLocale(const NumericLocale&) = delete;
-    NumericLocale& operator=(const NumericLocale&) = delete;
-    bool set() const { return mSet; }
-
-private:
-    std::string mBefore;
-    bool mSet;
-};
-
-constexpr const char* kCommaLocale = "de_DE.UTF-8";
-
-} // namespace
+using kt_test::kCommaLocale;
+using kt_test::NumericLocale;
 
 // Reals are written in their shortest exact form with a point, and read back to the same double, whatever the
 // number locale of the writing and of the reading process.

@@ -202,8 +202,7 @@ void KT_View_PresetInspector::receiveMessage(KT_Object* sender, int message, int
         checkVisibility();
         setUpGeometry();
         KT_Context* context = mView ? mView->getContext() : nullptr;
-        if (context && context->isValid()) {
-            createSubViews();
+        if (context && context->isValid() && createSubViews()) {
             updateContent();
             relayout();
         } else {
@@ -257,12 +256,12 @@ void KT_View_PresetInspector::deleteContent()
     descriptionSection = usageSection = categoriesSection = featuresSection = characterSection = nullptr;
 }
 
-void KT_View_PresetInspector::createSubViews()
+bool KT_View_PresetInspector::createSubViews()
 {
     ModulePresetList* presets = list();
     KT_Presets::Database* db = presets ? presets->getDatabase(0) : nullptr;
     if (!db)
-        return;
+        return false;
     deleteContent();
     auto* stack = new KT_Layout::Stack(mView, &contentRect);
     stack->setEditState(0);
@@ -295,6 +294,7 @@ void KT_View_PresetInspector::createSubViews()
     if (const KT_Tags::TagGroup* category = findCategory(tags, KT_Tags::kCharacter))
         characterSection = addTagSection(*category);
     applyTagSectionVisibility();
+    return true;
 }
 
 KT_View_Label* KT_View_PresetInspector::addLabelRow(const char* name, const char* text, int colour)
@@ -614,9 +614,10 @@ void KT_View_PresetInspector::showMetaData(const KT_Presets::MetaData& meta)
 void KT_View_PresetInspector::layoutBeforePaint()
 {
     KT_Context* context = mView ? mView->getContext() : nullptr;
-    if (rebuildPending && context && context->isValid()) {
+    // The preset database opens on its worker: a rebuild asked for before it has stays asked for, or the
+    // inspector would stay empty for as long as the editor is open.
+    if (rebuildPending && context && context->isValid() && createSubViews()) {
         rebuildPending = false;
-        createSubViews();
         updateContent();
     } else if (refreshPending) {
         refreshPending = false;

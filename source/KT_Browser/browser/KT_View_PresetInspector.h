@@ -99,8 +99,8 @@ public:
     /** A section was collapsed or opened: its content follows, the stack is laid out again. [main] */
     void enflateStateChanged(KT_View_Header* header) override;
 
-    /** (Re)builds the content stack; nothing without a database. [main] */
-    void createSubViews();
+    /** (Re)builds the content stack; nothing (false) without a database. [main] */
+    bool createSubViews();
     /** Shows the loaded preset (or the multiple selection). Nothing while an own tag change runs. [main] */
     void updateContent();
     /** Replaces the tag buttons of a section's flow by one per tag ID. [main] */

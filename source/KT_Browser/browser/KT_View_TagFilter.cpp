@@ -182,10 +182,9 @@ void KT_View_TagFilter::receiveMessage(KT_Object* sender, int message, int value
         receiveMessage(this, kMessageRefresh, 0, nullptr);
         updateGeometry(true);
         KT_Context* context = mView ? mView->getContext() : nullptr;
-        if (context && context->isValid()) {
+        if (context && context->isValid() && rebuildContent()) {
             // Built now: a rebuild still asked for would only throw the same content away again.
             rebuildRequest = false;
-            rebuildContent();
             markContent();
             invalidate();
         } else {
@@ -234,9 +233,10 @@ void KT_View_TagFilter::layout()
         return;
     }
     KT_Context* context = mView ? mView->getContext() : nullptr;
-    if (rebuildRequest && context && context->isValid()) {
+    // The preset database opens on its worker: until it has, there are no tags to build from, and the
+    // rebuild stays asked for, or the filter would stay empty for as long as the editor is open.
+    if (rebuildRequest && context && context->isValid() && rebuildContent()) {
         rebuildRequest = false;
-        rebuildContent();
         markContent();
         invalidate();
     }
@@ -380,11 +380,11 @@ void KT_View_TagFilter::buildFlatCategories(const KT_Tags::Description& tags, co
     contentStack->addControl(header, -1, false);
 }
 
-void KT_View_TagFilter::rebuildContent()
+bool KT_View_TagFilter::rebuildContent()
 {
     const KT_Tags::Description* tags = description();
     if (!tags)
-        return;
+        return false;
     if (contentStack) {
         contentStack->remove();
         delete contentStack;
@@ -421,6 +421,7 @@ void KT_View_TagFilter::rebuildContent()
         // The open sub-category survives the rebuild; so must its row.
         requestRefresh(true);
     }
+    return true;
 }
 
 // ---- Button states -------------------------------------------------------------------------------

@@ -182,8 +182,8 @@ public:
     /** The row of that name ("Categories", "SubCategories", "SelectedCategoryTags", "Features", ...). */
     KT_Layout::LineFlow* getRow(const char* name) const;
 
-    /** Builds the sections anew from the "Presets" list's tag description; nothing without one. [main] */
-    void rebuildContent();
+    /** Builds the sections anew from the "Presets" list's tag description; nothing (false) without one. [main] */
+    bool rebuildContent();
     /** Brings every button's state up to date with the lists. [main] */
     void updateButtons();
 

@@ -357,12 +357,20 @@ TEST_F(InspectorTest, PresetSelectionAndVisibilityChangesRebuildAtTheNextRepaint
     }
 }
 
-TEST_F(InspectorTest, WithoutADatabaseNothingIsBuiltAndTheMenuIsRefused)
+// The editor can show the inspector before the preset database has opened on its worker: nothing is built
+// then, and the first repaint once the database is there builds the content (it stayed empty).
+TEST_F(InspectorTest, WithoutADatabaseNothingIsBuiltAndTheMenuIsRefusedUntilItOpens)
 {
     presets->setDatabase(nullptr);
     load(sub, "Sub");
     EXPECT_EQ(inspector->getContentStack(), nullptr);
     EXPECT_EQ(inspector->menuForTag({ 0, 0 }, 0, "", std::nullopt, 1), 0);
+    inspector->layoutBeforePaint();
+    EXPECT_EQ(inspector->getContentStack(), nullptr);
+    presets->setDatabase(db);
+    inspector->layoutBeforePaint();
+    ASSERT_NE(inspector->getContentStack(), nullptr);
+    EXPECT_EQ(text(inspector->getNameLabel()), "Sub");
 }
 
 TEST_F(InspectorTest, TheWheelScrollsTheContentUnderTheBar)

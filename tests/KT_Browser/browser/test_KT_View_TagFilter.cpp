@@ -429,5 +429,19 @@ TEST_F(TagFilterTest, WithoutAContextTheRebuildWaitsForOne)
     EXPECT_NE(later->getRow("Features"), nullptr);
 }
 
+// The editor can lay the pane out before the preset database has opened on its worker: the filter then has no
+// tags to build from, and builds its rows at the first layout once the database is there (it stayed empty).
+TEST_F(TagFilterTest, BeforeTheDatabaseOpensTheRebuildWaitsForIt)
+{
+    presets->setDatabase(nullptr);
+    Filter* later = makeFilter({ 0, 0, 200, 100 });
+    later->layout();
+    EXPECT_EQ(later->getContentStack(), nullptr);
+    presets->setDatabase(db);
+    later->layout();
+    ASSERT_NE(later->getContentStack(), nullptr);
+    EXPECT_EQ(labels(buttonsIn(later->getRow("Features"))), (std::vector<std::string> { "Arp", "Gate" }));
+}
+
 } // namespace
 } // namespace kt_test

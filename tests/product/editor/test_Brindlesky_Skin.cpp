@@ -52,6 +52,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -470,6 +471,13 @@ TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
         std::string script, preferences, repatch; // the preferences file as the session left it
         float read = -1;
     };
+    // A control made without a name is named after its type and a serial number ("Layout-Stack 245", a
+    // label's first text "Label 317"), and the browser's panes make theirs again whenever the preset database
+    // tells them something: how often depends on the worker's timing, not on the locale.
+    const auto withoutSerials = [](const std::string& text) {
+        static const std::regex serial("([A-Za-z][A-Za-z-]*) [0-9]+('|$)");
+        return std::regex_replace(text, serial, "$1 #$2", std::regex_constants::format_default);
+    };
     const auto session = [&](const char* locale, const char* written, float value, const char* read) {
         const kt_test::NumericLocale numbers(locale);
         EXPECT_TRUE(numbers.set());
@@ -479,17 +487,19 @@ TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
         {
             auto editor = open();
             editor->tick(1);
-            // The preset database opens and scans on its worker, and the browser's panes fill in when it has:
-            // each session looks at the editor once the scan has ended, so both see the same panes.
+            // The preset database opens and scans on its worker, and the browser's panes fill in when it has
+            // and they are shown: each session shows the browser once the scan has ended, so both see the same
+            // panes.
             EXPECT_NE(readyDatabase(*viewInterface, *editor), nullptr);
             KT_Presets::Database* db = scannedDatabase(*editor);
             EXPECT_TRUE(db && db->getState() == 6) << "the first scan did not end";
-            editor->tick(1);
+            EXPECT_TRUE(KtEditorSnapshot::click(*editor, "PresetBrowse"));
+            editor->tick(2);
             KT_ViewMan& view = editor->viewMan();
             std::vector<KT_ViewControl*> controls { view.getRootControl() };
             for (size_t i = 0; i < controls.size(); ++i) {
                 const KT_Rect* b = controls[i]->getPosition();
-                result.layout.push_back(std::string(controls[i]->getName() ? controls[i]->getName() : "") + " "
+                result.layout.push_back(withoutSerials(controls[i]->getName() ? controls[i]->getName() : "") + " "
                     + KT_STD::DecimalText(b->x, 3).c_str() + " " + KT_STD::DecimalText(b->y, 3).c_str() + " "
                     + KT_STD::DecimalText(b->w, 3).c_str() + " " + KT_STD::DecimalText(b->h, 3).c_str());
                 for (KT_ViewControl* c = controls[i]->firstChildControl(); c; c = c->nextControl())
@@ -503,7 +513,7 @@ TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
             editor->tick(1);
             view.saveGuiScript();
             std::ifstream in(script, std::ios::binary);
-            result.script.assign(std::istreambuf_iterator<char>(in), {});
+            result.script = withoutSerials(std::string(std::istreambuf_iterator<char>(in), {}));
             const std::vector<uint8_t> patch = viewInterface->exportJukeboxPatch();
             result.repatch.assign(patch.begin(), patch.end());
         }

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -129,9 +128,7 @@ bool KT_CLAP_Plugin::paramsValueToText(clap_id paramId, double value, char* disp
         return false;
     std::string text;
     if (p->kind() == KT_parameter::kKindData) {
-        char number[64];
-        std::snprintf(number, sizeof number, "%s", KT_STD::DecimalText(value, 2).c_str());
-        text = number;
+        text = KT_STD::DecimalText(value, 2).c_str();
     } else {
         const KT_ValueToString::Value typed = KT_ValueToString::Value::fromFloat(float(value));
         text = audioMan->getDisplayStringForValue(p->ParamID, &typed, 2).toString();

@@ -24,9 +24,15 @@ using KT_PresetFileState::AUPreset;
 std::string binaryAUPreset()
 {
     const char* root = std::getenv("KT_TEST_DATA");
-    std::ifstream in(std::string(root ? root : ".") + "/../../platform/CoreFoundation/data/binary.aupreset",
-        std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string path = std::string(root ? root : ".") + "/../../platform/CoreFoundation/data/binary.aupreset";
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    // Without it the damaged-file test below would change bytes of an empty file.
+    if (bytes.empty()) {
+        ADD_FAILURE() << "cannot read " << path << " (KT_TEST_DATA names the test's data folder)";
+        bytes = "bplist00";
+    }
+    return bytes;
 }
 
 std::vector<uint8_t> bytesOf(const std::string& s)

@@ -132,6 +132,13 @@ public:
         mScreenInfo.colorSpace = sRGBColorSpace();
         mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(mConn), &X11HostView::onReadable, this);
         mLoop->addSource(*mSource, RunLoopMode::Common);
+        // Events xcb read while a call waited for a reply (cairo's drawing, a pointer query) wait in its queue,
+        // not on the descriptor: without a look before each wait they stay there until the next event comes.
+        mQueued = std::make_unique<RunLoopObserver>([this] {
+            if (mSource)
+                processPendingEvents();
+        });
+        mLoop->addObserver(*mQueued, RunLoopMode::Common);
         mTimer = std::make_unique<RunLoopTimer>(RunLoop::now() + kFarFuture, kFarFuture, &X11HostView::onTimer, this);
         mLoop->addTimer(*mTimer, RunLoopMode::Common);
     }
@@ -139,6 +146,7 @@ public:
     ~X11HostView() override
     {
         mTimer.reset();
+        mQueued.reset();
         mSource.reset();
         mDelegate = nullptr; // a view destroyed in its window leaves it without a word
         detach();
@@ -874,6 +882,7 @@ private:
     cairo_surface_t* mBackBuffer = nullptr;
     std::unique_ptr<cg::CairoPort> mPort;
     std::unique_ptr<RunLoopSource> mSource;
+    std::unique_ptr<RunLoopObserver> mQueued;
     std::unique_ptr<RunLoopTimer> mTimer;
     xkb_context* mXkb = nullptr;
     xkb_keymap* mKeymap = nullptr;

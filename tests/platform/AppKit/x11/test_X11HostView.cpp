@@ -184,6 +184,22 @@ TEST_F(X11View, ClicksWheelAndKeysReachTheDelegateTranslated)
     EXPECT_EQ(rec.events[6].modifierFlags, uint32_t(kModifierCommand));
 }
 
+// An event that came while the view waited for a reply (here a pointer query; in an editor cairo's drawing)
+// was read into xcb's queue and no longer shows on the connection: the view handles it before the loop next
+// waits, not when some later event comes (it waited for one).
+TEST_F(X11View, AnEventReadWhileTheViewWaitedForAReplyIsHandled)
+{
+    ASSERT_TRUE(view->attachToParent(parent));
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; }));
+    ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
+    const size_t before = rec.events.size();
+    sendButton(true, 1, 10, 20, 0, 1000);
+    xcb_aux_sync(); // the press is on its way to the view before the view asks
+    view->mouseLocation();
+    ASSERT_TRUE(pumpUntil([&] { return rec.events.size() > before; }));
+    EXPECT_EQ(rec.eventNames.back(), "down");
+}
+
 TEST_F(X11View, KeysTheEditorDoesNotUseReachTheHostsWindowWithTheirRelease)
 {
     // The host listens to keys on its own window, as hosts do for their shortcuts.

@@ -135,6 +135,10 @@ public:
         xcb_flush(c);
         mSource = std::make_unique<RunLoopSource>(xcb_get_file_descriptor(c), &X11Bridge::onReadable, this);
         RunLoop::current().addSource(*mSource, RunLoopMode::Common);
+        // Requests xcb read while the editor waited for a reply (reading the clipboard's owner) wait in its
+        // queue, not on the descriptor.
+        mQueued = std::make_unique<RunLoopObserver>([this] { drain(); });
+        RunLoop::current().addObserver(*mQueued, RunLoopMode::Common);
         mPasteboard.onChange = [this](Pasteboard&) { pasteboardChanged(); };
         mPasteboard.onSynchronize = [this](Pasteboard&) { importSelection(mSynchronizeTimeout); };
     }
@@ -143,6 +147,7 @@ public:
     {
         mPasteboard.onChange = nullptr;
         mPasteboard.onSynchronize = nullptr;
+        mQueued.reset();
         mSource.reset();
         mSender.reset();
         xcb_destroy_window(mConn, mWindow);
@@ -318,6 +323,7 @@ private:
     xcb_atom_t mClipboard = 0, mUtf8 = 0, mTargets = 0, mPrivate = 0, mUriList = 0, mProperty = 0;
     std::unique_ptr<x11::TransferSender> mSender;
     std::unique_ptr<RunLoopSource> mSource;
+    std::unique_ptr<RunLoopObserver> mQueued;
     bool mOwned = false;
     bool mImporting = false;
     bool mNotified = false;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -187,10 +188,13 @@ protected:
     }
     /** The other program pastes the target from the editor, whose loop answers meanwhile: the property's
         type and bytes, or none when the editor refused. */
-    std::optional<std::pair<xcb_atom_t, std::string>> pasteInOther(xcb_atom_t target)
+    std::optional<std::pair<xcb_atom_t, std::string>> pasteInOther(
+        xcb_atom_t target, const std::function<void()>& onceAsked = {})
     {
         xcb_convert_selection(other.c, other.window, other.clipboard, target, other.property, XCB_CURRENT_TIME);
         xcb_flush(other.c);
+        if (onceAsked)
+            onceAsked();
         xcb_selection_notify_event_t notify {};
         bool got = false;
         const double deadline = RunLoop::now() + 60;
@@ -289,6 +293,23 @@ TEST_F(X11Clipboard, ATextCopiedInTheEditorIsPastedByAnotherClient)
     EXPECT_EQ(pasted->first, other.utf8);
     EXPECT_EQ(pasted->second, "copied h\xC3\xA9re");
     EXPECT_FALSE(pasteInOther(atom(other.c, kPasteboardTypeFileURL))) << "no files copied, no uri-list";
+}
+
+// The other program asks while the editor waits for a reply of its own (it reads the clipboard's owner): the
+// request was read into xcb's queue with the reply and no longer shows on the connection. It is answered before
+// the editor's loop next waits, not when some later event comes (the other program waited for one).
+TEST_F(X11Clipboard, ARequestReadWhileTheEditorWaitedForAReplyIsAnswered)
+{
+    board.clearContents();
+    board.setString("asked meanwhile", kPasteboardTypeString);
+    ASSERT_TRUE(bridge->ownsSelection());
+    const auto pasted = pasteInOther(other.utf8, [&] {
+        // The request is on its way to the editor before the editor asks.
+        std::free(xcb_get_input_focus_reply(other.c, xcb_get_input_focus(other.c), nullptr));
+        EXPECT_FALSE(bridge->importSelection(0)) << "the editor owns the clipboard";
+    });
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->second, "asked meanwhile");
 }
 
 TEST_F(X11Clipboard, FilesCopiedInTheEditorArePastedByAnotherClientAsAUriList)

@@ -614,8 +614,8 @@ void KT_View_PresetInspector::showMetaData(const KT_Presets::MetaData& meta)
 void KT_View_PresetInspector::layoutBeforePaint()
 {
     KT_Context* context = mView ? mView->getContext() : nullptr;
-    // The preset database opens on its worker: a rebuild asked for before it has stays asked for, or the
-    // inspector would stay empty for as long as the editor is open.
+    // A rebuild asked for before the preset database can be read (it is opening, or another instance still
+    // holds it) stays asked for, or the inspector would stay empty until the preset changed.
     if (rebuildPending && context && context->isValid() && createSubViews()) {
         rebuildPending = false;
         updateContent();

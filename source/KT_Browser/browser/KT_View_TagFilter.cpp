@@ -233,8 +233,8 @@ void KT_View_TagFilter::layout()
         return;
     }
     KT_Context* context = mView ? mView->getContext() : nullptr;
-    // The preset database opens on its worker: until it has, there are no tags to build from, and the
-    // rebuild stays asked for, or the filter would stay empty for as long as the editor is open.
+    // Until the preset database can be read (it is opening, or another instance still holds it) there are no
+    // tags to build from: the rebuild stays asked for, or the filter would stay empty while the editor is open.
     if (rebuildRequest && context && context->isValid() && rebuildContent()) {
         rebuildRequest = false;
         markContent();

@@ -357,8 +357,9 @@ TEST_F(InspectorTest, PresetSelectionAndVisibilityChangesRebuildAtTheNextRepaint
     }
 }
 
-// The editor can show the inspector before the preset database has opened on its worker: nothing is built
-// then, and the first repaint once the database is there builds the content (it stayed empty).
+// The editor can show the inspector before the preset database can be read (it is opening, or another
+// instance holds it): nothing is built then, and the first repaint once it can builds the content (it stayed
+// empty).
 TEST_F(InspectorTest, WithoutADatabaseNothingIsBuiltAndTheMenuIsRefusedUntilItOpens)
 {
     presets->setDatabase(nullptr);

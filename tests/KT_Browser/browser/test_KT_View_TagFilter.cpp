@@ -429,8 +429,9 @@ TEST_F(TagFilterTest, WithoutAContextTheRebuildWaitsForOne)
     EXPECT_NE(later->getRow("Features"), nullptr);
 }
 
-// The editor can lay the pane out before the preset database has opened on its worker: the filter then has no
-// tags to build from, and builds its rows at the first layout once the database is there (it stayed empty).
+// The editor can lay the pane out before the preset database can be read (it is opening, or another instance
+// holds it): the filter then has no tags to build from, and builds its rows at the first layout once it can (it
+// stayed empty).
 TEST_F(TagFilterTest, BeforeTheDatabaseOpensTheRebuildWaitsForIt)
 {
     presets->setDatabase(nullptr);

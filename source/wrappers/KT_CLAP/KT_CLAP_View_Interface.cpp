@@ -236,7 +236,7 @@ std::vector<uint8_t> KT_CLAP_View_Interface::getStateInfo(const char* moduleName
 
 void KT_CLAP_View_Interface::settleEdits()
 {
-    sendHeldEvents();
+    // The owner sends this bridge's held-back events first (it is the owner's registered source).
     if (mOwner)
         mOwner->settleGuiEdits();
 }

@@ -20,6 +20,16 @@ struct CFArrayObject : CFObject {
                 return false;
         return true;
     }
+    std::weak_ordering order(const CFObject& other) const override
+    {
+        const auto& o = static_cast<const CFArrayObject&>(other);
+        if (const auto sizes = mValues.size() <=> o.mValues.size(); sizes != 0)
+            return sizes;
+        for (size_t i = 0; i < mValues.size(); ++i)
+            if (const auto values = platform::valueOrder(mValues[i], o.mValues[i]); values != 0)
+                return values;
+        return std::weak_ordering::equivalent;
+    }
 };
 
 const CFArrayCallBacks kCFTypeArrayCallBacks = { 0 };

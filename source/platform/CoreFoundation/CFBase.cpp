@@ -38,3 +38,18 @@ Boolean CFEqual(CFTypeRef a, CFTypeRef b)
         return false;
     return object(a)->equals(*object(b));
 }
+
+namespace platform {
+
+std::weak_ordering valueOrder(CFTypeRef a, CFTypeRef b)
+{
+    if (a == b)
+        return std::weak_ordering::equivalent;
+    if (!a || !b)
+        return a ? std::weak_ordering::greater : std::weak_ordering::less;
+    if (const auto kinds = object(a)->typeID() <=> object(b)->typeID(); kinds != 0)
+        return kinds;
+    return object(a)->order(*object(b));
+}
+
+} // namespace platform

@@ -2,6 +2,7 @@
 // Core Foundation's reference-counted object model, as far as the framework uses it.
 
 #include <atomic>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,12 @@ struct CFObject {
     virtual CFTypeID typeID() const = 0;
     /** Value equality with another object of the same kind; identity by default. */
     virtual bool equals(const CFObject& other) const { return this == &other; }
+    /** A total order among objects of the same kind that agrees with equals (equal objects are equivalent);
+        by identity by default. */
+    virtual std::weak_ordering order(const CFObject& other) const
+    {
+        return std::compare_three_way()(static_cast<const void*>(this), static_cast<const void*>(&other));
+    }
     mutable std::atomic<long> mRetainCount{1}; // changed only through CFRetain/CFRelease
 };
 
@@ -53,3 +60,12 @@ CFTypeID CFGetTypeID(CFTypeRef object);
 
 /** True when both references are null, the same object, or equal values of the same kind. [any] */
 Boolean CFEqual(CFTypeRef a, CFTypeRef b);
+
+namespace platform {
+
+/** A total order of values that agrees with CFEqual: null first, then by kind, then by value (objects of kinds
+    compared by identity, by identity). Dictionaries index their keys with it, so a lookup costs a logarithm of
+    comparisons whatever the keys are. [any] */
+std::weak_ordering valueOrder(CFTypeRef a, CFTypeRef b);
+
+} // namespace platform

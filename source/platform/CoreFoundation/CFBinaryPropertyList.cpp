@@ -6,7 +6,8 @@
 // is refused, and so is nesting deeper than the XML reader takes, counted
 // wherever a shared object is referenced. A few hundred bytes of objects that
 // each hold the next twice stand for billions once written out or compared
-// as a tree: such a list is refused too.
+// as a tree, and values deep down write a line of tabs each as XML: such
+// lists are refused too.
 #include "CFBinaryPropertyList.h"
 
 #include "CFArray.h"
@@ -31,11 +32,6 @@ constexpr size_t kTrailerSize = 32;
 constexpr uint64_t kNodeCost = 8;
 constexpr uint64_t kMaxExpansion = 16;
 constexpr uint64_t kExpansionAllowance = uint64_t(1) << 20;
-
-uint64_t saturatingAdd(uint64_t a, uint64_t b)
-{
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
 
 // The cost of a tree written out (each shared object once for every reference) and of its distinct objects.
 class Expansion {
@@ -110,6 +106,12 @@ public:
                 fail("the binary property list shares its objects so often that it would expand "
                      + std::to_string(expanded / std::max<uint64_t>(expansion.distinct(), 1))
                      + " times as a tree");
+                top = nullptr;
+            } else if (const uint64_t xml = propertyListXmlSize(top); xml > limit) {
+                // Each line of XML is indented by its depth: values shared or not, deep down, write far more
+                // text than they count for above.
+                fail("the binary property list would write " + std::to_string(xml)
+                     + " bytes of XML, far more than its objects hold");
                 top = nullptr;
             }
         }

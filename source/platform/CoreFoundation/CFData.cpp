@@ -10,6 +10,10 @@ struct CFDataObject : CFObject {
     {
         return mBytes == static_cast<const CFDataObject&>(other).mBytes;
     }
+    std::weak_ordering order(const CFObject& other) const override
+    {
+        return mBytes <=> static_cast<const CFDataObject&>(other).mBytes;
+    }
 };
 
 CFTypeID CFDataGetTypeID()

@@ -1,78 +1,38 @@
 #include "CFDictionary.h"
 
-#include "CFArray.h"
-#include "CFData.h"
-#include "CFNumber.h"
-#include "CFString.h"
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <string_view>
-#include <unordered_map>
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
 namespace {
 
-size_t combine(size_t seed, size_t value)
+// Several threads may read one dictionary at once; a count they lose between them does not matter, a data race
+// would.
+void countComparison(std::atomic<uint64_t>& comparisons)
 {
-    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    comparisons.store(comparisons.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// A hash that agrees with CFEqual: keys that are equal hash alike.
-size_t keyHash(CFTypeRef key)
-{
-    const CFTypeID type = CFGetTypeID(key);
-    if (type == CFStringGetTypeID()) {
-        const auto string = static_cast<CFStringRef>(key);
-        const CFIndex length = CFStringGetLength(string);
-        size_t h = std::hash<CFIndex>()(length);
-        UniChar chunk[64];
-        for (CFIndex at = 0; at < length; at += 64) {
-            const CFIndex n = std::min<CFIndex>(64, length - at);
-            CFStringGetCharacters(string, CFRange { at, n }, chunk);
-            h = combine(h, std::hash<std::u16string_view>()(std::u16string_view(reinterpret_cast<const char16_t*>(chunk), size_t(n))));
-        }
-        return h;
+// Keys in the order of their values. A hash index costs one probe per lookup only while the keys spread over its
+// buckets, and a file chooses its keys: an ordered one costs a logarithm of comparisons whatever they are.
+struct KeyLess {
+    std::atomic<uint64_t>* comparisons;
+    bool operator()(CFTypeRef a, CFTypeRef b) const
+    {
+        countComparison(*comparisons);
+        return platform::valueOrder(a, b) < 0;
     }
-    if (type == CFNumberGetTypeID()) {
-        // Numbers are equal by their double value: every not-a-number alike, and -0 as 0.
-        double v = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(key), kCFNumberDoubleType, &v);
-        if (std::isnan(v))
-            return 0x7ff8;
-        return std::hash<double>()(v == 0 ? 0.0 : v);
-    }
-    if (type == CFDataGetTypeID()) {
-        const auto data = static_cast<CFDataRef>(key);
-        return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                                                              size_t(CFDataGetLength(data))));
-    }
-    // Equal containers hold equally many values; they are seldom keys, so their count is hash enough.
-    if (type == CFArrayGetTypeID())
-        return size_t(CFArrayGetCount(static_cast<CFArrayRef>(key)));
-    if (type == CFDictionaryGetTypeID())
-        return size_t(CFDictionaryGetCount(static_cast<CFDictionaryRef>(key)));
-    // Any other object equals only itself.
-    return std::hash<CFTypeRef>()(key);
-}
-
-struct KeyHash {
-    size_t operator()(CFTypeRef key) const { return keyHash(key); }
-};
-
-struct KeyEqual {
-    bool operator()(CFTypeRef a, CFTypeRef b) const { return CFEqual(a, b); }
 };
 
 } // namespace
 
-// The entries in insertion order, and an index from each key (by value) to its entry, so a lookup costs the
-// same in a dictionary of ten keys and one of a hundred thousand.
+// The entries in insertion order, and an index from each key (by value) to its entry.
 struct CFDictionaryObject : CFObject {
     std::vector<std::pair<CFTypeRef, CFTypeRef>> mEntries;
-    std::unordered_map<CFTypeRef, size_t, KeyHash, KeyEqual> mIndex;
+    mutable std::atomic<uint64_t> mComparisons { 0 };
+    std::map<CFTypeRef, size_t, KeyLess> mIndex { KeyLess { &mComparisons } };
     ~CFDictionaryObject() override
     {
         for (auto& [k, v] : mEntries) {
@@ -81,25 +41,51 @@ struct CFDictionaryObject : CFObject {
         }
     }
     CFTypeID typeID() const override { return CFDictionaryGetTypeID(); }
+    CFTypeRef valueAt(std::map<CFTypeRef, size_t, KeyLess>::const_iterator it) const
+    {
+        return mEntries[it->second].second;
+    }
+    // Both indexes list their keys in the same order, so one walk through both pairs them up: no lookups.
     bool equals(const CFObject& other) const override
     {
         const auto& o = static_cast<const CFDictionaryObject&>(other);
         if (o.mEntries.size() != mEntries.size())
             return false;
-        for (auto& [k, v] : mEntries)
-            if (!CFEqual(v, CFDictionaryGetValue(&o, k)))
+        for (auto a = mIndex.begin(), b = o.mIndex.begin(); a != mIndex.end(); ++a, ++b) {
+            countComparison(mComparisons);
+            if (platform::valueOrder(a->first, b->first) != 0 || !CFEqual(valueAt(a), o.valueAt(b)))
                 return false;
+        }
         return true;
+    }
+    std::weak_ordering order(const CFObject& other) const override
+    {
+        const auto& o = static_cast<const CFDictionaryObject&>(other);
+        if (const auto sizes = mEntries.size() <=> o.mEntries.size(); sizes != 0)
+            return sizes;
+        for (auto a = mIndex.begin(), b = o.mIndex.begin(); a != mIndex.end(); ++a, ++b) {
+            countComparison(mComparisons);
+            if (const auto keys = platform::valueOrder(a->first, b->first); keys != 0)
+                return keys;
+            if (const auto values = platform::valueOrder(valueAt(a), o.valueAt(b)); values != 0)
+                return values;
+        }
+        return std::weak_ordering::equivalent;
     }
     std::pair<CFTypeRef, CFTypeRef>* find(CFTypeRef key)
     {
         const auto it = mIndex.find(key);
         return it == mIndex.end() ? nullptr : &mEntries[it->second];
     }
-    void add(CFTypeRef key, CFTypeRef value)
+    // Takes over one reference of value.
+    void set(CFTypeRef key, CFTypeRef value)
     {
-        mIndex.emplace(key, mEntries.size());
-        mEntries.emplace_back(key, value);
+        const auto [it, added] = mIndex.try_emplace(key, mEntries.size());
+        if (!added) {
+            CFRelease(std::exchange(mEntries[it->second].second, value));
+            return;
+        }
+        mEntries.emplace_back(CFRetain(key), value);
     }
     void remove(CFTypeRef key)
     {
@@ -129,10 +115,8 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex capacit
                                                  const CFDictionaryValueCallBacks*)
 {
     auto* dict = new CFDictionaryObject();
-    if (capacity > 0) {
+    if (capacity > 0)
         dict->mEntries.reserve(static_cast<size_t>(capacity));
-        dict->mIndex.reserve(static_cast<size_t>(capacity));
-    }
     return dict;
 }
 
@@ -149,13 +133,7 @@ void CFDictionarySetValue(CFMutableDictionaryRef dict, const void* key, const vo
 {
     if (!dict || !key || !value)
         return;
-    CFRetain(value);
-    if (auto* entry = dict->find(key)) {
-        CFRelease(entry->second);
-        entry->second = value;
-        return;
-    }
-    dict->add(CFRetain(key), value);
+    dict->set(key, CFRetain(value));
 }
 
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dict, const void* key)
@@ -193,3 +171,12 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const
             values[i] = dict->mEntries[i].second;
     }
 }
+
+namespace platform {
+
+uint64_t dictionaryKeyComparisons(CFDictionaryRef dict)
+{
+    return dict ? dict->mComparisons.load(std::memory_order_relaxed) : 0;
+}
+
+} // namespace platform

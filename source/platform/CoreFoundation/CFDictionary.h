@@ -1,9 +1,12 @@
 #pragma once
 // Key-value maps; keys are compared by value (CFEqual), and a dictionary
 // retains its keys and values. Insertion order is kept, so written property
-// lists list keys in the order they were set.
+// lists list keys in the order they were set; the keys are indexed in the
+// order of their values (platform::valueOrder).
 
 #include "CFBase.h"
+
+#include <cstdint>
 
 struct CFDictionaryObject;
 using CFDictionaryRef = const CFDictionaryObject*;
@@ -47,3 +50,11 @@ CFIndex CFDictionaryGetCount(CFDictionaryRef dict);
 
 /** Fills keys and values (each optional, room for the count) in insertion order. [any] */
 void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const void** values);
+
+namespace platform {
+
+/** How many key comparisons lookups in the dictionary, and comparisons of it with another, have made so far;
+    it grows with n log n of the keys read, whichever keys a file holds. [any] 0 for null. */
+uint64_t dictionaryKeyComparisons(CFDictionaryRef dict);
+
+} // namespace platform

@@ -9,13 +9,25 @@ struct CFNumberObject : CFObject {
     int64_t mInteger = 0;
     double mReal = 0.0;
     CFTypeID typeID() const override { return CFNumberGetTypeID(); }
+    // Numbers compare by their double value, so -0 equals 0.
+    double value() const { return mIsFloat ? mReal : static_cast<double>(mInteger); }
     bool equals(const CFObject& other) const override
     {
-        const auto& o = static_cast<const CFNumberObject&>(other);
-        const double a = mIsFloat ? mReal : static_cast<double>(mInteger);
-        const double b = o.mIsFloat ? o.mReal : static_cast<double>(o.mInteger);
+        const double a = value();
+        const double b = static_cast<const CFNumberObject&>(other).value();
         // Not-a-number holds one value like any other: a list that holds it equals its own copy.
         return a == b || (std::isnan(a) && std::isnan(b));
+    }
+    std::weak_ordering order(const CFObject& other) const override
+    {
+        const double a = value();
+        const double b = static_cast<const CFNumberObject&>(other).value();
+        // Not-a-number after every other value, equivalent to itself as equals has it.
+        if (std::isnan(a) || std::isnan(b))
+            return std::isnan(a) == std::isnan(b) ? std::weak_ordering::equivalent
+                : std::isnan(a)                   ? std::weak_ordering::greater
+                                                  : std::weak_ordering::less;
+        return a < b ? std::weak_ordering::less : a > b ? std::weak_ordering::greater : std::weak_ordering::equivalent;
     }
 };
 

@@ -18,9 +18,16 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace {
+
+constexpr std::string_view kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                     "<plist version=\"1.0\">\n";
+constexpr std::string_view kXmlTail = "</plist>\n";
 
 constexpr const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -244,6 +251,23 @@ bool decodeBase64(const std::string& text, std::vector<UInt8>& out)
     return padding <= 2;
 }
 
+std::string numberElement(CFNumberRef number)
+{
+    if (CFNumberIsFloatType(number)) {
+        double d = 0;
+        CFNumberGetValue(number, kCFNumberDoubleType, &d);
+        return "<real>" + realText(d) + "</real>";
+    }
+    long long v = 0;
+    CFNumberGetValue(number, kCFNumberLongLongType, &v);
+    return "<integer>" + integerText(v) + "</integer>";
+}
+
+std::string booleanElement(CFBooleanRef boolean)
+{
+    return CFBooleanGetValue(boolean) ? "<true/>" : "<false/>";
+}
+
 // Throws std::runtime_error for what cannot be written, and for what no reader would take back.
 void writeValue(std::string& out, CFTypeRef value, int depth)
 {
@@ -290,22 +314,91 @@ void writeValue(std::string& out, CFTypeRef value, int depth)
         base64Into(out, CFDataGetBytePtr(data), CFDataGetLength(data), indent);
         out += indent + "</data>\n";
     } else if (type == CFNumberGetTypeID()) {
-        auto number = static_cast<CFNumberRef>(value);
-        if (CFNumberIsFloatType(number)) {
-            double d = 0;
-            CFNumberGetValue(number, kCFNumberDoubleType, &d);
-            out += indent + "<real>" + realText(d) + "</real>\n";
-        } else {
-            long long v = 0;
-            CFNumberGetValue(number, kCFNumberLongLongType, &v);
-            out += indent + "<integer>" + integerText(v) + "</integer>\n";
-        }
+        out += indent + numberElement(static_cast<CFNumberRef>(value)) + "\n";
     } else if (type == CFBooleanGetTypeID()) {
-        out += indent + (CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n");
+        out += indent + booleanElement(static_cast<CFBooleanRef>(value)) + "\n";
     } else {
         throw std::runtime_error("object of a kind a property list cannot hold");
     }
 }
+
+constexpr uint64_t len(std::string_view text)
+{
+    return text.size();
+}
+
+// What writeValue writes for a value: at depth d it takes base + d * lines bytes, every line it writes carrying
+// d tabs more than at depth 0. Each object is measured once, however often a list shares it, so a list that
+// would write gigabytes is measured in the time of its objects. Keep in step with writeValue.
+class XmlMeasure {
+public:
+    struct Size {
+        uint64_t base = 0;
+        uint64_t lines = 0;
+    };
+
+    Size of(CFTypeRef value)
+    {
+        if (const auto known = mSizes.find(value); known != mSizes.end())
+            return known->second;
+        Size size;
+        const CFTypeID type = CFGetTypeID(value);
+        if (type == CFDictionaryGetTypeID()) {
+            const auto dict = static_cast<CFDictionaryRef>(value);
+            std::vector<const void*> keys(size_t(CFDictionaryGetCount(dict))), values(keys.size());
+            CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+            size = keys.empty() ? Size { len("<dict/>\n"), 1 } : Size { len("<dict>\n") + len("</dict>\n"), 2 };
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (CFGetTypeID(keys[i]) != CFStringGetTypeID())
+                    continue;
+                size.base = saturatingAdd(size.base, len("\t<key>") + len("</key>\n") + escaped(keys[i]));
+                size.lines = saturatingAdd(size.lines, 1);
+                add(size, of(values[i]));
+            }
+        } else if (type == CFArrayGetTypeID()) {
+            const auto array = static_cast<CFArrayRef>(value);
+            const CFIndex count = CFArrayGetCount(array);
+            size = count == 0 ? Size { len("<array/>\n"), 1 } : Size { len("<array>\n") + len("</array>\n"), 2 };
+            for (CFIndex i = 0; i < count; ++i)
+                add(size, of(CFArrayGetValueAtIndex(array, i)));
+        } else if (type == CFStringGetTypeID()) {
+            size = { len("<string>") + len("</string>\n") + escaped(value), 1 };
+        } else if (type == CFDataGetTypeID()) {
+            const auto data = static_cast<CFDataRef>(value);
+            std::string text;
+            base64Into(text, CFDataGetBytePtr(data), CFDataGetLength(data), "");
+            size = { len("<data>\n") + len("</data>\n") + text.size(),
+                     2 + uint64_t(std::count(text.begin(), text.end(), '\n')) };
+        } else if (type == CFNumberGetTypeID()) {
+            size = { numberElement(static_cast<CFNumberRef>(value)).size() + 1, 1 };
+        } else if (type == CFBooleanGetTypeID()) {
+            size = { booleanElement(static_cast<CFBooleanRef>(value)).size() + 1, 1 };
+        }
+        mSizes.emplace(value, size);
+        return size;
+    }
+
+private:
+    // A child is written one level deeper than its container: one more tab on each of its lines.
+    static void add(Size& container, Size child)
+    {
+        container.base = saturatingAdd(container.base, saturatingAdd(child.base, child.lines));
+        container.lines = saturatingAdd(container.lines, child.lines);
+    }
+
+    uint64_t escaped(CFTypeRef string)
+    {
+        if (const auto known = mEscaped.find(string); known != mEscaped.end())
+            return known->second;
+        std::string text;
+        escapeInto(text, static_cast<CFStringRef>(string));
+        mEscaped.emplace(string, text.size());
+        return text.size();
+    }
+
+    std::unordered_map<CFTypeRef, Size> mSizes;
+    std::unordered_map<CFTypeRef, uint64_t> mEscaped;
+};
 
 void setError(CFStringRef* error, const std::string& text)
 {
@@ -552,6 +645,12 @@ struct Reader {
 
 } // namespace
 
+uint64_t propertyListXmlSize(CFTypeRef plist)
+{
+    XmlMeasure measure;
+    return saturatingAdd(len(kXmlHead) + len(kXmlTail), measure.of(plist).base);
+}
+
 CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
                                    CFOptionFlags, CFStringRef* error)
 {
@@ -559,17 +658,14 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist
         setError(error, "only XML property lists of an object can be written");
         return nullptr;
     }
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                      "<plist version=\"1.0\">\n";
+    std::string out(kXmlHead);
     try {
         writeValue(out, plist, 0);
     } catch (const std::exception& e) {
         setError(error, e.what());
         return nullptr;
     }
-    out += "</plist>\n";
+    out += kXmlTail;
     return CFDataCreate(alloc, reinterpret_cast<const UInt8*>(out.data()), static_cast<CFIndex>(out.size()));
 }
 

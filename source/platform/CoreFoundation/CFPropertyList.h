@@ -27,7 +27,7 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist
 /** A new property list read from XML property-list text or a binary property list ("bplist00"; *format
     tells which). [any] Null, with a new description string in *error when given, for text that is not
     well-formed XML, not a property list or holds bad values, for lists nested deeper than 512 levels, and
-    for damaged binary lists, ones holding dates, UIDs or sets, and ones whose shared objects would expand them
-    far past their size. */
+    for damaged binary lists, ones holding dates, UIDs or sets, and ones whose shared objects or depth would
+    expand them, as a tree or as XML text, far past their size. */
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data, CFOptionFlags options,
                                                CFPropertyListFormat* format, CFStringRef* error);

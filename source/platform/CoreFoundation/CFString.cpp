@@ -15,6 +15,10 @@ struct CFStringObject : CFObject {
     {
         return mUnits == static_cast<const CFStringObject&>(other).mUnits;
     }
+    std::weak_ordering order(const CFObject& other) const override
+    {
+        return mUnits <=> static_cast<const CFStringObject&>(other).mUnits;
+    }
 };
 
 namespace {

@@ -1,14 +1,17 @@
 // Property-list objects, the XML writer and reader, and the replaceable absolute clock.
 #include "CFArray.h"
+#include "CFBinaryPropertyList.h"
 #include "CFDate.h"
 #include "CFDictionary.h"
 #include "CFNumber.h"
 #include "CFPropertyList.h"
 
+#include "CollidingKeys.h"
 #include "NumericLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -659,32 +662,60 @@ std::string sharedLeaf(int count, const std::string& leaf)
     return bplist({ array, leaf });
 }
 
+// levels - 2 arrays each holding the next, then an array of count booleans, so the booleans lie levels deep:
+// count references to one boolean, or count booleans of their own.
+std::string deepBooleans(int levels, int count, bool shared)
+{
+    std::vector<std::string> objects;
+    for (int i = 0; i < levels - 2; ++i)
+        objects.push_back(std::string("\xA1") + ref(i + 1));
+    const int first = levels - 1;
+    std::string bottom = std::string("\xAF\x11") + ref(count);
+    for (int i = 0; i < count; ++i)
+        bottom += ref(shared ? first : first + i);
+    objects.push_back(bottom);
+    for (int i = 0; i < (shared ? 1 : count); ++i)
+        objects.push_back("\x09");
+    return bplist(objects);
+}
+
 } // namespace
 
 // Writing and comparing walk a list as a tree, so a list whose shared objects expand it far past what its
 // objects hold is refused at once; lists that share equal values, as writers of the binary form do, still read.
-TEST(CFPropertyList, SharedObjectsExpandingFarPastTheListAreRefused)
+// Each line of XML is indented by its depth, so values deep down write far more than they hold, shared or not
+// (35 KB of booleans would write megabytes of tabs): such lists are refused too, while one that nests deep but
+// holds little, or holds much near the top, still reads.
+TEST(CFPropertyList, BinaryListsExpandingFarPastTheirSizeAreRefused)
 {
     const std::string string40 = std::string("\x5F\x10\x28") + std::string(40, 's');
     const std::string data1000 = std::string("\x4F\x11\x03\xE8", 4) + std::string(1000, 'd');
+    constexpr const char* kReads = nullptr;
+    constexpr const char* kShared = "shares its objects";
+    constexpr const char* kXml = "bytes of XML";
     struct Case {
         const char* name;
         std::string bytes;
-        bool reads;
+        const char* refusal; // what the reason says, or kReads
     };
     const Case cases[] = {
-        { "8 doublings", doubling(8), true },
-        { "24 doublings", doubling(24), false },
-        { "60 doublings", doubling(60), false },
-        { "a string shared 20000 times", sharedLeaf(20000, string40), true },
-        { "1000 bytes of data shared 20000 times", sharedLeaf(20000, data1000), false },
+        { "8 doublings", doubling(8), kReads },
+        { "24 doublings", doubling(24), kShared },
+        { "60 doublings", doubling(60), kShared },
+        { "a string shared 20000 times", sharedLeaf(20000, string40), kReads },
+        { "1000 bytes of data shared 20000 times", sharedLeaf(20000, data1000), kShared },
+        { "16000 references to a boolean 500 levels deep", deepBooleans(500, 16000, true), kXml },
+        { "16000 booleans of their own 500 levels deep", deepBooleans(500, 16000, false), kXml },
+        { "16000 references to a boolean 3 levels deep", deepBooleans(3, 16000, true), kReads },
+        { "100 references to a boolean 500 levels deep", deepBooleans(500, 100, true), kReads },
     };
     for (const Case& c : cases) {
+        ASSERT_LT(c.bytes.size(), 100000u) << c.name;
         std::string why;
         CFTypeRef tree = readBytes(c.bytes, why);
-        EXPECT_EQ(tree != nullptr, c.reads) << c.name << ": " << why;
+        EXPECT_EQ(tree != nullptr, c.refusal == kReads) << c.name << ": " << why;
         if (!tree) {
-            EXPECT_NE(why.find("shares its objects"), std::string::npos) << c.name << ": " << why;
+            EXPECT_NE(why.find(c.refusal ? c.refusal : "?"), std::string::npos) << c.name << ": " << why;
             continue;
         }
         expectXmlCopyEquals(tree, c.name);
@@ -716,6 +747,55 @@ long long integerIn(CFDictionaryRef dict, const std::string& key)
 }
 
 } // namespace
+
+// The XML a tree would write is measured without writing it, to the byte: every kind, escaped text, data over
+// several lines, empty containers, and objects shared at several depths.
+TEST(CFPropertyList, XmlSizeIsMeasuredToTheByteWithoutWriting)
+{
+    std::vector<CFTypeRef> trees;
+    for (const std::string& bytes : { binaryPreset(), deepBooleans(5, 40, true), doubling(8) }) {
+        std::string why;
+        trees.push_back(readBytes(bytes, why));
+        ASSERT_NE(trees.back(), nullptr) << why;
+    }
+
+    const auto append = [](CFMutableArrayRef array, CFTypeRef value) {
+        CFArrayAppendValue(array, value);
+        CFRelease(value);
+    };
+    const UniChar odd[] = { '<', '&', '>', '\r', 0x01, 0xD83D, 0xDE00, 0xDC00, 0xFFFE, 0xE9 };
+    CFMutableDictionaryRef shared = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    CFDictionarySetValue(shared, CFSTR("key & <more>"), CFSTR("value"));
+    CFMutableArrayRef root = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    append(root, CFStringCreateWithCharacters(nullptr, odd, CFIndex(std::size(odd))));
+    for (size_t size : { 0, 1, 50, 51, 52, 200 })
+        append(root, dataOf(std::string(size, 'x')));
+    for (long long v : { -7LL, 0LL, 1LL << 62 })
+        append(root, numberOf(v));
+    for (double v : { 0.1, -2.5e300, std::nan(""), -std::numeric_limits<double>::infinity() })
+        append(root, realOf(v));
+    CFArrayAppendValue(root, kCFBooleanTrue);
+    CFArrayAppendValue(root, kCFBooleanFalse);
+    append(root, CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    append(root, CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr));
+    CFArrayAppendValue(root, shared);
+    CFMutableArrayRef deeper = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(deeper, shared);
+    CFArrayAppendValue(deeper, root);
+    CFRelease(shared);
+    CFRelease(root);
+    trees.push_back(deeper);
+
+    for (size_t i = 0; i < trees.size(); ++i) {
+        CFStringRef error = nullptr;
+        CFDataRef xml = CFPropertyListCreateData(nullptr, trees[i], kCFPropertyListXMLFormat_v1_0, 0, &error);
+        ASSERT_NE(xml, nullptr) << i << ": " << (error ? platform::toUTF8(error) : "");
+        EXPECT_EQ(propertyListXmlSize(trees[i]), uint64_t(CFDataGetLength(xml))) << i;
+        CFRelease(xml);
+        CFRelease(trees[i]);
+    }
+}
+
 
 // A dictionary of many keys finds each under its value; a repeated key keeps its first place with the last
 // value, and a removal leaves every other key where it was.
@@ -765,6 +845,167 @@ TEST(CFPropertyList, LargeDictionariesFindEveryKey)
     EXPECT_EQ(CFDictionaryGetValue(numbers, otherNan), CFSTR("nan"));
     for (CFTypeRef o : { CFTypeRef(one), CFTypeRef(zero), CFTypeRef(nan), CFTypeRef(oneReal), CFTypeRef(minusZero),
                          CFTypeRef(otherNan), CFTypeRef(numbers) })
+        CFRelease(o);
+}
+
+namespace {
+
+// A dictionary of the keys, set in the given order, each key's value its place in keys.
+std::string xmlDictionaryOf(const std::vector<std::string>& keys, bool reversed = false)
+{
+    std::string body = "<dict>";
+    for (size_t n = 0; n < keys.size(); ++n) {
+        const size_t i = reversed ? keys.size() - 1 - n : n;
+        body += "<key>" + keys[i] + "</key><integer>" + std::to_string(i) + "</integer>";
+    }
+    return plist(body + "</dict>");
+}
+
+// The same dictionary as a binary list: the dictionary, the keys as ASCII strings, then the values.
+std::string binaryDictionaryOf(const std::vector<std::string>& keys)
+{
+    const int n = int(keys.size());
+    std::string dict = std::string("\xDF\x11") + ref(n);
+    for (int i = 0; i < n; ++i)
+        dict += ref(1 + i);
+    for (int i = 0; i < n; ++i)
+        dict += ref(1 + n + i);
+    std::vector<std::string> objects { dict };
+    for (const std::string& key : keys)
+        objects.push_back(char(0x50 + key.size()) + key);
+    for (int i = 0; i < n; ++i)
+        objects.push_back(std::string("\x11") + ref(i));
+    return bplist(objects);
+}
+
+} // namespace
+
+// Keys aimed at one bucket of a hash index cost no more than others: reading a dictionary of them, as XML or
+// binary, and comparing two of them stay within n log n key comparisons.
+TEST(CFPropertyList, KeysChosenToCollideCostNoMoreComparisonsThanOthers)
+{
+    constexpr size_t kKeys = 1109;
+    const std::vector<std::string> keys = cf_keys::collidingKeys(kKeys);
+    // A lookup descends a balanced tree, at most 2 log2(n + 1) levels deep.
+    const uint64_t bound = kKeys * 2 * (uint64_t(std::bit_width(kKeys)) + 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "XML", xmlDictionaryOf(keys) },
+        { "binary", binaryDictionaryOf(keys) },
+        { "XML set in reverse", xmlDictionaryOf(keys, true) },
+    };
+    std::vector<CFTypeRef> trees;
+    for (const Case& c : cases) {
+        std::string why;
+        CFTypeRef tree = readBytes(c.bytes, why);
+        ASSERT_NE(tree, nullptr) << c.name << ": " << why;
+        trees.push_back(tree);
+        const auto dict = static_cast<CFDictionaryRef>(tree);
+        EXPECT_LE(platform::dictionaryKeyComparisons(dict), bound) << c.name;
+        ASSERT_EQ(CFDictionaryGetCount(dict), CFIndex(kKeys)) << c.name;
+        int wrong = 0;
+        for (size_t i = 0; i < kKeys; ++i)
+            wrong += integerIn(dict, keys[i]) != (long long)(i);
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+
+    const auto comparisons = [&] {
+        uint64_t sum = 0;
+        for (CFTypeRef tree : trees)
+            sum += platform::dictionaryKeyComparisons(static_cast<CFDictionaryRef>(tree));
+        return sum;
+    };
+    const uint64_t before = comparisons();
+    EXPECT_TRUE(CFEqual(trees[0], trees[1]));
+    EXPECT_TRUE(CFEqual(trees[2], trees[0]));
+    EXPECT_LE(comparisons() - before, bound);
+
+    // One key swapped for another, or one value changed, and the dictionaries differ.
+    CFMutableDictionaryRef otherKey = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(trees[0]));
+    CFMutableDictionaryRef otherValue = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(trees[0]));
+    CFStringRef middle = CFStringCreateWithCString(nullptr, keys[kKeys / 2].c_str(), kCFStringEncodingUTF8);
+    CFDictionaryRemoveValue(otherKey, middle);
+    CFDictionarySetValue(otherKey, CFSTR("ZZZZZZZZZZ"), CFDictionaryGetValue(otherValue, middle));
+    CFDictionarySetValue(otherValue, middle, kCFBooleanTrue);
+    EXPECT_FALSE(CFEqual(trees[1], otherKey));
+    EXPECT_FALSE(CFEqual(otherValue, trees[1]));
+    for (CFTypeRef o : { CFTypeRef(otherKey), CFTypeRef(otherValue), CFTypeRef(middle) })
+        CFRelease(o);
+    for (CFTypeRef tree : trees)
+        CFRelease(tree);
+}
+
+// Keys of every kind are found by value: containers by their contents (a dictionary whatever order its keys
+// were set in); values that differ anywhere stay apart.
+TEST(CFPropertyList, KeysOfEveryKindAreFoundByValue)
+{
+    std::vector<CFTypeRef> held;
+    const auto hold = [&](CFTypeRef o) {
+        held.push_back(o);
+        return o;
+    };
+    const auto string = [&](const char* text) { return hold(CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8)); };
+    const auto data = [&](const std::string& bytes) { return hold(dataOf(bytes)); };
+    const auto integer = [&](long long v) { return hold(numberOf(v)); };
+    const auto real = [&](double v) { return hold(realOf(v)); };
+    const auto array = [&](std::initializer_list<CFTypeRef> values) {
+        CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        for (CFTypeRef v : values)
+            CFArrayAppendValue(a, v);
+        return hold(a);
+    };
+    const auto dictionary = [&](std::initializer_list<std::pair<const char*, CFTypeRef>> entries) {
+        CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+        for (const auto& [key, value] : entries)
+            CFDictionarySetValue(d, string(key), value);
+        return hold(d);
+    };
+
+    struct Case {
+        CFTypeRef key;
+        CFTypeRef equal; // made apart from key
+    };
+    const Case cases[] = {
+        { string("a"), string("a") },
+        { data(std::string("\0\1", 2)), data(std::string("\0\1", 2)) },
+        { integer(1), real(1.0) },
+        { array({ integer(1), string("a") }), array({ real(1.0), string("a") }) },
+        { dictionary({ { "a", integer(1) }, { "b", array({ kCFBooleanTrue }) } }),
+          dictionary({ { "b", array({ kCFBooleanTrue }) }, { "a", integer(1) } }) },
+        { kCFBooleanTrue, kCFBooleanTrue },
+        { array({}), array({}) },
+    };
+    const CFTypeRef apart[] = {
+        string("b"),
+        data(std::string("\0\2", 2)),
+        integer(2),
+        array({ string("a"), integer(1) }),
+        array({ integer(1), string("a"), kCFBooleanTrue }),
+        dictionary({ { "a", integer(1) }, { "b", array({ kCFBooleanFalse }) } }),
+        dictionary({ { "a", integer(2) }, { "b", array({ kCFBooleanTrue }) } }),
+        dictionary({ { "a", integer(1) } }),
+        kCFBooleanFalse,
+        dictionary({}),
+    };
+
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        CFDictionarySetValue(dict, cases[i].key, integer((long long)(i)));
+    EXPECT_EQ(CFDictionaryGetCount(dict), CFIndex(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_TRUE(CFEqual(cases[i].key, cases[i].equal)) << i;
+        const void* found = CFDictionaryGetValue(dict, cases[i].equal);
+        long long v = -1;
+        EXPECT_TRUE(found && CFNumberGetValue(static_cast<CFNumberRef>(found), kCFNumberLongLongType, &v)) << i;
+        EXPECT_EQ(v, (long long)(i));
+    }
+    for (size_t i = 0; i < std::size(apart); ++i)
+        EXPECT_EQ(CFDictionaryGetValue(dict, apart[i]), nullptr) << i;
+    CFRelease(dict);
+    for (CFTypeRef o : held)
         CFRelease(o);
 }
 

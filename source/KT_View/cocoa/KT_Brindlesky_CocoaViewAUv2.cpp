@@ -827,8 +827,10 @@ bool KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::E
         mDragSource->cancel();
         return true;
     }
-    // A shown field or panel is the first responder: it sees the key first.
+    // A shown field or panel is the first responder: it sees the key first; so does a dialog's focused field.
     if (mNativeUI && mNativeUI->keyDown(event))
+        return true;
+    if (mViewMan->dialogTextKeyDown(event))
         return true;
     // A key the view manager does not take goes on to the host (the superclass's keyDown:).
     return mViewMan->handleKeyEvent(keyFor(event), modifierBits(event.modifierFlags)) != 0;

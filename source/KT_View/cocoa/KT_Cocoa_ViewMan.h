@@ -21,6 +21,7 @@ struct ColorSpace;
 namespace platform {
 class RunLoopTimer;
 class URL;
+struct Event;
 class NativeUIPort;
 class TextEditing;
 class TextField;
@@ -210,6 +211,9 @@ public:
     /** The dialog's answer, then the view redraws (the box changed or went). [main] */
     bool handleModalKey(int key, int modifiers) override;
     bool handleModalMouseDown(float x, float y) override;
+    /** A key-down while a dialog is up, offered to its focused field or text view before the key goes the view
+        manager's way; whether the text used it (the view redraws then). [main] */
+    bool dialogTextKeyDown(const platform::Event& event);
     /** The wheel while a dialog is up goes to it (its list scrolls), then the view redraws. [main] */
     bool scrollDialog(float x, float y, float delta);
 

@@ -84,6 +84,15 @@ bool KT_Cocoa_ViewMan::handleModalKey(int key, int modifiers)
     return taken;
 }
 
+bool KT_Cocoa_ViewMan::dialogTextKeyDown(const platform::Event& event)
+{
+    KT_Dialog::Delegate* dialog = getDialogBox() ? getModalHandler() : nullptr;
+    if (!dialog || !dialog->handleTextKeyDown(event))
+        return false;
+    redrawDialog();
+    return true;
+}
+
 bool KT_Cocoa_ViewMan::handleModalMouseDown(float x, float y)
 {
     const bool boxUp = getDialogBox() != nullptr;

@@ -15,7 +15,6 @@
 #include "KT_Log.h"
 #include "KT_ViewControl.h"
 #include "PlatformNativeUI.h"
-#include "PlatformPasteboard.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,17 +60,6 @@ void copyColour(const KT_Colour* colour, double (&into)[4])
     const std::array<float, 4> rgba = colour->getRGBA();
     for (int i = 0; i < 4; ++i)
         into[i] = rgba[size_t(i)];
-}
-
-// Cut, copy and paste in a native field go through the general pasteboard.
-void connectPasteboard(platform::TextEditing& text)
-{
-    text.writeText = [](const std::string& value) {
-        platform::Pasteboard& board = platform::Pasteboard::general();
-        board.clearContents();
-        board.setString(value, platform::kPasteboardTypeString);
-    };
-    text.readText = [] { return platform::Pasteboard::general().stringForType(platform::kPasteboardTypeString); };
 }
 
 std::string bufferText(const char* buffer, int size)
@@ -141,7 +129,7 @@ void KT_Cocoa_ViewMan::startTextInputInplace(KT_ViewControl* control, int size, 
     mTextField->setMaxLength(int64_t(size) - 1);
     mTextField->setText(bufferText(buffer, size));
     mTextField->setFirstResponder(true);
-    connectPasteboard(*mTextField);
+    platform::connectGeneralPasteboard(*mTextField);
     mNativeShown = true;
     port->showTextField(mHostView->platformView(), *mTextField, frame, style, [this](int tag) { nativeAction(tag); });
 }
@@ -203,10 +191,10 @@ bool KT_Cocoa_ViewMan::layoutNativePanel(const std::vector<platform::PanelItem>&
         if (control.kind == platform::PanelControl::Kind::Field && !mTextField) {
             mTextField = std::make_unique<platform::TextField>();
             mTextField->setMaxLength(int64_t(mTextInputSize) - 1);
-            connectPasteboard(*mTextField);
+            platform::connectGeneralPasteboard(*mTextField);
         } else if (control.kind == platform::PanelControl::Kind::TextView && !mTextView) {
             mTextView = std::make_unique<platform::TextView>();
-            connectPasteboard(*mTextView);
+            platform::connectGeneralPasteboard(*mTextView);
         }
     }
     mPanel = std::make_unique<platform::PanelLayout>(std::move(*layout));

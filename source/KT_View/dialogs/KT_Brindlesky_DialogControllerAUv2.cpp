@@ -73,6 +73,7 @@ std::unique_ptr<DrawnControl> KT_Brindlesky_DialogControllerAUv2::textInputWithS
     field->frame.w += measureText(text).w;
     field->text = std::make_unique<platform::TextField>();
     field->text->setText(text);
+    platform::connectGeneralPasteboard(*field->text);
     return field;
 }
 

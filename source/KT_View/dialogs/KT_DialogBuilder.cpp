@@ -1,8 +1,10 @@
 #include "KT_DialogBuilder.h"
 
 #include "KT_Brindlesky_DialogControllerAUv2.h"
+#include "KT_DialogDrawing.h"
 #include "KT_DialogHost.h"
 #include "KT_Unicode.h"
+#include "PlatformHostView.h"
 #include "PlatformRunLoop.h"
 #include "PlatformTextInput.h"
 
@@ -80,13 +82,18 @@ KT_Rect DrawnControl::scrollThumb() const
 
 namespace {
 
-void makeFirstResponder(DrawnBox& box, DrawnControl* view)
+/** The control takes the key focus. A single-line field reached from the keyboard (the dialog opening, Tab)
+    has its whole text selected, so typing replaces it; a click places the insertion point itself. */
+void makeFirstResponder(DrawnBox& box, DrawnControl* view, bool selectText = true)
 {
     if (box.firstResponder && box.firstResponder->text)
         box.firstResponder->text->setFirstResponder(false);
     box.firstResponder = view;
-    if (view && view->text)
+    if (view && view->text) {
         view->text->setFirstResponder(true);
+        if (selectText && view->kind == DrawnControl::Kind::TextField)
+            view->text->selectAll();
+    }
 }
 
 // Letters typed within this time of each other extend the list's type-ahead; after it they start anew.
@@ -113,6 +120,34 @@ std::string utf8(char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
+}
+
+/** A key as the view manager passes it (the first character, or 1 Home, 4 End, 8 BackSpace, 11 Page Up, 12 Page
+    Down, 28 to 31 the arrows, 127 Delete; modifier bits 1 Shift, 2 Control, 4 Option, 8 Command) as the key-down
+    the text classes take. */
+platform::Event keyDownEvent(unsigned key, unsigned modifiers)
+{
+    platform::Event e;
+    e.type = platform::EventType::KeyDown;
+    e.modifierFlags = (modifiers & 0xFu) << 17;
+    switch (key) {
+    case 1: e.keyCode = platform::kKeyCodeHome; break;
+    case 4: e.keyCode = platform::kKeyCodeEnd; break;
+    case 8: e.keyCode = platform::kKeyCodeDelete; break;
+    case 11: e.keyCode = platform::kKeyCodePageUp; break;
+    case 12: e.keyCode = platform::kKeyCodePageDown; break;
+    case 28: e.keyCode = platform::kKeyCodeLeftArrow; break;
+    case 29: e.keyCode = platform::kKeyCodeRightArrow; break;
+    case 30: e.keyCode = platform::kKeyCodeUpArrow; break;
+    case 31: e.keyCode = platform::kKeyCodeDownArrow; break;
+    case 127: e.keyCode = platform::kKeyCodeForwardDelete; break;
+    default:
+        if (key >= 32 && key < 0x110000 && (key < 0xD800 || key > 0xDFFF))
+            e.characters = utf8(static_cast<char32_t>(key));
+        break;
+    }
+    e.charactersIgnoringModifiers = e.characters;
+    return e;
 }
 
 // The line separator U+2028 comes back as a line break.
@@ -306,6 +341,7 @@ void CocoaDelegate::addMultilineTextInput(const KT_Rect& rect, const std::string
     view->frame = flipped(rect, mDialogFrame.h);
     auto textView = std::make_unique<platform::TextView>();
     textView->setMaxLength(lengthLimit(maxTextSize));
+    platform::connectGeneralPasteboard(*textView);
     if (!text.empty())
         textView->setText(text);
     view->text = std::move(textView);
@@ -486,8 +522,25 @@ bool CocoaDelegate::handleKeyEvent(unsigned key, unsigned modifiers)
         return false;
     }
     if (responder && responder->text)
-        editText(*root, *responder, key, modifiers);
+        return editText(*root, *responder, key, modifiers); // may destroy this delegate
     return false;
+}
+
+bool CocoaDelegate::handleTextKeyDown(const platform::Event& event)
+{
+    DrawnBox* root = box();
+    DrawnControl* responder = root ? root->firstResponder : nullptr;
+    if (!mHostView || !mShown || !responder || !responder->text)
+        return false;
+    switch (event.keyCode) {
+    case platform::kKeyCodeReturn:
+    case platform::kKeyCodeKeypadEnter:
+    case platform::kKeyCodeTab:
+    case platform::kKeyCodeEscape:
+        return false; // they end the dialog or move the focus: handleKeyEvent's
+    default:
+        return responder->text->editingKeyDown(event);
+    }
 }
 
 bool CocoaDelegate::handleMouseDown(float x, float y)
@@ -510,8 +563,11 @@ bool CocoaDelegate::handleMouseDown(float x, float y)
             control->state = control->state ? 0 : 1;
             return true;
         case DrawnControl::Kind::TextField:
+            makeFirstResponder(*root, control.get(), false);
+            control->text->moveInsertionPoint(fieldOffsetAt(*control, cx), false);
+            return true;
         case DrawnControl::Kind::TextView:
-            makeFirstResponder(*root, control.get());
+            makeFirstResponder(*root, control.get(), false);
             return true;
         case DrawnControl::Kind::List: {
             makeFirstResponder(*root, control.get());
@@ -539,9 +595,10 @@ bool CocoaDelegate::handleMouseDown(float x, float y)
     return true;
 }
 
-// What the focused field or text view does with a key itself: typing, deleting, moving the focus, and Return
-// sending its action (a text view inserts a line break on Shift-Return).
-void CocoaDelegate::editText(DrawnBox& root, DrawnControl& responder, unsigned key, unsigned modifiers)
+// What the focused field or text view does with a key itself: moving the focus, Return (and keypad Enter)
+// sending its action (a text view inserts a line break on Shift-Return), and the editing keys of the text
+// classes. Whether the key was the text's; after an action this delegate may be gone.
+bool CocoaDelegate::editText(DrawnBox& root, DrawnControl& responder, unsigned key, unsigned modifiers)
 {
     platform::TextEditing& text = *responder.text;
     const bool view = responder.kind == DrawnControl::Kind::TextView;
@@ -551,35 +608,23 @@ void CocoaDelegate::editText(DrawnBox& root, DrawnControl& responder, unsigned k
             root.selectPreviousKeyView();
         else
             root.selectNextKeyView();
-        return;
+        return true;
     case 25:
         root.selectPreviousKeyView();
-        return;
+        return true;
+    case 3:
     case 13:
         if (view && (modifiers & 1)) {
             text.insertText("\n");
-            return;
+            return true;
         }
         if (responder.action) {
             const auto action = responder.action; // the dialog may end inside
             action(responder);
         }
-        return;
-    case 8: {
-        platform::TextRange range = text.selectedRange();
-        if (range.length == 0 && range.location > 0) {
-            size_t start = range.location - 1;
-            while (start > 0 && (static_cast<unsigned char>(text.text()[start]) & 0xC0) == 0x80)
-                --start;
-            text.setSelectedRange({ start, range.location - start });
-        }
-        text.deleteSelection();
-        return;
-    }
+        return true;
     default:
-        if (key >= 32 && key != 127 && key < 0x110000 && (key < 0xD800 || key > 0xDFFF))
-            text.insertText(utf8(static_cast<char32_t>(key)));
-        return;
+        return text.editingKeyDown(keyDownEvent(key, modifiers));
     }
 }
 

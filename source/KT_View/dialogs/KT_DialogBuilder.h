@@ -136,6 +136,10 @@ public:
     void showDialog() override;
     const Metrics& getMetrics() const override { return mMetrics; }
     bool handleKeyEvent(unsigned key, unsigned modifiers) override;
+    /** The focused field or text view takes the key as the editor's drawn fields do (edit shortcuts, moving and
+        selecting, deleting, typing; a Command, Option or Control chord is never typed); Return, Tab and Escape
+        are left to handleKeyEvent. [main] */
+    bool handleTextKeyDown(const platform::Event& event) override;
     /** A push button under the point sends its action, a check box toggles, a field or text view takes the
         focus; every click is taken while the box is shown (the editor under it is blocked). [main] */
     bool handleMouseDown(float x, float y) override;
@@ -162,7 +166,7 @@ public:
 private:
     KT_Rect flipped(const KT_Rect& rect, float height) const;
     const ControlRecord* recordOf(const DrawnControl* view) const;
-    void editText(DrawnBox& root, DrawnControl& responder, unsigned key, unsigned modifiers);
+    bool editText(DrawnBox& root, DrawnControl& responder, unsigned key, unsigned modifiers);
     bool listKey(DrawnControl& list, unsigned key);
     /** The box content coordinates of a point of the editor view. */
     std::pair<float, float> toContent(float x, float y) const;

@@ -13,6 +13,10 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+struct Event;
+}
+
 namespace KT_Dialog {
 
 /** (action, values of the tagged controls). */
@@ -68,6 +72,14 @@ public:
         return false;
     }
 
+    /** A key-down as the platform delivers it, offered first to the text field or view that holds the dialog's
+        key focus (the window's first responder sees a key before the editor view does): whether the text used
+        it. A key it leaves comes on through handleKeyEvent as the view manager reads it. [main] */
+    virtual bool handleTextKeyDown(const platform::Event& event)
+    {
+        (void)event;
+        return false;
+    }
     /** A click at a point of the editor view (its own units, origin bottom left) while the dialog is up:
         whether it was used. The builder may end the dialog here, which destroys it. [main] */
     virtual bool handleMouseDown(float x, float y)

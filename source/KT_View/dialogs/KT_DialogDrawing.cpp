@@ -2,6 +2,7 @@
 
 #include "KT_DialogBuilder.h"
 #include "PlatformCG.h"
+#include "PlatformDrawnText.h"
 #include "PlatformTextInput.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ constexpr double kWhite[4] = { 1, 1, 1, 1 };
 constexpr double kWindow[4] = { 0.93, 0.93, 0.93, 1 };
 constexpr double kBorder[4] = { 0.55, 0.55, 0.55, 1 };
 constexpr double kAccent[4] = { 0.16, 0.45, 0.9, 1 };
+/** Where a field's text starts inside its frame. */
+constexpr double kFieldTextInset = 4;
 
 void fill(cg::Port& port, const double c[4]) { port.setFillRGBA(c[0], c[1], c[2], c[3]); }
 void stroke(cg::Port& port, const double c[4]) { port.setStrokeRGBA(c[0], c[1], c[2], c[3]); }
@@ -173,7 +176,16 @@ void drawControl(cg::Port& port, const DrawnControl& c, bool focused)
         if (c.kind == DrawnControl::Kind::TextField) {
             port.saveGState();
             port.clipToRect({ f.x + 2, f.y + 1, f.w - 4, f.h - 2 });
-            text(port, shown, f.x + 4, f.y, f.h, kBlack);
+            // The focused field shows its selection or insertion point, with the line's height centred as the
+            // text is.
+            if (focused && c.text && dialogFont()) {
+                double ascent = 0, descent = 0;
+                if (const auto line = cg::TextLine::create(shown.empty() ? std::string("X") : shown, dialogFont(), kBlack))
+                    line->typographicBounds(&ascent, &descent);
+                platform::drawSelectionAndCaret(port, shown, 0, *c.text, dialogFont(), f.x + kFieldTextInset,
+                    f.y + (f.h - ascent - descent) / 2, ascent + descent, kBlack, true);
+            }
+            text(port, shown, f.x + kFieldTextInset, f.y, f.h, kBlack);
             port.restoreGState();
         } else {
             textLines(port, shown, f, lineHeight);
@@ -198,6 +210,13 @@ const std::shared_ptr<cg::TextFont>& dialogFont()
 {
     static const std::shared_ptr<cg::TextFont> font = cg::TextFont::createWithName("LucidaGrande", 12);
     return font;
+}
+
+size_t fieldOffsetAt(const DrawnControl& field, float x)
+{
+    if (!field.text || !dialogFont())
+        return 0;
+    return platform::offsetAtX(field.text->text(), dialogFont(), x - (field.frame.x + kFieldTextInset));
 }
 
 void drawDialogBox(const DrawnBox& box, cg::Port& port)

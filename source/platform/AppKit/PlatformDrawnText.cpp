@@ -86,32 +86,6 @@ void focusRing(cg::Port& port, const cg::Rect& r)
     port.strokePath();
 }
 
-/** The selection's x span and the insertion point of one line of text drawn from textX. */
-void drawSelectionAndCaret(cg::Port& port, const std::string& line, size_t lineStart, const TextEditing& text,
-    const cg::TextFontRef& font, double textX, double bottom, double height, const double caret[4], bool focused)
-{
-    const TextRange selection = text.selectedRange();
-    const size_t lineEnd = lineStart + line.size();
-    if (selection.length > 0) {
-        const size_t selectionEnd = selection.location + selection.length;
-        const bool coversBreak = selectionEnd > lineEnd && selection.location <= lineEnd;
-        const size_t from = std::max(selection.location, lineStart);
-        const size_t to = std::min(selectionEnd, lineEnd);
-        if (selectionEnd < lineStart || selection.location > lineEnd || (from >= to && !coversBreak))
-            return;
-        const double x0 = textX + widthOf(line.substr(0, from - lineStart), font);
-        const double x1 = textX + widthOf(line.substr(0, to - lineStart), font) + (coversBreak ? 4 : 0);
-        port.setFillRGBA(0.70, 0.84, 1.0, 1);
-        port.fillRect({ x0, bottom, x1 - x0, height });
-        return;
-    }
-    if (!focused || selection.location < lineStart || selection.location > lineEnd)
-        return;
-    const double x = std::round(textX + widthOf(line.substr(0, selection.location - lineStart), font));
-    port.setFillRGBA(caret[0], caret[1], caret[2], caret[3]);
-    port.fillRect({ x, bottom, 1, height });
-}
-
 struct TextViewLine {
     size_t start;
     std::string text;
@@ -155,6 +129,31 @@ TextViewMetrics textViewMetrics(const TextEditing& text, const cg::Rect& rect, c
 }
 
 } // namespace
+
+void drawSelectionAndCaret(cg::Port& port, const std::string& line, size_t lineStart, const TextEditing& text,
+    const cg::TextFontRef& font, double textX, double bottom, double height, const double caret[4], bool focused)
+{
+    const TextRange selection = text.selectedRange();
+    const size_t lineEnd = lineStart + line.size();
+    if (selection.length > 0) {
+        const size_t selectionEnd = selection.location + selection.length;
+        const bool coversBreak = selectionEnd > lineEnd && selection.location <= lineEnd;
+        const size_t from = std::max(selection.location, lineStart);
+        const size_t to = std::min(selectionEnd, lineEnd);
+        if (selectionEnd < lineStart || selection.location > lineEnd || (from >= to && !coversBreak))
+            return;
+        const double x0 = textX + widthOf(line.substr(0, from - lineStart), font);
+        const double x1 = textX + widthOf(line.substr(0, to - lineStart), font) + (coversBreak ? 4 : 0);
+        port.setFillRGBA(0.70, 0.84, 1.0, 1);
+        port.fillRect({ x0, bottom, x1 - x0, height });
+        return;
+    }
+    if (!focused || selection.location < lineStart || selection.location > lineEnd)
+        return;
+    const double x = std::round(textX + widthOf(line.substr(0, selection.location - lineStart), font));
+    port.setFillRGBA(caret[0], caret[1], caret[2], caret[3]);
+    port.fillRect({ x, bottom, 1, height });
+}
 
 FieldLine layoutFieldLine(const TextEditing& text, const FieldStyle& style, const cg::Rect& rect, double& scroll)
 {

@@ -38,6 +38,12 @@ FieldLine layoutFieldLine(const TextEditing& text, const FieldStyle& style, cons
 /** The code point boundary of a line's text nearest to x (x measured from the text's start). [main] */
 size_t offsetAtX(const std::string& text, const cg::TextFontRef& font, double x);
 
+/** Draws what of the selection lies on one line of text (the text's bytes from lineStart on, drawn from textX
+    in the font) as a band from bottom of the height; with nothing selected and `focused`, the insertion point
+    in the caret colour when it lies on the line. [main] */
+void drawSelectionAndCaret(cg::Port& port, const std::string& line, size_t lineStart, const TextEditing& text,
+    const cg::TextFontRef& font, double textX, double bottom, double height, const double caret[4], bool focused);
+
 /** Draws a single-line field into rect: background, selection, text and, while focused with nothing
     selected, the insertion point. [main] */
 void drawField(cg::Port& port, const cg::Rect& rect, const TextEditing& text, const FieldStyle& style, bool focused,

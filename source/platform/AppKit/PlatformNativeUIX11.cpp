@@ -160,7 +160,7 @@ public:
         if (mTextKind == TextKind::Field || (focused && focused->kind == PanelControl::Kind::Field))
             return fieldKey(event);
         if (focused && focused->kind == PanelControl::Kind::TextView) {
-            const bool used = mTextView ? mTextView->keyDown(event) : mText->editKey(event);
+            const bool used = mTextView ? mTextView->keyDown(event) : mText->editingKeyDown(event);
             if (used && mTextKind != TextKind::None)
                 drawText();
             return used;
@@ -602,16 +602,13 @@ private:
         drawText();
     }
 
-    /** The single-line field's keys (in place or in the panel): the edit shortcuts; Return commits; Tab
-        commits in place and moves the focus in the panel; Escape cancels; the editing keys. */
+    /** The single-line field's keys (in place or in the panel): Return commits; Tab commits in place and
+        moves the focus in the panel; Escape cancels; the edit shortcuts and the editing keys. Any other key is
+        left to the host view (it may be the host's shortcut), the entry staying open. */
     bool fieldKey(const Event& event)
     {
         if (mField == nullptr)
             return false;
-        if (mField->performKeyEquivalent(event)) {
-            drawText();
-            return true;
-        }
         switch (event.keyCode) {
         case kKeyCodeReturn:
         case kKeyCodeKeypadEnter:
@@ -629,7 +626,7 @@ private:
         default:
             break;
         }
-        if (!mField->editKey(event))
+        if (!mField->editingKeyDown(event))
             return false;
         drawText();
         return true;

@@ -1,6 +1,7 @@
 #include "PlatformTextInput.h"
 
 #include "PlatformHostView.h"
+#include "PlatformPasteboard.h"
 
 #include <utf8proc.h>
 
@@ -285,6 +286,53 @@ size_t lineEnd(std::string_view text, size_t offset)
     return newline == std::string_view::npos ? text.size() : newline;
 }
 
+/** Whether the code point starting at a byte offset is part of a word: a letter, a mark, a digit or a
+    connector (an underscore); anything else, an invalid sequence included, separates words. */
+bool isWordAt(std::string_view text, size_t offset)
+{
+    utf8proc_int32_t cp = -1;
+    if (utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + offset),
+            static_cast<utf8proc_ssize_t>(text.size() - offset), &cp) <= 0)
+        return false;
+    switch (utf8proc_category(cp)) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_PC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/** The start of the word before an offset: back over the separators, then over the word. */
+size_t previousWordStart(std::string_view text, size_t offset)
+{
+    while (offset > 0 && !isWordAt(text, previousCodePoint(text, offset)))
+        offset = previousCodePoint(text, offset);
+    while (offset > 0 && isWordAt(text, previousCodePoint(text, offset)))
+        offset = previousCodePoint(text, offset);
+    return offset;
+}
+
+/** The end of the word after an offset: on over the separators, then over the word. */
+size_t nextWordEnd(std::string_view text, size_t offset)
+{
+    while (offset < text.size() && !isWordAt(text, offset))
+        offset = nextCodePoint(text, offset);
+    while (offset < text.size() && isWordAt(text, offset))
+        offset = nextCodePoint(text, offset);
+    return offset;
+}
+
 /** The offset in the line above (up) or below at the same count of code points from the line start; the
     text's start or end from its first or last line. */
 size_t verticalMove(std::string_view text, size_t offset, bool up)
@@ -314,7 +362,13 @@ size_t verticalMove(std::string_view text, size_t offset, bool up)
 
 bool TextEditing::editKey(const Event& event)
 {
-    if (event.type != EventType::KeyDown || (event.modifierFlags & kModifierCommand) != 0)
+    if (event.type != EventType::KeyDown)
+        return false;
+    // Command is the Control key here, the one that moves by word; Option (Alt) and Control (Super) chords
+    // belong to the host, and no chord is ever typed as its letter.
+    const uint32_t chord = event.modifierFlags & (kModifierCommand | kModifierOption | kModifierControl);
+    const bool byWord = chord == kModifierCommand;
+    if (chord != 0 && !byWord)
         return false;
     const bool shift = (event.modifierFlags & kModifierShift) != 0;
     const size_t point = insertionPoint();
@@ -322,7 +376,9 @@ bool TextEditing::editKey(const Event& event)
     case kKeyCodeLeftArrow:
     case kKeyCodeRightArrow: {
         const bool left = event.keyCode == kKeyCodeLeftArrow;
-        if (!shift && mSelection.length > 0)
+        if (byWord)
+            moveInsertionPoint(left ? previousWordStart(mText, point) : nextWordEnd(mText, point), shift);
+        else if (!shift && mSelection.length > 0)
             moveInsertionPoint(left ? mSelection.location : mSelection.location + mSelection.length, false);
         else
             moveInsertionPoint(left ? previousCodePoint(mText, point) : nextCodePoint(mText, point), shift);
@@ -330,13 +386,15 @@ bool TextEditing::editKey(const Event& event)
     }
     case kKeyCodeUpArrow:
     case kKeyCodeDownArrow:
+        if (byWord)
+            return false;
         moveInsertionPoint(verticalMove(mText, point, event.keyCode == kKeyCodeUpArrow), shift);
         return true;
     case kKeyCodeHome:
-        moveInsertionPoint(lineStart(mText, point), shift);
+        moveInsertionPoint(byWord ? 0 : lineStart(mText, point), shift);
         return true;
     case kKeyCodeEnd:
-        moveInsertionPoint(lineEnd(mText, point), shift);
+        moveInsertionPoint(byWord ? mText.size() : lineEnd(mText, point), shift);
         return true;
     case kKeyCodeDelete:
     case kKeyCodeForwardDelete:
@@ -344,8 +402,11 @@ bool TextEditing::editKey(const Event& event)
             const bool forward = event.keyCode == kKeyCodeForwardDelete;
             if (forward ? point >= mText.size() : point == 0)
                 return true;
-            const size_t from = forward ? point : previousCodePoint(mText, point);
-            const size_t to = forward ? nextCodePoint(mText, point) : point;
+            size_t from = point, to = point;
+            if (forward)
+                to = byWord ? nextWordEnd(mText, point) : nextCodePoint(mText, point);
+            else
+                from = byWord ? previousWordStart(mText, point) : previousCodePoint(mText, point);
             mSelection = { from, to - from };
         }
         deleteSelection();
@@ -353,12 +414,17 @@ bool TextEditing::editKey(const Event& event)
     default:
         break;
     }
-    if (event.characters.empty() || static_cast<unsigned char>(event.characters[0]) < 0x20
+    if (byWord || event.characters.empty() || static_cast<unsigned char>(event.characters[0]) < 0x20
         || event.characters == "\x7f")
         return false;
     // A refused text leaves the field as it was; the key was still the field's.
     insertText(event.characters);
     return true;
+}
+
+bool TextEditing::editingKeyDown(const Event& event)
+{
+    return performKeyEquivalent(event) || editKey(event);
 }
 
 bool TextEditing::insertText(std::string_view text)
@@ -435,6 +501,20 @@ bool TextEditing::sendEditAction(EditAction action)
 {
     performEditAction(action);
     return true;
+}
+
+void connectGeneralPasteboard(TextEditing& text)
+{
+    text.writeText = [](const std::string& value) {
+        Pasteboard& board = Pasteboard::general();
+        board.clearContents();
+        board.setString(value, kPasteboardTypeString);
+    };
+    text.readText = [] {
+        Pasteboard& board = Pasteboard::general();
+        board.synchronize();
+        return board.stringForType(kPasteboardTypeString);
+    };
 }
 
 // ---- TextField ----

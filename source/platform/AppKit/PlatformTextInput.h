@@ -126,9 +126,17 @@ public:
     /** What a key does to the text while it is edited: typed text replaces the selection (through the
         filter); BackSpace and Delete remove the selection or the code point before or after the insertion
         point; the arrows, Home and End move the insertion point (Shift extends the selection; Up and Down go
-        to the line above or below, to the start or end from the first or last line). Whether the key was
-        one of these. Key equivalents, Return, Tab and Escape are left to the caller. */
+        to the line above or below, to the start or end from the first or last line). With Command (the
+        Control key on this desktop), alone or with Shift, Left and Right move by word (to a word's start, to
+        a word's end), BackSpace and Delete remove the word before or after the insertion point, and Home and
+        End go to the start and end of the whole text. A key held with any other combination of Command,
+        Option and Control is never typed. Whether the key was one of these. Key equivalents, Return, Tab and
+        Escape are left to the caller. */
     bool editKey(const Event& event);
+    /** A key-down while the text has the key focus, as the editor's drawn fields and views take it: the edit
+        shortcuts (performKeyEquivalent), then editKey. Return, Tab and Escape are left to the caller; a key
+        answered false is not the text's, and the caller may hand it on (to the host). */
+    bool editingKeyDown(const Event& event);
     /** Runs an edit action on this text: cut and copy write the selection through `writeText`, paste
         inserts what `readText` gives. Whether the action did something. */
     bool performEditAction(EditAction action);
@@ -154,6 +162,11 @@ protected:
     int64_t mMaxLength = kUnlimitedTextLength;
     bool mFirstResponder = false;
 };
+
+/** Connects cut, copy and paste of the text to the general pasteboard (the desktop's clipboard through its
+    bridge): copies replace the pasteboard's content with the plain text; a paste first brings the pasteboard up
+    to date with what another program copied. [main] */
+void connectGeneralPasteboard(TextEditing& text);
 
 /** The single-line field (the editor's NSTextField subclass): refuses line breaks, tabs and other
     control or format characters, and keeps its NFD length within maxLength. */

@@ -6,6 +6,7 @@
 
 #include "KT_DialogBuilder.h"
 #include "KT_DialogFrontEnd.h"
+#include "PlatformPasteboard.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,14 +40,21 @@ Event click(EventType type, cg::Point at, double time)
     return e;
 }
 
-Event key(const std::string& text)
+Event key(const std::string& text, uint32_t flags = 0, uint16_t code = platform::kKeyCodeNone)
 {
     Event e;
     e.type = EventType::KeyDown;
     e.characters = text;
     e.charactersIgnoringModifiers = text;
+    e.modifierFlags = flags;
+    e.keyCode = code;
     return e;
 }
+
+constexpr uint32_t kCtrl = platform::kModifierCommand; // the Control key of this desktop
+
+Event ctrl(char letter) { return key(std::string(1, letter), kCtrl); }
+Event keyCode(uint16_t code, uint32_t flags = 0, const std::string& text = {}) { return key(text, flags, code); }
 
 } // namespace
 
@@ -149,4 +157,62 @@ TEST_F(CocoaDialogs, NamedDialogWithoutLocaleOrViewIsNotShown)
     LogCapture log;
     EXPECT_FALSE(show());
     EXPECT_NE(log.take().find("no editor view to show dialog 'Rename'"), std::string::npos);
+}
+
+// Keys as the desktop delivers them reach the dialog's focused field first: the field opens with its text
+// selected, edits with the keys a user expects, copies and pastes through the general pasteboard, types no
+// chord as its letter, and leaves the keys it has no use for to the host without ending the dialog.
+TEST_F(CocoaDialogs, TheFocusedFieldEditsWithTheKeysAndLeavesTheRestToTheHost)
+{
+    using platform::kKeyCodeDelete;
+    using platform::kKeyCodeEnd;
+    using platform::kKeyCodeLeftArrow;
+    struct Case {
+        const char* what;
+        std::vector<Event> keys;
+        std::string name;
+        std::vector<std::string> passedOn; // the texts of the keys the host got
+    } cases[] = {
+        { "typing replaces the selected name", { key("x") }, "x", {} },
+        { "Ctrl+S is the host's and types nothing", { keyCode(kKeyCodeEnd), ctrl('s') }, "Tape", { "s" } },
+        { "Ctrl+A selects all", { keyCode(kKeyCodeEnd), ctrl('a'), key("E"), key("c"), key("h"), key("o") }, "Echo", {} },
+        { "words", { keyCode(kKeyCodeEnd), key(" "), key("2"), keyCode(kKeyCodeLeftArrow, kCtrl), keyCode(kKeyCodeDelete, kCtrl, "\x7f") },
+            "2", {} },
+        { "Shift+Left selects", { keyCode(kKeyCodeEnd), keyCode(kKeyCodeLeftArrow, platform::kModifierShift),
+                                    keyCode(kKeyCodeLeftArrow, platform::kModifierShift), keyCode(kKeyCodeDelete, 0, "\x7f") },
+            "Ta", {} },
+        { "F5 and Alt+x go on; the entry stays", { keyCode(96), keyCode(kKeyCodeEnd), key("x", platform::kModifierOption), key("s") },
+            "Tapes", { "", "x" } },
+        { "copy and paste", { ctrl('c'), keyCode(kKeyCodeEnd), ctrl('v') }, "TapeTape", {} },
+        { "cut and paste", { ctrl('x'), ctrl('v'), ctrl('v') }, "TapeTape", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::Pasteboard::general().clearContents();
+        const size_t before = port().keysPassedOn().size();
+        answer.reset();
+        ASSERT_TRUE(show());
+        for (const Event& e : c.keys)
+            port().injectEvent(e);
+        std::vector<std::string> passedOn;
+        for (size_t i = before; i < port().keysPassedOn().size(); ++i)
+            passedOn.push_back(port().keysPassedOn()[i].characters);
+        EXPECT_EQ(passedOn, c.passedOn);
+        ASSERT_FALSE(answer) << "a key ended the dialog";
+        port().injectEvent(keyCode(platform::kKeyCodeReturn, 0, "\r"));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->action, "OK");
+        EXPECT_EQ(answer->values["NameText"], c.name);
+    }
+    EXPECT_EQ(platform::Pasteboard::general().stringForType(platform::kPasteboardTypeString), "Tape");
+    platform::Pasteboard::general().clearContents();
+
+    // A click in the field places the insertion point (at the end, right of the short name): nothing selected.
+    answer.reset();
+    ASSERT_TRUE(show());
+    press(centreOf("Tape"));
+    port().injectEvent(key("s"));
+    port().injectEvent(keyCode(platform::kKeyCodeReturn, 0, "\r"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->values["NameText"], "Tapes");
 }

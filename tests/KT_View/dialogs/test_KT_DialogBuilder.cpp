@@ -200,7 +200,7 @@ TEST_F(DialogBuilder, ReturnInATextField)
         EXPECT_EQ(result.calls, c.calls);
         EXPECT_EQ(result.action, c.action);
         if (c.calls) {
-            EXPECT_EQ(result.values.at("NameText"), "oldx");
+            EXPECT_EQ(result.values.at("NameText"), "x") << "the field opens with its text selected";
         }
     }
 }

@@ -83,6 +83,7 @@ TEST_F(DialogFrontEnd, NamedDialogIsReadFromTheLocaleAndAnswersOnce)
     EXPECT_EQ(host.shown->title, "Rename");
     // Centred in the 600 x 400 view: 300 wide.
     EXPECT_EQ(host.shown->frame.x, 150);
+    host.key(4); // End: the name opens selected
     host.key('!');
     host.key(13); // the field has no action: the default button's
     EXPECT_EQ(calls, 1);

@@ -1,9 +1,11 @@
 #include "PlatformHostView.h"
+#include "PlatformPasteboard.h"
 #include "PlatformTextInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -390,4 +392,131 @@ TEST(TextEditingKeys, ControlKeysAndCommandAreLeftToTheCaller)
     // A refused text is still the field's key: the text stays.
     EXPECT_TRUE(field.editKey(key(0, 0, "\xE2\x80\xA8"))); // line separator
     EXPECT_EQ(field.text(), "ab");
+}
+
+namespace {
+
+constexpr uint32_t kCtrl = kModifierCommand; // the Control key of this desktop
+constexpr uint32_t kShift = kModifierShift;
+
+Event typed(const std::string& text) { return key(kKeyCodeNone, 0, text); }
+Event backspace(uint32_t flags = 0) { return key(kKeyCodeDelete, flags, "\x7f"); }
+
+} // namespace
+
+// The keys of the editor's drawn fields, in sequence, against the text and the selection they leave and which of
+// them the field reported unused ('-': the host view hands those on).
+TEST(TextEditingKeys, FieldKeySequencesEditSelectAndLeaveChordsUnused)
+{
+    const std::string masse = "Ma\xC3\x9F" "e Band"; // M a, a two-byte sharp s, e, a space, Band
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<TextRange> start; // the insertion point at the end when none
+        std::vector<Event> keys;
+        std::string expected;
+        TextRange selection;
+        std::string used;
+    } cases[] = {
+        { "Ctrl+Left moves to the word's start", "ab", {}, { key(kKeyCodeLeftArrow, kCtrl), typed("c") }, "cab", { 1, 0 }, "++" },
+        { "Ctrl+Left and Ctrl+Right go from word to word", "one two", {},
+            { key(kKeyCodeLeftArrow, kCtrl), key(kKeyCodeLeftArrow, kCtrl), key(kKeyCodeRightArrow, kCtrl) }, "one two",
+            { 3, 0 }, "+++" },
+        { "Ctrl+Right ends at the next word's end", "one two", TextRange { 3, 0 }, { key(kKeyCodeRightArrow, kCtrl) },
+            "one two", { 7, 0 }, "+" },
+        { "Ctrl+Shift+Left selects word by word", "one two", {},
+            { key(kKeyCodeLeftArrow, kCtrl | kShift), key(kKeyCodeLeftArrow, kCtrl | kShift) }, "one two", { 0, 7 }, "++" },
+        { "Ctrl+Shift+Right selects to the word's end", "one two", TextRange { 0, 0 },
+            { key(kKeyCodeRightArrow, kCtrl | kShift) }, "one two", { 0, 3 }, "+" },
+        { "words hold multi-byte letters", masse, {},
+            { key(kKeyCodeLeftArrow, kCtrl), key(kKeyCodeLeftArrow, kCtrl), key(kKeyCodeRightArrow, kCtrl) }, masse,
+            { 5, 0 }, "+++" },
+        { "Ctrl+A then typing replaces the text", "initialize", {}, { letter('a', kCtrl), typed("x") }, "x", { 1, 0 }, "++" },
+        { "Ctrl+S adds nothing and is unused", "initialize", {}, { letter('s', kCtrl), typed(" 2") }, "initialize 2",
+            { 12, 0 }, "-+" },
+        { "Alt, Super and Ctrl+Shift letters are never typed", "ab", {},
+            { letter('s', kModifierOption), letter('s', kModifierControl), letter('A', kCtrl | kShift),
+                letter('s', kCtrl | kModifierOption) },
+            "ab", { 2, 0 }, "----" },
+        { "a control character is never typed", "ab", {}, { typed("\x13"), typed("\x01") }, "ab", { 2, 0 }, "--" },
+        { "keys without use in a field are unused", "ab", {},
+            { key(96, 0), key(kKeyCodePageUp, 0), key(kKeyCodeNone, 0), key(kKeyCodeUpArrow, kCtrl) }, "ab", { 2, 0 },
+            "----" },
+        { "Shift+Home then BackSpace clears", "abc", {}, { key(kKeyCodeHome, kShift), backspace() }, "", { 0, 0 }, "++" },
+        { "Shift+End selects to the end", "abc", TextRange { 1, 0 }, { key(kKeyCodeEnd, kShift) }, "abc", { 1, 2 }, "+" },
+        { "Shift+Left twice, then typing", "abc", {}, { key(kKeyCodeLeftArrow, kShift), key(kKeyCodeLeftArrow, kShift), typed("X") },
+            "aX", { 2, 0 }, "+++" },
+        { "Home and End move", "abc", TextRange { 1, 1 }, { key(kKeyCodeHome, 0), typed("<"), key(kKeyCodeEnd, 0), typed(">") },
+            "<abc>", { 5, 0 }, "++++" },
+        { "Ctrl+Home and Ctrl+End move too", "abc", {}, { key(kKeyCodeHome, kCtrl), typed("<") }, "<abc", { 1, 0 }, "++" },
+        { "Ctrl+BackSpace deletes the word before", "one two", {}, { backspace(kCtrl) }, "one ", { 4, 0 }, "+" },
+        { "Ctrl+BackSpace takes the spaces after the word with it", "one two  ", {}, { backspace(kCtrl) }, "one ", { 4, 0 }, "+" },
+        { "Ctrl+BackSpace removes a selection only", "one two", TextRange { 1, 1 }, { backspace(kCtrl) }, "oe two", { 1, 0 }, "+" },
+        { "Ctrl+Delete deletes the word after", "one two", TextRange { 0, 0 }, { key(kKeyCodeForwardDelete, kCtrl, "\x7f") },
+            " two", { 0, 0 }, "+" },
+        { "Ctrl+BackSpace at the start changes nothing", "one", TextRange { 0, 0 }, { backspace(kCtrl) }, "one", { 0, 0 }, "+" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextField field;
+        field.setFirstResponder(true);
+        field.setText(c.text);
+        if (c.start)
+            field.setSelectedRange(*c.start);
+        std::string used;
+        for (const Event& e : c.keys)
+            used += field.editingKeyDown(e) ? '+' : '-';
+        EXPECT_EQ(field.text(), c.expected);
+        EXPECT_EQ(field.selectedRange().location, c.selection.location);
+        EXPECT_EQ(field.selectedRange().length, c.selection.length);
+        EXPECT_EQ(used, c.used);
+    }
+}
+
+TEST(TextEditingKeys, InATextViewCtrlHomeAndEndGoToTheWholeTextsEnds)
+{
+    TextView view;
+    view.setFirstResponder(true);
+    view.setText("ab\ncd\nef");
+    view.setSelectedRange({ 4, 0 }); // after the "c"
+    EXPECT_TRUE(view.keyDown(key(kKeyCodeHome, 0)));
+    EXPECT_EQ(view.insertionPoint(), 3u) << "Home: the line's start";
+    EXPECT_TRUE(view.keyDown(key(kKeyCodeEnd, kCtrl | kShift)));
+    EXPECT_EQ(view.selectedRange().location, 3u);
+    EXPECT_EQ(view.selectedRange().length, 5u) << "Ctrl+Shift+End: to the text's end";
+    EXPECT_TRUE(view.keyDown(key(kKeyCodeHome, kCtrl)));
+    EXPECT_EQ(view.insertionPoint(), 0u);
+    EXPECT_FALSE(view.keyDown(letter('s', kCtrl)));
+    EXPECT_EQ(view.text(), "ab\ncd\nef");
+}
+
+TEST(TextShortcuts, CutCopyAndPasteRoundTripThroughTheGeneralPasteboard)
+{
+    Pasteboard& board = Pasteboard::general();
+    board.clearContents();
+    TextField field;
+    connectGeneralPasteboard(field);
+    field.setFirstResponder(true);
+    field.setText("Mein Preset");
+    field.setSelectedRange({ 0, 4 });
+    EXPECT_TRUE(field.editingKeyDown(letter('c', kCtrl)));
+    EXPECT_EQ(board.stringForType(kPasteboardTypeString), "Mein");
+    EXPECT_EQ(field.text(), "Mein Preset");
+    EXPECT_TRUE(field.editingKeyDown(letter('a', kCtrl)));
+    EXPECT_TRUE(field.editingKeyDown(letter('x', kCtrl)));
+    EXPECT_EQ(field.text(), "");
+    EXPECT_EQ(board.stringForType(kPasteboardTypeString), "Mein Preset");
+    EXPECT_TRUE(field.editingKeyDown(letter('v', kCtrl)));
+    EXPECT_TRUE(field.editingKeyDown(letter('V', kCtrl | kModifierCapsLock)));
+    EXPECT_EQ(field.text(), "Mein PresetMein Preset");
+    // Another program's copy, as the desktop bridge brings it in, is what a paste inserts.
+    board.onSynchronize = [](Pasteboard& b) {
+        b.clearContents();
+        b.setString(" 2", kPasteboardTypeString);
+    };
+    field.setText("Mein");
+    EXPECT_TRUE(field.editingKeyDown(letter('v', kCtrl)));
+    board.onSynchronize = nullptr;
+    EXPECT_EQ(field.text(), "Mein 2");
+    board.clearContents();
 }

@@ -164,6 +164,53 @@ TEST_F(X11DrawnText, TheFieldSitsOverTheFrameTakesKeysAndEndsWithItsTags)
     EXPECT_EQ(keys.unused, std::vector<std::string> { "q" });
 }
 
+// Keys as the server delivers them, with their modifier state: Control moves and deletes by word and runs the
+// edit shortcuts, Shift selects, and no Control or Alt chord is typed as its letter; the keys the field leaves
+// (the chords, F keys, Page Up) reach the editor's host view as unused, and the field stays open for them.
+TEST_F(X11DrawnText, ControlAndShiftKeysEditTheFieldAndChordsAreNeverTyped)
+{
+    if (!host)
+        return;
+    constexpr uint16_t kControl = XCB_MOD_MASK_CONTROL;
+    constexpr uint16_t kShift = XCB_MOD_MASK_SHIFT;
+    constexpr uint16_t kAlt = XCB_MOD_MASK_1;
+    struct XKey {
+        uint32_t keysym;
+        uint16_t state = 0;
+    };
+    struct Case {
+        const char* what;
+        std::string start;
+        std::vector<XKey> keys;
+        std::string text;
+        std::vector<std::string> unused;
+    } cases[] = {
+        { "Ctrl+Left, then typing", "ab", { { XK_Left, kControl }, { XK_c } }, "cab", {} },
+        { "Ctrl+BackSpace deletes a word", "one two", { { XK_BackSpace, kControl } }, "one ", {} },
+        { "Ctrl+Shift+Left selects a word", "one two", { { XK_Left, kControl | kShift }, { XK_x } }, "one x", {} },
+        { "Shift+Home selects to the start", "abc", { { XK_Left }, { XK_Home, kShift }, { XK_x } }, "xc", {} },
+        { "Ctrl+A selects all", "initialize", { { XK_a, kControl }, { XK_x } }, "x", {} },
+        { "chords and keys without use go on", "ab", { { XK_s, kControl }, { XK_s, kAlt }, { XK_F5 }, { XK_Prior } }, "ab",
+            { "s", "s", "", "" } },
+    };
+    field.setMaxLength(63);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tags.clear();
+        keys.unused.clear();
+        field.setText(c.start);
+        port->showTextField(*view, field, { 20, 150, 200, 24 }, FieldStyle {}, recorder());
+        ASSERT_NE(shownWindow(), 0u);
+        for (const XKey& k : c.keys)
+            sendKeyTo(viewWindow, k.keysym, k.state);
+        sendKeyTo(viewWindow, XK_Return); // after every key above: the field was open for all of them
+        ASSERT_TRUE(pumpUntil([&] { return !tags.empty(); }));
+        EXPECT_EQ(tags, std::vector<int> { kNativeActionCommit });
+        EXPECT_EQ(field.text(), c.text);
+        EXPECT_EQ(keys.unused, c.unused);
+    }
+}
+
 // Ardour's VST 3 window hands every key it is sent back to the editor's window: typing into the field there
 // gives exactly the typed text, and a key the field does not use (F5) reaches the host once.
 TEST_F(X11DrawnText, InAHostThatHandsKeysBackTheFieldGetsExactlyTheTypedText)

@@ -49,6 +49,17 @@ public:
         return true;
     }
 
+    /** Copies the oldest entry into out and leaves it waiting, for a consumer that may not take it yet.
+        [the consumer thread] Allocates nothing, never waits; false when the ring is empty (out untouched). */
+    bool peek(T& out) const noexcept
+    {
+        const uint32_t read = mRead.load(std::memory_order_relaxed);
+        if (read == mWrite.load(std::memory_order_acquire))
+            return false;
+        out = mSlots[read];
+        return true;
+    }
+
     /** Whether no entry waits. [the consumer thread; elsewhere only a snapshot] */
     bool isEmpty() const noexcept
     {

@@ -91,7 +91,6 @@ KT_CLAP_Plugin::KT_CLAP_Plugin(int index, const clap_host_t* clapHost)
     pendingParameterChanges.reserve(256);
     pendingNoteEnds.reserve(256);
     guiHeldParameters.reserve(64);
-    guiValuesOnTheirWay.reserve(256);
     const KT_PluginDefinition* own = definitionOf(audioMan);
     if (!audioPortsSetConfig(own && own->channelsPerBusMax > 1 ? 1 : 0))
         debugPrint(KT_LogLevel::error, "CLAP: Failed to set default audio port configuration!");

@@ -7,7 +7,8 @@
 // reach the audio thread through a third. A state saved, a value read or a
 // state loaded on the main thread first settles the edits still on their way:
 // their values reach the engine through its set path for other threads, and
-// the audio thread then only reports them to the host.
+// the audio thread then only reports them to the host, with the value the
+// engine holds by then (a load that followed the settle stands).
 //
 // Threads: construction, init, activation, ports, parameters' descriptions,
 // state and timers on the host's main thread; process, reset and the engine's
@@ -20,6 +21,7 @@
 #include "KT_TimerWork.h"
 #include "iKT_ExternalEventQueue.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -68,8 +70,9 @@ public:
     void applyParameterValueEvent(const clap_event_param_value_t& event);
     /** Takes the host's transport into the process record. [audio] */
     void handleClapTimingEvent(const clap_event_transport_t& transport);
-    /** Empties the editor ring into the host's output list (events at the time given) and the engine.
-        [audio] [main while not processing] */
+    /** Empties the editor ring into the host's output list (events at the time given) and the engine; a value
+        event carries the value the engine holds as it goes out. A value a settle is still applying stops the
+        emptying until the next call. [audio] [main while not processing] */
     void flushGuiEvents(const clap_output_events_t* out, uint32_t time);
     /** Handles one host input event; its sample offset for the engine is its time − base. [audio] */
     void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out, int64_t base);
@@ -97,8 +100,8 @@ public:
     /** The editor's values still on their way (held back for the end of the view's tick or waiting in the
         ring) reach the engine now, through its set path for threads other than the audio thread, so a state
         saved, a value read or a state loaded afterwards takes them; the audio thread then leaves those values
-        alone and only reports them to the host. [main, or the thread driving the editor; nothing on the audio
-        thread] */
+        alone and only reports them to the host, with what the engine holds when it does. [main, or the thread
+        driving the editor; nothing on the audio thread] */
     void settleGuiEdits();
     /** Editor events waiting for the audio thread. [any; a snapshot] */
     uint32_t guiEventsWaiting() const noexcept { return guiEventRing.size(); }
@@ -246,6 +249,9 @@ private:
     void applyGuiValue(int32_t parameterIndex, float value);
     /** Whether the audio thread applies the value event of this sequence itself (false: settled already). */
     bool claimGuiValue(uint32_t sequence) noexcept;
+    /** The engine's side of a value event the consumer is about to send: applied here unless a settle took
+        it; false while the settle that took it is still applying it (the event must wait). [the consumer] */
+    bool takeGuiValue(const GuiParameterEvent& event) noexcept;
 
     KT_AudioMan* audioMan = nullptr;
     // The editor: its view interface outlives the window (the view manager uses it while torn down).
@@ -273,16 +279,21 @@ private:
     // The ring's value events on the producer's side: the last value of each parameter queued and not yet
     // known to be applied, and the sequence of the last one queued. guiValuesClaimed is the last sequence
     // whose engine value is taken care of, advanced by the audio thread (event by event) or by a settle
-    // (everything queued) with a compare-and-swap, so each value is applied by exactly one of them. One thread
-    // empties the ring: the audio thread while the plug-in is active, the main thread while it is not.
+    // (everything queued) with a compare-and-swap, so each value is applied by exactly one of them; a settle
+    // publishes guiValuesSettled once its values are in the engine. One thread empties the ring: the audio
+    // thread while the plug-in is active, the main thread while it is not.
     struct GuiValueOnItsWay {
         int32_t parameterIndex;
         float value;
         uint32_t sequence;
     };
-    std::vector<GuiValueOnItsWay> guiValuesOnTheirWay;
+    // Each entry stands for a value event still in the ring (the consumer claims an event before taking it
+    // out), so the ring's capacity bounds them: recording a value never allocates and never fails.
+    std::array<GuiValueOnItsWay, decltype(guiEventRing)::kCapacity> guiValuesOnTheirWay {};
+    size_t guiValuesOnTheirWayCount = 0;
     uint32_t guiValuesQueued = 0;
     std::atomic<uint32_t> guiValuesClaimed { 0 };
+    std::atomic<uint32_t> guiValuesSettled { 0 };
     // Set by the audio thread around claiming and applying one value, so a settle waits for a value claimed
     // before it to land first.
     std::atomic<bool> guiValueApplying { false };

@@ -9,6 +9,7 @@
 #include "KT_Log.h"
 #include "KT_MidiEvent.h"
 #include "KT_ModuleLock.h"
+#include "KT_ParameterBounds.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessInfo.h"
 #include "KT_View_Interface.h"
@@ -394,18 +395,23 @@ bool KT_CLAP_Plugin::pushGuiEvent(const GuiParameterEvent& event) noexcept
     guiValuesQueued = queued.sequence;
     // What the audio thread has applied needs no settling any more.
     const uint32_t claimed = guiValuesClaimed.load(std::memory_order_acquire);
-    std::erase_if(guiValuesOnTheirWay, [&](const GuiValueOnItsWay& v) { return !later(v.sequence, claimed); });
-    const auto same = std::find_if(guiValuesOnTheirWay.begin(), guiValuesOnTheirWay.end(),
-        [&](const GuiValueOnItsWay& v) { return v.parameterIndex == queued.parameterIndex; });
-    if (same != guiValuesOnTheirWay.end()) {
+    GuiValueOnItsWay* const first = guiValuesOnTheirWay.data();
+    GuiValueOnItsWay* last = std::remove_if(first, first + guiValuesOnTheirWayCount,
+        [&](const GuiValueOnItsWay& v) { return !later(v.sequence, claimed); });
+    guiValuesOnTheirWayCount = size_t(last - first);
+    GuiValueOnItsWay* const same = std::find_if(
+        first, last, [&](const GuiValueOnItsWay& v) { return v.parameterIndex == queued.parameterIndex; });
+    if (same != last) {
         same->value = queued.value;
         same->sequence = queued.sequence;
-        return true;
-    }
-    try {
-        guiValuesOnTheirWay.push_back({ queued.parameterIndex, queued.value, queued.sequence });
-    } catch (...) {
-        // Without room the value only travels through the ring: a settle cannot take it early.
+    } else if (guiValuesOnTheirWayCount < guiValuesOnTheirWay.size()) {
+        *last = { queued.parameterIndex, queued.value, queued.sequence };
+        ++guiValuesOnTheirWayCount;
+    } else {
+        // Cannot happen while every entry stands for an event in the ring; should it, the value must still
+        // not be claimed unrecorded: everything queued, this value included, is settled now.
+        settleQueuedGuiEdits();
+        applyGuiValue(queued.parameterIndex, queued.value);
     }
     return true;
 }
@@ -431,6 +437,18 @@ void KT_CLAP_Plugin::applyGuiValue(int32_t parameterIndex, float value)
         editorNotices.post(KT_EditorNoticeQueue::kModuleSelection, p->ParamID);
 }
 
+bool KT_CLAP_Plugin::takeGuiValue(const GuiParameterEvent& event) noexcept
+{
+    guiValueApplying.store(true);
+    bool ready = true;
+    if (claimGuiValue(event.sequence))
+        audioMan->setParameterValue(event.parameterIndex, false, event.value);
+    else
+        ready = !later(event.sequence, guiValuesSettled.load(std::memory_order_acquire));
+    guiValueApplying.store(false, std::memory_order_release);
+    return ready;
+}
+
 void KT_CLAP_Plugin::settleQueuedGuiEdits()
 {
     // Claim every value queued so far; those the audio thread had not claimed are applied here, in the
@@ -442,10 +460,12 @@ void KT_CLAP_Plugin::settleQueuedGuiEdits()
     // before ours, or the older edit would stand. The wait is one parameter set at most.
     while (guiValueApplying.load())
         std::this_thread::yield();
-    for (const GuiValueOnItsWay& waiting : guiValuesOnTheirWay)
-        if (later(waiting.sequence, before))
-            applyGuiValue(waiting.parameterIndex, waiting.value);
-    guiValuesOnTheirWay.clear();
+    for (size_t i = 0; i < guiValuesOnTheirWayCount; ++i)
+        if (later(guiValuesOnTheirWay[i].sequence, before))
+            applyGuiValue(guiValuesOnTheirWay[i].parameterIndex, guiValuesOnTheirWay[i].value);
+    guiValuesOnTheirWayCount = 0;
+    // From here the engine holds these values (or what replaced them since): their events may go out.
+    guiValuesSettled.store(guiValuesQueued, std::memory_order_release);
 }
 
 void KT_CLAP_Plugin::settleGuiEdits()
@@ -462,18 +482,15 @@ void KT_CLAP_Plugin::settleGuiEdits()
 void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t time)
 {
     GuiParameterEvent slot;
-    while (guiEventRing.pop(slot)) {
+    while (guiEventRing.peek(slot)) {
+        // A value a settle is still putting into the engine waits, with everything after it, for the next
+        // flush or block: only then does the engine hold what the host is to hear.
+        if (audioMan && slot.hasValue && !takeGuiValue(slot))
+            break;
+        guiEventRing.pop(slot);
         if (!audioMan)
             continue;
-        // A value settled meanwhile is in the engine already, and anything changed after it stands: the host
-        // still hears of the edit.
-        if (slot.hasValue) {
-            guiValueApplying.store(true);
-            if (claimGuiValue(slot.sequence))
-                audioMan->setParameterValue(slot.parameterIndex, false, slot.value);
-            guiValueApplying.store(false, std::memory_order_release);
-        }
-        const KT_parameter* p = slot.parameterIndex >= 0 && slot.parameterIndex < audioMan->getNumParameters(false)
+        KT_parameter* p = slot.parameterIndex >= 0 && slot.parameterIndex < audioMan->getNumParameters(false)
             ? audioMan->getParamInfo(slot.parameterIndex, false)
             : nullptr;
         // The editor's module flags follow the engine's usage words, which change only now.
@@ -491,6 +508,11 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t ti
         } else if (slot.eventType == CLAP_EVENT_PARAM_VALUE) {
             if (!slot.hasValue)
                 debugPrint("CLAP: No value given for CLAP_EVENT_PARAM_VALUE!");
+            // The host hears what the engine holds now, as params.get_value answers it: the edit, or what
+            // replaced it after a settle (a state or preset loaded over it), never a value the engine no
+            // longer has. The bounds are read atomically: the editor may move them meanwhile.
+            const KT_ParameterBounds bounds = KT_ParameterBounds::load(*p);
+            const float current = audioMan->getParameterValue(slot.parameterIndex, false);
             clap_event_param_value_t value {};
             value.header = { sizeof value, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
                              slot.eventFlags };
@@ -499,7 +521,8 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t ti
             value.port_index = -1;
             value.channel = -1;
             value.key = -1;
-            value.value = slot.hasValue ? double(slot.value) : 0.0;
+            value.value
+                = double(bounds.max >= bounds.min ? std::clamp(current, bounds.min, bounds.max) : current);
             push(out, value.header);
         } else {
             debugPrint("CLAP: Unhandled event type in output queue!");

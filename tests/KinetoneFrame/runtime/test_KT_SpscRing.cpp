@@ -20,6 +20,7 @@ TEST(KT_SpscRing, HoldsCapacityMinusOneAndKeepsOrderAcrossTheWrap)
     int out = -1;
     EXPECT_TRUE(ring.isEmpty());
     EXPECT_FALSE(ring.pop(out));
+    EXPECT_FALSE(ring.peek(out));
     EXPECT_EQ(out, -1);
 
     // Several laps, so that both indices wrap and the full test meets every slot position.
@@ -30,6 +31,10 @@ TEST(KT_SpscRing, HoldsCapacityMinusOneAndKeepsOrderAcrossTheWrap)
             ++next;
         EXPECT_EQ(ring.size(), 3u);
         EXPECT_FALSE(ring.push(999)); // full: the entry is refused, nothing is overwritten
+        // A peek copies the oldest entry and leaves it waiting: the ring stays full and pop returns it.
+        ASSERT_TRUE(ring.peek(out));
+        EXPECT_EQ(out, expected);
+        EXPECT_FALSE(ring.push(999));
         ASSERT_TRUE(ring.pop(out));
         EXPECT_EQ(out, expected++);
         ASSERT_TRUE(ring.pop(out));

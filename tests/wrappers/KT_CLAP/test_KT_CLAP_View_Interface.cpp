@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace clap_test;
@@ -97,6 +99,20 @@ protected:
         InputEvents in;
         OutputEvents out;
         host.onAudioThread([&] { params->flush(instance->plugin, in.list(), out.list()); });
+        return seenIn(out);
+    }
+    /** What one block with the transport playing hands the host. */
+    std::vector<Seen> playBlock()
+    {
+        AudioBlock audio(64, 2, false);
+        InputEvents in;
+        OutputEvents out;
+        const clap_event_transport_t playing = transportEvent(120.0, 4, 4, true);
+        instance->process(audio, 64, in, out, &playing);
+        return seenIn(out);
+    }
+    static std::vector<Seen> seenIn(const OutputEvents& out)
+    {
         std::vector<Seen> seen;
         for (size_t i = 0; i < out.events.size(); ++i) {
             const uint16_t type = out.header(i).type;
@@ -412,8 +428,10 @@ TEST_F(ClapNeverProcessingHost, AValueReadByTheHostIsTheEditorsEdit)
     EXPECT_FLOAT_EQ(engineValue(mix().ParamID), value);
 }
 
-// A load that follows an edit stands over it, whether the editor or the host loads, and also once the host
-// flushes the edit's events afterwards.
+// A load that follows an edit stands over it, whether the editor or the host loads: in the engine, in the
+// saved state, and in what the host hears when it empties the ring afterwards, with its transport stopped or
+// at the next block at play. The edit's events are still sent, but a value event carries the loaded value:
+// the host's panel, undo and automation lane must not take the value the load replaced.
 TEST_F(ClapNeverProcessingHost, AStateLoadedAfterAnEditStandsOverIt)
 {
     open();
@@ -422,34 +440,115 @@ TEST_F(ClapNeverProcessingHost, AStateLoadedAfterAnEditStandsOverIt)
     const std::vector<uint8_t> preset = view->getStateInfo("Presets");
     const std::vector<unsigned char> hostState = saveState(*instance);
     ASSERT_FALSE(preset.empty());
-    struct Case {
+    // The same settings as a preset file in the host's browser: the engine's text without the host's line.
+    const std::string stateText(hostState.begin(), hostState.end());
+    const std::filesystem::path presetFile = home.root() / "Loaded Over.z2i";
+    kt_test::TestHome::writeFile(presetFile, stateText.substr(stateText.find('\n') + 1));
+
+    struct Load {
         const char* name;
-        std::function<void()> load;
+        std::function<void()> run;
     };
     const auto* state = instance->extension<clap_plugin_state_t>(CLAP_EXT_STATE);
-    const Case cases[] = {
+    const auto* presets = instance->extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    ASSERT_NE(presets, nullptr);
+    const Load loads[] = {
         { "a preset loaded from the editor",
-          [&] { view->setStateInfo(preset.data(), int(preset.size()), "Presets"); } },
+            [&] { view->setStateInfo(preset.data(), int(preset.size()), "Presets"); } },
         { "a state loaded by the host",
-          [&] {
-              MemoryIStream in(hostState);
-              EXPECT_TRUE(state->load(instance->plugin, in.stream()));
-          } },
+            [&] {
+                MemoryIStream in(hostState);
+                EXPECT_TRUE(state->load(instance->plugin, in.stream()));
+            } },
+        { "a preset loaded from the host's browser",
+            [&] {
+                EXPECT_TRUE(presets->from_location(
+                    instance->plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, presetFile.c_str(), nullptr));
+            } },
     };
-    for (const Case& c : cases) {
-        for (const bool tick : { false, true }) {
-            SCOPED_TRACE(std::string(c.name) + (tick ? ", the edit in the ring" : ", the edit held back"));
-            drag(otherThan(loadedValue), tick);
-            c.load();
-            EXPECT_DOUBLE_EQ(restored(saveState(*instance)), double(loadedValue));
-            view->idleTick();
-            const std::vector<Seen> seen = flush();
-            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
-                return s.type == CLAP_EVENT_PARAM_VALUE && s.id == clap_id(p.publishedIndex);
-            })) << "the host still hears of the edit";
-            EXPECT_FLOAT_EQ(engineValue(p.ParamID), loadedValue) << "the flushed edit did not undo the load";
+    struct Reader {
+        const char* name;
+        std::function<std::vector<Seen>()> read;
+    };
+    const Reader readers[] = {
+        { "a flush with the transport stopped", [&] { return flush(); } },
+        { "the next block at play", [&] { return playBlock(); } },
+    };
+    for (const Load& load : loads) {
+        for (const Reader& reader : readers) {
+            for (const bool tick : { false, true }) {
+                SCOPED_TRACE(std::string(load.name) + ", then " + reader.name
+                    + (tick ? ", the edit in the ring" : ", the edit held back"));
+                drag(otherThan(loadedValue), tick);
+                load.run();
+                EXPECT_DOUBLE_EQ(restored(saveState(*instance)), double(loadedValue));
+                view->idleTick();
+                size_t valueEvents = 0;
+                for (const Seen& seen : reader.read()) {
+                    if (seen.type != CLAP_EVENT_PARAM_VALUE || seen.id != clap_id(p.publishedIndex))
+                        continue;
+                    ++valueEvents;
+                    EXPECT_DOUBLE_EQ(seen.value, double(loadedValue))
+                        << "the host is told the value the load replaced";
+                }
+                EXPECT_GT(valueEvents, 0u) << "the host still hears of the edit";
+                EXPECT_FLOAT_EQ(engineValue(p.ParamID), loadedValue) << "the sent edit did not undo the load";
+                EXPECT_DOUBLE_EQ(hostValue(*instance), double(loadedValue));
+            }
         }
     }
+}
+
+// The ring filled with value events, one for each parameter the editor may change as far as there are
+// parameters and the rest repeating them: a settle records and applies every one (the last value of each
+// parameter), and the host then hears each parameter's value.
+TEST_F(ClapNeverProcessingHost, EveryValueInAFullRingIsSettledAndReachesTheHost)
+{
+    open();
+    flush(); // what the editor's opening sent
+    ASSERT_EQ(plugin->guiEventsWaiting(), 0u);
+    std::vector<const KT_parameter*> editable;
+    for (int id = 0; id < view->getNumParameters(); ++id)
+        if (const KT_parameter* q = view->getParamInfo(id, false); q
+            && q->kind() == KT_parameter::kKindContinuous && (q->flags & KT_parameter::kAutomatable)
+            && q->publishedIndex >= 0 && q->max > q->min && !KT_View_Interface::selectsModules(*q))
+            editable.push_back(q);
+    ASSERT_FALSE(editable.empty());
+    // Between its bounds and away from what it holds, so that an unapplied value shows.
+    const auto target = [&](const KT_parameter& q, uint32_t lap) {
+        const float at = engineValue(q.ParamID);
+        const float a = q.min + (q.max - q.min) * (0.25f + 0.125f * float(lap % 3));
+        return a == at ? q.min + (q.max - q.min) * 0.875f : a;
+    };
+    std::map<int32_t, float> last;
+    const uint32_t room = KT_SpscRing<KT_CLAP_Plugin::GuiParameterEvent, 256>::kCapacity - 1;
+    for (uint32_t i = 0; i < room; ++i) {
+        const KT_parameter& q = *editable[i % editable.size()];
+        const float value = target(q, uint32_t(i / editable.size()));
+        ASSERT_TRUE(plugin->pushGuiEvent({ q.ParamID, value, true, 0, CLAP_EVENT_PARAM_VALUE })) << i;
+        last[q.ParamID] = value;
+    }
+    EXPECT_FALSE(
+        plugin->pushGuiEvent({ editable[0]->ParamID, 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN }))
+        << "the ring is full";
+
+    plugin->settleGuiEdits();
+    for (const auto& [id, value] : last)
+        EXPECT_FLOAT_EQ(engineValue(id), value) << view->getParamInfo(id, false)->longName;
+
+    std::map<clap_id, double> heard;
+    size_t events = 0;
+    for (const Seen& seen : flush())
+        if (seen.type == CLAP_EVENT_PARAM_VALUE) {
+            heard[seen.id] = seen.value;
+            ++events;
+        }
+    EXPECT_EQ(events, size_t(room));
+    for (const auto& [id, value] : last)
+        EXPECT_FLOAT_EQ(float(heard[clap_id(view->getParamInfo(id, false)->publishedIndex)]), value)
+            << view->getParamInfo(id, false)->longName;
+    for (const auto& [id, value] : last)
+        EXPECT_FLOAT_EQ(engineValue(id), value) << "the flush applied nothing older over the settle";
 }
 
 // The audio thread empties the ring while the main thread edits and reads values back: every read is the last

@@ -2,7 +2,8 @@
 // lists (name, maker, version, buses), make one instance and let go of it. The test runs this program again
 // with --scan <format> in a fresh home and reads what the scan left on standard error: a clean scan leaves
 // nothing in the host's terminal, and the engine's whole log is in its log file. With --editor it opens the
-// CLAP editor once (an X server needed), as a user does before the next scan.
+// CLAP editor once (an X server needed), as a user does before the next scan; with --session a user's first
+// session in it: the preset browser opened and a preset saved.
 #include "ChildProcess.h"
 #include "ClapHost.h"
 #include "IComponent.h"
@@ -12,16 +13,20 @@
 #include "VST2Records.h"
 #include "VST3HostObjects.h"
 #include "VST3Module.h"
+#include "X11Keys.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +176,157 @@ int openEditor()
     return dlclose(handle) == 0 ? code : 44;
 }
 
+// ---- a user's session in the CLAP editor (in the child process): the first browser open of a fresh home and a
+// preset saved from the editor; an X server needed
+
+// The editor window's parts, clicked and typed into as the host's window system hands a user's input on.
+class EditorInput {
+public:
+    explicit EditorInput(xcb_connection_t* connection)
+        : mConnection(connection)
+        , mScreen(xcb_setup_roots_iterator(xcb_get_setup(connection)).data)
+    {
+    }
+    void click(xcb_window_t window, int16_t x, int16_t y)
+    {
+        for (const bool press : { true, false }) {
+            xcb_button_press_event_t e {};
+            e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+            e.detail = 1;
+            e.time = ++mTime;
+            e.root = mScreen->root;
+            e.event = window;
+            e.event_x = x;
+            e.event_y = y;
+            e.state = press ? 0 : XCB_BUTTON_MASK_1;
+            e.same_screen = 1;
+            xcb_send_event(mConnection, 0, window, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                reinterpret_cast<const char*>(&e));
+        }
+        xcb_flush(mConnection);
+    }
+    /** A press and release of the key giving the keysym without modifiers; false when no key gives it. */
+    bool key(xcb_window_t window, uint32_t keysym)
+    {
+        const xcb_keycode_t code = kt_test::keycodeOf(mConnection, keysym);
+        if (!code)
+            return false;
+        kt_test::sendKeyPressAndRelease(mConnection, mScreen->root, window, code, 0, 0, 0, mTime);
+        xcb_flush(mConnection);
+        return true;
+    }
+    xcb_screen_t* screen() const { return mScreen; }
+
+private:
+    xcb_connection_t* mConnection;
+    xcb_screen_t* mScreen;
+    uint32_t mTime = 1000;
+};
+
+// The plug-in's log file inside a host, as it stands.
+std::string hostLog()
+{
+    const char* home = std::getenv("HOME");
+    return kt_test::readWholeFile(fs::path(home ? home : "") / ".local/state/y-zo/Brindlesky.log");
+}
+
+// The preset files below the user's data folder.
+std::vector<fs::path> savedPresets()
+{
+    std::vector<fs::path> found;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(data ? data : "", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".z2i")
+            found.push_back(it->path());
+    return found;
+}
+
+// The product's skin and locale are installed in the data folder. The editor opens in a window of the host's (its
+// preset list opens the preset database and reads the preset map), the browser's button opens and closes the
+// preset browser, the save button asks for a name and Return saves under the proposed one; then the host's loop
+// runs until the file observer has seen the save's files. Exit codes: 77 without an X server, 50 and up for a step
+// that did not come.
+int runSession()
+{
+    if (!std::getenv("DISPLAY"))
+        return 77;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 77;
+    EditorInput input(connection);
+    const xcb_window_t parent = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, parent, input.screen()->root, 0, 0, 1040, 410, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, input.screen()->root_visual, 0, nullptr);
+    xcb_map_window(connection, parent);
+    xcb_flush(connection);
+    void* handle = dlopen(KT_CLAP_MODULE, kt_test::moduleLoadFlags());
+    const auto* entry = handle ? static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry")) : nullptr;
+    if (!entry || !entry->init(KT_CLAP_MODULE))
+        return 50;
+    int code = 0;
+    const auto* factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    {
+        clap_test::FakeHost host("Session");
+        const clap_plugin_t* plugin = factory ? factory->create_plugin(factory, host.clapHost(), "com.y-zo.Brindlesky")
+                                              : nullptr;
+        if (!plugin)
+            return 51;
+        clap_test::Instance instance(host, plugin);
+        const auto* gui = instance.init() ? instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI) : nullptr;
+        clap_window_t window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        if (!gui || !gui->create(plugin, CLAP_WINDOW_API_X11, false) || !gui->set_parent(plugin, &window))
+            return 52;
+        gui->show(plugin);
+        xcb_window_t editor = 0;
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr)) {
+            if (xcb_query_tree_children_length(tree) == 1)
+                editor = xcb_query_tree_children(tree)[0];
+            free(tree);
+        }
+        // Each step waits for what it brings about; the bound is for a step that never comes.
+        const auto until = [&](const std::function<bool()>& done) {
+            for (int slice = 0; slice < 600; ++slice) {
+                if (done())
+                    return true;
+                instance.runMainLoop(0.1);
+            }
+            return done();
+        };
+        const auto logged = [](const std::string& text) {
+            return [text] { return hostLog().find(text) != std::string::npos; };
+        };
+        if (!editor) {
+            code = 53;
+        } else {
+            instance.runMainLoop(0.3);
+            input.click(editor, 727, 22); // the browser's button beside the preset name
+            if (!until(logged("nksmap file ")))
+                code = 54;
+            input.click(editor, 727, 22);
+            input.click(editor, 755, 22); // the save button
+            // Return takes the proposed name once the dialog is up (before, the editor passes it on).
+            if (!code && !until([&] {
+                    input.key(editor, 0xff0d);
+                    instance.runMainLoop(0.3);
+                    return !savedPresets().empty();
+                }))
+                code = 55;
+            // The save's own files as the file observer saw them (made, renamed, gone) are in the log.
+            if (!code && !until(logged(".z2i.")))
+                code = 56;
+        }
+        gui->destroy(plugin);
+    }
+    entry->deinit();
+    xcb_destroy_window(connection, parent);
+    xcb_disconnect(connection);
+    return dlclose(handle) == 0 ? code : 58;
+}
+
 // ---- the tests (in the parent process)
 
 class HostScan : public testing::TestWithParam<const char*> {
@@ -236,12 +392,39 @@ TEST(HostScanAfterTheEditor, StaysQuietButAFailureReachesTheTerminal)
     }
 }
 
+// A user's first session in a fresh home with the plug-in installed (skin and locale): the preset browser opened
+// for the first time and a preset saved from the editor. All of it is normal work, and the host's terminal stays
+// as quiet as after a scan: the preset map read without errors, the save's own temporary file seen by the file
+// observer, are the log file's business.
+TEST(HostSession, AFirstBrowserOpenAndAPresetSaveLeaveTheHostsTerminalQuiet)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the editor needs an X server";
+    kt_test::TestHome home;
+    home.unset("BRINDLESKY_LOG");
+    // An ordinary account cannot write the machine-wide folders; not even root can make a folder below a plain file.
+    std::ofstream(home.root() / "blocked") << "in the way";
+    home.set("XDG_DATA_DIRS", (home.root() / "blocked/share").string());
+    kt_test::installProductSkin(home.dataHome);
+    const fs::path locale = home.dataHome / "y-zo/Brindlesky/Locale";
+    fs::create_directories(locale);
+    fs::copy_file(KT_LOCALE_ARCHIVE, locale / "en.yzo-locale");
+    const kt_test::ChildResult session
+        = kt_test::runChild({ fs::read_symlink("/proc/self/exe").string(), "--session" }, home.root());
+    const std::string log = kt_test::readWholeFile(home.home / ".local/state/y-zo/Brindlesky.log");
+    ASSERT_EQ(session.status, 0) << session.err << "\nthe log file:\n" << log;
+    EXPECT_EQ(session.err, "");
+    EXPECT_NE(log.find("nksmap file '"), std::string::npos) << "the preset map was read";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--editor") == 0)
         return openEditor();
+    if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
+        return runSession();
     if (argc == 3 && std::strcmp(argv[1], "--scan") == 0) {
         const std::string format = argv[2];
         const int code = format == "vst2" ? scanVST2() : format == "vst3" ? scanVST3() : format == "clap" ? scanCLAP() : 2;

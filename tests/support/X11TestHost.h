@@ -5,6 +5,7 @@
 // The tests skip without an X server.
 
 #include "PlatformRunLoop.h"
+#include "X11Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -122,42 +123,14 @@ protected:
     }
 
     /** The key that gives the keysym without modifiers on the server's keyboard; 0 when none does. */
-    xcb_keycode_t keycodeOf(uint32_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(host);
-        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-        xcb_get_keyboard_mapping_reply_t* r
-            = xcb_get_keyboard_mapping_reply(host, xcb_get_keyboard_mapping(host, setup->min_keycode, count), nullptr);
-        xcb_keycode_t found = 0;
-        if (r) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-            for (int k = 0; k < count && !found; ++k)
-                if (r->keysyms_per_keycode > 0 && syms[k * r->keysyms_per_keycode] == keysym)
-                    found = xcb_keycode_t(setup->min_keycode + k);
-            free(r);
-        }
-        return found;
-    }
+    xcb_keycode_t keycodeOf(uint32_t keysym) { return kt_test::keycodeOf(host, keysym); }
     /** A press and a release of the keysym's key sent to the window, with a modifier state, the pointer at
         (x, y from the top) of the window; each event has a time of its own, as a keyboard's do. */
     void sendKeyTo(xcb_window_t window, uint32_t keysym, uint16_t state = 0, int16_t x = 0, int16_t y = 0)
     {
         const xcb_keycode_t code = keycodeOf(keysym);
         ASSERT_NE(code, 0) << "no key gives keysym " << keysym;
-        for (bool press : { true, false }) {
-            xcb_key_press_event_t e {};
-            e.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-            e.detail = code;
-            e.time = ++keyboardTime;
-            e.root = screen->root;
-            e.event = window;
-            e.event_x = x;
-            e.event_y = y;
-            e.state = state;
-            e.same_screen = 1;
-            xcb_send_event(host, 0, window, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                reinterpret_cast<const char*>(&e));
-        }
+        kt_test::sendKeyPressAndRelease(host, screen->root, window, code, state, x, y, keyboardTime);
         xcb_flush(host);
     }
     /** Each character of an ASCII text as its key (letters and digits as they are, no Shift). */

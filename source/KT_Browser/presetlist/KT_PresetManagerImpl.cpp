@@ -130,7 +130,9 @@ std::unique_ptr<PresetDBFolder> domainFolder(const std::optional<boost::filesyst
                                              const std::string& displayName)
 {
     if (!path) {
-        debugPrint(KT_LogLevel::error, "KT_View_Interface::scanPresetFolders createDomainFolder failed");
+        // One of the two is missing in a normal home: no machine-wide folder, or no user's folder beside a
+        // machine-wide one that can be written. A user's folder that could not be made is reported as it fails.
+        debugPrint("KT_View_Interface::scanPresetFolders createDomainFolder failed");
         return nullptr;
     }
     auto folder = std::make_unique<PresetDBFolder>(displayName, path->string());

@@ -230,7 +230,9 @@ void KT_View_InfoDisplay::receiveMessage(KT_Object* sender, int message, int val
     }
     case kMessagePresetName: {
         const std::string name = data ? static_cast<const char*>(data) : "";
-        mPresetNameChanged = name != mPresetName;
+        // The same name told again before the next draw (an editor that opens hears it from the preset list and
+        // from its wrapper) leaves the size still to be chosen.
+        mPresetNameChanged = mPresetNameChanged || name != mPresetName;
         mPresetName = name;
         mHoverCountdown = 0;
         invalidate();
@@ -424,6 +426,7 @@ void KT_View_InfoDisplay::drawHover(KT_Context* context, const KT_Rect& r)
 void KT_View_InfoDisplay::choosePresetNameSize(KT_Context* context, float width)
 {
     mPresetNameChanged = false;
+    mPresetNameScale = context->getScale();
     const size_t length = mPresetName.size();
     const float big = mFontSize * mBigFontScale;
     const auto fits = [&](float size) {
@@ -467,7 +470,8 @@ void KT_View_InfoDisplay::drawIdle(KT_Context* context, const KT_Rect& r)
     // until a preset is named (and before the preset list has said anything) the plug-in's name stands there.
     const KT_Rect inner { r.x + kNamePadding, r.y, r.w - 2 * kNamePadding, r.h };
     if (!showsPluginName(mPresetName)) {
-        if (mPresetNameChanged)
+        // Text widths follow the GUI size a little (whole device pixels): a new size chooses again.
+        if (mPresetNameChanged || !(mPresetNameSize > 0) || context->getScale() != mPresetNameScale)
             choosePresetNameSize(context, inner.w);
         context->setFontSize(mPresetNameSize);
         context->drawText(context->elideEnd(mPresetName, inner.w).c_str(), &inner, 1, 1);

@@ -164,6 +164,7 @@ private:
     float mBigOffset = -0.1f;
     bool mPresetNameChanged = false;
     float mPresetNameSize = 0;
+    float mPresetNameScale = 0; // the GUI size the name's size was chosen at
     int32_t mPresetNameVAlign = 0;
     std::string mMessageText;
     std::shared_ptr<KT_DisplayInfo::Progress> mProgress;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace KT_Dialog {
 
@@ -193,11 +194,13 @@ void waitForNotes(Host* host)
     }
 }
 
-nlohmann::json button(const std::string& text, const std::string& action, bool isDefault)
+nlohmann::json button(const std::string& text, const std::string& action, bool isDefault, std::optional<int> tabIndex)
 {
     nlohmann::json b { { "Type", "Button" }, { "Text", text }, { "Action", action } };
     if (isDefault)
         b["Default"] = true;
+    if (tabIndex)
+        b["TabIndex"] = *tabIndex;
     return b;
 }
 
@@ -207,6 +210,8 @@ nlohmann::json leadingLabel(const std::string& text)
 }
 
 constexpr size_t kAlertLines = 24;
+// The space between the box's edges and its content, on every side.
+constexpr int kAlertMargin = 16;
 // The characters of a line that fit the box's width in the dialog font, about.
 constexpr size_t kAlertLineLength = 52;
 
@@ -236,15 +241,30 @@ nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>&
         rows.push_back(leadingLabel(alert.text.substr(start, end - start)));
         start = end + 1;
     }
-    // The first button sits at the trailing edge, the others before it; the default (the first, unless the
-    // caller chose another or none) is the one Return presses.
-    nlohmann::json buttons = nlohmann::json::array({ { { "Type", "Spacer" } } });
-    for (size_t i = alert.buttons.size(); i-- > 0;)
-        buttons.push_back(button(alert.buttons[i], i < actions.size() ? actions[i] : alert.buttons[i],
-            static_cast<int>(i) == alert.defaultButton));
-    rows.push_back({ { "Type", "HStack" }, { "Controls", buttons } });
+    // The buttons stand in a centred row, the first at its trailing end, the others before it. The default (the
+    // first, unless the caller chose another or none) is the one Return presses, and it holds the focus when the
+    // box comes up, so Space presses the same button; Tab goes on along the row and round.
+    const int count = static_cast<int>(alert.buttons.size());
+    const bool hasDefault = alert.defaultButton >= 0 && alert.defaultButton < count;
+    nlohmann::json buttons = nlohmann::json::array();
+    for (int i = count; i-- > 0;) {
+        const auto at = static_cast<size_t>(i);
+        // A button's place in the row from the leading end is count - 1 - i.
+        const std::optional<int> tabIndex = hasDefault
+            ? std::optional<int>((alert.defaultButton - i + count) % count)
+            : std::nullopt;
+        buttons.push_back(button(alert.buttons[at], at < actions.size() ? actions[at] : alert.buttons[at],
+            i == alert.defaultButton, tabIndex));
+    }
+    rows.push_back({ { "Type", "HStack" }, { "HAlign", "Center" }, { "Controls", buttons } });
+    // The drawn box shows its content shifted in by the negated bounds origin: the root's padding gives that back,
+    // so the margins round the content are alike on every side.
+    const DrawnBox drawn;
+    const int inX = static_cast<int>(-drawn.boundsOriginX), inY = static_cast<int>(-drawn.boundsOriginY);
+    const nlohmann::json padding { { "Leading", kAlertMargin - inX }, { "Trailing", kAlertMargin + inX },
+        { "Top", kAlertMargin + inY }, { "Bottom", kAlertMargin - inY } };
     return { { "Type", "Dialog" }, { "Text", alert.title }, { "Width", 360 },
-        { "Controls", { { "Type", "VStack" }, { "Controls", rows } } } };
+        { "Controls", { { "Type", "VStack" }, { "Padding", padding }, { "Controls", rows } } } };
 }
 
 int runDrawnAlert(Host* host, const Alert& alert, const std::vector<std::string>& actions)

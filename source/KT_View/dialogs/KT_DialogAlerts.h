@@ -19,9 +19,10 @@ namespace KT_Dialog {
 
 class Host;
 
-/** The description of a message box: the title and the text's lines as labels, the buttons in a row at the
-    trailing edge, the first outermost, the alert's defaultButton the default (none for -1); each button's
-    action is its entry in actions (the untranslated names: a "Cancel" or "No" answers Escape). [any] */
+/** The description of a message box: the title and the text's lines as labels, the buttons in a centred row,
+    the first at its trailing end, the alert's defaultButton the default (none for -1) and the button focused
+    first; each button's action is its entry in actions (the untranslated names: a "Cancel" or "No" answers
+    Escape). The content keeps the same margin from every edge of the drawn box. [any] */
 nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>& actions);
 /** Shows the box, drawn over the host's editor view when it has one, and blocks until a button is pressed;
     its index. [main] */

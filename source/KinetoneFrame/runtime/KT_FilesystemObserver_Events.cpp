@@ -52,6 +52,12 @@ bool isDirectory(const fs::path& p)
     return fs::is_directory(p, ec);
 }
 
+// The file (or a folder on its way) no longer exists.
+bool isGone(const boost::system::error_code& ec)
+{
+    return ec == boost::system::errc::no_such_file_or_directory || ec == boost::system::errc::not_a_directory;
+}
+
 bool has(uint32_t flags, uint32_t bit)
 {
     return (flags & bit) != 0;
@@ -197,8 +203,14 @@ void decode(FSEventObserver& observer, size_t count, const char* const* paths, c
                 boost::system::error_code ec;
                 const auto size = fs::file_size(observed, ec);
                 if (ec) {
-                    KT_STD::logMessage(KT_LogLevel::warning, "possible problem observing '{}': error accessing file size - '{}'.", observed,
-                                       ec.message());
+                    if (isGone(ec))
+                        // Made and taken away again before it was looked at (a save's temporary file, renamed at
+                        // once): an ordinary event, and what became of it comes in events of its own.
+                        KT_STD::logMessage("'{}' was created and is gone again.", observed);
+                    else
+                        KT_STD::logMessage(KT_LogLevel::warning,
+                                           "possible problem observing '{}': error accessing file size - '{}'.", observed,
+                                           ec.message());
                     continue;
                 }
                 if (size == 0) {

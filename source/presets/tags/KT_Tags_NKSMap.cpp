@@ -282,7 +282,9 @@ void parseNKSMapping(const std::string& path, const KT_Sqlite::Database& databas
         else
             errors += addPreDefinedMode(line, argument(fields, 1), database, k, v);
     }
-    debugPrint(KT_LogLevel::warning, "nksmap file '%s' parsed with %d errors.", path.c_str(), errors);
+    // Each error has its own line already; a clean read is no news for a host's terminal.
+    debugPrint(errors > 0 ? KT_LogLevel::warning : KT_LogLevel::info, "nksmap file '%s' parsed with %d errors.",
+               path.c_str(), errors);
 }
 
 } // namespace KT_Tags

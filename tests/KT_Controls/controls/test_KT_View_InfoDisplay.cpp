@@ -461,6 +461,20 @@ TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginN
     }
 }
 
+// An editor that opens hears the current name twice before it draws (from the preset list and from its wrapper):
+// the name is still sized, not drawn at no size at all.
+TEST_F(InfoDisplays, ANameToldTwiceBeforeTheDrawIsSizedAllTheSame)
+{
+    ticks(20);
+    const float big = display->getFontSize() * 2.4f;
+    for (int told = 0; told < 2; ++told)
+        display->receiveMessage(nullptr, Info::kMessagePresetName, 0, const_cast<char*>("Dub Echo"));
+    Drawn context = drawn();
+    ASSERT_NE(context.find("Dub Echo"), nullptr);
+    EXPECT_FLOAT_EQ(context.find("Dub Echo")->size, big);
+    EXPECT_FLOAT_EQ(display->getPresetNameSize(), big);
+}
+
 TEST_F(InfoDisplays, TheHoverViewNamesTheRecordsSourceAboveItsName)
 {
     ticks(20);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,71 @@ TEST_F(DialogFrontEnd, MessageBoxIsDrawnOverTheEditorAndEndsByItsKeys)
     ASSERT_EQ(shown.size(), 1u + 24u + 1u + 1u);
     EXPECT_EQ(shown[24], "23");
     EXPECT_EQ(shown[25], "\u2026");
+}
+
+// A question whose safe answer is its default: the focus is on the button Return presses when the box comes up,
+// so Return and Space press the same one, and Tab goes on along the row. The buttons stand centred in the box
+// and the content keeps one margin from every edge of the box as it is drawn (shifted by its bounds origin).
+TEST_F(DialogFrontEnd, AQuestionFocusesItsDefaultButtonAndSitsCentredInItsBox)
+{
+    const std::vector<std::string> labels { "Overwrite", "Cancel", "Backup and Save" };
+    const std::string text = "There is already a preset file with the same name. You can overwrite the existing file "
+                             "or create a backup first.";
+    struct Case {
+        int style;
+        unsigned key;
+        std::string focused; // the button holding the focus as the box comes up
+        std::string afterTab;
+        std::string answer;
+    };
+    const Case cases[] = {
+        { kStyleSafeDefault, 13, "Cancel", "Overwrite", "Cancel" },
+        { kStyleSafeDefault, 32, "Cancel", "Overwrite", "Cancel" },
+        // Without the safe default the first button is the default, at the row's trailing end: Tab goes round.
+        { 0, 32, "Overwrite", "Backup and Save", "Overwrite" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " key " << c.key);
+        std::string focused, defaultButton, afterTab;
+        float left = -1, right = -1, top = -1, bottom = -1, rowLeft = -1, rowRight = -1;
+        int asked = 0;
+        setAlertAnswerer([&](const Alert&) {
+            if (asked++ == 0 && host.shown) {
+                const DrawnBox& box = *host.shown;
+                focused = box.firstResponder ? box.firstResponder->title : "(none)";
+                // Content units drawn shifted in by the negated bounds origin; y runs up.
+                const float dx = -box.boundsOriginX, dy = -box.boundsOriginY;
+                float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f, bMin = 1e9f, bMax = -1e9f;
+                for (const auto& control : box.subviews) {
+                    const KT_Rect& f = control->frame;
+                    minX = std::min(minX, f.x + dx), maxX = std::max(maxX, f.x + f.w + dx);
+                    minY = std::min(minY, f.y + dy), maxY = std::max(maxY, f.y + f.h + dy);
+                    if (control->kind == DrawnControl::Kind::PushButton) {
+                        bMin = std::min(bMin, f.x + dx), bMax = std::max(bMax, f.x + f.w + dx);
+                        if (control->keyEquivalent == "\r")
+                            defaultButton = control->title;
+                    }
+                }
+                left = minX, right = box.frame.w - maxX, bottom = minY, top = box.frame.h - maxY;
+                rowLeft = bMin, rowRight = box.frame.w - bMax;
+                host.key(9);
+                afterTab = box.firstResponder ? box.firstResponder->title : "(none)";
+                host.key(9, 1); // back again
+            } else if (asked == 2) {
+                host.key(c.key);
+            }
+            return -1;
+        });
+        EXPECT_EQ(showMessageBoxWithButtons(&host, { "File already exists", 0 }, { text, 0 }, labels, c.style), c.answer);
+        EXPECT_EQ(focused, c.focused);
+        EXPECT_EQ(defaultButton, c.focused) << "the focus is on the button Return presses";
+        EXPECT_EQ(afterTab, c.afterTab);
+        EXPECT_GT(rowLeft, 20.0f) << "the row is narrower than the box";
+        EXPECT_NEAR(rowLeft, rowRight, 1.0f) << "the buttons stand centred";
+        EXPECT_NEAR(left, right, 1.0f);
+        // The row of buttons is a stack with a padding of its own beside its buttons'.
+        EXPECT_NEAR(top, bottom, 2.5f);
+    }
 }
 
 TEST_F(DialogFrontEnd, DrawnOpenPanelListsEntriesAndIsAnsweredByTheUserOrTheAnswerer)

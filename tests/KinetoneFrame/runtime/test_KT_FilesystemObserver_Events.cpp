@@ -81,15 +81,25 @@ TEST_F(BatchTest, WritesOfANewFileAreNoSeparateChange)
     EXPECT_EQ(listener.calls, (Calls{"begin", "created file " + at("new.txt"), "end 0"}));
 }
 
-TEST_F(BatchTest, UnreadableOrEmptyNewFilesAreSkippedWithAWarning)
+// A new file whose size cannot be read is skipped; only a file that is there and still cannot be measured is a
+// possible problem. One gone again before it was looked at (a save's temporary file, renamed at once) is an
+// ordinary event.
+TEST_F(BatchTest, UnreadableOrEmptyNewFilesAreSkippedAndOnlyAnUnmeasurableOneIsAProblem)
 {
     write(at("empty.txt"), "");
+    std::filesystem::create_directories(at("said to be a file"));
     LogCapture log;
-    send({{at("empty.txt"), kCreated | kModified | kFile}, {at("missing.txt"), kCreated | kFile}});
+    send({{at("empty.txt"), kCreated | kModified | kFile},
+          {at(".First.z2i.Ab12Cd"), kCreated | kFile},
+          {at("gone/.Second.z2i.Ef34Gh"), kCreated | kFile},
+          {at("said to be a file"), kCreated | kFile}});
     const std::string text = log.take();
     EXPECT_EQ(listener.calls, Calls{});
     EXPECT_NE(text.find("possible problem observing '" + at("empty.txt") + "': file created and modified."), std::string::npos) << text;
-    EXPECT_NE(text.find("possible problem observing '" + at("missing.txt") + "': error accessing file size - '"), std::string::npos) << text;
+    EXPECT_EQ(text.find("possible problem observing '" + at(".First.z2i.Ab12Cd") + "'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("possible problem observing '" + at("gone/.Second.z2i.Ef34Gh") + "'"), std::string::npos) << text;
+    EXPECT_NE(text.find("possible problem observing '" + at("said to be a file") + "': error accessing file size - '"),
+              std::string::npos) << text;
 }
 
 TEST_F(BatchTest, RenameHalvesArePaired)

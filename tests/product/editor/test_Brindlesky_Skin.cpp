@@ -629,6 +629,89 @@ TEST_F(BrindleskySkin, AQuestionOverTheEditorMatchesTheGolden)
     }
 }
 
+// The loaded preset's name in the top bar as drawn at GUI sizes 100, 160 and 200 %. An editor that opens hears the
+// name from the preset list and once more from its wrapper before it first draws; the name stands at its big size
+// times the GUI size, in the middle of its field.
+TEST_F(BrindleskySkin, ThePresetNameIsDrawnAtTheGuiSizeInTheMiddleOfItsField)
+{
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1.0f }, std::pair { 6.0f, 1.6f }, std::pair { 10.0f, 2.0f } }) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        setGuiScale(step);
+        auto editor = open();
+        auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+        ASSERT_NE(presets, nullptr);
+        presets->presentPresetChanged("Dub Echo", "z2i"); // as a host's preset load hands it over
+        editor->tick(1);
+        editor->viewMan().handlePresetNameChanged(); // the wrapper, as its editor opens
+        editor->tick(2);
+        KT_ViewControl* field = findControl(editor->viewMan(), "PresetName");
+        ASSERT_NE(field, nullptr);
+        std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->getWidth(), int(1040 * scale));
+        // The text's ink: the pale pixels inside the field's border, on its dark ground.
+        const KT_Rect b = *field->getPosition();
+        const int x0 = int((b.x + 2) * scale), x1 = int((b.x + b.w - 2) * scale);
+        const int y0 = int((b.y + 2) * scale), y1 = int((b.y + b.h - 2) * scale);
+        int top = y1, bottom = y0 - 1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const auto* rgba = reinterpret_cast<const uint8_t*>(
+                    picture->getBitmap() + size_t(y) * size_t(picture->getRowLength()) + size_t(x));
+                if (rgba[0] > 0x80 && rgba[1] > 0x80 && rgba[2] > 0x80) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_LE(top, bottom) << "no name drawn";
+        // "Dub Echo" has capitals and no descender: its ink is about three quarters of the font's size high.
+        const float big = 11.0f * 1.5f; // the skin's size for the field times its big scale
+        const float inkHeight = float(bottom - top + 1) / scale;
+        EXPECT_GT(inkHeight, 0.6f * big);
+        EXPECT_LT(inkHeight, 0.9f * big);
+        const float inkMiddle = (float(top) + float(bottom + 1)) / 2 / scale;
+        EXPECT_NEAR(inkMiddle, b.y + b.h / 2, 0.15f * b.h) << "top " << top << " bottom " << bottom;
+    }
+}
+
+// The same question at GUI scale 1 and 2 as drawn: the focus ring stands round the button Return presses (the safe
+// "Cancel"), and round no other button.
+TEST_F(BrindleskySkin, TheQuestionsFocusRingIsRoundTheButtonReturnPresses)
+{
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1 }, std::pair { 10.0f, 2 } }) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        setGuiScale(step);
+        auto editor = open();
+        editor->tick(1);
+        ASSERT_TRUE(KtEditorSnapshot::askOverwriteQuestion(*editor));
+        editor->tick(2);
+        const KT_Dialog::DrawnBox* box = editor->viewMan().getDialogBox();
+        ASSERT_NE(box, nullptr);
+        std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
+        ASSERT_TRUE(picture);
+        const float height = float(picture->getHeight()) / float(scale); // the view in points
+        std::vector<std::string> ringed, defaults;
+        for (const auto& control : box->subviews) {
+            if (control->kind != KT_Dialog::DrawnControl::Kind::PushButton)
+                continue;
+            if (control->keyEquivalent == "\r")
+                defaults.push_back(control->title);
+            // The ring is two points wide just outside the button's edge; without it the box's grey shows there.
+            const KT_Rect& f = control->frame;
+            const float left = box->frame.x - box->boundsOriginX + f.x;
+            const float middle = height - (box->frame.y - box->boundsOriginY + f.y + f.h / 2);
+            const int x = int(std::floor((left - 1) * float(scale))), y = int(middle * float(scale));
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < picture->getWidth() && y < picture->getHeight()) << control->title;
+            const auto* rgba = reinterpret_cast<const uint8_t*>(
+                picture->getBitmap() + size_t(y) * size_t(picture->getRowLength()) + size_t(x));
+            if (std::abs(int(rgba[2]) - int(rgba[0])) > 100) // the accent colour, not a grey
+                ringed.push_back(control->title);
+        }
+        EXPECT_EQ(defaults, (std::vector<std::string> { "Cancel" }));
+        EXPECT_EQ(ringed, defaults);
+    }
+}
+
 // Every value a user reads carries its unit, from the converters the skin's displays name; the delay time
 // shows the note it runs on before the first block has given its time in milliseconds.
 TEST_F(BrindleskySkin, ValuesShowTheirUnits)

@@ -51,6 +51,14 @@ protected:
 
     /** A round trip: everything sent before has reached the server. */
     void xcb_aux_sync() { free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr)); }
+    /** The window that has the server's keyboard focus now. */
+    xcb_window_t inputFocus()
+    {
+        xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr);
+        const xcb_window_t w = f ? f->focus : xcb_window_t(XCB_NONE);
+        free(f);
+        return w;
+    }
 
     /** Pumps the current run loop until the condition holds (a minute at most: a busy machine and its
         virtual display only take longer, so the bound is for a condition that never comes). */
@@ -154,6 +162,22 @@ protected:
     {
         const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
         xcb_change_window_attributes(host, w, XCB_CW_EVENT_MASK, &mask);
+    }
+    /** Tells the view's window, as an XEmbed embedder does, that it has the embedder's keys (XEMBED_FOCUS_IN) or
+        has them no more (XEMBED_FOCUS_OUT). */
+    void sendXEmbedFocus(xcb_window_t view, bool in)
+    {
+        xcb_intern_atom_reply_t* xembed = xcb_intern_atom_reply(host, xcb_intern_atom(host, 0, 7, "_XEMBED"), nullptr);
+        ASSERT_NE(xembed, nullptr);
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = view;
+        message.type = xembed->atom;
+        message.data.data32[1] = in ? 4 : 5;
+        free(xembed);
+        xcb_send_event(host, 0, view, 0, reinterpret_cast<const char*>(&message));
+        xcb_flush(host);
     }
     /** The key presses and releases the host's connection has received since the last call. */
     std::vector<xcb_key_press_event_t> takeKeyEvents()

@@ -836,6 +836,11 @@ bool KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::E
     return mViewMan->handleKeyEvent(keyFor(event), modifierBits(event.modifierFlags)) != 0;
 }
 
+bool KT_Brindlesky_CocoaViewAUv2::keepsKeyboard(platform::HostView&)
+{
+    return mViewMan && mViewMan->keepsKeyboard();
+}
+
 // Window --------------------------------------------------------------------------------------------------------
 
 void KT_Brindlesky_CocoaViewAUv2::windowDidBecomeKey(platform::HostView&)

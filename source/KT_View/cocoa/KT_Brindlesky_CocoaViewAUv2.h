@@ -152,6 +152,8 @@ public:
     void mouseExited(platform::HostView& view, const platform::Event& event) override;
     void scrollWheel(platform::HostView& view, const platform::Event& event) override;
     bool keyDown(platform::HostView& view, const platform::Event& event) override;
+    /** While the view manager shows a text entry, a panel or a dialog. */
+    bool keepsKeyboard(platform::HostView& view) override;
     void windowDidBecomeKey(platform::HostView& view) override;
     void windowDidResignKey(platform::HostView& view) override;
     void mouseDownInWindowOutsideView(platform::HostView& view, const platform::Event& event) override;

@@ -365,6 +365,13 @@ void KT_Cocoa_ViewMan::refreshPresetList()
             list->updateFromDatabase();
 }
 
+bool KT_Cocoa_ViewMan::keepsKeyboard() const
+{
+    // A dialog, a question and the native field and panels block input; the view manager's own entry sets
+    // its state.
+    return isInputBlocked() || getTextInputState() != kTextInputNone || mNativeShown;
+}
+
 void KT_Cocoa_ViewMan::windowDidBecomeKey()
 {
     mPresetsChecked = true;

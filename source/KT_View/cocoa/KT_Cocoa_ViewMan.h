@@ -194,6 +194,9 @@ public:
     KT_DragDrop::Session* beginDropSession(KT_DragDrop::SessionCore* core) override;
 
     // Host-view notifications
+    /** Whether a text entry (in place, a panel, the modal one), a dialog or a question is up: every key is
+        the editor's then, and none goes on to the host. [main] */
+    bool keepsKeyboard() const;
     void windowDidBecomeKey();
     void windowDidResignKey();
     void mouseDownOutsideView();

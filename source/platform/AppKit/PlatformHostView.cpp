@@ -81,6 +81,7 @@ void HostViewDelegate::mouseExited(HostView&, const Event&) {}
 void HostViewDelegate::scrollWheel(HostView&, const Event&) {}
 bool HostViewDelegate::keyDown(HostView&, const Event&) { return false; }
 void HostViewDelegate::keyUp(HostView&, const Event&) {}
+bool HostViewDelegate::keepsKeyboard(HostView&) { return false; }
 void HostViewDelegate::windowDidBecomeKey(HostView&) {}
 void HostViewDelegate::windowDidResignKey(HostView&) {}
 void HostViewDelegate::mouseDownInWindowOutsideView(HostView&, const Event&) {}
@@ -254,7 +255,11 @@ bool HostView::dispatch(const Event& event)
     case EventType::MouseEntered: d.mouseEntered(*this, event); break;
     case EventType::MouseExited: d.mouseExited(*this, event); break;
     case EventType::ScrollWheel: d.scrollWheel(*this, event); break;
-    case EventType::KeyDown: return d.keyDown(*this, event);
+    case EventType::KeyDown: {
+        // Asked first: the key that ends the entry or answers the dialog (Return, Escape) is still the editor's.
+        const bool kept = d.keepsKeyboard(*this);
+        return d.keyDown(*this, event) || kept;
+    }
     case EventType::KeyUp: d.keyUp(*this, event); break;
     }
     return true;

@@ -170,6 +170,11 @@ public:
         window gets the key event, and its release with it). The default uses none. */
     virtual bool keyDown(HostView& view, const Event& event);
     virtual void keyUp(HostView& view, const Event& event);
+    /** True while the editor shows what keeps the keyboard (a text entry, a dialog, a question): a key it did
+        not use then goes to no host window and the keyboard focus stays with the view, so the entry neither
+        ends nor turns the next letters into host shortcuts. Asked before keyDown, so the key that ends the
+        entry or answers the dialog is kept too. The default keeps none. */
+    virtual bool keepsKeyboard(HostView& view);
 
     /** The view's window became key (X11: FocusIn) or resigned key (FocusOut). */
     virtual void windowDidBecomeKey(HostView& view);
@@ -288,7 +293,8 @@ protected:
     /** Tells the delegate that the window became key (true) or resigned key. */
     void tellKeyChange(bool key);
     /** Routes an event to the delegate by type (mouse-moved only while accepted). False only for a key-down
-        the delegate did not use (or with no delegate), which the host should get. */
+        the host should get: the delegate did not use it and keeps no entry or dialog open (or there is no
+        delegate). */
     bool dispatch(const Event& event);
     void setSize(double width, double height);
 

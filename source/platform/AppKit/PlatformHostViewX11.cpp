@@ -491,7 +491,7 @@ private:
         }
         mWin = mTop = mTopLevel = mParent = mHostParent = 0;
         mPassedOnKeys.clear();
-        mKey = mHoldsFocus = false;
+        mKey = mHoldsFocus = mEmbedderFocus = false;
         mShownCursor = XCB_CURSOR_NONE;
     }
 
@@ -639,8 +639,7 @@ private:
                                : EventType::OtherMouseDown;
         e.buttonNumber = b.detail == 1 ? 0 : b.detail == 3 ? 1 : b.detail == 2 ? 2 : b.detail - 5;
         e.clickCount = mClicks.press(e.buttonNumber, e.location, e.timestamp);
-        if (!mKey)
-            makeKey();
+        takeKeyboard();
         for (HostView* other : liveHostViews())
             if (other != this && other->backend() == Backend::X11)
                 static_cast<X11HostView*>(other)->otherViewPressed(mTopLevel, e);
@@ -691,7 +690,8 @@ private:
         e.charactersIgnoringModifiers = x11::charactersForKey(plain, plainText);
         const bool used = dispatch(e);
         // A key the editor did not use is the host's (its transport and undo shortcuts): the host's window
-        // gets the press, and the release of a key whose press it got.
+        // gets the press, and the release of a key whose press it got. While an entry or a dialog is up the
+        // editor keeps every key (dispatch answers used): none moves the focus or acts as a host shortcut.
         if (down) {
             mPassedOnKeys.erase(k.detail); // a release the host got straight from the keyboard is not awaited
             const xcb_window_t listener = !used && mayPassOn ? keyListener() : 0;
@@ -737,6 +737,24 @@ private:
             return hasState;
         }, &top);
         return managed ? managed : top;
+    }
+
+    /** A click in the editor gives it the keyboard, whatever the host does with its own focus: the next keys
+        reach the editor wherever the pointer is. Many host windows do not hand the focus to a window inside
+        them (Ardour's VST 3 window keeps it on itself; keys then reach the editor only while the pointer is
+        over it), and an embedder's word that the editor has the keys is no focus of the server's. So the
+        server is asked where the focus is rather than trusting what the view last heard, which may be an
+        embedder's message or lag behind a change still on its way. */
+    void takeKeyboard()
+    {
+        xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr);
+        const bool holds = f && f->focus == mWin;
+        free(f);
+        // makeKey asks with the current time rather than the press's: a window manager or host that answers
+        // the same click by focusing its own window with the current time, or our own hand-over of the focus
+        // for a key passed on just before, would be later than the press and win.
+        if (!holds)
+            makeKey();
     }
 
     /** Hands the keyboard focus back to the host's top-level window, before a key the editor did not use goes
@@ -828,7 +846,7 @@ private:
             if (!in && f.detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 break;
             mHoldsFocus = in;
-            setKey(in);
+            setKey(mHoldsFocus || mEmbedderFocus);
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -847,8 +865,12 @@ private:
             const auto& m = *reinterpret_cast<xcb_client_message_event_t*>(ev);
             if (m.window == mTop && m.type == mWmProtocols && m.data.data32[0] == mWmDelete)
                 detach(); // closing the own top-level window takes the view out of it
-            else if (m.window == mWin && m.type == mXembed && (m.data.data32[1] == 4 || m.data.data32[1] == 5))
-                setKey(m.data.data32[1] == 4); // XEMBED_FOCUS_IN, XEMBED_FOCUS_OUT
+            else if (m.window == mWin && m.type == mXembed && (m.data.data32[1] == 4 || m.data.data32[1] == 5)) {
+                // XEMBED_FOCUS_IN, XEMBED_FOCUS_OUT. The embedder losing its window's focus to the view after a
+                // click in it does not make the view resign key: it holds the server's focus itself then.
+                mEmbedderFocus = m.data.data32[1] == 4;
+                setKey(mHoldsFocus || mEmbedderFocus);
+            }
             break;
         }
         default: break;
@@ -896,6 +918,7 @@ private:
     ClickCounter mClicks;
     bool mKey = false;
     bool mHoldsFocus = false; // the server's keyboard focus is in the view's window (not an embedder's XEmbed word)
+    bool mEmbedderFocus = false; // an XEmbed embedder said the view has its keys
 };
 
 std::unique_ptr<HostView> createX11HostView(double width, double height)

@@ -215,6 +215,19 @@ TEST_F(HostView, KeysTheViewManagerDoesNotUseGoOnToTheHost)
     port().injectEvent(key("q"));
     ASSERT_EQ(port().keysPassedOn().size(), 1u);
     EXPECT_EQ(port().keysPassedOn()[0].characters, "q");
+
+    // An entry or a dialog up keeps every key, used or not: none becomes a host shortcut.
+    for (const int entry : { KT_ViewMan::kTextInputInplace, KT_ViewMan::kTextInputPanel, KT_ViewMan::kTextInputModal }) {
+        viewMan->setTextInputState(entry);
+        port().injectEvent(key("q"));
+    }
+    viewMan->setTextInputState(KT_ViewMan::kTextInputNone);
+    viewMan->setInputBlocked(true); // a dialog or a question
+    port().injectEvent(key("q"));
+    viewMan->setInputBlocked(false);
+    EXPECT_EQ(port().keysPassedOn().size(), 1u);
+    port().injectEvent(key("q"));
+    EXPECT_EQ(port().keysPassedOn().size(), 2u) << "with the entry gone the host gets its keys again";
 }
 
 TEST_F(HostView, EcoRegionsGoToThePlatformCutToTheViewSize)

@@ -16,6 +16,7 @@
 
 #include "LogCapture.h"
 #include "X11DropTarget.h"
+#include "X11RealInput.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -144,6 +149,41 @@ protected:
         options.parentWindow = parent;
         options.dataFolder = skin.string();
         return options;
+    }
+
+    /** A small dialog with a name field ("NameText") over the editor: "No" cancels, "Go" is the default (Return).
+        Its answer goes to action and values. */
+    static bool showNameDialog(KT_Cocoa_ViewMan& viewMan, std::string& action, KT_Dialog::Values& values)
+    {
+        return KT_Dialog::showDialog(&viewMan, nlohmann::json::parse(R"({ "Type": "Dialog", "Width": 150, "Height": 90,
+            "Controls": { "Type": "VStack", "Controls": [
+              { "Type": "TextInput", "Tag": "Name", "Text": "" },
+              { "Type": "HStack", "Controls": [
+                { "Type": "Button", "Text": "No", "Action": "Cancel" },
+                { "Type": "Button", "Text": "Go", "Action": "OK", "Default": true } ] } ] } })"),
+            "Small", [&](const std::string& a, const KT_Dialog::Values& v) {
+                action = a;
+                values = v;
+            }, {});
+    }
+
+    /** A click of the pointer at (x, y) of the screen, handled by the view once this returns: what the server
+        made of it has reached the view's connection before the answer to the view's question, and is then run. */
+    static void clickInto(platform::HostView& view, X11RealInput& input, int16_t x, int16_t y)
+    {
+        input.pointerTo(x, y);
+        input.click();
+        view.mouseLocation();
+        view.processPendingEvents();
+    }
+
+    /** The keys the host's connection heard since the last call, as "press <key code>" and "release <key code>". */
+    std::vector<std::string> hostKeys()
+    {
+        std::vector<std::string> out;
+        for (const xcb_key_press_event_t& k : takeKeyEvents())
+            out.push_back(((k.response_type & 0x7f) == XCB_KEY_PRESS ? "press " : "release ") + std::to_string(k.detail));
+        return out;
     }
 
     TempHome home;
@@ -305,16 +345,7 @@ TEST_F(X11Editor, DescribedDialogIsDrawnOverTheEditorAndAnsweredByKeysAndClicks)
     }));
     std::string action;
     KT_Dialog::Values values;
-    ASSERT_TRUE(KT_Dialog::showDialog(&viewMan, nlohmann::json::parse(R"({ "Type": "Dialog", "Width": 150, "Height": 90,
-        "Controls": { "Type": "VStack", "Controls": [
-          { "Type": "TextInput", "Tag": "Name", "Text": "" },
-          { "Type": "HStack", "Controls": [
-            { "Type": "Button", "Text": "No", "Action": "Cancel" },
-            { "Type": "Button", "Text": "Go", "Action": "OK", "Default": true } ] } ] } })"),
-        "Small", [&](const std::string& a, const KT_Dialog::Values& v) {
-            action = a;
-            values = v;
-        }, {}));
+    ASSERT_TRUE(showNameDialog(viewMan, action, values));
     const KT_Dialog::DrawnBox* box = viewMan.getDialogBox();
     ASSERT_NE(box, nullptr);
     // Window points run top down; the box's frame bottom up in the 160 x 100 view.
@@ -346,4 +377,173 @@ TEST_F(X11Editor, DescribedDialogIsDrawnOverTheEditorAndAnsweredByKeysAndClicks)
     EXPECT_FALSE(viewMan.isInputBlocked());
     // The box is gone from the window.
     EXPECT_TRUE(pumpUntil([&] { return !face(); }));
+}
+
+// An open entry (a value typed into a control, a rename, the browser's search) keeps the keyboard: a key its field
+// does not use moves no focus and reaches no host window, so the entry stays open and the next letters stay in it
+// rather than becoming the host's shortcuts. Outside an entry an unused key is still the host's, and the focus
+// goes with it to the host's top-level window. The view holds the server's focus from a click, and the keys come
+// from the server's keyboard with the pointer over the view.
+TEST_F(X11Editor, AnOpenEntryKeepsEveryKeyAndTheFocusWhileAnUnusedKeyOutsideOneIsTheHosts)
+{
+    X11RealInput input(host);
+    if (!input.available())
+        GTEST_SKIP() << "the X server has no XTEST";
+    listenToKeys(parent);
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
+    ASSERT_TRUE(editor.isEmbedded());
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    platform::HostView& view = editor.view().platformView();
+    const auto win = static_cast<xcb_window_t>(view.nativeHandle());
+    auto* control = new RenamedControl(&viewMan, { 20, 40, 100, 20 });
+    viewMan.getEditRoot()->addControl(control, -1, false);
+    control->setVisible(true, -1, false);
+    ASSERT_TRUE(pumpUntil([&] {
+        xcb_aux_sync();
+        return pixelAt(win, 150, 90) == 0x203040u;
+    }));
+    const xcb_keycode_t controlKey = keycodeOf(XK_Control_L);
+
+    struct Case {
+        const char* what;
+        uint32_t keysym;
+        bool withControl;
+        bool inEntry;
+        std::optional<std::string> text; // the field after "ab", the key and "c"; unset: the field's own editing
+        bool hostGetsIt;
+    };
+    const Case cases[] = {
+        { "F5 in an entry", XK_F5, false, true, "abc", false },
+        { "Page Down in an entry", XK_Next, false, true, "abc", false },
+        { "Insert in an entry", XK_Insert, false, true, "abc", false },
+        { "Ctrl+Left in an entry", XK_Left, true, true, std::nullopt, false },
+        { "Ctrl+Home in an entry", XK_Home, true, true, std::nullopt, false },
+        { "F5 outside an entry", XK_F5, false, false, std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickInto(view, input, 150, 90); // over the view, beside the field
+        ASSERT_TRUE(pumpUntil([&] { return inputFocus() == win && view.isKeyWindow(); })) << "the click gave the focus";
+        hostKeys();
+        char buffer[32] = "";
+        if (c.inEntry) {
+            viewMan.startTextInputInplace(control, sizeof buffer, buffer, nullptr);
+            ASSERT_NE(viewMan.getNativeTextField(), nullptr);
+            input.type(keycodeOf(XK_a));
+            input.type(keycodeOf(XK_b));
+        }
+        if (c.withControl)
+            input.type(keycodeOf(c.keysym), { controlKey });
+        else
+            input.type(keycodeOf(c.keysym));
+        const std::string key = std::to_string(keycodeOf(c.keysym));
+        std::vector<std::string> heard;
+        if (c.inEntry) {
+            input.type(keycodeOf(XK_c));
+            // The "c" handled, or the entry gone: the key before it was handled too.
+            ASSERT_TRUE(pumpUntil([&] {
+                const platform::TextField* field = viewMan.getNativeTextField();
+                return !field || field->text().find('c') != std::string::npos
+                    || viewMan.getTextInputState() != KT_ViewMan::kTextInputInplace;
+            }));
+            EXPECT_EQ(viewMan.getTextInputState(), KT_ViewMan::kTextInputInplace) << "the entry ended";
+            EXPECT_TRUE(control->endings.empty());
+            const platform::TextField* field = viewMan.getNativeTextField();
+            ASSERT_NE(field, nullptr);
+            if (c.text) {
+                EXPECT_EQ(field->text(), *c.text);
+            }
+            EXPECT_EQ(std::count(field->text().begin(), field->text().end(), 'c'), 1) << field->text();
+        } else {
+            ASSERT_TRUE(pumpUntil([&] {
+                for (std::string& k : hostKeys())
+                    heard.push_back(std::move(k));
+                return heard.size() >= 2 && !view.isKeyWindow();
+            }));
+        }
+        view.mouseLocation(); // what the view sent has reached the server
+        for (std::string& k : hostKeys())
+            heard.push_back(std::move(k));
+        const std::vector<std::string> expected = c.hostGetsIt
+            ? std::vector<std::string> { "press " + key, "release " + key }
+            : std::vector<std::string> {};
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(inputFocus() == win, c.inEntry) << "where the server's focus is";
+        EXPECT_EQ(view.isKeyWindow(), c.inEntry);
+        if (c.inEntry) {
+            input.type(keycodeOf(XK_Escape));
+            ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 1; }));
+            control->endings.clear();
+        }
+    }
+}
+
+// A click in the editor gives it the keys wherever the pointer goes next, whatever the host window does with its
+// own focus: a window that keeps the focus on itself and passes none on (Ardour's VST 3 window), or an embedder
+// that keeps it in a window of its own and tells the editor by XEmbed that it has the keys. So too after a key the
+// editor did not use went on to the host with the focus. With a dialog up, every key is the dialog's: F5 reaches no
+// host and leaves the focus where it is, the name takes the letters and Return presses the default button.
+TEST_F(X11Editor, AClickGivesTheEditorTheKeysWhereverThePointerIsInAnyHostWindow)
+{
+    X11RealInput input(host);
+    if (!input.available())
+        GTEST_SKIP() << "the X server has no XTEST";
+    listenToKeys(parent);
+    const xcb_window_t proxy = makeBareWindow(parent, 390, 290, 1, 1); // an embedder's focus window
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
+    ASSERT_TRUE(editor.isEmbedded());
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    platform::HostView& view = editor.view().platformView();
+    const auto win = static_cast<xcb_window_t>(view.nativeHandle());
+    ASSERT_TRUE(pumpUntil([&] {
+        xcb_aux_sync();
+        return pixelAt(win, 150, 90) == 0x203040u;
+    }));
+
+    for (const bool embedder : { false, true })
+        for (const bool afterAKeyPassedOn : { false, true }) {
+            SCOPED_TRACE(std::string(embedder ? "an XEmbed embedder's window" : "a window that keeps the focus")
+                + (afterAKeyPassedOn ? ", after a key passed on" : ", the first click"));
+            xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, embedder ? proxy : parent, XCB_CURRENT_TIME);
+            xcb_flush(host);
+            if (embedder) {
+                sendXEmbedFocus(win, true);
+                ASSERT_TRUE(pumpUntil([&] { return view.isKeyWindow(); }));
+            }
+            if (afterAKeyPassedOn) {
+                clickInto(view, input, 150, 90);
+                ASSERT_TRUE(pumpUntil([&] { return inputFocus() == win; }));
+                input.type(keycodeOf(XK_F5));
+                ASSERT_TRUE(pumpUntil([&] { return inputFocus() != win; })) << "F5 went on with the focus";
+            }
+            hostKeys();
+
+            std::string action;
+            KT_Dialog::Values values;
+            ASSERT_TRUE(showNameDialog(viewMan, action, values));
+            const KT_Dialog::DrawnBox* box = viewMan.getDialogBox();
+            ASSERT_NE(box, nullptr);
+            clickInto(view, input, int16_t(box->frame.x + 8), int16_t(100 - (box->frame.y + box->frame.h / 2))); // its face
+            ASSERT_TRUE(pumpUntil([&] { return inputFocus() == win; })) << "the click gave the focus";
+            input.pointerTo(300, 250); // over the host's window, away from the editor
+            for (const uint32_t keysym : { XK_a, XK_b, XK_F5, XK_c, XK_Return })
+                input.type(keycodeOf(keysym));
+            std::vector<std::string> heard;
+            ASSERT_TRUE(pumpUntil([&] {
+                for (std::string& k : hostKeys())
+                    heard.push_back(std::move(k));
+                return !action.empty() || !heard.empty();
+            }));
+            EXPECT_EQ(action, "OK");
+            EXPECT_EQ(values, (KT_Dialog::Values { { "NameText", "abc" } }));
+            view.mouseLocation();
+            for (std::string& k : hostKeys())
+                heard.push_back(std::move(k));
+            EXPECT_TRUE(heard.empty()) << "the host heard " << heard.size() << " key events";
+            EXPECT_EQ(inputFocus(), win);
+            if (viewMan.getDialogBox()) { // a failed round leaves its dialog up
+                input.type(keycodeOf(XK_Escape));
+                pumpUntil([&] { return !viewMan.getDialogBox(); });
+            }
+        }
 }

@@ -85,6 +85,18 @@ protected:
         sendButtonTo(xcb_window_t(view->nativeHandle()), press, button, x, y, state, time);
     }
 
+    /** The view in the parent under an XEmbed embedder's focus: the server's focus is in the embedder's own
+        window (proxy), and the embedder has told the view that it has the keys. */
+    void embedUnderAnEmbeddersFocus(xcb_window_t& proxy)
+    {
+        proxy = makeBareWindow(parent, 0, 0, 1, 1);
+        ASSERT_TRUE(view->attachToParent(parent));
+        ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+        xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, proxy, XCB_CURRENT_TIME);
+        sendXEmbedFocus(xcb_window_t(view->nativeHandle()), true);
+        ASSERT_TRUE(pumpUntil([&] { return view->isKeyWindow(); }));
+    }
+
     void sendKey(uint8_t keycode, uint16_t state)
     {
         xcb_key_press_event_t e {};
@@ -392,32 +404,40 @@ TEST_F(X11View, AKeyTheEditorDoesNotUseRunsAQtHostsShortcutFromItsTopLevelWindow
 TEST_F(X11View, UnderAnEmbeddersFocusAnUnusedKeyLeavesTheFocusAlone)
 {
     listenToKeys(parent);
-    const xcb_window_t proxy = makeBareWindow(parent, 0, 0, 1, 1); // the embedder's focus window
-    ASSERT_TRUE(view->attachToParent(parent));
+    xcb_window_t proxy = 0;
+    embedUnderAnEmbeddersFocus(proxy);
+    if (HasFatalFailure())
+        return;
     const xcb_window_t win = xcb_window_t(view->nativeHandle());
-    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
-    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, proxy, XCB_CURRENT_TIME);
-    xcb_intern_atom_reply_t* xembed = xcb_intern_atom_reply(host, xcb_intern_atom(host, 0, 7, "_XEMBED"), nullptr);
-    ASSERT_NE(xembed, nullptr);
-    xcb_client_message_event_t focusIn {};
-    focusIn.response_type = XCB_CLIENT_MESSAGE;
-    focusIn.format = 32;
-    focusIn.window = win;
-    focusIn.type = xembed->atom;
-    focusIn.data.data32[1] = 4; // XEMBED_FOCUS_IN
-    free(xembed);
-    xcb_send_event(host, 0, win, 0, reinterpret_cast<const char*>(&focusIn));
-    xcb_flush(host);
-    ASSERT_TRUE(pumpUntil([&] { return view->isKeyWindow(); }));
 
     rec.usesKeys = false;
     sendKeyTo(win, XK_space);
     ASSERT_TRUE(pumpUntil([&] { return takeKeyEvents().size() >= 2; })) << "the key went on";
     ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
-    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr);
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->focus, proxy);
-    free(focus);
+    EXPECT_EQ(inputFocus(), proxy);
+}
+
+// A click in the view gives it the server's focus even while an embedder that keeps the focus in a window of its
+// own has told it that it has the keys: after the click the keys reach the view wherever the pointer is. The
+// embedder then losing the keys (its own window lost the focus to the view) leaves the view key.
+TEST_F(X11View, AClickTakesTheServersFocusFromAnEmbedderThatSaidTheViewHasTheKeys)
+{
+    xcb_window_t proxy = 0;
+    embedUnderAnEmbeddersFocus(proxy);
+    if (HasFatalFailure())
+        return;
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+
+    sendButton(true, 1, 10, 20, 0, 1000);
+    sendButton(false, 1, 10, 20, 0, 1050);
+    ASSERT_TRUE(pumpUntil([&] { return inputFocus() == win; })) << "the focus stayed in the embedder's window";
+    sendXEmbedFocus(win, false);
+    ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
+    EXPECT_TRUE(view->isKeyWindow());
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "resign-key"), 0);
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, parent, XCB_CURRENT_TIME);
+    xcb_flush(host);
+    EXPECT_TRUE(pumpUntil([&] { return !view->isKeyWindow(); })) << "the server's focus gone, the view resigns";
 }
 
 TEST_F(X11View, FocusMakesTheWindowKey)

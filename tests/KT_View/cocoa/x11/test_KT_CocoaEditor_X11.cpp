@@ -409,15 +409,15 @@ TEST_F(X11Editor, AnOpenEntryKeepsEveryKeyAndTheFocusWhileAnUnusedKeyOutsideOneI
         uint32_t keysym;
         bool withControl;
         bool inEntry;
-        std::optional<std::string> text; // the field after "ab", the key and "c"; unset: the field's own editing
+        std::optional<std::string> text; // the field after "ab", the key and "c"; unset: no entry
         bool hostGetsIt;
     };
     const Case cases[] = {
         { "F5 in an entry", XK_F5, false, true, "abc", false },
         { "Page Down in an entry", XK_Next, false, true, "abc", false },
         { "Insert in an entry", XK_Insert, false, true, "abc", false },
-        { "Ctrl+Left in an entry", XK_Left, true, true, std::nullopt, false },
-        { "Ctrl+Home in an entry", XK_Home, true, true, std::nullopt, false },
+        { "Ctrl+Left in an entry", XK_Left, true, true, "cab", false },
+        { "Ctrl+Home in an entry", XK_Home, true, true, "cab", false },
         { "F5 outside an entry", XK_F5, false, false, std::nullopt, true },
     };
     for (const Case& c : cases) {

@@ -329,7 +329,9 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
                        return KT_Exec::Repeat::Done;
                    },
             nullptr, 0 });
-        setPreferenceSilently("AudioPrefs", "BaseLatencyBuffer16", "YES", 0, 3, true);
+        // The engine has written the preference file already; the store follows it without a write of its own,
+        // so its next whole write keeps the switch.
+        setPreferenceSilently("AudioPrefs", "BaseLatencyBuffer16", "YES", 0, 3, false);
     } else if (std::strcmp(subject, "COM_WAVETABLE_MISSING") == 0) {
         mJobs.add({ [body](KT_ViewMan* view) {
                        const std::string pattern

@@ -370,6 +370,12 @@ void KT_AudioMan::engage()
     mStopWatch->setHost(nullptr); // measured by the engine itself, never addressed by messages
     mMultiChannel.reset(description.channelsPerBusMax == 1 ? 4 : 0);
     mOutputLevel = mMainLoop->getOutputLevel() * 0.01f;
+    // The host reads the latency once the engine is up (when it activates it): it starts from the modules'
+    // latency as engage left it, and what changed on the way there (the preferences, the modules' setup) is
+    // nothing to announce. An announcement would only have the host restart the engine for nothing.
+    latencySeen = getLatency();
+    setLatency(latencySeen);
+    latencyPending = false;
     startEngineTimer();
     engineState = kStateEngaged;
     validateTree(mainCircuit);

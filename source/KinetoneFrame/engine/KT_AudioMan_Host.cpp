@@ -4,7 +4,9 @@
 #include "KT_AudioMan.h"
 
 #include "KT_AudioObject.h"
+#include "KT_InstanceRecs.h"
 #include "KT_Log.h"
+#include "KT_PreferencesAudio.h"
 #include "KT_StopWatch.h"
 
 #include "PlatformClock.h"
@@ -106,6 +108,10 @@ void KT_AudioMan::followBaseLatencySwitch()
 {
     if (const int samples = mBaseLatencySwitchedAt.exchange(0, std::memory_order_acquire)) {
         setPreference("BaseLatencyBuffer16", "YES");
+        // Stored here, whether or not an editor is open: every instance engaged later reads the file, and one
+        // that read the buffer off would switch it again and have its host restart.
+        if (const KT_InstanceRec* record = getInstanceRecord(); record && record->preferences)
+            record->preferences->storePreference("BaseLatencyBuffer16", "YES");
         setLatency(latencySet);
         debugPrint("resetting base latency pref because num samples = %d", samples);
         messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");

@@ -136,6 +136,12 @@ void KT_PreferencesAudio::readStoredPreferences()
     KT_Preferences::readPreferences(KT_Preferences::ProductNames { mManufacturer, mMain, mSub }, &extractor);
 }
 
+void KT_PreferencesAudio::storePreference(const char* key, const char* value) const
+{
+    KT_Preferences::storePreference(KT_Preferences::ProductNames { mManufacturer, mMain, mSub }, "AudioPrefs", key,
+                                    value, 0);
+}
+
 AudioPrefEnum* KT_PreferencesAudio::getPreference(int i) const
 {
     return i >= 0 && i < mNumPreferences ? mPreferences[i].load() : nullptr;

@@ -55,6 +55,9 @@ public:
     /** Reads the product's preference file into the preference array (through an AudioPreferenceExtractor).
         [main, engage] Failures are logged and leave the preferences as they were. */
     void readStoredPreferences();
+    /** Writes the value of key as its "AudioPrefs" record into the product's preference file, keeping the rest
+        of the file, so instances engaged later start with it. [main] Failures are logged. */
+    void storePreference(const char* key, const char* value) const;
 
     // Preferences (key: a preference's key text; value: a member's name) ------------------------------
 

@@ -39,6 +39,62 @@ public:
     ~ReadingFlag() { isReading = false; }
 };
 
+void copyCell(char (&cell)[32], const char* text)
+{
+    std::strncpy(cell, text ? text : "", sizeof cell - 1);
+    cell[sizeof cell - 1] = 0;
+}
+
+// Every record and the author of a file, in file order, for a rewrite that changes one record.
+class Collector : public KT_IPreferencesStorage {
+public:
+    void setPreference(const char* type, const char* key, const char* value, int id, int kind, bool) override
+    {
+        PrefRec record {};
+        copyCell(record.type, type);
+        copyCell(record.key, key);
+        copyCell(record.value, value);
+        record.id = id;
+        record.kind = kind;
+        records.push_back(record);
+    }
+    PrefRec* getPreference(const char*, const char*, int) override { return nullptr; }
+    void setAuthor(const char* text) override { author = text ? text : ""; }
+
+    std::vector<PrefRec> records;
+    std::string author;
+};
+
+// The caller holds fileMutex.
+void writeLocked(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
+{
+    const auto folder = makerFolder(product, kFolderCreate);
+    if (!folder || !fileName) {
+        debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
+        return;
+    }
+    std::string text = "V_PROPERTY name='Author' id='0' value='" + escapeField(author) + "'\n";
+    if (!first)
+        debugPrint("myPrefRec == NULL");
+    for (const PrefRec* rec = first; rec; rec = rec->next) {
+        text += "V_PROPERTY name='Preference' id='" + std::to_string(rec->id) + "' value='";
+        text += escapeField(cellText(rec->type).c_str()) + ":" + escapeField(cellText(rec->key).c_str()) + ":"
+            + escapeField(cellText(rec->value).c_str()) + "'\n";
+    }
+    std::string error;
+    if (KT_FilesystemSupport::replaceFile(*folder / fileName, text, error) != KT_FilesystemSupport::ReplaceResult::replaced)
+        debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
+}
+
+// The current file, or else the older one; the caller holds fileMutex.
+void readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
+{
+    if (readPreferencesFile(preferencesFileName(product).c_str(), product, receiver))
+        return;
+    const std::string older = "com." + product.manufacturer + "." + product.sub + ".UIprefs.txt";
+    readPreferencesFile(older.c_str(), product, receiver);
+}
+
 } // namespace
 
 std::string escapeField(const char* text)
@@ -106,32 +162,39 @@ std::string preferencesFileName(const ProductNames& product)
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
-    const auto folder = makerFolder(product, kFolderCreate);
-    if (!folder || !fileName) {
-        debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
-        return;
-    }
-    std::string text = "V_PROPERTY name='Author' id='0' value='" + escapeField(author) + "'\n";
-    if (!first)
-        debugPrint("myPrefRec == NULL");
-    for (const PrefRec* rec = first; rec; rec = rec->next) {
-        text += "V_PROPERTY name='Preference' id='" + std::to_string(rec->id) + "' value='";
-        text += escapeField(cellText(rec->type).c_str()) + ":" + escapeField(cellText(rec->key).c_str()) + ":"
-            + escapeField(cellText(rec->value).c_str()) + "'\n";
-    }
-    std::string error;
-    if (KT_FilesystemSupport::replaceFile(*folder / fileName, text, error) != KT_FilesystemSupport::ReplaceResult::replaced)
-        debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
+    writeLocked(fileName, first, product, author);
 }
 
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
     ReadingFlag reading;
-    if (readPreferencesFile(preferencesFileName(product).c_str(), product, receiver))
-        return;
-    const std::string older = "com." + product.manufacturer + "." + product.sub + ".UIprefs.txt";
-    readPreferencesFile(older.c_str(), product, receiver);
+    readLocked(product, receiver);
+}
+
+void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id)
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    Collector file;
+    readLocked(product, &file);
+    bool found = false;
+    for (PrefRec& record : file.records) {
+        if (record.id == id && cellText(record.type) == (type ? type : "") && cellText(record.key) == (key ? key : "")) {
+            copyCell(record.value, value);
+            found = true;
+        }
+    }
+    if (!found) {
+        file.records.emplace_back();
+        PrefRec& record = file.records.back();
+        copyCell(record.type, type);
+        copyCell(record.key, key);
+        copyCell(record.value, value);
+        record.id = id;
+    }
+    for (std::size_t i = 0; i < file.records.size(); ++i)
+        file.records[i].next = i + 1 < file.records.size() ? &file.records[i + 1] : nullptr;
+    writeLocked(preferencesFileName(product).c_str(), file.records.data(), product, file.author.c_str());
 }
 
 bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver)

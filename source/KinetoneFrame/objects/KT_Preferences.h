@@ -78,6 +78,11 @@ void writePreferences(const char* fileName, const PrefRec* first, const ProductN
     set. [any; not from inside a receiver] Failures are logged; receiver then gets what was read. */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
+/** Sets one record (type, key, id) of the product's preference file to value, or adds it, keeping the author
+    and every other record (as the reader delivers them), all under fileMutex; the file is written under its
+    current name. [any] Failures are logged as writePreferences logs them. */
+void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id);
+
 /** Reads one named file of the maker's folder into receiver; true when the file was read whole. [any]
     A missing file is silent; other failures are logged. The caller holds fileMutex. */
 bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver);

@@ -39,9 +39,15 @@ bool samePath(const std::string& a, const std::string& b)
 
 void DirCache::save(const DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile)
 {
-    const auto start = std::chrono::steady_clock::now();
     // One transaction: another process never reads half a tree, and a failure leaves the old rows.
     KT_Sqlite::Transaction transaction(database);
+    saveRows(root, database, profile);
+    transaction.commit();
+}
+
+void DirCache::saveRows(const DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile)
+{
+    const auto start = std::chrono::steady_clock::now();
     if (KT_Sqlite::tableExists(database, "dirCache", "table"))
         KT_Sqlite::execute(database, "DELETE FROM dirCache;");
     else
@@ -50,7 +56,6 @@ void DirCache::save(const DirCache& root, const KT_Sqlite::Database& database, P
     KT_Sqlite::Statement insert(database, "INSERT INTO main.dirCache (level, fsPath, dbPath) VALUES(?, ?, ?);");
     saveNode(root, insert, 0);
     logTiming(profile, "update directory cache", start);
-    transaction.commit();
 }
 
 bool DirCache::restore(DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile)

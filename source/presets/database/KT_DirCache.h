@@ -30,6 +30,8 @@ struct DirCache {
     /** Replaces the table's rows with the tree under root, in one transaction that is rolled back on failure.
         [any] SQLite failures throw. */
     static void save(const DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile = {});
+    /** The same inside a transaction the caller holds (and commits). [any] SQLite failures throw. */
+    static void saveRows(const DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile = {});
     /** Rebuilds root's children from the table's rows. [any] False after an SQLite error ("sqlite error:%s"
         logged); the nodes read until then stay. */
     static bool restore(DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile = {});

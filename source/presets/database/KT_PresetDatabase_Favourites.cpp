@@ -51,7 +51,7 @@ void Database::Impl::cleanFavouritesDump(bool profile)
     if (!KT_Sqlite::tableExists(mDatabase, "main.favDump", "table"))
         return;
     try {
-        KT_Sqlite::execute(mDatabase, "DELETE FROM main.favDump");
+        writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "DELETE FROM main.favDump"); });
     } catch (const std::runtime_error& e) {
         debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }

@@ -74,9 +74,29 @@ public:
         indexes made again. Rows, marks and tags stay. False when a column could not be added (the next scan
         tries again before it writes). */
     bool upgradeScanTables();
-    /** The connection's busy handler: waits for another connection's write transaction, kScanWriterTries times
-        on the scan worker, kWriterTries times on any other thread, then gives the statement its busy error. */
+    /** The connection's busy handler: on any thread but the scan worker waits for another connection's write
+        transaction kWriterTries times, then gives the statement its busy error. On the scan worker it gives the
+        error at once: a wait in here holds the shared connection, and every main-thread statement with it. */
     static int waitForWriter(void* context, int attempts);
+    /** Runs a write; on the scan worker a busy error (another connection writes the file) is waited for out
+        here, with the connection free, kScanWriterTries times or until the scan is asked to stop, then thrown.
+        Elsewhere the write runs once (the busy handler waited already). The write must be safe to run again
+        after a busy error: one statement, or a whole transaction. [any] */
+    void writeWaitingForWriter(const std::function<void()>& write);
+    /** A write transaction of the scan worker. It takes the file's write lock at its start, so its wait for
+        another connection's writer comes before anything is written and is made with neither the connection
+        nor the own-writes lock held; from then on it holds the own-writes lock (lockOwnWrite), so no
+        main-thread write joins it and goes with its rollback. Throws the busy error when the wait ran out. */
+    class ScanTransaction {
+    public:
+        explicit ScanTransaction(Impl& impl);
+        void commit() { mTransaction->commit(); }
+
+    private:
+        // Declared first, released last: the transaction ends before another write may start.
+        std::unique_lock<std::mutex> mOwnWrites;
+        std::optional<KT_Sqlite::Transaction> mTransaction;
+    };
     bool restoreFolderCache(bool profile);
     /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
     int getScanState() const;
@@ -87,6 +107,8 @@ public:
     bool tick() override;
     bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
     void stopScan();
+    /** Stores the flag 3 of an aborted scan whose worker found the file held by another writer. [main] */
+    void storeOwedAbortFlag();
     void markScanPending();
     void clearScanPending();
     void incrementChangeCounter();
@@ -266,6 +288,7 @@ public:
     std::atomic<bool> mScanning { false };
     std::atomic<bool> mAbortScan { false };
     std::atomic<bool> mUpdateFailed { false };
+    std::atomic<bool> mAbortFlagOwed { false };
     bool mEventBatchOpen = false;
     // What the current batch of file-system events changed; a rescan owed to blocked reports.
     bool mPresetsChanged = false;
@@ -278,9 +301,9 @@ public:
     std::mutex mTransactionMutex;
     std::chrono::steady_clock::time_point mTimeBase = std::chrono::steady_clock::now();
     // Another process's scan writes its rows in one transaction. The scan worker waits for it up to about ten
-    // seconds; every other thread (the host's main thread: search lists, favourites, the opening's upgrade) about a
-    // fifth of a second, after which its statement fails and says so, so the host never freezes on another process.
-    // Try n sleeps min(n + 1, 20) ms.
+    // seconds (outside SQLite, the connection free); every other thread (the host's main thread: search lists,
+    // favourites, the opening's upgrade) about a fifth of a second, after which its statement fails and says so,
+    // so the host never freezes on another process. Try n sleeps min(n + 1, 20) ms.
     static constexpr int kWriterTries = 20;
     static constexpr int kScanWriterTries = 510;
     // Cleared when the opening could not add the stored columns; the scan adds them before its first write.

@@ -135,11 +135,40 @@ void Database::Impl::reportStage(ScanStage stage)
 int Database::Impl::waitForWriter(void* context, int attempts)
 {
     auto* self = static_cast<Impl*>(context);
-    if (attempts >= (tScanWorker ? kScanWriterTries : kWriterTries))
+    if (tScanWorker || attempts >= kWriterTries)
         return 0;
     self->reportStage(ScanStage::waitingForWriter);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 20)));
     return 1;
+}
+
+void Database::Impl::writeWaitingForWriter(const std::function<void()>& write)
+{
+    if (!tScanWorker) {
+        write();
+        return;
+    }
+    for (int attempts = 0;; ++attempts) {
+        try {
+            write();
+            return;
+        } catch (const KT_Sqlite::exceptions::busy&) {
+            // A closing host waits for the scan to stop: it does not wait out another program's writer too.
+            if (attempts >= kScanWriterTries || mAbortScan)
+                throw;
+        }
+        reportStage(ScanStage::waitingForWriter);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 20)));
+    }
+}
+
+Database::Impl::ScanTransaction::ScanTransaction(Impl& impl)
+{
+    impl.writeWaitingForWriter([&] {
+        std::unique_lock<std::mutex> ownWrites(impl.mTransactionMutex);
+        mTransaction.emplace(impl.mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+        mOwnWrites = std::move(ownWrites);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -418,6 +447,7 @@ void Database::Impl::notifyStateChanged()
 
 bool Database::Impl::tick()
 {
+    storeOwedAbortFlag();
     if (!mScanning) {
         const int flag = getScanState();
         if (flag == 0)
@@ -477,6 +507,7 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
 {
     if (mState != 6 && mState != 1)
         return false;
+    storeOwedAbortFlag();
     const int flag = getScanState();
     if (flag != 0 && flag != 3)
         return false;
@@ -538,9 +569,11 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
 void Database::Impl::finishAborted()
 {
     try {
-        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=3;");
+        writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=3;"); });
     } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
+        // Left at 2 the flag would say a scan still runs: the main thread stores it once the file is free.
+        mAbortFlagOwed = true;
     }
     // The state first: whoever sees the scan end must read its final state, as after a whole scan.
     mState = 6;
@@ -556,6 +589,19 @@ void Database::Impl::stopScan()
     mScanThread.join();
     mAbortScan = false;
     mItems.clear();
+    storeOwedAbortFlag();
+}
+
+void Database::Impl::storeOwedAbortFlag()
+{
+    if (mScanning || !mAbortFlagOwed)
+        return;
+    try {
+        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=3;");
+        mAbortFlagOwed = false;
+    } catch (const std::exception& e) {
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
+    }
 }
 
 void Database::Impl::markScanPending()
@@ -589,11 +635,13 @@ void Database::Impl::incrementChangeCounter()
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         try {
-            KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET dbcc = dbcc + 1;");
+            writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET dbcc = dbcc + 1;"); });
             ++mLastSeenChangeCount;
             return;
         } catch (const std::exception& e) {
-            if (attempt == 9) {
+            // A busy error on the scan worker comes after it waited out another program's writer already.
+            const bool waitedOut = tScanWorker && dynamic_cast<const KT_Sqlite::exceptions::busy*>(&e);
+            if (attempt == 9 || waitedOut) {
                 debugPrint(KT_LogLevel::error, "ERROR: could not count the database change: %s", e.what());
                 return;
             }

@@ -144,11 +144,16 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     mScannedTreeValid = true;
     // Every row insert names the columns added since the first layout: an opening that could not add them
     // (the file was held) must not leave this scan without them.
-    if (!mTablesUpgraded && !upgradeScanTables())
-        return false; // the worker ends it as a failed scan
+    if (!mTablesUpgraded) {
+        ScanTransaction transaction(*this);
+        if (!upgradeScanTables())
+            return false; // the worker ends it as a failed scan
+        transaction.commit();
+    }
     {
-        const std::lock_guard<std::mutex> ownWrites(mTransactionMutex);
-        DirCache::save(mScannedTree, mDatabase, profileBase(profile));
+        ScanTransaction transaction(*this);
+        DirCache::saveRows(mScannedTree, mDatabase, profileBase(profile));
+        transaction.commit();
     }
     reportStage(ScanStage::walked);
     if (mState != 5)
@@ -204,9 +209,12 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
             return false; // the worker ends it as a failed scan
         reportStage(ScanStage::committed);
         if (origin == 0 && !mRoots.empty()) {
+            // The marks are written one by one: in one transaction, whose start alone may wait for a writer.
+            ScanTransaction transaction(*this);
             const fs::path first(mRoots.front().second);
             importLegacyFavourites((first / "Junk.db.txt").string(), 0, profile);
             importLegacyFavourites((first / "Favourites.db.txt").string(), 1, profile);
+            transaction.commit();
         }
     }
     debugPrint("preset scan completed in %.3f seconds.", secondsSince(t0));
@@ -223,12 +231,14 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
         line("load  ", sStatistics.load, true);
         line("parse ", sStatistics.parse, true);
     }
-    KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
+    writeWaitingForWriter([this] {
+        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
+    });
     if (changed)
         incrementChangeCounter();
     mScanProgress = 1.0f;
     mState = 6;
-    KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=0;");
+    writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=0;"); });
     mScanning = false;
     return true;
 }
@@ -446,8 +456,7 @@ bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
     try {
         // The search lists write on the same connection: held, so none of their writes joins this transaction
         // and goes when it rolls back.
-        const std::lock_guard<std::mutex> ownWrites(mTransactionMutex);
-        KT_Sqlite::Transaction transaction(mDatabase);
+        ScanTransaction transaction(*this);
         KT_Sqlite::Statement dropTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=?;");
         KT_Sqlite::Statement dropCategoryTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
         KT_Sqlite::Statement dropRow(mDatabase, "DELETE FROM main.presets WHERE presetID=?;");
@@ -503,8 +512,7 @@ bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool prof
     // Everything or nothing: a failure rolls the whole replacement back, so the rows and marks of the last
     // complete scan stay, and the stored scan flag makes the next lock holder scan again.
     try {
-        const std::lock_guard<std::mutex> ownWrites(mTransactionMutex);
-        KT_Sqlite::Transaction transaction(mDatabase);
+        ScanTransaction transaction(*this);
         int64_t first = 0;
         if (!keepRows) {
             KT_Sqlite::execute(mDatabase, "DELETE FROM presets; DELETE FROM tagMap;");

@@ -357,13 +357,19 @@ void setJournalMode(const Database& database, JournalMode mode)
 // ---------------------------------------------------------------------------------------------------------------
 // Transaction
 
-Transaction::Transaction(const Database& database)
+Transaction::Transaction(const Database& database, Begin begin)
     : mDatabase(database)
     , mUncaught(std::uncaught_exceptions())
 {
     char* message = nullptr;
-    const int rc = sqlite3_exec(mDatabase.handle(), "BEGIN TRANSACTION", nullptr, nullptr, &message);
+    const bool immediate = begin == Begin::immediate;
+    const int rc = sqlite3_exec(mDatabase.handle(), immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION",
+                                nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
+        if (immediate && rc == SQLITE_BUSY) {
+            sqlite3_free(message);
+            throwForResultCode(rc);
+        }
         logError("SQLlite error in BEGIN TRANSACTION: #{}-{}", rc, message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
         throwForResultCode(rc);

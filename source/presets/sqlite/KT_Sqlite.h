@@ -253,8 +253,14 @@ void setJournalMode(const Database& database, JournalMode mode);
     normally without either it commits. */
 class Transaction {
 public:
-    /** Begins; a failure logs "SQLlite error in BEGIN TRANSACTION: #{}-{}" and throws. [any] */
-    explicit Transaction(const Database& database);
+    /** deferred takes the file's locks with the first statement that needs them; immediate takes the write
+        lock at the start, so a wait for another connection's writer happens there and nowhere later. */
+    enum class Begin { deferred, immediate };
+
+    /** Begins; a failure logs "SQLlite error in BEGIN TRANSACTION: #{}-{}" and throws. An immediate begin
+        that finds another connection writing throws its busy error without the line: the caller decides
+        whether to try again. No transaction is open after a failure. [any] */
+    explicit Transaction(const Database& database, Begin begin = Begin::deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

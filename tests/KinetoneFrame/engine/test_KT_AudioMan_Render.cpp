@@ -6,6 +6,7 @@
 #include "KT_InterComObject.h"
 #include "KT_MidiEvent.h"
 #include "KT_ParaMan.h"
+#include "KT_Preferences.h"
 
 #include "LogCapture.h"
 
@@ -293,6 +294,99 @@ TEST_F(Rendering, ABaseLatencySwitchNoTickFollowedUpIsStoredAtDisengage)
     engage();
     EXPECT_EQ(engine->getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1);
     EXPECT_EQ(engine->getHostLatency(), 16u);
+}
+
+// The preference file as the editor leaves it after the user set the buffer ("NO" or "YES"), beside an editor
+// record.
+void storeTheBuffer(const char* value)
+{
+    PrefRec records[2] {};
+    const auto set = [](PrefRec& r, const char* type, const char* key, const char* value) {
+        std::snprintf(r.type, sizeof r.type, "%s", type);
+        std::snprintf(r.key, sizeof r.key, "%s", key);
+        std::snprintf(r.value, sizeof r.value, "%s", value);
+    };
+    set(records[0], "MainView", "Scale", "100%");
+    set(records[1], "AudioPrefs", "BaseLatencyBuffer16", value);
+    records[0].next = &records[1];
+    const KT_Preferences::ProductNames product { "y-zo", "Brindlesky", "Brindlesky" };
+    KT_Preferences::writePreferences(KT_Preferences::preferencesFileName(product).c_str(), records, product, "Jo");
+}
+
+// Every "type:key:value" the preference file holds, and its author.
+std::vector<std::string> storedPreferences()
+{
+    struct Reader : KT_IPreferencesStorage {
+        void setPreference(const char* type, const char* key, const char* value, int, int, bool) override
+        {
+            lines.push_back(std::string(type) + ":" + key + ":" + value);
+        }
+        PrefRec* getPreference(const char*, const char*, int) override { return nullptr; }
+        void setAuthor(const char* text) override { lines.push_back(std::string("author ") + text); }
+        std::vector<std::string> lines;
+    } reader;
+    KT_Preferences::readPreferences(KT_Preferences::ProductNames { "y-zo", "Brindlesky", "Brindlesky" }, &reader);
+    return reader.lines;
+}
+
+// With the buffer off and a host whose blocks are no multiple of 16, the timer pass stores the switch whether or
+// not an editor is open: the next instance starts with the buffer on, so it has nothing to switch and its host
+// nothing to restart for.
+TEST_F(Rendering, TheBaseLatencySwitchIsStoredForTheNextInstance)
+{
+    storeTheBuffer("NO");
+    engage();
+    EXPECT_EQ(engine->getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 0);
+    {
+        Host host(*engine, 2, 2);
+        host.block(100, ramp);
+    }
+    engine->timerTick();
+    EXPECT_EQ(storedPreferences(),
+              (std::vector<std::string> { "author Jo", "MainView:Scale:100%", "AudioPrefs:BaseLatencyBuffer16:YES" }));
+    engine->disengage();
+    engine.reset();
+
+    HostCalls calls;
+    LogCapture log;
+    engage();
+    engine->setHostCallback(recordHostCall, &calls);
+    EXPECT_EQ(engine->getEngineProperty(KT_AudioMan::kPropertyBaseLatency), 1);
+    EXPECT_EQ(engine->getHostLatency(), 16u);
+    {
+        Host host(*engine, 2, 2);
+        host.block(100, ramp);
+    }
+    engine->timerTick();
+    engine->timerTick();
+    EXPECT_EQ(calls.count(KT_HostCode::kLatencyChanged), 0);
+    EXPECT_EQ(log.take().find("resetting base latency"), std::string::npos);
+    KT_InterComPollLock poll;
+    EXPECT_EQ(engine->getInterCom()->getParameterData(KT_InterComObject::kParamTransmit), nullptr)
+        << "no notice for the editor";
+}
+
+// The latency the host reads when it activates the engine is the one engage ended with: ticks, a reset and a
+// transport change after it report nothing while the latency stays as it is, whatever the buffer's preference.
+TEST_F(Rendering, ALatencyThatDidNotChangeIsNotReported)
+{
+    for (const char* stored : { "NO", "YES" }) {
+        storeTheBuffer(stored);
+        engage();
+        HostCalls calls;
+        engine->setHostCallback(recordHostCall, &calls);
+        const uint32_t read = engine->getHostLatency();
+        EXPECT_EQ(engine->getPluginConfig()->latencySamples, read) << stored;
+        engine->timerTick();
+        engine->reset();
+        engine->notifyTransportChanged();
+        for (int i = 0; i < 25; ++i)
+            engine->timerTick();
+        EXPECT_EQ(calls.count(KT_HostCode::kLatencyChanged), 0) << stored;
+        EXPECT_EQ(engine->getHostLatency(), read) << stored;
+        engine->disengage();
+        engine.reset();
+    }
 }
 
 TEST_F(Rendering, MonoOutputSumsBothChannelsAtHalfLevel)

@@ -212,6 +212,30 @@ TEST_F(PreferenceFiles, ReadsTheOlderNameOnlyWhenTheCurrentFileCannotBeRead)
     EXPECT_EQ(TestHome::readFile(mOlder), "V_PROPERTY name='Preference' id='0' value='AudioPrefs:ShortModuleName:NO'\n");
 }
 
+// One record stored on its own: the rest of the file stays as the reader gives it, from the older file when the
+// current one is missing; the result always goes to the current name.
+TEST_F(PreferenceFiles, StoringOneRecordKeepsTheRestOfTheFile)
+{
+    const auto storeLatency = [&](const char* value) {
+        KT_Preferences::storePreference(mProduct, "AudioPrefs", BaseLatency::kKey, value, 0);
+    };
+    storeLatency("YES");
+    EXPECT_EQ(TestHome::readFile(mCurrent), "V_PROPERTY name='Author' id='0' value=''\n"
+                                            "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:YES'\n");
+
+    fs::remove(mCurrent);
+    TestHome::writeFile(mOlder, "V_PROPERTY name='Author' id='0' value='O\\qNeil'\n"
+                                "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:NO'\n"
+                                "V_PROPERTY name='Preference' id='3' value='MainView:a\\:b:1/4'\n");
+    storeLatency("YES");
+    const Recorder r = readBack();
+    EXPECT_EQ(r.authors, std::vector<std::string> { "O'Neil" });
+    const std::vector<Delivered> expected { { "AudioPrefs", BaseLatency::kKey, "YES", 0, 3, false },
+                                            { "MainView", "a:b", "1/4", 3, 0, false } };
+    EXPECT_EQ(r.got, expected);
+    EXPECT_NE(TestHome::readFile(mOlder).find("BaseLatencyBuffer16:NO"), std::string::npos) << "left alone";
+}
+
 TEST_F(PreferenceFiles, CutsLinesAt255Characters)
 {
     const std::string head = "V_PROPERTY name='Preference' id='1' value='T:K:";

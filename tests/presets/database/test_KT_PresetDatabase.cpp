@@ -2,6 +2,7 @@
 #include "KT_PresetFormats.h"
 #include "KT_SearchList.h"
 
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -412,6 +413,125 @@ TEST_F(PresetDatabase, OnlyTheScanWorkerWaitsLongForAnotherWriter)
     EXPECT_FALSE(db->hasUpdateFailed());
     EXPECT_EQ(rows(*db, "SELECT name, author FROM main.presets ORDER BY name;"), Rows({ "a|Jane", "b|Joe" }));
     EXPECT_NE(db->getSearchHistory()->addSearch("pad", {}, {}), nullptr) << "stores again once the file is free";
+}
+
+// Another process writing while this one's scan wants to: the scan waits without holding the connection, so the
+// host's main thread meanwhile reads, and gives up a write after its own few tries, instead of waiting behind it.
+struct HeldScanWriter {
+    explicit HeldScanWriter(const std::string& path)
+        : connection(path)
+    {
+    }
+    KT_Sqlite::Database connection;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int workerWaits = 0;
+    int mainWaits = 0;
+    bool mainDone = false;
+    bool heldTooLong = false;
+
+    // The writer's transaction begins once the scan has walked its folders. The worker's first wait is held
+    // until the main thread is done: a wait made inside SQLite would hold the connection too, and the bound
+    // then ends it instead of a hang.
+    static void hook(ScanStage stage, void* context)
+    {
+        auto* self = static_cast<HeldScanWriter*>(context);
+        if (stage == ScanStage::walked)
+            KT_Sqlite::execute(self->connection, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+        if (stage != ScanStage::waitingForWriter)
+            return;
+        std::unique_lock<std::mutex> lock(self->mutex);
+        if (std::this_thread::get_id() == self->mainThread) {
+            ++self->mainWaits;
+            return;
+        }
+        if (++self->workerWaits > 1)
+            return;
+        self->changed.notify_all();
+        if (!self->changed.wait_for(lock, std::chrono::seconds(30), [self] { return self->mainDone; }))
+            self->heldTooLong = true;
+    }
+    void waitForTheWorker()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [this] { return workerWaits > 0; }));
+    }
+    int waitsOfTheMainThread()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return mainWaits;
+    }
+    void releaseTheWorker()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        mainDone = true;
+        changed.notify_all();
+    }
+};
+
+TEST_F(PresetDatabase, TheMainThreadDoesNotWaitBehindTheScansWaitForAnotherWriter)
+{
+    auto db = scannedThenAdded();
+    HeldScanWriter writer(dbPath);
+    db->setScanStageHook(&HeldScanWriter::hook, &writer);
+    ASSERT_TRUE(db->startScan(false, false, false));
+    writer.waitForTheWorker();
+
+    LogCapture log;
+    EXPECT_EQ(db->queryCount("SELECT count(*) FROM main.presets;"), 1) << "the last committed rows";
+    EXPECT_EQ(writer.waitsOfTheMainThread(), 0) << "a read does not wait for a writer";
+    EXPECT_EQ(db->getSearchHistory()->addSearch("pad", {}, {}), nullptr);
+    EXPECT_EQ(writer.waitsOfTheMainThread(), Database::Impl::kWriterTries) << "its own tries, then its busy error";
+    EXPECT_TRUE(db->impl().mScanning) << "the worker still waits";
+    EXPECT_NE(log.take().find("the search list was not changed: another program is writing the preset database"),
+              std::string::npos);
+
+    KT_Sqlite::execute(writer.connection, "COMMIT;");
+    writer.releaseTheWorker();
+    waitIdle(*db);
+    EXPECT_FALSE(writer.heldTooLong) << "the main thread's calls waited for the worker's wait";
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_EQ(rows(*db, "SELECT name, author FROM main.presets ORDER BY name;"), Rows({ "a|Jane", "b|Joe" }));
+    EXPECT_NE(db->getSearchHistory()->addSearch("pad", {}, {}), nullptr);
+}
+
+// A host closing while the scan waits for another process's writer: the scan stops at its next try instead of
+// waiting the writer out, and the flag of the aborted scan is stored once the file is free.
+TEST_F(PresetDatabase, AScanWaitingForAnotherWriterStopsWhenAsked)
+{
+    auto db = scannedThenAdded();
+    struct Writer {
+        explicit Writer(const std::string& path)
+            : connection(path)
+        {
+        }
+        KT_Sqlite::Database connection;
+        std::thread::id mainThread = std::this_thread::get_id();
+        std::atomic<int> workerWaits { 0 };
+        std::promise<void> waiting;
+        static void hook(ScanStage stage, void* context)
+        {
+            auto* self = static_cast<Writer*>(context);
+            if (stage == ScanStage::walked)
+                KT_Sqlite::execute(self->connection, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+            else if (stage == ScanStage::waitingForWriter && std::this_thread::get_id() != self->mainThread
+                     && ++self->workerWaits == 1)
+                self->waiting.set_value();
+        }
+    } writer(dbPath);
+    db->setScanStageHook(&Writer::hook, &writer);
+    ASSERT_TRUE(db->startScan(false, false, false));
+    ASSERT_EQ(writer.waiting.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    LogCapture log;
+    db->stopScan();
+    EXPECT_LT(writer.workerWaits, Database::Impl::kScanWriterTries) << "the worker did not wait the writer out";
+    KT_Sqlite::execute(writer.connection, "ROLLBACK;");
+    db->impl().tick();
+    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "3" })) << "the next holder scans again";
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_TRUE(db->canStartScan());
+    EXPECT_EQ(rows(*db, "SELECT name FROM main.presets;"), Rows({ "a" })) << "the rows of the last complete scan";
 }
 
 TEST_F(PresetDatabase, AnOldVersionIsRebuilt)

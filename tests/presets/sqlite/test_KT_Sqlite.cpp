@@ -217,6 +217,28 @@ TEST_F(SqliteTest, AFailedBeginIsLoggedAndThrown)
     outer.rollback();
 }
 
+// An immediate begin takes the write lock at once: while another connection writes it fails there, quietly and
+// with nothing left open, so its caller can wait with the connection free and try again.
+TEST_F(SqliteTest, AnImmediateBeginHoldsTheWriteLockOrLeavesNothingOpen)
+{
+    Database db(path("i.db"));
+    Database other(path("i.db"));
+    KT_Sqlite::execute(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(v INT);");
+    KT_Sqlite::execute(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES(1);");
+    LogCapture log;
+    EXPECT_THROW(KT_Sqlite::Transaction(db, KT_Sqlite::Transaction::Begin::immediate), KT_Sqlite::exceptions::busy);
+    EXPECT_EQ(log.take(), "");
+    EXPECT_NE(sqlite3_get_autocommit(db.handle()), 0) << "no transaction is left open";
+    KT_Sqlite::execute(other, "COMMIT;");
+
+    KT_Sqlite::Transaction held(db, KT_Sqlite::Transaction::Begin::immediate);
+    EXPECT_THROW(KT_Sqlite::execute(other, "INSERT INTO t VALUES(2);"), KT_Sqlite::exceptions::busy)
+        << "held before this connection wrote anything";
+    KT_Sqlite::execute(db, "INSERT INTO t VALUES(3);");
+    held.commit();
+    EXPECT_EQ(count(other, "SELECT sum(v) FROM t;"), 4);
+}
+
 TEST_F(SqliteTest, StatementsKeepTheConnectionOpen)
 {
     std::unique_ptr<KT_Sqlite::Statement> statement;

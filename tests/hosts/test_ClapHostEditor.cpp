@@ -96,6 +96,11 @@ protected:
             call();
         return out;
     }
+    /** Drags the knob skin's Mix knob up with the first button, the host's loop running between the events. */
+    void dragMixKnob(Instance& plugin, xcb_window_t editor)
+    {
+        dragUp(editor, 50, 50, [&plugin](double seconds) { plugin.runMainLoop(seconds); });
+    }
     void writeKnobSkin()
     {
         const std::filesystem::path scripts = home.localData / "y-zo/Brindlesky/Scripts";
@@ -196,14 +201,7 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
         ASSERT_EQ(children.size(), 1u);
         const xcb_window_t editor = children[0];
         plugin.runMainLoop(0.4);
-
-        sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
-        plugin.runMainLoop(0.1);
-        for (int i = 1; i <= 5; ++i) {
-            sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
-            plugin.runMainLoop(0.05);
-        }
-        sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+        dragMixKnob(plugin, editor);
 
         std::vector<std::pair<uint16_t, clap_id>> seen;
         std::vector<double> values;
@@ -258,6 +256,53 @@ TEST_F(ClapHostEditor, AKnobDragReachesTheHostAsGestureBeginValuesAndEndWhatever
             plugin.deactivate();
         instance.reset();
     }
+}
+
+// Hosts take state.mark_dirty as a changed project. The host restoring its own state (as it opens a session)
+// and the editor opened and closed again change nothing the user did: no mark. A drag in the editor does.
+TEST_F(ClapHostEditor, OnlyWhatTheUserDoesMarksTheProjectChanged)
+{
+    kt_test::installProductSkin(home.localData);
+    Instance& plugin = make();
+    const auto* state = plugin.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    MemoryOStream saved;
+    ASSERT_TRUE(state->save(plugin.plugin, saved.stream()));
+    // The session's state names the preset it was saved with.
+    std::string text(saved.bytes.begin(), saved.bytes.end());
+    ASSERT_EQ(text.rfind("#pgm=", 0), 0u);
+    text = "#pgm=Long Tape" + text.substr(text.find('\n'));
+    MemoryIStream in(std::vector<unsigned char>(text.begin(), text.end()));
+    ASSERT_TRUE(state->load(plugin.plugin, in.stream()));
+    plugin.runMainLoop(0.3);
+    EXPECT_EQ(clapHost->dirtyMarks.load(), 0) << "the host's own state load";
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(gui->create(plugin.plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(setParent());
+        gui->show(plugin.plugin);
+        plugin.runMainLoop(0.5);
+        gui->destroy(plugin.plugin);
+        plugin.runMainLoop(0.3);
+    }
+    EXPECT_EQ(clapHost->dirtyMarks.load(), 0) << "the editor opened and closed";
+
+    writeKnobSkin();
+    ASSERT_TRUE(gui->create(plugin.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(setParent());
+    xcb_aux_sync();
+    ASSERT_EQ(childrenOf(parent).size(), 1u);
+    plugin.runMainLoop(0.4);
+    dragMixKnob(plugin, childrenOf(parent)[0]);
+    bool ended = false;
+    EXPECT_TRUE(kt_test::eventually([&] {
+        plugin.runMainLoop(0.02);
+        const OutputEvents out = flush();
+        for (size_t i = 0; i < out.events.size(); ++i)
+            ended |= out.header(i).type == CLAP_EVENT_PARAM_GESTURE_END;
+        return ended && clapHost->dirtyMarks.load() > 0;
+    }, 10.0)) << "the drag never marked the project";
+    gui->destroy(plugin.plugin);
+    EXPECT_TRUE(clapHost->wrongThreadCalls().empty());
 }
 
 TEST_F(ClapHostEditor, OpensOnTheProductsOwnSkinAtItsSize)

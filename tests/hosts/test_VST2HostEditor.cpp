@@ -82,6 +82,7 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr valu
         record("iochanged");
         return 1;
     case audioMasterUpdateDisplay:
+        record("updatedisplay");
         return 1;
     case audioMasterCanDo:
         return -1;
@@ -158,16 +159,18 @@ protected:
                "CONTROL type='Knob' name='Mix' bounds='20.00 20.00 60.00 60.00' parent='Main' layerMask='ffffffff'\n"
                "PARAMETER control='Mix' port='Knob Value' module='Delay' parameter='Mix'\n";
     }
+    /** How often the host was asked to refresh its display, which hosts take as a changed project. */
+    static int displayUpdates()
+    {
+        int n = 0;
+        for (const Call& c : calls())
+            n += c.text == "updatedisplay";
+        return n;
+    }
     /** Drags the Mix knob up with the first button, idling between the events. */
     void dragMixKnob(xcb_window_t editor)
     {
-        sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
-        idleFor(0.1);
-        for (int i = 1; i <= 5; ++i) {
-            sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
-            idleFor(0.05);
-        }
-        sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
+        dragUp(editor, 50, 50, [this](double seconds) { idleFor(seconds); });
     }
 
     TempHome home;
@@ -245,6 +248,41 @@ TEST_F(VST2HostEditor, AKnobDragReachesTheHostAsOneGesture)
     char name[64] = {};
     call(effGetParamName, std::stoi(index), 0, name);
     EXPECT_NE(std::string(name).find("Mix"), std::string::npos) << name;
+    call(effEditClose);
+}
+
+// VST 2 has no call of its own for a changed project: hosts take audioMasterUpdateDisplay as one. The host
+// restoring its own chunk (as it opens a project) and the editor opened and closed again change nothing the
+// user did: no refresh asked for. A drag in the editor does ask.
+TEST_F(VST2HostEditor, OnlyWhatTheUserDoesMarksTheProjectChanged)
+{
+    kt_test::installProductSkin(std::filesystem::path(home.path()) / "usr/local/share");
+    void* data = nullptr;
+    const VstIntPtr size = call(effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    std::string chunk(static_cast<const char*>(data), size_t(size));
+    ASSERT_EQ(chunk.rfind("#pgm=", 0), 0u);
+    chunk = "#pgm=Long Tape" + chunk.substr(chunk.find('\n'));
+    ASSERT_EQ(call(effSetChunk, 0, VstIntPtr(chunk.size()), chunk.data()), 1);
+    char name[kVstMaxProgNameLen] = {};
+    call(effGetProgramName, 0, 0, name);
+    EXPECT_STREQ(name, "Long Tape");
+    EXPECT_EQ(displayUpdates(), 0) << "the host's own chunk";
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+        idleFor(0.5);
+        call(effEditClose);
+    }
+    EXPECT_EQ(displayUpdates(), 0) << "the editor opened and closed";
+
+    writeMixKnobScript();
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+    xcb_aux_sync();
+    ASSERT_EQ(childrenOf(parent).size(), 1u);
+    idleFor(0.4);
+    dragMixKnob(childrenOf(parent)[0]);
+    EXPECT_TRUE(idleUntil([] { return displayUpdates() > 0; })) << "the drag never marked the project";
     call(effEditClose);
 }
 

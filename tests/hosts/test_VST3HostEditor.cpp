@@ -5,6 +5,7 @@
 // an X server.
 #include "IComponent.h"
 #include "IPluginFactory.h"
+#include "MemoryStream.h"
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
@@ -94,6 +95,15 @@ protected:
     void runHostLoop(double seconds)
     {
         loop->runUntil([] { return false; }, seconds);
+    }
+
+    /** Drags the knob skin's Mix knob up with the first button, the host's loop running between the events,
+        until the release ends the gesture; false when it never does. */
+    bool dragMixKnob(xcb_window_t editor)
+    {
+        dragUp(editor, 50, 50, [this](double seconds) { runHostLoop(seconds); });
+        return loop->runUntil(
+            [&] { return !handler->calls.empty() && handler->calls.back().rfind("end ", 0) == 0; }, 60.0);
     }
 
     TempHome home;
@@ -192,17 +202,7 @@ TEST_F(VST3HostEditor, AKnobDragReachesTheHostAsOneGesture)
     runHostLoop(0.5);
     handler->calls.clear();
 
-    const xcb_window_t editor = children[0];
-    sendButtonTo(editor, true, 1, 50, 50, 0, 1000);
-    runHostLoop(0.1);
-    for (int i = 1; i <= 5; ++i) {
-        sendMotionTo(editor, 50, int16_t(50 - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
-        runHostLoop(0.05);
-    }
-    sendButtonTo(editor, false, 1, 50, 10, XCB_BUTTON_MASK_1, 1200);
-    ASSERT_TRUE(loop->runUntil([&] { return !handler->calls.empty() && handler->calls.back().rfind("end ", 0) == 0; },
-        60.0))
-        << "the release ends the gesture";
+    ASSERT_TRUE(dragMixKnob(children[0])) << "the release ends the gesture";
 
     const std::vector<std::string>& calls = handler->calls;
     ASSERT_GE(calls.size(), 3u);
@@ -225,6 +225,49 @@ TEST_F(VST3HostEditor, AKnobDragReachesTheHostAsOneGesture)
             named = std::string(title).find("Mix") != std::string::npos;
         }
     EXPECT_TRUE(named) << "the gesture is on the knob's published parameter " << id;
+    ASSERT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+}
+
+// Hosts take setDirty(true) as a changed project. The host restoring its own state in both faces (as it opens
+// a project) and the editor opened and closed again change nothing the user did: no mark. A drag in the
+// editor does.
+TEST_F(VST3HostEditor, OnlyWhatTheUserDoesMarksTheProjectChanged)
+{
+    kt_test::installProductSkin(std::filesystem::path(home.path()) / "usr/local/share");
+    IPtr<MemoryStream> saved = owned(new MemoryStream);
+    ASSERT_EQ(component->getState(saved.get()), kResultOk);
+    std::string text(saved->getData(), size_t(saved->getSize()));
+    ASSERT_EQ(text.rfind("#pgm=", 0), 0u);
+    text = "#pgm=Long Tape" + text.substr(text.find('\n'));
+    IPtr<vst3_host::ReadOnlySubStream> state
+        = owned(new vst3_host::ReadOnlySubStream(text.data(), int64(text.size())));
+    ASSERT_EQ(component->setState(state.get()), kResultOk);
+    state->seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(controller->setComponentState(state.get()), kResultOk);
+    runHostLoop(0.3);
+    EXPECT_EQ(handler->dirtyMarks.load(), 0) << "the host's own state load";
+
+    for (int round = 0; round < 2; ++round) {
+        IPtr<IPlugView> view;
+        ViewRect size;
+        ASSERT_NO_FATAL_FAILURE(vst3_host::openEditor(controller, frame.get(), parent, view, size));
+        runHostLoop(0.5);
+        ASSERT_EQ(view->removed(), kResultOk);
+        view->setFrame(nullptr);
+        runHostLoop(0.2);
+    }
+    EXPECT_EQ(handler->dirtyMarks.load(), 0) << "the editor opened and closed";
+
+    writeKnobSkin();
+    IPtr<IPlugView> view;
+    ViewRect size;
+    ASSERT_NO_FATAL_FAILURE(vst3_host::openEditor(controller, frame.get(), parent, view, size));
+    xcb_aux_sync();
+    ASSERT_EQ(childrenOf(parent).size(), 1u);
+    runHostLoop(0.4);
+    ASSERT_TRUE(dragMixKnob(childrenOf(parent)[0]));
+    EXPECT_GT(handler->dirtyMarks.load(), 0) << "the drag never marked the project";
     ASSERT_EQ(view->removed(), kResultOk);
     view->setFrame(nullptr);
 }

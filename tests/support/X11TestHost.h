@@ -113,6 +113,19 @@ protected:
         xcb_motion_notify_event_t e {};
         sendPointerEvent(e, XCB_MOTION_NOTIFY, XCB_EVENT_MASK_POINTER_MOTION, window, x, y, state, time);
     }
+    /** A drag with the first button from (x, y): pressed, moved up 8 pixels five times, released 40 pixels
+        above; the host's loop runs (pump, for the seconds given) after the press and after each move, so the
+        editor takes the events one by one as from a hand. */
+    void dragUp(xcb_window_t window, int16_t x, int16_t y, const std::function<void(double)>& pump)
+    {
+        sendButtonTo(window, true, 1, x, y, 0, 1000);
+        pump(0.1);
+        for (int i = 1; i <= 5; ++i) {
+            sendMotionTo(window, x, int16_t(y - 8 * i), XCB_BUTTON_MASK_1, uint32_t(1000 + 20 * i));
+            pump(0.05);
+        }
+        sendButtonTo(window, false, 1, x, int16_t(y - 40), XCB_BUTTON_MASK_1, 1200);
+    }
     /** Fills the pointer fields the button and motion events share and sends the event to the window. */
     template <class Event>
     void sendPointerEvent(Event& e, uint8_t type, uint32_t mask, xcb_window_t window, int16_t x, int16_t y,

@@ -581,7 +581,8 @@ public:
     virtual void processingStopped();
     /** The host stopped calling render but stays active and may start again on another thread: the thread
         that rendered no longer counts as the audio thread (nor does a later one the system gives its id);
-        parameter changes from any thread wait for the next block. [audio, while no render runs] */
+        parameter changes from any thread wait for the next block. Nothing changes while processing was not
+        running (an inactive instance). [audio, while no render runs] */
     virtual void processingPaused();
     /** The next block rebuilds the module lists. [audio] */
     virtual void refreshParameterTables();

@@ -110,7 +110,8 @@ public:
     /** The host stopped calling the blocks but stays active (it may start them again on another thread):
         the thread that processed no longer counts as the audio thread, so neither it nor a later thread
         given its id applies changes directly; every change waits for the next block (or processingStopped).
-        [audio, while no block runs] */
+        Nothing changes when processing was not running (never started, or stopped). [audio, while no block
+        runs] */
     void processingPaused();
     /** Applies the changes other threads handed over, in index order, each with its latest value. Runs at
         the start of the per-block function. [audio] Allocates nothing and takes no lock. */

@@ -239,6 +239,12 @@ void KT_ParaMan::processingStarted()
 
 void KT_ParaMan::processingPaused()
 {
+    // A pause of processing that never ran (a host that stops processing an inactive or never-activated
+    // instance) changes nothing: no block would come to apply what waited, so changes stay direct.
+    const bool running = mProcessingActive.load(std::memory_order_acquire)
+        || mAudioThread.load(std::memory_order_acquire) != std::thread::id();
+    if (!running)
+        return;
     // Processing still runs (also when only the first block had said so): changes go on waiting.
     mProcessingActive.store(true, std::memory_order_release);
     mAudioThread.store(std::thread::id(), std::memory_order_release);

@@ -1,7 +1,8 @@
 // The engine's messages to its host, routed to the thread their handling
 // needs: parameter changes, note ends and voice counts on the audio thread,
-// rescans, dirty marks and restart requests on the main thread. A message
-// that arrives on the other thread waits in that thread's ring.
+// rescans and restart requests on the main thread (as are the dirty marks
+// the editor asks for). A message that arrives on the other thread waits in
+// that thread's ring.
 #include "KT_CLAP_Plugin.h"
 
 #include "KT_AudioMan.h"
@@ -76,16 +77,13 @@ void KT_CLAP_Plugin::handleMainThreadMessage(const HostMessage& message)
     switch (message.code) {
     case 2:
     case 12:
+        // A rescan only: the engine sends these for the host's own state load and the editor's bookkeeping as
+        // well, and a host marks its project changed on a dirty mark. What the user changes marks it where the
+        // change is made (markHostStateDirty).
         if (host().canUseParams())
             host().paramsRescan(message.code == 2 ? CLAP_PARAM_RESCAN_VALUES : CLAP_PARAM_RESCAN_TEXT);
         else
             reportPartial("clap_host_params is partially implemented");
-        if (const clap_host_state_t* state = host().hostState()) {
-            if (state->mark_dirty)
-                host().stateMarkDirty();
-            else
-                reportPartial("clap_host_state is partially implemented");
-        }
         break;
     case 3: {
         const KT_ProcessDescription* description = audioMan->getPluginConfig();
@@ -150,9 +148,12 @@ void KT_CLAP_Plugin::markHostStateDirty()
         host().requestCallback();
         return;
     }
-    const clap_host_state_t* state = host().hostState();
-    if (state && state->mark_dirty)
-        host().stateMarkDirty();
+    if (const clap_host_state_t* state = host().hostState()) {
+        if (state->mark_dirty)
+            host().stateMarkDirty();
+        else
+            reportPartial("clap_host_state is partially implemented");
+    }
 }
 
 void KT_CLAP_Plugin::onMainThread()

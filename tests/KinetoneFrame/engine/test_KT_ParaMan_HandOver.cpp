@@ -396,9 +396,41 @@ TEST_F(HandOver, AThreadGivenTheEndedAudioThreadsIdDoesNotCountAsIt)
         EXPECT_EQ(module->storedFloat(cut), 20.0f) << "nothing applied beside the next block";
         EXPECT_EQ(core->getParameterValue(global(cut), false), 25.0f);
     }
-    EXPECT_TRUE(reused) << "no later thread was given the ended audio thread's id";
     audioBlock();
     EXPECT_EQ(module->storedFloat(cut), 25.0f);
+    if (!reused)
+        GTEST_SKIP() << "this thread library gave none of 32 later threads the ended audio thread's id, so the "
+                        "reused id could not be tried";
+}
+
+// A host that stops processing an instance it never activated, or one it deactivated already: no block
+// comes, so a change made on the main thread afterwards must apply at once, module reaction included.
+TEST_F(HandOver, APauseWithoutProcessingLeavesChangesDirect)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        { "never activated", [] {} },
+        { "deactivated", [this] {
+              core->processingStarted();
+              audioBlock();
+              core->processingStopped();
+          } },
+    };
+    float next = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        audio.run([&] { core->processingPaused(); });
+        EXPECT_FALSE(core->handsOver());
+        core->setParam(global(cut), true, next, 48000);
+        EXPECT_EQ(module->storedFloat(cut), next);
+        core->setParam(global(mode), true, next / 10, 48000);
+        EXPECT_TRUE(moduleHeard(mode, next / 10)) << "the module reacts at once";
+        next += 10;
+    }
 }
 
 // After a pause the same thread (alive) waits too, until a block names the audio thread again.

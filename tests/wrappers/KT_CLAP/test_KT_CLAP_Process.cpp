@@ -351,7 +351,7 @@ TEST_F(ClapProcess, AllValuesChangedOnTheAudioThreadRescansOnTheNextIdle)
     EXPECT_TRUE(host.paramRescans.empty());
     KT_CLAP_Plugin::onEngineIdle(&pluginOf(instance));
     EXPECT_EQ(host.paramRescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES });
-    EXPECT_EQ(host.dirtyMarks.load(), 1);
+    EXPECT_EQ(host.dirtyMarks.load(), 0) << "a rescan is no change the user made";
     EXPECT_GE(host.voiceInfoChanges.load(), 1);
 }
 

@@ -342,6 +342,9 @@ TEST_F(ClapViewInterface, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChang
     EXPECT_EQ(host.dirtyMarks.load(), 3);
     view->setStateInfo(nullptr, 0, "Presets");
     EXPECT_EQ(host.dirtyMarks.load(), 3) << "nothing loaded, nothing changed";
+    // A preset saved or renamed in the editor names the state anew.
+    view->setStringParameterByName("PCore", "PFile", "Long Tape.z2i");
+    EXPECT_EQ(host.dirtyMarks.load(), 4);
     EXPECT_TRUE(host.wrongThreadCalls().empty());
 }
 

@@ -164,7 +164,13 @@ bool KT_Base_View_Interface::loadStateForModule(const void* data, int size, cons
 void KT_Base_View_Interface::editorEdited(int id)
 {
     const KT_parameter* p = getParamInfo(id, false);
-    if (p && (p->flags & KT_parameter::kAutomatable) && p->kind() != KT_parameter::kKindMeter)
+    if (!p)
+        return;
+    const bool hostKnows = (p->flags & KT_parameter::kAutomatable) && p->kind() != KT_parameter::kKindMeter;
+    // The preset's name goes into the state the host saves: the editor names it only for what the user did
+    // (a preset saved, renamed or stepped to).
+    const KT_parameter* presetName = hostKnows ? nullptr : findParameter("PCore", "PFile");
+    if (hostKnows || (presetName && presetName->ParamID == id))
         markHostStateDirty();
 }
 

@@ -74,8 +74,9 @@ protected:
         unmodified). Nothing where the format or host has no such call. [main] */
     virtual void markHostStateDirty() {}
     /** An edit of the parameter in the editor reached the engine: for a parameter the host knows (an
-        automatable one) its project is marked changed; the editor's own bookkeeping (the count of editors
-        opened, the page shown, a refresh request) leaves it as it is. [main] */
+        automatable one) and for the preset's name its project is marked changed; the editor's own
+        bookkeeping (the count of editors opened, the page shown, a refresh request) leaves it as it is.
+        [main] */
     void editorEdited(int id);
     /** For a per-module preset list, selects (true) the module through "PCore" "SelMod" or back to 0. [main] */
     void selectModuleForState(const char* moduleName, bool select);

@@ -246,10 +246,9 @@ void KT_VST_Editor::applyPendingResize()
     if (mResizePending) {
         mResizePending = false;
         KT_STD::consolePrintf("editVST->sizeWindow ( %d, %d );\n", int(mRect.right), int(mRect.bottom));
+        // No audioMasterUpdateDisplay with it: hosts take that as a changed project, and a size is none.
         if (!mEffect->sizeWindow(mRect.right, mRect.bottom))
             KT_STD::consolePrintf("resize failed!\n");
-        if (!mEffect->updateDisplay())
-            KT_STD::consolePrintf("updateDisplay failed!\n");
         KT_STD::consoleFlush();
     }
     if (mWindow)

@@ -84,8 +84,8 @@ public:
     /** The editor rectangle follows; the host's answer to sizeWindow. [main] */
     bool setViewSize(int width, int height);
     /** A size the host was told while it may not have taken it yet (at open, after an editor-started
-        resize): the host is asked again for the editor rectangle and to refresh its display, then the
-        editor ticks. Run by the next idle call. [main] */
+        resize): the host is asked again for the editor rectangle, then the editor ticks. Run by the next
+        idle call. [main] */
     void applyPendingResize();
     /** The whole editor rectangle is drawn again at the next tick; nothing while closed. [main] */
     void repaintEditor();

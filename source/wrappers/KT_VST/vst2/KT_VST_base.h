@@ -95,6 +95,9 @@ public:
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
     /** Keeps at most 63 characters of the name as the program name and asks the host to refresh. [main] */
     virtual void storeProgramName(const char* name);
+    /** Keeps a different name as storeProgramName does and tells an open editor, but leaves the host
+        alone: for what the host itself restores. [main] */
+    void adoptProgramName(const char* name);
 
     // State. [main]
     /** The engine's state block (with the "#pgm=" program line unless isPreset); its size, 0 without an

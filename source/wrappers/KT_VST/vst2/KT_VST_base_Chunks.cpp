@@ -57,10 +57,10 @@ VstInt32 KT_VST_base::setChunk(void* data, VstInt32 byteSize, bool)
         return 0;
     }
     char name[KT_StateEnvelope::kVST2ReadNameLimit + 1];
-    if (KT_StateEnvelope::readProgramName(data, size_t(byteSize), name, KT_StateEnvelope::kVST2ReadNameLimit)) {
-        setProgramName(name);
-        updateDisplay();
-    }
+    // The host restores what it holds itself: the name is taken without audioMasterUpdateDisplay, which hosts
+    // take as a changed project (one just opened would ask to be saved); the host reads the name when it shows it.
+    if (KT_StateEnvelope::readProgramName(data, size_t(byteSize), name, KT_StateEnvelope::kVST2ReadNameLimit))
+        adoptProgramName(name);
     editorNotices.postRefreshAll();
     return 1;
 }

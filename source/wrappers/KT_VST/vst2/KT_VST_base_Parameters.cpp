@@ -108,6 +108,14 @@ void KT_VST_base::setProgramName(char* name)
     editorNotices.post(KT_EditorNoticeQueue::kProgramName);
 }
 
+void KT_VST_base::adoptProgramName(const char* name)
+{
+    if (!name || std::strcmp(name, programName) == 0)
+        return;
+    vst2CopyText(programName, name, kProgramNameSize);
+    editorNotices.post(KT_EditorNoticeQueue::kProgramName);
+}
+
 void KT_VST_base::storeProgramName(const char* name)
 {
     vst2CopyText(programName, name, kProgramNameSize);

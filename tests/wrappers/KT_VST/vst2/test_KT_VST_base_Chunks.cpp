@@ -128,12 +128,16 @@ TEST_F(Chunks, ProgramLineNamesTheProgramWithinItsLimits)
     EXPECT_EQ(std::string(effect->getCurrentProgramName()), longName.substr(0, 63));
 }
 
-TEST_F(Chunks, OnlyAProgramLineRefreshesTheHost)
+// Hosts take audioMasterUpdateDisplay as a changed project: restoring what the host holds itself, a new
+// program name included, sends none (a project just opened would ask to be saved).
+TEST_F(Chunks, ARestoreNeverAsksTheHostToRefresh)
 {
     const std::string preset = chunk(true);
     gHost.calls.clear();
-    restore(preset);
-    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0);
-    restore("#pgm=" + std::string(effect->getCurrentProgramName()) + "\n" + preset);
-    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1);
+    for (const std::string& name : { std::string(), std::string(effect->getCurrentProgramName()), std::string("Other") }) {
+        SCOPED_TRACE(name);
+        restore(name.empty() ? preset : "#pgm=" + name + "\n" + preset);
+        EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0);
+    }
+    EXPECT_STREQ(effect->getCurrentProgramName(), "Other");
 }

@@ -160,9 +160,10 @@ TEST_F(CocoaDialogs, NamedDialogWithoutLocaleOrViewIsNotShown)
 }
 
 // Keys as the desktop delivers them reach the dialog's focused field first: the field opens with its text
-// selected, edits with the keys a user expects, copies and pastes through the general pasteboard, types no
-// chord as its letter, and leaves the keys it has no use for to the host without ending the dialog.
-TEST_F(CocoaDialogs, TheFocusedFieldEditsWithTheKeysAndLeavesTheRestToTheHost)
+// selected, edits with the keys a user expects, copies and pastes through the general pasteboard and types no
+// chord as its letter. While the dialog is up it keeps every key: one it has no use for neither ends it nor runs
+// as the host's shortcut.
+TEST_F(CocoaDialogs, TheFocusedFieldEditsWithTheKeysAndKeepsTheRestFromTheHost)
 {
     using platform::kKeyCodeDelete;
     using platform::kKeyCodeEnd;
@@ -174,15 +175,15 @@ TEST_F(CocoaDialogs, TheFocusedFieldEditsWithTheKeysAndLeavesTheRestToTheHost)
         std::vector<std::string> passedOn; // the texts of the keys the host got
     } cases[] = {
         { "typing replaces the selected name", { key("x") }, "x", {} },
-        { "Ctrl+S is the host's and types nothing", { keyCode(kKeyCodeEnd), ctrl('s') }, "Tape", { "s" } },
+        { "Ctrl+S types nothing and runs no host shortcut", { keyCode(kKeyCodeEnd), ctrl('s') }, "Tape", {} },
         { "Ctrl+A selects all", { keyCode(kKeyCodeEnd), ctrl('a'), key("E"), key("c"), key("h"), key("o") }, "Echo", {} },
         { "words", { keyCode(kKeyCodeEnd), key(" "), key("2"), keyCode(kKeyCodeLeftArrow, kCtrl), keyCode(kKeyCodeDelete, kCtrl, "\x7f") },
             "2", {} },
         { "Shift+Left selects", { keyCode(kKeyCodeEnd), keyCode(kKeyCodeLeftArrow, platform::kModifierShift),
                                     keyCode(kKeyCodeLeftArrow, platform::kModifierShift), keyCode(kKeyCodeDelete, 0, "\x7f") },
             "Ta", {} },
-        { "F5 and Alt+x go on; the entry stays", { keyCode(96), keyCode(kKeyCodeEnd), key("x", platform::kModifierOption), key("s") },
-            "Tapes", { "", "x" } },
+        { "F5 and Alt+x do nothing; the entry stays", { keyCode(96), keyCode(kKeyCodeEnd), key("x", platform::kModifierOption), key("s") },
+            "Tapes", {} },
         { "copy and paste", { ctrl('c'), keyCode(kKeyCodeEnd), ctrl('v') }, "TapeTape", {} },
         { "cut and paste", { ctrl('x'), ctrl('v'), ctrl('v') }, "TapeTape", {} },
     };

@@ -21,9 +21,8 @@ TEST(DialogLocaleFiles, EveryNamedDialogOpensAndEndsWithItsCallersAction)
 {
     const char* data = std::getenv("KT_TEST_DATA");
     const bfs::path source = bfs::path(data ? data : ".") / ".." / ".." / ".." / "source" / "KT_View" / "locale" / "en";
-    const bfs::path folder = bfs::temp_directory_path() / ("kt_dialog_locale_" + std::to_string(::getpid()));
-    bfs::remove_all(folder);
-    bfs::create_directories(folder);
+    const kt_test::TempFolder temp("kt_dialog_locale");
+    const bfs::path folder(temp.string());
     KT_Locale_Private::Reference reference;
     std::vector<std::string> errors;
     ASSERT_TRUE(KT_Locale::createLocaleFiles(bfs::canonical(source), folder, errors, reference));
@@ -94,5 +93,4 @@ TEST(DialogLocaleFiles, EveryNamedDialogOpensAndEndsWithItsCallersAction)
         }
         EXPECT_EQ(host.held, nullptr);
     }
-    bfs::remove_all(folder);
 }

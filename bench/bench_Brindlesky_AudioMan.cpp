@@ -8,6 +8,7 @@
 #include "KT_ProcessInfo.h"
 
 #include "AudioBenchSupport.h"
+#include "../tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,33 +31,11 @@ constexpr int kHostBlocks = kRate * kSeconds / kHostBlock;
 // everything in it when the run ends, and the caller's HOME given back.
 class TemporaryHome {
 public:
-    TemporaryHome()
-    {
-        if (const char* home = std::getenv("HOME"))
-            mPrevious = home;
-        char folder[] = "/tmp/brindlesky_bench_XXXXXX";
-        if (mkdtemp(folder)) {
-            mFolder = folder;
-            setenv("HOME", folder, 1);
-        }
-    }
-    ~TemporaryHome()
-    {
-        if (mFolder.empty())
-            return;
-        if (mPrevious)
-            setenv("HOME", mPrevious->c_str(), 1);
-        else
-            unsetenv("HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
+    TemporaryHome() { mEnvironment.set("HOME", mFolder.string()); }
 
 private:
-    std::optional<std::string> mPrevious;
-    std::string mFolder;
+    kt_test::TempFolder mFolder { "brindlesky_bench" };
+    kt_test::EnvironmentChange mEnvironment; // given back before the folder goes
 };
 
 void BM_Engine_TenSecondsOfNoise(benchmark::State& state)

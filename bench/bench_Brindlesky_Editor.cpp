@@ -17,6 +17,7 @@
 #include "KT_PresetDatabase.h"
 #include "KT_parameter.h"
 #include "ModulePresetList.h"
+#include "../tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,11 +41,6 @@ class BenchHome {
 public:
     BenchHome()
     {
-        char pattern[] = "/tmp/brindlesky_editor_bench_XXXXXX";
-        if (const char* dir = mkdtemp(pattern))
-            mPath = dir;
-        else
-            return;
         setenv("HOME", mPath.c_str(), 1);
         setenv("XDG_DESKTOP_DIR", (mPath + "/Desktop").c_str(), 1);
         setenv("XDG_DATA_HOME", (mPath + "/.local/share").c_str(), 1);
@@ -54,16 +50,11 @@ public:
         fs::copy(KT_BRINDLESKY_SKIN, fs::path(mPath) / "skin", fs::copy_options::recursive, ec);
         mSkin = ec ? std::string() : (fs::path(mPath) / "skin").string();
     }
-    ~BenchHome()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            fs::remove_all(mPath, ignored);
-    }
     const std::string& skin() const { return mSkin; }
 
 private:
-    std::string mPath;
+    kt_test::TempFolder mFolder { "brindlesky_editor_bench" };
+    std::string mPath = mFolder.string();
     std::string mSkin;
 };
 

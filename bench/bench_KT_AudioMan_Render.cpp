@@ -1,6 +1,7 @@
 // One host block of 512 samples through the render loop of a small engaged product (a gain stage, a source
 // module, PCore and the message module), with and without the 16-sample latency buffer.
 #include "SmallProduct.h"
+#include "../tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +15,7 @@ namespace {
 struct Engine {
     Engine(bool latencyBuffer)
     {
-        char folder[] = "/tmp/kt_bench_XXXXXX";
-        if (mkdtemp(folder))
-            setenv("HOME", folder, 1);
+        home.set("HOME", folder.string());
         defineSmallProduct();
         product = std::make_unique<SmallProduct>();
         product->engage();
@@ -34,6 +33,9 @@ struct Engine {
         }
         info->numSamples = 512;
     }
+    // The engine keeps its preferences below HOME: a folder of the run's own, which outlives the product.
+    kt_test::TempFolder folder { "kt_bench" };
+    kt_test::EnvironmentChange home;
     std::unique_ptr<SmallProduct> product;
     std::vector<float> in[2];
     std::vector<float> out[2];

@@ -2,6 +2,7 @@
 // pieces and the write into the log file), which the audio thread may pay.
 #include "KT_Log.h"
 #include "KT_Printf.h"
+#include "../tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,14 +47,15 @@ BENCHMARK(BM_SScanf);
 // The log keeps at most 100,001 messages per process; this stays below that.
 void BM_debugPrintToFile(benchmark::State& state)
 {
-    static const std::string home = [] {
-        char tmpl[] = "/tmp/kt_bench_log_XXXXXX";
-        std::string dir = mkdtemp(tmpl);
-        std::filesystem::create_directories(dir + "/Desktop/y-zo-log");
-        setenv("HOME", dir.c_str(), 1);
+    // The log's folder for the whole program, removed when it ends.
+    static const kt_test::TempFolder home("kt_bench_log");
+    static const bool moved = [] {
+        std::filesystem::create_directories(home / "Desktop/y-zo-log");
+        setenv("HOME", home.string().c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
-        return dir;
+        return true;
     }();
+    (void)moved;
     int i = 0;
     for (auto _ : state)
         debugPrint("KT_AudioMan::render block %d took %.2f ms\n", ++i, 0.25);

@@ -9,6 +9,7 @@
 #include "KT_HeadlessTestProduct.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ProcessDescription.h"
+#include "../tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,15 +54,12 @@ fs::path writeSkin(const fs::path& root)
 
 void BM_EditorWindowRepaint(benchmark::State& state)
 {
-    char pattern[] = "/tmp/kt_bench_home_XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home) {
-        state.SkipWithError("no temporary home");
-        return;
-    }
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+    const kt_test::TempFolder folder("kt_bench_home");
+    const std::string home = folder.string();
+    kt_test::EnvironmentChange environment;
+    environment.set("HOME", home);
+    environment.set("XDG_DATA_HOME", home + "/.local/share");
+    environment.set("XDG_CONFIG_HOME", home + "/.config");
     const fs::path skin = writeSkin(home);
     {
         KT_HeadlessTestProduct engine;
@@ -89,8 +87,6 @@ void BM_EditorWindowRepaint(benchmark::State& state)
         }
         engine.disengage();
     }
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
 }
 BENCHMARK(BM_EditorWindowRepaint)->Unit(benchmark::kMillisecond);
 

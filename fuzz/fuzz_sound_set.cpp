@@ -9,6 +9,8 @@
 #include "KT_FileArchive_Verify.h"
 #include "KT_FileView.h"
 
+#include <boost/filesystem.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -7,6 +7,8 @@
 #include "KT_FileArchive_Verify.h"
 #include "KT_InstallRecord.h"
 
+#include <boost/filesystem.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>

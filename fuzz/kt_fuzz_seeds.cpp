@@ -29,6 +29,7 @@
 #include "KT_parameter.h"
 #include "KinetoneAU.h"
 
+#include <boost/filesystem.hpp>
 #include <png.h>
 
 #include "KT_UnorderedSpline.h"

@@ -12,6 +12,14 @@ cmake --build build/test -j"$JOBS"
 built=$(date +%s)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The tests run with a temporary folder of their own. Every test writes its files under TMPDIR and removes
+# them, and stops or waits for the threads of the code under test before it does: whatever is left in the
+# folder at the end was left behind by a test (or written late into a folder a test removed), and fails the
+# run. Every account may enter it, as /tmp: the tests that run as nobody stage their files there.
+tests_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kt-tests.XXXXXX")
+chmod 1777 "$tests_tmp"
+trap 'rm -rf "$tests_tmp"' EXIT
+export TMPDIR="$tests_tmp"
 # Each GoogleTest executable runs whole, all its tests in one process, in parallel: starting and ending a
 # sanitized process costs more than most tests take, and state one test leaves for the next shows.
 # A failing step does not stop the later ones, so one run shows every failure.
@@ -26,6 +34,11 @@ ctest --test-dir build/test -j"$JOBS" --output-on-failure --timeout 300 --no-tes
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir build/test -j1 --output-on-failure --timeout 300 --no-tests=ignore \
   -I "$(bash tools/run-whole-test-executables.sh --ctest-rest x11 build/test)" || status=1
+if [ -n "$(find "$tests_tmp" -mindepth 1 -maxdepth 1 -print -quit)" ]; then
+  echo "run-tests: the tests left these in their temporary folder:"
+  find "$tests_tmp" -mindepth 1 -maxdepth 3 -printf '  %P\n' | sort | head -n 100
+  status=1
+fi
 done=$(date +%s)
 echo "run-tests: build $((built - started)) s, tests $((done - built)) s on $JOBS jobs"
 exit $status

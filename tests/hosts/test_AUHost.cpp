@@ -3,6 +3,7 @@
 // stand-in: create, set formats, initialise, render, save the class-info state, close.
 #include "AudioComponent.h"
 #include "CFData.h"
+#include "../support/TestHome.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -29,13 +30,6 @@ class AUHostModule : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kt_auhost_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mHome = pattern;
-        setenv("HOME", mHome.c_str(), 1);
-        setenv("XDG_DATA_HOME", (mHome + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (mHome + "/.config").c_str(), 1);
-        setenv("XDG_DESKTOP_DIR", (mHome + "/Desktop").c_str(), 1);
         handle = dlopen(modulePath().c_str(), RTLD_LOCAL | RTLD_NOW);
         ASSERT_NE(handle, nullptr) << dlerror();
     }
@@ -43,8 +37,6 @@ protected:
     {
         if (handle)
             dlclose(handle);
-        std::error_code ec;
-        fs::remove_all(mHome, ec);
     }
     AudioComponentFactoryFunction factory(const char* name)
     {
@@ -52,7 +44,7 @@ protected:
     }
 
     void* handle = nullptr;
-    std::string mHome;
+    kt_test::TestHome mHome; // outlives the module
 };
 
 OSStatus silence(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames, AudioBufferList* io)

@@ -10,6 +10,7 @@
 #include "ThreadCensus.h"
 #include "ThreadedSession.h"
 #include "VST2Records.h"
+#include "../support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,6 @@ class VST2Host : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The engine keeps preferences under the user's folders: give it a fresh home.
-        char pattern[] = "/tmp/kt_vst2host_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         gHost = HostState();
         gHost.time.sampleRate = 48000.0;
         gHost.time.tempo = 97.0;
@@ -118,8 +112,6 @@ protected:
         if (handle) {
             EXPECT_EQ(dlclose(handle), 0);
         }
-        std::error_code ec;
-        fs::remove_all(home, ec);
     }
     AEffect* open()
     {
@@ -144,7 +136,8 @@ protected:
         return buffer;
     }
 
-    fs::path home;
+    // The engine keeps preferences under the user's folders: a fresh home, which outlives the module.
+    kt_test::TestHome home;
     void* handle = nullptr;
     VstPluginMainProc entry = nullptr;
 };

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -374,11 +375,24 @@ bool checkDroppedPresetFiles(const ModulePresetList& list, const std::vector<std
 
 namespace {
 
+// The folder goes with its last file when the module is unloaded or the process ends: a host session
+// leaves nothing behind in the temporary folder. A forked child that ends leaves its parent's folder.
+struct PromiseFolder {
+    std::string path;
+    pid_t owner = getpid();
+    ~PromiseFolder()
+    {
+        std::error_code ignored;
+        if (getpid() == owner)
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // Made once per process with mkdtemp: a fixed name in the shared temporary folder could be another
 // user's folder or a link planted there.
 std::string privatePromiseFolder()
 {
-    static const std::string folder = [] {
+    static const PromiseFolder folder { [] {
         const char* tmpdir = std::getenv("TMPDIR");
         const std::string base = tmpdir && *tmpdir ? std::string(tmpdir) : KT_STD::getTempFolder();
         std::string pattern = (std::filesystem::path(base) / "kt_promised_XXXXXX").string();
@@ -387,8 +401,8 @@ std::string privatePromiseFolder()
         if (!mkdtemp(buffer.data()))
             throw std::runtime_error(fmt::format("mkdtemp failed: {}", std::strerror(errno)));
         return std::string(buffer.data());
-    }();
-    return folder;
+    }() };
+    return folder.path;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "KT_ClipboardPathHelper.h"
 #include "KT_Dialog.h"
 #include "KT_DragDrop.h"
+#include "TempFolder.h"
 
 using namespace kt_test;
 using namespace KT_Clipboard;
@@ -21,17 +22,12 @@ protected:
         setProduct(*viewMan, "Test", "Test");
         makeList();
         answerQuestions(asked, answer);
-        char pattern[] = "/tmp/kt_clip_promise_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        promiseParent = pattern;
         setPromiseFolderParent(promiseParent.string());
     }
     void TearDown() override
     {
         KT_FileArchive::setMessageBoxFunction(nullptr);
         setPromiseFolderParent({});
-        std::error_code ec;
-        fs::remove_all(promiseParent, ec);
         PresetListDatabase::TearDown();
     }
     fs::path local() const { return presets / "Local"; }
@@ -47,7 +43,8 @@ protected:
 
     std::vector<std::string> asked;
     std::string answer = "Keep Both";
-    fs::path promiseParent;
+    const TempFolder promiseTemp { "kt_clip_promise" };
+    const fs::path promiseParent = promiseTemp.path();
     Boxes boxes;
 };
 

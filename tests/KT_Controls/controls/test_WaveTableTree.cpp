@@ -1,5 +1,6 @@
 #include "KT_ViewMan.h"
 #include "LogCapture.h"
+#include "TempFolder.h"
 #include "WaveTableTree.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@ namespace fs = std::filesystem;
 
 class WaveTableFolder : public testing::Test {
 protected:
-    WaveTableFolder()
-    {
-        char pattern[] = "/tmp/kt_wttree_XXXXXX";
-        root = mkdtemp(pattern);
-    }
-    ~WaveTableFolder() override { fs::remove_all(root); }
     void touch(const std::string& relative)
     {
         fs::create_directories((fs::path(root) / relative).parent_path());
@@ -33,7 +28,8 @@ protected:
             names.push_back(c->name);
         return names;
     }
-    std::string root;
+    const kt_test::TempFolder temp { "kt_wttree" };
+    const std::string root = temp.string();
     LogCapture quiet;
 };
 

@@ -5,6 +5,7 @@
 
 #include "CurveModuleFixture.h"
 #include "GoldenImage.h"
+#include "TempFolder.h"
 #include "KT_SoftwareContext.h"
 #include "KtUnoSplineWaveSample.h"
 #include "KT_BuiltinControls.h"
@@ -869,13 +870,15 @@ TEST_F(Editor, DamagedScriptsChangeNothing)
 {
     setPositions({ 0, 100 });
     assign();
-    const char* scripts[] = {
+    const kt_test::TempFolder elsewhere("kt_spline_export");
+    const std::string outside = (elsewhere / "out.wav").string(); // absolute: never written
+    const std::string scripts[] = {
         "FitCurve MaxPoints=",
         "FitCurve \nMaxPoints 9999999999999999999\nImport \"../../etc/passwd\"",
         "// y-zo Bezier Curve\n// Version 1.0\nPX nan nan",
-        "FitCurve MaxPoints 5\nExport \"/tmp/out.wav\"",
+        "FitCurve MaxPoints 5\nExport \"" + outside + "\"",
     };
-    for (const char* script : scripts) {
+    for (const std::string& script : scripts) {
         const Array edit = ed->editCurve;
         KT_Clipboard::Clipboard clipboard;
         KT_Clipboard::Item item;
@@ -888,7 +891,7 @@ TEST_F(Editor, DamagedScriptsChangeNothing)
         }
         EXPECT_GE(ed->editCurve.numPoints, 2) << script;
     }
-    EXPECT_FALSE(fs::exists("/tmp/out.wav") && fs::last_write_time("/tmp/out.wav") > std::time(nullptr) - 60);
+    EXPECT_FALSE(fs::exists(outside));
 }
 
 TEST_F(Editor, DropsWaitForPresetAccessAndShowTheirFeedback)

@@ -177,8 +177,12 @@ TEST(CurvePaste, ScriptsPasteTheirLastCurve)
 TEST(CurvePasteFuzz, DamagedTextsLeaveTheTargetOrPasteWhole)
 {
     TempHome home;
+    // The working folder one level down in a folder of the test's own, so "../x.wav" stays inside it too.
+    const kt_test::TempFolder scratch("kt_paste_fuzz");
+    const std::filesystem::path inside = scratch / "cwd";
+    std::filesystem::create_directories(inside);
     const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(home.path());
+    std::filesystem::current_path(inside);
 
     const std::string good = curveTextOf({ { 0, 0 }, { 0.25f, 0.7f }, { 0.5f, 0.2f }, { 1, 1 } });
     std::vector<std::string> texts = {
@@ -190,7 +194,7 @@ TEST(CurvePasteFuzz, DamagedTextsLeaveTheTargetOrPasteWhole)
         "xml version svg version <svg><g><path d=\"C C C\"></g>",
         "Curve ID=1\nImport Value='../x.wav'\nFitCurve ID=1 MaxPoints=8",
         "Curve ID=1\nExport Value='../x.wav'\nFitCurve ID=1 MaxPoints=8",
-        "Curve ID=1\nExport Value='/tmp/kt_paste_fuzz.wav'\nFitCurve ID=1 MaxPoints=8",
+        "Curve ID=1\nExport Value='" + (scratch / "absolute.wav").string() + "'\nFitCurve ID=1 MaxPoints=8",
         "Wave Value='sin(2*pi*phase)'\nExport Value='x.wav'\nFitCurve ID=1 MaxPoints=8",
         std::string("50\0garbage", 10),
     };
@@ -231,8 +235,8 @@ TEST(CurvePasteFuzz, DamagedTextsLeaveTheTargetOrPasteWhole)
             }
         }
     }
-    EXPECT_FALSE(std::filesystem::exists("/tmp/kt_paste_fuzz.wav"));
-    EXPECT_FALSE(std::filesystem::exists(home.path() + "/x.wav"));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(home.path()).parent_path() / "x.wav"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "absolute.wav"));
+    EXPECT_FALSE(std::filesystem::exists(inside / "x.wav"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "x.wav"));
     std::filesystem::current_path(cwd);
 }

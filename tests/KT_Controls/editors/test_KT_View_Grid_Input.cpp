@@ -6,6 +6,7 @@
 
 #include "KT_DragDrop.h"
 #include "KT_Log.h"
+#include "TempFolder.h"
 
 #include <boost/filesystem.hpp>
 #include <fmt/format.h>
@@ -527,8 +528,6 @@ protected:
     void SetUp() override
     {
         GridInput::SetUp();
-        folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("grid-drop-%%%%-%%%%");
-        boost::filesystem::create_directories(folder);
         const auto& plugin = viewMan->getPluginInfo();
         product.assign(plugin.sub, strnlen(plugin.sub, sizeof plugin.sub));
         modules->addModule("LFO1", 5, "LFO 1");
@@ -536,12 +535,6 @@ protected:
         lfoList = list.get();
         modules->presetLists["LFO 1"] = std::move(list);
         linkSelector();
-    }
-    void TearDown() override
-    {
-        boost::system::error_code error;
-        boost::filesystem::remove_all(folder, error);
-        GridInput::TearDown();
     }
     std::string file(const char* name, const std::string& text)
     {
@@ -562,7 +555,8 @@ protected:
         return session;
     }
 
-    boost::filesystem::path folder;
+    const kt_test::TempFolder temp { "grid-drop" };
+    const boost::filesystem::path folder { temp.string() };
     std::string product;
     LoadingPresetList* lfoList = nullptr;
 };

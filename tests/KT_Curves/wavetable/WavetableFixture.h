@@ -3,6 +3,7 @@
 // temporary folder, and a byte-level WAV builder for files libsndfile would
 // never write (odd block sizes, A-law tags, broken chunks).
 #include "KT_WavLoader.h"
+#include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,9 @@ inline ScriptRun runScript(const std::string& text, int capacity = 256)
     return r;
 }
 
+/** A fresh folder of the test's own, with the helpers these tests use. */
 class TempFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/kt_wavetable_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        EXPECT_NE(dir, nullptr);
-        mPath = dir ? dir : "/tmp";
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
     std::string file(const std::string& name) const { return mPath + "/" + name; }
     const std::string& path() const { return mPath; }
     void write(const std::string& name, const std::string& bytes) const
@@ -58,7 +48,8 @@ public:
     }
 
 private:
-    std::string mPath;
+    kt_test::TempFolder mFolder { "kt_wavetable" };
+    std::string mPath = mFolder.string();
 };
 
 inline std::string readBytes(const std::string& path)

@@ -41,8 +41,6 @@ class DialogFrontEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() / ("kt_dialog_front_" + std::to_string(::getpid()));
-        fs::remove_all(mFolder);
         write(mFolder / "config.json", R"({ "type": "yzo-locale", "title": "en" })");
         write(mFolder / "dialogs" / "Rename.json", kRename);
         write(mFolder / "dialogs" / "Broken.json", R"({ "Type": "Dialog", "Controls": [], })");
@@ -55,12 +53,12 @@ protected:
     }
     void TearDown() override
     {
-        fs::remove_all(mFolder);
         setAlertAnswerer({});
         setOpenPanelAnswerer({});
     }
 
-    fs::path mFolder;
+    kt_test::TempFolder mTemp { "kt_dialog_front" };
+    fs::path mFolder = mTemp.path();
     DialogTestHost host;
     int calls = 0;
     std::string action;

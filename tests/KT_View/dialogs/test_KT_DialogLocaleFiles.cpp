@@ -5,12 +5,12 @@
 
 #include "LogCapture.h"
 #include "PlatformTextInput.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 #include <cstdlib>
-#include <unistd.h>
 
 using namespace KT_Dialog;
 namespace bfs = boost::filesystem;
@@ -25,9 +25,7 @@ protected:
     {
         const char* data = std::getenv("KT_TEST_DATA");
         const bfs::path source = bfs::path(data ? data : ".") / ".." / ".." / ".." / "source" / "KT_View" / "locale" / "en";
-        folder = bfs::temp_directory_path() / ("kt_dialog_locale_" + std::to_string(::getpid()));
-        bfs::remove_all(folder);
-        bfs::create_directories(folder);
+        const bfs::path folder(temp.string());
         KT_Locale_Private::Reference reference;
         std::vector<std::string> errors;
         ASSERT_TRUE(KT_Locale::createLocaleFiles(bfs::canonical(source), folder, errors, reference));
@@ -40,12 +38,8 @@ protected:
             return reader;
         };
     }
-    void TearDown() override
-    {
-        host.held.reset();
-        bfs::remove_all(folder);
-    }
-    bfs::path folder;
+    void TearDown() override { host.held.reset(); }
+    const kt_test::TempFolder temp { "kt_dialog_locale" };
     DialogTestHost host;
 };
 

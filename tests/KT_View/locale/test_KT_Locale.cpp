@@ -50,8 +50,6 @@ protected:
     TempHome home;
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("kt_locale_" + std::to_string(::getpid()));
-        fs::remove_all(root);
         fs::create_directories(desktop());
         fs::create_directories(localeFolder());
         services.localeFolder = [this] { return std::optional<fs::path>(localeFolder()); };
@@ -63,8 +61,6 @@ protected:
         services.jobs = &jobs;
         services.languageCode = [this] { return language; };
     }
-    void TearDown() override { fs::remove_all(root); }
-
     fs::path desktop() const { return root / "Desktop"; }
     fs::path localeFolder() const { return root / "Locale"; }
     fs::path source() const { return desktop() / "Locale_Source"; }
@@ -96,7 +92,8 @@ protected:
         write(source() / "en" / "strings.json", R"({ "stale": "ignored" })");
     }
 
-    fs::path root;
+    kt_test::TempFolder temp { "kt_locale" };
+    fs::path root { temp.string() };
     KT_Locale::Services services;
     KT_Exec::JobList jobs;
     int64_t clicks = 0;

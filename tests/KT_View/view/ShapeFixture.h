@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,10 @@ public:
     std::vector<std::vector<vec2>> strokes;
 };
 
-/** Writes the text to a file of that name in the test's temporary folder; answers its path. */
-inline std::string writeTempFile(const std::string& name, const std::string& text)
+/** Writes the text to a file of that name in the folder; answers its path. */
+inline std::string writeTempFile(const std::filesystem::path& folder, const std::string& name, const std::string& text)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = (folder / name).string();
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);

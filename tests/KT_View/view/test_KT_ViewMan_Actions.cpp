@@ -67,9 +67,7 @@ public:
 class RecordingOpener {
 public:
     RecordingOpener()
-        : mFolder(fs::temp_directory_path() / ("kt_opener_" + std::to_string(::getpid())))
     {
-        fs::create_directories(mFolder);
         const fs::path script = mFolder / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << (mFolder / "args.tmp").string()
                               << "'; done\nmv '" << (mFolder / "args.tmp").string() << "' '"
@@ -79,12 +77,7 @@ public:
         mOldPath = path ? path : "";
         ::setenv("PATH", (mFolder.string() + ":" + mOldPath).c_str(), 1);
     }
-    ~RecordingOpener()
-    {
-        ::setenv("PATH", mOldPath.c_str(), 1);
-        std::error_code error;
-        fs::remove_all(mFolder, error);
-    }
+    ~RecordingOpener() { ::setenv("PATH", mOldPath.c_str(), 1); }
     /** The arguments of the one start, waiting up to ten seconds; empty when none came. */
     std::vector<std::string> arguments()
     {
@@ -99,7 +92,8 @@ public:
     }
 
 private:
-    fs::path mFolder;
+    kt_test::TempFolder mTemp { "kt_opener" };
+    fs::path mFolder = mTemp.path();
     std::string mOldPath;
 };
 
@@ -286,7 +280,8 @@ TEST_F(Actions, MpeSettingsLogWhatTheEngineLacks)
 
 TEST_F(Actions, WebPagesAndFoldersOpenOnlyWhatTheyName)
 {
-    const fs::path folder = fs::temp_directory_path() / ("kt actions " + std::to_string(::getpid())) / "a folder";
+    const kt_test::TempFolder temp("kt actions");
+    const fs::path folder = temp / "a folder";
     fs::create_directories(folder);
     {
         RecordingOpener opener;
@@ -312,7 +307,6 @@ TEST_F(Actions, WebPagesAndFoldersOpenOnlyWhatTheyName)
     viewMan->performAction(fourCC("_dir"), (folder / "missing").c_str());
     viewMan->performAction(fourCC("_dir"), nullptr);
     EXPECT_NE(log.take().find("no folder"), std::string::npos);
-    fs::remove_all(folder.parent_path());
 }
 
 TEST_F(Actions, SubmissionOnlyInItsProduct)

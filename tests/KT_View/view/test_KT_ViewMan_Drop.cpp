@@ -422,8 +422,8 @@ class AddFilesToClipboard : public ViewFixture { };
 
 TEST_F(AddFilesToClipboard, SkipsUnknownTypesAndKeepsTheOrder)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_add_files_to_clipboard";
-    std::filesystem::remove_all(dir);
+    const kt_test::TempFolder temp("kt_add_files_to_clipboard");
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "folder");
     auto file = [&](const char* name, const char* content) {
         std::ofstream(dir / name) << content;
@@ -454,5 +454,4 @@ TEST_F(AddFilesToClipboard, SkipsUnknownTypesAndKeepsTheOrder)
         EXPECT_EQ(item.getString(KT_Clipboard::kShortModuleType), expected[i].module);
         EXPECT_FALSE(item.getString(KT_Clipboard::kSubProduct)) << "no product in these files";
     }
-    std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 #include "KT_View_SVG.h"
 
 #include "ShapeFixture.h"
+#include "TempFolder.h"
 #include "ViewFixture.h"
 
 #include "KT_SoftwareContext.h"
@@ -36,8 +37,9 @@ class SvgGraphicTest : public ViewFixture {
 protected:
     std::unique_ptr<KT_View_SVG> fileGraphic(const std::string& name, const std::string& text)
     {
-        return std::make_unique<KT_View_SVG>(viewMan.get(), 0, writeTempFile(name, text).c_str());
+        return std::make_unique<KT_View_SVG>(viewMan.get(), 0, writeTempFile(folder.path(), name, text).c_str());
     }
+    const kt_test::TempFolder folder { "kt_svg" };
 };
 
 } // namespace
@@ -262,10 +264,10 @@ TEST_F(SvgGraphicTest, FailedLoadsChangeNothing)
     }
     {
         LogCapture log;
-        const std::string missing = testing::TempDir() + "no-such.svg";
+        const std::string missing = (folder / "no-such.svg").string();
         EXPECT_FALSE(g->loadFromFile(missing.c_str()));
         EXPECT_NE(log.take().find(missing), std::string::npos);
-        EXPECT_FALSE(g->loadFromFile(writeTempFile("cut.svg", "<svg><rect").c_str()));
+        EXPECT_FALSE(g->loadFromFile(writeTempFile(folder.path(), "cut.svg", "<svg><rect").c_str()));
     }
     ASSERT_EQ(g->getRecords().size(), 1u);
     EXPECT_STREQ(g->getRecords()[0].name, "keep");
@@ -275,7 +277,7 @@ TEST_F(SvgGraphicTest, FailedLoadsChangeNothing)
     EXPECT_FLOAT_EQ(g->getWidth(), 100);
 
     LogCapture log;
-    KT_View_SVG empty(viewMan.get(), 0, (testing::TempDir() + "absent.svg").c_str());
+    KT_View_SVG empty(viewMan.get(), 0, (folder / "absent.svg").c_str());
     EXPECT_TRUE(empty.getRecords().empty()); // read at first need
     EXPECT_NE(log.take().find("absent.svg not loaded"), std::string::npos);
     EXPECT_EQ(empty.getNumColours(), 0);

@@ -76,20 +76,10 @@ std::string messageOf(const std::function<void()>& call)
 /** A scratch folder removed at the end of the test. */
 class Scratch {
 public:
-    Scratch()
-    {
-        char pattern[] = "/tmp/kt_nks_XXXXXX";
-        mPath = mkdtemp(pattern);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return mPath / name; }
+    std::filesystem::path operator/(const std::string& name) const { return mFolder / name; }
 
 private:
-    std::filesystem::path mPath;
+    kt_test::TempFolder mFolder { "kt_nks" };
 };
 
 } // namespace nks_test

@@ -8,6 +8,8 @@
 #define KT_LOG_CAPTURE_RESTARTS_LOG 1
 #endif
 
+#include "../../support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,27 +23,25 @@ inline const bool kModuleLogOnStderr = setenv("BRINDLESKY_LOG", "stderr", 1) == 
 class TempHome {
 public:
     TempHome()
+        : mFolder("kt_home")
+        , mPath(mFolder.string())
     {
-        char pattern[] = "/tmp/kt_home_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        EXPECT_NE(dir, nullptr);
-        mPath = dir ? dir : "/tmp";
-        setenv("HOME", mPath.c_str(), 1);
-        setenv("XDG_DESKTOP_DIR", (mPath + "/Desktop").c_str(), 1);
+        mEnvironment.set("HOME", mPath);
+        mEnvironment.set("XDG_DESKTOP_DIR", mPath + "/Desktop");
         // The data folders too, so nothing reaches the real user's or the machine's folders.
-        setenv("XDG_DATA_HOME", (mPath + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (mPath + "/.config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (mPath + "/usr/local/share").c_str(), 1);
+        mEnvironment.set("XDG_DATA_HOME", mPath + "/.local/share");
+        mEnvironment.set("XDG_CONFIG_HOME", mPath + "/.config");
+        mEnvironment.set("XDG_DATA_DIRS", mPath + "/usr/local/share");
     }
-    ~TempHome()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(mPath, ec);
-    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
     const std::string& path() const { return mPath; }
 
 private:
+    kt_test::TempFolder mFolder;
     std::string mPath;
+    // Put back before the folder goes: a later lookup must not make the removed folders again.
+    kt_test::EnvironmentChange mEnvironment;
 };
 
 /** Captures what the log writes to standard error between construction and take(). The log's message count

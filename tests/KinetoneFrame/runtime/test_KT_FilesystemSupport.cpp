@@ -90,8 +90,8 @@ TEST_F(FilesystemSupport, MoveAcrossVolumesCopiesAndDeletes)
     if (!fs::is_directory(shm) || pathsOnSameVolume(bfs::path(shm.string()), at("")).value_or(true))
         GTEST_SKIP() << "no second volume";
     write("tree/f", "x");
-    std::string pattern = (shm / "kt-move-XXXXXX").string();
-    const fs::path other = mkdtemp(pattern.data());
+    const kt_test::TempFolder otherVolume("kt-move", shm);
+    const fs::path& other = otherVolume.path();
     const bfs::path target((other / "tree").string());
     EXPECT_TRUE(KT_FilesystemSupport::move(at("tree"), target));
     EXPECT_FALSE(fs::exists(mDir / "tree"));
@@ -99,7 +99,6 @@ TEST_F(FilesystemSupport, MoveAcrossVolumesCopiesAndDeletes)
     write("tree/f", "y");
     EXPECT_FALSE(KT_FilesystemSupport::move(at("tree"), target)); // an existing target: the source stays
     EXPECT_EQ(read("tree/f"), "y");
-    fs::remove_all(other);
 }
 
 TEST_F(FilesystemSupport, CreateDirectoryAndPermissionRepair)

@@ -5,6 +5,7 @@
 #include "KT_LogHost.h"
 #include "KT_LogRestart.h"
 #include "KT_PrintToFileOrLog.h"
+#include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,21 +31,15 @@ class LogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kt_log_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        mHome = tmpl;
         mDesktop = mHome / "Desktop";
         fs::create_directories(mDesktop);
-        setenv("HOME", mHome.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DESKTOP_DIR");
+        mEnvironment.set("HOME", mHome.string());
+        mEnvironment.unset("XDG_CONFIG_HOME");
+        mEnvironment.unset("XDG_DESKTOP_DIR");
+        mEnvironment.unset("XDG_STATE_HOME");
         KT_STD::restartLog();
     }
-    void TearDown() override
-    {
-        KT_STD::restartLog();
-        fs::remove_all(mHome);
-    }
+    void TearDown() override { KT_STD::restartLog(); }
 
     void useOptInFolder() { fs::create_directories(mDesktop / "y-zo-log"); }
     fs::path optInLog() const { return mDesktop / "y-zo-log" / "Brindlesky.log"; }
@@ -57,7 +52,9 @@ protected:
         return s.str();
     }
 
-    fs::path mHome;
+    kt_test::TempFolder mTemp { "kt_log" };
+    fs::path mHome = mTemp.path();
+    kt_test::EnvironmentChange mEnvironment;
     fs::path mDesktop;
 };
 

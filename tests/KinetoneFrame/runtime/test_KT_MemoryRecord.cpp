@@ -229,7 +229,9 @@ namespace {
 void* gKept[2]; // reachable, so LeakSanitizer does not count them at exit
 }
 
-TEST_F(TrackedAlloc, UnloadReportsTotals)
+// No home of the test's own: the child ends with exit(), which never reaches a test's destructors, so a folder
+// it made would stay behind. It writes into the test program's private home, which goes with the program.
+TEST(TrackedAllocAtExit, UnloadReportsTotals)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

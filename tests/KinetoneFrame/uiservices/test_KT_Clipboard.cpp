@@ -1,6 +1,7 @@
 #include "KT_Clipboard.h"
 
 #include "KT_ProcessDescription.h"
+#include "../../support/TempFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -55,13 +56,6 @@ public:
 
 class ClipboardModel : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kt_clip_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { boost::filesystem::remove_all(folder); }
     Path write(const std::string& name, const std::string& content)
     {
         const Path path = folder / name;
@@ -73,7 +67,8 @@ protected:
         return bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end())) : std::nullopt;
     }
 
-    Path folder;
+    const kt_test::TempFolder temp { "kt_clip" };
+    const Path folder { temp.string() };
     SilentPromiser silent;
 };
 

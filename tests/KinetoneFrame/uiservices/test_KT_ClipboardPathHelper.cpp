@@ -20,17 +20,9 @@ class PathHelperTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kt_promise_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        temp = pattern;
         setPromiseFolderParent(temp.string());
     }
-    void TearDown() override
-    {
-        setPromiseFolderParent({});
-        std::error_code ec;
-        fs::remove_all(temp, ec);
-    }
+    void TearDown() override { setPromiseFolderParent({}); }
     fs::path folderN(int n) const { return temp / (std::string(promiseFolderBaseName) + "." + std::to_string(n)); }
     static void write(const fs::path& path, const std::string& text = "x")
     {
@@ -47,7 +39,8 @@ protected:
             return true;
         };
     }
-    fs::path temp;
+    const kt_test::TempFolder tempFolder { "kt_promise_test" };
+    const fs::path temp = tempFolder.path();
 };
 
 TEST_F(PathHelperTest, PromiseFoldersAreMadeAtOnceWithTheFirstFreeNumber)

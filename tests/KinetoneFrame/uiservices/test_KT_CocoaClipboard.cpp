@@ -7,6 +7,7 @@
 #include "PlatformX11Clipboard.h"
 #include "PlatformX11Drag.h"
 #include "KT_PasteboardTypes.h"
+#include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,8 @@ TEST(PasteboardBridge, APresetFileWithItsDescriptorsComesBackRefinedByItsModule)
 
 TEST(PasteboardBridge, ForeignItemsBecomeOneEntryPerRepresentation)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_bridge_folder test";
-    std::filesystem::create_directories(dir);
+    const kt_test::TempFolder temp("kt_bridge_folder test");
+    const std::filesystem::path& dir = temp.path();
     const std::string folderURL = "file://" + platform::percentEscapePath(dir.string());
     using Entries = std::vector<std::pair<int, int>>;
     struct Case {
@@ -160,7 +161,6 @@ TEST(PasteboardBridge, ForeignItemsBecomeOneEntryPerRepresentation)
         ASSERT_EQ(back.getItems().size(), 1u) << c.name;
         EXPECT_EQ(kindsAndTypes(back.getItems()[0]), c.expected) << c.name;
     }
-    std::filesystem::remove_all(dir);
 
     // Data readers: SVG and WAV bytes; MIDI data alone has no reader and adds nothing.
     auto data = std::make_shared<platform::PasteboardItem>();
@@ -174,12 +174,12 @@ TEST(PasteboardBridge, ForeignItemsBecomeOneEntryPerRepresentation)
 
 TEST(PasteboardBridge, AUriListOfSeveralFilesReadsAsOneItemPerFile)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_bridge_several files";
+    const kt_test::TempFolder temp("kt_bridge_several files");
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "Bank");
     const std::string base = "file://" + platform::percentEscapePath(dir.string());
     const KT_Clipboard::Clipboard back = readBack(platform::fileItemsFromUriList(
         base + "/Bank\r\nhttps://example.org/x.z2i\r\n" + base + "/notes.txt\r\n" + base + "/more%20notes.txt\r\n"));
-    std::filesystem::remove_all(dir);
     ASSERT_EQ(back.getItems().size(), 3u);
     const std::pair<const char*, KT_Clipboard::Type> expected[] = {
         { "Bank", KT_Clipboard::kFolder }, { "notes.txt", KT_Clipboard::kFile }, { "more notes.txt", KT_Clipboard::kFile } };
@@ -355,8 +355,8 @@ TEST(DragSessionCore, ResetBeginDragAndFeedback)
 
 TEST(ClipboardItem, PromisedFilesAreMadeOnDemand)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_promise_test";
-    std::filesystem::create_directories(dir);
+    const kt_test::TempFolder temp("kt_promise_test");
+    const std::filesystem::path& dir = temp.path();
     KT_Clipboard::Item item;
     EXPECT_TRUE(item.getEntries().empty());
     EXPECT_FALSE(item.getPromisedFile(dir.string()));
@@ -376,7 +376,6 @@ TEST(ClipboardItem, PromisedFilesAreMadeOnDemand)
     },
         KT_Clipboard::kPreset);
     EXPECT_FALSE(failing.getPromisedFile(dir.string())) << "a failing promise gives nothing";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CocoaSessions, CopiesPublishOnThePasteboardAndPastesReadOnlyForeignChanges)

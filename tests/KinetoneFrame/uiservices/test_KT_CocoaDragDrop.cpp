@@ -5,6 +5,7 @@
 #include "PlatformDragging.h"
 #include "PlatformPasteboard.h"
 #include "PlatformURL.h"
+#include "../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -185,9 +186,8 @@ TEST(CocoaDragSource, AMoveOutOfTheViewTellsTheInitiatorAMoveOntoAnOwnTargetDoes
 
 TEST(CocoaDragSource, TwoPromisedItemsAnswerTheLastOnesName)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt_promised_drop";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const kt_test::TempFolder temp("kt_promised_drop");
+    const std::filesystem::path& dir = temp.path();
     struct PromisingInitiator : KT_Clipboard::Initiator {
         std::string getDragLabel() override { return "two"; }
         int getAllowedOperations() override { return KT_DragDrop::kOperationCopy; }
@@ -228,7 +228,6 @@ TEST(CocoaDragSource, TwoPromisedItemsAnswerTheLastOnesName)
     EXPECT_EQ(board.pasteboardItems().back()->stringForType(platform::kPasteboardTypeFileURL),
         folderURL + "second.preset");
     drag->cancel({});
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CocoaDropTarget, ForeignDragEntersWithNoneThenTheRealOperationAndTheForbiddenCursor)

@@ -3,6 +3,7 @@
 #include "PlatformX11Clipboard.h"
 #include "PlatformX11Drag.h"
 #include "PlatformURL.h"
+#include "../../support/TempFolder.h"
 
 #include <unistd.h>
 
@@ -273,8 +274,8 @@ TEST(UriList, SeveralFilesBecomeOneItemEach)
 
 TEST(DirectSave, TheFolderOfAFileUrlOfThisMachineOnly)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt direct save";
-    std::filesystem::create_directories(dir);
+    const kt_test::TempFolder temp("kt direct save");
+    const std::filesystem::path& dir = temp.path();
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     const std::string escaped = percentEscapePath(dir.string());
@@ -295,7 +296,6 @@ TEST(DirectSave, TheFolderOfAFileUrlOfThisMachineOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(directSaveFolder(c.url), c.folder) << c.url;
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -320,9 +320,8 @@ struct FileWritingProvider : PasteboardItemDataProvider {
 
 TEST(DirectSave, PromisedFilesAreWrittenIntoTheNamedFolderUnderASafeSuggestedName)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kt-direct-save-write";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const kt_test::TempFolder temp("kt-direct-save-write");
+    const std::filesystem::path& dir = temp.path();
     Pasteboard board("drag test");
     auto plain = std::make_shared<PasteboardItem>();
     plain->setString(kPasteboardTypeString, "../Warm/Tape\nsecond line");
@@ -348,5 +347,4 @@ TEST(DirectSave, PromisedFilesAreWrittenIntoTheNamedFolderUnderASafeSuggestedNam
     nothingPromised.writeObjects({ text });
     EXPECT_EQ(suggestedSaveName(nothingPromised), "Untitled");
     EXPECT_FALSE(writePromisedFiles(nothingPromised, dir.string())) << "nothing written is no success";
-    std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 #include "KT_Clipboard.h"
 #include "KT_CocoaClipboard.h"
 #include "PlatformX11Clipboard.h"
+#include "../../../support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -92,23 +93,6 @@ private:
     int mStdout = -1;
 };
 
-/** A folder of its own under /tmp, removed with its content. */
-struct TempFolder {
-    TempFolder()
-    {
-        char name[] = "/tmp/kt_clipboard_x11_XXXXXX";
-        if (mkdtemp(name))
-            path = name;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
 std::vector<std::pair<int, int>> kindsAndTypes(const KT_Clipboard::Item& item)
 {
     std::vector<std::pair<int, int>> out;
@@ -128,9 +112,8 @@ TEST(ClipboardBetweenProcesses, APresetCopiedInOneEditorIsPastedInAnother)
         GTEST_SKIP() << "no X server reachable";
     bridge->setSynchronizeTimeout(30); // a loaded machine may be slow to schedule the peer
 
-    const TempFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const fs::path preset = folder.path / "My Lead.z2i";
+    const kt_test::TempFolder folder("kt_clipboard_x11");
+    const fs::path preset = folder / "My Lead.z2i";
     std::ofstream(preset) << "/*@Meta\n*/\n";
 
     Peer peer;

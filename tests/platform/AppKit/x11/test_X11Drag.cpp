@@ -7,6 +7,7 @@
 #include "PlatformURL.h"
 #include "PlatformX11Drag.h"
 
+#include "TempFolder.h"
 #include "X11DropTarget.h"
 
 #include <gtest/gtest.h>
@@ -318,9 +319,8 @@ TEST(X11DragOut, AFileManagerSavesPromisedFilesWhereItsDirectSaveUrlPoints)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X server (DISPLAY unset); the x11 tests run under xvfb-run";
     const double h = screenHeight();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kt-xds-target";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const kt_test::TempFolder temp("kt-xds-target");
+    const std::filesystem::path& folder = temp.path();
     struct Case {
         const char* what;
         std::string folder;
@@ -357,5 +357,4 @@ TEST(X11DragOut, AFileManagerSavesPromisedFilesWhereItsDirectSaveUrlPoints)
         EXPECT_EQ(std::filesystem::exists(folder / "Warm Tape.preset"), c.written);
         EXPECT_EQ(target.uriList, "") << "a promise has no file to list before the drop";
     }
-    std::filesystem::remove_all(folder);
 }

@@ -108,6 +108,43 @@ function(kt_add_layer_test layer)
     PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "KT_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
+# Programs a folder's list file runs as tests keep to a home in the build tree: each test that names its HOME gets
+# every user folder and the machine-wide data folders inside that home as well, so nothing it writes lands in the
+# real user's folders or, when the tests run as root, in the machine's (/usr/local/share). Variables a test sets
+# itself are kept. Call at the end of the list file, after its tests are declared.
+function(kt_tests_keep_to_their_homes)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    get_test_property(${t} ENVIRONMENT env)
+    if(NOT env)
+      continue()
+    endif()
+    set(home)
+    set(named)
+    foreach(entry IN LISTS env)
+      if(entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+        list(APPEND named ${CMAKE_MATCH_1})
+        if(CMAKE_MATCH_1 STREQUAL "HOME")
+          set(home "${CMAKE_MATCH_2}")
+        endif()
+      endif()
+    endforeach()
+    if(NOT home)
+      continue()
+    endif()
+    set(added)
+    foreach(pair "XDG_DATA_HOME=${home}/.local/share" "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
+        "XDG_STATE_HOME=${home}/.local/state" "XDG_DATA_DIRS=${home}/usr/local/share:${home}/usr/share"
+        "XDG_DESKTOP_DIR=${home}/Desktop")
+      string(REGEX MATCH "^[A-Z_]+" name "${pair}")
+      if(NOT name IN_LIST named)
+        list(APPEND added "${pair}")
+      endif()
+    endforeach()
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT ${added})
+  endforeach()
+endfunction()
+
 # Writes the layer table the include check reads: one line per layer,
 # "name|folder|allowed folder;allowed folder;..." (itself and every layer it
 # may reach through DEPS).

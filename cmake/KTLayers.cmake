@@ -110,38 +110,20 @@ endfunction()
 
 # Programs a folder's list file runs as tests keep to a home in the build tree: each test that names its HOME gets
 # every user folder and the machine-wide data folders inside that home as well, so nothing it writes lands in the
-# real user's folders or, when the tests run as root, in the machine's (/usr/local/share). Variables a test sets
-# itself are kept. Call at the end of the list file, after its tests are declared.
+# real user's folders or, when the tests run as root, in the machine's (/usr/local/share). They go before the
+# test's own variables, which CTest sets later and so keep. Call at the end of the list file, after its tests.
 function(kt_tests_keep_to_their_homes)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t IN LISTS tests)
     get_test_property(${t} ENVIRONMENT env)
-    if(NOT env)
+    set(home "${env}")
+    list(FILTER home INCLUDE REGEX "^HOME=")
+    if(NOT env OR NOT home)
       continue()
     endif()
-    set(home)
-    set(named)
-    foreach(entry IN LISTS env)
-      if(entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
-        list(APPEND named ${CMAKE_MATCH_1})
-        if(CMAKE_MATCH_1 STREQUAL "HOME")
-          set(home "${CMAKE_MATCH_2}")
-        endif()
-      endif()
-    endforeach()
-    if(NOT home)
-      continue()
-    endif()
-    set(added)
-    foreach(pair "XDG_DATA_HOME=${home}/.local/share" "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache"
-        "XDG_STATE_HOME=${home}/.local/state" "XDG_DATA_DIRS=${home}/usr/local/share:${home}/usr/share"
-        "XDG_DESKTOP_DIR=${home}/Desktop")
-      string(REGEX MATCH "^[A-Z_]+" name "${pair}")
-      if(NOT name IN_LIST named)
-        list(APPEND added "${pair}")
-      endif()
-    endforeach()
-    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT ${added})
+    string(REGEX REPLACE "^HOME=" "" home "${home}")
+    set_tests_properties(${t} PROPERTIES ENVIRONMENT
+      "XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_CACHE_HOME=${home}/.cache;XDG_STATE_HOME=${home}/.local/state;XDG_DATA_DIRS=${home}/usr/local/share:${home}/usr/share;XDG_DESKTOP_DIR=${home}/Desktop;${env}")
   endforeach()
 endfunction()
 

@@ -45,18 +45,23 @@ void copyCell(char (&cell)[32], const char* text)
     cell[sizeof cell - 1] = 0;
 }
 
+PrefRec makeRecord(const char* type, const char* key, const char* value, int id, int kind)
+{
+    PrefRec record {};
+    copyCell(record.type, type);
+    copyCell(record.key, key);
+    copyCell(record.value, value);
+    record.id = id;
+    record.kind = kind;
+    return record;
+}
+
 // Every record and the author of a file, in file order, for a rewrite that changes one record.
 class Collector : public KT_IPreferencesStorage {
 public:
     void setPreference(const char* type, const char* key, const char* value, int id, int kind, bool) override
     {
-        PrefRec record {};
-        copyCell(record.type, type);
-        copyCell(record.key, key);
-        copyCell(record.value, value);
-        record.id = id;
-        record.kind = kind;
-        records.push_back(record);
+        records.push_back(makeRecord(type, key, value, id, kind));
     }
     PrefRec* getPreference(const char*, const char*, int) override { return nullptr; }
     void setAuthor(const char* text) override { author = text ? text : ""; }
@@ -184,14 +189,8 @@ void storePreference(const ProductNames& product, const char* type, const char* 
             found = true;
         }
     }
-    if (!found) {
-        file.records.emplace_back();
-        PrefRec& record = file.records.back();
-        copyCell(record.type, type);
-        copyCell(record.key, key);
-        copyCell(record.value, value);
-        record.id = id;
-    }
+    if (!found)
+        file.records.push_back(makeRecord(type, key, value, id, 0));
     for (std::size_t i = 0; i < file.records.size(); ++i)
         file.records[i].next = i + 1 < file.records.size() ? &file.records[i + 1] : nullptr;
     writeLocked(preferencesFileName(product).c_str(), file.records.data(), product, file.author.c_str());

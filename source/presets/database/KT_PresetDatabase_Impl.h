@@ -78,6 +78,9 @@ public:
         transaction kWriterTries times, then gives the statement its busy error. On the scan worker it gives the
         error at once: a wait in here holds the shared connection, and every main-thread statement with it. */
     static int waitForWriter(void* context, int attempts);
+    /** One pause of a wait for another connection's writer, after the given count of tries: reported as the
+        stage, then min(attempts + 1, 20) ms. */
+    void pauseForWriter(int attempts);
     /** Runs a write; on the scan worker a busy error (another connection writes the file) is waited for out
         here, with the connection free, kScanWriterTries times or until the scan is asked to stop, then thrown.
         Elsewhere the write runs once (the busy handler waited already). The write must be safe to run again

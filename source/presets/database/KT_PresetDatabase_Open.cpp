@@ -137,9 +137,14 @@ int Database::Impl::waitForWriter(void* context, int attempts)
     auto* self = static_cast<Impl*>(context);
     if (tScanWorker || attempts >= kWriterTries)
         return 0;
-    self->reportStage(ScanStage::waitingForWriter);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 20)));
+    self->pauseForWriter(attempts);
     return 1;
+}
+
+void Database::Impl::pauseForWriter(int attempts)
+{
+    reportStage(ScanStage::waitingForWriter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 20)));
 }
 
 void Database::Impl::writeWaitingForWriter(const std::function<void()>& write)
@@ -157,8 +162,7 @@ void Database::Impl::writeWaitingForWriter(const std::function<void()>& write)
             if (attempts >= kScanWriterTries || mAbortScan)
                 throw;
         }
-        reportStage(ScanStage::waitingForWriter);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 20)));
+        pauseForWriter(attempts);
     }
 }
 

@@ -230,6 +230,10 @@ private:
     /** A missing host operation: the host's log (or standard error) only. */
     void reportPartial(const char* message) const noexcept;
     const KT_parameter* publishedParameter(clap_id paramId) const;
+    /** The value the host is told for a parameter (params.get_value and the editor's value events): what the
+        engine holds, inside the parameter's bounds, read atomically (the editor may move them meanwhile).
+        [any] Allocates nothing. */
+    double hostValue(int index, bool published) const;
     void handleMainThreadMessage(const HostMessage& message);
     void handleAudioThreadMessage(const HostMessage& message);
     void pushParameterValue(const KT_parameter& parameter, float value, uint32_t time, uint32_t flags);

@@ -114,8 +114,7 @@ bool KT_CLAP_Plugin::paramsValue(clap_id paramId, double* value)
     if (!p)
         return false;
     settleGuiEdits(); // the host reads what the editor shows
-    const float current = audioMan->getParameterValue(int(paramId), true);
-    *value = double(std::clamp(current, p->min, p->max));
+    *value = hostValue(int(paramId), true);
     return true;
 }
 

@@ -368,6 +368,13 @@ const KT_parameter* KT_CLAP_Plugin::publishedParameter(clap_id paramId) const
     return audioMan->getParamInfo(int(paramId), true);
 }
 
+double KT_CLAP_Plugin::hostValue(int index, bool published) const
+{
+    const KT_ParameterBounds bounds = KT_ParameterBounds::load(*audioMan->getParamInfo(index, published));
+    const float current = audioMan->getParameterValue(index, published);
+    return double(bounds.max >= bounds.min ? std::clamp(current, bounds.min, bounds.max) : current);
+}
+
 void KT_CLAP_Plugin::applyParameterValueEvent(const clap_event_param_value_t& event)
 {
     const KT_parameter* p = publishedParameter(event.param_id);
@@ -490,7 +497,7 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t ti
         guiEventRing.pop(slot);
         if (!audioMan)
             continue;
-        KT_parameter* p = slot.parameterIndex >= 0 && slot.parameterIndex < audioMan->getNumParameters(false)
+        const KT_parameter* p = slot.parameterIndex >= 0 && slot.parameterIndex < audioMan->getNumParameters(false)
             ? audioMan->getParamInfo(slot.parameterIndex, false)
             : nullptr;
         // The editor's module flags follow the engine's usage words, which change only now.
@@ -510,9 +517,7 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t ti
                 debugPrint("CLAP: No value given for CLAP_EVENT_PARAM_VALUE!");
             // The host hears what the engine holds now, as params.get_value answers it: the edit, or what
             // replaced it after a settle (a state or preset loaded over it), never a value the engine no
-            // longer has. The bounds are read atomically: the editor may move them meanwhile.
-            const KT_ParameterBounds bounds = KT_ParameterBounds::load(*p);
-            const float current = audioMan->getParameterValue(slot.parameterIndex, false);
+            // longer has.
             clap_event_param_value_t value {};
             value.header = { sizeof value, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
                              slot.eventFlags };
@@ -521,8 +526,7 @@ void KT_CLAP_Plugin::flushGuiEvents(const clap_output_events_t* out, uint32_t ti
             value.port_index = -1;
             value.channel = -1;
             value.key = -1;
-            value.value
-                = double(bounds.max >= bounds.min ? std::clamp(current, bounds.min, bounds.max) : current);
+            value.value = hostValue(slot.parameterIndex, false);
             push(out, value.header);
         } else {
             debugPrint("CLAP: Unhandled event type in output queue!");

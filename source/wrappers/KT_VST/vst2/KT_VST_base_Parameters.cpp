@@ -104,8 +104,8 @@ void KT_VST_base::setProgramName(char* name)
 {
     if (!name || std::strcmp(name, programName) == 0)
         return;
-    storeProgramName(name);
-    editorNotices.post(KT_EditorNoticeQueue::kProgramName);
+    adoptProgramName(name);
+    updateDisplay();
 }
 
 void KT_VST_base::adoptProgramName(const char* name)

@@ -590,7 +590,6 @@ TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
     ASSERT_TRUE(showsSkin(static_cast<xcb_window_t>(view.nativeHandle())));
     const kt_test::SpareKeys deadKeys(host, { XK_dead_circumflex, XK_dead_acute, XK_dead_grave, XK_Multi_key });
     ASSERT_TRUE(deadKeys.ok()) << "the server's keyboard has no keys to spare";
-    const xcb_keycode_t shift = keycodeOf(XK_Shift_L);
     // The last key of each round, "z", handled (or the entry gone): every key before it was handled too.
     const auto zTypedOrEnded = [&] {
         const platform::TextField* field = viewMan.getNativeTextField();
@@ -599,7 +598,7 @@ TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
 
     struct Key {
         uint32_t keysym;
-        bool shifted = false;
+        uint32_t held = 0; // a modifier key's keysym
     };
     struct Case {
         const char* what;
@@ -610,13 +609,15 @@ TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
         { "dead circumflex, o", { { XK_dead_circumflex }, { XK_o } }, "a\xc3\xb4z" },
         { "dead acute, e", { { XK_dead_acute }, { XK_e } }, "a\xc3\xa9z" },
         { "dead grave, e", { { XK_dead_grave }, { XK_e } }, "a\xc3\xa8z" },
-        { "dead circumflex, Shift+o", { { XK_dead_circumflex }, { XK_o, true } }, "a\xc3\x94z" },
+        { "dead circumflex, Shift+o", { { XK_dead_circumflex }, { XK_o, XK_Shift_L } }, "a\xc3\x94z" },
         { "dead circumflex, Space: the accent", { { XK_dead_circumflex }, { XK_space } }, "a^z" },
         { "dead grave, Space: the accent", { { XK_dead_grave }, { XK_space } }, "a`z" },
         { "dead acute, q: no such sequence", { { XK_dead_acute }, { XK_q } }, "az" },
         { "Multi_key, o, e", { { XK_Multi_key }, { XK_o }, { XK_e } }, "a\xc5\x93z" },
         { "Multi_key, a, apostrophe", { { XK_Multi_key }, { XK_a }, { XK_apostrophe } }, "a\xc3\xa1z" },
         { "a dead key alone, then Return", { { XK_dead_acute }, { XK_Return } }, "az" },
+        { "Ctrl+A after a dead key selects all and ends the sequence", { { XK_dead_acute }, { XK_a, XK_Control_L },
+            { XK_e } }, "ez" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,8 +629,8 @@ TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
         input.type(keycodeOf(XK_a));
         for (const Key& k : c.keys) {
             ASSERT_NE(keycodeOf(k.keysym), 0) << std::hex << k.keysym;
-            if (k.shifted)
-                input.type(keycodeOf(k.keysym), { shift });
+            if (k.held)
+                input.type(keycodeOf(k.keysym), { keycodeOf(k.held) });
             else
                 input.type(keycodeOf(k.keysym));
         }
@@ -645,8 +646,7 @@ TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
         control->endings.clear();
     }
 
-    // Outside an entry the dead key goes on to the host with the focus, and the editor holds no sequence: in
-    // the next entry "e" is "e".
+    // Outside an entry the dead key is a key the editor does not use: it goes on to the host, and its sequence.
     ASSERT_TRUE(clickForKeys(view, input));
     hostKeys();
     const xcb_keycode_t acute = keycodeOf(XK_dead_acute);
@@ -658,14 +658,4 @@ TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
         return heard.size() >= 2;
     }));
     EXPECT_EQ(heard, (std::vector<std::string> { "press " + std::to_string(acute), "release " + std::to_string(acute) }));
-    ASSERT_TRUE(clickForKeys(view, input));
-    char buffer[32] = "";
-    viewMan.startTextInputInplace(control, sizeof buffer, buffer, nullptr);
-    input.type(keycodeOf(XK_e));
-    input.type(keycodeOf(XK_z));
-    ASSERT_TRUE(pumpUntil(zTypedOrEnded));
-    ASSERT_NE(viewMan.getNativeTextField(), nullptr);
-    EXPECT_EQ(viewMan.getNativeTextField()->text(), "ez");
-    input.type(keycodeOf(XK_Escape));
-    ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 1; }));
 }

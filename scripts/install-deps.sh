@@ -24,6 +24,8 @@ PACKAGES=(
   # the editor's X11 window: xcb with RandR, XKB, cursors and RENDER helpers, xkbcommon for key text
   libxcb1-dev libxcb-randr0-dev libxcb-xkb-dev libxcb-cursor-dev libxcb-render0-dev libxcb-render-util0-dev
   libxkbcommon-dev libxkbcommon-x11-dev
+  # the X locale data: the compose tables dead keys and compose sequences are typed through
+  libx11-data
   # the X11 window tests click and type through the server's XTEST extension
   libxcb-xtest0-dev
   # PNG output of the drawing tools

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 namespace kt_test {
 
@@ -45,5 +47,65 @@ inline void sendKeyPressAndRelease(xcb_connection_t* connection, xcb_window_t ro
             reinterpret_cast<const char*>(&e));
     }
 }
+
+/** Keysyms put on keys of the server's keyboard that give nothing (as a user's layout has dead keys), through the
+    core mapping request; the keys get back what they had when the object goes. Every client hears the change. */
+class SpareKeys {
+public:
+    SpareKeys(xcb_connection_t* connection, std::initializer_list<uint32_t> keysyms)
+        : mConn(connection)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const auto count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+        if (!r)
+            return;
+        mWidth = r->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+        // The highest keys first: the low ones are the layout's, and a test may look some up by their keysyms.
+        auto next = keysyms.begin();
+        for (int k = count - 1; k >= 0 && next != keysyms.end() && mWidth > 0; --k) {
+            bool empty = true;
+            for (int level = 0; level < mWidth; ++level)
+                empty = empty && syms[k * mWidth + level] == 0;
+            if (!empty)
+                continue;
+            const auto code = xcb_keycode_t(setup->min_keycode + k);
+            mCodes.push_back(code);
+            put(code, *next++);
+        }
+        free(r);
+        if (next != keysyms.end())
+            mCodes.clear(); // not keys enough: ok() says so; those set are put back
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    ~SpareKeys()
+    {
+        for (const xcb_keycode_t code : mSet)
+            put(code, 0);
+        free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
+    }
+    SpareKeys(const SpareKeys&) = delete;
+    SpareKeys& operator=(const SpareKeys&) = delete;
+
+    /** Whether every keysym has a key. */
+    bool ok() const { return !mCodes.empty(); }
+
+private:
+    /** The key gives the keysym at every level (0: nothing). */
+    void put(xcb_keycode_t code, uint32_t keysym)
+    {
+        const std::vector<xcb_keysym_t> levels(size_t(mWidth), keysym);
+        xcb_change_keyboard_mapping(mConn, 1, code, mWidth, levels.data());
+        if (keysym)
+            mSet.push_back(code);
+    }
+
+    xcb_connection_t* mConn;
+    uint8_t mWidth = 0;
+    std::vector<xcb_keycode_t> mCodes;
+    std::vector<xcb_keycode_t> mSet;
+};
 
 } // namespace kt_test

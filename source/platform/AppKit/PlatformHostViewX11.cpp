@@ -7,6 +7,7 @@
 #include "PlatformHostViewInternal.h"
 
 #include "PlatformRunLoop.h"
+#include "PlatformX11Compose.h"
 
 #include <cairo-xcb.h>
 #include <cairo.h>
@@ -15,6 +16,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_cursor.h>
 #include <xcb/xcb_renderutil.h>
+// The XKB protocol header names a member "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -158,12 +163,8 @@ public:
         xcb_render_util_disconnect(mConn);
         if (mCursorContext)
             xcb_cursor_context_free(mCursorContext);
-        if (mXkbState)
-            xkb_state_unref(mXkbState);
-        if (mXkbPlainState)
-            xkb_state_unref(mXkbPlainState);
-        if (mKeymap)
-            xkb_keymap_unref(mKeymap);
+        mCompose.reset();
+        freeKeymap();
         if (mXkb)
             xkb_context_unref(mXkb);
         xcb_disconnect(mConn);
@@ -426,18 +427,71 @@ private:
 
     void setUpKeyboard()
     {
+        uint8_t eventBase = 0;
         if (!xkb_x11_setup_xkb_extension(mConn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase, nullptr))
             return;
         mXkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        const int32_t device = xkb_x11_get_core_keyboard_device_id(mConn);
-        if (!mXkb || device < 0)
+        mKeyboard = xkb_x11_get_core_keyboard_device_id(mConn);
+        if (!mXkb || mKeyboard < 0)
             return;
-        mKeymap = xkb_x11_keymap_new_from_device(mXkb, mConn, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        if (!mKeymap)
+        // The layout can change while the editor is open (the user switches it, a tool remaps keys): the
+        // server tells, and the keymap is read again.
+        mXkbEventBase = eventBase;
+        const uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
+            | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
+            | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+        xcb_xkb_select_events_details_t details {};
+        details.affectNewKeyboard = details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+        xcb_xkb_select_events_aux(mConn, XCB_XKB_ID_USE_CORE_KBD,
+            XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, 0, mapParts, mapParts, &details);
+        readKeymap();
+        mCompose = std::make_unique<x11::Compose>(mXkb, x11::composeLocale());
+    }
+
+    void freeKeymap()
+    {
+        if (mXkbState)
+            xkb_state_unref(mXkbState);
+        if (mXkbPlainState)
+            xkb_state_unref(mXkbPlainState);
+        if (mKeymap)
+            xkb_keymap_unref(mKeymap);
+        mXkbState = mXkbPlainState = nullptr;
+        mKeymap = nullptr;
+    }
+
+    /** The server's keymap now (the one before stays when it cannot be read; without any, keys are not read).
+        A sequence under way ends with the old one. */
+    void readKeymap()
+    {
+        resetCompose();
+        xkb_keymap* keymap = xkb_x11_keymap_new_from_device(mXkb, mConn, mKeyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (!keymap)
             return;
+        freeKeymap();
+        mKeymap = keymap;
         mXkbState = xkb_state_new(mKeymap);
         mXkbPlainState = xkb_state_new(mKeymap);
+    }
+
+    void xkbEvent(const xcb_generic_event_t& ev)
+    {
+        // Every XKB event has its kind in the second byte and its device in the ninth.
+        const auto& any = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(ev);
+        if (any.xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY) { // another device may be the core keyboard now
+            if (const int32_t device = xkb_x11_get_core_keyboard_device_id(mConn); device >= 0)
+                mKeyboard = device;
+            readKeymap();
+        } else if (any.xkbType == XCB_XKB_MAP_NOTIFY && any.deviceID == mKeyboard)
+            readKeymap();
+    }
+
+    void resetCompose()
+    {
+        if (mCompose)
+            mCompose->reset();
+        mComposeKept = false;
     }
 
     void makeBackBuffer(int w, int h)
@@ -491,6 +545,7 @@ private:
         }
         mWin = mTop = mTopLevel = mParent = mHostParent = 0;
         mPassedOnKeys.clear();
+        resetCompose();
         mKey = mHoldsFocus = mEmbedderFocus = false;
         mShownCursor = XCB_CURSOR_NONE;
     }
@@ -639,6 +694,7 @@ private:
                                : EventType::OtherMouseDown;
         e.buttonNumber = b.detail == 1 ? 0 : b.detail == 3 ? 1 : b.detail == 2 ? 2 : b.detail - 5;
         e.clickCount = mClicks.press(e.buttonNumber, e.location, e.timestamp);
+        resetCompose(); // a click elsewhere in a field or out of it leaves the sequence unfinished, as editors do
         takeKeyboard();
         for (HostView* other : liveHostViews())
             if (other != this && other->backend() == Backend::X11)
@@ -667,6 +723,20 @@ private:
         dispatch(pointerEvent(type, m.event_x, m.event_y, m.state, m.time));
     }
 
+    /** A key press's step in the compose sequence. A chord with Control (Command) is no text: it ends any
+        sequence and stands as it is. */
+    x11::Compose::Step compose(xkb_keysym_t sym, uint16_t state)
+    {
+        if (!mCompose || !mCompose->available())
+            return x11::Compose::Step::Plain;
+        if (state & XCB_MOD_MASK_CONTROL) {
+            if (!x11::isModifierKey(sym))
+                resetCompose();
+            return x11::Compose::Step::Plain;
+        }
+        return mCompose->feed(sym);
+    }
+
     void key(const xcb_key_press_event_t& k, bool down)
     {
         if (k.event != mWin || !mXkbState)
@@ -688,7 +758,38 @@ private:
         e.keyCode = x11::keyCodeForKeysym(sym);
         e.characters = x11::charactersForKey(sym, text);
         e.charactersIgnoringModifiers = x11::charactersForKey(plain, plainText);
+        bool startsSequence = false;
+        if (down) {
+            switch (compose(sym, k.state)) {
+            case x11::Compose::Step::Plain: break;
+            case x11::Compose::Step::Composing:
+                if (mComposeKept)
+                    return; // a key inside a sequence the editor holds: nothing to show yet
+                startsSequence = true;
+                e.characters.clear();
+                break;
+            case x11::Compose::Step::Composed:
+                e.characters = mCompose->text();
+                e.keyCode = x11::keyCodeForKeysym(mCompose->keysym());
+                mComposeKept = false;
+                break;
+            case x11::Compose::Step::Cancelled:
+                if (mComposeKept) {
+                    mComposeKept = false;
+                    return; // the table has no such sequence: it ends, and its last key with it
+                }
+                break;
+            }
+        }
         const bool used = dispatch(e);
+        // A dead or compose key is the first of a sequence; whoever takes it takes the sequence. The editor
+        // holds it while an entry or a dialog keeps the keyboard, and the next keys show nothing until it is
+        // complete; a dead key the editor does not use goes on to the host, and the sequence is the host's.
+        if (startsSequence) {
+            mComposeKept = used;
+            if (!used)
+                mCompose->reset();
+        }
         // A key the editor did not use is the host's (its transport and undo shortcuts): the host's window
         // gets the press, and the release of a key whose press it got. While an entry or a dialog is up the
         // editor keeps every key (dispatch answers used): none moves the focus or acts as a host shortcut.
@@ -846,6 +947,8 @@ private:
             if (!in && f.detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 break;
             mHoldsFocus = in;
+            if (!in)
+                resetCompose(); // a sequence begun here does not go on in another window
             setKey(mHoldsFocus || mEmbedderFocus);
             break;
         }
@@ -869,11 +972,16 @@ private:
                 // XEMBED_FOCUS_IN, XEMBED_FOCUS_OUT. The embedder losing its window's focus to the view after a
                 // click in it does not make the view resign key: it holds the server's focus itself then.
                 mEmbedderFocus = m.data.data32[1] == 4;
+                if (!mEmbedderFocus && !mHoldsFocus)
+                    resetCompose();
                 setKey(mHoldsFocus || mEmbedderFocus);
             }
             break;
         }
-        default: break;
+        default:
+            if (mXkbEventBase && (ev->response_type & 0x7f) == mXkbEventBase)
+                xkbEvent(*ev);
+            break;
         }
     }
 
@@ -910,6 +1018,10 @@ private:
     xkb_keymap* mKeymap = nullptr;
     xkb_state* mXkbState = nullptr;
     xkb_state* mXkbPlainState = nullptr;
+    int32_t mKeyboard = -1; // the core keyboard's XKB device
+    uint8_t mXkbEventBase = 0; // the first XKB event code; 0 without the extension
+    std::unique_ptr<x11::Compose> mCompose; // the dead-key and compose sequence of the view's keyboard
+    bool mComposeKept = false; // the editor took the first key of the sequence under way
     xcb_cursor_context_t* mCursorContext = nullptr;
     std::map<std::string, xcb_cursor_t> mThemeCursors;
     xcb_cursor_t mCustomCursor = XCB_CURSOR_NONE;

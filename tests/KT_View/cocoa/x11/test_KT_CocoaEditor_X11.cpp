@@ -177,6 +177,33 @@ protected:
         view.processPendingEvents();
     }
 
+    /** The window shows the skin: its background where no control is. */
+    bool showsSkin(xcb_window_t win)
+    {
+        return pumpUntil([&] {
+            xcb_aux_sync();
+            return pixelAt(win, 150, 90) == 0x203040u;
+        });
+    }
+
+    /** A renamed control in the editor, where the skin has room for its field. */
+    static RenamedControl* addRenamedControl(KT_Cocoa_ViewMan& viewMan)
+    {
+        auto* control = new RenamedControl(&viewMan, { 20, 40, 100, 20 });
+        viewMan.getEditRoot()->addControl(control, -1, false);
+        control->setVisible(true, -1, false);
+        return control;
+    }
+
+    /** A click of the server's pointer over the view, beside the renamed control's field: true once the view
+        has the server's keyboard focus and is key. */
+    bool clickForKeys(platform::HostView& view, X11RealInput& input)
+    {
+        clickInto(view, input, 150, 90);
+        const auto win = static_cast<xcb_window_t>(view.nativeHandle());
+        return pumpUntil([&] { return inputFocus() == win && view.isKeyWindow(); });
+    }
+
     /** The keys the host's connection heard since the last call, as "press <key code>" and "release <key code>". */
     std::vector<std::string> hostKeys()
     {
@@ -395,13 +422,8 @@ TEST_F(X11Editor, AnOpenEntryKeepsEveryKeyAndTheFocusWhileAnUnusedKeyOutsideOneI
     KT_Cocoa_ViewMan& viewMan = editor.viewMan();
     platform::HostView& view = editor.view().platformView();
     const auto win = static_cast<xcb_window_t>(view.nativeHandle());
-    auto* control = new RenamedControl(&viewMan, { 20, 40, 100, 20 });
-    viewMan.getEditRoot()->addControl(control, -1, false);
-    control->setVisible(true, -1, false);
-    ASSERT_TRUE(pumpUntil([&] {
-        xcb_aux_sync();
-        return pixelAt(win, 150, 90) == 0x203040u;
-    }));
+    RenamedControl* control = addRenamedControl(viewMan);
+    ASSERT_TRUE(showsSkin(win));
     const xcb_keycode_t controlKey = keycodeOf(XK_Control_L);
 
     struct Case {
@@ -422,8 +444,7 @@ TEST_F(X11Editor, AnOpenEntryKeepsEveryKeyAndTheFocusWhileAnUnusedKeyOutsideOneI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clickInto(view, input, 150, 90); // over the view, beside the field
-        ASSERT_TRUE(pumpUntil([&] { return inputFocus() == win && view.isKeyWindow(); })) << "the click gave the focus";
+        ASSERT_TRUE(clickForKeys(view, input)) << "the click gave the focus";
         hostKeys();
         char buffer[32] = "";
         if (c.inEntry) {
@@ -546,4 +567,95 @@ TEST_F(X11Editor, AClickGivesTheEditorTheKeysWhereverThePointerIsInAnyHostWindow
                 pumpUntil([&] { return !viewMan.getDialogBox(); });
             }
         }
+}
+
+// Dead keys and compose sequences type as the locale's compose table says, into an open entry, from the server's
+// keyboard: the layout gets its dead keys while the editor is open (the view reads the changed keymap), a dead key
+// shows nothing until its sequence ends and reaches no host, a sequence the table does not know gives nothing, and
+// the keys after it are plain again. Outside an entry a dead key is the host's, and so is its sequence.
+TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
+{
+    X11RealInput input(host);
+    if (!input.available())
+        GTEST_SKIP() << "the X server has no XTEST";
+    kt_test::EnvironmentChange locale;
+    locale.set("LC_ALL", "en_US.UTF-8"); // the compose table's; the process's own locale stays as it is
+    locale.unset("XCOMPOSEFILE");
+    listenToKeys(parent);
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
+    ASSERT_TRUE(editor.isEmbedded());
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    platform::HostView& view = editor.view().platformView();
+    RenamedControl* control = addRenamedControl(viewMan);
+    ASSERT_TRUE(showsSkin(static_cast<xcb_window_t>(view.nativeHandle())));
+    const kt_test::SpareKeys deadKeys(host, { XK_dead_circumflex, XK_dead_acute, XK_dead_grave, XK_Multi_key });
+    ASSERT_TRUE(deadKeys.ok()) << "the server's keyboard has no keys to spare";
+    // The last key of each round, "z", handled (or the entry gone): every key before it was handled too.
+    const auto zTypedOrEnded = [&] {
+        const platform::TextField* field = viewMan.getNativeTextField();
+        return !field || field->text().find('z') != std::string::npos;
+    };
+
+    struct Key {
+        uint32_t keysym;
+        uint32_t held = 0; // a modifier key's keysym
+    };
+    struct Case {
+        const char* what;
+        std::vector<Key> keys; // typed between "a" and "z"
+        const char* text; // the field's text then
+    };
+    const Case cases[] = {
+        { "dead circumflex, o", { { XK_dead_circumflex }, { XK_o } }, "a\xc3\xb4z" },
+        { "dead acute, e", { { XK_dead_acute }, { XK_e } }, "a\xc3\xa9z" },
+        { "dead grave, e", { { XK_dead_grave }, { XK_e } }, "a\xc3\xa8z" },
+        { "dead circumflex, Shift+o", { { XK_dead_circumflex }, { XK_o, XK_Shift_L } }, "a\xc3\x94z" },
+        { "dead circumflex, Space: the accent", { { XK_dead_circumflex }, { XK_space } }, "a^z" },
+        { "dead grave, Space: the accent", { { XK_dead_grave }, { XK_space } }, "a`z" },
+        { "dead acute, q: no such sequence", { { XK_dead_acute }, { XK_q } }, "az" },
+        { "Multi_key, o, e", { { XK_Multi_key }, { XK_o }, { XK_e } }, "a\xc5\x93z" },
+        { "Multi_key, a, apostrophe", { { XK_Multi_key }, { XK_a }, { XK_apostrophe } }, "a\xc3\xa1z" },
+        { "a dead key alone, then Return", { { XK_dead_acute }, { XK_Return } }, "az" },
+        { "Ctrl+A after a dead key selects all and ends the sequence", { { XK_dead_acute }, { XK_a, XK_Control_L },
+            { XK_e } }, "ez" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(clickForKeys(view, input)) << "the click gave the focus";
+        hostKeys();
+        char buffer[32] = "";
+        viewMan.startTextInputInplace(control, sizeof buffer, buffer, nullptr);
+        ASSERT_NE(viewMan.getNativeTextField(), nullptr);
+        input.type(keycodeOf(XK_a));
+        for (const Key& k : c.keys) {
+            ASSERT_NE(keycodeOf(k.keysym), 0) << std::hex << k.keysym;
+            if (k.held)
+                input.type(keycodeOf(k.keysym), { keycodeOf(k.held) });
+            else
+                input.type(keycodeOf(k.keysym));
+        }
+        input.type(keycodeOf(XK_z));
+        ASSERT_TRUE(pumpUntil(zTypedOrEnded));
+        const platform::TextField* field = viewMan.getNativeTextField();
+        ASSERT_NE(field, nullptr) << "the entry ended";
+        EXPECT_EQ(field->text(), c.text);
+        view.mouseLocation(); // what the view sent has reached the server
+        EXPECT_TRUE(hostKeys().empty()) << "the host heard keys of the entry";
+        input.type(keycodeOf(XK_Escape));
+        ASSERT_TRUE(pumpUntil([&] { return control->endings.size() == 1; }));
+        control->endings.clear();
+    }
+
+    // Outside an entry the dead key is a key the editor does not use: it goes on to the host, and its sequence.
+    ASSERT_TRUE(clickForKeys(view, input));
+    hostKeys();
+    const xcb_keycode_t acute = keycodeOf(XK_dead_acute);
+    input.type(acute);
+    std::vector<std::string> heard;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (std::string& k : hostKeys())
+            heard.push_back(std::move(k));
+        return heard.size() >= 2;
+    }));
+    EXPECT_EQ(heard, (std::vector<std::string> { "press " + std::to_string(acute), "release " + std::to_string(acute) }));
 }

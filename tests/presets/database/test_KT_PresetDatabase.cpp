@@ -484,6 +484,34 @@ TEST_F(PresetDatabase, TheMainThreadDoesNotWaitBehindTheScansWaitForAnotherWrite
     EXPECT_NE(db->getSearchHistory()->addSearch("pad", {}, {}), nullptr);
 }
 
+// The folder calls of the main thread while the scan waits for another program's writer: they read and walk on
+// their own and give up storing after their own short tries, never waiting for the worker's wait.
+TEST_F(PresetDatabase, TheFolderCallsDoNotWaitBehindTheScansWaitForAnotherWriter)
+{
+    auto db = scannedThenAdded();
+    fs::create_directories(root / "Made");
+    HeldScanWriter writer(dbPath);
+    db->setScanStageHook(&HeldScanWriter::hook, &writer);
+    ASSERT_TRUE(db->startScan(false, false, false));
+    writer.waitForTheWorker();
+
+    LogCapture log;
+    EXPECT_TRUE(db->containsFolder(root.string()));
+    EXPECT_EQ(writer.waitsOfTheMainThread(), 0) << "the tree is read without a statement";
+    EXPECT_FALSE(db->rebuildFolderCache()) << "not stored while the other program writes";
+    EXPECT_EQ(writer.waitsOfTheMainThread(), Database::Impl::kWriterTries) << "its own tries, then its busy error";
+    EXPECT_TRUE(db->containsFolder((root / "Made").string())) << "the walked folders are shown all the same";
+    EXPECT_TRUE(db->impl().mScanning) << "the worker still waits";
+
+    KT_Sqlite::execute(writer.connection, "COMMIT;");
+    writer.releaseTheWorker();
+    waitIdle(*db);
+    EXPECT_FALSE(writer.heldTooLong) << "the main thread's calls waited for the worker's wait";
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_TRUE(db->rebuildFolderCache());
+    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.dirCache WHERE dbPath = '/User/Made';"), Rows({ "1" }));
+}
+
 // A host closing while the scan waits for another process's writer: the scan stops at its next try instead of
 // waiting the writer out, and the flag of the aborted scan is stored once the file is free.
 TEST_F(PresetDatabase, AScanWaitingForAnotherWriterStopsWhenAsked)

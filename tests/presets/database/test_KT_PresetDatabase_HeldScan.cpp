@@ -13,40 +13,6 @@ using namespace kt_test;
 using KT_Presets::Database;
 using KT_Presets::ScanStage;
 
-// Holds the scan worker (never the main thread, whose folder walks report stages too) at one stage.
-struct WorkerGate {
-    std::thread::id mainThread = std::this_thread::get_id();
-    ScanStage stopAt = ScanStage::walked;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false;
-    bool released = false;
-
-    static void hook(ScanStage stage, void* context)
-    {
-        auto* gate = static_cast<WorkerGate*>(context);
-        if (stage != gate->stopAt || std::this_thread::get_id() == gate->mainThread)
-            return;
-        std::unique_lock<std::mutex> lock(gate->mutex);
-        if (gate->reached)
-            return;
-        gate->reached = true;
-        gate->changed.notify_all();
-        gate->changed.wait_for(lock, std::chrono::seconds(60), [gate] { return gate->released; });
-    }
-    bool waitReached()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(60), [this] { return reached; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-};
-
 enum class Action { trashPreset, trashFolder, rename, setMark, clearMark };
 enum class Scan { full, afterFolderEvent };
 
@@ -93,9 +59,9 @@ protected:
         const int64_t b = id(*db, "b");
         write(root / "d.z2i", preset("Author:\n'd'\n"));
 
-        WorkerGate gate;
+        Gate gate;
         gate.stopAt = c.stage;
-        db->setScanStageHook(&WorkerGate::hook, &gate);
+        db->setScanStageHook(&Gate::hook, &gate);
         if (c.scan == Scan::full) {
             ASSERT_TRUE(db->startScan(false, false, false));
         } else {
@@ -108,7 +74,9 @@ protected:
             impl.eventsEnd(false);
             ASSERT_TRUE(impl.mScanning) << "the report started a scan";
         }
-        ASSERT_TRUE(gate.waitReached());
+        gate.waitReached();
+        if (HasFatalFailure())
+            return;
 
         // What the browser does: the row first, the file only when the row changed.
         LogCapture log;
@@ -200,13 +168,13 @@ TEST_F(HeldScan, AMainThreadTransactionOpenWhenTheWorkerBeginsIsWaitedFor)
     write(root / "b.z2i", preset("Author:\n'b'\n"));
 
     struct Hold {
-        WorkerGate gate;
+        Gate gate;
         std::promise<void> workerWaits;
         std::atomic<bool> told { false };
         static void hook(ScanStage stage, void* context)
         {
             auto* self = static_cast<Hold*>(context);
-            WorkerGate::hook(stage, &self->gate);
+            Gate::hook(stage, &self->gate);
             if (stage == ScanStage::waitingForWriter && std::this_thread::get_id() != self->gate.mainThread
                 && !self->told.exchange(true))
                 self->workerWaits.set_value();
@@ -215,7 +183,8 @@ TEST_F(HeldScan, AMainThreadTransactionOpenWhenTheWorkerBeginsIsWaitedFor)
     hold.gate.stopAt = ScanStage::walked;
     db->setScanStageHook(&Hold::hook, &hold);
     ASSERT_TRUE(db->startScan(false, false, false));
-    ASSERT_TRUE(hold.gate.waitReached());
+    hold.gate.waitReached();
+    ASSERT_FALSE(HasFatalFailure());
     {
         KT_Sqlite::Transaction transaction(db->getSqliteDatabase(), KT_Sqlite::Transaction::Begin::immediate);
         KT_Sqlite::execute(db->getSqliteDatabase(), "INSERT INTO main.tagMap(presetID, tagID) SELECT presetID, 1 FROM "

@@ -32,14 +32,13 @@ void KT_SoundsetLibrary::registerWithReceiver()
 
 bool KT_SoundsetLibrary::installStarting()
 {
-    try {
-        mDatabase->markScanPending();
-        mScanPending = true;
-        return true;
-    } catch (const std::exception& e) {
-        KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not hold the preset scan for the installation - {}", e.what());
+    // Refused while a scan runs or when the flag cannot be stored: the installation waits for another try.
+    if (!mDatabase->markScanPending()) {
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: could not hold the preset scan for the installation");
         return false;
     }
+    mScanPending = true;
+    return true;
 }
 
 void KT_SoundsetLibrary::afterInstall(KT_FileArchive::InstallThreadContext& job, KT_DisplayInfo::Progress& progress)

@@ -177,6 +177,8 @@ void Command::prepareConflicts(int mode)
 
 bool Command::copy(int mode)
 {
+    if (list && list->refusedWhileScanning("Pasting presets failed!"))
+        return false;
     prepareConflicts(mode);
     KT_Presets::Database* db = list ? list->getDatabase(1) : nullptr;
     return db ? copyWithDatabase(mode, db) : copyWithoutDatabase(mode);
@@ -296,6 +298,8 @@ bool Command::moveOne(CommandItem& command, KT_Presets::Database* db, bool renam
 
 bool Command::move(int mode)
 {
+    if (list && list->refusedWhileScanning("Moving presets failed!"))
+        return false;
     prepareConflicts(mode);
     KT_Presets::Database* db = list ? list->getDatabase(1) : nullptr;
     CommandItem* lastFolder = nullptr;

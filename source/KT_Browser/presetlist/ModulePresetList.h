@@ -374,6 +374,12 @@ public:
     std::string fillText(const char* text, const std::vector<std::pair<const char*, std::string>>& values) const;
     /** True without a database; else when it is ready and its last scan ended. */
     bool isScanFinished() const;
+    /** Whether a change of files and rows must wait for the running scan: then says so in a message box with
+        the title and returns true. Checked when the change runs, not when its menu was built. */
+    bool refusedWhileScanning(const char* title) const;
+    /** Says in a message box with the title that the preset library did not take a change (a scan or another
+        program was writing it). */
+    void showLibraryBusy(const char* title) const;
     /** The folder of the current preset's database folder (exact match); null when there is none. */
     PresetFolder* getCurrentPresetFolder() const;
     /** The folder holding the current preset's row: its database folder, else the nearest folder above it. */

@@ -76,6 +76,22 @@ void ModulePresetList::showFailure(const char* title, const std::string& text) c
                                    KT_Dialog::kStyleCritical);
 }
 
+bool ModulePresetList::refusedWhileScanning(const char* title) const
+{
+    if (isScanFinished())
+        return false;
+    showFailure(title, fillText("The preset library is being updated. Please try again when the update has finished.",
+                                {}));
+    return true;
+}
+
+void ModulePresetList::showLibraryBusy(const char* title) const
+{
+    showFailure(title, fillText("The preset library could not take the change now: it is being updated. Please try "
+                                "again in a moment.",
+                                {}));
+}
+
 const char* ModulePresetList::permissionText()
 {
     return "Sorry, this didn't work.\nPlease check your permissions or contact y-zo support.";
@@ -104,6 +120,8 @@ void ModulePresetList::noteMissing(const std::string& path)
 bool ModulePresetList::renamePreset(const PresetListItem& chosen, const std::string& name)
 {
     static const char* kTitle = "Renaming preset failed!";
+    if (refusedWhileScanning(kTitle))
+        return false;
     if (!KT_STD::isValidFileName(name)) {
         showFailure(kTitle, fillText("The name '{filename}' contains characters that are not allowed.",
                                      { { "filename", name } }));
@@ -144,7 +162,12 @@ bool ModulePresetList::renamePreset(const PresetListItem& chosen, const std::str
     try {
         fs::rename(oldPath, newPath);
         if (database) {
-            database->renamePreset(row.getPresetID(), trimmed);
+            // Refused, the row would name a file that is gone: the file gets its old name back.
+            if (!database->renamePreset(row.getPresetID(), trimmed)) {
+                fs::rename(newPath, oldPath);
+                showLibraryBusy(kTitle);
+                return false;
+            }
             if (currentPresetIDValid && currentPresetID == row.getPresetID()) {
                 currentName = trimmed;
                 if (moduleName == "Presets")
@@ -183,6 +206,8 @@ bool ModulePresetList::renameFolder(PresetFolder* target, const std::string& nam
     auto* folder = dynamic_cast<PresetFileFolder*>(target);
     if (!folder || folder->isRoot())
         return false;
+    if (refusedWhileScanning(kTitle))
+        return false;
     const std::string trimmed = KT_STD::trim(KT_STD::makeValidFileName(name), true);
     if (!KT_STD::isValidFileName(name) || isUnusableName(trimmed)) {
         showFailure(kTitle, fillText("The name '{filename}' contains characters that are not allowed.",
@@ -213,8 +238,11 @@ bool ModulePresetList::renameFolder(PresetFolder* target, const std::string& nam
         return false;
     }
     try {
-        if (database)
-            database->moveFolder(oldTreePath, newTreePath, true);
+        if (database && !database->moveFolder(oldTreePath, newTreePath, true)) {
+            fs::rename(newPath, oldPath, error);
+            showLibraryBusy(kTitle);
+            return false;
+        }
         if (selectedFolderPath == oldTreePath)
             selectedFolderPath = newTreePath;
         else if (selectedFolderPath.rfind(oldTreePath + "/", 0) == 0)
@@ -292,8 +320,11 @@ PresetFolder* ModulePresetList::folderToSelectInstead(PresetFolder* leaving) con
 
 bool ModulePresetList::deleteFolder(PresetFolder* target, bool)
 {
+    static const char* kTitle = "Deleting folder failed!";
     auto* folder = dynamic_cast<PresetFileFolder*>(target);
     if (!folder || folder->isRoot() || !folder->getParent())
+        return false;
+    if (refusedWhileScanning(kTitle))
         return false;
     const std::string path = folder->getFSPath();
     if (!existsFollowingLinks(path)) {
@@ -307,12 +338,13 @@ bool ModulePresetList::deleteFolder(PresetFolder* target, bool)
             return false;
     }
     if (!KT_MacUtils::moveToTrash(path, true)) {
-        showFailure("Deleting folder failed!", fillText(permissionText(), {}));
+        showFailure(kTitle, fillText(permissionText(), {}));
         return false;
     }
     const std::string treePath = folder->getTreePath();
-    if (database)
-        database->removeFolder(treePath);
+    // The folder is in the Trash: rows the library did not drop now go with the next scan.
+    if (database && !database->removeFolder(treePath))
+        showLibraryBusy(kTitle);
     if (select)
         setSelectedFolder(select, true);
     folder->getParent()->removeChild(folder);
@@ -326,6 +358,9 @@ bool ModulePresetList::deleteFolder(PresetFolder* target, bool)
 
 bool ModulePresetList::trashPresets(const std::vector<const PresetListItem*>& chosen)
 {
+    static const char* kTitle = "Moving presets to the Trash failed!";
+    if (refusedWhileScanning(kTitle))
+        return false;
     // Copies: the rows may be rebuilt while the files go.
     std::vector<PresetListItem> items;
     for (const PresetListItem* row : chosen)
@@ -351,7 +386,10 @@ bool ModulePresetList::trashPresets(const std::vector<const PresetListItem*>& ch
         if (database) {
             if (currentPresetIDValid && currentPresetID == row.getPresetID())
                 currentPresetIDValid = false;
-            database->deletePreset(row.getPresetID(), false);
+            if (!database->deletePreset(row.getPresetID(), false)) {
+                showLibraryBusy(kTitle);
+                all = false;
+            }
         }
     }
     requestPresetListUpdate();
@@ -361,7 +399,7 @@ bool ModulePresetList::trashPresets(const std::vector<const PresetListItem*>& ch
 
 bool ModulePresetList::moveToTrash(const std::string& path)
 {
-    if (database && database->getState() != 6)
+    if (refusedWhileScanning("Moving to the Trash failed!"))
         return false;
     std::error_code ec;
     if (!somethingAt(path))
@@ -421,7 +459,7 @@ bool ModulePresetList::areAllInUserFolder(const std::vector<const PresetListItem
 
 bool ModulePresetList::duplicatePreset(const std::vector<const PresetListItem*>& chosen)
 {
-    if (chosen.empty())
+    if (chosen.empty() || refusedWhileScanning("Duplicating preset failed!"))
         return false;
     std::vector<PresetListItem> items;
     for (const PresetListItem* row : chosen)

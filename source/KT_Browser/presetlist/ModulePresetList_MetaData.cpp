@@ -205,10 +205,14 @@ void ModulePresetList::sendAuthorToAudioMan()
 // ---------------------------------------------------------------------------------------------------------------
 // Tags
 
+namespace {
+const char* const kTagTitle = "Tag could not be changed!";
+}
+
 bool ModulePresetList::addTag(int64_t presetID, int64_t tagID, int mode)
 {
     KT_Presets::Database* db = getDatabase(1);
-    if (!db)
+    if (!db || (mode == 2 && refusedWhileScanning(kTagTitle)))
         return false;
     const auto record = db->getPreset(presetID);
     if (!record || record->extension != ".z2i")
@@ -241,7 +245,7 @@ bool ModulePresetList::addTag(int64_t presetID, int64_t tagID, int mode)
 bool ModulePresetList::addTagPlain(int64_t presetID, int64_t tagID, int mode)
 {
     KT_Presets::Database* db = database.get();
-    if (!db)
+    if (!db || (mode == 2 && refusedWhileScanning(kTagTitle)))
         return false;
     if (tagID == -1 || !db->addTag(presetID, tagID)) {
         if (mode == 2)
@@ -260,9 +264,12 @@ bool ModulePresetList::addTagPlain(int64_t presetID, int64_t tagID, int mode)
 void ModulePresetList::removeTag(int64_t presetID, int64_t tagID, int mode)
 {
     KT_Presets::Database* db = database.get();
-    if (!db)
+    if (!db || (mode == 2 && refusedWhileScanning(kTagTitle)))
         return;
-    db->removeTag(presetID, tagID);
+    if (!db->removeTag(presetID, tagID)) {
+        showLibraryBusy(kTagTitle);
+        return;
+    }
     if (mode >= 1)
         rewritePresetMetaData(presetID);
     if (mode == 2) {
@@ -274,7 +281,7 @@ void ModulePresetList::removeTag(int64_t presetID, int64_t tagID, int mode)
 int ModulePresetList::addTagToPresets(const std::vector<std::string>& paths, int64_t tagID)
 {
     KT_Presets::Database* db = database.get();
-    if (!db)
+    if (!db || refusedWhileScanning(kTagTitle))
         return 0;
     int found = 0;
     int refused = 0;
@@ -301,14 +308,17 @@ int ModulePresetList::addTagToPresets(const std::vector<std::string>& paths, int
 bool ModulePresetList::removeTagFromPresets(const std::vector<const PresetListItem*>& chosen, int64_t tagID, int mode)
 {
     KT_Presets::Database* db = database.get();
-    if (!db)
+    if (!db || (mode != 0 && refusedWhileScanning(kTagTitle)))
         return false;
     std::vector<int64_t> ids;
     bool current = false;
     for (const PresetListItem* row : chosen) {
         if (!row || row->getExtension() != ".z2i")
             continue;
-        db->removeTag(row->getPresetID(), tagID);
+        if (!db->removeTag(row->getPresetID(), tagID)) {
+            showLibraryBusy(kTagTitle);
+            break;
+        }
         ids.push_back(row->getPresetID());
         current = current || (currentPresetIDValid && currentPresetID == row->getPresetID());
     }
@@ -328,13 +338,16 @@ int ModulePresetList::removeTagRangeFromFiles(const std::vector<std::string>& pa
                                               int mode)
 {
     KT_Presets::Database* db = database.get();
-    if (!db)
+    if (!db || (mode != 0 && refusedWhileScanning(kTagTitle)))
         return 0;
     std::vector<int64_t> ids;
     bool current = false;
     for (const std::string& path : paths) {
         if (const std::optional<int64_t> id = knownPresetFile(*db, path)) {
-            db->removeTagsInRange(*id, first, last);
+            if (!db->removeTagsInRange(*id, first, last)) {
+                showLibraryBusy(kTagTitle);
+                break;
+            }
             ids.push_back(*id);
             current = current || (currentPresetIDValid && currentPresetID == *id);
         }
@@ -429,7 +442,10 @@ void ModulePresetList::setFavouriteMarks(const std::vector<const PresetListItem*
     for (const PresetListItem* row : chosen) {
         if (!row)
             continue;
-        db->setFavouriteMark(row->getPresetID(), mark);
+        if (!db->setFavouriteMark(row->getPresetID(), mark)) {
+            showLibraryBusy("Setting the mark failed!");
+            break;
+        }
         for (PresetListItem& shown : rows)
             if (shown.getPresetID() == row->getPresetID())
                 shown.setFavouriteMark(mark);
@@ -447,7 +463,10 @@ bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& 
         const std::optional<int64_t> id = db->findPresetIDForFile(file);
         if (!id)
             continue;
-        db->setFavouriteMark(*id, mark);
+        if (!db->setFavouriteMark(*id, mark)) {
+            showLibraryBusy("Setting the mark failed!");
+            break;
+        }
         for (PresetListItem& shown : rows)
             if (shown.getPresetID() == *id)
                 shown.setFavouriteMark(mark);

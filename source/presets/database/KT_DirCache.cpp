@@ -39,8 +39,9 @@ bool samePath(const std::string& a, const std::string& b)
 
 void DirCache::save(const DirCache& root, const KT_Sqlite::Database& database, ProfileBase profile)
 {
-    // One transaction: another process never reads half a tree, and a failure leaves the old rows.
-    KT_Sqlite::Transaction transaction(database);
+    // One transaction: another process never reads half a tree, and a failure leaves the old rows. Immediate: a
+    // transaction that read first would get another writer's busy error at once, without the busy handler's tries.
+    KT_Sqlite::Transaction transaction(database, KT_Sqlite::Transaction::Begin::immediate);
     saveRows(root, database, profile);
     transaction.commit();
 }

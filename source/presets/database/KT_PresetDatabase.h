@@ -5,7 +5,11 @@
 // inter-process lock file that decides which process may scan. The handle
 // forwards every operation to its implementation; handles are shared between
 // the preset lists of one product. All operations run on the main thread; the
-// scan runs on its own worker thread.
+// scan runs on its own worker thread with a connection of its own. No exception
+// leaves an operation of the handle (but its constructor): a failure is logged
+// and returned as the operation's failure value. A write is refused at once,
+// and returns its failure, while a scan of this process writes its rows; a
+// write waits for another program's writer only its own short tries.
 
 #include <cstdint>
 #include <memory>
@@ -90,7 +94,7 @@ public:
     class Impl;
 
     /** Opens (or creates) the SQLite file and prepares it (foreign keys off, synchronous 3, WAL); the lock file
-        is the path + ".lock". [main] Throws the KT_Sqlite class of the failure. */
+        is the path + ".lock". [main] Throws the KT_Sqlite class of the failure (the one call that does). */
     explicit Database(const std::string& path);
     /** Stops a running scan and waits for it; releases the lock. [main] */
     virtual ~Database();
@@ -106,7 +110,7 @@ public:
         recovery, changed tags, new tables or scanOnStartup ask for one. [main] True when this process took the
         lock; false when another process holds it, and for a repeated call (which only reloads the search
         lists). The tags database is tagsDatabasePath, or beside the tags file (its path with "db" added) when
-        that is empty. Exceptions of the table and tags work leave with the state 1. */
+        that is empty. A failure of the table and tags work is logged and leaves the state 1 (false). */
     bool open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
               bool slowScan, const std::string& tagsDatabasePath = {});
     /** True when this process holds the lock file or takes it now. [main] */
@@ -125,9 +129,9 @@ public:
     bool resumeInterruptedScan(bool profile, bool slowScan);
     /** Asks a running scan to stop and waits for it. [main] */
     void stopScan();
-    /** Holds the database while another component writes preset files: stored flag 2, state 2. [main] Throws
-        before the state changes when the flag cannot be stored. */
-    void markScanPending();
+    /** Holds the database while another component writes preset files: stored flag 2, state 2. [main] False,
+        the state unchanged, while a scan runs or when the flag cannot be stored. */
+    bool markScanPending();
     /** Stored flag 0, state 6. [main] */
     void clearScanPending();
     /** 0 when a scan starts, the share of the files parsed during it, 1 when it completed. [any] */
@@ -138,12 +142,12 @@ public:
 
     /** Counts the stored change counter up (up to 10 attempts 10 ms apart). [main] */
     void incrementChangeCounter();
-    /** Held around a write that must stand on its own (the search lists' rows): the connection is shared, and
-        a write made while a scan's transaction is open would join it and go when that rolls back. Waits for
-        such a transaction to end. Not to be held across delegate calls. [main] */
+    /** Held around a write of the main thread made outside the handle (the search lists' rows): owned unless
+        a scan's transaction is open in this process, and then the write is to be refused (it never waits for
+        the scan, nor joins its transaction). Not to be held across delegate calls. [main] */
     std::unique_lock<std::mutex> lockOwnWrite();
-    /** Whether another process changed the database since this one last looked. [main] Throws the KT_Sqlite
-        class of a failing read. */
+    /** Whether another process changed the database since this one last looked. [main] False when it cannot
+        be read. */
     bool checkForExternalChanges();
 
     /** Appends the delegate, tells it the last reported state and registers the database with its timer. [main] */
@@ -184,10 +188,11 @@ public:
 
     // Favourite marks (-1 none, 0 junk, 1 .. n-1); without a favourites category nothing changes.
     std::optional<int> getFavouriteMark(int64_t presetID);
-    void setFavouriteMark(int64_t presetID, int mark);
-    void copyFavouriteMark(int64_t source, int64_t target);
+    // The writes below return false when they were refused (a scan writes) or failed; the reason is logged.
+    bool setFavouriteMark(int64_t presetID, int mark);
+    bool copyFavouriteMark(int64_t source, int64_t target);
     /** Removes every row of the marks; without a list marks 1 .. n-1 (junk stays). */
-    void clearFavourites(const std::optional<std::vector<int>>& marks = std::nullopt);
+    bool clearFavourites(const std::optional<std::vector<int>>& marks = std::nullopt);
 
     // Category tags and meta data.
     bool hasTag(int64_t presetID, int64_t tagID);
@@ -196,28 +201,30 @@ public:
     bool removeTag(int64_t presetID, int64_t tagID);
     bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
     int64_t countCategoryTags(int64_t presetID);
-    /** Throws the KT_Sqlite class of a failure. */
+    /** Null when it cannot be read. */
     std::unique_ptr<MetaData> getMetaData(int64_t presetID);
-    void setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value);
+    bool setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value);
     /** Renames an author (type 1) or bank (type 7) value in every preset. */
-    void updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue);
+    bool updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue);
 
     // Records.
     /** Reads a file into the database (under presetID when usePresetID, else a new one) and tells the
-        delegates; none for a skipped file, -1 when SQLite refused the row. [main] */
+        delegates; none for a skipped file or a refused write (a scan writes: the next scan reads the file),
+        -1 when SQLite refused the row. [main] */
     std::optional<int64_t> addPreset(const std::string& fsPath, int64_t presetID, bool usePresetID);
     /** Reads folder/name+extension under a new presetID without telling anyone. [main] */
     std::optional<int64_t> addPresetFile(const std::string& folder, const std::string& name,
                                          const std::string& extension);
     void addPresetsInFolder(const std::string& folder);
-    /** Deletes the row (keeping the marks when asked) and reads the file again under the same presetID. */
+    /** Deletes the row (keeping the marks when asked) and reads the file again under the same presetID, in one
+        transaction; none when refused or failed (the next scan reads the file). */
     std::optional<int64_t> rescanPreset(int64_t presetID, const std::string& fsPath, bool keepFavourites);
     /** In one transaction: re-reads the known changed files and adds the new ones; progress after each. */
-    void rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+    bool rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
                            const std::function<void(int, int)>& progress);
     bool deletePreset(int64_t presetID, bool keepFavourites);
-    void renamePreset(int64_t presetID, const std::string& name);
-    void setPresetPath(int64_t presetID, const std::string& dbFolder);
+    bool renamePreset(int64_t presetID, const std::string& name);
+    bool setPresetPath(int64_t presetID, const std::string& dbFolder);
 
     // The favourites exchange file.
     /** Writes the presets of the mark (without one: marks 1 .. n-1) as a favourites file, replacing the file
@@ -232,7 +239,8 @@ public:
                                                   std::optional<int> readMark = std::nullopt,
                                                   std::optional<int> applyMark = std::nullopt);
 
-    // Queries (statements of KT_PresetQueries.h and conditions of the folders). Failures of the statement are thrown.
+    // Queries (statements of KT_PresetQueries.h and conditions of the folders). A failing statement is logged
+    // and gives nothing (the rows read so far for the string lists).
     std::vector<std::unique_ptr<PresetRecord>> queryPresets(const std::string& sql, const RecordOrder& order = {});
     std::vector<std::unique_ptr<PresetRecord>> queryPresetsWithBindings(const std::string& sql,
                                                                         const std::vector<std::string>& bindings,
@@ -248,10 +256,11 @@ public:
 
     // Folders.
     /** Rewrites the path of every preset in or below the old folder, in one transaction. [main] */
-    void moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuildFolderCache);
+    bool moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuildFolderCache);
     /** Deletes the presets, tag rows and folder-cache rows in or below the folder, then reloads the trees. [main] */
-    void removeFolder(const std::string& folder);
-    /** Walks the roots into a new folder tree and stores it as the folder cache. [main] */
+    bool removeFolder(const std::string& folder);
+    /** Walks the roots into a new folder tree and stores it as the folder cache. [main] The tree is shown even
+        when it could not be stored (false). */
     bool rebuildFolderCache();
     bool refreshFolders();
     /** Whether the tree of the last walk has a folder of that file-system path. [main] */

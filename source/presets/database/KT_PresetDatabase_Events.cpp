@@ -111,54 +111,69 @@ void Database::Impl::syncPresetFile(const std::string& path)
 
 void Database::Impl::itemCreated(const boost::filesystem::path& path, int kind)
 {
-    if (!acceptsReport(fmt::format("-creation of '{}' blocked.", path.string())))
-        return;
-    if (kind == KT_FilesystemObserver::kKindFolder) {
-        mFoldersChanged = true;
-        mRescanAfterBatch = true;
-    } else if (kind == KT_FilesystemObserver::kKindFile) {
-        syncPresetFile(path.string());
-    }
+    // Called by the file-system observer: nothing may leave it.
+    guarded("itemCreated", [&] {
+        if (!acceptsReport(fmt::format("-creation of '{}' blocked.", path.string())))
+            return;
+        if (kind == KT_FilesystemObserver::kKindFolder) {
+            mFoldersChanged = true;
+            mRescanAfterBatch = true;
+        } else if (kind == KT_FilesystemObserver::kKindFile) {
+            syncPresetFile(path.string());
+        }
+    });
 }
 
 void Database::Impl::itemRemoved(const boost::filesystem::path& path, int kind)
 {
-    if (!acceptsReport(fmt::format("-removal of '{}' blocked.", path.string())))
-        return;
-    if (kind == KT_FilesystemObserver::kKindFolder) {
-        removeFolder(withoutTrailingSlash(fsPathToDBPath(path.string())));
-        mPresetListChanged = true;
-        mFoldersChanged = true;
-    } else if (kind == KT_FilesystemObserver::kKindFile) {
-        // A file without a row (a temporary file, or one deleted through the database already) changes nothing.
-        if (const std::optional<int64_t> id = findPresetIDForFile(path.string())) {
-            deletePreset(*id, false);
-            mPresetsChanged = true;
+    // Called by the file-system observer: nothing may leave it.
+    guarded("itemRemoved", [&] {
+        if (!acceptsReport(fmt::format("-removal of '{}' blocked.", path.string())))
+            return;
+        if (kind == KT_FilesystemObserver::kKindFolder) {
+            removeFolder(withoutTrailingSlash(fsPathToDBPath(path.string())));
             mPresetListChanged = true;
+            mFoldersChanged = true;
+        } else if (kind == KT_FilesystemObserver::kKindFile) {
+            // A file without a row (a temporary file, or one deleted through the database already) changes nothing.
+            if (const std::optional<int64_t> id = findPresetIDForFile(path.string())) {
+                deletePreset(*id, false);
+                mPresetsChanged = true;
+                mPresetListChanged = true;
+            }
         }
-    }
+    });
 }
 
 void Database::Impl::itemModified(const boost::filesystem::path& path, int kind)
 {
-    if (!acceptsReport(fmt::format("-modification of '{}' blocked.", path.string())))
-        return;
-    if (kind == KT_FilesystemObserver::kKindFile)
-        syncPresetFile(path.string());
+    // Called by the file-system observer: nothing may leave it.
+    guarded("itemModified", [&] {
+        if (!acceptsReport(fmt::format("-modification of '{}' blocked.", path.string())))
+            return;
+        if (kind == KT_FilesystemObserver::kKindFile)
+            syncPresetFile(path.string());
+    });
 }
 
 void Database::Impl::itemRenamed(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
                                  int kind)
 {
-    if (acceptsReport(fmt::format("-renaming of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
-        relocate(oldPath, newPath, kind, false);
+    // Called by the file-system observer: nothing may leave it.
+    guarded("itemRenamed", [&] {
+        if (acceptsReport(fmt::format("-renaming of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
+            relocate(oldPath, newPath, kind, false);
+    });
 }
 
 void Database::Impl::itemMoved(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
                                int kind)
 {
-    if (acceptsReport(fmt::format("-moving of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
-        relocate(oldPath, newPath, kind, true);
+    // Called by the file-system observer: nothing may leave it.
+    guarded("itemMoved", [&] {
+        if (acceptsReport(fmt::format("-moving of '{}' to '{}' blocked.", oldPath.string(), newPath.string())))
+            relocate(oldPath, newPath, kind, true);
+    });
 }
 
 void Database::Impl::relocate(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath,
@@ -205,35 +220,38 @@ void Database::Impl::eventsBegin()
 
 void Database::Impl::eventsEnd(bool inconclusive)
 {
-    mEventBatchOpen = false;
-    if (!holdsLock())
-        return;
-    if (mRescanPending) {
-        if (mState != 6) {
-            debugPrint("NOTE: file system changes blocked by database scan.");
+    // Called by the file-system observer: nothing may leave it.
+    guarded("eventsEnd", [&] {
+        mEventBatchOpen = false;
+        if (!holdsLock())
+            return;
+        if (mRescanPending) {
+            if (mState != 6) {
+                debugPrint("NOTE: file system changes blocked by database scan.");
+                return;
+            }
+            startScan(false, false, false);
+            mRescanPending = false;
+        }
+        if (inconclusive) {
+            debugPrint("NOTE: Encountered inconclusive filesystem event, rescan is required.");
+            rebuildFolderCache();
             return;
         }
-        startScan(false, false, false);
-        mRescanPending = false;
-    }
-    if (inconclusive) {
-        debugPrint("NOTE: Encountered inconclusive filesystem event, rescan is required.");
-        rebuildFolderCache();
-        return;
-    }
-    if (mFoldersChanged) {
-        rebuildFolderCache();
-        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
-            delegate->handlePresetFoldersChanged(mOwner, true);
-    }
-    if (mPresetsChanged)
-        for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
-            delegate->handlePresetsChanged(mOwner);
-    if (mPresetListChanged)
-        for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
-            delegate->handlePresetListChanged(mOwner);
-    if (mRescanAfterBatch)
-        startScan(false, false, true);
+        if (mFoldersChanged) {
+            rebuildFolderCache();
+            for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+                delegate->handlePresetFoldersChanged(mOwner, true);
+        }
+        if (mPresetsChanged)
+            for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
+                delegate->handlePresetsChanged(mOwner);
+        if (mPresetListChanged)
+            for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
+                delegate->handlePresetListChanged(mOwner);
+        if (mRescanAfterBatch)
+            startScan(false, false, true);
+    });
 }
 
 } // namespace KT_Presets

@@ -22,7 +22,6 @@ constexpr const char* kDumpSelect = "SELECT p.path, p.name, p.format, m.tagID FR
 
 bool Database::Impl::dumpFavourites(bool profile)
 {
-    std::lock_guard<std::mutex> guard(mMutex);
     try {
         const auto start = Clock::now();
         std::unique_ptr<KT_Sqlite::Statement> statement;
@@ -48,10 +47,10 @@ void Database::Impl::cleanFavouritesDump(bool profile)
 {
     const auto start = Clock::now();
     // A new database has no dump until its first full scan: nothing to empty, and no error to report.
-    if (!KT_Sqlite::tableExists(mDatabase, "main.favDump", "table"))
+    if (!KT_Sqlite::tableExists(db(), "main.favDump", "table"))
         return;
     try {
-        writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "DELETE FROM main.favDump"); });
+        writeWaitingForWriter([this] { KT_Sqlite::execute(db(), "DELETE FROM main.favDump"); });
     } catch (const std::runtime_error& e) {
         debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
     }
@@ -62,13 +61,15 @@ void Database::Impl::cleanFavouritesDump(bool profile)
 void Database::Impl::restoreFavourites(bool profile)
 {
     const auto start = Clock::now();
-    if (!KT_Sqlite::tableExists(mDatabase, "main.favDump", "table"))
+    if (!KT_Sqlite::tableExists(db(), "main.favDump", "table"))
         return;
     const int64_t marks = mTags.groups.empty() ? 0 : static_cast<int64_t>(mTags.groups.front()->tags.size());
     try {
-        KT_Sqlite::Statement rows(mDatabase, "SELECT path, name, format, tagID FROM main.favDump;");
-        KT_Sqlite::Statement find(mDatabase, "SELECT presetID FROM main.presets WHERE path=? AND name=? and format=?;");
-        KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.tagMap(presetID, tagID) VALUES(?, ?);");
+        KT_Sqlite::Statement rows(db(), "SELECT path, name, format, tagID FROM main.favDump;");
+        KT_Sqlite::Statement find(db(), "SELECT presetID FROM main.presets WHERE path=? AND name=? and format=?;");
+        // A preset that has a mark already keeps it: it was set since the dump.
+        KT_Sqlite::Statement insert(db(), "INSERT INTO main.tagMap(presetID, tagID) SELECT ?1, ?2 WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM main.tagMap WHERE presetID = ?1 AND tagID < 10000);");
         while (rows.step() == KT_Sqlite::kRow) {
             const int64_t tagID = rows.isNull(3) ? 0 : rows.getInt64(3);
             // A mark the current tag definitions no longer have is dropped.
@@ -103,7 +104,7 @@ void Database::Impl::importLegacyFavourites(const std::string& path, int mark, b
     const KT_FileView::FileMap file(path);
     if (!file.data())
         return;
-    KT_Sqlite::Statement find(mDatabase, "SELECT presetID FROM main.presets WHERE path=? AND name=? AND format=?;");
+    KT_Sqlite::Statement find(db(), "SELECT presetID FROM main.presets WHERE path=? AND name=? AND format=?;");
     std::string local;
     std::string user;
     const auto handleLine = [&](const std::string& line) {

@@ -96,71 +96,96 @@ std::vector<std::string> Database::Impl::selectFolderPaths(const std::string& fo
                                     condition.bindings);
 }
 
-void Database::Impl::moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuild)
+bool Database::Impl::moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuild)
 {
-    std::vector<std::string> paths = selectFolderPaths(oldFolder);
-    paths.push_back(oldFolder);
-    // One transaction: another process never sees half a folder moved.
-    try {
-        KT_Sqlite::Transaction transaction(mDatabase);
-        KT_Sqlite::Statement update(mDatabase, "UPDATE main.presets SET path=? WHERE path=?;");
-        for (const std::string& path : paths) {
-            update.bind(1, newFolder + path.substr(std::min(path.size(), oldFolder.size())));
-            update.bind(2, path);
-            update.step();
-            update.reset();
-        }
-        transaction.commit();
-    } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
-    }
-    if (rebuild)
-        rebuildFolderCache();
-    incrementChangeCounter();
-}
-
-void Database::Impl::removeFolder(const std::string& folder)
-{
-    const BoundQuery presets = folderPathCondition(folder, "path");
-    const BoundQuery folders = folderPathCondition(folder, "dbPath");
-    bool rolledBack = false;
+    bool moved = false;
     {
-        KT_Sqlite::Transaction transaction(mDatabase);
+        const OwnWrite own(*this, "the moved folder's presets");
+        if (!own)
+            return false;
+        std::vector<std::string> paths = selectFolderPaths(oldFolder);
+        paths.push_back(oldFolder);
+        // One transaction: another process never sees half a folder moved.
         try {
-            KT_Sqlite::Statement tags(mDatabase, "DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM "
-                                                 "main.presets WHERE " + presets.sql + ");");
-            bindAll(tags, presets.bindings);
-            tags.step();
-            KT_Sqlite::Statement rows(mDatabase, "DELETE FROM main.presets WHERE " + presets.sql + ";");
-            bindAll(rows, presets.bindings);
-            rows.step();
-            if (KT_Sqlite::tableExists(mDatabase, "dirCache", "table")) {
-                KT_Sqlite::Statement cache(mDatabase, "DELETE FROM main.dirCache WHERE " + folders.sql + ";");
-                bindAll(cache, folders.bindings);
-                cache.step();
+            KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+            KT_Sqlite::Statement update(mDatabase, "UPDATE main.presets SET path=? WHERE path=?;");
+            for (const std::string& path : paths) {
+                update.bind(1, newFolder + path.substr(std::min(path.size(), oldFolder.size())));
+                update.bind(2, path);
+                update.stepDone();
+                update.reset();
             }
             incrementChangeCounter();
             transaction.commit();
-        } catch (const std::runtime_error& e) {
-            debugPrint(KT_LogLevel::error, "could not delete presets in dir '%s', error: %s\n", folder.c_str(), e.what());
-            transaction.rollback();
-            rolledBack = true;
+            moved = true;
+        } catch (const std::exception& e) {
+            debugPrint(KT_LogLevel::error, "ERROR: the moved folder's presets were not changed: %s\n", e.what());
         }
     }
-    if (!rolledBack && !mEventBatchOpen) {
+    if (rebuild)
+        rebuildFolderCache();
+    return moved;
+}
+
+bool Database::Impl::removeFolder(const std::string& folder)
+{
+    const BoundQuery presets = folderPathCondition(folder, "path");
+    const BoundQuery folders = folderPathCondition(folder, "dbPath");
+    {
+        const OwnWrite own(*this, "the removed folder's presets");
+        if (!own)
+            return false;
+        try {
+            // Begun inside the try: a begin that fails (another writer) is this call's failure.
+            KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+            KT_Sqlite::Statement tags(mDatabase, "DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM "
+                                                 "main.presets WHERE " + presets.sql + ");");
+            bindAll(tags, presets.bindings);
+            tags.stepDone();
+            KT_Sqlite::Statement rows(mDatabase, "DELETE FROM main.presets WHERE " + presets.sql + ";");
+            bindAll(rows, presets.bindings);
+            rows.stepDone();
+            if (KT_Sqlite::tableExists(mDatabase, "dirCache", "table")) {
+                KT_Sqlite::Statement cache(mDatabase, "DELETE FROM main.dirCache WHERE " + folders.sql + ";");
+                bindAll(cache, folders.bindings);
+                cache.stepDone();
+            }
+            incrementChangeCounter();
+            transaction.commit();
+        } catch (const std::exception& e) {
+            debugPrint(KT_LogLevel::error, "could not delete presets in dir '%s', error: %s\n", folder.c_str(), e.what());
+            return false;
+        }
+    }
+    if (!mEventBatchOpen) {
         reloadFolderTrees();
         updateObserver();
+    }
+    return true;
+}
+
+void Database::Impl::takeWalkedTree()
+{
+    std::optional<DirCache> walked;
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        walked.swap(mWalkedTree);
+    }
+    if (walked) {
+        mScannedTree = std::move(*walked);
+        mScannedTreeValid = true;
     }
 }
 
 void Database::Impl::reloadFolderTrees()
 {
-    std::lock_guard<std::mutex> guard(mMutex);
-    mCachedTreeValid = false;
-    DirCache::restore(mCachedTree, mDatabase);
+    // A walk handed over meanwhile is older than the rows read now.
+    takeWalkedTree();
+    DirCache cached = DirCache::makeRoot();
+    DirCache::restore(cached, mDatabase);
+    mCachedTree = cached;
     mCachedTreeValid = true;
-    mScannedTreeValid = false;
-    DirCache::restore(mScannedTree, mDatabase);
+    mScannedTree = std::move(cached);
     mScannedTreeValid = true;
 }
 
@@ -168,39 +193,50 @@ bool Database::Impl::rebuildFolderCache()
 {
     if (mEventBatchOpen)
         return false;
+    takeWalkedTree();
+    // The walk reads the disk only: the tree is the browser's even when it cannot be stored (another writer).
+    DirCache walked = DirCache::makeRoot();
+    for (const auto& [dbRoot, fsRoot] : mRoots) {
+        try {
+            const fs::path root = fs::absolute(fsRoot);
+            if (fs::is_directory(root))
+                scanDirectory(walked, root.string(), dbRoot, dbRoot, false, walked);
+        } catch (const std::exception& e) {
+            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: during recreating folder cache '{}' - {}", fsRoot, e.what());
+            debugPrint(KT_LogLevel::error, "       some folders and presets might be missing in the preset browser.");
+        }
+    }
+    mScannedTree = walked;
+    mScannedTreeValid = true;
+    bool stored = false;
     {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mScannedTreeValid = false;
-        DirCache::clear(mScannedTree);
-        for (const auto& [dbRoot, fsRoot] : mRoots) {
+        const OwnWrite own(*this, "the folder cache");
+        if (own) {
             try {
-                const fs::path root = fs::absolute(fsRoot);
-                if (fs::is_directory(root))
-                    scanDirectory(mScannedTree, root.string(), dbRoot, dbRoot, false, mScannedTree);
+                DirCache::save(mScannedTree, mDatabase);
+                stored = true;
             } catch (const std::exception& e) {
-                printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: during recreating folder cache '{}' - {}", fsRoot, e.what());
-                debugPrint(KT_LogLevel::error, "       some folders and presets might be missing in the preset browser.");
+                debugPrint(KT_LogLevel::error, "ERROR: the folder cache was not stored: %s\n", e.what());
             }
         }
-        mScannedTreeValid = true;
-        try {
-            DirCache::save(mScannedTree, mDatabase);
-        } catch (const std::runtime_error& e) {
-            debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
-            return false;
-        }
-        mCachedTreeValid = false;
-        DirCache::restore(mCachedTree, mDatabase);
-        mCachedTreeValid = true;
     }
+    if (stored) {
+        DirCache cached = DirCache::makeRoot();
+        DirCache::restore(cached, mDatabase);
+        mCachedTree = std::move(cached);
+    } else {
+        mCachedTree = std::move(walked);
+    }
+    mCachedTreeValid = true;
     updateObserver();
-    incrementChangeCounter();
-    return true;
+    if (stored)
+        incrementChangeCounter();
+    return stored;
 }
 
 bool Database::Impl::containsFolder(const std::string& path)
 {
-    std::lock_guard<std::mutex> guard(mMutex);
+    takeWalkedTree();
     return DirCache::containsFSPath(mScannedTree, path);
 }
 
@@ -209,36 +245,66 @@ bool Database::Impl::containsFolder(const std::string& path)
 
 std::vector<std::unique_ptr<PresetRecord>> Database::queryPresets(const std::string& sql, const RecordOrder& order)
 {
-    return mImpl->queryPresetsWithBindings(sql, {}, order);
+    return guarded("queryPresets", [&] { return mImpl->queryPresetsWithBindings(sql, {}, order); });
 }
 std::vector<std::unique_ptr<PresetRecord>> Database::queryPresetsWithBindings(const std::string& sql,
                                                                               const std::vector<std::string>& bindings,
                                                                               const RecordOrder& order)
 {
-    return mImpl->queryPresetsWithBindings(sql, bindings, order);
+    return guarded("queryPresets", [&] { return mImpl->queryPresetsWithBindings(sql, bindings, order); });
 }
-int64_t Database::queryCount(const std::string& sql) { return mImpl->queryCountWithBindings(sql, {}); }
+int64_t Database::queryCount(const std::string& sql)
+{
+    return guarded("queryCount", [&] { return mImpl->queryCountWithBindings(sql, {}); });
+}
 int64_t Database::queryCountWithBindings(const std::string& sql, const std::vector<std::string>& bindings)
 {
-    return mImpl->queryCountWithBindings(sql, bindings);
+    return guarded("queryCount", [&] { return mImpl->queryCountWithBindings(sql, bindings); });
 }
-std::vector<std::string> Database::queryStrings(const std::string& sql) { return mImpl->queryStringsWithBindings(sql, {}); }
+std::vector<std::string> Database::queryStrings(const std::string& sql)
+{
+    return guarded("queryStrings", [&] { return mImpl->queryStringsWithBindings(sql, {}); });
+}
 std::vector<std::string> Database::queryStringsWithBindings(const std::string& sql, const std::vector<std::string>& bindings)
 {
-    return mImpl->queryStringsWithBindings(sql, bindings);
+    return guarded("queryStrings", [&] { return mImpl->queryStringsWithBindings(sql, bindings); });
 }
-std::unique_ptr<PresetRecord> Database::getPreset(int64_t presetID) { return mImpl->getPreset(presetID); }
-void Database::moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuildFolderCache)
+std::unique_ptr<PresetRecord> Database::getPreset(int64_t presetID)
 {
-    mImpl->moveFolder(oldFolder, newFolder, rebuildFolderCache);
+    return guarded("getPreset", [&] { return mImpl->getPreset(presetID); });
 }
-void Database::removeFolder(const std::string& folder) { mImpl->removeFolder(folder); }
-bool Database::rebuildFolderCache() { return mImpl->rebuildFolderCache(); }
-bool Database::refreshFolders() { return mImpl->rebuildFolderCache(); }
-bool Database::containsFolder(const std::string& path) { return mImpl->containsFolder(path); }
+bool Database::moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuildFolderCache)
+{
+    return guarded("moveFolder", [&] { return mImpl->moveFolder(oldFolder, newFolder, rebuildFolderCache); });
+}
+bool Database::removeFolder(const std::string& folder)
+{
+    return guarded("removeFolder", [&] { return mImpl->removeFolder(folder); });
+}
+bool Database::rebuildFolderCache()
+{
+    return guarded("rebuildFolderCache", [&] { return mImpl->rebuildFolderCache(); });
+}
+bool Database::refreshFolders()
+{
+    return guarded("refreshFolders", [&] { return mImpl->rebuildFolderCache(); });
+}
+bool Database::containsFolder(const std::string& path)
+{
+    return guarded("containsFolder", [&] { return mImpl->containsFolder(path); });
+}
+// The trees are the main thread's: a walk the scan worker handed over is taken before they are read.
 bool Database::hasCachedFolderTree() const { return mImpl->mCachedTreeValid; }
 const DirCache& Database::getCachedFolderTree() const { return mImpl->mCachedTree; }
-bool Database::hasScannedFolderTree() const { return mImpl->mScannedTreeValid; }
-const DirCache& Database::getScannedFolderTree() const { return mImpl->mScannedTree; }
+bool Database::hasScannedFolderTree() const
+{
+    guarded("hasScannedFolderTree", [&] { mImpl->takeWalkedTree(); });
+    return mImpl->mScannedTreeValid;
+}
+const DirCache& Database::getScannedFolderTree() const
+{
+    guarded("getScannedFolderTree", [&] { mImpl->takeWalkedTree(); });
+    return mImpl->mScannedTree;
+}
 
 } // namespace KT_Presets

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,29 @@ std::unique_ptr<PresetRecord> readPresetRecord(const KT_Sqlite::Statement& row, 
 /** Joins database paths: no doubled separator, none added before a part that starts with "/". */
 std::string joinDBPath(const std::string& base, const std::string& part);
 
+/** Whether the calling thread is the scan worker. [any] */
+bool onScanWorker();
+
+/** Logs "ERROR: preset database <call>: <what>". [any] */
+void logCallFailure(const char* call, const char* what) noexcept;
+
+/** Runs the work of a public call of the database: an exception is logged with the call's name and gives the
+    result type's empty value (false, none, 0, an empty text or list, null), so none leaves the call. [any] */
+template <class F>
+auto guarded(const char* call, F&& work) noexcept -> decltype(work())
+{
+    using Result = decltype(work());
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        logCallFailure(call, e.what());
+    } catch (...) {
+        logCallFailure(call, "unknown exception");
+    }
+    if constexpr (!std::is_void_v<Result>)
+        return Result {};
+}
+
 class Database::Impl : public KT_TimerClient, public KT_FilesystemObserver::Listener {
 public:
     Impl(Database* owner, const std::string& path);
@@ -74,22 +98,29 @@ public:
         indexes made again. Rows, marks and tags stay. False when a column could not be added (the next scan
         tries again before it writes). */
     bool upgradeScanTables();
-    /** The connection's busy handler: on any thread but the scan worker waits for another connection's write
+    /** The connection of the calling thread: the scan worker's own (one for a file; an in-memory database has
+        only the one), else the main thread's. [any] */
+    const KT_Sqlite::Database& db() const;
+    /** Opens the scan worker's connection to the file once, with the main connection's settings and the tags
+        database attached. [worker] Throws the KT_Sqlite class of a failure. */
+    void openScanConnection();
+    /** Each connection's busy handler: on any thread but the scan worker waits for another connection's write
         transaction kWriterTries times, then gives the statement its busy error. On the scan worker it gives the
-        error at once: a wait in here holds the shared connection, and every main-thread statement with it. */
+        error at once: the worker waits outside SQLite (writeWaitingForWriter), with the own-writes lock free. */
     static int waitForWriter(void* context, int attempts);
     /** One pause of a wait for another connection's writer, after the given count of tries: reported as the
         stage, then min(attempts + 1, 20) ms. */
     void pauseForWriter(int attempts);
     /** Runs a write; on the scan worker a busy error (another connection writes the file) is waited for out
-        here, with the connection free, kScanWriterTries times or until the scan is asked to stop, then thrown.
-        Elsewhere the write runs once (the busy handler waited already). The write must be safe to run again
-        after a busy error: one statement, or a whole transaction. [any] */
+        here, kScanWriterTries times or until the scan is asked to stop, then thrown. Elsewhere the write runs
+        once (the busy handler waited already). The write must be safe to run again after a busy error: one
+        statement, or a whole transaction. [any] */
     void writeWaitingForWriter(const std::function<void()>& write);
-    /** A write transaction of the scan worker. It takes the file's write lock at its start, so its wait for
-        another connection's writer comes before anything is written and is made with neither the connection
-        nor the own-writes lock held; from then on it holds the own-writes lock (lockOwnWrite), so no
-        main-thread write joins it and goes with its rollback. Throws the busy error when the wait ran out. */
+    /** A write transaction of the scan worker on its connection. It takes the file's write lock at its start,
+        so its wait for another connection's writer comes before anything is written and is made without the
+        own-writes lock; from then on it holds the own-writes lock, so a main-thread write is refused at once
+        instead of waiting for it (or, on an in-memory database's one connection, joining it). Throws the busy
+        error when the wait ran out. */
     class ScanTransaction {
     public:
         explicit ScanTransaction(Impl& impl);
@@ -100,6 +131,22 @@ public:
         std::unique_lock<std::mutex> mOwnWrites;
         std::optional<KT_Sqlite::Transaction> mTransaction;
     };
+    /** Held around every write of the main thread: granted unless a scan's transaction is open in this process,
+        in which case the write is refused at once and the refusal logged as what was not changed. Always
+        granted on the scan worker (its transactions hold the lock already). [any] */
+    class OwnWrite {
+    public:
+        OwnWrite(Impl& impl, const char* what);
+        ~OwnWrite();
+        OwnWrite(const OwnWrite&) = delete;
+        OwnWrite& operator=(const OwnWrite&) = delete;
+        explicit operator bool() const { return mGranted; }
+
+    private:
+        std::unique_lock<std::mutex> mLock;
+        bool mGranted = true;
+        bool mCounted = false;
+    };
     bool restoreFolderCache(bool profile);
     /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
     int getScanState() const;
@@ -107,12 +154,15 @@ public:
     void notifyStateChanged();
     /** Reloads the search lists (when made) and tells every delegate that they changed. */
     void reloadSearchLists();
+    /** The editor's timer: tickOnce, with any exception logged. [main] */
     bool tick() override;
+    /** Takes a walk handed over, follows the stored scan flag, reports a changed state. [main] */
+    void tickOnce();
     bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
     void stopScan();
     /** Stores the flag 3 of an aborted scan whose worker found the file held by another writer. [main] */
     void storeOwedAbortFlag();
-    void markScanPending();
+    bool markScanPending();
     void clearScanPending();
     void incrementChangeCounter();
     bool checkForExternalChanges();
@@ -150,17 +200,28 @@ public:
     void notifyDatabaseClosing();
 
     // The scan (worker thread).
-    /** changedOnly: the start-up scan of a library read before, which re-reads only what changed. */
+    /** What a scan writes: changedOnly re-reads only the files whose size or modification time changed (the
+        start-up scan of a library read before); all re-reads every file; addOnly reads only files without a row
+        and removes none (after folders were created). */
+    enum class ScanWrite { changedOnly, all, addOnly };
     bool scanDirectories(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly = false);
-    /** Compares the walked files with the stored rows by folder, name and format, then size and modification
-        time: reads new and changed files only and writes the differences in one transaction. False after a
-        failure (rolled back) or an abort; changed tells whether a row changed. */
-    bool updateChangedPresets(bool profile, bool& changed);
+    /** Compares the walked files with the stored rows by folder, name and format (and, for changedOnly, size
+        and modification time), reads what is to be written and writes the differences in one transaction. A
+        stored preset keeps its presetID and favourite marks; its category tags come from its file. The rows
+        are compared again inside the transaction with the disk as it is then: a row the main thread wrote
+        meanwhile whose file is there stays, a walked file gone since is not written, and one changed since it
+        was read is read again. False after a failure (rolled back) or an abort; changed tells whether a row
+        changed. */
+    bool writeScanRows(ScanWrite mode, bool profile, bool slowScan, std::chrono::steady_clock::time_point start,
+                       bool& changed);
     bool scanDirectory(DirCache& parent, const std::string& directory, const std::string& dbPath,
                        const std::string& dbRoot, bool collectFiles, const DirCache& loopRoot);
     void collectPresetFile(const std::string& file, const std::string& dbFolder);
     void scanPresetFiles(std::vector<PresetScanItem>& items, bool profile);
-    bool insertPresets(std::vector<PresetScanItem>& items, bool profile, bool keepRows);
+    /** Reads one file's meta data into the item (its file status taken again); false when it is gone. */
+    bool rereadPresetFile(PresetScanItem& item);
+    /** The walk's folder tree, handed over by the scan worker, becomes the scanned tree. [main] */
+    void takeWalkedTree();
     void printStatistics();
     void printCount(const char* prefix, const char* label, const char* sql);
 
@@ -190,9 +251,9 @@ public:
     // Marks and tags.
     const KT_Tags::TagGroup* favouritesCategory() const;
     std::optional<int> getFavouriteMark(int64_t presetID);
-    void setFavouriteMark(int64_t presetID, int mark);
-    void copyFavouriteMark(int64_t source, int64_t target);
-    void clearFavourites(const std::optional<std::vector<int>>& marks);
+    bool setFavouriteMark(int64_t presetID, int mark);
+    bool copyFavouriteMark(int64_t source, int64_t target);
+    bool clearFavourites(const std::optional<std::vector<int>>& marks);
     bool hasTag(int64_t presetID, int64_t tagID);
     bool addTag(int64_t presetID, int64_t tagID);
     bool removeTag(int64_t presetID, int64_t tagID);
@@ -201,14 +262,20 @@ public:
     bool runTagMapChange(const char* sql, std::initializer_list<int64_t> values);
     int64_t countCategoryTags(int64_t presetID);
     std::unique_ptr<MetaData> getMetaData(int64_t presetID);
-    void updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue);
+    bool updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue);
 
     // Records.
     bool deletePreset(int64_t presetID, bool keepFavourites);
     bool deletePresetRows(int64_t presetID, bool keepFavourites);
-    void renamePreset(int64_t presetID, const std::string& name);
-    void setPresetPath(int64_t presetID, const std::string& path);
-    void setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value);
+    /** Deletes the row (marks kept when asked) and reads the file again under the same presetID, in one
+        transaction. */
+    std::optional<int64_t> rescanPreset(int64_t presetID, const std::string& fsPath, bool keepFavourites);
+    bool renamePreset(int64_t presetID, const std::string& name);
+    bool setPresetPath(int64_t presetID, const std::string& path);
+    bool setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value);
+    /** One bound update of the presets table (the values go to the placeholders in order); counts as a change.
+        [main] False when refused or failed (logged). */
+    bool runPresetUpdate(const std::string& sql, const std::vector<std::string>& texts, int64_t presetID);
     std::optional<int64_t> addPresetFile(const std::string& folder, const std::string& name, const std::string& extension);
     std::optional<int64_t> addPreset(const std::string& fsPath, int64_t presetID, bool usePresetID);
     void addPresetsInFolder(const std::string& folder);
@@ -225,7 +292,7 @@ public:
     int insertPresetRow(int64_t presetID, const std::string& name, const PresetScanItem& item);
     bool tagsNoCheck(int64_t presetID, const std::vector<int64_t>& tagIDs);
     std::optional<int64_t> scanFileInRoot(const std::string& file, int64_t presetID, bool usePresetID);
-    void rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+    bool rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
                            const std::function<void(int, int)>& progress);
     void notifyPresets(DatabaseUpdatesDelegate* asking);
     /** Every delegate, or only the asking one while a state report runs. */
@@ -247,8 +314,8 @@ public:
     std::vector<std::string> queryStringsWithBindings(const std::string& sql, const std::vector<std::string>& bindings);
     std::unique_ptr<PresetRecord> getPreset(int64_t presetID);
     std::vector<std::string> selectFolderPaths(const std::string& folder);
-    void moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuild);
-    void removeFolder(const std::string& folder);
+    bool moveFolder(const std::string& oldFolder, const std::string& newFolder, bool rebuild);
+    bool removeFolder(const std::string& folder);
     bool rebuildFolderCache();
     bool containsFolder(const std::string& path);
     void reloadFolderTrees();
@@ -260,7 +327,11 @@ public:
     void reportStage(ScanStage stage);
 
     Database* mOwner;
+    // The main thread's connection; the scan worker's own (a file's second connection, opened by its first
+    // scan) with its row insert. WAL: the main connection reads the last commit while the worker writes.
     KT_Sqlite::Database mDatabase;
+    std::optional<KT_Sqlite::Database> mScanDatabase;
+    std::unique_ptr<KT_Sqlite::CachedStatement> mScanInsertPreset;
     std::vector<std::pair<std::string, std::string>> mRoots; // (database root, file-system root)
     KT_Tags::Description mTags;
     KT_FileLock mLock;
@@ -282,11 +353,13 @@ public:
     std::atomic<int64_t> mLastSeenChangeCount { 0 };
     std::thread mScanThread;
     std::unique_ptr<KT_FilesystemObserver::FSEventObserver> mObserver;
+    // Main thread only: the trees the browser reads. The worker hands its walk over through mWalkedTree.
     DirCache mCachedTree = DirCache::makeRoot();
     bool mCachedTreeValid = false;
     DirCache mScannedTree = DirCache::makeRoot();
     bool mScannedTreeValid = false;
-    std::vector<PresetScanItem> mItems;
+    std::optional<DirCache> mWalkedTree; // guarded by mMutex
+    std::vector<PresetScanItem> mItems;  // the scan worker's
     std::atomic<float> mScanProgress { 0.0f };
     std::atomic<bool> mScanning { false };
     std::atomic<bool> mAbortScan { false };
@@ -299,12 +372,14 @@ public:
     bool mFoldersChanged = false;
     bool mRescanAfterBatch = false;
     bool mRescanPending = false;
+    // Held only to hand the walked tree over: never across a statement or a wait.
     std::mutex mMutex;
-    // Held by a worker's transaction on the shared connection and by the writes that must stay out of one.
+    // The own-writes lock: held by the scan worker's open transactions and by the main thread's writes, which
+    // try it and are refused while a scan writes.
     std::mutex mTransactionMutex;
     std::chrono::steady_clock::time_point mTimeBase = std::chrono::steady_clock::now();
     // Another process's scan writes its rows in one transaction. The scan worker waits for it up to about ten
-    // seconds (outside SQLite, the connection free); every other thread (the host's main thread: search lists,
+    // seconds (outside SQLite); every other thread (the host's main thread: search lists,
     // favourites, the opening's upgrade) about a fifth of a second, after which its statement fails and says so,
     // so the host never freezes on another process. Try n sleeps min(n + 1, 20) ms.
     static constexpr int kWriterTries = 20;

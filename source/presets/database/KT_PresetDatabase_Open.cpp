@@ -14,6 +14,8 @@ namespace {
 
 // Set on the scan worker: its statements may wait longer for another connection's writer than any other thread's.
 thread_local bool tScanWorker = false;
+// The main thread's writes in progress, nested ones counted: the outermost holds the own-writes lock.
+thread_local int tOwnWriteDepth = 0;
 
 int64_t nowSeconds()
 {
@@ -103,6 +105,39 @@ Database::Impl::~Impl()
         mObserver.reset();
     }
     stopScan();
+    if (mScanThread.joinable())
+        mScanThread.join();
+}
+
+bool onScanWorker() { return tScanWorker; }
+
+void logCallFailure(const char* call, const char* what) noexcept
+{
+    try {
+        debugPrint(KT_LogLevel::error, "ERROR: preset database %s: %s", call, what);
+    } catch (...) {
+    }
+}
+
+const KT_Sqlite::Database& Database::Impl::db() const
+{
+    return tScanWorker && mScanDatabase ? *mScanDatabase : mDatabase;
+}
+
+void Database::Impl::openScanConnection()
+{
+    // An in-memory database is private to its one connection: there the worker shares it, and the own-writes
+    // lock keeps the main thread's writes out of the worker's transactions.
+    if (mInMemory || mScanDatabase)
+        return;
+    KT_Sqlite::Database connection(KT_Sqlite::databaseFileName(mDatabase, "main"));
+    KT_Sqlite::setBusyHandler(connection, &Impl::waitForWriter, this);
+    KT_Sqlite::setForeignKeys(connection, false);
+    KT_Sqlite::setSynchronous(connection, 3);
+    if (const std::string tags = KT_Sqlite::databaseFileName(mDatabase, "tagsDB"); !tags.empty())
+        KT_Sqlite::attachDatabase(connection, tags, "tagsDB");
+    mScanInsertPreset = std::make_unique<KT_Sqlite::CachedStatement>(connection, kInsertPreset);
+    mScanDatabase.emplace(std::move(connection));
 }
 
 void Database::Impl::updateObserver()
@@ -169,10 +204,38 @@ void Database::Impl::writeWaitingForWriter(const std::function<void()>& write)
 Database::Impl::ScanTransaction::ScanTransaction(Impl& impl)
 {
     impl.writeWaitingForWriter([&] {
+        // A main-thread write holds the lock for its own statements only (and their short tries).
         std::unique_lock<std::mutex> ownWrites(impl.mTransactionMutex);
-        mTransaction.emplace(impl.mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+        mTransaction.emplace(impl.db(), KT_Sqlite::Transaction::Begin::immediate);
         mOwnWrites = std::move(ownWrites);
     });
+}
+
+Database::Impl::OwnWrite::OwnWrite(Impl& impl, const char* what)
+{
+    if (tScanWorker)
+        return;
+    // A write made inside another one of the same thread (a moved folder's cache rebuild) has the lock already.
+    if (tOwnWriteDepth > 0) {
+        ++tOwnWriteDepth;
+        mCounted = true;
+        return;
+    }
+    mLock = std::unique_lock<std::mutex>(impl.mTransactionMutex, std::try_to_lock);
+    mGranted = mLock.owns_lock();
+    if (mGranted) {
+        ++tOwnWriteDepth;
+        mCounted = true;
+    } else {
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: {} was not changed: a preset scan is writing the preset "
+                                                      "database", what);
+    }
+}
+
+Database::Impl::OwnWrite::~OwnWrite()
+{
+    if (mCounted)
+        --tOwnWriteDepth;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -244,14 +307,14 @@ bool Database::Impl::upgradeScanTables()
     bool upgraded = true;
     try {
         std::vector<std::string> columns;
-        KT_Sqlite::Statement info(mDatabase, "PRAGMA main.table_info(presets);");
+        KT_Sqlite::Statement info(db(), "PRAGMA main.table_info(presets);");
         while (info.step() == KT_Sqlite::kRow)
             columns.push_back(info.getString(1));
         for (const char* column : kAddedColumns) {
             if (std::find(columns.begin(), columns.end(), column) != columns.end())
                 continue;
             debugPrint("upgrading presets table: adding column %s.", column);
-            KT_Sqlite::execute(mDatabase, std::string("ALTER TABLE main.presets ADD COLUMN ") + column + " INT;");
+            KT_Sqlite::execute(db(), std::string("ALTER TABLE main.presets ADD COLUMN ") + column + " INT;");
         }
     } catch (const std::exception& e) {
         printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: could not upgrade the presets table. {}", e.what());
@@ -262,7 +325,7 @@ bool Database::Impl::upgradeScanTables()
             std::optional<std::string> stored;
             {
                 // Finalized before a DROP: SQLite refuses to drop while a statement reads the schema.
-                KT_Sqlite::Statement select(mDatabase, "SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?;");
+                KT_Sqlite::Statement select(db(), "SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?;");
                 select.bind(1, index.name);
                 if (select.step() == KT_Sqlite::kRow)
                     stored = select.isNull(0) ? std::string() : select.getString(0);
@@ -273,9 +336,9 @@ bool Database::Impl::upgradeScanTables()
                 if (*stored == index.sql)
                     continue;
                 debugPrint("upgrading index %s to its current columns.", index.name);
-                KT_Sqlite::execute(mDatabase, std::string("DROP INDEX main.") + index.name + ";");
+                KT_Sqlite::execute(db(), std::string("DROP INDEX main.") + index.name + ";");
             }
-            KT_Sqlite::execute(mDatabase, index.sql);
+            KT_Sqlite::execute(db(), index.sql);
         } catch (const std::exception& e) {
             printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: could not create index {}. {}", index.name, e.what());
         }
@@ -286,7 +349,6 @@ bool Database::Impl::upgradeScanTables()
 
 bool Database::Impl::restoreFolderCache(bool profile)
 {
-    std::lock_guard<std::mutex> guard(mMutex);
     try {
         if (!KT_Sqlite::tableExists(mDatabase, "dirCache", "table"))
             return false;
@@ -336,7 +398,9 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
     mTimeBase = std::chrono::steady_clock::now();
     mState = 1;
     const int origin = createGlobals();
-    if (origin != 0)
+    // The marks stay with their rows through every scan; only tables made again lose them, so only then are
+    // they dumped (by path) for the scan to restore. A dump left by an interrupted scan is kept for the next.
+    if (origin == 1)
         dumpFavourites(profile);
     bool newTables = false;
     if (origin == 2) {
@@ -451,7 +515,15 @@ void Database::Impl::notifyStateChanged()
 
 bool Database::Impl::tick()
 {
+    // The editor's timer calls this: nothing may leave it.
+    guarded("tick", [this] { tickOnce(); });
+    return true;
+}
+
+void Database::Impl::tickOnce()
+{
     storeOwedAbortFlag();
+    takeWalkedTree();
     if (!mScanning) {
         const int flag = getScanState();
         if (flag == 0)
@@ -460,12 +532,11 @@ bool Database::Impl::tick()
             mState = 4;
     }
     if (mState == mLastReportedState)
-        return true;
+        return;
     if (mState == 6 && mScanThread.joinable() && !mScanning)
         mScanThread.join();
     catchUpBlockedReports();
     notifyStateChanged();
-    return true;
 }
 
 void Database::Impl::addDelegate(DatabaseUpdatesDelegate* delegate)
@@ -528,8 +599,6 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
     }
     mState = 2;
     notifyStateChanged();
-    if (!skipFavouritesDump)
-        dumpFavourites(profile);
     startWorker(2, profile, slowScan, skipFavouritesDump);
     return true;
 }
@@ -557,6 +626,7 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
     tScanWorker = true;
     // An exception leaving a thread would end the host: a scan that fails ends as an aborted one.
     try {
+        openScanConnection();
         if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly))
             return;
     } catch (const std::exception& e) {
@@ -564,16 +634,22 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
     } catch (...) {
         debugPrint(KT_LogLevel::error, "ERROR: preset scan failed");
     }
-    if (mScanning) {
-        mUpdateFailed = true;
-        finishAborted();
+    try {
+        if (mScanning) {
+            mUpdateFailed = true;
+            finishAborted();
+        }
+    } catch (...) {
+        // finishAborted catches its own failures; nothing may leave the thread all the same.
+        mState = 6;
+        mScanning = false;
     }
 }
 
 void Database::Impl::finishAborted()
 {
     try {
-        writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=3;"); });
+        writeWaitingForWriter([this] { KT_Sqlite::execute(db(), "UPDATE main.globals SET scan=3;"); });
     } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         // Left at 2 the flag would say a scan still runs: the main thread stores it once the file is free.
@@ -608,11 +684,17 @@ void Database::Impl::storeOwedAbortFlag()
     }
 }
 
-void Database::Impl::markScanPending()
+bool Database::Impl::markScanPending()
 {
+    // A running scan would clear the flag and report the database ready while the files are still written.
+    if (mScanning) {
+        debugPrint(KT_LogLevel::error, "ERROR: the preset database cannot be held: a preset scan runs");
+        return false;
+    }
     KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
     mState = 2;
     notifyStateChanged();
+    return true;
 }
 
 void Database::Impl::clearScanPending()
@@ -639,12 +721,13 @@ void Database::Impl::incrementChangeCounter()
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         try {
-            writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET dbcc = dbcc + 1;"); });
+            writeWaitingForWriter([this] { KT_Sqlite::execute(db(), "UPDATE main.globals SET dbcc = dbcc + 1;"); });
             ++mLastSeenChangeCount;
             return;
         } catch (const std::exception& e) {
-            // A busy error on the scan worker comes after it waited out another program's writer already.
-            const bool waitedOut = tScanWorker && dynamic_cast<const KT_Sqlite::exceptions::busy*>(&e);
+            // A busy error comes after the thread's own waiting for the other writer: not tried again, so the main
+            // thread waits no longer than its short tries.
+            const bool waitedOut = dynamic_cast<const KT_Sqlite::exceptions::busy*>(&e) != nullptr;
             if (attempt == 9 || waitedOut) {
                 debugPrint(KT_LogLevel::error, "ERROR: could not count the database change: %s", e.what());
                 return;
@@ -686,17 +769,22 @@ const KT_Tags::Description& Database::getTagsDescription() const { return mImpl-
 bool Database::open(const std::string& tagsPath, const std::string& mappingPath, bool profile, bool scanOnStartup,
                     bool slowScan, const std::string& tagsDatabasePath)
 {
-    return mImpl->open(tagsPath, mappingPath, profile, scanOnStartup, slowScan, tagsDatabasePath);
+    return guarded("open", [&] {
+        return mImpl->open(tagsPath, mappingPath, profile, scanOnStartup, slowScan, tagsDatabasePath);
+    });
 }
-bool Database::tryLock() { return mImpl->tryLock(); }
+bool Database::tryLock()
+{
+    return guarded("tryLock", [&] { return mImpl->tryLock(); });
+}
 void Database::addFolderMapping(const std::string& dbRoot, const std::string& fsRoot)
 {
-    mImpl->addFolderMapping(dbRoot, fsRoot);
+    guarded("addFolderMapping", [&] { mImpl->addFolderMapping(dbRoot, fsRoot); });
 }
 int Database::getState() const { return mImpl->mState; }
 bool Database::startScan(bool profile, bool slowScan, bool skipFavouritesDump)
 {
-    return mImpl->startScan(profile, slowScan, skipFavouritesDump);
+    return guarded("startScan", [&] { return mImpl->startScan(profile, slowScan, skipFavouritesDump); });
 }
 bool Database::canStartScan() const
 {
@@ -705,129 +793,224 @@ bool Database::canStartScan() const
 }
 bool Database::resumeInterruptedScan(bool profile, bool slowScan)
 {
-    return mImpl->getScanState() == 3 && mImpl->startScan(profile, slowScan, false);
+    return guarded("resumeInterruptedScan",
+                   [&] { return mImpl->getScanState() == 3 && mImpl->startScan(profile, slowScan, false); });
 }
-void Database::stopScan() { mImpl->stopScan(); }
-void Database::markScanPending() { mImpl->markScanPending(); }
-void Database::clearScanPending() { mImpl->clearScanPending(); }
+void Database::stopScan()
+{
+    guarded("stopScan", [&] { mImpl->stopScan(); });
+}
+bool Database::markScanPending()
+{
+    return guarded("markScanPending", [&] { return mImpl->markScanPending(); });
+}
+void Database::clearScanPending()
+{
+    guarded("clearScanPending", [&] { mImpl->clearScanPending(); });
+}
 float Database::getScanProgress() const { return mImpl->mScanProgress; }
 bool Database::hasUpdateFailed() const { return mImpl->mUpdateFailed; }
 void Database::clearUpdateFailed() { mImpl->mUpdateFailed = false; }
-void Database::incrementChangeCounter() { mImpl->incrementChangeCounter(); }
-std::unique_lock<std::mutex> Database::lockOwnWrite() { return std::unique_lock<std::mutex>(mImpl->mTransactionMutex); }
-bool Database::checkForExternalChanges() { return mImpl->checkForExternalChanges(); }
-void Database::addDelegate(DatabaseUpdatesDelegate* delegate) { mImpl->addDelegate(delegate); }
+void Database::incrementChangeCounter()
+{
+    guarded("incrementChangeCounter", [&] { mImpl->incrementChangeCounter(); });
+}
+std::unique_lock<std::mutex> Database::lockOwnWrite()
+{
+    return std::unique_lock<std::mutex>(mImpl->mTransactionMutex, std::try_to_lock);
+}
+bool Database::checkForExternalChanges()
+{
+    return guarded("checkForExternalChanges", [&] { return mImpl->checkForExternalChanges(); });
+}
+void Database::addDelegate(DatabaseUpdatesDelegate* delegate)
+{
+    guarded("addDelegate", [&] { mImpl->addDelegate(delegate); });
+}
 std::shared_ptr<SavedSearches> Database::getSavedSearches() const { return mImpl->mSavedSearches; }
 std::shared_ptr<SearchHistory> Database::getSearchHistory() const { return mImpl->mSearchHistory; }
-void Database::reloadSearchLists() { mImpl->reloadSearchLists(); }
-void Database::removeDelegate(DatabaseUpdatesDelegate* delegate) { mImpl->removeDelegate(delegate); }
-void Database::notifyDatabaseClosing() { mImpl->notifyDatabaseClosing(); }
+void Database::reloadSearchLists()
+{
+    guarded("reloadSearchLists", [&] { mImpl->reloadSearchLists(); });
+}
+void Database::removeDelegate(DatabaseUpdatesDelegate* delegate)
+{
+    guarded("removeDelegate", [&] { mImpl->removeDelegate(delegate); });
+}
+void Database::notifyDatabaseClosing()
+{
+    guarded("notifyDatabaseClosing", [&] { mImpl->notifyDatabaseClosing(); });
+}
 void Database::setScanStageHook(void (*hook)(ScanStage, void*), void* context)
 {
     mImpl->mStageHook = hook;
     mImpl->mStageContext = context;
 }
 
-std::string Database::fsPathToDBPath(const std::string& path) const { return mImpl->fsPathToDBPath(path); }
-std::string Database::dbPathToFSPath(const std::string& path) const { return mImpl->dbPathToFSPath(path); }
+std::string Database::fsPathToDBPath(const std::string& path) const
+{
+    return guarded("fsPathToDBPath", [&] { return mImpl->fsPathToDBPath(path); });
+}
+std::string Database::dbPathToFSPath(const std::string& path) const
+{
+    return guarded("dbPathToFSPath", [&] { return mImpl->dbPathToFSPath(path); });
+}
 std::vector<int64_t> Database::findPresetIDs(const std::string& name, const std::string& fileOrExtension)
 {
-    return mImpl->findPresetIDs(name, fileOrExtension);
+    return guarded("findPresetIDs", [&] { return mImpl->findPresetIDs(name, fileOrExtension); });
 }
 std::optional<int64_t> Database::findPresetID(const std::string& name, const std::string& fileOrExtension,
                                               const std::string& dbFolder)
 {
-    return mImpl->findPresetID(name, fileOrExtension, dbFolder);
+    return guarded("findPresetID", [&] { return mImpl->findPresetID(name, fileOrExtension, dbFolder); });
 }
 std::optional<int64_t> Database::findPresetIDForFile(const std::string& fsPath)
 {
-    return mImpl->findPresetIDForFile(fsPath);
+    return guarded("findPresetIDForFile", [&] { return mImpl->findPresetIDForFile(fsPath); });
 }
-std::string Database::getPresetPath(int64_t presetID) { return mImpl->getPresetPath(presetID); }
-std::optional<int> Database::getFavouriteMark(int64_t presetID) { return mImpl->getFavouriteMark(presetID); }
-void Database::setFavouriteMark(int64_t presetID, int mark) { mImpl->setFavouriteMark(presetID, mark); }
-void Database::copyFavouriteMark(int64_t source, int64_t target) { mImpl->copyFavouriteMark(source, target); }
-void Database::clearFavourites(const std::optional<std::vector<int>>& marks) { mImpl->clearFavourites(marks); }
-bool Database::hasTag(int64_t presetID, int64_t tagID) { return mImpl->hasTag(presetID, tagID); }
-bool Database::addTag(int64_t presetID, int64_t tagID) { return mImpl->addTag(presetID, tagID); }
-bool Database::removeTag(int64_t presetID, int64_t tagID) { return mImpl->removeTag(presetID, tagID); }
+std::string Database::getPresetPath(int64_t presetID)
+{
+    return guarded("getPresetPath", [&] { return mImpl->getPresetPath(presetID); });
+}
+std::optional<int> Database::getFavouriteMark(int64_t presetID)
+{
+    return guarded("getFavouriteMark", [&] { return mImpl->getFavouriteMark(presetID); });
+}
+bool Database::setFavouriteMark(int64_t presetID, int mark)
+{
+    return guarded("setFavouriteMark", [&] { return mImpl->setFavouriteMark(presetID, mark); });
+}
+bool Database::copyFavouriteMark(int64_t source, int64_t target)
+{
+    return guarded("copyFavouriteMark", [&] { return mImpl->copyFavouriteMark(source, target); });
+}
+bool Database::clearFavourites(const std::optional<std::vector<int>>& marks)
+{
+    return guarded("clearFavourites", [&] { return mImpl->clearFavourites(marks); });
+}
+bool Database::hasTag(int64_t presetID, int64_t tagID)
+{
+    return guarded("hasTag", [&] { return mImpl->hasTag(presetID, tagID); });
+}
+bool Database::addTag(int64_t presetID, int64_t tagID)
+{
+    return guarded("addTag", [&] { return mImpl->addTag(presetID, tagID); });
+}
+bool Database::removeTag(int64_t presetID, int64_t tagID)
+{
+    return guarded("removeTag", [&] { return mImpl->removeTag(presetID, tagID); });
+}
 bool Database::removeTagsInRange(int64_t presetID, int64_t first, int64_t last)
 {
-    return mImpl->removeTagsInRange(presetID, first, last);
+    return guarded("removeTagsInRange", [&] { return mImpl->removeTagsInRange(presetID, first, last); });
 }
-int64_t Database::countCategoryTags(int64_t presetID) { return mImpl->countCategoryTags(presetID); }
-std::unique_ptr<MetaData> Database::getMetaData(int64_t presetID) { return mImpl->getMetaData(presetID); }
-void Database::setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value)
+int64_t Database::countCategoryTags(int64_t presetID)
 {
-    mImpl->setMetaData(presetID, type, value);
+    return guarded("countCategoryTags", [&] { return mImpl->countCategoryTags(presetID); });
 }
-void Database::updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue)
+std::unique_ptr<MetaData> Database::getMetaData(int64_t presetID)
 {
-    mImpl->updateBankName(type, oldValue, newValue);
+    return guarded("getMetaData", [&] { return mImpl->getMetaData(presetID); });
+}
+bool Database::setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value)
+{
+    return guarded("setMetaData", [&] { return mImpl->setMetaData(presetID, type, value); });
+}
+bool Database::updateBankName(KT_PresetMetaDataType type, const std::string& oldValue, const std::string& newValue)
+{
+    return guarded("updateBankName", [&] { return mImpl->updateBankName(type, oldValue, newValue); });
 }
 std::optional<int64_t> Database::addPreset(const std::string& fsPath, int64_t presetID, bool usePresetID)
 {
-    return mImpl->addPreset(fsPath, presetID, usePresetID);
+    return guarded("addPreset", [&] { return mImpl->addPreset(fsPath, presetID, usePresetID); });
 }
 std::optional<int64_t> Database::addPresetFile(const std::string& folder, const std::string& name,
                                                const std::string& extension)
 {
-    return mImpl->addPresetFile(folder, name, extension);
+    return guarded("addPresetFile", [&] { return mImpl->addPresetFile(folder, name, extension); });
 }
-void Database::addPresetsInFolder(const std::string& folder) { mImpl->addPresetsInFolder(folder); }
+void Database::addPresetsInFolder(const std::string& folder)
+{
+    guarded("addPresetsInFolder", [&] { mImpl->addPresetsInFolder(folder); });
+}
 std::optional<int64_t> Database::rescanPreset(int64_t presetID, const std::string& fsPath, bool keepFavourites)
 {
-    mImpl->deletePreset(presetID, keepFavourites);
-    return mImpl->addPreset(fsPath, presetID, true);
+    return guarded("rescanPreset", [&] { return mImpl->rescanPreset(presetID, fsPath, keepFavourites); });
 }
-void Database::rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+bool Database::rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
                                  const std::function<void(int, int)>& progress)
 {
-    mImpl->rescanPresetFiles(changed, added, progress);
+    return guarded("rescanPresetFiles", [&] { return mImpl->rescanPresetFiles(changed, added, progress); });
 }
-bool Database::deletePreset(int64_t presetID, bool keepFavourites) { return mImpl->deletePreset(presetID, keepFavourites); }
-void Database::renamePreset(int64_t presetID, const std::string& name) { mImpl->renamePreset(presetID, name); }
-void Database::setPresetPath(int64_t presetID, const std::string& dbFolder) { mImpl->setPresetPath(presetID, dbFolder); }
+bool Database::deletePreset(int64_t presetID, bool keepFavourites)
+{
+    return guarded("deletePreset", [&] { return mImpl->deletePreset(presetID, keepFavourites); });
+}
+bool Database::renamePreset(int64_t presetID, const std::string& name)
+{
+    return guarded("renamePreset", [&] { return mImpl->renamePreset(presetID, name); });
+}
+bool Database::setPresetPath(int64_t presetID, const std::string& dbFolder)
+{
+    return guarded("setPresetPath", [&] { return mImpl->setPresetPath(presetID, dbFolder); });
+}
 
+// Delegates are told on copies of the list: one may remove itself meanwhile.
 void Database::notifyPresetsChanged(DatabaseUpdatesDelegate* asking)
 {
-    for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
-        delegate->handlePresetsChanged(this);
+    guarded("notifyPresetsChanged", [&] {
+        for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
+            delegate->handlePresetsChanged(this);
+    });
 }
 void Database::notifyPresetListChanged(DatabaseUpdatesDelegate* asking)
 {
-    for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
-        delegate->handlePresetListChanged(this);
+    guarded("notifyPresetListChanged", [&] {
+        for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
+            delegate->handlePresetListChanged(this);
+    });
 }
 void Database::notifyContentInstalled(DatabaseUpdatesDelegate* asking)
 {
-    for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
-        delegate->handleContentInstalled(this);
+    guarded("notifyContentInstalled", [&] {
+        for (DatabaseUpdatesDelegate* delegate : mImpl->notificationTargets(asking))
+            delegate->handleContentInstalled(this);
+    });
 }
 void Database::notifyPresetFoldersChanged(bool rebuilt)
 {
-    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
-        delegate->handlePresetFoldersChanged(this, rebuilt);
+    guarded("notifyPresetFoldersChanged", [&] {
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+            delegate->handlePresetFoldersChanged(this, rebuilt);
+    });
 }
 void Database::notifyPresetTagChanged()
 {
-    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
-        delegate->handlePresetTagChanged(this);
+    guarded("notifyPresetTagChanged", [&] {
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+            delegate->handlePresetTagChanged(this);
+    });
 }
 void Database::notifySearchListChanged()
 {
-    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
-        delegate->handleSearchListChanged(this);
+    guarded("notifySearchListChanged", [&] {
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+            delegate->handleSearchListChanged(this);
+    });
 }
 void Database::notifySearchItemChanged()
 {
-    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
-        delegate->handleSearchItemChanged(this);
+    guarded("notifySearchItemChanged", [&] {
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+            delegate->handleSearchItemChanged(this);
+    });
 }
 void Database::notifyPresetMetaDataChanged(KT_PresetMetaDataType type)
 {
-    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
-        delegate->handlePresetMetaDataChanged(this, type);
+    guarded("notifyPresetMetaDataChanged", [&] {
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mImpl->mDelegates))
+            delegate->handlePresetMetaDataChanged(this, type);
+    });
 }
 
 } // namespace KT_Presets

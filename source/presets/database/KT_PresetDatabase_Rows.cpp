@@ -187,52 +187,66 @@ std::optional<int> Database::Impl::getFavouriteMark(int64_t presetID)
     }
 }
 
-void Database::Impl::setFavouriteMark(int64_t presetID, int mark)
+bool Database::Impl::setFavouriteMark(int64_t presetID, int mark)
 {
     const KT_Tags::TagGroup* favourites = favouritesCategory();
     if (!favourites || mark < -1 || mark >= static_cast<int>(favourites->tags.size()))
-        return;
+        return false;
+    const OwnWrite own(*this, "the favourite mark");
+    if (!own)
+        return false;
     try {
-        KT_Sqlite::Statement select(mDatabase,
+        // One transaction: the mark's row is read and written under the write lock, so no other writer's change
+        // comes between.
+        // On the scan worker the mark is part of the worker's open transaction.
+        std::optional<KT_Sqlite::Transaction> transaction;
+        if (!onScanWorker())
+            transaction.emplace(db(), KT_Sqlite::Transaction::Begin::immediate);
+        KT_Sqlite::Statement select(db(),
                                     "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
         select.bind(1, presetID);
         select.bind(2, favourites->tags.front().tagID);
         select.bind(3, favourites->tags.back().tagID);
-        if (select.step() != KT_Sqlite::kRow) {
+        const bool found = select.step() == KT_Sqlite::kRow;
+        const int64_t old = found && !select.isNull(0) ? select.getInt64(0) : 0;
+        select.reset();
+        if (!found) {
             if (mark == -1)
-                return;
-            KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
+                return true; // the transaction ends, unchanged
+            KT_Sqlite::Statement insert(db(), "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
             insert.bind(1, presetID);
             insert.bind(2, favourites->tags[static_cast<std::size_t>(mark)].tagID);
-            insert.step();
+            insert.stepDone();
+        } else if (mark != -1) {
+            KT_Sqlite::Statement update(db(), "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;");
+            update.bind(1, favourites->tags[static_cast<std::size_t>(mark)].tagID);
+            update.bind(2, presetID);
+            update.bind(3, old);
+            update.stepDone();
         } else {
-            const int64_t old = select.isNull(0) ? 0 : select.getInt64(0);
-            if (mark != -1) {
-                KT_Sqlite::Statement update(mDatabase, "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;");
-                update.bind(1, favourites->tags[static_cast<std::size_t>(mark)].tagID);
-                update.bind(2, presetID);
-                update.bind(3, old);
-                update.step();
-            } else {
-                KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;");
-                remove.bind(1, presetID);
-                remove.bind(2, old);
-                remove.step();
-            }
+            KT_Sqlite::Statement remove(db(), "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;");
+            remove.bind(1, presetID);
+            remove.bind(2, old);
+            remove.stepDone();
         }
         incrementChangeCounter();
-    } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
+        if (transaction)
+            transaction->commit();
+        return true;
+    } catch (const std::exception& e) {
+        debugPrint(KT_LogLevel::error, "ERROR: the favourite mark was not changed: %s\n", e.what());
+        return false;
     }
 }
 
-void Database::Impl::copyFavouriteMark(int64_t source, int64_t target)
+bool Database::Impl::copyFavouriteMark(int64_t source, int64_t target)
 {
     if (const auto mark = getFavouriteMark(source))
-        setFavouriteMark(target, *mark);
+        return setFavouriteMark(target, *mark);
+    return true;
 }
 
-void Database::Impl::clearFavourites(const std::optional<std::vector<int>>& marks)
+bool Database::Impl::clearFavourites(const std::optional<std::vector<int>>& marks)
 {
     std::vector<int> list;
     if (marks) {
@@ -241,16 +255,24 @@ void Database::Impl::clearFavourites(const std::optional<std::vector<int>>& mark
         for (int m = 1; m < static_cast<int>(mTags.groups.front()->tags.size()); ++m)
             list.push_back(m);
     }
-    for (int mark : list) {
-        try {
-            KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE tagID=?;");
+    const OwnWrite own(*this, "the favourite marks");
+    if (!own)
+        return false;
+    try {
+        KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+        KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE tagID=?;");
+        for (int mark : list) {
             remove.bind(1, mark);
-            remove.step();
-        } catch (const std::runtime_error& e) {
-            debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
+            remove.stepDone();
+            remove.reset();
         }
+        incrementChangeCounter();
+        transaction.commit();
+        return true;
+    } catch (const std::exception& e) {
+        debugPrint(KT_LogLevel::error, "ERROR: the favourite marks were not cleared: %s\n", e.what());
+        return false;
     }
-    incrementChangeCounter();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -305,15 +327,22 @@ bool Database::Impl::removeTagsInRange(int64_t presetID, int64_t first, int64_t 
 
 bool Database::Impl::runTagMapChange(const char* sql, std::initializer_list<int64_t> values)
 {
+    const OwnWrite own(*this, "the preset's tags");
+    if (!own)
+        return false;
     try {
         KT_Sqlite::Statement change(mDatabase, sql);
         int index = 1;
         for (int64_t value : values)
             change.bind(index++, value);
         const int rc = change.step();
+        if (rc != KT_Sqlite::kDone) {
+            debugPrint(KT_LogLevel::error, "ERROR: the preset's tags were not changed (sqlite result %d)", rc);
+            return false;
+        }
         incrementChangeCounter();
-        return rc == KT_Sqlite::kDone;
-    } catch (const std::runtime_error& e) {
+        return true;
+    } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
         return false;
     }
@@ -360,22 +389,27 @@ std::unique_ptr<MetaData> Database::Impl::getMetaData(int64_t presetID)
     return meta;
 }
 
-void Database::Impl::updateBankName(KT_PresetMetaDataType type, const std::string& oldValue,
+bool Database::Impl::updateBankName(KT_PresetMetaDataType type, const std::string& oldValue,
                                     const std::string& newValue)
 {
     const char* sql = type == kMetaDataBank     ? "UPDATE main.presets SET bank=? WHERE bank=?;"
                       : type == kMetaDataAuthor ? "UPDATE main.presets SET author=? WHERE author=?;"
                                                 : nullptr;
     if (!sql)
-        return;
+        return false;
+    const OwnWrite own(*this, "the bank or author name");
+    if (!own)
+        return false;
     try {
         KT_Sqlite::Statement update(mDatabase, sql);
         update.bind(1, newValue);
         update.bind(2, oldValue);
-        update.step();
+        update.stepDone();
         incrementChangeCounter();
-    } catch (const std::runtime_error& e) {
+        return true;
+    } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "ERROR: Database::Impl::updateBankName() query '%s' sqlite error:%s\n", sql, e.what());
+        return false;
     }
 }
 
@@ -384,16 +418,51 @@ void Database::Impl::updateBankName(KT_PresetMetaDataType type, const std::strin
 
 bool Database::Impl::deletePreset(int64_t presetID, bool keepFavourites)
 {
-    KT_Sqlite::Transaction transaction(mDatabase);
+    const OwnWrite own(*this, "the preset's row");
+    if (!own)
+        return false;
     try {
-        const bool deleted = deletePresetRows(presetID, keepFavourites);
+        // Begun inside the try: a begin that fails (another writer) is this call's failure, not an exception.
+        KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+        if (!deletePresetRows(presetID, keepFavourites)) {
+            transaction.rollback();
+            return false;
+        }
         transaction.commit();
-        return deleted;
-    } catch (const std::runtime_error& e) {
-        transaction.rollback();
+        return true;
+    } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "could not delete preset with id=%d, error: %s\n", static_cast<int>(presetID), e.what());
         return false;
     }
+}
+
+std::optional<int64_t> Database::Impl::rescanPreset(int64_t presetID, const std::string& fsPath, bool keepFavourites)
+{
+    std::optional<int64_t> id;
+    {
+        const OwnWrite own(*this, "the saved preset's row");
+        if (!own) {
+            // The file is written: the scan that follows the running one reads it.
+            mRescanPending = true;
+            return std::nullopt;
+        }
+        try {
+            KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+            if (!deletePresetRows(presetID, keepFavourites)) {
+                transaction.rollback();
+                return std::nullopt;
+            }
+            id = scanFileInRoot(fsPath, presetID, true);
+            transaction.commit();
+        } catch (const std::exception& e) {
+            debugPrint(KT_LogLevel::error, "could not read preset '%s' again, error: %s\n", fsPath.c_str(), e.what());
+            mRescanPending = true;
+            return std::nullopt;
+        }
+    }
+    incrementChangeCounter();
+    notifyPresets(nullptr);
+    return id;
 }
 
 bool Database::Impl::deletePresetRows(int64_t presetID, bool keepFavourites)
@@ -411,35 +480,37 @@ bool Database::Impl::deletePresetRows(int64_t presetID, bool keepFavourites)
     return true;
 }
 
-void Database::Impl::renamePreset(int64_t presetID, const std::string& name)
+bool Database::Impl::runPresetUpdate(const std::string& sql, const std::vector<std::string>& texts, int64_t presetID)
 {
+    const OwnWrite own(*this, "the preset's row");
+    if (!own)
+        return false;
     try {
-        KT_Sqlite::Transaction transaction(mDatabase);
-        KT_Sqlite::Statement update(mDatabase, "UPDATE main.presets SET name=? WHERE presetID=?;");
-        update.bind(1, name);
-        update.bind(2, presetID);
-        update.step();
+        KT_Sqlite::Statement update(mDatabase, sql);
+        int index = 1;
+        for (const std::string& text : texts)
+            update.bind(index++, text);
+        update.bind(index, presetID);
+        update.stepDone();
         incrementChangeCounter();
-        transaction.commit();
-    } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
+        return true;
+    } catch (const std::exception& e) {
+        debugPrint(KT_LogLevel::error, "ERROR: the preset's row was not changed (%s): %s\n", sql.c_str(), e.what());
+        return false;
     }
 }
 
-void Database::Impl::setPresetPath(int64_t presetID, const std::string& path)
+bool Database::Impl::renamePreset(int64_t presetID, const std::string& name)
 {
-    try {
-        KT_Sqlite::Statement update(mDatabase, "UPDATE main.presets SET path=? WHERE presetID=?;");
-        update.bind(1, path);
-        update.bind(2, presetID);
-        update.step();
-        incrementChangeCounter();
-    } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
-    }
+    return runPresetUpdate("UPDATE main.presets SET name=? WHERE presetID=?;", { name }, presetID);
 }
 
-void Database::Impl::setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value)
+bool Database::Impl::setPresetPath(int64_t presetID, const std::string& path)
+{
+    return runPresetUpdate("UPDATE main.presets SET path=? WHERE presetID=?;", { path }, presetID);
+}
+
+bool Database::Impl::setMetaData(int64_t presetID, KT_PresetMetaDataType type, const std::string& value)
 {
     const char* column = type == kMetaDataAuthor        ? "author"
                          : type == kMetaDataDescription ? "desc"
@@ -447,16 +518,12 @@ void Database::Impl::setMetaData(int64_t presetID, KT_PresetMetaDataType type, c
                          : type == kMetaDataName        ? "name"
                          : type == kMetaDataBank        ? "bank"
                                                         : "";
-    try {
-        KT_Sqlite::Statement update(mDatabase, std::string("UPDATE main.presets SET ") + column + "=? WHERE presetID=?;");
-        update.bind(1, value);
-        update.bind(2, presetID);
-        update.step();
-        incrementChangeCounter();
-    } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "could not change field %s to '%s' for presetID %lld, error: %s\n", column, value.c_str(),
-                   static_cast<long long>(presetID), e.what());
+    if (!*column) {
+        debugPrint(KT_LogLevel::error, "could not change field %s to '%s' for presetID %lld, error: %s\n", column,
+                   value.c_str(), static_cast<long long>(presetID), "no such field");
+        return false;
     }
+    return runPresetUpdate(std::string("UPDATE main.presets SET ") + column + "=? WHERE presetID=?;", { value }, presetID);
 }
 
 std::optional<int64_t> Database::Impl::addPresetFile(const std::string& folder, const std::string& name,
@@ -465,6 +532,12 @@ std::optional<int64_t> Database::Impl::addPresetFile(const std::string& folder, 
     const std::string file = (fs::path(folder) / (name + extension)).string();
     if (!isNotResourceForkFile(file))
         return std::nullopt;
+    const OwnWrite own(*this, "the new preset's row");
+    if (!own) {
+        // The file is there: the scan that follows the running one reads it.
+        mRescanPending = true;
+        return std::nullopt;
+    }
     const std::string dbFolder = fsPathToDBPath(folder);
     return scanPresetFile(file, findDBRootForDBPath(dbFolder), findFSRootForDBPath(dbFolder), 0, false, true);
 }
@@ -490,7 +563,15 @@ std::optional<int64_t> Database::Impl::addPreset(const std::string& fsPath, int6
 {
     if (!isNotResourceForkFile(fsPath))
         return std::nullopt;
-    const std::optional<int64_t> id = scanFileInRoot(fsPath, presetID, usePresetID);
+    std::optional<int64_t> id;
+    {
+        const OwnWrite own(*this, "the new preset's row");
+        if (!own) {
+            mRescanPending = true;
+            return std::nullopt;
+        }
+        id = scanFileInRoot(fsPath, presetID, usePresetID);
+    }
     incrementChangeCounter();
     notifyPresets(nullptr);
     return id;
@@ -565,7 +646,7 @@ std::optional<int64_t> Database::Impl::scanPresetFile(const std::string& file, c
 
 int Database::Impl::insertPresetRow(int64_t presetID, const std::string& name, const PresetScanItem& item)
 {
-    auto insert = mInsertPreset.get();
+    auto insert = (&db() == &mDatabase ? mInsertPreset : *mScanInsertPreset).get();
     insert.bind(presetID);
     insert.bind(name);
     insert.bind(item.format);
@@ -625,12 +706,16 @@ std::optional<int64_t> Database::Impl::scanFileInRoot(const std::string& file, i
     return scanPresetFile(file, {}, {}, presetID, usePresetID, true);
 }
 
-void Database::Impl::rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
+bool Database::Impl::rescanPresetFiles(const std::vector<std::string>& changed, const std::vector<std::string>& added,
                                        const std::function<void(int, int)>& progress)
 {
-    std::lock_guard<std::mutex> guard(mMutex);
-    KT_Sqlite::Transaction transaction(mDatabase);
+    const OwnWrite own(*this, "the installed presets' rows");
+    if (!own) {
+        mRescanPending = true;
+        return false;
+    }
     try {
+        KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
         const int last = static_cast<int>(changed.size() + added.size()) - 1;
         int index = 0;
         for (const std::string& path : changed) {
@@ -647,9 +732,11 @@ void Database::Impl::rescanPresetFiles(const std::vector<std::string>& changed, 
             progress(last, index++);
         }
         transaction.commit();
-    } catch (const std::runtime_error& e) {
-        transaction.rollback();
+        return true;
+    } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "could not rescan presets, error: %s\n", e.what());
+        mRescanPending = true;
+        return false;
     }
 }
 

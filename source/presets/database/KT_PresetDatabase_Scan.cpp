@@ -79,6 +79,9 @@ unsigned readerCount(std::size_t files)
 // A row as the start-up scan finds it: where, what, and the file status it was read at.
 struct StoredRow {
     int64_t presetID = 0;
+    std::string folder;
+    std::string name;
+    int64_t format = 0;
     std::optional<int64_t> size;
     std::optional<int64_t> mtime;
     bool seen = false;
@@ -109,7 +112,6 @@ void takeFileStatus(PresetScanItem& item, const struct stat& info)
 
 bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly)
 {
-    std::lock_guard<std::mutex> guard(mMutex);
     if (profile) {
         printStatistics();
         debugPrint("scanning presets:");
@@ -119,15 +121,16 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     mScanProgress = 0.0f;
     const auto t0 = Clock::now();
 
-    mScannedTreeValid = false;
+    // The walk builds a tree of its own: the main thread's trees are never touched here, and it is handed over
+    // once it is stored.
+    DirCache walked = DirCache::makeRoot();
     mItems.clear();
     mItems.reserve(30000);
-    DirCache::clear(mScannedTree);
     for (const auto& [dbRoot, fsRoot] : mRoots) {
         try {
             const fs::path root = fs::absolute(fsRoot);
             if (fs::is_directory(root)) {
-                scanDirectory(mScannedTree, root.string(), dbRoot, dbRoot, true, mScannedTree);
+                scanDirectory(walked, root.string(), dbRoot, dbRoot, true, walked);
                 debugPrint("%.2f:scan directory '%s' in %.4f sec.", secondsSinceOpening(),
                            fs::path(dbRoot).filename().c_str(), secondsSince(t0));
             }
@@ -141,7 +144,6 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
             return false;
         }
     }
-    mScannedTreeValid = true;
     // Every row insert names the columns added since the first layout: an opening that could not add them
     // (the file was held) must not leave this scan without them.
     if (!mTablesUpgraded) {
@@ -152,70 +154,35 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     }
     {
         ScanTransaction transaction(*this);
-        DirCache::saveRows(mScannedTree, mDatabase, profileBase(profile));
+        DirCache::saveRows(walked, db(), profileBase(profile));
         transaction.commit();
+    }
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mWalkedTree = std::move(walked);
     }
     reportStage(ScanStage::walked);
     if (mState != 5)
         mState = 3;
 
+    const ScanWrite mode = changedOnly ? ScanWrite::changedOnly : keepRows ? ScanWrite::addOnly : ScanWrite::all;
     bool changed = true;
-    if (changedOnly) {
-        const bool updated = updateChangedPresets(profile, changed);
-        mItems.clear();
-        mItems.shrink_to_fit();
-        if (!updated) {
-            if (mAbortScan)
-                finishAborted();
-            return false; // else the worker ends it as a failed scan
-        }
-        reportStage(ScanStage::committed);
-    } else {
-        if (keepRows) {
-            KT_Sqlite::Statement known(mDatabase, "SELECT presetID FROM main.presets WHERE name=? AND format=? AND path=?;");
-            for (PresetScanItem& item : mItems) {
-                known.bind(1, fs::path(item.fsPath).stem().string());
-                known.bind(2, item.format);
-                known.bind(3, item.dbFolder);
-                if (known.step() == KT_Sqlite::kRow)
-                    item.format = 0;
-                known.reset();
-            }
-        }
-        scanPresetFiles(mItems, profile);
-        if (mAbortScan) {
+    const bool written = writeScanRows(mode, profile, slowScan, t0, changed);
+    mItems.clear();
+    mItems.shrink_to_fit();
+    if (!written) {
+        if (mAbortScan)
             finishAborted();
-            return false;
-        }
-        if (slowScan) {
-            // Sleeps in short steps that watch the abort flag, so a closing host is not held for a minute.
-            const double elapsed = secondsSince(t0);
-            const auto until = t0 + std::chrono::seconds(60);
-            if (elapsed < 60.0) {
-                while (Clock::now() < until && !mAbortScan)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (mAbortScan) {
-                finishAborted();
-                return false;
-            }
-        }
-
-        mState = 5;
-        const bool inserted = insertPresets(mItems, profile, keepRows);
-        mItems.clear();
-        mItems.shrink_to_fit();
-        if (!inserted)
-            return false; // the worker ends it as a failed scan
-        reportStage(ScanStage::committed);
-        if (origin == 0 && !mRoots.empty()) {
-            // The marks are written one by one: in one transaction, whose start alone may wait for a writer.
-            ScanTransaction transaction(*this);
-            const fs::path first(mRoots.front().second);
-            importLegacyFavourites((first / "Junk.db.txt").string(), 0, profile);
-            importLegacyFavourites((first / "Favourites.db.txt").string(), 1, profile);
-            transaction.commit();
-        }
+        return false; // else the worker ends it as a failed scan
+    }
+    reportStage(ScanStage::committed);
+    if (mode == ScanWrite::all && origin == 0 && !mRoots.empty()) {
+        // The marks are written one by one: in one transaction, whose start alone may wait for a writer.
+        ScanTransaction transaction(*this);
+        const fs::path first(mRoots.front().second);
+        importLegacyFavourites((first / "Junk.db.txt").string(), 0, profile);
+        importLegacyFavourites((first / "Favourites.db.txt").string(), 1, profile);
+        transaction.commit();
     }
     debugPrint("preset scan completed in %.3f seconds.", secondsSince(t0));
     if (profile && sStatistics.samples > 0) {
@@ -232,13 +199,13 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
         line("parse ", sStatistics.parse, true);
     }
     writeWaitingForWriter([this] {
-        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
+        KT_Sqlite::execute(db(), "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
     });
     if (changed)
         incrementChangeCounter();
     mScanProgress = 1.0f;
     mState = 6;
-    writeWaitingForWriter([this] { KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=0;"); });
+    writeWaitingForWriter([this] { KT_Sqlite::execute(db(), "UPDATE main.globals SET scan=0;"); });
     mScanning = false;
     return true;
 }
@@ -327,10 +294,11 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
             work.push_back(&item);
     }
     // The tag names are read once, so the readers run no statement and need not share the connection.
+    const KT_Sqlite::Database& connection = db();
     TagLookup lookup;
     bool lookupLoaded = true;
     try {
-        lookup.load(mDatabase);
+        lookup.load(connection);
     } catch (const std::exception& e) {
         debugPrint("preset scan: tags read one at a time (%s)", e.what());
         lookupLoaded = false;
@@ -349,10 +317,10 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
                     throw std::runtime_error("the file could not be mapped");
                 const auto mapped = Clock::now();
                 if (lookupLoaded) {
-                    PresetParseDelegate delegate(lookup, mDatabase, mTags, item);
+                    PresetParseDelegate delegate(lookup, connection, mTags, item);
                     KT_Parser::parseMetaBlock(std::string_view(file.data(), file.size()), delegate);
                 } else {
-                    PresetParseDelegate delegate(mDatabase, mTags, item);
+                    PresetParseDelegate delegate(connection, mTags, item);
                     KT_Parser::parseMetaBlock(std::string_view(file.data(), file.size()), delegate);
                 }
                 const double scan = secondsSince(start);
@@ -399,15 +367,37 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
 // ---------------------------------------------------------------------------------------------------------------
 // Writing the rows
 
-bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
+bool Database::Impl::rereadPresetFile(PresetScanItem& item)
+{
+    struct stat info {};
+    if (::stat(item.fsPath.c_str(), &info) != 0 || info.st_size == 0)
+        return false;
+    PresetScanItem fresh;
+    fresh.format = item.format;
+    fresh.fsPath = item.fsPath;
+    fresh.dbFolder = item.dbFolder;
+    takeFileStatus(fresh, info);
+    try {
+        const KT_FileView::FileMap file(fresh.fsPath);
+        if (!file.data())
+            return false;
+        PresetParseDelegate delegate(db(), mTags, fresh);
+        KT_Parser::parseMetaBlock(std::string_view(file.data(), file.size()), delegate);
+    } catch (const std::exception& e) {
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: file not found during scan '{}' - {}", fresh.fsPath, e.what());
+    }
+    item = std::move(fresh);
+    return true;
+}
+
+bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, Clock::time_point scanStart,
+                                   bool& changed)
 {
     changed = false;
-    auto start = Clock::now();
-    std::unordered_map<std::string, StoredRow> stored;
-    std::vector<std::optional<int64_t>> ids(mItems.size());
-    std::size_t toRead = 0;
-    try {
-        KT_Sqlite::Statement rows(mDatabase, "SELECT presetID, path, name, format, size, mtime FROM main.presets;");
+    const KT_Sqlite::Database& connection = db();
+    const auto readRows = [&] {
+        std::unordered_map<std::string, StoredRow> stored;
+        KT_Sqlite::Statement rows(connection, "SELECT presetID, path, name, format, size, mtime FROM main.presets;");
         while (rows.step() == KT_Sqlite::kRow) {
             StoredRow row;
             row.presetID = rows.getInt64(0);
@@ -415,70 +405,108 @@ bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
                 row.size = rows.getInt64(4);
             if (!rows.isNull(5))
                 row.mtime = rows.getInt64(5);
-            stored.emplace(rowKey(rows.getString(1), rows.getString(2), rows.getInt64(3)), row);
+            row.folder = rows.getString(1);
+            row.name = rows.getString(2);
+            row.format = rows.getInt64(3);
+            stored.emplace(rowKey(row.folder, row.name, row.format), std::move(row));
         }
+        return stored;
+    };
+    const auto itemKey = [](const PresetScanItem& item) {
+        return rowKey(item.dbFolder, fs::path(item.fsPath).stem().string(), item.format);
+    };
+
+    // What to read: decided on the rows as they are before the files are read.
+    auto start = Clock::now();
+    std::size_t toRead = 0;
+    std::size_t toRemove = 0;
+    try {
+        std::unordered_map<std::string, StoredRow> stored = readRows();
+        for (PresetScanItem& item : mItems) {
+            const auto found = stored.find(itemKey(item));
+            if (found != stored.end() && !found->second.seen) {
+                StoredRow& row = found->second;
+                row.seen = true;
+                const bool unchanged = row.size == item.size && row.mtime == item.mtime;
+                if (mode == ScanWrite::addOnly || (mode == ScanWrite::changedOnly && unchanged)) {
+                    item.format = 0; // neither read nor written; the key is kept for the comparison below
+                    continue;
+                }
+            }
+            ++toRead;
+        }
+        if (mode != ScanWrite::addOnly)
+            for (const auto& [key, row] : stored)
+                toRemove += row.seen ? 0 : 1;
+        if (profile)
+            debugPrint("%.2f:compared %d files with %d rows in %.4f sec.: %d to read, %d removed", secondsSinceOpening(),
+                       static_cast<int>(mItems.size()), static_cast<int>(stored.size()), secondsSince(start),
+                       static_cast<int>(toRead), static_cast<int>(toRemove));
     } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
         return false;
     }
-    for (std::size_t i = 0; i < mItems.size(); ++i) {
-        PresetScanItem& item = mItems[i];
-        const auto found = stored.find(rowKey(item.dbFolder, fs::path(item.fsPath).stem().string(), item.format));
-        if (found != stored.end() && !found->second.seen) {
-            StoredRow& row = found->second;
-            row.seen = true;
-            ids[i] = row.presetID;
-            if (row.size == item.size && row.mtime == item.mtime) {
-                item.format = 0; // unchanged: neither read nor written
-                continue;
-            }
-        }
-        ++toRead;
-    }
-    std::vector<int64_t> removed;
-    for (const auto& [key, row] : stored) {
-        if (!row.seen)
-            removed.push_back(row.presetID);
-    }
-    if (profile)
-        debugPrint("%.2f:compared %d files with %d rows in %.4f sec.: %d to read, %d removed", secondsSinceOpening(),
-                   static_cast<int>(mItems.size()), static_cast<int>(stored.size()), secondsSince(start),
-                   static_cast<int>(toRead), static_cast<int>(removed.size()));
-    if (toRead == 0 && removed.empty()) {
+    if (mode != ScanWrite::all && toRead == 0 && toRemove == 0) {
         cleanFavouritesDump(profile);
         return true;
     }
     scanPresetFiles(mItems, profile);
     if (mAbortScan)
         return false;
+    if (slowScan && mode != ScanWrite::changedOnly) {
+        // Sleeps in short steps that watch the abort flag, so a closing host is not held for a minute.
+        const auto until = scanStart + std::chrono::seconds(60);
+        while (Clock::now() < until && !mAbortScan)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (mAbortScan)
+            return false;
+    }
+
     mState = 5;
     start = Clock::now();
+    // Everything or nothing: a failure rolls the whole write back, so the rows and marks of the last complete
+    // scan stay, and the stored scan flag makes the next lock holder scan again.
     try {
-        // The search lists write on the same connection: held, so none of their writes joins this transaction
-        // and goes when it rolls back.
         ScanTransaction transaction(*this);
-        KT_Sqlite::Statement dropTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=?;");
-        KT_Sqlite::Statement dropCategoryTags(mDatabase, "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
-        KT_Sqlite::Statement dropRow(mDatabase, "DELETE FROM main.presets WHERE presetID=?;");
-        KT_Sqlite::Statement insertTag(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
+        // The rows again, now that no other write of this process can come between: the main thread may have
+        // renamed, removed or added presets while the files were read.
+        std::unordered_map<std::string, StoredRow> stored = readRows();
+        // New presets are numbered after every presetID there is, the ones removed now included: an ID the
+        // browser still shows never comes back as another preset's.
+        int64_t next = std::max<int64_t>(
+            mNextPresetID, KT_Sqlite::queryInt64(connection, "SELECT COALESCE(MAX(presetID) + 1, 0) FROM main.presets;"));
+        KT_Sqlite::Statement dropTags(connection, "DELETE FROM main.tagMap WHERE presetID=?;");
+        KT_Sqlite::Statement dropCategoryTags(connection, "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
+        KT_Sqlite::Statement dropRow(connection, "DELETE FROM main.presets WHERE presetID=?;");
+        KT_Sqlite::Statement insertTag(connection, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
         const auto run = [](KT_Sqlite::Statement& statement, int64_t presetID) {
             statement.bind(1, presetID);
             statement.stepDone();
             statement.reset();
         };
-        for (int64_t presetID : removed) {
-            run(dropTags, presetID);
-            run(dropRow, presetID);
-        }
-        int64_t next = KT_Sqlite::queryInt64(mDatabase, "SELECT MAX(presetID) FROM main.presets;") + 1;
-        for (std::size_t i = 0; i < mItems.size(); ++i) {
-            const PresetScanItem& item = mItems[i];
-            if (item.format == 0)
+        std::size_t written = 0;
+        for (PresetScanItem& item : mItems) {
+            const auto found = stored.find(itemKey(item));
+            if (item.format == 0) {
+                if (found != stored.end())
+                    found->second.seen = true;
                 continue;
-            // A changed file keeps its presetID and favourite marks; its category tags come from the file again.
+            }
+            // The disk as it is now: a file gone since the walk is not written, one changed since it was read
+            // is read again.
+            struct stat info {};
+            if (::stat(item.fsPath.c_str(), &info) != 0)
+                continue;
+            if (static_cast<int64_t>(info.st_size) != item.size
+                || static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec != item.mtime) {
+                if (!rereadPresetFile(item))
+                    continue;
+            }
+            // A stored preset keeps its presetID and favourite marks; its category tags come from the file again.
             int64_t presetID = next;
-            if (ids[i]) {
-                presetID = *ids[i];
+            if (found != stored.end() && !found->second.seen) {
+                found->second.seen = true;
+                presetID = found->second.presetID;
                 run(dropCategoryTags, presetID);
                 run(dropRow, presetID);
             } else {
@@ -492,84 +520,52 @@ bool Database::Impl::updateChangedPresets(bool profile, bool& changed)
                 insertTag.stepDone();
                 insertTag.reset();
             }
+            ++written;
+        }
+        std::size_t removed = 0;
+        if (mode != ScanWrite::addOnly) {
+            for (const auto& [key, row] : stored) {
+                if (row.seen)
+                    continue;
+                // A row whose file is there, as the walk would have taken it, was written since the walk (a save,
+                // a rename): it stays.
+                const std::string folder = dbPathToFSPath(row.folder);
+                const std::string file
+                    = (fs::path(folder) / (row.name + presetFormatExtension(static_cast<int>(row.format)))).string();
+                struct stat info {};
+                if (!folder.empty() && ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+                    continue;
+                run(dropTags, row.presetID);
+                run(dropRow, row.presetID);
+                ++removed;
+            }
         }
         mNextPresetID = next;
+        if (mode == ScanWrite::all) {
+            // Marks the current tag definitions no longer have are dropped.
+            if (!mTags.groups.empty()) {
+                KT_Sqlite::Statement unknownMarks(connection, "DELETE FROM main.tagMap WHERE tagID >= ? AND tagID < 10000;");
+                unknownMarks.bind(1, static_cast<int64_t>(mTags.groups.front()->tags.size()));
+                unknownMarks.stepDone();
+            }
+            if (KT_Sqlite::tableExists(connection, "idt", "index"))
+                KT_Sqlite::execute(connection, "ANALYZE idt;");
+            else
+                debugPrint("Performane Warning: index 'idt' does not exist. Operations might be slow.");
+        }
+        // Marks dumped before the tables were made again go back to their presets by path.
+        restoreFavourites(profile);
         cleanFavouritesDump(profile);
         reportStage(ScanStage::inserting);
         transaction.commit();
+        changed = written > 0 || removed > 0;
     } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "Database::Impl::updateChangedPresets - sqlite error:%s\n", e.what());
+        debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
         return false;
     }
     if (profile)
-        debugPrint("%.2f:changed presets written in: %.6f", secondsSinceOpening(), secondsSince(start));
-    changed = true;
+        debugPrint("%.2f:presets written in: %.6f", secondsSinceOpening(), secondsSince(start));
     return true;
-}
-
-bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool profile, bool keepRows)
-{
-    // Everything or nothing: a failure rolls the whole replacement back, so the rows and marks of the last
-    // complete scan stay, and the stored scan flag makes the next lock holder scan again.
-    try {
-        ScanTransaction transaction(*this);
-        int64_t first = 0;
-        if (!keepRows) {
-            KT_Sqlite::execute(mDatabase, "DELETE FROM presets; DELETE FROM tagMap;");
-        } else {
-            first = KT_Sqlite::queryInt64(mDatabase, "SELECT MAX(presetID) FROM main.presets;") + 1;
-            mNextPresetID = first;
-        }
-        auto start = Clock::now();
-        {
-            int64_t id = first;
-            for (const PresetScanItem& item : items) {
-                if (item.format == 0)
-                    continue;
-                insertPresetRow(id++, fs::path(item.fsPath).stem().string(), item);
-            }
-        }
-        if (profile)
-            debugPrint("%.2f:preset inserted in: %.6f", secondsSinceOpening(), secondsSince(start));
-        start = Clock::now();
-        if (KT_Sqlite::tableExists(mDatabase, "idt", "index"))
-            KT_Sqlite::execute(mDatabase, "ANALYZE idt;");
-        else
-            debugPrint("Performane Warning: index 'idt' does not exist. Operations might be slow.");
-        if (profile)
-            debugPrint("%.2f:index analysed in: %.6f", secondsSinceOpening(), secondsSince(start));
-        start = Clock::now();
-        {
-            KT_Sqlite::Statement insert(mDatabase, "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
-            int64_t id = first;
-            for (const PresetScanItem& item : items) {
-                if (item.format == 0)
-                    continue;
-                for (int64_t tag : item.tagIDs) {
-                    insert.bind(1, id);
-                    insert.bind(2, tag);
-                    insert.step();
-                    insert.reset();
-                }
-                ++id;
-            }
-        }
-        if (profile)
-            debugPrint("%.2f:tags inserted in: %.6f", secondsSinceOpening(), secondsSince(start));
-        if (!keepRows) {
-            restoreFavourites(profile);
-            cleanFavouritesDump(profile);
-        }
-        reportStage(ScanStage::inserting);
-        start = Clock::now();
-        transaction.commit();
-        if (profile)
-            debugPrint("%.2f:transaction in: %.6f", secondsSinceOpening(), secondsSince(start));
-        return true;
-    } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "Database::Impl::insertPresets - sqlite error:%s\n", e.what());
-        return false;
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -578,7 +574,7 @@ bool Database::Impl::insertPresets(std::vector<PresetScanItem>& items, bool prof
 void Database::Impl::printCount(const char* prefix, const char* label, const char* sql)
 {
     try {
-        debugPrint("%s%s:%d", prefix, label, static_cast<int>(KT_Sqlite::queryInt64(mDatabase, sql)));
+        debugPrint("%s%s:%d", prefix, label, static_cast<int>(KT_Sqlite::queryInt64(db(), sql)));
     } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "counting %s failed with error:%s.", label, e.what());
     }

@@ -43,10 +43,22 @@ void bindItem(KT_Sqlite::Statement& statement, const SearchItem& item)
     statement.bind(9, item.userInput);
 }
 
-// The lists' rows are the user's own edits: never part of a scan's transaction, which may roll back.
+// The lists' rows are the user's own edits: never part of a scan's transaction, which may roll back, and never
+// waiting for one either: refused while a scan of this process writes.
+bool refusedWhileScanWrites(const std::unique_lock<std::mutex>& ownWrite)
+{
+    if (ownWrite.owns_lock())
+        return false;
+    printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the search list was not changed: a preset scan is writing the "
+                                                  "preset database");
+    return true;
+}
+
 bool stepOwnWrite(Database& database, KT_Sqlite::Statement& statement)
 {
     const auto ownWrite = database.lockOwnWrite();
+    if (refusedWhileScanWrites(ownWrite))
+        return false;
     const int result = statement.step();
     if (result == KT_Sqlite::kDone)
         return true;
@@ -98,6 +110,8 @@ void SearchList::createTable()
 {
     try {
         const auto ownWrite = mDatabase->lockOwnWrite();
+        if (refusedWhileScanWrites(ownWrite))
+            return;
         KT_Sqlite::execute(mDatabase->getSqliteDatabase(),
                            "CREATE TABLE " + getTableName()
                                + "(ID INTEGER PRIMARY KEY NOT NULL,created INT NOT NULL,name TEXT,searchString "
@@ -243,6 +257,8 @@ void SearchList::removeItem(int64_t itemID)
         return;
     try {
         const auto ownWrite = mDatabase->lockOwnWrite();
+        if (refusedWhileScanWrites(ownWrite))
+            return;
         KT_Sqlite::execute(mDatabase->getSqliteDatabase(),
                            "DELETE FROM " + getTableName() + " WHERE ID=" + std::to_string(itemID) + ";");
         mItems.erase(found);
@@ -256,6 +272,8 @@ void SearchList::clear()
     try {
         {
             const auto ownWrite = mDatabase->lockOwnWrite();
+            if (refusedWhileScanWrites(ownWrite))
+                return;
             KT_Sqlite::execute(mDatabase->getSqliteDatabase(), "DELETE FROM " + getTableName() + ";");
         }
         mItems.clear();

@@ -289,3 +289,48 @@ TEST_F(PresetListDatabase, ADuplicateCarriesTheFavouriteMark)
     EXPECT_EQ(db->getFavouriteMark(*copy), 2);
     EXPECT_EQ(list->getRows().size(), 2u);
 }
+
+// The browser's changes while the library is not ready (a scan runs or another component holds it): each is
+// refused when it runs, whatever the menu showed when it was built, with a message, and touches no file.
+TEST_F(PresetListDatabase, FileChangesAreRefusedWithAMessageWhileTheLibraryIsUpdated)
+{
+    makeList();
+    list->setSelectedFolder(folder("/Local/Bass"), false);
+    const PresetListItem row(std::make_unique<KT_Presets::PresetRecord>(list->getRows().front().getRecord()), nullptr);
+    const std::string busy = "The preset library is being updated. Please try again when the update has finished.";
+    ASSERT_TRUE(db->markScanPending());
+    Boxes boxes;
+    EXPECT_FALSE(list->trashPresets({ &row }));
+    EXPECT_FALSE(list->renamePreset(row, "Deep"));
+    EXPECT_FALSE(list->duplicatePreset({ &row }));
+    EXPECT_FALSE(list->ModulePresetList::deleteFolder(folder("/Local/Keys"), false)) << "the menu item's call";
+    EXPECT_EQ(boxes.shown, std::vector<std::string>({ "Moving presets to the Trash failed!|" + busy,
+                                                      "Renaming preset failed!|" + busy,
+                                                      "Duplicating preset failed!|" + busy,
+                                                      "Deleting folder failed!|" + busy }));
+    EXPECT_EQ(namesIn(presets / "Local/Bass"), std::vector<std::string> { "Sub.z2i" });
+    EXPECT_EQ(namesIn(presets / "Local"), std::vector<std::string>({ "Bass", "Keys" }));
+    EXPECT_NE(db->getPreset(row.getPresetID()), nullptr);
+    db->clearScanPending();
+    EXPECT_TRUE(list->renamePreset(row, "Deep"));
+}
+
+// A mark the library does not take (another program holds it past the short tries) is reported, and the row
+// shows the mark it has.
+TEST_F(PresetListDatabase, AMarkTheLibraryDoesNotTakeIsReported)
+{
+    makeList();
+    list->setSelectedFolder(folder("/Local/Bass"), false);
+    const int64_t id = list->getRows().front().getPresetID();
+    KT_Sqlite::Database other(home.path() + "/Test_Presets.presetsdb");
+    KT_Sqlite::execute(other, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+    Boxes boxes;
+    list->setFavouriteMarks({ &list->getRows().front() }, 2);
+    KT_Sqlite::execute(other, "ROLLBACK;");
+    EXPECT_EQ(boxes.shown, std::vector<std::string>({ "Setting the mark failed!|The preset library could not take the "
+                                                      "change now: it is being updated. Please try again in a moment." }));
+    EXPECT_EQ(list->getRows().front().getFavouriteMark(), -1);
+    EXPECT_EQ(db->getFavouriteMark(id), std::nullopt);
+    list->setFavouriteMarks({ &list->getRows().front() }, 2);
+    EXPECT_EQ(db->getFavouriteMark(id), 2);
+}

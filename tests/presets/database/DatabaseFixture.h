@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -121,8 +122,10 @@ protected:
     }
 };
 
-// Holds a scan at a stage until the test lets it go.
+// Holds a scan at a stage until the test lets it go. Only the scan's threads stop: the thread that made the gate
+// (the main thread, whose folder walks and waits report stages too) passes.
 struct Gate {
+    std::thread::id mainThread = std::this_thread::get_id();
     std::mutex mutex;
     std::condition_variable changed;
     ScanStage stopAt = ScanStage::walked;
@@ -133,7 +136,7 @@ struct Gate {
     static void hook(ScanStage stage, void* context)
     {
         auto* gate = static_cast<Gate*>(context);
-        if (stage != gate->stopAt)
+        if (stage != gate->stopAt || std::this_thread::get_id() == gate->mainThread)
             return;
         std::unique_lock<std::mutex> lock(gate->mutex);
         if (gate->reached)

@@ -244,37 +244,27 @@ struct FailAfterGate {
     }
 };
 
-/** With the scan held in its transaction, stores a search in the history and a saved one, then lets the scan
-    go on to its failure: the store is made on another thread when the scan's transaction holds the lock (it
-    has to wait for the rollback), on this thread when it would join the transaction. True when both were
-    stored. */
-bool storeSearchesWhileTheScanIsHeld(Database& db, Gate& gate)
+/** With the scan held in its transaction, stores a search in the history and a saved one on this thread: both
+    are refused at once and say so (they neither wait for the scan's transaction nor join it). Then lets the scan go
+    on to its failure and stores both again. */
+void storeSearchesWhileTheScanIsHeld(Database& db, Gate& gate, LogCapture& log)
 {
-    bool stored = false;
-    const auto store = [&] {
-        stored = db.getSearchHistory()->addSearch("pad", {}, {}) != nullptr
-            && db.getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")) != nullptr;
-    };
-    std::thread storer;
-    {
-        std::unique_lock<std::mutex> probe(db.impl().mTransactionMutex, std::try_to_lock);
-        EXPECT_FALSE(probe.owns_lock()) << "the scan's transaction is open without the lock";
-        if (probe.owns_lock()) {
-            probe.unlock();
-            store();
-        } else {
-            storer = std::thread(store);
-        }
-    }
+    EXPECT_EQ(db.getSearchHistory()->addSearch("pad", {}, {}), nullptr);
+    EXPECT_EQ(db.getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")), nullptr);
+    EXPECT_NE(log.take().find("the search list was not changed: a preset scan is writing the preset database"),
+              std::string::npos);
     gate.release();
-    if (storer.joinable())
-        storer.join();
-    return stored;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (db.impl().mScanning && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NE(db.getSearchHistory()->addSearch("pad", {}, {}), nullptr);
+    EXPECT_NE(db.getSavedSearches()->addSearch("lead", {}, {}, {}, std::string("Leads")), nullptr);
 }
 
-// The search lists share the scan's connection: a search stored while the scan's transaction is open waits for
-// it to end instead of joining it, so the scan's rollback does not take the search along.
-TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsKept)
+// The search lists are written on the main thread while a scan writes its rows: a search stored while the scan's
+// transaction is open is refused instead of waiting for it, and what is stored afterwards stays when the scan
+// rolls back.
+TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsRefusedThenKept)
 {
     auto db = scannedThenAdded();
     Gate gate;
@@ -283,15 +273,14 @@ TEST_F(PresetDatabase, ASearchStoredWhileAScanRollsBackIsKept)
     LogCapture log;
     ASSERT_TRUE(db->startScan(false, false, false));
     gate.waitReached();
-    EXPECT_TRUE(storeSearchesWhileTheScanIsHeld(*db, gate));
-    waitIdle(*db);
+    storeSearchesWhileTheScanIsHeld(*db, gate, log);
     EXPECT_TRUE(db->hasUpdateFailed());
     EXPECT_EQ(rows(*db, "SELECT searchString FROM main.searchHistory;"), Rows({ "pad" }));
     EXPECT_EQ(rows(*db, "SELECT name FROM main.savedSearches WHERE name = 'Leads';"), Rows({ "Leads" }));
 }
 
 // The start-up scan of a changed file writes its changes in one transaction as well.
-TEST_F(PresetDatabase, ASearchStoredWhileAStartUpScanRollsBackIsKept)
+TEST_F(PresetDatabase, ASearchStoredWhileAStartUpScanRollsBackIsRefusedThenKept)
 {
     write(root / "a.z2i", preset("Author:\n'Jane'\n"));
     write(root / "b.z2i", preset("Author:\n'Joe'\n"));
@@ -308,8 +297,7 @@ TEST_F(PresetDatabase, ASearchStoredWhileAStartUpScanRollsBackIsKept)
     LogCapture log;
     ASSERT_TRUE(open(*db, true));
     gate.waitReached();
-    EXPECT_TRUE(storeSearchesWhileTheScanIsHeld(*db, gate));
-    waitIdle(*db);
+    storeSearchesWhileTheScanIsHeld(*db, gate, log);
     EXPECT_TRUE(db->hasUpdateFailed());
     EXPECT_EQ(rows(*db, "SELECT author FROM main.presets ORDER BY name;"), Rows({ "Jane", "Joe" })) << "rolled back";
     EXPECT_EQ(rows(*db, "SELECT searchString FROM main.searchHistory;"), Rows({ "pad" }));
@@ -494,6 +482,34 @@ TEST_F(PresetDatabase, TheMainThreadDoesNotWaitBehindTheScansWaitForAnotherWrite
     EXPECT_FALSE(db->hasUpdateFailed());
     EXPECT_EQ(rows(*db, "SELECT name, author FROM main.presets ORDER BY name;"), Rows({ "a|Jane", "b|Joe" }));
     EXPECT_NE(db->getSearchHistory()->addSearch("pad", {}, {}), nullptr);
+}
+
+// The folder calls of the main thread while the scan waits for another program's writer: they read and walk on
+// their own and give up storing after their own short tries, never waiting for the worker's wait.
+TEST_F(PresetDatabase, TheFolderCallsDoNotWaitBehindTheScansWaitForAnotherWriter)
+{
+    auto db = scannedThenAdded();
+    fs::create_directories(root / "Made");
+    HeldScanWriter writer(dbPath);
+    db->setScanStageHook(&HeldScanWriter::hook, &writer);
+    ASSERT_TRUE(db->startScan(false, false, false));
+    writer.waitForTheWorker();
+
+    LogCapture log;
+    EXPECT_TRUE(db->containsFolder(root.string()));
+    EXPECT_EQ(writer.waitsOfTheMainThread(), 0) << "the tree is read without a statement";
+    EXPECT_FALSE(db->rebuildFolderCache()) << "not stored while the other program writes";
+    EXPECT_EQ(writer.waitsOfTheMainThread(), Database::Impl::kWriterTries) << "its own tries, then its busy error";
+    EXPECT_TRUE(db->containsFolder((root / "Made").string())) << "the walked folders are shown all the same";
+    EXPECT_TRUE(db->impl().mScanning) << "the worker still waits";
+
+    KT_Sqlite::execute(writer.connection, "COMMIT;");
+    writer.releaseTheWorker();
+    waitIdle(*db);
+    EXPECT_FALSE(writer.heldTooLong) << "the main thread's calls waited for the worker's wait";
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_TRUE(db->rebuildFolderCache());
+    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.dirCache WHERE dbPath = '/User/Made';"), Rows({ "1" }));
 }
 
 // A host closing while the scan waits for another process's writer: the scan stops at its next try instead of

@@ -31,7 +31,9 @@ protected:
     }
 };
 
-TEST_F(PresetRows, MarksSurviveARenumberingRescan)
+// A full rescan keeps the presetID of every preset whose path is unchanged, and its marks with it; a removed
+// preset's ID is not given to a new one.
+TEST_F(PresetRows, MarksAndIDsSurviveARescan)
 {
     write(root / "a.z2i", preset("Author:\n'A'\n"));
     write(root / "b.z2i", preset("Author:\n'B'\n"));
@@ -42,6 +44,8 @@ TEST_F(PresetRows, MarksSurviveARenumberingRescan)
     db->setFavouriteMark(id(*db, "c"), 1);
     db->setFavouriteMark(id(*db, "c", ".fxp"), 3);
     db->setFavouriteMark(id(*db, "a"), 0);
+    const Rows before = rows(*db, "SELECT presetID, name, format FROM main.presets WHERE name <> 'a' ORDER BY presetID;");
+    const Rows ids = rows(*db, "SELECT max(presetID) FROM main.presets;");
     fs::remove(root / "a.z2i");
     write(root / "0.z2i", preset("Author:\n'first'\n"));
     rescan(*db);
@@ -49,7 +53,8 @@ TEST_F(PresetRows, MarksSurviveARenumberingRescan)
     EXPECT_EQ(db->getFavouriteMark(id(*db, "c")), 1);
     EXPECT_EQ(db->getFavouriteMark(id(*db, "c", ".fxp")), 3);
     EXPECT_EQ(db->getFavouriteMark(id(*db, "0")), std::nullopt);
-    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.favDump;"), Rows({ "0" })) << "emptied after the restore";
+    EXPECT_EQ(rows(*db, "SELECT presetID, name, format FROM main.presets WHERE name <> '0' ORDER BY presetID;"), before);
+    EXPECT_EQ(rows(*db, "SELECT presetID > " + ids.front() + " FROM main.presets WHERE name = '0';"), Rows({ "1" }));
     EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.tagMap WHERE tagID < 10000;"), Rows({ "3" }));
 }
 

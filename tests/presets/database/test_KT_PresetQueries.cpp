@@ -110,7 +110,8 @@ TEST_F(PresetQueries, FoldersTagsAndNames)
               Names({ "Jane" }));
     LogCapture log;
     EXPECT_TRUE(db->queryStrings("SELECT nothing FROM nowhere;").empty());
-    EXPECT_THROW(db->queryCount("SELECT nothing FROM nowhere;"), KT_Sqlite::exceptions::error);
+    EXPECT_EQ(db->queryCount("SELECT nothing FROM nowhere;"), 0) << "logged, not thrown";
+    EXPECT_NE(log.take().find("ERROR: preset database queryCount: "), std::string::npos);
 
     const auto record = db->getPreset(b1);
     ASSERT_NE(record, nullptr);

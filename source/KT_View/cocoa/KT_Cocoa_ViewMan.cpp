@@ -22,9 +22,12 @@ namespace {
 int sLiveCount = 0;
 std::function<KT_DisplayRefresh()> sRefreshSource;
 
+// Called by whoever drives the loop, often the host itself (an Audio Unit or AAX host's main loop): what the
+// editor's tick throws is logged and goes no further.
 void timerCallback(platform::RunLoopTimer&, void* context)
 {
-    KT_Cocoa_ViewMan::viewTimerFired(context);
+    KT_STD::runCatchingExceptions("KT_Cocoa_ViewMan::viewTimerFired",
+        [context] { KT_Cocoa_ViewMan::viewTimerFired(context); });
 }
 
 // The product folder the editor reads its skin from: the first installed data folder holding the setup script.

@@ -3,7 +3,6 @@
 #include "KT_Log.h"
 #include "KT_MIDIAssign.h"
 #include "KT_ObjectHost.h"
-#include "KT_Printf.h"
 #include "KT_ProcessDescription.h"
 
 #include <algorithm>
@@ -15,6 +14,7 @@ namespace {
 KT_PreferencesView* sInstances[KT_PreferencesView::kMaxInstances] = {};
 int sNumInstances = 0;
 char sAuthor[127] = {};
+bool sAuthorUnsaved = false;
 
 bool matches(const PrefRec& r, const char* type, const char* property, int id)
 {
@@ -142,8 +142,10 @@ void KT_PreferencesView::setPreference(const char* type, const char* property, c
     }
     // A value set again as it stands leaves the file as it is: an editor opening sets a dozen of them, and each
     // write is a synced replace of the file. (The last editor closing writes the file in any case.)
+    if (changed)
+        entry->unsaved = save;
     if (save && changed && !KT_Preferences::isReading.load() && description)
-        writePreferencesFile(description, sAuthor);
+        writePreferencesFile(description);
     if (!existed || !notify)
         return;
     // A copy: a listener may unregister itself (or another) while it hears of the change.
@@ -215,13 +217,21 @@ KT_PreferenceEntry* KT_PreferencesView::getPreferenceAt(int index) const
     return e;
 }
 
-void KT_PreferencesView::writePreferencesFile(const KT_ProcessDescription* description, const char* author)
+void KT_PreferencesView::writePreferencesFile(const KT_ProcessDescription* description)
 {
     if (!description)
         return;
-    char fileName[512] = {};
-    KT_STD::sprintv(fileName, "com.%s.%s.Preferences.txt", description->manufacturer, description->sub);
-    KT_Preferences::writePreferences(fileName, mStored, description, author);
+    // Only what this store changed goes over the file's records: the store may have been read long before
+    // the engine or another process stored theirs.
+    std::vector<KT_Preferences::RecordChange> changes;
+    for (const KT_PreferenceEntry* e = mStored; e; e = e->nextEntry())
+        changes.push_back({ e, e->unsaved });
+    if (!KT_Preferences::mergePreferences(KT_Preferences::ProductNames::of(*description), changes,
+            sAuthorUnsaved ? sAuthor : nullptr))
+        return;
+    for (KT_PreferenceEntry* e = mStored; e; e = e->nextEntry())
+        e->unsaved = false;
+    sAuthorUnsaved = false;
 }
 
 void KT_PreferencesView::outputDefaults(std::FILE* file)
@@ -271,5 +281,8 @@ const char* KT_PreferencesView::getAuthorText()
 
 void KT_PreferencesView::setAuthorText(const char* text)
 {
+    const std::string before = sAuthor;
     std::snprintf(sAuthor, sizeof sAuthor, "%s", text ? text : "");
+    if (before != sAuthor)
+        sAuthorUnsaved = !KT_Preferences::isReading.load();
 }

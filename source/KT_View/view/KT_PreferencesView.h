@@ -31,6 +31,10 @@ struct KT_PreferenceEntry : PrefRec {
     std::vector<KT_NameCell> options;
     /** The name the preferences menu shows for the entry; empty: its key. Set by the menu. */
     std::string displayName;
+    /** A change the preferences file has not received: the next write puts it over the file's record. An entry
+        without it (a default, a value read from the file or followed silently) is written only where the file
+        has no record of its own, so what another writer stored meanwhile stays. */
+    bool unsaved = false;
 
     int32_t optionCount() const { return static_cast<int32_t>(options.size()); }
     KT_PreferenceEntry* nextEntry() const { return static_cast<KT_PreferenceEntry*>(next); }
@@ -52,9 +56,10 @@ public:
 
     /** Stores the value (cut to 31 characters) in the entry of (type, property, id), making it when missing
         (kinds 0, 1, 3 at the front of the stored list, others at the front of the setup list; an existing
-        entry keeps its kind and list). save writes the preferences file of the description unless a
-        preferences file is being read; notify tells the entry's listeners, only when the entry existed.
-        [main] */
+        entry keeps its kind and list). A new value with save set is the store's own change (unsaved until
+        written) and is written into the preferences file of the description at once unless a preferences
+        file is being read; without save it only follows. notify tells the entry's listeners, only when the
+        entry existed. [main] */
     void setPreference(const char* type, const char* property, const char* value, int id, int kind,
         const KT_ProcessDescription* description, bool save, bool notify);
     /** The entry of (type, property, id): the stored list first, then the setup list; null when none. An
@@ -77,9 +82,11 @@ public:
     KT_PreferenceEntry* getStoredPreferences() const { return mStored; }
     KT_PreferenceEntry* getSetupPreferences() const { return mSetup; }
 
-    /** Writes "com.<manufacturer>.<sub>.Preferences.txt" with the author line and the stored list. [main]
-        Failure: the file writer's log line; the old file stays. */
-    void writePreferencesFile(const KT_ProcessDescription* description, const char* author);
+    /** Merges the stored list into "com.<manufacturer>.<sub>.Preferences.txt" as that file is now
+        (KT_Preferences::mergePreferences): the unsaved entries and author replace the file's, the others are
+        added only where the file has none; then nothing is unsaved. [main] Failure: the file writer's log line;
+        the old file stays and the changes stay unsaved. */
+    void writePreferencesFile(const KT_ProcessDescription* description);
     /** The DEFAULT block of the setup list after its banner; nothing at all when the list is empty. */
     void outputDefaults(std::FILE* file);
 
@@ -95,6 +102,7 @@ public:
 
     /** The author text the preferences file carries, shared by every store (126 characters at most). */
     static const char* getAuthorText();
+    /** Sets it; a new text set while no preferences file is being read is a change the next write stores. */
     static void setAuthorText(const char* text);
 
 private:

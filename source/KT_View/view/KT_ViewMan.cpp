@@ -295,7 +295,7 @@ void KT_ViewMan::releaseInstanceRecord()
     mHoldsInstanceCount = false;
     if (--record->count == 0) {
         if (record->preferences)
-            record->preferences->writePreferencesFile(&mPluginInfo, getAuthor());
+            record->preferences->writePreferencesFile(&mPluginInfo);
     }
     else
         debugPrint("Records Still existing: %d", record->count);

@@ -318,7 +318,9 @@ void KT_ViewMan::receiveCom(const char* subject, const char* text)
             debugPrint(KT_LogLevel::warning, "KT_ViewMan::receiveCom failed to parse %s %s", subject, body.c_str());
             return;
         }
-        setPreferenceSilently("AudioPrefs", key.c_str(), value.c_str(), 0, 3, true);
+        // The engine's state, shown as it is: the engine stores its own changes, and this instance's engine
+        // may have read the file before another one stored a newer value there.
+        setPreferenceSilently("AudioPrefs", key.c_str(), value.c_str(), 0, 3, false);
     } else if (std::strcmp(subject, "COM_LATENCY_EMERGENCY") == 0) {
         mJobs.add({ [](KT_ViewMan* view) {
                        KT_Dialog::showPlainMessageBox(view, view->translate("Base Latency Reset"),

@@ -21,9 +21,11 @@ namespace {
 std::atomic<bool> sRenderAlertGiven { false };
 constexpr uint64_t kRenderAlertNs = 2000000000;
 
+// Called by whoever drives the loop, often the host itself (an Audio Unit or AAX host's main loop): what the
+// tick throws is logged and goes no further.
 void engineTimerCallback(platform::RunLoopTimer&, void* context)
 {
-    static_cast<KT_AudioMan*>(context)->timerTick();
+    KT_STD::runCatchingExceptions("KT_AudioMan::timerTick", [context] { static_cast<KT_AudioMan*>(context)->timerTick(); });
 }
 
 } // namespace

@@ -91,8 +91,12 @@ void run(std::shared_ptr<Control> control)
             drain(control->wakeFd);
         if (control->stop.load() || !driving || s.isPaused())
             continue;
-        KT_ModuleLock lock; // each pass holds it; the sleep above does not
-        loop.runUntilIdle();
+        // Each pass holds the module lock, the sleep above does not; what a pass throws is logged and the
+        // thread goes on with the next one.
+        KT_STD::runCatchingExceptions(KT_MessageThread::kName, [&loop] {
+            KT_ModuleLock lock;
+            loop.runUntilIdle();
+        });
     }
     if (driving)
         loop.releaseDriver();

@@ -1,5 +1,6 @@
 #include "KT_TimerWork.h"
 
+#include "KT_Log.h"
 #include "KT_MessageThread.h"
 #include "KT_ModuleLock.h"
 #include "PlatformRunLoop.h"
@@ -146,8 +147,12 @@ void KT_TimerWork::leaveEditorLoop()
     editorLoop->detach();
 }
 
-void KT_TimerWork::runPass()
+void KT_TimerWork::runPass() noexcept
 {
-    KT_ModuleLock lock;
-    loop().runUntilIdle();
+    // The host's loop calls in here: what the work throws is logged and stops at this pass; the next pass
+    // runs the timers and sources it did not reach.
+    KT_STD::runCatchingExceptions("KT_TimerWork::runPass", [] {
+        KT_ModuleLock lock;
+        loop().runUntilIdle();
+    });
 }

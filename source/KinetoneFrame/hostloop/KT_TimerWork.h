@@ -67,8 +67,9 @@ public:
     Owner owner() const { return mOwner; }
 
     /** One pass of the timer work, for a host loop's timer and descriptor callbacks: the module lock, then
-        the main loop's due timers and ready sources (nothing when another thread drives the loop). [main] */
-    static void runPass();
+        the main loop's due timers and ready sources (nothing when another thread drives the loop). [main]
+        Whatever the work throws is logged and ends the pass there; the next pass goes on. */
+    static void runPass() noexcept;
 
     /** Tests that drive the main loop themselves turn the private thread off: instances that would use it
         then leave their work to whoever pumps the main loop. [main] */

@@ -1,5 +1,6 @@
 #include "KT_Preferences.h"
 
+#include "KT_FileLock.h"
 #include "KT_FilesystemSupport.h"
 #include "KT_LineReader.h"
 #include "KT_Log.h"
@@ -9,6 +10,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -71,12 +73,12 @@ public:
 };
 
 // The caller holds fileMutex.
-void writeLocked(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
+bool writeLocked(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
 {
     const auto folder = makerFolder(product, kFolderCreate);
     if (!folder || !fileName) {
         debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
-        return;
+        return false;
     }
     std::string text = "V_PROPERTY name='Author' id='0' value='" + escapeField(author) + "'\n";
     if (!first)
@@ -87,17 +89,49 @@ void writeLocked(const char* fileName, const PrefRec* first, const ProductNames&
             + escapeField(cellText(rec->value).c_str()) + "'\n";
     }
     std::string error;
-    if (KT_FilesystemSupport::replaceFile(*folder / fileName, text, error) != KT_FilesystemSupport::ReplaceResult::replaced)
+    if (KT_FilesystemSupport::replaceFile(*folder / fileName, text, error) != KT_FilesystemSupport::ReplaceResult::replaced) {
         debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
+        return false;
+    }
+    return true;
 }
 
-// The current file, or else the older one; the caller holds fileMutex.
-void readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
+// The current file, or else the older one; the caller holds fileMutex. True when the current one was read.
+bool readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
 {
     if (readPreferencesFile(preferencesFileName(product).c_str(), product, receiver))
-        return;
+        return true;
     const std::string older = "com." + product.manufacturer + "." + product.sub + ".UIprefs.txt";
     readPreferencesFile(older.c_str(), product, receiver);
+    return false;
+}
+
+// How long a writer waits for another process's writer: a rewrite of the file takes milliseconds, so only a
+// writer that has stopped holds it this long.
+constexpr double kProcessLockWait = 2.0;
+
+// The lock between processes, taken for one write; the caller holds fileMutex.
+class ProcessLock {
+public:
+    explicit ProcessLock(const ProductNames& product)
+    {
+        const auto folder = makerFolder(product, kFolderCreate);
+        if (!folder)
+            return; // the write that follows fails and says so
+        const std::string path = (*folder / (preferencesFileName(product) + ".lock")).string();
+        mLock.emplace(path);
+        if (!mLock->lockWithin(kProcessLockWait))
+            debugPrint(KT_LogLevel::warning, "Preferences: another writer still holds '%s'; writing without it",
+                       path.c_str());
+    }
+
+private:
+    std::optional<KT_FileLock> mLock;
+};
+
+bool sameRecord(const PrefRec& a, const PrefRec& b)
+{
+    return a.id == b.id && cellText(a.type) == cellText(b.type) && cellText(a.key) == cellText(b.key);
 }
 
 } // namespace
@@ -167,6 +201,7 @@ std::string preferencesFileName(const ProductNames& product)
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
+    const ProcessLock between(product);
     writeLocked(fileName, first, product, author);
 }
 
@@ -177,23 +212,48 @@ void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiv
     readLocked(product, receiver);
 }
 
-void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id)
+bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
+    const ProcessLock between(product);
     Collector file;
-    readLocked(product, &file);
-    bool found = false;
-    for (PrefRec& record : file.records) {
-        if (record.id == id && cellText(record.type) == (type ? type : "") && cellText(record.key) == (key ? key : "")) {
-            copyCell(record.value, value);
+    bool changed = !readLocked(product, &file);
+    for (const RecordChange& change : changes) {
+        if (!change.record)
+            continue;
+        bool found = false;
+        for (PrefRec& record : file.records) {
+            if (!sameRecord(record, *change.record))
+                continue;
             found = true;
+            if (change.replace && cellText(record.value) != cellText(change.record->value)) {
+                copyCell(record.value, cellText(change.record->value).c_str());
+                changed = true;
+            }
+        }
+        if (!found) {
+            const PrefRec& r = *change.record;
+            file.records.push_back(makeRecord(cellText(r.type).c_str(), cellText(r.key).c_str(),
+                                              cellText(r.value).c_str(), r.id, r.kind));
+            changed = true;
         }
     }
-    if (!found)
-        file.records.push_back(makeRecord(type, key, value, id, 0));
+    if (author && file.author != author) {
+        file.author = author;
+        changed = true;
+    }
+    if (!changed)
+        return true;
     for (std::size_t i = 0; i < file.records.size(); ++i)
         file.records[i].next = i + 1 < file.records.size() ? &file.records[i + 1] : nullptr;
-    writeLocked(preferencesFileName(product).c_str(), file.records.data(), product, file.author.c_str());
+    return writeLocked(preferencesFileName(product).c_str(), file.records.empty() ? nullptr : file.records.data(),
+                       product, file.author.c_str());
+}
+
+void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id)
+{
+    const PrefRec record = makeRecord(type, key, value, id, 0);
+    mergePreferences(product, { { &record, true } }, nullptr);
 }
 
 bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver)

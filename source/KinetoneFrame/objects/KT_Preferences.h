@@ -8,6 +8,14 @@
 //
 // These functions know nothing about what the preferences mean: the writer
 // writes a list of records, the reader hands each line to a receiver.
+//
+// Several writers share the file: the engine (one record at a time), the
+// editor's store of every process that hosts the product. A writer merges the
+// records it changed into the file's current records and replaces the file
+// whole (a temporary file renamed into place, so no reader sees it torn),
+// under fileMutex within the process and, between processes, an advisory lock
+// on the file "<preference file>.lock" beside it. A record another writer
+// stored meanwhile stays.
 // Type, key, value and author are escaped by the writer (see escapeField), so
 // any text survives the line grammar; files without escapes read as before.
 
@@ -17,6 +25,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 /** One stored preference, as the editor's preference store keeps them in a list. */
 struct PrefRec {
@@ -70,17 +79,33 @@ extern std::atomic<bool> isReading;
 std::string preferencesFileName(const ProductNames& product);
 
 /** Writes the author line and one line per record (following next) to fileName in the maker's folder,
-    through a temporary file renamed into place. [any] Failure: logs "Can't store UI Preferences" and leaves
-    the old file as it was. */
+    through a temporary file renamed into place, replacing what the file held (no merge), under fileMutex and
+    the lock between processes. [any] Failure: logs "Can't store UI Preferences" and leaves the old file as it
+    was. */
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author);
 
 /** Reads the current preference file, or else the older one, into receiver under fileMutex with isReading
     set. [any; not from inside a receiver] Failures are logged; receiver then gets what was read. */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
+/** One record handed to mergePreferences. */
+struct RecordChange {
+    const PrefRec* record;
+    /** True: the record's value replaces the file's record of the same type, key and id (a change its writer
+        made). False: it is added only when the file has no such record (a default, or a value read earlier). */
+    bool replace;
+};
+
+/** Merges the records into the product's preference file as it is now (read from the older name when the
+    current one cannot be), keeping every other record; author, when not null, replaces the file's author.
+    Under fileMutex and the lock between processes (waited for a short while; past that the merge goes on
+    without it, logged); the result is written under the current name, only when it differs from what that
+    file held. [any; not from inside a receiver] False, logged as writePreferences logs, when it was not
+    written. */
+bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author);
+
 /** Sets one record (type, key, id) of the product's preference file to value, or adds it, keeping the author
-    and every other record (as the reader delivers them), all under fileMutex; the file is written under its
-    current name. [any] Failures are logged as writePreferences logs them. */
+    and every other record (mergePreferences). [any] Failures are logged. */
 void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id);
 
 /** Reads one named file of the maker's folder into receiver; true when the file was read whole. [any]

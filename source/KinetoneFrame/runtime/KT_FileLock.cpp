@@ -1,10 +1,12 @@
 #include "KT_FileLock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 KT_FileLock::KT_FileLock(std::string path)
@@ -19,6 +21,11 @@ KT_FileLock::~KT_FileLock()
 
 bool KT_FileLock::lock()
 {
+    return lockWithin(0);
+}
+
+bool KT_FileLock::lockWithin(double seconds)
+{
     if (mFd >= 0)
         return false;
     int fd = open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -28,9 +35,16 @@ bool KT_FileLock::lock()
         return false;
     if (fchmod(fd, 0644) != 0)
         std::fprintf(stderr, "could not set privileges to file %s error %d\n", mPath.c_str(), errno);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
+    // flock has no timed wait: a holder in a stopped process must not stop the caller for good.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     mFd = fd;
     return true;

@@ -144,19 +144,6 @@ bool pairRenames(std::vector<Record>& records, const Counters& c)
     return true;
 }
 
-std::string exceptionText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (const char* text) { // a failed assertion
-        return text ? text : "";
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 // Calls every listener that was registered when the batch began and still is.
 template <class Call>
 void toEachListener(const Observer& observer, const std::vector<Listener*>& atBegin, const std::string& what, Call call)
@@ -169,7 +156,7 @@ void toEachListener(const Observer& observer, const std::vector<Listener*>& atBe
             call(*l);
         } catch (...) {
             KT_STD::logMessage(KT_LogLevel::error, "ERROR: Caught exception while handling file event [{}]: {}", what,
-                               exceptionText(std::current_exception()));
+                               KT_STD::currentExceptionText());
         }
     }
 }
@@ -310,7 +297,7 @@ void fsEventCallback(const FSEventStreamObject*, void* info, size_t count, const
         decode(*static_cast<FSEventObserver*>(info), count, paths, flags, ids);
     } catch (...) {
         // Never into the event service; what the decoder could not handle is lost with this batch.
-        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Caught exception while handling file events: {}", exceptionText(std::current_exception()));
+        KT_STD::logMessage(KT_LogLevel::error, "ERROR: Caught exception while handling file events: {}", KT_STD::currentExceptionText());
     }
 }
 

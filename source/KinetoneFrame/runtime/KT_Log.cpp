@@ -334,6 +334,24 @@ void printBacktrace()
     std::free(lines);
 }
 
+const char* currentExceptionText() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const char* text) { // a failed KT_ASSERT
+        return text ? text : "";
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+void logCurrentException(const char* where) noexcept
+{
+    debugPrint(KT_LogLevel::error, "%s: caught exception: %s", where ? where : "", currentExceptionText());
+}
+
 int getProcessID() { return int(getpid()); }
 
 uint64_t absoluteTime() { return platform::absoluteTime(); }

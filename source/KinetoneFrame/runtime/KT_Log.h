@@ -32,6 +32,30 @@ std::FILE* openLogFile(const std::string& folder, std::string& path, bool forWri
     stack cannot be symbolised. */
 void printBacktrace();
 
+/** The text of the exception being handled: what() of a std::exception, a thrown C string (a failed
+    KT_ASSERT) as it stands, else "unknown exception". [any] Only inside a catch block; the text lives as long
+    as the exception. */
+const char* currentExceptionText() noexcept;
+
+/** Logs "<where>: caught exception: <text>" as an error, for the exception being handled. [any] Only inside a
+    catch block. Never throws. */
+void logCurrentException(const char* where) noexcept;
+
+/** Runs work on the calling thread; whatever it throws is logged (logCurrentException) and goes no further.
+    For every place where a host's thread or a thread of ours calls into the framework. [any] False when
+    something was thrown. */
+template <class Work>
+bool runCatchingExceptions(const char* where, Work&& work) noexcept
+{
+    try {
+        work();
+        return true;
+    } catch (...) {
+        logCurrentException(where);
+        return false;
+    }
+}
+
 /** The process id. [any] */
 int getProcessID();
 

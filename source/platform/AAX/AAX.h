@@ -22,6 +22,7 @@ inline constexpr AAX_Result AAX_ERROR_INVALID_CHUNK_INDEX = -20006;
 inline constexpr AAX_Result AAX_ERROR_INVALID_FIELD_INDEX = -20025;
 inline constexpr AAX_Result AAX_ERROR_INVALID_ARGUMENT = -20011;
 inline constexpr AAX_Result AAX_ERROR_UNIMPLEMENTED = -20015;
+inline constexpr AAX_Result AAX_ERROR_PLUGIN_FAULT = -20099; // the plug-in failed inside the call
 
 /** A four-character code, first character in the most significant byte. */
 constexpr AAX_CTypeID AAX_FourCC(const char (&c)[5])

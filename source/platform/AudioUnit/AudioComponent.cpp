@@ -1,7 +1,10 @@
 #include "AudioComponent.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,6 +24,8 @@ std::vector<std::unique_ptr<OpaqueAudioComponent>>& registry()
     static std::vector<std::unique_ptr<OpaqueAudioComponent>> components;
     return components;
 }
+
+constexpr int kReportedFaults = 8;
 
 bool matches(const AudioComponentDescription& want, const AudioComponentDescription& have)
 {
@@ -48,13 +53,27 @@ namespace ausdk {
 
 OSStatus statusOfCurrentException() noexcept
 {
+    // A thrown status is the unit's answer; anything else is a fault, reported (the first few only, so a
+    // failing render cannot flood the host's console from the audio thread).
+    static std::atomic<int> faults{0};
+    const auto report = [](const char* what) {
+        const int n = faults.fetch_add(1);
+        if (n < kReportedFaults)
+            std::fprintf(stderr, "[AU] a unit call failed: %s%s\n", what,
+                         n + 1 == kReportedFaults ? " (later failures are not reported)" : "");
+    };
     try {
         throw;
     } catch (OSStatus status) {
         return status;
     } catch (const std::bad_alloc&) {
+        report("out of memory");
         return kAudio_MemFullError;
+    } catch (const std::exception& e) {
+        report(e.what());
+        return kAudio_ParamError;
     } catch (...) {
+        report("unknown exception");
         return kAudio_ParamError;
     }
 }

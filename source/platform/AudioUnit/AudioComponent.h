@@ -87,7 +87,8 @@ OSStatus MusicDeviceStopNote(AudioUnit unit, MusicDeviceGroupID group, NoteInsta
 
 namespace ausdk {
 
-/** The status of the exception being handled (an OSStatus as thrown, -50 for anything else). */
+/** The status of the exception being handled (an OSStatus as thrown, -50 for anything else); anything but a
+    thrown status is reported on standard error (the process's first 8 only). */
 OSStatus statusOfCurrentException() noexcept;
 
 /** The component factory of unit class T: construction places a T in the interface's own memory. */

@@ -377,6 +377,16 @@ int RunLoop::runPass(RunLoopMode mode)
 {
     std::lock_guard<std::recursive_mutex> pass(mPassLock);
     drainWakeUps();
+    // The timer descriptor is armed again however the pass ends: a callback that throws must not leave a
+    // driver asleep on the loop's descriptor while timers are due.
+    struct Rearm {
+        RunLoop& loop;
+        ~Rearm()
+        {
+            std::lock_guard<std::mutex> lock(loop.mListLock);
+            loop.rearmLocked();
+        }
+    } rearm{*this};
     int handled = 0;
 
     // Timers due now, earliest first; each fires at most once per pass, so a
@@ -447,9 +457,6 @@ int RunLoop::runPass(RunLoopMode mode)
             ++handled;
         }
     }
-
-    std::lock_guard<std::mutex> lock(mListLock);
-    rearmLocked();
     return handled;
 }
 

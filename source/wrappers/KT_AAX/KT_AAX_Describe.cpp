@@ -111,6 +111,12 @@ int liveObjects()
     return sLiveObjects.load();
 }
 
+AAX_Result faultResult(const char* call) noexcept
+{
+    KT_STD::logCurrentException(call);
+    return AAX_ERROR_PLUGIN_FAULT;
+}
+
 void* createEffectGUI()
 {
     return static_cast<AAX_CEffectGUI*>(new CountedEffectGUI());

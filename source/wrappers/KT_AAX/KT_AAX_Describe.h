@@ -24,4 +24,7 @@ AAX_CCreateProc createEffectParametersProc(int index);
 void ensureDefinitions();
 /** Objects created by the creation procedures and not yet deleted (for ACFCanUnloadNow). [any] */
 int liveObjects();
+/** For the catch block of a call the host makes: logs the exception being handled (KT_STD::logCurrentException)
+    and answers AAX_ERROR_PLUGIN_FAULT, so nothing thrown reaches the host. [any] */
+AAX_Result faultResult(const char* call) noexcept;
 } // namespace KT_AAX

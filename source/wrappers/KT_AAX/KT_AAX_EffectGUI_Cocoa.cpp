@@ -1,6 +1,7 @@
 #include "KT_AAX_EffectGUI_Cocoa.h"
 
 #include "Brindlesky_EditorControls.h"
+#include "KT_AAX_Describe.h"
 #include "KT_AAX_Parameters.h"
 #include "KT_AAX_ViewInterface.h"
 #include "KT_Cocoa_ViewMan.h"
@@ -28,7 +29,7 @@ void KT_AAX_EffectGUI_Cocoa::CreateViewContents()
 }
 
 void KT_AAX_EffectGUI_Cocoa::CreateViewContainer()
-{
+try {
     if (mWindow || mViewInterface)
         DeleteViewContainer();
     Brindlesky_registerEditorControls();
@@ -49,10 +50,12 @@ void KT_AAX_EffectGUI_Cocoa::CreateViewContainer()
     mViewInterface->resizeHostView(bounds.w, bounds.h);
     mViewInterface->presentPresetChanged();
     mWindow->viewMan().handlePresetNameChanged();
+} catch (...) {
+    KT_STD::logCurrentException("KT_AAX_EffectGUI_Cocoa::CreateViewContainer");
 }
 
 AAX_Result KT_AAX_EffectGUI_Cocoa::GetViewSize(AAX_Point* size) const
-{
+try {
     debugPrint("KT_AAX_EffectGUI_Cocoa::GetViewSize (AAX_Point * oViewSize ) const");
     if (!size)
         return AAX_SUCCESS;
@@ -64,10 +67,12 @@ AAX_Result KT_AAX_EffectGUI_Cocoa::GetViewSize(AAX_Point* size) const
         size->horz = frame->w;
     }
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_EffectGUI_Cocoa::GetViewSize");
 }
 
 AAX_Result KT_AAX_EffectGUI_Cocoa::ParameterUpdated(AAX_CParamID id)
-{
+try {
     if (!mViewInterface)
         return AAX_SUCCESS;
     const KT_parameter* p = mViewInterface->getParamInfo(KT_AAX_Parameters::parseParameterID(id), true);
@@ -76,6 +81,8 @@ AAX_Result KT_AAX_EffectGUI_Cocoa::ParameterUpdated(AAX_CParamID id)
     if (const void* value = mViewInterface->getParameterValue(p->ParamID))
         mViewInterface->extern_setParameter(p->ParamID, value, false);
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_EffectGUI_Cocoa::ParameterUpdated");
 }
 
 std::unique_ptr<KT_AAX_ViewInterface> KT_AAX_EffectGUI_Cocoa::makeViewInterface()
@@ -84,11 +91,13 @@ std::unique_ptr<KT_AAX_ViewInterface> KT_AAX_EffectGUI_Cocoa::makeViewInterface(
 }
 
 void KT_AAX_EffectGUI_Cocoa::DeleteViewContainer()
-{
+try {
     debugPrint("KT_AAX_EffectGUI_Cocoa::DeleteViewContainer");
     // The window goes first (the view leaves the host's view, then the view manager is torn down), the
     // view interface last: its destructor unregisters it from the effect.
     mWindow.reset();
     mViewInterface.reset();
     debugPrint("/KT_AAX_EffectGUI_Cocoa::DeleteViewContainer");
+} catch (...) {
+    KT_STD::logCurrentException("KT_AAX_EffectGUI_Cocoa::DeleteViewContainer");
 }

@@ -109,7 +109,7 @@ void KT_AAX_Parameters::pushValue(AAX_IParameter* parameter, const KT_parameter*
 }
 
 AAX_Result KT_AAX_Parameters::EffectInit()
-{
+try {
     debugPrint("EffectInit");
     masterBypassID.Set(kMasterBypassID);
     auto* bypass = new AAX_CParameter<bool>(kMasterBypassID, AAX_CString("Master Bypass"), false,
@@ -167,10 +167,12 @@ AAX_Result KT_AAX_Parameters::EffectInit()
     engine->createInputDelays();
     debugPrint("done EffectInit");
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::EffectInit");
 }
 
 AAX_Result KT_AAX_Parameters::Uninitialize()
-{
+try {
     debugPrint("KT_AAX_Parameters::Uninitialize  1 ");
     if (engine) {
         // No render runs any more: what still waited for a block goes in before the engine goes.
@@ -186,10 +188,12 @@ AAX_Result KT_AAX_Parameters::Uninitialize()
     const AAX_Result result = AAX_CEffectParameters::Uninitialize();
     debugPrint("KT_AAX_Parameters::Uninitialize  3 ");
     return result;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::Uninitialize");
 }
 
 AAX_Result KT_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const
-{
+try {
     debugPrint("ResetFieldData");
     if (!engine) {
         debugPrint(KT_LogLevel::error, "Failed acquiring AudioMan!");
@@ -221,10 +225,12 @@ AAX_Result KT_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
     auto** slots = static_cast<KT_AudioMan**>(data);
     for (uint32_t i = 0; i < copies; ++i) slots[i] = engine;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::ResetFieldData");
 }
 
 AAX_Result KT_AAX_Parameters::UpdateParameterNormalizedValue(AAX_CParamID id, double value, AAX_EUpdateSource)
-{
+try {
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
     if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
     parameter->UpdateNormalizedValue(value);
@@ -241,10 +247,12 @@ AAX_Result KT_AAX_Parameters::UpdateParameterNormalizedValue(AAX_CParamID id, do
     }
     ++mNumPlugInChanges;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::UpdateParameterNormalizedValue");
 }
 
 AAX_Result KT_AAX_Parameters::GenerateCoefficients()
-{
+try {
     if (!bypassChanged) return AAX_SUCCESS;
     AAX_IParameter* bypass = mParameterManager.GetParameterByID(masterBypassID.Get());
     bool on = false;
@@ -253,11 +261,13 @@ AAX_Result KT_AAX_Parameters::GenerateCoefficients()
     if (!mController || mController->PostPacket(0, &packet, sizeof packet) != AAX_SUCCESS) return AAX_ERROR_NULL_OBJECT;
     bypassChanged = false;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GenerateCoefficients");
 }
 
 AAX_Result KT_AAX_Parameters::GetParameterStringFromValue(AAX_CParamID id, double value, AAX_CString* text,
                                                           int32_t maxLength) const
-{
+try {
     if (!text) return AAX_ERROR_NULL_OBJECT;
     if (masterBypassID == id) return AAX_CEffectParameters::GetParameterStringFromValue(id, value, text, maxLength);
     const int k = parseParameterID(id);
@@ -273,10 +283,12 @@ AAX_Result KT_AAX_Parameters::GetParameterStringFromValue(AAX_CParamID id, doubl
     const KT_ValueToString::Value typed = KT_ValueToString::Value::fromFloat(plain);
     setCut(text, engine->getDisplayStringForValue(info->ParamID, &typed, 0).toString(), maxLength);
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GetParameterStringFromValue");
 }
 
 AAX_Result KT_AAX_Parameters::GetParameterValueString(AAX_CParamID id, AAX_CString* text, int32_t maxLength) const
-{
+try {
     if (!text) return AAX_ERROR_NULL_OBJECT;
     if (masterBypassID == id) return AAX_CEffectParameters::GetParameterValueString(id, text, maxLength);
     const int k = parseParameterID(id);
@@ -291,6 +303,8 @@ AAX_Result KT_AAX_Parameters::GetParameterValueString(AAX_CParamID id, AAX_CStri
     }
     setCut(text, engine->getDisplayString(info->ParamID, 0).toString(), maxLength);
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GetParameterValueString");
 }
 
 void KT_AAX_Parameters::UpdateParametersInHost()

@@ -2,6 +2,7 @@
 #include "KT_AAX_Parameters.h"
 
 #include "Brindlesky_AudioMan.h"
+#include "KT_AAX_Describe.h"
 #include "KT_AAX_ViewLink.h"
 #include "KT_FourCC.h"
 #include "KT_Log.h"
@@ -57,22 +58,26 @@ void setWritten(uint32_t* written, uint32_t count)
 // ---- chunk -----------------------------------------------------------------------------------------------
 
 AAX_Result KT_AAX_Parameters::GetNumberOfChunks(int32_t* count) const
-{
+try {
     if (!count) return AAX_ERROR_NULL_OBJECT;
     *count = 1;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GetNumberOfChunks");
 }
 
 AAX_Result KT_AAX_Parameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const
-{
+try {
     if (index != 0) return AAX_ERROR_INVALID_CHUNK_INDEX;
     if (!chunkID) return AAX_ERROR_NULL_OBJECT;
     *chunkID = kChunkID;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GetChunkIDFromIndex");
 }
 
 AAX_Result KT_AAX_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) const
-{
+try {
     if (chunkID != kChunkID) return AAX_SUCCESS;
     if (!size) return AAX_ERROR_NULL_OBJECT;
     if (!engine) {
@@ -84,10 +89,12 @@ AAX_Result KT_AAX_Parameters::GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) 
     chunkSizeAnswered = uint32_t(length < 0 ? 0 : length) + 1;
     *size = chunkSizeAnswered;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GetChunkSize");
 }
 
 AAX_Result KT_AAX_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const
-{
+try {
     if (chunkID != kChunkID) return AAX_SUCCESS;
     if (!chunk) return AAX_ERROR_NULL_OBJECT;
     debugPrint("GetChunk");
@@ -113,10 +120,12 @@ AAX_Result KT_AAX_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* ch
     chunk->fChunkID = kChunkID;
     debugPrint("/ GetChunk");
     return result;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GetChunk");
 }
 
 AAX_Result KT_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk)
-{
+try {
     if (chunkID != kChunkID) return AAX_SUCCESS;
     debugPrint("[%x]KT_AAX_Parameters::SetChunk (%d)", unsigned(reinterpret_cast<uintptr_t>(this)), loadContext);
     if (!chunk || !engine) return AAX_ERROR_NULL_OBJECT;
@@ -131,13 +140,17 @@ AAX_Result KT_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChu
     UpdateParametersInHost();
     changesSinceChunk = 0;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::SetChunk");
 }
 
 AAX_Result KT_AAX_Parameters::CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) const
-{
+try {
     if (!chunk || !isEqual) return AAX_ERROR_NULL_OBJECT;
     if (chunk->fChunkID == kChunkID) *isEqual = changesSinceChunk == 0;
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::CompareActiveChunk");
 }
 
 // ---- custom data -----------------------------------------------------------------------------------------
@@ -194,7 +207,7 @@ uint32_t KT_AAX_Parameters::getPropertySize(AAX_CTypeID dataID)
 }
 
 AAX_Result KT_AAX_Parameters::GetCustomData(AAX_CTypeID dataID, uint32_t size, void* data, uint32_t* written) const
-{
+try {
     auto* self = const_cast<KT_AAX_Parameters*>(this); // the size query keeps the state text
     if (!engine) return AAX_ERROR_NULL_OBJECT;
     auto fits = [&](uint32_t need) {
@@ -302,10 +315,12 @@ AAX_Result KT_AAX_Parameters::GetCustomData(AAX_CTypeID dataID, uint32_t size, v
     std::memcpy(data, &value, 4);
     setWritten(written, 4);
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::GetCustomData");
 }
 
 AAX_Result KT_AAX_Parameters::SetCustomData(AAX_CTypeID dataID, uint32_t size, const void* data)
-{
+try {
     if (dataID == k_ViewInterface) {
         // The editor hands its own address; nothing is read through it here.
         viewLink = static_cast<KT_AAX_ViewLink*>(const_cast<void*>(data));
@@ -340,12 +355,14 @@ AAX_Result KT_AAX_Parameters::SetCustomData(AAX_CTypeID dataID, uint32_t size, c
     engine->setParameterValue(index, false, value);
     if (info->flags & 0x2000) UpdateParametersInHost();
     return AAX_SUCCESS;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::SetCustomData");
 }
 
 // ---- notifications ---------------------------------------------------------------------------------------
 
 AAX_Result KT_AAX_Parameters::NotificationReceived(AAX_CTypeID type, const void* data, uint32_t size)
-{
+try {
     char code[5] = { char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0 };
     const char* name = code;
     for (const NotificationName& entry : kNotificationNames) {
@@ -371,4 +388,6 @@ AAX_Result KT_AAX_Parameters::NotificationReceived(AAX_CTypeID type, const void*
         break;
     }
     return base;
+} catch (...) {
+    return KT_AAX::faultResult("KT_AAX_Parameters::NotificationReceived");
 }

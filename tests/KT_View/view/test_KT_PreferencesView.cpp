@@ -255,6 +255,39 @@ TEST_F(PreferenceStore, TheSaveSwitchWritesOnlyWhatChanged)
     EXPECT_STREQ(store->getPreferenceValue("AllViews", "KeyControl", 0), "NO");
 }
 
+// The editor's store was read when the editor opened; the engine stored the latency switch after that, and a
+// store standing for another process stored a record of its own. The store's change and its close (the whole
+// store written) keep both.
+TEST_F(PreferenceStore, AStoreReadBeforeTheEngineStoredTheSwitchWritesOnlyItsOwnChange)
+{
+    const auto product = KT_Preferences::ProductNames::of(description);
+    KT_Preferences::storePreference(product, "AudioPrefs", "BaseLatencyBuffer16", "NO", 0);
+    KT_Preferences::storePreference(product, "AllViews", "Graphics Gamma", "neutral", 0);
+    StoreReceiver receiver(store);
+    KT_Preferences::readPreferences(&description, &receiver);
+    ASSERT_STREQ(store->getPreferenceValue("AudioPrefs", "BaseLatencyBuffer16", 0), "NO");
+    store->setPreference("AllViews", "KeyControl", "NO", 0, 1, nullptr, false, true); // a default
+
+    KT_Preferences::storePreference(product, "AudioPrefs", "BaseLatencyBuffer16", "YES", 0); // the engine
+    KT_PreferencesView* other = KT_PreferencesView::getInstance("StoreTestOtherProcess");
+    ASSERT_NE(other, nullptr);
+    other->setPreference("AllViews", "KeyControl", "YES", 0, 1, &description, true, true);
+    KT_PreferencesView::destroy(other);
+
+    store->setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, &description, true, true);
+    store->writePreferencesFile(&description); // the last editor's close
+    const std::string file = readFile(fileOf("StoreTest"));
+    EXPECT_NE(file.find("value='AudioPrefs:BaseLatencyBuffer16:YES'"), std::string::npos) << file;
+    EXPECT_NE(file.find("value='AllViews:Graphics Gamma:dark'"), std::string::npos) << file;
+    EXPECT_NE(file.find("value='AllViews:KeyControl:YES'"), std::string::npos) << file;
+    EXPECT_EQ(file.find(":NO'"), std::string::npos) << file;
+
+    // Its own change stays its own: set again after another writer, it goes over that writer's record.
+    KT_Preferences::storePreference(product, "AllViews", "Graphics Gamma", "bright", 0);
+    store->setPreference("AllViews", "Graphics Gamma", "neutral", 0, 1, &description, true, true);
+    EXPECT_NE(readFile(fileOf("StoreTest")).find("value='AllViews:Graphics Gamma:neutral'"), std::string::npos);
+}
+
 TEST_F(PreferenceStore, ChoicesAreCopiedIntoTheEntry)
 {
     static constexpr char kChoices[][32] = { "NO", "YES" };

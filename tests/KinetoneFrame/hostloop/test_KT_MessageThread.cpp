@@ -4,11 +4,13 @@
 #include "PlatformRunLoop.h"
 
 #include "../../hosts/ThreadCensus.h"
+#include "../runtime/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <pthread.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,4 +202,26 @@ TEST(KT_ModuleLock, WorkAfterReleaseRunsWhenTheOutermostHoldEndsOrAtOnce)
     }
     EXPECT_EQ(order, (std::vector<std::string> { "no hold: at once", "inner hold ended", "first, lock held: no",
                                                  "queued by the first", "second" }));
+}
+
+// What a pass on the private thread throws is logged; the thread lives on and runs the next pass.
+TEST(KT_MessageThread, APassThatThrowsIsLoggedAndTheThreadGoesOn)
+{
+    LogCapture log;
+    KT_MessageThread::retain();
+    std::atomic<int> fires{0};
+    {
+        RunLoopTimer timer(RunLoop::now(), 0.005,
+                           [](RunLoopTimer&, void* context) {
+                               if (static_cast<std::atomic<int>*>(context)->fetch_add(1) == 0)
+                                   throw std::runtime_error("work failed on the message thread");
+                           },
+                           &fires);
+        KT_TimerWork::loop().addTimer(timer, RunLoopMode::Default);
+        EXPECT_TRUE(eventually([&] { return fires.load() >= 3; }));
+    }
+    EXPECT_TRUE(KT_MessageThread::isRunning());
+    KT_MessageThread::release();
+    EXPECT_FALSE(KT_MessageThread::isRunning());
+    EXPECT_NE(log.take().find("KT_MessageLoop: caught exception: work failed on the message thread"), std::string::npos);
 }

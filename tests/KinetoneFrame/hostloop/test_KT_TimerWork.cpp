@@ -3,8 +3,11 @@
 #include "KT_TimerWork.h"
 #include "PlatformRunLoop.h"
 
+#include "../runtime/LogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,13 @@ private:
 void count(platform::RunLoopTimer&, void* context)
 {
     ++*static_cast<int*>(context);
+}
+
+// Throws on its first fire, as a timer of the editor or of the preset database might; counts the later ones.
+void throwFirst(platform::RunLoopTimer&, void* context)
+{
+    if ((*static_cast<int*>(context))++ == 0)
+        throw std::runtime_error("timer work failed");
 }
 
 } // namespace
@@ -112,4 +122,29 @@ TEST(KT_TimerWork, WithThePrivateThreadTurnedOffNobodyOwnsTheWork)
     EXPECT_EQ(work.owner(), Owner::None);
     EXPECT_FALSE(KT_MessageThread::isRunning());
     KT_TimerWork::setPrivateThreadEnabled(true);
+}
+
+// A host loop's handler runs a pass: what the work throws is logged there and goes no further into the host,
+// and the next pass runs the timers the failed one did not reach.
+TEST(KT_TimerWork, APassThatThrowsIsLoggedAndTheNextPassRuns)
+{
+    int throwing = 0, other = 0;
+    platform::RunLoopTimer first(platform::RunLoop::now() - 2, 0.001, throwFirst, &throwing);
+    platform::RunLoopTimer later(platform::RunLoop::now() - 1, 10.0, count, &other);
+    KT_TimerWork::loop().addTimer(first, platform::RunLoopMode::Common);
+    KT_TimerWork::loop().addTimer(later, platform::RunLoopMode::Common);
+
+    LogCapture log;
+    KT_TimerWork::runPass();
+    EXPECT_NE(log.take().find("KT_TimerWork::runPass: caught exception: timer work failed"), std::string::npos);
+    EXPECT_EQ(throwing, 1);
+    EXPECT_EQ(other, 0) << "the pass ended at the throw";
+    EXPECT_FALSE(KT_ModuleLock::heldHere()) << "the module lock was let go";
+
+    KT_TimerWork::runPass();
+    EXPECT_EQ(other, 1) << "the next pass runs what was left";
+    while (throwing < 2)
+        KT_TimerWork::runPass();
+    KT_TimerWork::loop().removeTimer(first, platform::RunLoopMode::Common);
+    KT_TimerWork::loop().removeTimer(later, platform::RunLoopMode::Common);
 }

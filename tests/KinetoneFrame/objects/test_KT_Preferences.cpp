@@ -9,6 +9,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -236,6 +239,77 @@ TEST_F(PreferenceFiles, StoringOneRecordKeepsTheRestOfTheFile)
     EXPECT_NE(TestHome::readFile(mOlder).find("BaseLatencyBuffer16:NO"), std::string::npos) << "left alone";
 }
 
+// A writer's own changes go over the file's records; what it only holds (a default, a value it read earlier) is
+// added where the file has none and never goes over what another writer stored since.
+TEST_F(PreferenceFiles, AMergeReplacesOnlyTheChangedRecordsAndKeepsTheOthers)
+{
+    TestHome::writeFile(mCurrent, "V_PROPERTY name='Author' id='0' value='Ann'\n"
+                                  "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:YES'\n"
+                                  "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:neutral'\n"
+                                  "V_PROPERTY name='Preference' id='2' value='Other:Process:kept'\n");
+    const PrefRec latency = record("AudioPrefs", BaseLatency::kKey, "NO", 0, 3); // read before the engine's switch
+    const PrefRec gamma = record("AllViews", "Graphics Gamma", "dark", 0, 1);    // the writer's change
+    const PrefRec wheel = record("All", "MouseWheel Raster", "YES", 0, 1);       // a default the file lacks
+    EXPECT_TRUE(KT_Preferences::mergePreferences(mProduct, { { &latency, false }, { &gamma, true }, { &wheel, false } },
+                                                 nullptr));
+    const Recorder r = readBack();
+    const std::vector<Delivered> expected {
+        { "AudioPrefs", BaseLatency::kKey, "YES", 0, 3, false },
+        { "AllViews", "Graphics Gamma", "dark", 0, 0, false },
+        { "Other", "Process", "kept", 2, 0, false },
+        { "All", "MouseWheel Raster", "YES", 0, 0, false },
+    };
+    EXPECT_EQ(r.got, expected);
+    EXPECT_EQ(r.authors, std::vector<std::string> { "Ann" }) << "no author given: the file's stays";
+
+    // Nothing to change: the file is left as it is (not even replaced by the same text).
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(mCurrent.c_str(), &before), 0);
+    EXPECT_TRUE(KT_Preferences::mergePreferences(mProduct, { { &gamma, true }, { &latency, false } }, "Ann"));
+    ASSERT_EQ(stat(mCurrent.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    EXPECT_TRUE(KT_Preferences::mergePreferences(mProduct, {}, "Bo"));
+    EXPECT_EQ(readBack().authors, std::vector<std::string> { "Bo" });
+}
+
+// Two processes store different records of the same file at the same time: the lock beside the file keeps
+// each read-modify-write whole, so no record is lost.
+TEST_F(PreferenceFiles, TwoProcessesStoringDifferentRecordsKeepBoth)
+{
+    constexpr int kRecords = 40;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const auto storeAll = [&](const char* type) {
+        for (int i = 0; i < kRecords; ++i)
+            KT_Preferences::storePreference(mProduct, type, std::to_string(i).c_str(), "v", 0);
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        const bool started = read(go[0], &byte, 1) == 1;
+        storeAll("Child");
+        _exit(started ? 0 : 1);
+    }
+    const char byte = 1;
+    ASSERT_EQ(write(go[1], &byte, 1), 1); // both begin together
+    storeAll("Parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(go[0]);
+    close(go[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const Recorder r = readBack();
+    int parent = 0, other = 0;
+    for (const Delivered& d : r.got)
+        (d.type == "Parent" ? parent : other) += 1;
+    EXPECT_EQ(parent, kRecords);
+    EXPECT_EQ(other, kRecords);
+    EXPECT_TRUE(fs::exists(mCurrent.string() + ".lock")) << "the lock file stays for the next writer";
+}
+
 TEST_F(PreferenceFiles, CutsLinesAt255Characters)
 {
     const std::string head = "V_PROPERTY name='Preference' id='1' value='T:K:";
@@ -262,7 +336,8 @@ TEST_F(PreferenceFiles, WriteFailuresLeaveTheFileAlone)
     store(list, "A");
     EXPECT_NE(failed.take().find("Can't store UI Preferences"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(mCurrent / "inner"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 1);
+    for (const auto& entry : fs::directory_iterator(mFolder)) // the folder and the writers' lock file only
+        EXPECT_TRUE(entry.path() == mCurrent || entry.path().string() == mCurrent.string() + ".lock") << entry.path();
 }
 
 TEST_F(PreferenceFiles, ReadsThroughAProcessDescription)

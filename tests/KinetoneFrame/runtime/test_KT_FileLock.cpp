@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using kt_test::TestHome;
 
@@ -34,6 +35,35 @@ TEST(KT_FileLock, OneHolderAtATime)
     EXPECT_FALSE(first.isLocked());
     first.unlock(); // a second unlock does nothing
     EXPECT_TRUE(second.lock());
+}
+
+// A bounded wait: the lock is had once the other process lets go, and refused when it holds on past the time.
+TEST(KT_FileLock, LockWithinWaitsForAnotherProcessToLetGo)
+{
+    TestHome t;
+    const std::string path = (t.root() / "prefs.lock").string();
+    int held[2], letGo[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(letGo), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        KT_FileLock lock(path);
+        char byte = lock.lock() ? 1 : 0;
+        [[maybe_unused]] ssize_t w = write(held[1], &byte, 1);
+        [[maybe_unused]] ssize_t r = read(letGo[0], &byte, 1); // holds until told
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    KT_FileLock waiter(path);
+    EXPECT_FALSE(waiter.lockWithin(0.02)) << "still held when the time ran out";
+    ASSERT_EQ(write(letGo[1], &byte, 1), 1);
+    EXPECT_TRUE(waiter.lockWithin(600)) << "had once the holder let go";
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : { held[0], held[1], letGo[0], letGo[1] })
+        close(fd);
 }
 
 TEST(KT_FileLock, UnlockKeepsTheFileSoNoTwoHoldersCanArise)

@@ -5,12 +5,14 @@
 
 #include "KT_MessageThread.h"
 #include "KT_ModuleLock.h"
+#include "PlatformRunLoop.h"
 
 #include "../../hosts/ThreadCensus.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 using namespace Steinberg;
@@ -102,6 +104,43 @@ TEST(VST3ComponentTimer, AMidiSettingsSaveAskedForOnTheAudioThreadIsCarriedOut)
         const KT_ModuleLock lock;
         return saves > 0;
     }));
+    EXPECT_EQ(component->terminate(), kResultOk);
+}
+
+// The host's loop calls the component's handlers: what the timer work throws in there is logged and never
+// reaches the host, and the component's own work (a MIDI-settings save asked for on the audio thread) still
+// runs on a later pass.
+TEST(VST3ComponentTimer, AThrowInTheHostLoopsPassIsLoggedAndTheNextPassRuns)
+{
+    defineSmallProduct();
+    TempHome home;
+    int saves = 0;
+    IPtr<vst3_host::HostRunLoop> loop = owned(new vst3_host::HostRunLoop);
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));
+    IPtr<vst3_host::ComponentHandler> handler = owned(new vst3_host::ComponentHandler(loop));
+    IPtr<TestComponent> component = owned(new TestComponent);
+    component->saves = &saves;
+    ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
+    ASSERT_EQ(component->setComponentHandler(handler.get()), kResultOk);
+    ASSERT_EQ(component->getTimerOwner(), Owner::HostLoop);
+
+    int fires = 0;
+    platform::RunLoopTimer failing(platform::RunLoop::now(), 0.01,
+                                   [](platform::RunLoopTimer&, void* context) {
+                                       if ((*static_cast<int*>(context))++ == 0)
+                                           throw std::runtime_error("editor work failed");
+                                   },
+                                   &fires);
+    KT_TimerWork::loop().addTimer(failing, platform::RunLoopMode::Common);
+    LogCapture log;
+    bool ran = false;
+    EXPECT_NO_THROW(ran = loop->runUntil([&] { return fires >= 1; }, 60.0));
+    EXPECT_TRUE(ran);
+    component->engine()->requestMidiSettingsSave();
+    EXPECT_NO_THROW(ran = loop->runUntil([&] { return fires >= 3 && saves > 0; }, 60.0));
+    EXPECT_TRUE(ran) << "later passes run";
+    KT_TimerWork::loop().removeTimer(failing, platform::RunLoopMode::Common);
+    EXPECT_NE(log.take().find("KT_TimerWork::runPass: caught exception: editor work failed"), std::string::npos);
     EXPECT_EQ(component->terminate(), kResultOk);
 }
 

@@ -2,7 +2,9 @@
 // needs: parameter changes, note ends and voice counts on the audio thread,
 // rescans and restart requests on the main thread (as are the dirty marks
 // the editor asks for). A message that arrives on the other thread waits in
-// that thread's ring.
+// that thread's ring. Hosts take a parameter value event for the user's edit
+// (some mark their project changed for each), so what the host loaded and
+// what the plug-in only measures reach it as a values rescan instead.
 #include "KT_CLAP_Plugin.h"
 
 #include "KT_AudioMan.h"
@@ -34,7 +36,32 @@ MessageThread threadOf(int32_t code)
     }
 }
 
+// The instance whose host-asked load runs on this thread, if any.
+thread_local const KT_CLAP_Plugin* tLoadingForHost = nullptr;
+
 } // namespace
+
+bool KT_CLAP_Plugin::loadForHost(const std::function<bool()>& load)
+{
+    struct Scope {
+        const KT_CLAP_Plugin* outer;
+        explicit Scope(const KT_CLAP_Plugin* plugin)
+            : outer(tLoadingForHost)
+        {
+            tLoadingForHost = plugin;
+        }
+        ~Scope() { tLoadingForHost = outer; }
+    };
+    bool loaded = false;
+    {
+        const Scope scope(this);
+        loaded = load();
+    }
+    // The host re-reads every value; it asked for the load, so nothing is marked changed.
+    if (loaded && host().canUseParams())
+        host().paramsRescan(CLAP_PARAM_RESCAN_VALUES);
+    return loaded;
+}
 
 void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* user)
 {
@@ -43,6 +70,10 @@ void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* use
         return;
     const MessageThread thread = threadOf(code);
     if (thread == MessageThread::None)
+        return;
+    // The values a load the host asked for sets: the rescan after it tells the host (the load posts the
+    // editor's refresh itself).
+    if (code == KT_HostCode::kParameterChanged && tLoadingForHost == self)
         return;
     bool onMain = true;
     bool onAudio = true;
@@ -182,6 +213,8 @@ void KT_CLAP_Plugin::onEngineIdle(void* user)
     if (KT_MessageThread::isMessageThread() || !self->checkMainThread("onEngineIdle"))
         return;
     self->drainMainThreadMessages();
+    if (self->outputValuesChanged.exchange(false, std::memory_order_relaxed) && self->host().canUseParams())
+        self->host().paramsRescan(CLAP_PARAM_RESCAN_VALUES);
     if (self->hostStateDirtyPending.exchange(false))
         self->markHostStateDirty();
     if (self->currentVoiceCount != self->reportedVoiceCount) {

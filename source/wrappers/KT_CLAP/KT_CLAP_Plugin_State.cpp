@@ -66,8 +66,10 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
     const size_t start = line ? line->tagOffset : KT_StateEnvelope::fourByteRuleOffset(blob.data(), blob.size());
     // Edits made before the load must not reach the engine after it.
     settleGuiEdits();
-    if (!audioMan->restoreHostState(blob.data() + start, int(blob.size() - start),
-            elapsed < kInitialRestoreSeconds)) {
+    if (!loadForHost([&] {
+            return audioMan->restoreHostState(blob.data() + start, int(blob.size() - start),
+                                              elapsed < kInitialRestoreSeconds);
+        })) {
         // Damaged bytes (a file cut short, another plug-in's data) break no rule of the host's: a warning.
         log(CLAP_LOG_WARNING, "KT_CLAP_Plugin::stateLoad: the state is damaged; nothing was loaded");
         editorNotices.postRefreshAll();
@@ -94,7 +96,7 @@ bool KT_CLAP_Plugin::presetLoadFromLocation(uint32_t locationKind, const char* l
         return false;
     }
     settleGuiEdits();
-    const bool loaded = audioMan->loadPreset(location);
+    const bool loaded = loadForHost([&] { return audioMan->loadPreset(location); });
     editorNotices.postRefreshAll();
     return loaded;
 }

@@ -241,10 +241,12 @@ private:
     void handleAudioThreadMessage(const HostMessage& message);
     void pushParameterValue(const KT_parameter& parameter, float value, uint32_t time, uint32_t flags);
     void drainMainThreadMessages();
-    /** Runs a load the host asked for (its state, a preset from its browser): the engine's parameter changes it
-        makes on this thread reach the host as one values rescan once it loaded, never as value events, which
-        hosts take for the user's edits. [main] */
-    bool loadForHost(const std::function<bool()>& load);
+    /** Runs a load the host asked for (its state, a preset from its browser): what the engine tells the host of
+        it on this thread (value changes, "values changed" and "titles changed") is not passed on, since hosts
+        take value events, and some hosts rescans, for the user's changes. With rescanAfter a loaded preset is
+        followed by one values rescan (the host learns the values from it); the host re-reads a state it loaded
+        itself. [main] */
+    bool loadForHost(const std::function<bool()>& load, bool rescanAfter);
     void drainAudioThreadMessages();
     /** The host's state.mark_dirty where it offers it: at once on the main thread; from another thread (the
         module's own, driving an editor whose host lends it no loop) through the host's main-thread callback,

@@ -3,8 +3,9 @@
 // rescans and restart requests on the main thread (as are the dirty marks
 // the editor asks for). A message that arrives on the other thread waits in
 // that thread's ring. Hosts take a parameter value event for the user's edit
-// (some mark their project changed for each), so what the host loaded and
-// what the plug-in only measures reach it as a values rescan instead.
+// (some mark their project changed for each, and for a rescan while they load
+// their own state), so what the host loaded is not echoed back to it, and what
+// the plug-in only measures reaches it as a values rescan.
 #include "KT_CLAP_Plugin.h"
 
 #include "KT_AudioMan.h"
@@ -41,7 +42,7 @@ thread_local const KT_CLAP_Plugin* tLoadingForHost = nullptr;
 
 } // namespace
 
-bool KT_CLAP_Plugin::loadForHost(const std::function<bool()>& load)
+bool KT_CLAP_Plugin::loadForHost(const std::function<bool()>& load, bool rescanAfter)
 {
     struct Scope {
         const KT_CLAP_Plugin* outer;
@@ -57,8 +58,7 @@ bool KT_CLAP_Plugin::loadForHost(const std::function<bool()>& load)
         const Scope scope(this);
         loaded = load();
     }
-    // The host re-reads every value; it asked for the load, so nothing is marked changed.
-    if (loaded && host().canUseParams())
+    if (loaded && rescanAfter && host().canUseParams())
         host().paramsRescan(CLAP_PARAM_RESCAN_VALUES);
     return loaded;
 }
@@ -71,9 +71,10 @@ void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* use
     const MessageThread thread = threadOf(code);
     if (thread == MessageThread::None)
         return;
-    // The values a load the host asked for sets: the rescan after it tells the host (the load posts the
-    // editor's refresh itself).
-    if (code == KT_HostCode::kParameterChanged && tLoadingForHost == self)
+    // What a load the host asked for changes: the host knows it loaded (the load posts the editor's refresh
+    // itself). Some hosts mark their project changed for a rescan during their own state load.
+    if (tLoadingForHost == self
+        && (code == KT_HostCode::kParameterChanged || code == KT_HostCode::kAllParametersChanged || code == KT_HostCode::kTitlesChanged))
         return;
     bool onMain = true;
     bool onAudio = true;
@@ -108,9 +109,9 @@ void KT_CLAP_Plugin::handleMainThreadMessage(const HostMessage& message)
     switch (message.code) {
     case 2:
     case 12:
-        // A rescan only: the engine sends these for the host's own state load and the editor's bookkeeping as
-        // well, and a host marks its project changed on a dirty mark. What the user changes marks it where the
-        // change is made (markHostStateDirty).
+        // A rescan only: the engine sends these for the editor's bookkeeping as well (those of a load the host
+        // asked for never get here), and a host marks its project changed on a dirty mark. What the user changes
+        // marks it where the change is made (markHostStateDirty).
         if (host().canUseParams())
             host().paramsRescan(message.code == 2 ? CLAP_PARAM_RESCAN_VALUES : CLAP_PARAM_RESCAN_TEXT);
         else

@@ -349,9 +349,10 @@ TEST_F(ClapViewInterface, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChang
 }
 
 // Hosts take every parameter value event the plug-in sends for the user's edit, and some mark their project
-// changed for each. A state the host loads (as it opens a session), the plug-in active or not and its editor
-// open, reaches the host as a values rescan only, whatever blocks, flushes and idle steps follow; a drag in the
-// editor still sends its gesture and value, and marks the project.
+// changed for each (and for a rescan while they load their own state). A state the host loads (as it opens a
+// session), the plug-in active or not and its editor open, is not echoed back, whatever blocks, flushes and
+// idle steps follow: the host reads the loaded values when it asks for them. A drag in the editor still sends
+// its gesture and value, and marks the project.
 TEST_F(ClapViewInterface, AStateTheHostLoadsSendsNoValueEventAndMarksNothingUnlikeADrag)
 {
     connect();
@@ -399,8 +400,7 @@ TEST_F(ClapViewInterface, AStateTheHostLoadsSendsNoValueEventAndMarksNothingUnli
         }
         EXPECT_TRUE(seen.empty()) << seen.size() << " events, the first for parameter " << seen.front().id;
         EXPECT_EQ(host.dirtyMarks.load(), 0);
-        EXPECT_NE(std::find(host.paramRescans.begin(), host.paramRescans.end(), CLAP_PARAM_RESCAN_VALUES),
-                  host.paramRescans.end()) << "the host re-reads what the load changed";
+        EXPECT_TRUE(host.paramRescans.empty());
         double value = -1;
         ASSERT_TRUE(params->get_value(instance->plugin, hostId, &value));
         EXPECT_DOUBLE_EQ(value, double(p.max));

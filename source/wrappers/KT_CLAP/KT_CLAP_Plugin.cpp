@@ -88,7 +88,6 @@ KT_CLAP_Plugin::KT_CLAP_Plugin(int index, const clap_host_t* clapHost)
         debugPrint("Wrapper Version: %s", host().version());
     }
     editorNotices.open(false);
-    pendingParameterChanges.reserve(256);
     pendingNoteEnds.reserve(256);
     guiHeldParameters.reserve(64);
     const KT_PluginDefinition* own = definitionOf(audioMan);

@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,7 +83,9 @@ public:
     /** The engine's idle callback: drains the main-thread ring and reports voice counts. [main] */
     static void onEngineIdle(void* plugin);
 
-    // KT_ParameterChangeListener: a meter changed during render. [audio]
+    // KT_ParameterChangeListener: a meter changed during render. A meter the host sees (a published one) is an
+    // output of the plug-in, not an edit: hosts take every value event for the user's edit and mark their
+    // project changed, so the host re-reads it through a values rescan on the next idle step instead. [audio]
     void parameterChanged(int index, float value) override;
 
     /** One editor event for the audio thread: the view interface is the producer. */
@@ -238,6 +241,12 @@ private:
     void handleAudioThreadMessage(const HostMessage& message);
     void pushParameterValue(const KT_parameter& parameter, float value, uint32_t time, uint32_t flags);
     void drainMainThreadMessages();
+    /** Runs a load the host asked for (its state, a preset from its browser): what the engine tells the host of
+        it on this thread (value changes, "values changed" and "titles changed") is not passed on, since hosts
+        take value events, and some hosts rescans, for the user's changes. With rescanAfter a loaded preset is
+        followed by one values rescan (the host learns the values from it); the host re-reads a state it loaded
+        itself. [main] */
+    bool loadForHost(const std::function<bool()>& load, bool rescanAfter);
     void drainAudioThreadMessages();
     /** The host's state.mark_dirty where it offers it: at once on the main thread; from another thread (the
         module's own, driving an editor whose host lends it no loop) through the host's main-thread callback,
@@ -269,7 +278,6 @@ private:
     clap_id timerId = CLAP_INVALID_ID;
     clap_audio_ports_config_t currentPortsConfig {};
     uint32_t currentEventTime = 0;
-    std::vector<std::pair<int32_t, float>> pendingParameterChanges;
     std::vector<uint32_t> pendingNoteEnds;
     const clap_output_events_t* currentOutEvents = nullptr;
     int32_t reportedVoiceCount = -1;
@@ -304,6 +312,8 @@ private:
     KT_SpscRing<HostMessage, 4096> mainThreadMessages;
     KT_SpscRing<HostMessage, 4096> audioThreadMessages;
     std::atomic<bool> hostStateDirtyPending { false };
+    // A published meter changed during render: the next idle step asks the host to re-read the values.
+    std::atomic<bool> outputValuesChanged { false };
     bool hostPlaying = false;
     bool loggedNoEngine = false;
     bool loggedNoProcessRecord = false;

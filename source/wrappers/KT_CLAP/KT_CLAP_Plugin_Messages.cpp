@@ -2,7 +2,10 @@
 // needs: parameter changes, note ends and voice counts on the audio thread,
 // rescans and restart requests on the main thread (as are the dirty marks
 // the editor asks for). A message that arrives on the other thread waits in
-// that thread's ring.
+// that thread's ring. Hosts take a parameter value event for the user's edit
+// (some mark their project changed for each, and for a rescan while they load
+// their own state), so what the host loaded is not echoed back to it, and what
+// the plug-in only measures reaches it as a values rescan.
 #include "KT_CLAP_Plugin.h"
 
 #include "KT_AudioMan.h"
@@ -34,7 +37,31 @@ MessageThread threadOf(int32_t code)
     }
 }
 
+// The instance whose host-asked load runs on this thread, if any.
+thread_local const KT_CLAP_Plugin* tLoadingForHost = nullptr;
+
 } // namespace
+
+bool KT_CLAP_Plugin::loadForHost(const std::function<bool()>& load, bool rescanAfter)
+{
+    struct Scope {
+        const KT_CLAP_Plugin* outer;
+        explicit Scope(const KT_CLAP_Plugin* plugin)
+            : outer(tLoadingForHost)
+        {
+            tLoadingForHost = plugin;
+        }
+        ~Scope() { tLoadingForHost = outer; }
+    };
+    bool loaded = false;
+    {
+        const Scope scope(this);
+        loaded = load();
+    }
+    if (loaded && rescanAfter && host().canUseParams())
+        host().paramsRescan(CLAP_PARAM_RESCAN_VALUES);
+    return loaded;
+}
 
 void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* user)
 {
@@ -43,6 +70,11 @@ void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* use
         return;
     const MessageThread thread = threadOf(code);
     if (thread == MessageThread::None)
+        return;
+    // What a load the host asked for changes: the host knows it loaded (the load posts the editor's refresh
+    // itself). Some hosts mark their project changed for a rescan during their own state load.
+    if (tLoadingForHost == self
+        && (code == KT_HostCode::kParameterChanged || code == KT_HostCode::kAllParametersChanged || code == KT_HostCode::kTitlesChanged))
         return;
     bool onMain = true;
     bool onAudio = true;
@@ -77,9 +109,9 @@ void KT_CLAP_Plugin::handleMainThreadMessage(const HostMessage& message)
     switch (message.code) {
     case 2:
     case 12:
-        // A rescan only: the engine sends these for the host's own state load and the editor's bookkeeping as
-        // well, and a host marks its project changed on a dirty mark. What the user changes marks it where the
-        // change is made (markHostStateDirty).
+        // A rescan only: the engine sends these for the editor's bookkeeping as well (those of a load the host
+        // asked for never get here), and a host marks its project changed on a dirty mark. What the user changes
+        // marks it where the change is made (markHostStateDirty).
         if (host().canUseParams())
             host().paramsRescan(message.code == 2 ? CLAP_PARAM_RESCAN_VALUES : CLAP_PARAM_RESCAN_TEXT);
         else
@@ -182,6 +214,8 @@ void KT_CLAP_Plugin::onEngineIdle(void* user)
     if (KT_MessageThread::isMessageThread() || !self->checkMainThread("onEngineIdle"))
         return;
     self->drainMainThreadMessages();
+    if (self->outputValuesChanged.exchange(false, std::memory_order_relaxed) && self->host().canUseParams())
+        self->host().paramsRescan(CLAP_PARAM_RESCAN_VALUES);
     if (self->hostStateDirtyPending.exchange(false))
         self->markHostStateDirty();
     if (self->currentVoiceCount != self->reportedVoiceCount) {

@@ -74,7 +74,8 @@ bool KT_CLAP_Plugin::paramsInfo(uint32_t paramIndex, clap_param_info_t* info) co
     uint32_t flags = 0;
     if (kind == KT_parameter::kKindInteger || kind == KT_parameter::kKindReference)
         flags |= CLAP_PARAM_IS_STEPPED;
-    if (p->flags & KT_parameter::kLocked)
+    // A meter is the plug-in's output: the host reads it (a values rescan tells it to) and never sets it.
+    if ((p->flags & KT_parameter::kLocked) || kind == KT_parameter::kKindMeter)
         flags |= CLAP_PARAM_IS_READONLY;
     if (strcasecmp(longName.c_str(), "Bypass") == 0 || strcasecmp(shortName.c_str(), "Bypass") == 0)
         flags |= CLAP_PARAM_IS_BYPASS;

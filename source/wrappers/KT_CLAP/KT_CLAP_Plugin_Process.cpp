@@ -148,14 +148,6 @@ clap_process_status KT_CLAP_Plugin::process(const clap_process_t* block)
     audioMan->setMidiOutput(nullptr);
 
     currentEventTime = frames - 1;
-    for (const auto& [index, value] : pendingParameterChanges) {
-        const KT_parameter* p = index >= 0 && index < audioMan->getNumParameters(false)
-            ? audioMan->getParamInfo(index, false)
-            : nullptr;
-        if (p && (p->loadFlags() & KT_parameter::kAutomatable) && p->publishedIndex >= 0)
-            pushParameterValue(*p, value, frames - 1, 0);
-    }
-    pendingParameterChanges.clear();
     for (const uint32_t entry : pendingNoteEnds) {
         clap_event_note_t end {};
         end.header = { sizeof end, frames - 1, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_END, 0 };
@@ -171,7 +163,14 @@ clap_process_status KT_CLAP_Plugin::process(const clap_process_t* block)
     return CLAP_PROCESS_CONTINUE;
 }
 
-void KT_CLAP_Plugin::parameterChanged(int index, float value) { pendingParameterChanges.emplace_back(index, value); }
+void KT_CLAP_Plugin::parameterChanged(int index, float)
+{
+    const KT_parameter* p = audioMan && index >= 0 && index < audioMan->getNumParameters(false)
+        ? audioMan->getParamInfo(index, false)
+        : nullptr;
+    if (p && p->publishedIndex >= 0)
+        outputValuesChanged.store(true, std::memory_order_relaxed);
+}
 
 void KT_CLAP_Plugin::pushParameterValue(const KT_parameter& parameter, float value, uint32_t time, uint32_t flags)
 {
@@ -473,6 +472,11 @@ void KT_CLAP_Plugin::settleQueuedGuiEdits()
     guiValuesOnTheirWayCount = 0;
     // From here the engine holds these values (or what replaced them since): their events may go out.
     guiValuesSettled.store(guiValuesQueued, std::memory_order_release);
+    // A flush that met one of them meanwhile stopped there and left it, and all behind it, in the ring: the host
+    // is asked for another, or it hears of them only at the next block or edit (an inactive plug-in: maybe
+    // never). This thread queued them, so a ring that looks empty here is empty.
+    if (later(guiValuesQueued, before) && guiEventRing.size() > 0 && host().canUseParams())
+        host().paramsRequestFlush();
 }
 
 void KT_CLAP_Plugin::settleGuiEdits()

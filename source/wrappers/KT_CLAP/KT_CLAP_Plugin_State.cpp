@@ -66,18 +66,22 @@ bool KT_CLAP_Plugin::stateLoad(const clap_istream_t* stream)
     const size_t start = line ? line->tagOffset : KT_StateEnvelope::fourByteRuleOffset(blob.data(), blob.size());
     // Edits made before the load must not reach the engine after it.
     settleGuiEdits();
-    if (!audioMan->restoreHostState(blob.data() + start, int(blob.size() - start),
-            elapsed < kInitialRestoreSeconds)) {
+    const bool loaded = loadForHost([&] {
+        if (!audioMan->restoreHostState(blob.data() + start, int(blob.size() - start),
+                                        elapsed < kInitialRestoreSeconds))
+            return false;
+        // The preset's name is part of the state the host loads.
+        if (line && line->nameEnd > line->nameBegin)
+            audioMan->setPresetFileName(std::string(blob.data() + line->nameBegin, line->nameEnd - line->nameBegin));
+        else if (line)
+            debugPrint(KT_LogLevel::warning, "CLAP::parseProgramNameHeader: failure due to start >= end");
+        return true;
+    }, false);
+    if (!loaded) {
         // Damaged bytes (a file cut short, another plug-in's data) break no rule of the host's: a warning.
         log(CLAP_LOG_WARNING, "KT_CLAP_Plugin::stateLoad: the state is damaged; nothing was loaded");
         editorNotices.postRefreshAll();
         return false;
-    }
-    if (line) {
-        if (line->nameEnd > line->nameBegin)
-            audioMan->setPresetFileName(std::string(blob.data() + line->nameBegin, line->nameEnd - line->nameBegin));
-        else
-            debugPrint(KT_LogLevel::warning, "CLAP::parseProgramNameHeader: failure due to start >= end");
     }
     editorNotices.postRefreshAll();
     return true;
@@ -94,7 +98,7 @@ bool KT_CLAP_Plugin::presetLoadFromLocation(uint32_t locationKind, const char* l
         return false;
     }
     settleGuiEdits();
-    const bool loaded = audioMan->loadPreset(location);
+    const bool loaded = loadForHost([&] { return audioMan->loadPreset(location); }, true);
     editorNotices.postRefreshAll();
     return loaded;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,19 @@ public:
     {
         modulations.push_back({ index, channel, uint32_t(key), amount, float(noteId + offset) });
     }
+
+    /** Runs onNextSet (once, then forgets it) as the next value reaches the engine, before it does: a test
+        stops the setting thread there (a settle between its claim and its end) and does something meanwhile. */
+    void setParameterValue(int index, bool published, float value) override
+    {
+        if (onNextSet) {
+            const std::function<void()> hook = std::move(onNextSet);
+            onNextSet = nullptr;
+            hook();
+        }
+        Brindlesky_AudioMan::setParameterValue(index, published, value);
+    }
+    std::function<void()> onNextSet;
 
     void setStateInfo(const void* bytes, int length, bool initialRestore) override
     {

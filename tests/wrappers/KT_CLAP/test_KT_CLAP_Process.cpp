@@ -302,7 +302,9 @@ TEST_F(ClapProcess, EngineChangesReachTheHostOnlyForAutomatableParametersAndAfte
     RecordingEngine& engine = engineOf(instance);
     const KT_parameter* p = automatable(instance);
     ASSERT_NE(p, nullptr);
-    // A meter change reported during render: only automatable parameters make an event.
+    // A meter change reported during render is no edit: hosts take every value event for one (some mark
+    // their project changed), so a meter the host sees makes it re-read the values on the next idle step;
+    // one it does not see makes nothing.
     const KT_parameter* hidden = nullptr;
     for (int i = 0; i < engine.getNumParameters(false) && !hidden; ++i) {
         const KT_parameter* q = engine.getParamInfo(i, false);
@@ -310,14 +312,18 @@ TEST_F(ClapProcess, EngineChangesReachTheHostOnlyForAutomatableParametersAndAfte
             hidden = q;
     }
     ASSERT_NE(hidden, nullptr);
-    plugin.parameterChanged(hidden->ParamID, 0.5f);
-    plugin.parameterChanged(p->ParamID, p->max);
-    run(instance, 64);
-    ASSERT_EQ(out.ofType(CLAP_EVENT_PARAM_VALUE).size(), 1u);
-    const auto& event = out.as<clap_event_param_value_t>(out.ofType(CLAP_EVENT_PARAM_VALUE)[0]);
-    EXPECT_EQ(event.param_id, clap_id(p->publishedIndex));
-    EXPECT_EQ(event.header.time, 63u);
-    EXPECT_EQ(event.value, double(p->max));
+    KT_CLAP_Plugin::onEngineIdle(&plugin);
+    for (const KT_parameter* meter : { hidden, p }) {
+        SCOPED_TRACE(meter->longName);
+        host.paramRescans.clear();
+        host.onAudioThread([&] { plugin.parameterChanged(meter->ParamID, 0.5f); });
+        run(instance, 64);
+        EXPECT_TRUE(out.ofType(CLAP_EVENT_PARAM_VALUE).empty());
+        KT_CLAP_Plugin::onEngineIdle(&plugin);
+        EXPECT_EQ(host.paramRescans, meter == p ? std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES }
+                                                : std::vector<uint32_t> {});
+    }
+    EXPECT_EQ(host.dirtyMarks.load(), 0);
 
     // An engine change made on the main thread waits for the next block; inside the start-up window it stays
     // away from the host.

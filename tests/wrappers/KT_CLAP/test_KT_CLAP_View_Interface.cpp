@@ -348,6 +348,103 @@ TEST_F(ClapViewInterface, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChang
     EXPECT_TRUE(host.wrongThreadCalls().empty());
 }
 
+// Hosts take every parameter value event the plug-in sends for the user's edit, and some mark their project
+// changed for each (and for a rescan while they load their own state). A state the host loads (as it opens a
+// session), the plug-in active or not and its editor open, is not echoed back, whatever blocks, flushes and
+// idle steps follow: the host reads the loaded values when it asks for them. A drag in the editor still sends
+// its gesture and value, and marks the project.
+TEST_F(ClapViewInterface, AStateTheHostLoadsSendsNoValueEventAndMarksNothingUnlikeADrag)
+{
+    connect();
+    const KT_parameter& p = mix();
+    const clap_id hostId = clap_id(p.publishedIndex);
+    KT_AudioMan& engine = *plugin->getAudioMan();
+    const auto* state = instance->extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    const auto* params = instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    engine.setParameterValue(p.ParamID, false, p.max);
+    MemoryOStream saved;
+    ASSERT_TRUE(state->save(instance->plugin, saved.stream()));
+    TestClock::seconds += 2.0; // long after start-up, where nothing else keeps engine changes from the host
+
+    for (const bool active : { true, false }) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        engine.setParameterValue(p.ParamID, false, p.min);
+        if (!active)
+            instance->deactivate();
+        host.dirtyMarks = 0;
+        host.paramRescans.clear();
+        MemoryIStream in(saved.bytes);
+        ASSERT_TRUE(state->load(instance->plugin, in.stream()));
+        std::vector<Seen> seen;
+        const auto idle = [&] {
+            KT_CLAP_Plugin::onEngineIdle(plugin);
+            instance->plugin->on_main_thread(instance->plugin);
+            view->idleTick();
+        };
+        idle();
+        if (!active) {
+            // An inactive plug-in is flushed on the main thread, then the host starts it again.
+            InputEvents none;
+            OutputEvents out;
+            params->flush(instance->plugin, none.list(), out.list());
+            for (const Seen& event : seenIn(out))
+                seen.push_back(event);
+            ASSERT_TRUE(instance->activate(48000, 512));
+        }
+        for (int block = 0; block < 3; ++block) {
+            for (const Seen& event : playBlock())
+                seen.push_back(event);
+            for (const Seen& event : flush())
+                seen.push_back(event);
+            idle();
+        }
+        EXPECT_TRUE(seen.empty()) << seen.size() << " events, the first for parameter " << seen.front().id;
+        EXPECT_EQ(host.dirtyMarks.load(), 0);
+        EXPECT_TRUE(host.paramRescans.empty());
+        double value = -1;
+        ASSERT_TRUE(params->get_value(instance->plugin, hostId, &value));
+        EXPECT_DOUBLE_EQ(value, double(p.max));
+    }
+
+    const float dragged = p.min + (p.max - p.min) * 0.25f;
+    view->setParameterGesture(p.ParamID, true);
+    edit(p.ParamID, dragged);
+    view->setParameterGesture(p.ParamID, false);
+    view->idleTick();
+    EXPECT_EQ(flush(), (std::vector<Seen> { { CLAP_EVENT_PARAM_GESTURE_BEGIN, hostId, 0.0 },
+                                            { CLAP_EVENT_PARAM_VALUE, hostId, double(dragged) },
+                                            { CLAP_EVENT_PARAM_GESTURE_END, hostId, 0.0 } }));
+    EXPECT_EQ(host.dirtyMarks.load(), 1);
+    EXPECT_TRUE(host.wrongThreadCalls().empty());
+}
+
+// A flush that meets a value a settle is still putting into the engine stops there and leaves it, with all
+// behind it, in the ring: the settle asks the host for another flush when it ends, and that one delivers it.
+TEST_F(ClapViewInterface, ASettleThatLeavesValueEventsInTheRingAsksForAFlushWhenItEnds)
+{
+    connect();
+    const KT_parameter& p = mix();
+    const clap_id hostId = clap_id(p.publishedIndex);
+    const float edited = engineValue(p.ParamID) == p.max ? p.min : p.max;
+    edit(p.ParamID, edited);
+    view->idleTick();
+    ASSERT_EQ(plugin->guiEventsWaiting(), 1u) << "the value waits in the ring";
+    host.flushRequests = 0;
+    // The settle stops as it puts the value into the engine; the audio thread's flush runs meanwhile.
+    std::vector<Seen> duringTheSettle { { 0, 0, -1.0 } };
+    engineOf(*instance).onNextSet = [&] { duringTheSettle = flush(); };
+    const auto* params = instance->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    double read = -1;
+    ASSERT_TRUE(params->get_value(instance->plugin, hostId, &read)); // settles the edit
+    EXPECT_DOUBLE_EQ(read, double(edited));
+    EXPECT_TRUE(duringTheSettle.empty()) << "the flush met the value while the settle applied it";
+    EXPECT_EQ(plugin->guiEventsWaiting(), 1u);
+    EXPECT_EQ(host.flushRequests.load(), 1);
+    EXPECT_EQ(flush(), (std::vector<Seen> { { CLAP_EVENT_PARAM_VALUE, hostId, double(edited) } }));
+    EXPECT_EQ(host.flushRequests.load(), 1) << "nothing left behind, nothing asked";
+    EXPECT_TRUE(host.wrongThreadCalls().empty());
+}
+
 // A host that never processes while its transport is stopped (and ignores request_flush): the editor's edits
 // still reach the engine before a state is saved, a value read or a state loaded, and the host hears of them
 // once it flushes, without an older edit landing over a newer change.

@@ -11,6 +11,9 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=ON -DKT
 cmake --build build/test -j"$JOBS"
 built=$(date +%s)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# What libraries shared with a host keep for the process's life (tests/lsan.supp), for the tools the tests run
+# too; the test programs read the file themselves.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The tests run with a temporary folder of their own. Every test writes its files under TMPDIR and removes
 # them, and stops or waits for the threads of the code under test before it does: whatever is left in the

@@ -700,6 +700,15 @@ private:
     std::map<clap_id, std::chrono::steady_clock::time_point> mTimerDue;
 };
 
+/** The instance's state as the host saves it (the program line first). */
+inline std::string savedState(const Instance& instance)
+{
+    const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    MemoryOStream out(1u << 20);
+    EXPECT_TRUE(state && state->save(instance.plugin, out.stream()));
+    return std::string(out.bytes.begin(), out.bytes.end());
+}
+
 /** A preset indexer that keeps what providers declare. */
 class FakeIndexer {
 public:

@@ -231,8 +231,11 @@ public:
     tresult restartComponent(int32 flags) override { return log("restart " + std::to_string(flags)); }
     tresult setDirty(TBool state) override
     {
-        if (state)
+        if (state) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDirtyMarks.push_back({"dirty", currentThreadName(), HostRunLoop::insideCallback()});
             ++dirtyMarks;
+        }
         return kResultOk;
     }
     tresult requestOpenEditor(FIDString) override { return kNotImplemented; }
@@ -258,6 +261,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mMutex);
         return mRecorded;
+    }
+    /** The project's dirty marks so far, each with its thread. */
+    std::vector<Call> dirtyMarkCalls() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mDirtyMarks;
     }
     /** The first recorded restart whose flags include these, if any. */
     bool findRestart(int32 flags, Call* found = nullptr) const
@@ -285,6 +294,7 @@ private:
     IPtr<HostRunLoop> mRunLoop;
     mutable std::mutex mMutex;
     std::vector<Call> mRecorded;
+    std::vector<Call> mDirtyMarks;
 };
 
 /** The stream a host hands setState: exactly the saved bytes, positions relative to their start, seeking

@@ -3,9 +3,11 @@
 // whole session on the right threads: activation at several rates and block
 // sizes, audio in place and apart, notes, MIDI, parameter values with and
 // without cookies, transport and none, reset and reactivation. Also preset
-// discovery in a temporary data folder and the state converters.
+// discovery in a temporary data folder, the state converters, and the one
+// mark of the project a MIDI program change leaves.
 #include "ClapHost.h"
 #include "DamagedStates.h"
+#include "MidiPrograms.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +414,46 @@ TEST_F(ClapSession, ConvertersCopyAStateByteForByte)
     ASSERT_TRUE(converter->convert_state(converter, source.stream(), copy.stream(), error, sizeof error));
     EXPECT_EQ(copy.bytes, state);
     converter->destroy(converter);
+}
+
+// A MIDI program change the plug-in takes is the user's choice of sound: the host's project is marked once, from
+// its main thread (the callback the plug-in asks for, or the idle step), never from the audio thread; a program
+// the plug-in does not hold marks nothing.
+TEST_F(ClapSession, AProgramChangeTakenMarksTheProjectOnceFromTheMainThread)
+{
+    {
+        Instance& source = make();
+        moveEveryParameter(source);
+        const std::string text = savedState(source);
+        kt_test::installMidiPrograms(home.localData, text.substr(text.find('\n') + 1));
+        instances.clear(); // the programs are listed as the next first instance starts
+    }
+    Instance& instance = make();
+    ASSERT_TRUE(instance.activate(48000.0, 256));
+    const auto block = [&](int program) {
+        AudioBlock audio(256, 2, false);
+        InputEvents in;
+        if (program >= 0)
+            in.add(midiEvent(0, 0xC0, uint8_t(program), 0));
+        OutputEvents out;
+        EXPECT_EQ(instance.process(audio, 256, in, out), CLAP_PROCESS_CONTINUE);
+    };
+    const struct {
+        const char* what;
+        int program;
+        int marks;
+    } cases[] = { { "a program the folder does not hold", 9, 0 }, { "the folder's program", 0, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.dirtyMarks = 0;
+        block(c.program);
+        EXPECT_EQ(host.dirtyMarks, 0) << "nothing from the audio thread";
+        for (int more = 0; more < 4; ++more)
+            block(-1);
+        instance.runMainLoop(0.3);
+        EXPECT_EQ(host.dirtyMarks, c.marks);
+    }
+    instance.deactivate();
 }
 
 } // namespace

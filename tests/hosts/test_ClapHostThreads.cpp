@@ -74,13 +74,7 @@ protected:
         EXPECT_TRUE(instances.back()->init());
         return *instances.back();
     }
-    static std::string save(const Instance& instance)
-    {
-        const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
-        MemoryOStream out(1u << 20);
-        EXPECT_TRUE(state->save(instance.plugin, out.stream()));
-        return std::string(out.bytes.begin(), out.bytes.end());
-    }
+    static std::string save(const Instance& instance) { return savedState(instance); }
     static bool load(const Instance& instance, const std::string& text)
     {
         const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);

@@ -3,7 +3,8 @@
 // with --scan <format> in a fresh home and reads what the scan left on standard error: a clean scan leaves
 // nothing in the host's terminal, and the engine's whole log is in its log file. With --editor it opens the
 // CLAP editor once (an X server needed), as a user does before the next scan; with --session a user's first
-// session in it: the preset browser opened and a preset saved.
+// session in it: the preset browser opened and a preset saved; with --font-host a host whose own toolkit uses
+// fontconfig around the editor's life and ends it as it exits.
 #include "ChildProcess.h"
 #include "ClapHost.h"
 #include "IComponent.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -176,6 +178,48 @@ int openEditor()
     return dlclose(handle) == 0 ? code : 44;
 }
 
+// ---- the CLAP editor in a window of the host's (in the child process), for the sessions below
+
+// The host's window for the editor, mapped at the editor's size.
+xcb_window_t makeHostWindow(xcb_connection_t* connection)
+{
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1040, 410, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+    return window;
+}
+
+// The module loaded and its entry initialised, as a host does before it makes an instance; null on failure.
+const clap_plugin_entry_t* loadClapModule(void*& handle)
+{
+    handle = dlopen(KT_CLAP_MODULE, kt_test::moduleLoadFlags());
+    const auto* entry = handle ? static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry")) : nullptr;
+    return entry && entry->init(KT_CLAP_MODULE) ? entry : nullptr;
+}
+
+// The product's plug-in made by the loaded module's factory for the host; null on failure.
+const clap_plugin_t* makeProductPlugin(const clap_plugin_entry_t* entry, clap_test::FakeHost& host)
+{
+    const auto* factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    return factory ? factory->create_plugin(factory, host.clapHost(), "com.y-zo.Brindlesky") : nullptr;
+}
+
+// The instance's editor made in the host's window and shown; null when a step fails.
+const clap_plugin_gui_t* showEditor(clap_test::Instance& instance, xcb_window_t parent)
+{
+    const auto* gui = instance.init() ? instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI) : nullptr;
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    if (!gui || !gui->create(instance.plugin, CLAP_WINDOW_API_X11, false) || !gui->set_parent(instance.plugin, &window))
+        return nullptr;
+    gui->show(instance.plugin);
+    return gui;
+}
+
 // ---- a user's session in the CLAP editor (in the child process): the first browser open of a fresh home and a
 // preset saved from the editor; an X server needed
 
@@ -256,31 +300,21 @@ int runSession()
     if (xcb_connection_has_error(connection))
         return 77;
     EditorInput input(connection);
-    const xcb_window_t parent = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, parent, input.screen()->root, 0, 0, 1040, 410, 0,
-        XCB_WINDOW_CLASS_INPUT_OUTPUT, input.screen()->root_visual, 0, nullptr);
-    xcb_map_window(connection, parent);
-    xcb_flush(connection);
-    void* handle = dlopen(KT_CLAP_MODULE, kt_test::moduleLoadFlags());
-    const auto* entry = handle ? static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry")) : nullptr;
-    if (!entry || !entry->init(KT_CLAP_MODULE))
+    const xcb_window_t parent = makeHostWindow(connection);
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = loadClapModule(handle);
+    if (!entry)
         return 50;
     int code = 0;
-    const auto* factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
     {
         clap_test::FakeHost host("Session");
-        const clap_plugin_t* plugin = factory ? factory->create_plugin(factory, host.clapHost(), "com.y-zo.Brindlesky")
-                                              : nullptr;
+        const clap_plugin_t* plugin = makeProductPlugin(entry, host);
         if (!plugin)
             return 51;
         clap_test::Instance instance(host, plugin);
-        const auto* gui = instance.init() ? instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI) : nullptr;
-        clap_window_t window {};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
-        if (!gui || !gui->create(plugin, CLAP_WINDOW_API_X11, false) || !gui->set_parent(plugin, &window))
+        const clap_plugin_gui_t* gui = showEditor(instance, parent);
+        if (!gui)
             return 52;
-        gui->show(plugin);
         xcb_window_t editor = 0;
         if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr)) {
             if (xcb_query_tree_children_length(tree) == 1)
@@ -325,6 +359,79 @@ int runSession()
     xcb_destroy_window(connection, parent);
     xcb_disconnect(connection);
     return dlclose(handle) == 0 ? code : 58;
+}
+
+// ---- a host that uses fontconfig itself (in the child process): its toolkit holds the configuration before
+// the module loads and after it is gone, and ends the library at exit; an X server needed
+
+// The font file fontconfig finds for a family in a configuration, as a toolkit asks; empty when none.
+std::string toolkitFontFile(FcConfig* config, const char* family)
+{
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// The host's toolkit starts fontconfig and keeps a reference to its configuration; the CLAP editor is shown in a
+// window of the host's, drawn for a moment and closed, and the module unloaded; the toolkit still finds its fonts,
+// and at exit lets go of its configuration and ends the library, as toolkits do. Exit codes: 77 without an X
+// server, 60 and up for a step that failed; a fontconfig torn down under the host aborts the process.
+int runFontHost()
+{
+    if (!std::getenv("DISPLAY"))
+        return 77;
+    if (!FcInit())
+        return 60;
+    static FcConfig* toolkitConfig = FcConfigReference(nullptr);
+    std::atexit([] {
+        FcConfigDestroy(toolkitConfig);
+        FcFini();
+    });
+    const std::string before = toolkitFontFile(toolkitConfig, "sans-serif");
+    if (before.empty())
+        return 61;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 77;
+    const xcb_window_t parent = makeHostWindow(connection);
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = loadClapModule(handle);
+    if (!entry)
+        return 62;
+    int code = 0;
+    {
+        clap_test::FakeHost host("Font Host");
+        const clap_plugin_t* plugin = makeProductPlugin(entry, host);
+        if (!plugin)
+            return 63;
+        clap_test::Instance instance(host, plugin);
+        if (const clap_plugin_gui_t* gui = showEditor(instance, parent)) {
+            instance.runMainLoop(0.5);
+            gui->hide(plugin);
+            gui->destroy(plugin);
+        } else {
+            code = 64;
+        }
+    }
+    entry->deinit();
+    if (dlclose(handle) != 0)
+        code = 65;
+    xcb_destroy_window(connection, parent);
+    xcb_disconnect(connection);
+    // The toolkit draws on with the fonts it found before.
+    if (!code && toolkitFontFile(toolkitConfig, "sans-serif") != before)
+        code = 66;
+    return code;
 }
 
 // ---- the tests (in the parent process)
@@ -417,12 +524,31 @@ TEST(HostSession, AFirstBrowserOpenAndAPresetSaveLeaveTheHostsTerminalQuiet)
     EXPECT_NE(log.find("nksmap file '"), std::string::npos) << "the preset map was read";
 }
 
+// A host's own toolkit uses fontconfig before the plug-in's editor is shown and after the module is unloaded, and
+// ends it at exit: the plug-in ended nothing of it, so the host draws on and exits normally.
+TEST(HostSession, AHostThatUsesFontconfigItselfExitsNormallyAfterTheEditor)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the editor needs an X server";
+    kt_test::TestHome home;
+    home.unset("BRINDLESKY_LOG");
+    kt_test::installProductSkin(home.dataHome);
+    const kt_test::ChildResult host
+        = kt_test::runChild({ fs::read_symlink("/proc/self/exe").string(), "--font-host" }, home.root());
+    EXPECT_EQ(host.status, 0) << "an abnormal end reads -1\n" << host.err;
+    const std::string log = kt_test::readWholeFile(home.home / ".local/state/y-zo/Brindlesky.log");
+    EXPECT_NE(log.find("LOADING " + (home.dataHome / "y-zo/Brindlesky/Scripts/Brindlesky.txt").string()),
+              std::string::npos) << "the editor opened on the product's skin:\n" << log;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--editor") == 0)
         return openEditor();
+    if (argc == 2 && std::strcmp(argv[1], "--font-host") == 0)
+        return runFontHost();
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
         return runSession();
     if (argc == 3 && std::strcmp(argv[1], "--scan") == 0) {

@@ -5,6 +5,7 @@
 // parameters, programs, chunks, suspend and close, checking every answer;
 // and a session with the audio thread and the main thread at work at once.
 #include "DamagedStates.h"
+#include "MidiPrograms.h"
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
@@ -42,6 +43,7 @@ struct HostState {
     std::map<VstInt32, int> calls;
     std::vector<AEffect*> effectsSeen;
     std::vector<std::string> ioChangedThreads; // the thread that announced each I/O change
+    std::vector<std::string> updateDisplayThreads; // the thread of each audioMasterUpdateDisplay
 };
 HostState gHost;
 std::mutex gHostMutex;
@@ -76,14 +78,13 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, vo
         return reinterpret_cast<VstIntPtr>(&gHost.time);
     case audioMasterGetCurrentProcessLevel:
         return kVstProcessLevelRealtime;
-    case audioMasterIOChanged: {
+    case audioMasterIOChanged:
+    case audioMasterUpdateDisplay: {
         char name[16] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
-        gHost.ioChangedThreads.push_back(name);
+        (opcode == audioMasterIOChanged ? gHost.ioChangedThreads : gHost.updateDisplayThreads).push_back(name);
         return 1;
     }
-    case audioMasterUpdateDisplay:
-        return 1;
     case audioMasterCanDo:
         return -1;
     default:
@@ -384,6 +385,55 @@ TEST_F(VST2Host, LatencyChangeReachesTheHostFromThePrivateThread)
     EXPECT_EQ(dlclose(handle), 0);
     handle = nullptr;
     EXPECT_EQ(kt_test::threadsNamed(kt_test::kMessageThreadName), 0);
+}
+
+// A MIDI program change the plug-in takes is the user's choice of sound: VST 2 hosts take
+// audioMasterUpdateDisplay as a changed project, and it comes once, from the timer work's thread, never from
+// processEvents on the host's audio thread.
+TEST_F(VST2Host, AProgramChangeTakenMarksTheProjectOnceOffTheAudioThread)
+{
+    {
+        AEffect* source = open();
+        ASSERT_NE(source, nullptr);
+        for (VstInt32 i = 0; i < 4; ++i)
+            source->setParameter(source, i, 0.3f);
+        void* chunk = nullptr;
+        const VstIntPtr size = call(source, effGetChunk, 1, 0, &chunk);
+        ASSERT_GT(size, 0);
+        const std::string preset(static_cast<const char*>(chunk), size_t(size));
+        kt_test::installMidiPrograms(home.localData, preset);
+        EXPECT_EQ(call(source, effClose), 1); // the programs are listed as the next first instance opens
+    }
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    call(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    call(effect, effSetBlockSize, 0, 256);
+    call(effect, effMainsChanged, 0, 1);
+    std::thread audio([&] {
+        pthread_setname_np(pthread_self(), "host audio");
+        for (const int program : { 9, 0 }) { // one the folder does not hold, then its one program
+            VstMidiEvent change {};
+            change.type = kVstMidiType;
+            change.byteSize = sizeof change;
+            change.midiData[0] = char(0xC0);
+            change.midiData[1] = char(program);
+            VstEvents events {};
+            events.numEvents = 1;
+            events.events[0] = reinterpret_cast<VstEvent*>(&change);
+            call(effect, effProcessEvents, 0, 0, &events);
+            std::vector<float> left(256), right(256);
+            float* channels[] = { left.data(), right.data() };
+            for (int block = 0; block < 4; ++block)
+                effect->processReplacing(effect, channels, channels, 256);
+        }
+    });
+    audio.join();
+    EXPECT_NE(text(effect, effGetProgramName).find("Warm"), std::string::npos) << "the program was taken";
+    EXPECT_TRUE(kt_test::eventually([] { return callsOf(audioMasterUpdateDisplay) > 0; }));
+    call(effect, effMainsChanged, 0, 0);
+    EXPECT_EQ(call(effect, effClose), 1);
+    const HostState seen = hostSnapshot();
+    EXPECT_EQ(seen.updateDisplayThreads, std::vector<std::string> { kt_test::kMessageThreadName });
 }
 
 TEST_F(VST2Host, InstancesOpenedAndClosedOnTwoThreadsLeaveNoThreadBehind)

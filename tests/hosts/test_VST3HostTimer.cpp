@@ -2,9 +2,11 @@
 // lends no run loop hears latency changes from the module's private message
 // thread; a host whose handler or context offers its Linux run loop hears
 // them from inside that loop's callbacks, and no thread starts. The thread
-// ends with the last instance, so the module can be unloaded.
+// ends with the last instance, so the module can be unloaded. A MIDI program
+// change marks the project once, from the host's loop.
 #include "IComponent.h"
 #include "IPluginFactory.h"
+#include "MidiPrograms.h"
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
 #include "ThreadCensus.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <filesystem>
@@ -165,6 +168,47 @@ TEST_F(VST3HostTimer, AnOfferedHostLoopRunsTheWorkAndNoThreadStarts)
         EXPECT_EQ(loop->eventHandlerCount(), 0u);
     }
     EXPECT_EQ(threadsNamed(kMessageThreadName), 0);
+}
+
+// A MIDI program change the host passes to process is the user's choice of sound: the plug-in marks the project
+// once (setDirty, after the restart that has the host read the values anew), from inside the host's loop on its
+// main thread, never from the audio thread; a program the plug-in does not hold marks nothing.
+TEST_F(VST3HostTimer, AProgramChangeTakenMarksTheProjectOnceFromTheHostsLoop)
+{
+    kt_test::installMidiPrograms(std::filesystem::path(home.path()) / "usr/local/share", "#KT=1\n");
+    IPtr<vst3_host::HostRunLoop> loop = owned(new vst3_host::HostRunLoop);
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));
+    IPtr<vst3_host::ComponentHandler> handler = owned(new vst3_host::ComponentHandler(loop));
+    Instance instance = open(host.get(), handler.get());
+    ASSERT_TRUE(instance.component);
+    const auto restarts = [&] {
+        size_t n = 0;
+        for (const auto& call : handler->recorded())
+            n += call.text.rfind("restart ", 0) == 0;
+        return n;
+    };
+    const struct {
+        const char* what;
+        int program;
+        size_t marks; // so far
+    } cases[] = { { "a program the folder does not hold", 9, 0 }, { "the folder's program", 0, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = restarts();
+        std::thread audio([&] {
+            pthread_setname_np(pthread_self(), "host audio");
+            vst3_host::processOneChange(instance.processor.get(), ParamID(400001), c.program / 127.0);
+        });
+        audio.join();
+        ASSERT_TRUE(loop->runUntil([&] { return restarts() > before; }, 20.0)) << "the values are read anew";
+        loop->runUntil([] { return false; }, 0.2); // more ticks: no second mark comes
+        EXPECT_EQ(handler->dirtyMarkCalls().size(), c.marks);
+    }
+    for (const auto& mark : handler->dirtyMarkCalls()) {
+        EXPECT_TRUE(mark.insideHostLoop);
+        EXPECT_EQ(mark.thread, vst3_host::currentThreadName());
+    }
+    close(instance);
 }
 
 TEST_F(VST3HostTimer, InstancesMadeAndDestroyedOnTwoThreadsLeaveNoThreadBehind)

@@ -40,6 +40,17 @@ __attribute__((constructor(101))) void makeProcessHome()
     setenv("XDG_DATA_DIRS", (root + "/usr/local/share:" + root + "/usr/share").c_str(), 1);
 }
 
+} // namespace
+
+// The leak checker reads the tests' suppressions (tests/lsan.supp) in every test program, however it is started;
+// options given in LSAN_OPTIONS are applied after these.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" KT_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
+namespace {
+
 // A destructor function runs after every static object's destructor, so nothing the program ends with writes
 // into the folder after it went. A forked child that exits normally leaves its parent's folder alone.
 __attribute__((destructor(101))) void removeProcessHome()

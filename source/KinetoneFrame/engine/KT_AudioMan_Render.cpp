@@ -175,7 +175,7 @@ void KT_AudioMan::render()
 
     mRendering = true;
     if (mStateLoading)
-        debugPrint(KT_LogLevel::warning, "ALERT RENDER INTERRUPTS PRESET");
+        debugPrint("ALERT RENDER INTERRUPTS PRESET"); // the other side of a load beside the audio thread: normal
     if (mFirstRender) {
         if (getRenderMode() == 1)
             runTimerWork(false);

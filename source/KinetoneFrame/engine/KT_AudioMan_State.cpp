@@ -56,8 +56,9 @@ std::optional<std::string_view> coreText(KT_AudioMan& engine, const char* parame
 
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header)
 {
+    // Hosts ask for the state while their audio thread renders (Ardour does): normal, so only the log file hears.
     if (mRendering.load(std::memory_order_relaxed))
-        debugPrint(KT_LogLevel::warning, "ALERT getStateInfo INTERRUPTS RENDER");
+        debugPrint("ALERT getStateInfo INTERRUPTS RENDER");
     if (!mParaMan)
         throw std::runtime_error("ParameterInterface was NULL. Cannot get state info.");
     // One copy per thread: valid until this thread asks again, whatever other threads ask meanwhile.
@@ -127,7 +128,7 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
     if (mStateLoading.exchange(true))
         debugPrint(KT_LogLevel::warning, "ALERT: setStateInfo interrupts setStateInfo");
     if (mRendering.load(std::memory_order_relaxed))
-        debugPrint(KT_LogLevel::warning, "ALERT PRESET INTERRUPTS RENDER");
+        debugPrint("ALERT PRESET INTERRUPTS RENDER"); // a host's load beside its audio thread: normal
 
     // The reader gets a zero-terminated copy; a negative length or missing bytes load nothing.
     const int n = bytes && length > 0 ? length : 0;

@@ -6,7 +6,6 @@
 #include <hb-ft.h>
 #include <hb.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -104,12 +103,9 @@ std::string findFontFile(const std::string& family)
 {
     static std::mutex mutex; // fontconfig's default configuration is process-wide
     std::lock_guard<std::mutex> guard(mutex);
-    static const bool initialised = [] {
-        if (!FcInit())
-            return false;
-        std::atexit(FcFini); // fontconfig's caches are freed at exit, not left to the leak checker
-        return true;
-    }();
+    // fontconfig belongs to the process, and the host's toolkit uses it too: it is started here if need be and
+    // never ended by the plug-in (an FcFini of ours would tear it down under the host at exit).
+    static const bool initialised = FcInit() != 0;
     if (!initialised)
         return {};
     FcPattern* pattern = FcPatternCreate();

@@ -82,7 +82,8 @@ void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* use
         onMain = self->host().isMainThread();
         onAudio = self->host().isAudioThread();
     } else {
-        debugPrint(KT_LogLevel::warning, "KT_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
+        // The thread check is an extension a host may leave out: its absence is no fault of anyone's.
+        debugPrint("KT_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
     }
     if (thread == MessageThread::Unknown) {
         debugPrint(KT_LogLevel::warning, "Detecting thread for host callback message failed! Message type was %d", int(code));

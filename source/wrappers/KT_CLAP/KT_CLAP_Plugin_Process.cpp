@@ -340,7 +340,12 @@ void KT_CLAP_Plugin::handleInputEvent(const clap_event_header_t* event, const cl
             break;
         case 0xB0: audioMan->midiLearn(channel, data1, data2, offset); break;
         case 0xC0:
-            audioMan->setMidiProgram(data1);
+            // A program the plug-in takes is the user's choice of sound: the project is marked once, from the
+            // host's main thread (its callback, or else the next idle step), never from here.
+            if (audioMan->setMidiProgram(data1)) {
+                hostStateDirtyPending = true;
+                host().requestCallback();
+            }
             editorNotices.post(KT_EditorNoticeQueue::kPreset);
             break;
         case 0xD0:

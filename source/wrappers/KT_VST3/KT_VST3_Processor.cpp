@@ -486,7 +486,7 @@ void KT_VST3_Processor::onHostCallback(int32_t code, int32_t value)
     case KT_HostCode::kTimerTick:
         if (mView && mView->isAttached())
             mView->applyEngineNotices(mEditorNotices);
-        if (mComponentHandler && mPendingRestartFlags.load() != 0)
+        if (mComponentHandler && (mPendingRestartFlags.load() != 0 || mProgramChangeToMark.load()))
             sendPendingRestart();
         break;
     case KT_HostCode::kTitlesChanged:
@@ -509,6 +509,7 @@ void KT_VST3_Processor::sendPendingRestart()
     KT_ModuleLock::afterRelease([target = mRestartTarget] {
         Steinberg::IPtr<IComponentHandler> handler;
         uint32 flags = 0;
+        bool dirty = false;
         {
             const KT_ModuleLock lock;
             KT_VST3_Processor* self = *target;
@@ -516,12 +517,23 @@ void KT_VST3_Processor::sendPendingRestart()
                 return; // the instance ended before its restart could go out
             self->mRestartQueued = false;
             handler = self->mComponentHandler;
-            if (handler)
+            if (handler) {
                 flags = self->mPendingRestartFlags.exchange(0);
+                dirty = self->mProgramChangeToMark.exchange(false);
+            }
         }
         if (handler && flags != 0)
             handler->restartComponent(int32(flags));
+        if (handler && dirty)
+            markDirty(handler);
     });
+}
+
+void KT_VST3_Processor::markDirty(IComponentHandler* handler)
+{
+    FUnknownPtr<IComponentHandler2> second(handler);
+    if (second)
+        second->setDirty(true);
 }
 
 // ---- NKS property exchange ----

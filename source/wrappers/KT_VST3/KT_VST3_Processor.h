@@ -213,6 +213,8 @@ public:
     KT_TimerWork::Owner getTimerOwner() const { return mTimerWork.owner(); }
     /** The host's component handler, or null. [main] */
     Steinberg::Vst::IComponentHandler* getComponentHandler() const { return mComponentHandler.get(); }
+    /** Marks the host's project changed: the handler's setDirty(true), where it is a second-version one. [main] */
+    static void markDirty(Steinberg::Vst::IComponentHandler* handler);
     /** Engine changes for the open editor, taken on the engine's tick (open while the view is attached). */
     KT_EditorNoticeQueue& editorNotices() { return mEditorNotices; }
     /** An open editor's host loop runs the timer work (interval in seconds); false when the host refuses.
@@ -250,8 +252,9 @@ private:
     /** Stops the timer work and deletes the engine. [under the module lock] */
     void shutDown();
     void raiseRestartFlags(uint32 flags) { mPendingRestartFlags.fetch_or(flags); }
-    /** Sends the pending restart flags to the component handler without the module lock: at once when this
-        thread holds none, else once its outermost hold ends. [main] */
+    /** Sends the pending restart flags, and the project's dirty mark a program change left, to the component
+        handler without the module lock: at once when this thread holds none, else once its outermost hold
+        ends. [main] */
     void sendPendingRestart();
     bool isInitialRestore() const;
     static int64_t sClockNow();
@@ -292,6 +295,8 @@ private:
     int32 mCurrentProgram = 0;
     uint8_t mControllerValues[kNumControllerParams] = {};
     std::atomic<uint32> mPendingRestartFlags{0};
+    // A MIDI program change taken in process, marked once with the next restart.
+    std::atomic<bool> mProgramChangeToMark{false};
     // This instance for a restart sent after the module lock is let go; emptied (under the lock) when it ends.
     std::shared_ptr<KT_VST3_Processor*> mRestartTarget = std::make_shared<KT_VST3_Processor*>(this);
     bool mRestartQueued = false; // [under the module lock]

@@ -235,10 +235,15 @@ void KT_VST3_Processor::applyProgram(int32 program, bool fromProcess)
     if (fromProcess)
         debugPrint("Program %d -> %d", mCurrentProgram, program);
     mCurrentProgram = program;
-    mAudioMan->setMidiProgram(program);
+    const bool taken = mAudioMan->setMidiProgram(program);
     mEditorNotices.post(KT_EditorNoticeQueue::kPreset);
-    if (fromProcess)
+    if (fromProcess) {
         raiseRestartFlags(kParamValuesChanged | kParamTitlesChanged);
+        // A MIDI program change is the user's choice of sound: the project is marked with the restart, from the
+        // timer work (the host's loop), never from the audio thread.
+        if (taken)
+            mProgramChangeToMark.store(true);
+    }
 }
 
 void KT_VST3_Processor::applyController(int32 k, int32 sampleOffset, ParamValue v)

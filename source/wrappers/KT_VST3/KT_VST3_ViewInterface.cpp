@@ -308,12 +308,8 @@ void KT_VST3_ViewInterface::view_setParameter(int id, const void* value)
 
 void KT_VST3_ViewInterface::markHostStateDirty()
 {
-    Vst::IComponentHandler* handler = mComponent ? mComponent->getComponentHandler() : nullptr;
-    if (!handler)
-        return;
-    FUnknownPtr<Vst::IComponentHandler2> second(handler);
-    if (second)
-        second->setDirty(true);
+    if (Vst::IComponentHandler* handler = mComponent ? mComponent->getComponentHandler() : nullptr)
+        KT_VST3_Processor::markDirty(handler);
 }
 
 void KT_VST3_ViewInterface::extern_setParameter(int id, const void* value, bool isAutomationIndex)

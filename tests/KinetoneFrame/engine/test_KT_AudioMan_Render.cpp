@@ -8,6 +8,8 @@
 #include "KT_ParaMan.h"
 #include "KT_Preferences.h"
 
+#include "KT_LogHost.h"
+#include "KT_LogRestart.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <limits>
@@ -37,9 +40,47 @@ public:
     bool receiveMidiEvent(KT_MidiEvent* event, int* offset) override
     {
         received.push_back({ event->type, *offset });
+        if (duringRender)
+            duringRender();
         return true;
     }
     std::vector<std::pair<int, int>> received;
+    std::function<void()> duringRender; // what another thread of the host does while this event renders
+};
+
+/** The log as it is inside a host, from construction to take(): what reaches the host's terminal (warnings and
+    errors alone) and what the log file gets (everything). */
+class HostLog {
+public:
+    HostLog()
+    {
+        mEnvironment.unset("BRINDLESKY_LOG");
+        mEnvironment.set("XDG_STATE_HOME", mFolder.string());
+        KT_STD::setLogInsideHost(true);
+        KT_STD::restartLog();
+        testing::internal::CaptureStderr();
+    }
+    ~HostLog()
+    {
+        if (!mTaken)
+            testing::internal::GetCapturedStderr();
+        KT_STD::setLogInsideHost(false);
+        KT_STD::restartLog();
+    }
+    /** The host's terminal and the log file. */
+    std::pair<std::string, std::string> take()
+    {
+        mTaken = true;
+        std::string terminal = testing::internal::GetCapturedStderr();
+        KT_STD::restartLog();
+        std::ifstream in(mFolder.path() / "y-zo/Brindlesky.log", std::ios::binary);
+        return { terminal, std::string(std::istreambuf_iterator<char>(in), {}) };
+    }
+
+private:
+    kt_test::TempFolder mFolder { "kt_host_log" };
+    kt_test::EnvironmentChange mEnvironment;
+    bool mTaken = false;
 };
 
 /** Counts the engine timer's work as it passes the idle-time hook, and can hold one pass there until
@@ -648,6 +689,43 @@ TEST_F(Rendering, ProgramChangesTellTheHostThatEveryValueChanged)
     EXPECT_EQ(engine->addRawMidi(unknown, 0), 2);
     EXPECT_EQ(engine->programs, (std::vector<int> { 5, 112 }));
     EXPECT_EQ(calls.count(KT_HostCode::kAllParametersChanged), 1);
+}
+
+// A host that asks for the state, or loads one, while its audio thread renders does nothing wrong (Ardour does
+// both): the lines that note it are the log file's, and the host's terminal stays quiet.
+TEST_F(Rendering, StateCallsBesideTheRenderStayOffTheHostsTerminal)
+{
+    engage(2, true);
+    Host host(*engine, 2, 2);
+    int length = 0;
+    const char* text = engine->getStateInfo(length, false, nullptr);
+    const std::string state(text, size_t(length));
+    struct Case {
+        const char* line;
+        std::function<void()> duringRender;
+        bool loading; // a load is under way as the block starts
+    };
+    const Case cases[] = {
+        { "ALERT getStateInfo INTERRUPTS RENDER", [&] { engine->getStateInfo(length, false, nullptr); }, false },
+        { "ALERT PRESET INTERRUPTS RENDER", [&] { engine->setStateInfo(state.data(), int(state.size()), false); },
+          false },
+        { "ALERT RENDER INTERRUPTS PRESET", nullptr, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        HostLog log;
+        engine->keys->duringRender = c.duringRender;
+        if (c.loading)
+            engine->beginStateLoad();
+        ASSERT_TRUE(engine->addMidiEventValues(KT_MidiEvent::kNote, 0, 0, 60, 100));
+        host.block(64, one);
+        host.block(64, one);
+        if (c.loading)
+            engine->endStateLoad();
+        const auto [terminal, file] = log.take();
+        EXPECT_NE(file.find(c.line), std::string::npos) << file;
+        EXPECT_EQ(terminal, "");
+    }
 }
 
 // The first block of an offline render runs the engine timer's work on the audio thread. It must never run

@@ -240,9 +240,14 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         ioChanged();
         break;
     case KT_HostCode::kAllParametersChanged: {
+        // Sent from the thread that changed the values, the audio thread's program change among them: the name
+        // is taken here, the host told by the next tick.
         char name[kProgramNameSize] = {};
         engine->getPresetName(name, 63);
-        setProgramName(name);
+        if (std::strcmp(name, programName) != 0) {
+            adoptProgramName(name);
+            projectChangeToAnnounce.store(true, std::memory_order_release);
+        }
         break;
     }
     case KT_HostCode::kParameterChanged: {
@@ -263,6 +268,8 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         break;
     }
     case KT_HostCode::kTimerTick:
+        if (projectChangeToAnnounce.exchange(false, std::memory_order_acquire))
+            updateDisplay();
         if (openEditorView)
             openEditorView->applyEngineNotices(editorNotices);
         break;

@@ -156,6 +156,9 @@ protected:
     VstSpeakerArrangement* plugOutput = nullptr;
     std::atomic<bool> surroundAware { false }; // set on the host's main thread, read by the process call
     std::atomic<int32_t> renderModeCheckPending { 0 };
+    // A program change (MIDI, or the engine's "all values changed" from any thread) not yet told to the host:
+    // the next engine tick sends its one audioMasterUpdateDisplay.
+    std::atomic<bool> projectChangeToAnnounce { false };
     bool isInstrument = false;
     double creationTime = 0.0;
     std::unique_ptr<KT_AudioMan> engine;

@@ -184,9 +184,12 @@ VstInt32 KT_VST_base::processEvents(VstEvents* events)
         // An offset before the block plays at its start.
         const uint32_t time = midi->deltaFrames > 0 ? uint32_t(midi->deltaFrames) : 0u;
         // A program change also renames this effect's program; every other channel message is the engine's.
+        // The host hears of it from the timer work: hosts take audioMasterUpdateDisplay as a changed project
+        // and do not expect it from their audio thread.
         if ((bytes[0] & 0xF0) == 0xC0) {
             if (char name[kProgramNameSize] = {}; engine->setMidiProgram(bytes[1] & 0x7F, name)) {
-                storeProgramName(name);
+                vst2CopyText(programName, name, kProgramNameSize);
+                projectChangeToAnnounce.store(true, std::memory_order_release);
                 editorNotices.post(KT_EditorNoticeQueue::kPreset);
             }
         } else {

@@ -172,16 +172,25 @@ TEST_F(Processing, ChannelMessagesBecomeEngineEvents)
     EXPECT_EQ(engine->calls, std::vector<std::string> { "learn 4 7 99 @12" });
 }
 
-TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgram)
+// A program change the engine takes renames the program at once; the host, which takes
+// audioMasterUpdateDisplay as a changed project, hears of it once, from the next engine tick (the timer work's
+// thread), never from the audio thread's processEvents.
+TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgramAndMarksTheProjectOnceAtTheTick)
 {
+    const auto tick = [&] { effect->audioManHostCallback(KT_HostCode::kTimerTick, 0); };
     send({ { 0xC0, 5, 0, 0 } });
     EXPECT_EQ(engine->calls, std::vector<std::string> { "program 5" });
     EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
+    tick();
+    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0) << "a program the engine does not take changes nothing";
 
     engine->acceptProgram = true;
     gHost.calls.clear();
-    send({ { 0xC0, 6, 0, 0 } });
-    EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 6");
+    send({ { 0xC0, 6, 0, 0 }, { 0xC0, 7, 0, 9 } });
+    EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 7");
+    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0) << "nothing from processEvents";
+    tick();
+    tick();
     EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1);
 }
 

@@ -334,13 +334,19 @@ private:
         if (!mHoldsPointer) {
             const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
                 | XCB_EVENT_MASK_POINTER_MOTION;
-            xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(mConn,
-                xcb_grab_pointer(mConn, 1, window, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                    XCB_NONE, XCB_CURRENT_TIME),
-                nullptr);
+            // The buttons are asked for just before the grab (the server answers in order): a press that ends
+            // between the two answers cannot be taken for another program's grab.
+            const xcb_query_pointer_cookie_t buttons = xcb_query_pointer(mConn, mScreen->root);
+            const xcb_grab_pointer_cookie_t grab = xcb_grab_pointer(mConn, 1, window, events, XCB_GRAB_MODE_ASYNC,
+                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+            xcb_query_pointer_reply_t* q = xcb_query_pointer_reply(mConn, buttons, nullptr);
+            const bool held = q != nullptr
+                && (q->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5));
+            std::free(q);
+            xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(mConn, grab, nullptr);
             const int status = p != nullptr ? p->status : -1;
             std::free(p);
-            if (status == XCB_GRAB_STATUS_ALREADY_GRABBED && buttonHeld())
+            if (status == XCB_GRAB_STATUS_ALREADY_GRABBED && held)
                 return GrabState::Waiting;
             if (status != XCB_GRAB_STATUS_SUCCESS) {
                 std::fprintf(stderr, "X11 menu: another program holds the pointer; the menu closes\n");
@@ -364,16 +370,6 @@ private:
         }
         mHoldsPointer = mHoldsKeyboard = false;
         mHoldsInput = false;
-    }
-
-    /** Whether a pointer button is down now. */
-    bool buttonHeld() const
-    {
-        xcb_query_pointer_reply_t* q = xcb_query_pointer_reply(mConn, xcb_query_pointer(mConn, mScreen->root), nullptr);
-        const bool held = q != nullptr
-            && (q->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5));
-        std::free(q);
-        return held;
     }
 
     /** The key codes that give the keysym on the server's keyboard, at any level. */

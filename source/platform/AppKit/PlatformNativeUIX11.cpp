@@ -340,8 +340,9 @@ private:
             const xcb_grab_pointer_cookie_t grab = xcb_grab_pointer(mConn, 1, window, events, XCB_GRAB_MODE_ASYNC,
                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
             xcb_query_pointer_reply_t* q = xcb_query_pointer_reply(mConn, buttons, nullptr);
-            const bool held = q != nullptr
-                && (q->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5));
+            constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3
+                | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+            const bool held = q != nullptr && (q->mask & kButtons) != 0;
             std::free(q);
             xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(mConn, grab, nullptr);
             const int status = p != nullptr ? p->status : -1;
@@ -657,8 +658,9 @@ private:
         }
         case XCB_KEY_PRESS: {
             const auto* k = reinterpret_cast<xcb_key_press_event_t*>(event);
-            const bool escape = mEscapeKeys.empty() ? k->detail == 9 // Escape on the usual keymaps
-                                                    : std::find(mEscapeKeys.begin(), mEscapeKeys.end(), k->detail) != mEscapeKeys.end();
+            const bool escape = mEscapeKeys.empty()
+                ? k->detail == 9 // Escape on the usual keymaps
+                : std::find(mEscapeKeys.begin(), mEscapeKeys.end(), k->detail) != mEscapeKeys.end();
             if (escape)
                 finish(0);
             break;

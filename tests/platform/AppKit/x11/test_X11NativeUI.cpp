@@ -144,8 +144,8 @@ protected:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(user)).data;
         const xcb_window_t w = xcb_generate_id(user);
         const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
-        xcb_create_window(user, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-            XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_create_window(user, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 300, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         xcb_map_window(user, w);
         std::free(xcb_get_input_focus_reply(user, xcb_get_input_focus(user), nullptr));
         return w;

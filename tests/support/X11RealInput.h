@@ -52,8 +52,14 @@ public:
     /** A press and release of the button where the pointer is. */
     void click(uint8_t button = 1)
     {
-        xcb_test_fake_input(mConn, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(mConn, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        fake(XCB_BUTTON_PRESS, button);
+        fake(XCB_BUTTON_RELEASE, button);
+        sync();
+    }
+    /** The button goes down (true) or up where the pointer is, as a hand holding it and letting go. */
+    void button(uint8_t button, bool down)
+    {
+        fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button);
         sync();
     }
     /** The key pressed and released with the modifier keys held around it (pressed in order, released in
@@ -70,8 +76,28 @@ public:
         sync();
     }
 
+    /** Whether this client can take the pointer and the keyboard now, both given back at once: no other client
+        holds either. */
+    bool canGrabPointerAndKeyboard()
+    {
+        xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(mConn,
+            xcb_grab_pointer(mConn, 0, mRoot, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                XCB_CURRENT_TIME),
+            nullptr);
+        xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(mConn,
+            xcb_grab_keyboard(mConn, 0, mRoot, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        const bool both = p && p->status == XCB_GRAB_STATUS_SUCCESS && k && k->status == XCB_GRAB_STATUS_SUCCESS;
+        free(p);
+        free(k);
+        xcb_ungrab_pointer(mConn, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(mConn, XCB_CURRENT_TIME);
+        sync();
+        return both;
+    }
+
 private:
-    void fake(uint8_t type, xcb_keycode_t code)
+    /** A key or button event (its code: the key's or the button's number). */
+    void fake(uint8_t type, uint8_t code)
     {
         xcb_test_fake_input(mConn, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }

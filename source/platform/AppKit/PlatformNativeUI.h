@@ -146,12 +146,17 @@ public:
 };
 
 /** The X11 port: a menu is an override-redirect window at the pointer, drawn with cairo at a font size of
-    kMenuFontSize points at the port's scale, tracked in a nested run of the current loop in the event-tracking mode until
-    an entry is clicked, Escape is pressed or a click lands outside. Hovering (or clicking) an entry with a
-    submenu opens the submenu in its own window beside it; an entry chosen there ends the whole menu with its
-    tag. The in-place field and the panel are child windows of the host view's window, drawn by
-    PlatformDrawnText.h: keys reach them through the host view (keyDown), clicks and drags in them place the
-    insertion point, select, and press the panel's buttons. */
+    kMenuFontSize points at the port's scale, tracked in a nested run of the current loop in the event-tracking
+    mode until an entry is clicked, Escape is pressed, a click with any button lands outside it (in the editor,
+    in the host's windows or in another program's) or its grab is lost. While open it holds the pointer and the
+    keyboard (X grabs on the root menu's window), as the desktop's menus do: the click that closes it, press and
+    release, reaches nothing under it. A press under way when it opens (the click that opened it) keeps the
+    pointer until its button is up, and the menu takes it then; a pointer or keyboard another program holds
+    closes the menu at once with nothing chosen. Both are given back before popUpMenu returns, however it ended.
+    Hovering (or clicking) an entry with a submenu opens the submenu in its own window beside it; an entry chosen
+    there ends the whole menu with its tag. The in-place field and the panel are child windows of the host view's
+    window, drawn by PlatformDrawnText.h: keys reach them through the host view (keyDown), clicks and drags in
+    them place the insertion point, select, and press the panel's buttons. */
 class X11NativeUI : public NativeUIPort {
 public:
     static constexpr double kMenuFontSize = 13;
@@ -166,6 +171,8 @@ public:
     virtual uint32_t openMenuWindow(size_t depth = 0) const = 0;
     /** Dismisses the open menu (as Escape does). [any] */
     virtual void cancelTracking() = 0;
+    /** Whether the open menu holds the pointer and the keyboard now (false when none is open). [any] */
+    virtual bool holdsInput() const = 0;
     /** The row rectangle of the visible item with the tag in the open menus (pixels of the window that shows
         it, origin top left). [main] */
     virtual std::optional<cg::Rect> rowOf(int tag) const = 0;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -229,6 +230,8 @@ public:
                     y -= row.top + row.height / 2;
         root->highlight = positioned != nullptr ? positioned->tag : 0;
         mChosen = 0;
+        mPressedInMenu = false;
+        mDismissButton = 0;
         show(std::move(root), int(x), int(y));
 
         RunLoopSource source(xcb_get_file_descriptor(mConn), &X11Port::onReadable, this);
@@ -242,12 +245,25 @@ public:
             drain();
             if (!mLevels.empty() && mLevels.front()->menu->layoutCount() != mLayouts)
                 relayoutRoot();
+            retryGrab(); // the press that opened the menu may have ended meanwhile
         });
         loop.addObserver(relayout, RunLoopMode::EventTracking);
         mTracking = true;
         mLoop = &loop;
-        while (mTracking && !mCancel && !xcb_connection_has_error(mConn))
-            loop.runFor(3600, RunLoopMode::EventTracking);
+        {
+            // The menu holds the pointer and the keyboard while it is open, as the desktop's menus do, and gives
+            // them back however it ends.
+            const InputRelease release { *this };
+            RunLoopTimer retry(RunLoop::now() + kGrabRetry, kGrabRetry, &X11Port::onGrabRetry, this);
+            const GrabState state = takeInput();
+            if (state == GrabState::Failed)
+                mTracking = false;
+            else if (state == GrabState::Waiting)
+                loop.addTimer(retry, RunLoopMode::EventTracking);
+            while (mTracking && !mCancel && !xcb_connection_has_error(mConn))
+                loop.runFor(3600, RunLoopMode::EventTracking);
+        }
+        mTracking = false;
         mLoop = nullptr;
         mCancel = false;
         loop.removeSource(source, RunLoopMode::EventTracking);
@@ -259,8 +275,125 @@ public:
         return mChosen;
     }
 
+    bool holdsInput() const override { return mHoldsInput.load(); }
+
 private:
+    /** What taking the pointer and the keyboard for the open menu came to: both held; the keyboard held and the
+        pointer still in the grab of a press under way (the click that opened the menu), to be taken once its
+        button is up; or refused (another program holds one of them). */
+    enum class GrabState { Held, Waiting, Failed };
+    /** Seconds between tries to take the pointer while a press holds it. */
+    static constexpr double kGrabRetry = 0.02;
+
+    /** Gives back the pointer and the keyboard when the menu's loop is left, whichever way. */
+    struct InputRelease {
+        X11Port& port;
+        ~InputRelease() { port.releaseInput(); }
+    };
+
     static void onReadable(RunLoopSource&, int, short, void* context) { static_cast<X11Port*>(context)->drain(); }
+
+    static void onGrabRetry(RunLoopTimer& timer, void* context)
+    {
+        auto* self = static_cast<X11Port*>(context);
+        self->retryGrab();
+        if (self->mHoldsInput || !self->mTracking)
+            timer.invalidate();
+    }
+
+    /** Takes the pointer that a press held when the menu opened, once it can be; closes the menu when another
+        program holds it. */
+    void retryGrab()
+    {
+        if (!mTracking || mHoldsInput || !mHoldsKeyboard)
+            return;
+        if (takeInput() == GrabState::Failed)
+            finish(0);
+    }
+
+    /** Takes the keyboard, then the pointer, for the root menu's window: keys come to it wherever the focus is;
+        pointer events come to the menus' own windows over them and to the root menu's elsewhere, in the host's
+        windows and in other programs' alike, which then get none. */
+    GrabState takeInput()
+    {
+        if (mLevels.empty() || xcb_connection_has_error(mConn))
+            return GrabState::Failed;
+        const xcb_window_t window = mLevels.front()->window;
+        if (!mHoldsKeyboard) {
+            mEscapeKeys = keycodesOf(XK_Escape);
+            xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(mConn,
+                xcb_grab_keyboard(mConn, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr);
+            mHoldsKeyboard = k != nullptr && k->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(k);
+            if (!mHoldsKeyboard) {
+                std::fprintf(stderr, "X11 menu: another program holds the keyboard; the menu closes\n");
+                return GrabState::Failed;
+            }
+        }
+        if (!mHoldsPointer) {
+            const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+                | XCB_EVENT_MASK_POINTER_MOTION;
+            // The buttons are asked for just before the grab (the server answers in order): a press that ends
+            // between the two answers cannot be taken for another program's grab.
+            const xcb_query_pointer_cookie_t buttons = xcb_query_pointer(mConn, mScreen->root);
+            const xcb_grab_pointer_cookie_t grab = xcb_grab_pointer(mConn, 1, window, events, XCB_GRAB_MODE_ASYNC,
+                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+            xcb_query_pointer_reply_t* q = xcb_query_pointer_reply(mConn, buttons, nullptr);
+            constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3
+                | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+            const bool held = q != nullptr && (q->mask & kButtons) != 0;
+            std::free(q);
+            xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(mConn, grab, nullptr);
+            const int status = p != nullptr ? p->status : -1;
+            std::free(p);
+            if (status == XCB_GRAB_STATUS_ALREADY_GRABBED && held)
+                return GrabState::Waiting;
+            if (status != XCB_GRAB_STATUS_SUCCESS) {
+                std::fprintf(stderr, "X11 menu: another program holds the pointer; the menu closes\n");
+                return GrabState::Failed;
+            }
+            mHoldsPointer = true;
+        }
+        mHoldsInput = true;
+        return GrabState::Held;
+    }
+
+    /** Ungrabs what the menu holds; once this returns the server has let go of it. */
+    void releaseInput()
+    {
+        if ((mHoldsPointer || mHoldsKeyboard) && !xcb_connection_has_error(mConn)) {
+            if (mHoldsPointer)
+                xcb_ungrab_pointer(mConn, XCB_CURRENT_TIME);
+            if (mHoldsKeyboard)
+                xcb_ungrab_keyboard(mConn, XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
+        }
+        mHoldsPointer = mHoldsKeyboard = false;
+        mHoldsInput = false;
+    }
+
+    /** The key codes that give the keysym on the server's keyboard, at any level. */
+    std::vector<xcb_keycode_t> keycodesOf(xcb_keysym_t keysym) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(mConn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::vector<xcb_keycode_t> codes;
+        xcb_get_keyboard_mapping_reply_t* m = xcb_get_keyboard_mapping_reply(mConn,
+            xcb_get_keyboard_mapping(mConn, setup->min_keycode, uint8_t(count)), nullptr);
+        if (m == nullptr)
+            return codes;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(m);
+        const int perCode = m->keysyms_per_keycode;
+        for (int i = 0; i < count && perCode > 0; ++i)
+            for (int level = 0; level < perCode; ++level)
+                if (syms[i * perCode + level] == keysym) {
+                    codes.push_back(xcb_keycode_t(setup->min_keycode + i));
+                    break;
+                }
+        std::free(m);
+        return codes;
+    }
 
     void layout(Level& level) const
     {
@@ -293,7 +426,8 @@ private:
         const xcb_window_t window = xcb_generate_id(mConn);
         const uint32_t values[] = { mScreen->white_pixel, 1,
             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
-                | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS };
+                | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE
+                | XCB_EVENT_MASK_STRUCTURE_NOTIFY };
         xcb_create_window(mConn, XCB_COPY_FROM_PARENT, window, mScreen->root, int16_t(level->x), int16_t(level->y),
             uint16_t(level->width), uint16_t(level->height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual,
             XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
@@ -424,8 +558,11 @@ private:
         xcb_flush(mConn);
     }
 
+    /** Ends the menu's loop with the tag chosen (0 none); the first end counts. */
     void finish(int chosen)
     {
+        if (!mTracking)
+            return;
         mChosen = chosen;
         mTracking = false;
         RunLoop::current().stop();
@@ -454,13 +591,18 @@ private:
 
     static bool inside(const Level& level, int x, int y) { return x >= 0 && y >= 0 && x < level.width && y < level.height; }
 
+    static bool isWheel(uint8_t button) { return button >= 4 && button <= 7; }
+
     void handle(xcb_generic_event_t* event)
     {
-        if (mTextWindow != 0 && windowOf(event) == mTextWindow) {
+        const uint8_t type = event->response_type & 0x7f;
+        // While a menu is open the pointer is the menu's: a click in the field or the panel closes it.
+        const bool pointer = type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY;
+        if (mTextWindow != 0 && windowOf(event) == mTextWindow && !(mTracking && pointer)) {
             handleText(event);
             return;
         }
-        switch (event->response_type & 0x7f) {
+        switch (type) {
         case XCB_EXPOSE: {
             const auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
             if (std::optional<size_t> depth = depthOf(e->window))
@@ -470,16 +612,24 @@ private:
         case XCB_MOTION_NOTIFY: {
             const auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(event);
             std::optional<size_t> depth = depthOf(m->event);
-            if (depth && inside(*mLevels[*depth], m->event_x, m->event_y))
+            if (mDismissButton == 0 && depth && inside(*mLevels[*depth], m->event_x, m->event_y))
                 hover(*depth, rowAt(*mLevels[*depth], m->event_y));
             break;
         }
         case XCB_BUTTON_RELEASE: {
             const auto* b = reinterpret_cast<xcb_button_release_event_t*>(event);
-            std::optional<size_t> depth = depthOf(b->event);
-            if (!depth)
+            if (isWheel(b->detail))
                 break;
-            if (!inside(*mLevels[*depth], b->event_x, b->event_y)) {
+            if (mDismissButton != 0) {
+                if (b->detail == mDismissButton)
+                    finish(0);
+                break;
+            }
+            // The release of a press the menu did not see (the click that opened it) chooses nothing.
+            if (!mPressedInMenu)
+                break;
+            std::optional<size_t> depth = depthOf(b->event);
+            if (!depth || !inside(*mLevels[*depth], b->event_x, b->event_y)) {
                 finish(0);
                 break;
             }
@@ -494,14 +644,42 @@ private:
         }
         case XCB_BUTTON_PRESS: {
             const auto* b = reinterpret_cast<xcb_button_press_event_t*>(event);
+            if (isWheel(b->detail) || mDismissButton != 0)
+                break;
             std::optional<size_t> depth = depthOf(b->event);
-            if (depth && !inside(*mLevels[*depth], b->event_x, b->event_y))
-                finish(0);
+            if (depth && inside(*mLevels[*depth], b->event_x, b->event_y)) {
+                mPressedInMenu = true;
+                break;
+            }
+            // A press anywhere else, with any button, closes the menu with nothing chosen once the button is up:
+            // the grab keeps the press and its release from whatever lies under them.
+            mDismissButton = b->detail;
             break;
         }
         case XCB_KEY_PRESS: {
             const auto* k = reinterpret_cast<xcb_key_press_event_t*>(event);
-            if (k->detail == 9) // Escape on the usual keymaps
+            const bool escape = mEscapeKeys.empty()
+                ? k->detail == 9 // Escape on the usual keymaps
+                : std::find(mEscapeKeys.begin(), mEscapeKeys.end(), k->detail) != mEscapeKeys.end();
+            if (escape)
+                finish(0);
+            break;
+        }
+        case XCB_FOCUS_OUT: {
+            // The keyboard grab ended without the menu letting go (its window went away, the server broke it):
+            // the menu closes rather than stay open without the keys. The focus leaving the window the pointer
+            // is in when the grab starts (detail Pointer) is no such end.
+            const auto* f = reinterpret_cast<xcb_focus_out_event_t*>(event);
+            if (mTracking && mHoldsKeyboard && !mLevels.empty() && f->event == mLevels.front()->window
+                && (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB)
+                && f->detail != XCB_NOTIFY_DETAIL_POINTER)
+                finish(0);
+            break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            // Someone else unmapped the root menu: its grabs went with it.
+            const auto* u = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+            if (mTracking && !mLevels.empty() && u->window == mLevels.front()->window)
                 finish(0);
             break;
         }
@@ -736,6 +914,14 @@ private:
     int mChosen = 0;
     int mLayouts = 0;
     bool mTracking = false;
+    /** A press landed in an open menu since it opened (its release may choose). */
+    bool mPressedInMenu = false;
+    /** The button of a press outside the menus: its release closes them. 0 none. */
+    uint8_t mDismissButton = 0;
+    bool mHoldsKeyboard = false;
+    bool mHoldsPointer = false;
+    std::atomic<bool> mHoldsInput { false };
+    std::vector<xcb_keycode_t> mEscapeKeys;
     std::atomic<bool> mCancel { false };
     std::atomic<RunLoop*> mLoop { nullptr };
     // The field or panel shown.

@@ -9,10 +9,12 @@
 #include "KT_DialogBuilder.h"
 #include "KT_DialogFrontEnd.h"
 #include "KT_HeadlessTestProduct.h"
+#include "KT_Menu.h"
 #include "KT_Headless_View_Interface.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ViewControl.h"
 #include "PlatformNativeUI.h"
+#include "PlatformRunLoop.h"
 
 #include "LogCapture.h"
 #include "X11DropTarget.h"
@@ -114,6 +116,79 @@ public:
 
 private:
     KT_Clipboard::Initiator& mInitiator;
+};
+/** Opens a menu as the editor's controls do. A drop-down (the Time base display, the browser's menus): a left
+    click shows a menu model at the point. A context menu: a right click fills the view manager's table and pops
+    it up. What the call answered and every entry that acted are kept. */
+class MenuControl : public KT_ViewControl {
+public:
+    MenuControl(KT_ViewMan* viewMan, const KT_Rect& bounds, bool context)
+        : KT_ViewControl(viewMan, &bounds)
+        , mContext(context)
+    {
+    }
+    const char* getTypeName() const override { return "Menu"; }
+    bool mouseDown(vec2 point, int modifiers) override
+    {
+        if (((modifiers & kModControl) != 0) != mContext)
+            return false;
+        if (mContext) {
+            mView->beginMenu(this, point, 0);
+            mView->addMenuItem(0, 1, "Copy", nullptr, 0, nullptr);
+            mView->addMenuItem(0, 2, "Paste", nullptr, 0, nullptr);
+            answers.push_back(mView->popUpMenu(0, 0));
+            return true;
+        }
+        KT_Menu::Menu menu(mView);
+        menu.addAction("Quarter", true, [this] { ++acted; });
+        menu.addAction("Eighth", true, [this] { ++acted; });
+        answers.push_back(mView->showMenuAt(point, modifiers, std::move(menu)));
+        return true;
+    }
+    bool handleMenuItem(vec2, int, int chosenIndex, const KT_MenuItem*) override
+    {
+        acted += chosenIndex != 0;
+        return true;
+    }
+    std::vector<int> answers;
+    int acted = 0;
+
+private:
+    bool mContext;
+};
+
+/** The user's part while a menu is open. The menu's loop runs the thread's loop in the event-tracking mode, so
+    this is a timer of that mode: once the menu is shown and holds the pointer and the keyboard, it acts once.
+    A menu that never gets there (or never closes) is dismissed after a bound of passes, so a failing test ends. */
+class WhileMenuOpen {
+public:
+    WhileMenuOpen(platform::X11NativeUI& port, std::function<void()> act)
+        : mPort(port)
+        , mAct(std::move(act))
+        , mTimer(platform::RunLoop::now(), 0.01, &WhileMenuOpen::tick, this)
+    {
+        platform::RunLoop::current().addTimer(mTimer, platform::RunLoopMode::EventTracking);
+    }
+    ~WhileMenuOpen() { platform::RunLoop::current().removeTimer(mTimer, platform::RunLoopMode::EventTracking); }
+    bool acted = false;
+    bool gaveUp = false;
+
+private:
+    static void tick(platform::RunLoopTimer&, void* context)
+    {
+        auto* self = static_cast<WhileMenuOpen*>(context);
+        if (!self->acted && self->mPort.openMenuWindow() != 0 && self->mPort.holdsInput()) {
+            self->acted = true;
+            self->mAct();
+        } else if (++self->mPasses > 6000) {
+            self->gaveUp = true;
+            self->mPort.cancelTracking();
+        }
+    }
+    platform::X11NativeUI& mPort;
+    std::function<void()> mAct;
+    platform::RunLoopTimer mTimer;
+    int mPasses = 0;
 };
 } // namespace
 
@@ -658,4 +733,115 @@ TEST_F(X11Editor, DeadKeysAndComposeSequencesTypeAsTheLocaleSays)
         return heard.size() >= 2;
     }));
     EXPECT_EQ(heard, (std::vector<std::string> { "press " + std::to_string(acute), "release " + std::to_string(acute) }));
+}
+
+// Every kind of pop-up menu holds the pointer and the keyboard while open and closes with nothing chosen on Escape,
+// on a click (left or right) outside the editor's window and on a click in the editor outside the menu. The click
+// that closes it does nothing else: the host's window under it hears no button, the control under it is not
+// pressed. Afterwards another program can take the pointer and the keyboard. All through the server's own devices
+// (XTEST); the menus open at the pointer, right of and below it.
+TEST_F(X11Editor, EveryKindOfMenuClosesWithNothingChosenOnEscapeOrAClickOutsideAndTheClickDoesNothingElse)
+{
+    X11RealInput input(host);
+    if (!input.available())
+        GTEST_SKIP() << "the X server has no XTEST";
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, x11Options());
+    ASSERT_TRUE(editor.isEmbedded());
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    platform::HostView& view = editor.view().platformView();
+    const auto win = static_cast<xcb_window_t>(view.nativeHandle());
+    auto* port = dynamic_cast<platform::X11NativeUI*>(editor.view().nativeUI());
+    ASSERT_NE(port, nullptr);
+    // Window points (from the top left) of the editor, 160 x 100 at the parent's origin; controls in the view
+    // manager's points (the same here).
+    auto* dropDown = new MenuControl(&viewMan, { 80, 5, 15, 15 }, false);
+    auto* context = new MenuControl(&viewMan, { 80, 70, 15, 15 }, true);
+    auto* pressed = new ClickControl(&viewMan, { 5, 70, 20, 20 });
+    for (KT_ViewControl* c : std::initializer_list<KT_ViewControl*> { dropDown, context, pressed }) {
+        viewMan.getEditRoot()->addControl(c, -1, false);
+        c->setVisible(true, -1, false);
+        c->setEditState(0);
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        xcb_aux_sync();
+        return pixelAt(win, 150, 90) == 0x203040u;
+    }));
+    // The host hears clicks on its own window, as a host's controls would.
+    const uint32_t buttons = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+    xcb_change_window_attributes(host, parent, XCB_CW_EVENT_MASK, &buttons);
+    xcb_aux_sync();
+    const auto hostButtons = [&] {
+        int n = 0;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(host)) {
+            const uint8_t type = ev->response_type & 0x7f;
+            n += type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE;
+            free(ev);
+        }
+        return n;
+    };
+    const float scale = viewMan.getGuiScale();
+
+    struct Kind {
+        const char* what;
+        int16_t x, y; // where it is opened
+        uint8_t button;
+        MenuControl* opener; // the test's control that opens it, if one does
+    };
+    const Kind kinds[] = {
+        { "a drop-down", 87, 12, 1, dropDown },
+        { "a control's context menu", 87, 77, 3, context },
+        { "the GUI-size menu (a right click on the editor's background)", 150, 90, 3, nullptr },
+    };
+    struct Dismissal {
+        const char* what;
+        uint32_t keysym; // a key, or a click where below
+        int16_t x, y;
+        uint8_t button;
+    };
+    const Dismissal dismissals[] = {
+        { "Escape", XK_Escape, 0, 0, 0 },
+        { "a click in the host's window", 0, 5, 290, 1 },
+        { "a right click in the host's window", 0, 5, 290, 3 },
+        { "a click on a control of the editor", 0, 15, 80, 1 },
+    };
+    // Each menu opens at another place than the one before it, so no two opening clicks make a double click.
+    for (const Dismissal& dismissal : dismissals)
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + ", closed by " + dismissal.what);
+            hostButtons();
+            WhileMenuOpen user(*port, [&] {
+                if (dismissal.keysym != 0) {
+                    input.type(keycodeOf(dismissal.keysym));
+                } else {
+                    input.pointerTo(dismissal.x, dismissal.y);
+                    input.click(dismissal.button);
+                }
+            });
+            // The menu's loop runs inside the click's handling: this returns once it closed.
+            input.pointerTo(kind.x, kind.y);
+            input.click(kind.button);
+            view.mouseLocation();
+            view.processPendingEvents();
+            ASSERT_TRUE(pumpUntil([&] { return user.acted || user.gaveUp; }));
+            ASSERT_TRUE(user.acted) << "the menu was open and held the pointer and the keyboard";
+            EXPECT_FALSE(user.gaveUp) << "it closed";
+            EXPECT_EQ(port->openMenuWindow(), 0u);
+            EXPECT_FALSE(port->holdsInput());
+            // Whatever the click would have reached has come in by now.
+            view.mouseLocation();
+            view.processPendingEvents();
+            xcb_aux_sync();
+            if (kind.opener != nullptr) {
+                ASSERT_EQ(kind.opener->answers.size(), size_t(1 + (&dismissal - dismissals)));
+                EXPECT_EQ(kind.opener->answers.back(), 0) << "nothing chosen";
+            }
+            EXPECT_EQ(dropDown->acted + context->acted, 0);
+            EXPECT_EQ(viewMan.getGuiScale(), scale);
+            EXPECT_TRUE(pressed->clicks.empty()) << "the control under the click was pressed";
+            EXPECT_EQ(hostButtons(), 0) << "the host's window heard the click";
+            EXPECT_TRUE(input.canGrabPointerAndKeyboard()) << "the menu gave back what it held";
+        }
+    // With no menu open, the same click on the control presses it: the clicks above were the menus'.
+    clickInto(view, input, 15, 80);
+    EXPECT_EQ(pressed->clicks.size(), 1u);
 }

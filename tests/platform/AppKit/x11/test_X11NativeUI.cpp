@@ -4,13 +4,20 @@
 #include "PlatformNativeUI.h"
 #include "PlatformRunLoop.h"
 
+#include "X11Keys.h"
+#include "X11RealInput.h"
+
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <X11/keysym.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -122,6 +129,39 @@ protected:
         while (port->openMenuWindow(depth) != 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return port->openMenuWindow(depth) == 0;
+    }
+    /** Waits (bounded) until the open menu holds the pointer and the keyboard. */
+    bool waitForGrab()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!port->holdsInput() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return port->holdsInput();
+    }
+    /** A mapped window of the user's own program over the screen's top left that hears its buttons. */
+    xcb_window_t makeUserWindow()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(user)).data;
+        const xcb_window_t w = xcb_generate_id(user);
+        const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+        xcb_create_window(user, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 300, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(user, w);
+        std::free(xcb_get_input_focus_reply(user, xcb_get_input_focus(user), nullptr));
+        return w;
+    }
+    /** The button events the user's program has heard since the last call, as "press 1", "release 3". */
+    std::vector<std::string> userButtons()
+    {
+        std::vector<std::string> out;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(user)) {
+            const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE)
+                out.push_back((type == XCB_BUTTON_PRESS ? "press " : "release ")
+                    + std::to_string(reinterpret_cast<xcb_button_press_event_t*>(e)->detail));
+            std::free(e);
+        }
+        return out;
     }
     std::unique_ptr<X11NativeUI> port;
     xcb_connection_t* user = nullptr;
@@ -291,4 +331,89 @@ TEST_F(X11Menu, AtGuiScaleTwoItIsTwiceAsLargeAndClicksFindItsRows)
     dog.join();
     EXPECT_EQ(sizes[1].height, 2 * sizes[0].height);
     EXPECT_GE(sizes[1].width, 2 * sizes[0].width - 2);
+}
+
+// The click that opens a menu may still be down when it shows: the program whose window took the press keeps the
+// pointer and gets the release, and the menu takes the pointer once the button is up. Escape then closes it
+// with nothing chosen, wherever the keyboard focus is; afterwards another program can take the pointer and the
+// keyboard. All through the server's own devices (XTEST).
+TEST_F(X11Menu, APressUnderWayKeepsThePointerUntilItsButtonIsUpAndEscapeThenClosesIt)
+{
+    X11RealInput input(user);
+    if (!input.available())
+        GTEST_SKIP() << "the X server has no XTEST";
+    const xcb_window_t window = makeUserWindow();
+    input.pointerTo(50, 50);
+    input.button(1, true);
+    xcb_set_input_focus(user, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    BuiltMenu built = buildMenuFromTable(table, 0);
+    MenuDelegate delegate(table, [] { return false; });
+    std::thread dog = watchdog();
+    bool heldWhilePressed = true;
+    bool tookItAfter = false;
+    std::thread hand([&] {
+        waitForMenu();
+        heldWhilePressed = port->holdsInput();
+        input.button(1, false);
+        tookItAfter = waitForGrab();
+        input.type(kt_test::keycodeOf(user, XK_Escape));
+    });
+    EXPECT_EQ(port->popUpMenu(*view, built.root, &delegate, nullptr, { 600, 500 }), 0);
+    hand.join();
+    done = true;
+    dog.join();
+    EXPECT_FALSE(heldWhilePressed) << "the pointer was the press's";
+    EXPECT_TRUE(tookItAfter);
+    EXPECT_EQ(userButtons(), (std::vector<std::string> { "press 1", "release 1" }));
+    EXPECT_FALSE(port->holdsInput());
+    EXPECT_TRUE(input.canGrabPointerAndKeyboard());
+}
+
+// A menu that cannot take the pointer or the keyboard (another program holds it) closes at once with nothing
+// chosen, and one whose grab is lost while open (another program unmapped its window) closes too; nothing stays
+// held either way.
+TEST_F(X11Menu, AGrabRefusedOrLostClosesItWithNothingChosen)
+{
+    X11RealInput input(user);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(user)).data->root;
+    BuiltMenu built = buildMenuFromTable(table, 0);
+    MenuDelegate delegate(table, [] { return false; });
+    std::thread dog = watchdog();
+    for (const bool pointer : { true, false }) {
+        SCOPED_TRACE(pointer ? "the pointer held" : "the keyboard held");
+        uint8_t status = 0xFF;
+        if (pointer) {
+            xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(user,
+                xcb_grab_pointer(user, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                    XCB_CURRENT_TIME),
+                nullptr);
+            status = p ? p->status : status;
+            std::free(p);
+        } else {
+            xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(user,
+                xcb_grab_keyboard(user, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+            status = k ? k->status : status;
+            std::free(k);
+        }
+        ASSERT_EQ(status, XCB_GRAB_STATUS_SUCCESS);
+        EXPECT_EQ(port->popUpMenu(*view, built.root, &delegate, nullptr, { 200, 300 }), 0);
+        EXPECT_EQ(port->openMenuWindow(), 0u);
+        EXPECT_FALSE(delegate.isObserving()) << "closed";
+        xcb_ungrab_pointer(user, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(user, XCB_CURRENT_TIME);
+        EXPECT_TRUE(input.canGrabPointerAndKeyboard()) << "the menu kept what it took";
+    }
+
+    std::thread other([&] {
+        const xcb_window_t w = waitForMenu();
+        if (waitForGrab())
+            xcb_unmap_window(user, w);
+        xcb_flush(user);
+    });
+    EXPECT_EQ(port->popUpMenu(*view, built.root, &delegate, nullptr, { 200, 300 }), 0);
+    other.join();
+    done = true;
+    dog.join();
+    EXPECT_EQ(port->openMenuWindow(), 0u);
+    EXPECT_TRUE(input.canGrabPointerAndKeyboard());
 }

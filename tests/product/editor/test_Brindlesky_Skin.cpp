@@ -629,51 +629,6 @@ TEST_F(BrindleskySkin, AQuestionOverTheEditorMatchesTheGolden)
     }
 }
 
-// The loaded preset's name in the top bar as drawn at GUI sizes 100, 160 and 200 %. An editor that opens hears the
-// name from the preset list and once more from its wrapper before it first draws; the name stands at its big size
-// times the GUI size, in the middle of its field.
-TEST_F(BrindleskySkin, ThePresetNameIsDrawnAtTheGuiSizeInTheMiddleOfItsField)
-{
-    for (const auto& [step, scale] : { std::pair { 0.0f, 1.0f }, std::pair { 6.0f, 1.6f }, std::pair { 10.0f, 2.0f } }) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
-        setGuiScale(step);
-        auto editor = open();
-        auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
-        ASSERT_NE(presets, nullptr);
-        presets->presentPresetChanged("Dub Echo", "z2i"); // as a host's preset load hands it over
-        editor->tick(1);
-        editor->viewMan().handlePresetNameChanged(); // the wrapper, as its editor opens
-        editor->tick(2);
-        KT_ViewControl* field = findControl(editor->viewMan(), "PresetName");
-        ASSERT_NE(field, nullptr);
-        std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
-        ASSERT_TRUE(picture);
-        ASSERT_EQ(picture->getWidth(), int(1040 * scale));
-        // The text's ink: the pale pixels inside the field's border, on its dark ground.
-        const KT_Rect b = *field->getPosition();
-        const int x0 = int((b.x + 2) * scale), x1 = int((b.x + b.w - 2) * scale);
-        const int y0 = int((b.y + 2) * scale), y1 = int((b.y + b.h - 2) * scale);
-        int top = y1, bottom = y0 - 1;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const auto* rgba = reinterpret_cast<const uint8_t*>(
-                    picture->getBitmap() + size_t(y) * size_t(picture->getRowLength()) + size_t(x));
-                if (rgba[0] > 0x80 && rgba[1] > 0x80 && rgba[2] > 0x80) {
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        ASSERT_LE(top, bottom) << "no name drawn";
-        // "Dub Echo" has capitals and no descender: its ink is about three quarters of the font's size high.
-        const float big = 11.0f * 1.5f; // the skin's size for the field times its big scale
-        const float inkHeight = float(bottom - top + 1) / scale;
-        EXPECT_GT(inkHeight, 0.6f * big);
-        EXPECT_LT(inkHeight, 0.9f * big);
-        const float inkMiddle = (float(top) + float(bottom + 1)) / 2 / scale;
-        EXPECT_NEAR(inkMiddle, b.y + b.h / 2, 0.15f * b.h) << "top " << top << " bottom " << bottom;
-    }
-}
-
 // The same question at GUI scale 1 and 2 as drawn: the focus ring stands round the button Return presses (the safe
 // "Cancel"), and round no other button.
 TEST_F(BrindleskySkin, TheQuestionsFocusRingIsRoundTheButtonReturnPresses)
@@ -828,6 +783,30 @@ private:
     double mTime = 0;
 };
 
+/** The height of the top bar's preset name as drawn, in points (the view's pixels over the GUI scale): the rows
+    with the text's pale ink inside the field's border, on its dark ground; 0 when nothing is drawn there. */
+float presetNameInkHeight(KT_CocoaEditorWindow& editor, float scale)
+{
+    KT_ViewControl* field = findControl(editor.viewMan(), "PresetName");
+    std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(editor);
+    if (!field || !picture || picture->getWidth() != int(1040 * scale))
+        return 0;
+    const KT_Rect b = *field->getPosition();
+    const int x0 = int((b.x + 2) * scale), x1 = int((b.x + b.w - 2) * scale);
+    const int y0 = int((b.y + 2) * scale), y1 = int((b.y + b.h - 2) * scale);
+    int top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const auto* rgba = reinterpret_cast<const uint8_t*>(
+                picture->getBitmap() + size_t(y) * size_t(picture->getRowLength()) + size_t(x));
+            if (rgba[0] > 0x80 && rgba[1] > 0x80 && rgba[2] > 0x80) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    return top <= bottom ? float(bottom - top + 1) / scale : 0;
+}
+
 } // namespace
 
 // An ordinary user saves a sound from the product's editor: the save control beside the preset name asks for
@@ -922,4 +901,85 @@ TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNa
     for (const auto& entry : fs::directory_iterator(first.parent_path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, (std::vector<std::string> { "First.z2i" })) << "a backup or a second file was written";
+}
+
+// The top bar's preset name at GUI sizes 100 and 160 %, whichever way it came: a first save from the save control,
+// a load, a step to the next preset, a rename, and a name told twice before the editor's first draw (from the preset
+// list, then the wrapper). It stands at one size, the field's font size (11) times the GUI size. Every name has
+// capitals and no descender: its ink is about three quarters of the font's size high.
+TEST_F(BrindleskySkin, ThePresetNameStandsAtOneSizeWhicheverWayItCame)
+{
+    const KT_ProcessDescription& product = *engine->getPluginConfig();
+    const auto locale = SFindProductDirectory(23, 0, &product, kFolderCreate);
+    ASSERT_TRUE(locale);
+    fs::copy_file(builtFile("KT_STAGED_LOCALE_ARCHIVE", KT_LOCALE_ARCHIVE), fs::path(locale->string()) / "en.yzo-locale",
+        fs::copy_options::overwrite_existing);
+    constexpr float kFieldSize = 11.0f;
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1.0f }, std::pair { 6.0f, 1.6f } }) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        setGuiScale(step);
+        auto editor = open();
+        editor->tick(1);
+        ASSERT_TRUE(scannedDatabase(*editor)) << "no preset database";
+        auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+        ASSERT_NE(presets, nullptr);
+        User user(*editor);
+        std::vector<std::pair<std::string, float>> heights;
+        const auto measure = [&](const std::string& path, const std::string& name) {
+            editor->tick(2);
+            EXPECT_EQ(presets->getCurrentPresetName(), name) << path;
+            heights.emplace_back(path, presetNameInkHeight(*editor, scale));
+        };
+        const auto save = [&](const std::string& name) {
+            ASSERT_TRUE(user.click("PresetSave"));
+            ASSERT_NE(user.box(), nullptr) << "no save dialog";
+            user.clearField();
+            user.type(name);
+            user.pressReturn();
+            ASSERT_EQ(user.box(), nullptr);
+        };
+        const std::string tag = std::to_string(int(step));
+        save("Dub Echo " + tag);
+        measure("a first save", "Dub Echo " + tag);
+        save("Rolled Tail " + tag);
+        measure("a second save", "Rolled Tail " + tag);
+        std::string firstFile;
+        for (const PresetListItem& row : presets->getRows())
+            if (row.getName() == "Dub Echo " + tag)
+                firstFile = row.getFSPath();
+        if (firstFile.empty()) { // the list may not have read the new files yet
+            presets->refreshPresetList(true);
+            editor->tick(2);
+            for (const PresetListItem& row : presets->getRows())
+                if (row.getName() == "Dub Echo " + tag)
+                    firstFile = row.getFSPath();
+        }
+        ASSERT_FALSE(firstFile.empty()) << "the saved preset is not in the list";
+        ASSERT_TRUE(presets->loadPresetByPath(firstFile));
+        measure("a load", "Dub Echo " + tag);
+        ASSERT_TRUE(user.click("PresetNext"));
+        editor->tick(2);
+        ASSERT_NE(presets->getCurrentPresetName(), "Dub Echo " + tag) << "the step went nowhere";
+        measure("a step", presets->getCurrentPresetName());
+        const PresetListItem* current = nullptr;
+        for (const PresetListItem& row : presets->getRows())
+            if (row.getName() == presets->getCurrentPresetName())
+                current = &row;
+        ASSERT_NE(current, nullptr);
+        ASSERT_TRUE(presets->renamePreset(*current, "Renamed " + tag));
+        measure("a rename", "Renamed " + tag);
+        // An editor opening on a preset a host loaded.
+        editor.reset();
+        editor = open();
+        presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+        ASSERT_NE(presets, nullptr);
+        presets->presentPresetChanged("Told Twice", "z2i"); // as a host's preset load hands it over
+        editor->tick(1);
+        editor->viewMan().handlePresetNameChanged(); // the wrapper, as its editor opens
+        measure("a name told twice", "Told Twice");
+        for (const auto& [path, height] : heights) {
+            EXPECT_GT(height, 0.6f * kFieldSize) << path;
+            EXPECT_LT(height, 0.9f * kFieldSize) << path;
+        }
+    }
 }

@@ -66,8 +66,9 @@ struct Host {
     std::function<void(double seconds)> pump;
     /** The editor window's pixel at (x, y from the top). */
     std::function<uint32_t(int x, int y)> pixel;
-    /** The user's data folder (XDG_DATA_HOME), where the saves land. */
-    std::filesystem::path userData;
+    /** The folder the saves land below: the test's home, which holds the user's data folder and, for an account
+        that may write them, the machine-wide ones. */
+    std::filesystem::path home;
 };
 
 class Scenario {
@@ -125,7 +126,7 @@ public:
         EXPECT_TRUE(press({ "Backspace", kBackspace, 0, 0 }));
         EXPECT_TRUE(press({ "Return", kReturn, 0, 0 }));
         EXPECT_TRUE(waitFor(false)) << "Return did not end the dialog";
-        EXPECT_TRUE(waitUntil([&] { return presetSaved(mHost.userData, "Keys typed"); }))
+        EXPECT_TRUE(waitUntil([&] { return presetSaved(mHost.home, "Keys typed"); }))
             << "no preset \"Keys typed\" saved from the typed name";
 
         mHost.click(755, 22);
@@ -134,7 +135,7 @@ public:
         EXPECT_TRUE(press({ "Escape", kEscape, 0, 0 }));
         EXPECT_TRUE(waitFor(false)) << "Escape did not end the dialog";
         mHost.pump(0.3);
-        EXPECT_FALSE(presetSaved(mHost.userData, "Gone"));
+        EXPECT_FALSE(presetSaved(mHost.home, "Gone"));
         EXPECT_FALSE(press(kCtrlS)) << "with nothing open Ctrl+S is the host's save";
     }
 

@@ -515,7 +515,7 @@ TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
         },
         [&](double seconds) { idleFor(seconds); },
         [&](int x, int y) { return pixelAt(editor, x, y); },
-        std::filesystem::path(home.path()) / ".local/share",
+        std::filesystem::path(home.path()),
     });
     user.saveDialog();
     user.searchField();

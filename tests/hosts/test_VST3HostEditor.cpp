@@ -355,7 +355,7 @@ TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
         },
         [&](double seconds) { runHostLoop(seconds); },
         [&](int x, int y) { return pixelAt(editor, x, y); },
-        std::filesystem::path(home.path()) / ".local/share",
+        std::filesystem::path(home.path()),
     });
     user.saveDialog();
     user.searchField();

@@ -734,12 +734,15 @@ platform::Event keyEvent(const std::string& text)
     keyboard focus, and reads the box drawn over the editor. */
 class User {
 public:
-    explicit User(KT_CocoaEditorWindow& editor)
+    /** A user of the editor drawn at the GUI scale. */
+    explicit User(KT_CocoaEditorWindow& editor, float scale = 1)
         : mEditor(editor)
         , mPort(dynamic_cast<platform::OffscreenHostView&>(editor.view().platformView()))
+        , mScale(scale)
     {
     }
-    /** A press and release in the control's middle (the view's origin is at its bottom left). */
+    /** A press and release in the control's middle (the view's origin is at its bottom left, its points the GUI's
+        times the scale). */
     bool click(const char* name)
     {
         KT_ViewControl* control = findControl(mEditor.viewMan(), name);
@@ -747,7 +750,7 @@ public:
             return false;
         const KT_Rect b = *control->getPosition();
         platform::Event e;
-        e.location = { b.x + b.w / 2, mEditor.guiBounds().h - (b.y + b.h / 2) };
+        e.location = { (b.x + b.w / 2) * mScale, mPort.frame().h - (b.y + b.h / 2) * mScale };
         e.clickCount = 1;
         e.timestamp = mTime += 1;
         e.type = platform::EventType::LeftMouseDown;
@@ -780,6 +783,7 @@ public:
 private:
     KT_CocoaEditorWindow& mEditor;
     platform::OffscreenHostView& mPort;
+    float mScale;
     double mTime = 0;
 };
 
@@ -923,7 +927,7 @@ TEST_F(BrindleskySkin, ThePresetNameStandsAtOneSizeWhicheverWayItCame)
         ASSERT_TRUE(scannedDatabase(*editor)) << "no preset database";
         auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
         ASSERT_NE(presets, nullptr);
-        User user(*editor);
+        User user(*editor, scale);
         std::vector<std::pair<std::string, float>> heights;
         const auto measure = [&](const std::string& path, const std::string& name) {
             editor->tick(2);
@@ -943,29 +947,27 @@ TEST_F(BrindleskySkin, ThePresetNameStandsAtOneSizeWhicheverWayItCame)
         measure("a first save", "Dub Echo " + tag);
         save("Rolled Tail " + tag);
         measure("a second save", "Rolled Tail " + tag);
-        std::string firstFile;
-        for (const PresetListItem& row : presets->getRows())
-            if (row.getName() == "Dub Echo " + tag)
-                firstFile = row.getFSPath();
-        if (firstFile.empty()) { // the list may not have read the new files yet
+        const auto rowNamed = [&](const std::string& name) -> const PresetListItem* {
+            for (const PresetListItem& row : presets->getRows())
+                if (row.getName() == name)
+                    return &row;
+            return nullptr;
+        };
+        const PresetListItem* first = rowNamed("Dub Echo " + tag);
+        if (!first) { // the list may not have read the new files yet
             presets->refreshPresetList(true);
             editor->tick(2);
-            for (const PresetListItem& row : presets->getRows())
-                if (row.getName() == "Dub Echo " + tag)
-                    firstFile = row.getFSPath();
+            first = rowNamed("Dub Echo " + tag);
         }
-        ASSERT_FALSE(firstFile.empty()) << "the saved preset is not in the list";
-        ASSERT_TRUE(presets->loadPresetByPath(firstFile));
+        ASSERT_TRUE(first) << "the saved preset is not in the list";
+        presets->loadPreset(*first);
         measure("a load", "Dub Echo " + tag);
         ASSERT_TRUE(user.click("PresetNext"));
         editor->tick(2);
         ASSERT_NE(presets->getCurrentPresetName(), "Dub Echo " + tag) << "the step went nowhere";
         measure("a step", presets->getCurrentPresetName());
-        const PresetListItem* current = nullptr;
-        for (const PresetListItem& row : presets->getRows())
-            if (row.getName() == presets->getCurrentPresetName())
-                current = &row;
-        ASSERT_NE(current, nullptr);
+        const PresetListItem* current = rowNamed(presets->getCurrentPresetName());
+        ASSERT_TRUE(current);
         ASSERT_TRUE(presets->renamePreset(*current, "Renamed " + tag));
         measure("a rename", "Renamed " + tag);
         // An editor opening on a preset a host loaded.

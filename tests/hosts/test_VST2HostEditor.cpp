@@ -502,17 +502,13 @@ TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
     ASSERT_EQ(children.size(), 1u);
     const xcb_window_t editor = children[0];
     idleFor(0.3);
-    uint32_t time = 1000;
     entry_keys::Scenario user({
         [&](bool down, const entry_keys::Key& key) {
             return call(down ? effEditKeyDown : effEditKeyUp, VstInt32(key.character), key.virtualKey, nullptr,
                        float(key.modifiers))
                 == 1;
         },
-        [&](int x, int y) {
-            sendButtonTo(editor, true, 1, int16_t(x), int16_t(y), 0, time += 2000);
-            sendButtonTo(editor, false, 1, int16_t(x), int16_t(y), XCB_BUTTON_MASK_1, time += 50);
-        },
+        [&](int x, int y) { clickAt(editor, x, y); },
         [&](double seconds) { idleFor(seconds); },
         [&](int x, int y) { return pixelAt(editor, x, y); },
         std::filesystem::path(home.path()),

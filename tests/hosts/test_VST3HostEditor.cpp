@@ -341,7 +341,6 @@ TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
     ASSERT_EQ(children.size(), 1u);
     const xcb_window_t editor = children[0];
     runHostLoop(0.3);
-    uint32_t time = 1000;
     entry_keys::Scenario user({
         [&](bool down, const entry_keys::Key& key) {
             const char16 character = char16(key.character);
@@ -349,10 +348,7 @@ TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
             return (down ? view->onKeyDown(character, code, modifiers) : view->onKeyUp(character, code, modifiers))
                 == kResultOk;
         },
-        [&](int x, int y) {
-            sendButtonTo(editor, true, 1, int16_t(x), int16_t(y), 0, time += 2000);
-            sendButtonTo(editor, false, 1, int16_t(x), int16_t(y), XCB_BUTTON_MASK_1, time += 50);
-        },
+        [&](int x, int y) { clickAt(editor, x, y); },
         [&](double seconds) { runHostLoop(seconds); },
         [&](int x, int y) { return pixelAt(editor, x, y); },
         std::filesystem::path(home.path()),

@@ -229,7 +229,11 @@ void KT_View_InfoDisplay::receiveMessage(KT_Object* sender, int message, int val
         return;
     }
     case kMessagePresetName: {
-        mPresetName = data ? static_cast<const char*>(data) : "";
+        const std::string name = data ? static_cast<const char*>(data) : "";
+        // The same name told again before the next draw (an editor that opens hears it from the preset list and
+        // from its wrapper) leaves the size still to be chosen.
+        mPresetNameChanged = mPresetNameChanged || name != mPresetName;
+        mPresetName = name;
         mHoverCountdown = 0;
         invalidate();
         passOn(sender, message, value, data);
@@ -419,6 +423,30 @@ void KT_View_InfoDisplay::drawHover(KT_Context* context, const KT_Rect& r)
     }
 }
 
+void KT_View_InfoDisplay::choosePresetNameSize(KT_Context* context, float width)
+{
+    mPresetNameChanged = false;
+    mPresetNameScale = context->getScale();
+    const size_t length = mPresetName.size();
+    const float big = mFontSize * mBigFontScale;
+    const auto fits = [&](float size) {
+        context->setFontSize(size);
+        const bool ok = context->getTextWidth(mPresetName) < width;
+        context->setFontSize(mFontSize);
+        return ok;
+    };
+    if (length <= 15 && fits(big)) {
+        mPresetNameSize = big;
+        mPresetNameVAlign = 0;
+    } else if (length <= 26 && fits(big * 2 / 3)) {
+        mPresetNameSize = big * 2 / 3;
+        mPresetNameVAlign = 1;
+    } else {
+        mPresetNameSize = mFontSize * 1.15f;
+        mPresetNameVAlign = 1;
+    }
+}
+
 void KT_View_InfoDisplay::drawIdle(KT_Context* context, const KT_Rect& r)
 {
     if (mModeMax > 0 && mModeValue < mModeMax && mModeValue >= 0 && size_t(mModeValue) < mModeTexts.size()) {
@@ -442,9 +470,10 @@ void KT_View_InfoDisplay::drawIdle(KT_Context* context, const KT_Rect& r)
     // until a preset is named (and before the preset list has said anything) the plug-in's name stands there.
     const KT_Rect inner { r.x + kNamePadding, r.y, r.w - 2 * kNamePadding, r.h };
     if (!showsPluginName(mPresetName)) {
-        // One size, the field's own, whatever the name and whichever way it came (a save, a load, a step, a
-        // rename): a name that changed size with its length or its path jumped about in the top bar.
-        context->setFontSize(mFontSize);
+        // Text widths follow the GUI size a little (whole device pixels): a new size chooses again.
+        if (mPresetNameChanged || !(mPresetNameSize > 0) || context->getScale() != mPresetNameScale)
+            choosePresetNameSize(context, inner.w);
+        context->setFontSize(mPresetNameSize);
         context->drawText(context->elideEnd(mPresetName, inner.w).c_str(), &inner, 1, 1);
     } else {
         if (!mPluginName[0])

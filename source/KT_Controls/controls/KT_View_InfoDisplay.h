@@ -1,7 +1,6 @@
 #pragma once
 // The editor's status field ("InfoDisplay"). At rest it shows the current
-// preset's name at the field's font size, whatever its length (the plug-in's
-// name when none is loaded), with a faint
+// preset's name large (the plug-in's name when none is loaded) with a faint
 // marker while the engine runs in an older mode; while a control is hovered or
 // edited it shows the parameter or edit information of the view manager's
 // display records for a while; it shows messages other views hand to it and
@@ -121,6 +120,9 @@ public:
     /** Which view the next draw shows. */
     enum class View { Progress, Message, Hover, Idle };
     View currentView() const;
+    /** The preset name's chosen size and vertical alignment (after the draw that chose them). */
+    float getPresetNameSize() const { return mPresetNameSize; }
+    int getPresetNameVAlign() const { return mPresetNameVAlign; }
     const std::vector<std::string>& getModeTexts() const { return mModeTexts; }
 
 private:
@@ -134,6 +136,7 @@ private:
     float coreValue(const char* name, float missing);
     void setCore(const char* name, float value);
     void passOn(KT_Object* sender, int message, int value, void* data);
+    void choosePresetNameSize(KT_Context* context, float width);
     void drawProgress(KT_Context* context, const KT_Rect& r);
     void drawHover(KT_Context* context, const KT_Rect& r);
     void drawIdle(KT_Context* context, const KT_Rect& r);
@@ -159,6 +162,10 @@ private:
     float mTopOffset = 0.05f;
     float mBottomOffset = 0.5f;
     float mBigOffset = -0.1f;
+    bool mPresetNameChanged = false;
+    float mPresetNameSize = 0;
+    float mPresetNameScale = 0; // the GUI size the name's size was chosen at
+    int32_t mPresetNameVAlign = 0;
     std::string mMessageText;
     std::shared_ptr<KT_DisplayInfo::Progress> mProgress;
     std::chrono::microseconds mFinishedAt { 0 };

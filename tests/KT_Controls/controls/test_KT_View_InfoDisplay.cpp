@@ -421,33 +421,36 @@ TEST_F(InfoDisplays, ValueTextsOfThirteenCharactersAreBigLongerOnesGoToTheSecond
     EXPECT_FLOAT_EQ(small.find("12345678901234")->top, 10 + 24 * 0.5f);
 }
 
-// The name stands at the field's own size whatever its length; one too long for the field is cut. An editor that
-// opens hears the current name twice before it draws (from the preset list and from its wrapper): the same size.
-TEST_F(InfoDisplays, PresetNamesAreDrawnAtOneSizeAndPlaceholdersShowThePluginName)
+TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginName)
 {
     ticks(20);
     const float size = display->getFontSize();
+    const float big = size * 2.4f;
     const std::string ellipsis = "\xE2\x80\xA6";
-    // 200 units wide less 6 of padding on each side, 6 units per character at size 9.
+    // 200 units wide less 6 of padding on each side, 6 units per character at size 9: at the big size 13
+    // characters take 187 units, 15 need 216.
     struct Case {
         std::string name;
-        int told;
+        float expected;
+        int vAlign;
         std::string shown;
     } cases[] = {
-        { "Dub", 1, "Dub" },
-        { "Short Dub", 2, "Short Dub" },
-        { std::string(15, 'x'), 1, std::string(15, 'x') },
-        { std::string(26, 'x'), 2, std::string(26, 'x') },
-        // Too long: cut with an ellipsis (three bytes here) inside the padding.
-        { std::string(40, 'x'), 1, std::string(28, 'x') + ellipsis },
+        { "Short Dub", big, 0, "Short Dub" },
+        { std::string(13, 'x'), big, 0, std::string(13, 'x') },
+        { std::string(15, 'x'), big * 2 / 3, 1, std::string(15, 'x') },
+        { std::string(20, 'x'), size * 1.15f, 1, std::string(20, 'x') },
+        { std::string(26, 'x'), size * 1.15f, 1, std::string(26, 'x') },
+        // Too long even at the small size: cut with an ellipsis (three bytes here) inside the padding.
+        { std::string(30, 'x'), size * 1.15f, 1, std::string(24, 'x') + ellipsis },
+        { "Dub " + std::string(26, 'y'), size * 1.15f, 1, "Dub " + std::string(20, 'y') + ellipsis },
     };
     for (const Case& c : cases) {
-        for (int told = 0; told < c.told; ++told)
-            display->receiveMessage(nullptr, Info::kMessagePresetName, 0, const_cast<char*>(c.name.c_str()));
+        display->receiveMessage(nullptr, Info::kMessagePresetName, 0, const_cast<char*>(c.name.c_str()));
         Drawn context = drawn();
         const TextRecording::Text* text = context.find(c.shown);
         ASSERT_NE(text, nullptr) << c.name;
-        EXPECT_FLOAT_EQ(text->size, size) << c.name;
+        EXPECT_FLOAT_EQ(text->size, c.expected) << c.name;
+        EXPECT_EQ(display->getPresetNameVAlign(), c.vAlign) << c.name;
     }
     KT_ProcessDescription description;
     viewInterface->getProcessDescription(description);
@@ -456,6 +459,20 @@ TEST_F(InfoDisplays, PresetNamesAreDrawnAtOneSizeAndPlaceholdersShowThePluginNam
         Drawn context = drawn();
         EXPECT_NE(context.find(description.name), nullptr) << placeholder;
     }
+}
+
+// An editor that opens hears the current name twice before it draws (from the preset list and from its wrapper):
+// the name is still sized, not drawn at no size at all.
+TEST_F(InfoDisplays, ANameToldTwiceBeforeTheDrawIsSizedAllTheSame)
+{
+    ticks(20);
+    const float big = display->getFontSize() * 2.4f;
+    for (int told = 0; told < 2; ++told)
+        display->receiveMessage(nullptr, Info::kMessagePresetName, 0, const_cast<char*>("Dub Echo"));
+    Drawn context = drawn();
+    ASSERT_NE(context.find("Dub Echo"), nullptr);
+    EXPECT_FLOAT_EQ(context.find("Dub Echo")->size, big);
+    EXPECT_FLOAT_EQ(display->getPresetNameSize(), big);
 }
 
 TEST_F(InfoDisplays, TheHoverViewNamesTheRecordsSourceAboveItsName)

@@ -907,19 +907,29 @@ TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNa
     EXPECT_EQ(names, (std::vector<std::string> { "First.z2i" })) << "a backup or a second file was written";
 }
 
-// The top bar's preset name at GUI sizes 100 and 160 %, whichever way it came: a first save from the save control,
-// a load, a step to the next preset, a rename, and a name told twice before the editor's first draw (from the preset
-// list, then the wrapper). It stands at one size, the field's font size (11) times the GUI size. Every name has
-// capitals and no descender: its ink is about three quarters of the font's size high.
-TEST_F(BrindleskySkin, ThePresetNameStandsAtOneSizeWhicheverWayItCame)
+// The top bar's preset name at GUI sizes 100 and 160 %, whichever way it came: a first save from the save control
+// (the plug-in's name stood there before), a second save, loads, a step to the next preset, a rename, and a name
+// told twice before the editor's first draw (from the preset list, then
+// the wrapper). Its size follows the name alone: each stands as high as the same name told once to a freshly opened
+// editor at that GUI size. A short name stands big (the field's size 11 times its big scale 1.5), one of more than
+// 26 characters at 1.15 times the field's size; the paths go from short to long names and back.
+TEST_F(BrindleskySkin, ThePresetNamesSizeFollowsTheNameAloneWhicheverWayItCame)
 {
     const KT_ProcessDescription& product = *engine->getPluginConfig();
     const auto locale = SFindProductDirectory(23, 0, &product, kFolderCreate);
     ASSERT_TRUE(locale);
     fs::copy_file(builtFile("KT_STAGED_LOCALE_ARCHIVE", KT_LOCALE_ARCHIVE), fs::path(locale->string()) / "en.yzo-locale",
         fs::copy_options::overwrite_existing);
-    constexpr float kFieldSize = 11.0f;
-    for (const auto& [step, scale] : { std::pair { 0.0f, 1.0f }, std::pair { 6.0f, 1.6f } }) {
+    struct Seen {
+        std::string path, name;
+        float scale, height;
+    };
+    std::vector<Seen> seen;
+    const std::vector<std::pair<float, float>> sizes { { 0.0f, 1.0f }, { 6.0f, 1.6f } };
+    // Capitals and ascenders, no descender, in both: 10 characters, and 30.
+    const auto shortName = [](float step) { return "Dub Echo " + std::to_string(int(step)); };
+    const auto longName = [](float step) { return "Rolled Tail Like A Dark Hall " + std::to_string(int(step)); };
+    for (const auto& [step, scale] : sizes) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         setGuiScale(step);
         auto editor = open();
@@ -928,11 +938,10 @@ TEST_F(BrindleskySkin, ThePresetNameStandsAtOneSizeWhicheverWayItCame)
         auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
         ASSERT_NE(presets, nullptr);
         User user(*editor, scale);
-        std::vector<std::pair<std::string, float>> heights;
         const auto measure = [&](const std::string& path, const std::string& name) {
             editor->tick(2);
             EXPECT_EQ(presets->getCurrentPresetName(), name) << path;
-            heights.emplace_back(path, presetNameInkHeight(*editor, scale));
+            seen.push_back({ path, name, scale, presetNameInkHeight(*editor, scale) });
         };
         const auto save = [&](const std::string& name) {
             ASSERT_TRUE(user.click("PresetSave"));
@@ -942,31 +951,36 @@ TEST_F(BrindleskySkin, ThePresetNameStandsAtOneSizeWhicheverWayItCame)
             user.pressReturn();
             ASSERT_EQ(user.box(), nullptr);
         };
-        const std::string tag = std::to_string(int(step));
-        save("Dub Echo " + tag);
-        measure("a first save", "Dub Echo " + tag);
-        save("Rolled Tail " + tag);
-        measure("a second save", "Rolled Tail " + tag);
         const auto rowNamed = [&](const std::string& name) -> const PresetListItem* {
             for (const PresetListItem& row : presets->getRows())
                 if (row.getName() == name)
                     return &row;
             return nullptr;
         };
-        const PresetListItem* first = rowNamed("Dub Echo " + tag);
-        if (!first) { // the list may not have read the new files yet
-            presets->refreshPresetList(true);
-            editor->tick(2);
-            first = rowNamed("Dub Echo " + tag);
-        }
-        ASSERT_TRUE(first) << "the saved preset is not in the list";
-        presets->loadPreset(*first);
-        measure("a load", "Dub Echo " + tag);
+        const auto load = [&](const std::string& name) {
+            const PresetListItem* row = rowNamed(name);
+            if (!row) { // the list may not have read the new files yet
+                presets->refreshPresetList(true);
+                editor->tick(2);
+                row = rowNamed(name);
+            }
+            ASSERT_TRUE(row) << name << " is not in the list";
+            presets->loadPreset(*row);
+        };
+        const std::string tag = std::to_string(int(step));
+        save(shortName(step));
+        measure("a first save", shortName(step));
+        save(longName(step));
+        measure("a second save", longName(step));
+        load(shortName(step));
+        measure("a load", shortName(step));
         ASSERT_TRUE(user.click("PresetNext"));
         editor->tick(2);
-        ASSERT_NE(presets->getCurrentPresetName(), "Dub Echo " + tag) << "the step went nowhere";
+        ASSERT_NE(presets->getCurrentPresetName(), shortName(step)) << "the step went nowhere";
         measure("a step", presets->getCurrentPresetName());
-        const PresetListItem* current = rowNamed(presets->getCurrentPresetName());
+        load(longName(step));
+        measure("a load of a long name", longName(step));
+        const PresetListItem* current = rowNamed(longName(step));
         ASSERT_TRUE(current);
         ASSERT_TRUE(presets->renamePreset(*current, "Renamed " + tag));
         measure("a rename", "Renamed " + tag);
@@ -979,9 +993,38 @@ TEST_F(BrindleskySkin, ThePresetNameStandsAtOneSizeWhicheverWayItCame)
         editor->tick(1);
         editor->viewMan().handlePresetNameChanged(); // the wrapper, as its editor opens
         measure("a name told twice", "Told Twice");
-        for (const auto& [path, height] : heights) {
-            EXPECT_GT(height, 0.6f * kFieldSize) << path;
-            EXPECT_LT(height, 0.9f * kFieldSize) << path;
+    }
+
+    // The height each name is given: told once to a freshly opened editor at each GUI size.
+    std::map<std::pair<std::string, float>, float> given;
+    for (const auto& [step, scale] : sizes) {
+        setGuiScale(step);
+        for (const Seen& s : seen) {
+            if (s.scale != scale || given.count({ s.name, scale }))
+                continue;
+            auto editor = open();
+            editor->tick(1);
+            auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+            ASSERT_NE(presets, nullptr);
+            presets->presentPresetChanged(s.name.c_str(), "z2i");
+            editor->tick(2);
+            given[{ s.name, scale }] = presetNameInkHeight(*editor, scale);
         }
+    }
+    for (const Seen& s : seen) {
+        const float own = given[{ s.name, s.scale }];
+        EXPECT_FLOAT_EQ(s.height, own)
+            << s.path << " at " << s.scale << ": \"" << s.name << "\" drawn at another size than its own";
+    }
+    constexpr float kFieldSize = 11.0f, kBig = kFieldSize * 1.5f, kLong = kFieldSize * 1.15f;
+    for (const auto& [step, scale] : sizes) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const float big = given[{ shortName(step), scale }], small = given[{ longName(step), scale }];
+        EXPECT_GT(big, 0.6f * kBig);
+        EXPECT_LT(big, 0.9f * kBig);
+        EXPECT_GT(small, 0.6f * kLong);
+        EXPECT_LT(small, 0.9f * kLong);
+        ASSERT_GT(small, 0);
+        EXPECT_NEAR(big / small, kBig / kLong, 0.12f);
     }
 }

@@ -4,6 +4,7 @@
 // back as beginEdit, automation and endEdit; while the editor is open the
 // latency announcement comes inside an idle call, and when idle calls stop
 // the private thread takes the work back. Skips without an X server.
+#include "EntryKeys.h"
 #include "ModuleLoading.h"
 #include "ProductSkin.h"
 #include "QualitySwitch.h"
@@ -487,4 +488,32 @@ TEST_F(VST2HostEditor, KeysTheEditorDoesNotUseReachTheHostsShortcuts)
     call(effEditClose);
     xcb_destroy_window(host, bare);
     xcb_aux_sync();
+}
+
+// A host that offers its keys through effEditKeyDown and effEditKeyUp, the editor on the product's skin: while the save
+// dialog or the search field's entry is open every key is used and acts there (letters, Space, Backspace, Return,
+// Escape typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's.
+TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
+{
+    entry_keys::installSkinAndLocale(std::filesystem::path(home.path()) / "usr/local/share");
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+    xcb_aux_sync();
+    const std::vector<xcb_window_t> children = childrenOf(parent);
+    ASSERT_EQ(children.size(), 1u);
+    const xcb_window_t editor = children[0];
+    idleFor(0.3);
+    entry_keys::Scenario user({
+        [&](bool down, const entry_keys::Key& key) {
+            return call(down ? effEditKeyDown : effEditKeyUp, VstInt32(key.character), key.virtualKey, nullptr,
+                       float(key.modifiers))
+                == 1;
+        },
+        [&](int x, int y) { clickAt(editor, x, y); },
+        [&](double seconds) { idleFor(seconds); },
+        [&](int x, int y) { return pixelAt(editor, x, y); },
+        std::filesystem::path(home.path()),
+    });
+    user.saveDialog();
+    user.searchField();
+    call(effEditClose);
 }

@@ -3,6 +3,7 @@
 // attaches the view and drives the editor only from that loop's callbacks;
 // removing it leaves no child window and no registered handler. Skips without
 // an X server.
+#include "EntryKeys.h"
 #include "IComponent.h"
 #include "IPluginFactory.h"
 #include "MemoryStream.h"
@@ -324,4 +325,36 @@ TEST_F(VST3HostEditor, OpensOnTheProductsOwnSkinAtItsSize)
     ASSERT_EQ(view->removed(), kResultOk);
     view->setFrame(nullptr);
     EXPECT_EQ(kt_test::skinComplaint(log.take()), "");
+}
+
+// A host that offers its keys through onKeyDown and onKeyUp, the editor on the product's skin: while the save dialog
+// or the search field's entry is open every key is used and acts there (letters, Space, Backspace, Return, Escape
+// typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's.
+TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
+{
+    entry_keys::installSkinAndLocale(std::filesystem::path(home.path()) / "usr/local/share");
+    IPtr<IPlugView> view;
+    ViewRect size;
+    ASSERT_NO_FATAL_FAILURE(vst3_host::openEditor(controller, frame.get(), parent, view, size));
+    xcb_aux_sync();
+    const std::vector<xcb_window_t> children = childrenOf(parent);
+    ASSERT_EQ(children.size(), 1u);
+    const xcb_window_t editor = children[0];
+    runHostLoop(0.3);
+    entry_keys::Scenario user({
+        [&](bool down, const entry_keys::Key& key) {
+            const char16 character = char16(key.character);
+            const int16 code = int16(key.virtualKey), modifiers = int16(key.modifiers);
+            return (down ? view->onKeyDown(character, code, modifiers) : view->onKeyUp(character, code, modifiers))
+                == kResultOk;
+        },
+        [&](int x, int y) { clickAt(editor, x, y); },
+        [&](double seconds) { runHostLoop(seconds); },
+        [&](int x, int y) { return pixelAt(editor, x, y); },
+        std::filesystem::path(home.path()),
+    });
+    user.saveDialog();
+    user.searchField();
+    ASSERT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
 }

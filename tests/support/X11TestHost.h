@@ -106,6 +106,13 @@ protected:
         sendPointerEvent(e, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
             press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE, window, x, y, state, time);
     }
+    /** A click of the first button at (x, y from the top) of the window, two seconds after the last one (never
+        part of a double click). */
+    void clickAt(xcb_window_t window, int x, int y)
+    {
+        sendButtonTo(window, true, 1, int16_t(x), int16_t(y), 0, clickTime += 2000);
+        sendButtonTo(window, false, 1, int16_t(x), int16_t(y), XCB_BUTTON_MASK_1, clickTime += 50);
+    }
     /** A pointer motion to (x, y from the top) of the window with the button state (a drag while a button
         is held). */
     void sendMotionTo(xcb_window_t window, int16_t x, int16_t y, uint16_t state, uint32_t time)
@@ -259,4 +266,5 @@ protected:
     xcb_screen_t* screen = nullptr;
     xcb_window_t parent = 0;
     uint32_t keyboardTime = 1000; // the time of the last key sent
+    uint32_t clickTime = 1000; // the time of the last click's release
 };

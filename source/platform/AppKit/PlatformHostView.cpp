@@ -225,6 +225,8 @@ void HostView::drawInto(cg::Port& port, std::vector<cg::Rect> rects)
 
 void HostView::tellKeyChange(bool key)
 {
+    // The keys go another way now: the next one is nobody's copy.
+    mLastKey.reset();
     if (!mDelegate)
         return;
     if (key)
@@ -233,11 +235,71 @@ void HostView::tellKeyChange(bool key)
         mDelegate->windowDidResignKey(*this);
 }
 
+namespace {
+
+/** What tells two events of one key apart from another key's: the key code and the text without modifiers
+    (a host names Shift+A "a" or "A"). */
+std::string keyIdentity(const Event& event)
+{
+    std::string text = event.charactersIgnoringModifiers.empty() ? event.characters : event.charactersIgnoringModifiers;
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return std::to_string(event.keyCode) + ' ' + text;
+}
+
+} // namespace
+
+bool HostView::hostKey(const Event& event)
+{
+    if (event.type != EventType::KeyDown && event.type != EventType::KeyUp)
+        return false;
+    mModifierFlags = event.modifierFlags;
+    return offerKey(event, true);
+}
+
+bool HostView::offerKey(const Event& event, bool fromHost)
+{
+    const bool down = event.type == EventType::KeyDown;
+    std::string key = keyIdentity(event);
+    if (mLastKey && mLastKey->fromHost != fromHost && mLastKey->down == down && mLastKey->key == key) {
+        const bool used = mLastKey->used;
+        mLastKey.reset();
+        return used;
+    }
+    bool used = !down && !fromHost; // a window's key-up goes nowhere else
+    if (mDelegate) {
+        HostViewDelegate& d = *mDelegate;
+        // Asked first: the key that ends the entry or answers the dialog (Return, Escape) is still the editor's.
+        const bool kept = d.keepsKeyboard(*this);
+        const auto taken = std::find(mKeysTaken.begin(), mKeysTaken.end(), key);
+        if (down) {
+            used = d.keyDown(*this, event) || kept;
+            if (used && taken == mKeysTaken.end())
+                mKeysTaken.push_back(key);
+            else if (!used && taken != mKeysTaken.end())
+                mKeysTaken.erase(taken);
+        } else {
+            d.keyUp(*this, event);
+            used = used || kept || taken != mKeysTaken.end();
+            if (taken != mKeysTaken.end())
+                mKeysTaken.erase(taken);
+        }
+    }
+    mLastKey = SeenKey { fromHost, down, std::move(key), used };
+    return used;
+}
+
 bool HostView::dispatch(const Event& event)
 {
     mModifierFlags = event.modifierFlags;
+    if (event.type == EventType::KeyDown || event.type == EventType::KeyUp)
+        return offerKey(event, false);
+    // A click or the pointer crossing the view's edge may move the keys to another window.
+    if (isMouseDown(event.type) || event.type == EventType::MouseEntered || event.type == EventType::MouseExited)
+        mLastKey.reset();
     if (!mDelegate)
-        return event.type != EventType::KeyDown;
+        return true;
     HostViewDelegate& d = *mDelegate;
     switch (event.type) {
     case EventType::LeftMouseDown: d.mouseDown(*this, event); break;
@@ -255,12 +317,8 @@ bool HostView::dispatch(const Event& event)
     case EventType::MouseEntered: d.mouseEntered(*this, event); break;
     case EventType::MouseExited: d.mouseExited(*this, event); break;
     case EventType::ScrollWheel: d.scrollWheel(*this, event); break;
-    case EventType::KeyDown: {
-        // Asked first: the key that ends the entry or answers the dialog (Return, Escape) is still the editor's.
-        const bool kept = d.keepsKeyboard(*this);
-        return d.keyDown(*this, event) || kept;
-    }
-    case EventType::KeyUp: d.keyUp(*this, event); break;
+    case EventType::KeyDown:
+    case EventType::KeyUp: break; // offerKey's
     }
     return true;
 }

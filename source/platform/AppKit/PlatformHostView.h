@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,17 @@ public:
         pump the run loop. [main] */
     virtual void processPendingEvents() {}
 
+    // Keys a host offers -------------------------------------------------------
+
+    /** A key-down or key-up the host offers through its plug-in format's call (VST 2's effEditKeyDown and
+        effEditKeyUp, VST 3's onKeyDown and onKeyUp) rather than as an event of the view's window. It follows
+        the window's key events' rule: while the delegate keeps the keyboard (an entry, a dialog) every key is
+        used and acts there; otherwise the delegate's keyDown answers. A key-up is used while the keyboard is
+        kept or when its press was. A host may hand a key on both ways (its call, and the window-system event
+        sent on to the view): the second of such a pair is the same key, answered as the first and not acted
+        on again. Whether the view used the key. [main] */
+    bool hostKey(const Event& event);
+
 protected:
     HostView(double width, double height);
     /** Draws the given damage through the delegate into the port (clipped to the damaged rectangles). */
@@ -294,7 +306,7 @@ protected:
     void tellKeyChange(bool key);
     /** Routes an event to the delegate by type (mouse-moved only while accepted). False only for a key-down
         the host should get: the delegate did not use it and keeps no entry or dialog open (or there is no
-        delegate). */
+        delegate). A key the host has just offered through hostKey is answered as then and not acted on again. */
     bool dispatch(const Event& event);
     void setSize(double width, double height);
 
@@ -304,6 +316,21 @@ protected:
     double mHeight;
     bool mAcceptsMouseMoved = false;
     uint32_t mModifierFlags = 0;
+
+private:
+    /** Both ways of a key (the window's event, the host's call) end here: the pair's second answered as its
+        first, else the delegate's rule. */
+    bool offerKey(const Event& event, bool fromHost);
+    /** The last key event, to know the other way's copy of it. */
+    struct SeenKey {
+        bool fromHost = false;
+        bool down = false;
+        std::string key;
+        bool used = false;
+    };
+    std::optional<SeenKey> mLastKey;
+    /** The keys whose press was used and whose release has not come. */
+    std::vector<std::string> mKeysTaken;
 };
 
 /** Counts clicks: a press of the same button within the double-click interval and a few points of the

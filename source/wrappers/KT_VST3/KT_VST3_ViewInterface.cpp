@@ -13,6 +13,7 @@
 #include "KT_VST3_HostRunLoop.h"
 #include "KT_VST3_Processor.h"
 #include "KT_ViewMan.h"
+#include "KT_VSTKeys.h"
 #include "PlatformRunLoop.h"
 #include "YzoParameter.h"
 
@@ -20,29 +21,6 @@
 #include <cstring>
 
 using namespace Steinberg;
-
-namespace {
-
-// VST 3 key codes that stand for a framework key.
-int tableKey(int keyCode)
-{
-    switch (keyCode) {
-    case KEY_RETURN: return 13;
-    case KEY_ESCAPE: return 27;
-    case KEY_LEFT: return 28;
-    case KEY_UP: return 30;
-    case KEY_RIGHT: return 29;
-    case KEY_DOWN: return 31;
-    case KEY_F1: return 103;
-    case KEY_F2: return 99;
-    case KEY_F3: return 115;
-    case KEY_F4: return 105;
-    case KEY_F5: return 104;
-    default: return 0;
-    }
-}
-
-} // namespace
 
 KT_VST3_ViewInterface::KT_VST3_ViewInterface(KT_VST3_Processor* component)
     : mComponent(component)
@@ -191,55 +169,36 @@ tresult KT_VST3_ViewInterface::removed()
     return kResultOk;
 }
 
-int KT_VST3_ViewInterface::frameworkModifiers(int m)
+platform::Event KT_VST3_ViewInterface::keyEvent(bool down, char16 key, int16 keyCode, int16 modifiers)
 {
-    int out = 0;
-    if (m & kShiftKey)
-        out |= 1;
-    if (m & kAlternateKey)
-        out |= 4;
-    if (m & kCommandKey)
-        out |= 8;
-    if (m & kControlKey)
-        out |= 2;
-    return out;
-}
-
-int KT_VST3_ViewInterface::frameworkKey(int keyCode)
-{
-    const int code = keyCode & 0xff;
-    if (code >= VKEY_FIRST_ASCII)
-        return code - VKEY_FIRST_ASCII + 48;
-    if (code == KEY_SPACE)
-        return 32;
-    return keyCode >= 0 && keyCode <= 76 ? tableKey(keyCode) : 0;
+    int virtualKey = keyCode;
+    char32_t character = key;
+    if (keyCode >= VKEY_FIRST_ASCII) {
+        virtualKey = 0;
+        if (character == 0) {
+            character = char32_t(keyCode - VKEY_FIRST_ASCII + '0');
+            if (character >= 'A' && character <= 'Z' && !(modifiers & kShiftKey))
+                character += 'a' - 'A';
+        }
+    }
+    return KT_VSTKeys::keyEvent(down, virtualKey, character, modifiers);
 }
 
 tresult KT_VST3_ViewInterface::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
 {
     const KT_ModuleLock lock;
     debugPrint("Steinberg::tresult PLUGIN_API KT_VST3_ViewInterface::onKeyDown modifier %d", int(modifiers));
-    KT_ViewMan* viewMan = mWindow ? &mWindow->viewMan() : nullptr;
-    if (!viewMan)
+    if (!mWindow)
         return kResultFalse;
-    const int flags = frameworkModifiers(modifiers);
-    if (const int k = frameworkKey(keyCode)) {
-        if (!viewMan->handleKeyEvent(k, flags))
-            return kResultFalse;
-        mPressedKeys.insert(keyCode);
-        return kResultOk;
-    }
-    if (key > 255 || key == 0)
-        return kResultFalse;
-    if (!viewMan->handleKeyEvent(int(key), flags))
-        return kResultFalse;
-    mPressedKeys.insert(int16(key));
-    return kResultOk;
+    return mWindow->view().platformView().hostKey(keyEvent(true, key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
-tresult KT_VST3_ViewInterface::onKeyUp(char16, int16 keyCode, int16)
+tresult KT_VST3_ViewInterface::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
 {
-    return mPressedKeys.erase(keyCode) ? kResultOk : kResultFalse;
+    const KT_ModuleLock lock;
+    if (!mWindow)
+        return kResultFalse;
+    return mWindow->view().platformView().hostKey(keyEvent(false, key, keyCode, modifiers)) ? kResultOk : kResultFalse;
 }
 
 tresult KT_VST3_ViewInterface::getSize(ViewRect* size)

@@ -13,10 +13,10 @@
 #include "IPlugView.h"
 #include "KT_Base_View_Interface.h"
 #include "KT_Rect.h"
+#include "PlatformHostView.h"
 
 #include <atomic>
 #include <memory>
-#include <set>
 
 class KT_CocoaEditorWindow;
 class KT_VST3_Processor;
@@ -46,6 +46,10 @@ public:
     /** Tears the editor down, unregisters from the host's loop and gives the timer work back. [main] */
     tresult removed() override;
     tresult onWheel(float) override { return Steinberg::kResultOk; }
+    /** A key the host offers, as a key event of the editor's view, which answers as for the window's own key
+        events: while an entry, a dialog or a question is open every key is used there (kResultOk); otherwise
+        kResultFalse when the editor does not use it, so the host runs its shortcut. A key-up is used while
+        the keyboard is kept or when its press was. kResultFalse while no editor is attached. [main] */
     tresult onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
     tresult onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
     tresult getSize(Steinberg::ViewRect* size) override;
@@ -87,11 +91,9 @@ public:
     KT_CocoaEditorWindow* getEditorWindow() const { return mWindow.get(); }
     bool isAttached() const { return mAttached; }
     const KT_Rect& getViewRect() const { return mViewRect; }
-    /** The framework's modifier bits of VST 3 modifiers (Shift 1, Alternate 2, Command 4, Control 8 become
-        1, 4, 8, 2). [any] */
-    static int frameworkModifiers(int vst3Modifiers);
-    /** The framework key of a VST 3 key code; 0 when it names none. [any] */
-    static int frameworkKey(int keyCode);
+    /** The key event of what onKeyDown or onKeyUp is given: the virtual key code (from 128 on, the ASCII
+        digits and capitals, a capital typed as its small letter without Shift), else the character. [any] */
+    static platform::Event keyEvent(bool down, Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers);
 
 protected:
     /** The component handler's setDirty(true), where the handler is a second-version one. [main] */
@@ -107,7 +109,6 @@ private:
     Steinberg::IPtr<Steinberg::IPlugFrame> mPlugFrame;
     KT_Rect mViewRect { 0, 0, 1040, 410 };
     bool mAttached = false;
-    std::set<Steinberg::int16> mPressedKeys;
     std::unique_ptr<KT_CocoaEditorWindow> mWindow;
     Steinberg::IPtr<KT_VST3_HostRunLoop> mEditorLoop;
 };

@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ struct Recorder : HostViewDelegate {
         note("key " + e.characters, &e);
         return e.characters != "u"; // "u" stands for a key the editor has no use for
     }
+    void keyUp(HostView&, const Event& e) override { note("key-up " + e.characters, &e); }
+    bool keepsKeyboard(HostView&) override { return keeps; }
+    bool keeps = false; // an entry or a dialog is open
     void windowDidBecomeKey(HostView&) override { note("key-window"); }
     void windowDidResignKey(HostView&) override { note("resign-key"); }
     void mouseDownInWindowOutsideView(HostView&, const Event& e) override { note("outside", &e); }
@@ -207,6 +211,58 @@ TEST_F(OffscreenView, KeysTheDelegateDoesNotUseGoOnToTheHost)
     e.characters = "a";
     bare.injectEvent(e);
     EXPECT_EQ(bare.keysPassedOn().size(), 1u);
+}
+
+// A key a host offers through its format's call meets the rule of the window's own key events; a host that hands
+// the window-system event on as well gets one key for the pair, whichever way comes first.
+TEST_F(OffscreenView, KeysAHostOffersFollowTheWindowsRuleAndAPairActsOnce)
+{
+    attach();
+    const auto key = [](EventType type, const char* text, const char* plain = nullptr) {
+        Event e;
+        e.type = type;
+        e.characters = text;
+        e.charactersIgnoringModifiers = plain ? plain : text;
+        return e;
+    };
+    const auto acted = [&](const std::string& call) { return std::count(rec.calls.begin(), rec.calls.end(), call); };
+
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "a")));
+    EXPECT_FALSE(view.hostKey(key(EventType::KeyDown, "u"))) << "unused: the host's shortcut";
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyUp, "a"))) << "its press was used";
+    EXPECT_FALSE(view.hostKey(key(EventType::KeyUp, "u")));
+    rec.keeps = true; // an entry is open: every key is the editor's, and acts there
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "u")));
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyUp, "u")));
+    EXPECT_EQ(acted("key u"), 2);
+    rec.keeps = false;
+    EXPECT_FALSE(view.hostKey(key(EventType::MouseMoved, "")));
+
+    // The host's call first, then its copy as a window event: one key, the copy answered as the call was.
+    rec.calls.clear();
+    EXPECT_FALSE(view.hostKey(key(EventType::KeyDown, "u")));
+    view.injectEvent(key(EventType::KeyDown, "u"));
+    EXPECT_EQ(acted("key u"), 1);
+    EXPECT_EQ(view.keysPassedOn().size(), 1u) << "unused as the call said";
+    // The window's event first (Shift+B), then the host's call naming it "B": one key.
+    view.injectEvent(key(EventType::KeyDown, "B", "b"));
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "B")));
+    EXPECT_EQ(acted("key B"), 1);
+    // Two presses of one key the same way are two keys; so is a pair split by a click.
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "b")));
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "b")));
+    view.injectEvent(mouse(EventType::LeftMouseDown, 5, 5, 10));
+    view.injectEvent(key(EventType::KeyDown, "b"));
+    EXPECT_EQ(acted("key b"), 3);
+    // Another key between is no pair either.
+    view.injectEvent(key(EventType::KeyDown, "c"));
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "d")));
+    EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "c")));
+    EXPECT_EQ(acted("key c"), 2);
+
+    OffscreenHostView bare(10, 10); // no delegate: the host keeps its keys
+    ASSERT_TRUE(bare.attachToParent(0));
+    EXPECT_FALSE(bare.hostKey(key(EventType::KeyDown, "a")));
 }
 
 TEST_F(OffscreenView, ScreenAndWindowGeometry)

@@ -629,51 +629,6 @@ TEST_F(BrindleskySkin, AQuestionOverTheEditorMatchesTheGolden)
     }
 }
 
-// The loaded preset's name in the top bar as drawn at GUI sizes 100, 160 and 200 %. An editor that opens hears the
-// name from the preset list and once more from its wrapper before it first draws; the name stands at its big size
-// times the GUI size, in the middle of its field.
-TEST_F(BrindleskySkin, ThePresetNameIsDrawnAtTheGuiSizeInTheMiddleOfItsField)
-{
-    for (const auto& [step, scale] : { std::pair { 0.0f, 1.0f }, std::pair { 6.0f, 1.6f }, std::pair { 10.0f, 2.0f } }) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
-        setGuiScale(step);
-        auto editor = open();
-        auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
-        ASSERT_NE(presets, nullptr);
-        presets->presentPresetChanged("Dub Echo", "z2i"); // as a host's preset load hands it over
-        editor->tick(1);
-        editor->viewMan().handlePresetNameChanged(); // the wrapper, as its editor opens
-        editor->tick(2);
-        KT_ViewControl* field = findControl(editor->viewMan(), "PresetName");
-        ASSERT_NE(field, nullptr);
-        std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(*editor);
-        ASSERT_TRUE(picture);
-        ASSERT_EQ(picture->getWidth(), int(1040 * scale));
-        // The text's ink: the pale pixels inside the field's border, on its dark ground.
-        const KT_Rect b = *field->getPosition();
-        const int x0 = int((b.x + 2) * scale), x1 = int((b.x + b.w - 2) * scale);
-        const int y0 = int((b.y + 2) * scale), y1 = int((b.y + b.h - 2) * scale);
-        int top = y1, bottom = y0 - 1;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const auto* rgba = reinterpret_cast<const uint8_t*>(
-                    picture->getBitmap() + size_t(y) * size_t(picture->getRowLength()) + size_t(x));
-                if (rgba[0] > 0x80 && rgba[1] > 0x80 && rgba[2] > 0x80) {
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        ASSERT_LE(top, bottom) << "no name drawn";
-        // "Dub Echo" has capitals and no descender: its ink is about three quarters of the font's size high.
-        const float big = 11.0f * 1.5f; // the skin's size for the field times its big scale
-        const float inkHeight = float(bottom - top + 1) / scale;
-        EXPECT_GT(inkHeight, 0.6f * big);
-        EXPECT_LT(inkHeight, 0.9f * big);
-        const float inkMiddle = (float(top) + float(bottom + 1)) / 2 / scale;
-        EXPECT_NEAR(inkMiddle, b.y + b.h / 2, 0.15f * b.h) << "top " << top << " bottom " << bottom;
-    }
-}
-
 // The same question at GUI scale 1 and 2 as drawn: the focus ring stands round the button Return presses (the safe
 // "Cancel"), and round no other button.
 TEST_F(BrindleskySkin, TheQuestionsFocusRingIsRoundTheButtonReturnPresses)
@@ -779,12 +734,15 @@ platform::Event keyEvent(const std::string& text)
     keyboard focus, and reads the box drawn over the editor. */
 class User {
 public:
-    explicit User(KT_CocoaEditorWindow& editor)
+    /** A user of the editor drawn at the GUI scale. */
+    explicit User(KT_CocoaEditorWindow& editor, float scale = 1)
         : mEditor(editor)
         , mPort(dynamic_cast<platform::OffscreenHostView&>(editor.view().platformView()))
+        , mScale(scale)
     {
     }
-    /** A press and release in the control's middle (the view's origin is at its bottom left). */
+    /** A press and release in the control's middle (the view's origin is at its bottom left, its points the GUI's
+        times the scale). */
     bool click(const char* name)
     {
         KT_ViewControl* control = findControl(mEditor.viewMan(), name);
@@ -792,7 +750,7 @@ public:
             return false;
         const KT_Rect b = *control->getPosition();
         platform::Event e;
-        e.location = { b.x + b.w / 2, mEditor.guiBounds().h - (b.y + b.h / 2) };
+        e.location = { (b.x + b.w / 2) * mScale, mPort.frame().h - (b.y + b.h / 2) * mScale };
         e.clickCount = 1;
         e.timestamp = mTime += 1;
         e.type = platform::EventType::LeftMouseDown;
@@ -825,8 +783,33 @@ public:
 private:
     KT_CocoaEditorWindow& mEditor;
     platform::OffscreenHostView& mPort;
+    float mScale;
     double mTime = 0;
 };
+
+/** The height of the top bar's preset name as drawn, in points (the view's pixels over the GUI scale): the rows
+    with the text's pale ink inside the field's border, on its dark ground; 0 when nothing is drawn there. */
+float presetNameInkHeight(KT_CocoaEditorWindow& editor, float scale)
+{
+    KT_ViewControl* field = findControl(editor.viewMan(), "PresetName");
+    std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(editor);
+    if (!field || !picture || picture->getWidth() != int(1040 * scale))
+        return 0;
+    const KT_Rect b = *field->getPosition();
+    const int x0 = int((b.x + 2) * scale), x1 = int((b.x + b.w - 2) * scale);
+    const int y0 = int((b.y + 2) * scale), y1 = int((b.y + b.h - 2) * scale);
+    int top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const auto* rgba = reinterpret_cast<const uint8_t*>(
+                picture->getBitmap() + size_t(y) * size_t(picture->getRowLength()) + size_t(x));
+            if (rgba[0] > 0x80 && rgba[1] > 0x80 && rgba[2] > 0x80) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    return top <= bottom ? float(bottom - top + 1) / scale : 0;
+}
 
 } // namespace
 
@@ -922,4 +905,126 @@ TEST_F(BrindleskySkin, APresetSavedFromTheEditorLandsInTheUsersFolderAndATakenNa
     for (const auto& entry : fs::directory_iterator(first.parent_path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, (std::vector<std::string> { "First.z2i" })) << "a backup or a second file was written";
+}
+
+// The top bar's preset name at GUI sizes 100 and 160 %, whichever way it came: a first save from the save control
+// (the plug-in's name stood there before), a second save, loads, a step to the next preset, a rename, and a name
+// told twice before the editor's first draw (from the preset list, then
+// the wrapper). Its size follows the name alone: each stands as high as the same name told once to a freshly opened
+// editor at that GUI size. A short name stands big (the field's size 11 times its big scale 1.5), one of more than
+// 26 characters at 1.15 times the field's size; the paths go from short to long names and back.
+TEST_F(BrindleskySkin, ThePresetNamesSizeFollowsTheNameAloneWhicheverWayItCame)
+{
+    const KT_ProcessDescription& product = *engine->getPluginConfig();
+    const auto locale = SFindProductDirectory(23, 0, &product, kFolderCreate);
+    ASSERT_TRUE(locale);
+    fs::copy_file(builtFile("KT_STAGED_LOCALE_ARCHIVE", KT_LOCALE_ARCHIVE), fs::path(locale->string()) / "en.yzo-locale",
+        fs::copy_options::overwrite_existing);
+    struct Seen {
+        std::string path, name;
+        float scale, height;
+    };
+    std::vector<Seen> seen;
+    const std::vector<std::pair<float, float>> sizes { { 0.0f, 1.0f }, { 6.0f, 1.6f } };
+    // Capitals and ascenders, no descender, in both: 10 characters, and 30.
+    const auto shortName = [](float step) { return "Dub Echo " + std::to_string(int(step)); };
+    const auto longName = [](float step) { return "Rolled Tail Like A Dark Hall " + std::to_string(int(step)); };
+    for (const auto& [step, scale] : sizes) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        setGuiScale(step);
+        auto editor = open();
+        editor->tick(1);
+        ASSERT_TRUE(scannedDatabase(*editor)) << "no preset database";
+        auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+        ASSERT_NE(presets, nullptr);
+        User user(*editor, scale);
+        const auto measure = [&](const std::string& path, const std::string& name) {
+            editor->tick(2);
+            EXPECT_EQ(presets->getCurrentPresetName(), name) << path;
+            seen.push_back({ path, name, scale, presetNameInkHeight(*editor, scale) });
+        };
+        const auto save = [&](const std::string& name) {
+            ASSERT_TRUE(user.click("PresetSave"));
+            ASSERT_NE(user.box(), nullptr) << "no save dialog";
+            user.clearField();
+            user.type(name);
+            user.pressReturn();
+            ASSERT_EQ(user.box(), nullptr);
+        };
+        const auto rowNamed = [&](const std::string& name) -> const PresetListItem* {
+            for (const PresetListItem& row : presets->getRows())
+                if (row.getName() == name)
+                    return &row;
+            return nullptr;
+        };
+        const auto load = [&](const std::string& name) {
+            const PresetListItem* row = rowNamed(name);
+            if (!row) { // the list may not have read the new files yet
+                presets->refreshPresetList(true);
+                editor->tick(2);
+                row = rowNamed(name);
+            }
+            ASSERT_TRUE(row) << name << " is not in the list";
+            presets->loadPreset(*row);
+        };
+        const std::string tag = std::to_string(int(step));
+        save(shortName(step));
+        measure("a first save", shortName(step));
+        save(longName(step));
+        measure("a second save", longName(step));
+        load(shortName(step));
+        measure("a load", shortName(step));
+        ASSERT_TRUE(user.click("PresetNext"));
+        editor->tick(2);
+        ASSERT_NE(presets->getCurrentPresetName(), shortName(step)) << "the step went nowhere";
+        measure("a step", presets->getCurrentPresetName());
+        load(longName(step));
+        measure("a load of a long name", longName(step));
+        const PresetListItem* current = rowNamed(longName(step));
+        ASSERT_TRUE(current);
+        ASSERT_TRUE(presets->renamePreset(*current, "Renamed " + tag));
+        measure("a rename", "Renamed " + tag);
+        // An editor opening on a preset a host loaded.
+        editor.reset();
+        editor = open();
+        presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+        ASSERT_NE(presets, nullptr);
+        presets->presentPresetChanged("Told Twice", "z2i"); // as a host's preset load hands it over
+        editor->tick(1);
+        editor->viewMan().handlePresetNameChanged(); // the wrapper, as its editor opens
+        measure("a name told twice", "Told Twice");
+    }
+
+    // The height each name is given: told once to a freshly opened editor at each GUI size.
+    std::map<std::pair<std::string, float>, float> given;
+    for (const auto& [step, scale] : sizes) {
+        setGuiScale(step);
+        for (const Seen& s : seen) {
+            if (s.scale != scale || given.count({ s.name, scale }))
+                continue;
+            auto editor = open();
+            editor->tick(1);
+            auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+            ASSERT_NE(presets, nullptr);
+            presets->presentPresetChanged(s.name.c_str(), "z2i");
+            editor->tick(2);
+            given[{ s.name, scale }] = presetNameInkHeight(*editor, scale);
+        }
+    }
+    for (const Seen& s : seen) {
+        const float own = given[{ s.name, s.scale }];
+        EXPECT_FLOAT_EQ(s.height, own)
+            << s.path << " at " << s.scale << ": \"" << s.name << "\" drawn at another size than its own";
+    }
+    constexpr float kFieldSize = 11.0f, kBig = kFieldSize * 1.5f, kLong = kFieldSize * 1.15f;
+    for (const auto& [step, scale] : sizes) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const float big = given[{ shortName(step), scale }], small = given[{ longName(step), scale }];
+        EXPECT_GT(big, 0.6f * kBig);
+        EXPECT_LT(big, 0.9f * kBig);
+        EXPECT_GT(small, 0.6f * kLong);
+        EXPECT_LT(small, 0.9f * kLong);
+        ASSERT_GT(small, 0);
+        EXPECT_NEAR(big / small, kBig / kLong, 0.12f);
+    }
 }

@@ -126,22 +126,37 @@ TEST_F(VST3View, AttachRefusesOtherTypesAndHostsWithoutALoop)
     EXPECT_EQ(view()->removed(), kResultOk);
 }
 
-TEST_F(VST3View, KeysAndModifiersInTheFrameworksTerms)
+// VST 3 gives ASCII digits and capitals as key codes from 128 on: a letter key without Shift types its small letter,
+// and a character given beside the code stands.
+TEST_F(VST3View, KeysBecomeTheViewsKeyEvents)
 {
     struct Case {
-        int keyCode;
-        int key;
-    } keys[] = { { KEY_LEFT, 28 }, { KEY_UP, 30 }, { KEY_RIGHT, 29 }, { KEY_DOWN, 31 }, { KEY_RETURN, 13 },
-        { KEY_ESCAPE, 27 }, { KEY_F1, 103 }, { KEY_F3, 115 }, { KEY_F5, 104 }, { KEY_SPACE, 32 },
-        { VKEY_FIRST_ASCII, 48 }, { VKEY_FIRST_ASCII + 17, 65 }, { KEY_F6, 0 }, { KEY_TAB, 0 }, { 0, 0 } };
-    for (const Case& c : keys)
-        EXPECT_EQ(KT_VST3_ViewInterface::frameworkKey(c.keyCode), c.key) << c.keyCode;
-    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kShiftKey), 1);
-    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kAlternateKey), 4);
-    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kCommandKey), 8);
-    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kControlKey), 2);
-    EXPECT_EQ(KT_VST3_ViewInterface::frameworkModifiers(kShiftKey | kCommandKey), 9);
-    // Closed, no key is taken and none is remembered.
+        char16 key;
+        int16 keyCode;
+        int16 modifiers;
+        uint16_t code;
+        std::string text;
+        uint32_t flags;
+    } keys[] = {
+        { 0, KEY_LEFT, kShiftKey, platform::kKeyCodeLeftArrow, "", platform::kModifierShift },
+        { 0, KEY_RETURN, 0, platform::kKeyCodeReturn, "\r", 0 },
+        { ' ', KEY_SPACE, 0, platform::kKeyCodeSpace, " ", 0 },
+        { 0, KEY_F5, 0, 96, "", 0 },
+        { 'x', 0, 0, platform::kKeyCodeNone, "x", 0 },
+        { 's', 0, kCommandKey, platform::kKeyCodeNone, "s", platform::kModifierCommand },
+        { 0, int16(VKEY_FIRST_ASCII + 17), 0, platform::kKeyCodeNone, "a", 0 },
+        { 0, int16(VKEY_FIRST_ASCII + 17), kShiftKey, platform::kKeyCodeNone, "A", platform::kModifierShift },
+        { 0, int16(VKEY_FIRST_ASCII + 3), 0, platform::kKeyCodeNone, "3", 0 },
+        { 'q', int16(VKEY_FIRST_ASCII + 33), kControlKey, platform::kKeyCodeNone, "q", platform::kModifierControl },
+        { 0, 0, 0, platform::kKeyCodeNone, "", 0 },
+    };
+    for (const Case& c : keys) {
+        const platform::Event e = KT_VST3_ViewInterface::keyEvent(true, c.key, c.keyCode, c.modifiers);
+        EXPECT_EQ(e.keyCode, c.code) << c.keyCode;
+        EXPECT_EQ(e.characters, c.text) << c.keyCode;
+        EXPECT_EQ(e.modifierFlags, c.flags) << c.keyCode;
+    }
+    // Closed, no key is taken.
     EXPECT_EQ(view()->onKeyDown(0, KEY_LEFT, kShiftKey), kResultFalse);
     EXPECT_EQ(view()->onKeyUp(0, KEY_LEFT, 0), kResultFalse);
 }

@@ -11,6 +11,7 @@
 #include "KT_PresetListBase.h"
 #include "KT_ProcessDescription.h"
 #include "KT_TimerWork.h"
+#include "KT_VSTKeys.h"
 #include "KT_VST_base.h"
 #include "KT_ViewControl.h"
 #include "KT_parameter.h"
@@ -261,56 +262,21 @@ void KT_VST_Editor::repaintEditor()
         mWindow->viewMan().invalidateRect({ 0, 0, float(mRect.right - mRect.left), float(mRect.bottom - mRect.top) });
 }
 
-int KT_VST_Editor::frameworkKey(int virtualKey)
+bool KT_VST_Editor::onKeyDown(VstKeyCode& key)
 {
-    switch (virtualKey) {
-    case 4: return 13;
-    case 6: return 27;
-    case 11: return 28;
-    case 12: return 30;
-    case 13: return 29;
-    case 14: return 31;
-    case 22: return 8;
-    case 40: return 103;
-    case 41: return 99;
-    case 42: return 115;
-    case 43: return 105;
-    case 44: return 104;
-    default: return 0;
-    }
+    return offerKey(true, key);
 }
 
-int KT_VST_Editor::frameworkModifiers(int vst2Modifiers)
+bool KT_VST_Editor::onKeyUp(VstKeyCode& key)
 {
-    int flags = 0;
-    if (vst2Modifiers & MODIFIER_SHIFT)
-        flags |= KT_ViewControl::kModShift;
-    if (vst2Modifiers & MODIFIER_ALTERNATE)
-        flags |= KT_ViewControl::kModOption;
-    if (vst2Modifiers & MODIFIER_COMMAND)
-        flags |= KT_ViewControl::kModCommand;
-    if (vst2Modifiers & MODIFIER_CONTROL)
-        flags |= KT_ViewControl::kModControl;
-    return flags;
+    return offerKey(false, key);
 }
 
-bool KT_VST_Editor::onKeyDown(VstKeyCode& code)
-{
-    // A record names either a virtual key or a character: the character stands when no virtual key is given.
-    const int key = code.virt != 0 ? frameworkKey(code.virt) : code.character;
-    // With its modifiers, or Ctrl+S would reach the editor as a plain "s" and the host's shortcut be lost.
-    if (key > 0 && key < 256 && handleKeyEvent(key, frameworkModifiers(code.modifier))) {
-        debugPrint("key handled by y-zo plugin");
-        return true;
-    }
-    debugPrint("y-zo plugin doesn't use key, returns false (VST) or jumps to default key handler (WindowProc)");
-    return false;
-}
-
-bool KT_VST_Editor::handleKeyEvent(int key, int modifiers)
+bool KT_VST_Editor::offerKey(bool down, const VstKeyCode& key)
 {
     if (!mWindow)
         return false;
-    debugPrint("KT_VST_Editor::handleKeyEvent %d", key);
-    return mWindow->viewMan().handleKeyEvent(key, modifiers) != 0;
+    // With its modifiers, or Ctrl+S would reach the editor as a plain "s" and the host's shortcut be lost.
+    const platform::Event event = KT_VSTKeys::keyEvent(down, key.virt, char32_t(std::max(0, key.character)), key.modifier);
+    return mWindow->view().platformView().hostKey(event);
 }

@@ -73,11 +73,13 @@ public:
     /** One pass of the editor's and the instance's run-loop work; the editor's window and view timer run
         only from the thread that opened it. [the opening thread] */
     void idle() override;
-    /** A key by the record's virtual key (return, escape, arrows, delete, F1 to F5) or, without one, its
-        character, with its modifiers; false when the editor does not use it, so the host handles it (its
-        shortcuts among them). [main] */
+    /** A key the host offers: the record's virtual key or, without one, its character, with its modifiers,
+        as a key event of the editor's view (KT_VSTKeys), which answers as for the window's own key events:
+        while an entry, a dialog or a question is open every key is used there; otherwise false when the
+        editor does not use it, so the host handles it (its shortcuts among them). False while closed. [main] */
     bool onKeyDown(VstKeyCode& key) override;
-    bool onKeyUp(VstKeyCode&) override { return false; }
+    /** The key's release, answered used while an entry or dialog keeps the keyboard or when its press was. */
+    bool onKeyUp(VstKeyCode& key) override;
     bool setKnobMode(VstInt32) override { return false; }
 
     KT_VST_base* getVstEffect() const { return mEffect; }
@@ -95,16 +97,11 @@ public:
     bool isResizePending() const { return mResizePending; }
     /** Null while closed. */
     KT_VST_View_Interface* getViewInterface() const { return mViewInterface.get(); }
-    /** The key to the view manager with the framework's modifier bits; whether it used it. [main] */
-    bool handleKeyEvent(int key, int modifiers);
     KT_CocoaEditorWindow* getEditorWindow() const { return mWindow.get(); }
-    /** The framework key of a VST 2 virtual key; 0 when it names none. [any] */
-    static int frameworkKey(int virtualKey);
-    /** The framework's modifier bits of VST 2 modifiers (Shift 1, Alternate 2, Command 4, Control 8 become
-        1, 4, 8, 2). [any] */
-    static int frameworkModifiers(int vst2Modifiers);
 
 private:
+    bool offerKey(bool down, const VstKeyCode& key);
+
     KT_VST_base* mEffect;
     ERect mRect {};
     bool mOpen = false;

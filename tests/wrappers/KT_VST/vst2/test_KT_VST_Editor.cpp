@@ -1,5 +1,5 @@
 // The VST 2 editor without an X server: the rectangle, an open that cannot
-// reach a window failing cleanly, the key table, and the view interface's
+// reach a window failing cleanly, no key taken while closed, and the view interface's
 // edits reaching the host as beginEdit, automation and endEdit.
 #include "VST2TestHost.h"
 
@@ -62,18 +62,12 @@ TEST_F(VST2Editor, AnOpenThatReachesNoWindowFailsAndLeavesNothing)
     EXPECT_EQ(effect->getTimerOwner(), KT_TimerWork::Owner::None) << "the work is back where it was";
 }
 
-TEST_F(VST2Editor, VirtualKeysOfTheFramework)
+TEST_F(VST2Editor, ClosedItTakesNoKey)
 {
-    const struct {
-        int virt;
-        int key;
-    } table[] = { { 4, 13 }, { 6, 27 }, { 11, 28 }, { 12, 30 }, { 13, 29 }, { 14, 31 }, { 22, 8 }, { 40, 103 },
-        { 41, 99 }, { 42, 115 }, { 43, 105 }, { 44, 104 }, { 0, 0 }, { 1, 0 }, { 45, 0 }, { 57, 0 } };
-    for (const auto& c : table)
-        EXPECT_EQ(KT_VST_Editor::frameworkKey(c.virt), c.key) << c.virt;
     // Closed, nothing takes a key: the host handles it.
-    EXPECT_EQ(dispatch(effEditKeyDown, 0, 42), 0);
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, 44), 0);
     EXPECT_EQ(dispatch(effEditKeyDown, 'a', 0), 0);
+    EXPECT_EQ(dispatch(effEditKeyUp, 'a', 0), 0);
 }
 
 TEST_F(VST2Editor, EditsAreGesturesAndAutomationOfThePublishedIndex)

@@ -1,0 +1,197 @@
+#pragma once
+// Keys a VST 2 or VST 3 host offers through its format's call (effEditKeyDown
+// and effEditKeyUp, onKeyDown and onKeyUp) while the product's editor has an
+// entry open, as a user meets them: the save dialog's name field and the
+// preset browser's search field (an in-place entry) take every key, which acts
+// there; with nothing open a key the editor does not use is the host's. Both
+// formats number their virtual keys and modifier bits alike, so one list of
+// keys serves both fake hosts.
+#include "ProductSkin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace entry_keys {
+
+// The formats' shared numbers.
+constexpr int kShift = 1;
+constexpr int kCommand = 4; // Ctrl on Linux
+constexpr int kBackspace = 1, kReturn = 4, kEscape = 6, kSpace = 7, kF5 = 44, kShiftKey = 54;
+
+struct Key {
+    const char* what;
+    int virtualKey;
+    char32_t character;
+    int modifiers;
+};
+
+const Key kCtrlS { "Ctrl+S", 0, 's', kCommand };
+const Key kCtrlP { "Ctrl+P", 0, 'p', kCommand };
+const Key kF5Key { "F5", kF5, 0, 0 };
+
+/** The product's skin and locale (its save dialog) in a data folder. */
+inline void installSkinAndLocale(const std::filesystem::path& dataFolder)
+{
+    kt_test::installProductSkin(dataFolder);
+    const std::filesystem::path locale = dataFolder / "y-zo/Brindlesky/Locale";
+    std::filesystem::create_directories(locale);
+    std::filesystem::copy_file(KT_LOCALE_ARCHIVE, locale / "en.yzo-locale",
+        std::filesystem::copy_options::overwrite_existing);
+}
+
+/** Whether a preset file of the name lies anywhere below the folder. */
+inline bool presetSaved(const std::filesystem::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().filename() == name + ".z2i")
+            return true;
+    return false;
+}
+
+/** What the scenario needs of a fake host with the editor open on the product's skin. */
+struct Host {
+    /** The key's press (down) or release through the format's call: whether the editor used it. */
+    std::function<bool(bool down, const Key& key)> offer;
+    /** A click at (x, y from the top) of the editor's window. */
+    std::function<void(int x, int y)> click;
+    /** The host's loop or idle calls for the time given. */
+    std::function<void(double seconds)> pump;
+    /** The editor window's pixel at (x, y from the top). */
+    std::function<uint32_t(int x, int y)> pixel;
+    /** The folder the saves land below: the test's home, which holds the user's data folder and, for an account
+        that may write them, the machine-wide ones. */
+    std::filesystem::path home;
+};
+
+class Scenario {
+public:
+    explicit Scenario(Host host)
+        : mHost(std::move(host))
+    {
+    }
+
+    /** The press and release of a key; the release is answered as the press was. Whether the press was used. */
+    bool press(const Key& key)
+    {
+        const bool down = mHost.offer(true, key);
+        const bool up = mHost.offer(false, key);
+        EXPECT_EQ(up, down) << key.what << "'s release";
+        return down;
+    }
+    /** Each character of the text as the host offers it, Space as its virtual key; every one used. */
+    void type(const std::string& text)
+    {
+        for (const char c : text) {
+            const Key key { "a letter", c == ' ' ? kSpace : 0, c == ' ' ? U' ' : char32_t(c), 0 };
+            EXPECT_TRUE(press(key)) << "'" << c << "'";
+        }
+    }
+    /** Whether an entry keeps the keyboard: the Shift key alone, of no use to the editor, is used only then. */
+    bool kept() { return press({ "Shift", kShiftKey, 0, kShift }); }
+    /** The host's loop runs until the entry is open (true) or closed (false); whether it came. */
+    bool waitFor(bool open)
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (kept() == open)
+                return true;
+            mHost.pump(0.1);
+        }
+        return false;
+    }
+    /** The host's save, print and a function key: while an entry is open each is used and types nothing. */
+    void hostShortcutsTypeNothing()
+    {
+        for (const Key& key : { kCtrlS, kCtrlP, kF5Key })
+            EXPECT_TRUE(press(key)) << key.what << " while an entry is open";
+    }
+
+    /** The save control opens the dialog: the name typed with Space and Backspace is saved by Return; Escape ends
+        the next dialog without a save. */
+    void saveDialog()
+    {
+        mHost.click(755, 22); // the save button beside the preset name
+        ASSERT_TRUE(waitFor(true)) << "the save dialog did not open";
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE(press({ "Backspace", kBackspace, 0, 0 })) << "the proposal was not emptied";
+        type("Keys typedx");
+        hostShortcutsTypeNothing();
+        EXPECT_TRUE(press({ "Backspace", kBackspace, 0, 0 }));
+        EXPECT_TRUE(press({ "Return", kReturn, 0, 0 }));
+        EXPECT_TRUE(waitFor(false)) << "Return did not end the dialog";
+        EXPECT_TRUE(waitUntil([&] { return presetSaved(mHost.home, "Keys typed"); }))
+            << "no preset \"Keys typed\" saved from the typed name";
+
+        mHost.click(755, 22);
+        ASSERT_TRUE(waitFor(true)) << "the save dialog did not open again";
+        type("Gone");
+        EXPECT_TRUE(press({ "Escape", kEscape, 0, 0 }));
+        EXPECT_TRUE(waitFor(false)) << "Escape did not end the dialog";
+        mHost.pump(0.3);
+        EXPECT_FALSE(presetSaved(mHost.home, "Gone"));
+        EXPECT_FALSE(press(kCtrlS)) << "with nothing open Ctrl+S is the host's save";
+    }
+
+    /** The preset browser's search field, an in-place entry: the letters typed show in it, Return and Escape end
+        it. */
+    void searchField()
+    {
+        mHost.click(727, 22); // the browser's button
+        mHost.pump(0.5);
+        constexpr int left = 196, top = 54, right = 392, bottom = 70; // inside the field, in the browser's pane
+        mHost.click(294, 62);
+        ASSERT_TRUE(waitFor(true)) << "the search field's entry did not open";
+        mHost.pump(0.3);
+        const std::vector<uint32_t> before = fieldPixels(left, top, right, bottom);
+        type("www www");
+        hostShortcutsTypeNothing();
+        EXPECT_TRUE(waitUntil([&] { return differing(before, fieldPixels(left, top, right, bottom)) > 20; }))
+            << "the letters typed do not show in the field";
+        EXPECT_TRUE(press({ "Return", kReturn, 0, 0 }));
+        EXPECT_TRUE(waitFor(false)) << "Return did not end the entry";
+
+        mHost.click(294, 62);
+        ASSERT_TRUE(waitFor(true)) << "the search field's entry did not open again";
+        type("x");
+        EXPECT_TRUE(press({ "Escape", kEscape, 0, 0 }));
+        EXPECT_TRUE(waitFor(false)) << "Escape did not end the entry";
+        EXPECT_FALSE(press(kCtrlS)) << "with nothing open Ctrl+S is the host's save";
+    }
+
+private:
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (done())
+                return true;
+            mHost.pump(0.1);
+        }
+        return done();
+    }
+    std::vector<uint32_t> fieldPixels(int left, int top, int right, int bottom)
+    {
+        std::vector<uint32_t> out;
+        for (int y = top; y < bottom; y += 2)
+            for (int x = left; x < right; x += 2)
+                out.push_back(mHost.pixel(x, y));
+        return out;
+    }
+    static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    }
+
+    Host mHost;
+};
+
+} // namespace entry_keys

@@ -519,7 +519,7 @@ TEST_F(BrindleskySkin, NumbersAreTheSameUnderACommaLocale)
         }
         std::error_code error;
         for (const auto& entry : fs::recursive_directory_iterator(home.path(), error))
-            if (entry.path().string().find(".Preferences.txt") != std::string::npos) {
+            if (entry.path().filename().string().ends_with(".Preferences.txt")) { // not the lock file beside it
                 std::ifstream in(entry.path(), std::ios::binary);
                 result.preferences.assign(std::istreambuf_iterator<char>(in), {});
             }

@@ -373,6 +373,7 @@ bool ModulePresetList::trashPresets(const std::vector<const PresetListItem*>& ch
         }
     }
     bool all = true;
+    bool refused = false;
     for (const PresetListItem& row : items) {
         // A file the Trash refused keeps its database entry: it is still there.
         if (!KT_MacUtils::moveToTrash(row.getPath(), false)) {
@@ -386,11 +387,13 @@ bool ModulePresetList::trashPresets(const std::vector<const PresetListItem*>& ch
         if (database) {
             if (currentPresetIDValid && currentPresetID == row.getPresetID())
                 currentPresetIDValid = false;
-            if (!database->deletePreset(row.getPresetID(), false)) {
-                showLibraryBusy(kTitle);
-                all = false;
-            }
+            // The file is in the Trash: its row goes with the file's report or the next scan.
+            refused = refused || !database->deletePreset(row.getPresetID(), false);
         }
+    }
+    if (refused) {
+        showLibraryBusy(kTitle);
+        all = false;
     }
     requestPresetListUpdate();
     requestFolderUpdate();

@@ -5,6 +5,7 @@
 #include "KT_DirCache.h"
 #include "KT_FileLock.h"
 #include "KT_FilesystemObserver.h"
+#include "KT_Log.h"
 #include "KT_PresetMetaData.h"
 #include "KT_PresetQueries.h"
 #include "KT_PresetDatabase.h"
@@ -75,10 +76,8 @@ auto guarded(const char* call, F&& work) noexcept -> decltype(work())
     using Result = decltype(work());
     try {
         return work();
-    } catch (const std::exception& e) {
-        logCallFailure(call, e.what());
     } catch (...) {
-        logCallFailure(call, "unknown exception");
+        logCallFailure(call, KT_STD::currentExceptionText());
     }
     if constexpr (!std::is_void_v<Result>)
         return Result {};

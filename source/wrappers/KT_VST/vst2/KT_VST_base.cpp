@@ -244,10 +244,8 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         // is taken here, the host told by the next tick.
         char name[kProgramNameSize] = {};
         engine->getPresetName(name, 63);
-        if (std::strcmp(name, programName) != 0) {
-            adoptProgramName(name);
+        if (adoptProgramName(name))
             projectChangeToAnnounce.store(true, std::memory_order_release);
-        }
         break;
     }
     case KT_HostCode::kParameterChanged: {

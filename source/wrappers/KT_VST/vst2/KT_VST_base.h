@@ -96,8 +96,8 @@ public:
     /** Keeps at most 63 characters of the name as the program name and asks the host to refresh. [main] */
     virtual void storeProgramName(const char* name);
     /** Keeps a different name as storeProgramName does and tells an open editor, but leaves the host
-        alone: for what the host itself restores. [main] */
-    void adoptProgramName(const char* name);
+        alone: for what the host itself restores. [main] True when the name was a new one. */
+    bool adoptProgramName(const char* name);
 
     // State. [main]
     /** The engine's state block (with the "#pgm=" program line unless isPreset); its size, 0 without an

@@ -108,12 +108,13 @@ void KT_VST_base::setProgramName(char* name)
     updateDisplay();
 }
 
-void KT_VST_base::adoptProgramName(const char* name)
+bool KT_VST_base::adoptProgramName(const char* name)
 {
     if (!name || std::strcmp(name, programName) == 0)
-        return;
+        return false;
     vst2CopyText(programName, name, kProgramNameSize);
     editorNotices.post(KT_EditorNoticeQueue::kProgramName);
+    return true;
 }
 
 void KT_VST_base::storeProgramName(const char* name)

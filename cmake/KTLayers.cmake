@@ -127,6 +127,21 @@ function(kt_tests_keep_to_their_homes)
   endforeach()
 endfunction()
 
+# The programs a folder's list file runs as tests read the tests' leak suppressions (tests/lsan.supp: what a
+# library shared with a host keeps for the process's life), as the test programs do themselves; a test's own
+# LSAN_OPTIONS comes after and so wins. Call at the end of the list file, after its tests.
+function(kt_tests_read_leak_suppressions)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    get_test_property(${t} ENVIRONMENT env)
+    if(NOT env)
+      set(env "")
+    endif()
+    set_tests_properties(${t} PROPERTIES ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;${env}")
+  endforeach()
+endfunction()
+
 # Writes the layer table the include check reads: one line per layer,
 # "name|folder|allowed folder;allowed folder;..." (itself and every layer it
 # may reach through DEPS).

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 KT_Brindlesky_CocoaViewAUv2::ViewInterfaceFactory sFactory = nullptr;
@@ -488,6 +489,20 @@ void KT_Brindlesky_CocoaViewAUv2::doTimerBasedUpdate()
         mView->setNeedsDisplay();
 }
 
+// Events ------------------------------------------------------------------------------------------------------
+
+// The window's events come from the host's own loop under some formats: nothing the view manager throws may
+// go on into it. A press the exception interrupted is forgotten, so the next press starts afresh.
+template <class Work>
+void KT_Brindlesky_CocoaViewAUv2::guarded(const char* where, Work&& work)
+{
+    if (KT_STD::runCatchingExceptions(where, std::forward<Work>(work)))
+        return;
+    mCurrentEvent = nullptr;
+    mCurrentMouseButton = 0;
+    mMouseDragType = 0;
+}
+
 // Drawing ------------------------------------------------------------------------------------------------------
 
 bool KT_Brindlesky_CocoaViewAUv2::edgesCoincide(const KT_Rect& d) const
@@ -544,61 +559,63 @@ void KT_Brindlesky_CocoaViewAUv2::paintOne(cg::Port& port, cg::Rect rect, bool f
 void KT_Brindlesky_CocoaViewAUv2::drawRect(platform::HostView& view, const cg::Rect& dirty,
     const std::vector<cg::Rect>& rects, cg::Port& port)
 {
-    mRedrawDebugCounter = 0;
-    if (!mViewMan)
-        return;
-    mWindowHeight = static_cast<float>(view.frame().h);
-    KT_CG_Context* context = mViewMan->getWindowContext();
-    if (!context)
-        return;
-    const float scale = view.hasWindow() ? static_cast<float>(view.backingScaleFactor()) : 1.0f;
-    context->setCGContextRef(&port, mWindowHeight, scale);
-    mViewMan->runLayoutClients();
+    guarded("KT_Brindlesky_CocoaViewAUv2::drawRect", [&] {
+        mRedrawDebugCounter = 0;
+        if (!mViewMan)
+            return;
+        mWindowHeight = static_cast<float>(view.frame().h);
+        KT_CG_Context* context = mViewMan->getWindowContext();
+        if (!context)
+            return;
+        const float scale = view.hasWindow() ? static_cast<float>(view.backingScaleFactor()) : 1.0f;
+        context->setCGContextRef(&port, mWindowHeight, scale);
+        mViewMan->runLayoutClients();
 
-    std::vector<cg::Rect> list = rects;
-    const KT_Rect d { static_cast<float>(dirty.x), mWindowHeight - static_cast<float>(dirty.y + dirty.h),
-        static_cast<float>(dirty.w), static_cast<float>(dirty.h) };
-    const bool strategy = mViewMan->getViewUpdateStrategy();
-    if (strategy && !list.empty() && mNumUpdateRects == 0) {
-        debugPrint("taking the big one. count = %d", static_cast<int>(list.size()));
-        list.assign(1, dirty);
-    }
-    if (!strategy) {
-        mNumUpdateRects = 0;
-        if (paintsDamageOnItsOwn(dirty, list)) {
-            for (const cg::Rect& r : list)
-                paintOne(port, r, true, false);
+        std::vector<cg::Rect> list = rects;
+        const KT_Rect d { static_cast<float>(dirty.x), mWindowHeight - static_cast<float>(dirty.y + dirty.h),
+            static_cast<float>(dirty.w), static_cast<float>(dirty.h) };
+        const bool strategy = mViewMan->getViewUpdateStrategy();
+        if (strategy && !list.empty() && mNumUpdateRects == 0) {
+            debugPrint("taking the big one. count = %d", static_cast<int>(list.size()));
+            list.assign(1, dirty);
+        }
+        if (!strategy) {
+            mNumUpdateRects = 0;
+            if (paintsDamageOnItsOwn(dirty, list)) {
+                for (const cg::Rect& r : list)
+                    paintOne(port, r, true, false);
+                return;
+            }
+            paintOne(port, dirty, true, true);
             return;
         }
-        paintOne(port, dirty, true, true);
-        return;
-    }
-    if (list.size() > 1) {
-        for (const cg::Rect& r : list)
-            paintOne(port, r, true, false);
-        mNumUpdateRects = 0;
-        return;
-    }
-    if (mNumUpdateRects == 0 || mNumUpdateRects == kUpdateOverflow) {
-        if (list.size() == 1)
-            paintOne(port, list[0], true, true);
-        mNumUpdateRects = 0;
-        return;
-    }
-    if (mViewMan->getViewUpdateStrategy()) {
-        if (edgesCoincide(d)) {
-            paintOne(port, toCG(mUpdateRects[0]), false, false);
-            for (int i = mNumUpdateRects - 1; i >= 1; --i)
+        if (list.size() > 1) {
+            for (const cg::Rect& r : list)
+                paintOne(port, r, true, false);
+            mNumUpdateRects = 0;
+            return;
+        }
+        if (mNumUpdateRects == 0 || mNumUpdateRects == kUpdateOverflow) {
+            if (list.size() == 1)
+                paintOne(port, list[0], true, true);
+            mNumUpdateRects = 0;
+            return;
+        }
+        if (mViewMan->getViewUpdateStrategy()) {
+            if (edgesCoincide(d)) {
+                paintOne(port, toCG(mUpdateRects[0]), false, false);
+                for (int i = mNumUpdateRects - 1; i >= 1; --i)
+                    paintOne(port, toCG(mUpdateRects[i]), false, false);
+                mNumUpdateRects = 0;
+            } else {
+                paintOne(port, toCG(d), false, false);
+            }
+        } else {
+            for (int i = mNumUpdateRects - 1; i >= 0; --i)
                 paintOne(port, toCG(mUpdateRects[i]), false, false);
             mNumUpdateRects = 0;
-        } else {
-            paintOne(port, toCG(d), false, false);
         }
-    } else {
-        for (int i = mNumUpdateRects - 1; i >= 0; --i)
-            paintOne(port, toCG(mUpdateRects[i]), false, false);
-        mNumUpdateRects = 0;
-    }
+    });
 }
 
 // Mouse -------------------------------------------------------------------------------------------------------
@@ -610,144 +627,162 @@ vec2 KT_Brindlesky_CocoaViewAUv2::flipped(const cg::Point& viewPoint) const
 
 void KT_Brindlesky_CocoaViewAUv2::mouseDown(platform::HostView& view, const platform::Event& event)
 {
-    if (!mViewMan || mCurrentMouseButton == 2)
-        return;
-    if (mViewMan->getDialogBox()) {
-        // A dialog is up: its box takes the click and nothing under it hears it.
-        mViewMan->handleModalMouseDown(static_cast<float>(event.location.x), static_cast<float>(event.location.y));
-        return;
-    }
-    // The view takes the key focus from an in-place field, which ends its editing.
-    mViewMan->endNativeFieldEditing();
-    mCurrentMouseButton = 1;
-    mMouseDragType = 0;
-    mCurrentEvent = &event;
-    const cg::Point screen = view.mouseLocation();
-    mMouseDownLocation = event.location;
-    mMouseLocDifference = { screen.x - event.location.x, screen.y - event.location.y };
-    vec2 p = flipped(event.location);
-    const int modifiers = modifierBits(event.modifierFlags);
-    if (event.clickCount >= 2 && !(modifiers & 2) && mViewMan->acceptsDoubleClickAt(p, modifiers)) {
-        mViewMan->handleDoubleClick(p, modifiers);
+    guarded("KT_Brindlesky_CocoaViewAUv2::mouseDown", [&] {
+        if (!mViewMan || mCurrentMouseButton == 2)
+            return;
+        if (mViewMan->getDialogBox()) {
+            // A dialog is up: its box takes the click and nothing under it hears it.
+            mViewMan->handleModalMouseDown(static_cast<float>(event.location.x), static_cast<float>(event.location.y));
+            return;
+        }
+        // The view takes the key focus from an in-place field, which ends its editing.
+        mViewMan->endNativeFieldEditing();
+        mCurrentMouseButton = 1;
+        mMouseDragType = 0;
+        mCurrentEvent = &event;
+        const cg::Point screen = view.mouseLocation();
+        mMouseDownLocation = event.location;
+        mMouseLocDifference = { screen.x - event.location.x, screen.y - event.location.y };
+        vec2 p = flipped(event.location);
+        const int modifiers = modifierBits(event.modifierFlags);
+        if (event.clickCount >= 2 && !(modifiers & 2) && mViewMan->acceptsDoubleClickAt(p, modifiers)) {
+            mViewMan->handleDoubleClick(p, modifiers);
+            mCurrentEvent = nullptr;
+            return;
+        }
+        if (mViewMan->handleMouseDown(p, modifiers))
+            mMouseDragType = 1;
+        else
+            mCurrentMouseButton = 0;
         mCurrentEvent = nullptr;
-        return;
-    }
-    if (mViewMan->handleMouseDown(p, modifiers))
-        mMouseDragType = 1;
-    else
-        mCurrentMouseButton = 0;
-    mCurrentEvent = nullptr;
-    mMouseDownTime = event.timestamp;
-    mSessionCore->mouseDown(event.location, event.timestamp);
+        mMouseDownTime = event.timestamp;
+        mSessionCore->mouseDown(event.location, event.timestamp);
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseDragged(platform::HostView& view, const platform::Event& event)
 {
-    if (!mViewMan || mCurrentMouseButton == 2)
-        return;
-    // The point follows the global mouse position, so a drag goes on outside the view and the window.
-    const cg::Point screen = view.mouseLocation();
-    vec2 p { static_cast<float>(screen.x - mMouseLocDifference.x),
-        static_cast<float>(mWindowHeight - (screen.y - mMouseLocDifference.y)) };
-    if (mMouseDragType != 1)
-        return;
-    // A drag a control armed becomes a platform drag once the pointer moved far and long enough.
-    if (!draggingSession() && mSessionCore->mState == KT_DragDrop::SessionCore::kSource
-        && mSessionCore->mClipboard.getInitiator() != nullptr
-        && mSessionCore->shouldStartDrag(event.location, event.timestamp)) {
-        mDraggingSession = mSessionCore->createDragSession();
-        // On the desktop the drag goes wherever the pointer goes, other programs' windows included.
-        if (mDraggingSession && view.backend() == platform::HostView::Backend::X11)
-            mDragSource = platform::X11DragSource::create(*mDraggingSession);
-    }
-    if (mDragSource && draggingSession()) {
-        mDragSource->moveTo(screen, event.modifierFlags);
-        return;
-    }
-    mViewMan->handleMouseDrag(p);
+    guarded("KT_Brindlesky_CocoaViewAUv2::mouseDragged", [&] {
+        if (!mViewMan || mCurrentMouseButton == 2)
+            return;
+        // The point follows the global mouse position, so a drag goes on outside the view and the window.
+        const cg::Point screen = view.mouseLocation();
+        vec2 p { static_cast<float>(screen.x - mMouseLocDifference.x),
+            static_cast<float>(mWindowHeight - (screen.y - mMouseLocDifference.y)) };
+        if (mMouseDragType != 1)
+            return;
+        // A drag a control armed becomes a platform drag once the pointer moved far and long enough.
+        if (!draggingSession() && mSessionCore->mState == KT_DragDrop::SessionCore::kSource
+            && mSessionCore->mClipboard.getInitiator() != nullptr
+            && mSessionCore->shouldStartDrag(event.location, event.timestamp)) {
+            mDraggingSession = mSessionCore->createDragSession();
+            // On the desktop the drag goes wherever the pointer goes, other programs' windows included.
+            if (mDraggingSession && view.backend() == platform::HostView::Backend::X11)
+                mDragSource = platform::X11DragSource::create(*mDraggingSession);
+        }
+        if (mDragSource && draggingSession()) {
+            mDragSource->moveTo(screen, event.modifierFlags);
+            return;
+        }
+        mViewMan->handleMouseDrag(p);
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseUp(platform::HostView&, const platform::Event& event)
 {
-    // The mouse-up of a drag on the desktop drops it; the drag's end tells the view manager.
-    if (mDragSource && draggingSession()) {
-        mDragSource->drop();
-        return;
-    }
-    // The platform keeps the mouse-up of a running drag; one that arrives here ends an armed drag.
-    if (!draggingSession())
-        mSessionCore->reset();
-    if (!mViewMan || mCurrentMouseButton != 1)
-        return;
-    vec2 p = flipped(event.location);
-    if (mMouseDragType == 1) {
-        mViewMan->handleMouseUp(p);
-        mMouseDragType = 0;
-    }
-    mCurrentMouseButton = 0;
+    guarded("KT_Brindlesky_CocoaViewAUv2::mouseUp", [&] {
+        // The mouse-up of a drag on the desktop drops it; the drag's end tells the view manager.
+        if (mDragSource && draggingSession()) {
+            mDragSource->drop();
+            return;
+        }
+        // The platform keeps the mouse-up of a running drag; one that arrives here ends an armed drag.
+        if (!draggingSession())
+            mSessionCore->reset();
+        if (!mViewMan || mCurrentMouseButton != 1)
+            return;
+        vec2 p = flipped(event.location);
+        if (mMouseDragType == 1) {
+            mViewMan->handleMouseUp(p);
+            mMouseDragType = 0;
+        }
+        mCurrentMouseButton = 0;
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::rightMouseDown(platform::HostView&, const platform::Event& event)
 {
-    if (!mViewMan || mCurrentMouseButton == 1)
-        return;
-    mViewMan->endNativeFieldEditing();
-    mCurrentMouseButton = 2;
-    mCurrentEvent = &event;
-    mMouseDragType = 0;
-    vec2 p = flipped(event.location);
-    // A right click arrives as a Control click.
-    if (mViewMan->handleMouseDown(p, modifierBits(event.modifierFlags) | 2))
-        mMouseDragType = 1;
-    else
-        mCurrentMouseButton = 0;
-    mCurrentEvent = nullptr;
+    guarded("KT_Brindlesky_CocoaViewAUv2::rightMouseDown", [&] {
+        if (!mViewMan || mCurrentMouseButton == 1)
+            return;
+        mViewMan->endNativeFieldEditing();
+        mCurrentMouseButton = 2;
+        mCurrentEvent = &event;
+        mMouseDragType = 0;
+        vec2 p = flipped(event.location);
+        // A right click arrives as a Control click.
+        if (mViewMan->handleMouseDown(p, modifierBits(event.modifierFlags) | 2))
+            mMouseDragType = 1;
+        else
+            mCurrentMouseButton = 0;
+        mCurrentEvent = nullptr;
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::rightMouseDragged(platform::HostView&, const platform::Event& event)
 {
-    if (!mViewMan || mCurrentMouseButton != 2 || mMouseDragType != 1)
-        return;
-    vec2 p = flipped(event.location);
-    mViewMan->handleMouseDrag(p);
+    guarded("KT_Brindlesky_CocoaViewAUv2::rightMouseDragged", [&] {
+        if (!mViewMan || mCurrentMouseButton != 2 || mMouseDragType != 1)
+            return;
+        vec2 p = flipped(event.location);
+        mViewMan->handleMouseDrag(p);
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::rightMouseUp(platform::HostView&, const platform::Event& event)
 {
-    if (!mViewMan || mCurrentMouseButton != 2)
-        return;
-    if (mMouseDragType == 1) {
-        vec2 p = flipped(event.location);
-        mViewMan->handleMouseUp(p);
-    }
-    mCurrentMouseButton = 0;
-    mMouseDragType = 0;
+    guarded("KT_Brindlesky_CocoaViewAUv2::rightMouseUp", [&] {
+        if (!mViewMan || mCurrentMouseButton != 2)
+            return;
+        if (mMouseDragType == 1) {
+            vec2 p = flipped(event.location);
+            mViewMan->handleMouseUp(p);
+        }
+        mCurrentMouseButton = 0;
+        mMouseDragType = 0;
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseMoved(platform::HostView& view, const platform::Event& event)
 {
-    if (!mViewMan)
-        return;
-    mCurrentEvent = &event;
-    const cg::Point screen = view.mouseLocation();
-    mMouseLocDifference = { screen.x - event.location.x, screen.y - event.location.y };
-    mViewMan->handleMouseMoved(flipped(event.location));
-    mCurrentEvent = nullptr;
+    guarded("KT_Brindlesky_CocoaViewAUv2::mouseMoved", [&] {
+        if (!mViewMan)
+            return;
+        mCurrentEvent = &event;
+        const cg::Point screen = view.mouseLocation();
+        mMouseLocDifference = { screen.x - event.location.x, screen.y - event.location.y };
+        mViewMan->handleMouseMoved(flipped(event.location));
+        mCurrentEvent = nullptr;
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseEntered(platform::HostView& view, const platform::Event&)
 {
-    if (!mViewMan)
-        return;
-    mWasAcceptingMouseEvents = view.acceptsMouseMovedEvents();
-    view.setAcceptsMouseMovedEvents(true);
+    guarded("KT_Brindlesky_CocoaViewAUv2::mouseEntered", [&] {
+        if (!mViewMan)
+            return;
+        mWasAcceptingMouseEvents = view.acceptsMouseMovedEvents();
+        view.setAcceptsMouseMovedEvents(true);
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseExited(platform::HostView& view, const platform::Event&)
 {
-    if (!mViewMan)
-        return;
-    view.setAcceptsMouseMovedEvents(mWasAcceptingMouseEvents);
+    guarded("KT_Brindlesky_CocoaViewAUv2::mouseExited", [&] {
+        if (!mViewMan)
+            return;
+        view.setAcceptsMouseMovedEvents(mWasAcceptingMouseEvents);
+    });
 }
 
 float KT_Brindlesky_CocoaViewAUv2::rasterStep(float v)
@@ -761,25 +796,27 @@ float KT_Brindlesky_CocoaViewAUv2::rasterStep(float v)
 
 void KT_Brindlesky_CocoaViewAUv2::scrollWheel(platform::HostView&, const platform::Event& event)
 {
-    if (!mViewMan)
-        return;
-    if (mViewMan->getDialogBox()) {
-        // A dialog is up: its list scrolls and nothing under it hears the wheel.
-        if (event.deltaY != 0)
-            mViewMan->scrollDialog(static_cast<float>(event.location.x), static_cast<float>(event.location.y),
-                rasterStep(static_cast<float>(event.deltaY)));
-        return;
-    }
-    float d = static_cast<float>(event.deltaY);
-    vec2 p = flipped(event.location);
-    const int modifiers = modifierBits(event.modifierFlags);
-    if (modifiers & 1)
-        d = d + static_cast<float>(event.deltaX);
-    const char* raster = mViewMan->getPreference("All", "MouseWheel Raster", 0);
-    const float t = raster && std::strcmp(raster, "YES") == 0 ? rasterStep(d) : d;
-    if (!(std::fabs(t) >= 0.2f))
-        return;
-    mViewMan->handleMouseWheel(p, modifiers, rasterStep(d));
+    guarded("KT_Brindlesky_CocoaViewAUv2::scrollWheel", [&] {
+        if (!mViewMan)
+            return;
+        if (mViewMan->getDialogBox()) {
+            // A dialog is up: its list scrolls and nothing under it hears the wheel.
+            if (event.deltaY != 0)
+                mViewMan->scrollDialog(static_cast<float>(event.location.x), static_cast<float>(event.location.y),
+                    rasterStep(static_cast<float>(event.deltaY)));
+            return;
+        }
+        float d = static_cast<float>(event.deltaY);
+        vec2 p = flipped(event.location);
+        const int modifiers = modifierBits(event.modifierFlags);
+        if (modifiers & 1)
+            d = d + static_cast<float>(event.deltaX);
+        const char* raster = mViewMan->getPreference("All", "MouseWheel Raster", 0);
+        const float t = raster && std::strcmp(raster, "YES") == 0 ? rasterStep(d) : d;
+        if (!(std::fabs(t) >= 0.2f))
+            return;
+        mViewMan->handleMouseWheel(p, modifiers, rasterStep(d));
+    });
 }
 
 // Keys -------------------------------------------------------------------------------------------------------------
@@ -820,6 +857,14 @@ int KT_Brindlesky_CocoaViewAUv2::keyFor(const platform::Event& event)
 
 bool KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::Event& event)
 {
+    // A key whose handling threw was ours: it is answered used, so the host does not act on it as well.
+    bool used = true;
+    guarded("KT_Brindlesky_CocoaViewAUv2::keyDown", [&] { used = takesKey(event); });
+    return used;
+}
+
+bool KT_Brindlesky_CocoaViewAUv2::takesKey(const platform::Event& event)
+{
     if (!mViewMan)
         return false;
     // Escape ends a drag on the desktop without a drop.
@@ -838,40 +883,50 @@ bool KT_Brindlesky_CocoaViewAUv2::keyDown(platform::HostView&, const platform::E
 
 bool KT_Brindlesky_CocoaViewAUv2::keepsKeyboard(platform::HostView&)
 {
-    return mViewMan && mViewMan->keepsKeyboard();
+    bool keeps = false;
+    guarded("KT_Brindlesky_CocoaViewAUv2::keepsKeyboard", [&] { keeps = mViewMan && mViewMan->keepsKeyboard(); });
+    return keeps;
 }
 
 // Window --------------------------------------------------------------------------------------------------------
 
 void KT_Brindlesky_CocoaViewAUv2::windowDidBecomeKey(platform::HostView&)
 {
-    if (mViewMan)
-        mViewMan->windowDidBecomeKey();
+    guarded("KT_Brindlesky_CocoaViewAUv2::windowDidBecomeKey", [&] {
+        if (mViewMan)
+            mViewMan->windowDidBecomeKey();
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::windowDidResignKey(platform::HostView&)
 {
-    if (mViewMan)
-        mViewMan->windowDidResignKey();
+    guarded("KT_Brindlesky_CocoaViewAUv2::windowDidResignKey", [&] {
+        if (mViewMan)
+            mViewMan->windowDidResignKey();
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::mouseDownInWindowOutsideView(platform::HostView&, const platform::Event&)
 {
-    if (mViewMan)
-        mViewMan->mouseDownOutsideView();
+    guarded("KT_Brindlesky_CocoaViewAUv2::mouseDownInWindowOutsideView", [&] {
+        if (mViewMan)
+            mViewMan->mouseDownOutsideView();
+    });
 }
 
 void KT_Brindlesky_CocoaViewAUv2::viewWillMoveToWindow(platform::HostView& view, bool inWindow)
 {
-    if (inWindow) {
-        if (!view.hasWindow() && mViewInterface && mResponsibleForViewInterface)
-            mViewInterface->buildNativeConnections();
+    guarded("KT_Brindlesky_CocoaViewAUv2::viewWillMoveToWindow", [&] {
+        if (inWindow) {
+            if (!view.hasWindow() && mViewInterface && mResponsibleForViewInterface)
+                mViewInterface->buildNativeConnections();
+            if (mViewMan)
+                mViewMan->windowAttached();
+            return;
+        }
         if (mViewMan)
-            mViewMan->windowAttached();
-        return;
-    }
-    if (mViewMan)
-        mViewMan->windowDetached();
-    if (mViewInterface && mResponsibleForViewInterface)
-        mViewInterface->removeNativeConnections();
+            mViewMan->windowDetached();
+        if (mViewInterface && mResponsibleForViewInterface)
+            mViewInterface->removeNativeConnections();
+    });
 }

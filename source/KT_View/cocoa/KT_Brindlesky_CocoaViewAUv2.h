@@ -168,6 +168,11 @@ public:
     static float rasterStep(float delta);
 
 private:
+    /** Runs one of the window's events; what it throws is logged and stops there. [main] */
+    template <class Work>
+    void guarded(const char* where, Work&& work);
+    /** The key event for the view: a desktop drag, a shown field, a dialog, then the view manager. */
+    bool takesKey(const platform::Event& event);
     vec2 flipped(const cg::Point& viewPoint) const;
     void paintOne(cg::Port& port, cg::Rect rect, bool flip, bool singleForm);
     /** Whether the platform's damage rectangles are painted one by one rather than as their bounds: two or more,

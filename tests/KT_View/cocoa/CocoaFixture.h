@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,24 +43,26 @@ public:
 
     bool handleMouseDown(vec2& point, int modifiers) override
     {
-        calls.push_back({ "down", point, modifiers });
+        record({ "down", point, modifiers });
         return acceptDown;
     }
-    void handleMouseDrag(vec2& point) override { calls.push_back({ "drag", point }); }
-    void handleMouseUp(vec2& point) override { calls.push_back({ "up", point }); }
-    void handleDoubleClick(vec2& point, int modifiers) override { calls.push_back({ "double", point, modifiers }); }
+    void handleMouseDrag(vec2& point) override { record({ "drag", point }); }
+    void handleMouseUp(vec2& point) override { record({ "up", point }); }
+    void handleDoubleClick(vec2& point, int modifiers) override { record({ "double", point, modifiers }); }
     void handleMouseWheel(vec2& point, int modifiers, float delta) override
     {
-        calls.push_back({ "wheel", point, modifiers, delta });
+        record({ "wheel", point, modifiers, delta });
     }
     int handleKeyEvent(int key, int modifiers) override
     {
-        calls.push_back({ "key", {}, modifiers, static_cast<float>(key) });
+        record({ "key", {}, modifiers, static_cast<float>(key) });
         return routeKeys ? KT_Cocoa_ViewMan::handleKeyEvent(key, modifiers) : 1;
     }
     void paintRegion(const KT_Rect* region) override
     {
         painted.push_back(region ? *region : KT_Rect { -1, -1, -1, -1 });
+        if (throwOn == "paint")
+            throw std::runtime_error("the view manager failed to paint");
         if (paintForReal)
             KT_Cocoa_ViewMan::paintRegion(region);
     }
@@ -77,10 +80,19 @@ public:
     }
     int profileUpdates() const { return mColourProfileUpdates; }
 
+    void record(Call call)
+    {
+        calls.push_back(call);
+        if (call.what == throwOn)
+            throw std::runtime_error("the view manager failed at " + call.what);
+    }
+
     std::vector<Call> calls;
     std::vector<KT_Rect> painted;
     std::vector<KT_Rect> requested;
     bool acceptDown = true;
+    /** The call ("down", "key", "paint" ...) that throws after it is recorded. */
+    std::string throwOn;
     bool paintForReal = false;
     bool forwardInvalidations = true;
     /** Keys also go on to the view manager's own handling (a dialog that is up hears them). */

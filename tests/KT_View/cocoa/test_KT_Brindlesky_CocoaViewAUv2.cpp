@@ -9,6 +9,7 @@
 #include "KT_Cursor.h"
 #include "KT_Graphic.h"
 #include "KinetoneAU.h"
+#include "LogCapture.h"
 #include "PlatformCursor.h"
 
 #include <cmath>
@@ -370,6 +371,51 @@ TEST_F(HostView, FocusAndOutsideClicksReachTheViewManager)
     port().injectEvent(mouse(EventType::LeftMouseDown, 600, 10)); // outside the view
     EXPECT_FALSE(viewMan->presetsChecked());
     EXPECT_TRUE(viewMan->calls.empty());
+}
+
+// Under some formats the window's events come straight from the host's loop: a failing view manager is logged
+// and the host's call returns; a press it interrupted leaves no button down, so the next click works.
+TEST_F(HostView, WhatTheViewManagerThrowsStopsAtTheViewAndTheNextEventWorks)
+{
+    struct Case {
+        const char* call;
+        Event event;
+        const char* where;
+    };
+    const Case cases[] = {
+        { "down", mouse(EventType::LeftMouseDown, 10, 10), "mouseDown" },
+        { "double", mouse(EventType::LeftMouseDown, 10, 10, 2), "mouseDown" },
+        { "down", mouse(EventType::RightMouseDown, 10, 10), "rightMouseDown" },
+        { "wheel", wheel(3), "scrollWheel" },
+        { "key", key("a"), "keyDown" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call + std::string(" ") + c.where);
+        viewMan->throwOn = c.call;
+        viewMan->calls.clear();
+        LogCapture log;
+        port().injectEvent(c.event);
+        const std::string text = log.take();
+        EXPECT_NE(text.find(std::string("KT_Brindlesky_CocoaViewAUv2::") + c.where + ": caught exception: the view "
+                                                                                       "manager failed"),
+            std::string::npos)
+            << text;
+        EXPECT_EQ(view->getCurrentMouseButton(), 0);
+        EXPECT_EQ(view->getMouseDragType(), 0u);
+        EXPECT_EQ(view->getCurrentEvent(), nullptr);
+        EXPECT_TRUE(port().keysPassedOn().empty()) << "a key the view failed on is not the host's shortcut too";
+
+        viewMan->throwOn.clear();
+        viewMan->calls.clear();
+        port().injectEvent(mouse(EventType::LeftMouseDown, 20, 20));
+        port().injectEvent(mouse(EventType::LeftMouseUp, 20, 20));
+        EXPECT_EQ(callNames(), (std::vector<std::string> { "down", "up" }));
+    }
+
+    viewMan->throwOn = "paint";
+    LogCapture log;
+    view->drawRect(port(), { 10, 400, 30, 20 }, { { 10, 400, 30, 20 } }, port().port());
+    EXPECT_NE(log.take().find("KT_Brindlesky_CocoaViewAUv2::drawRect: caught exception"), std::string::npos);
 }
 
 TEST_F(HostView, CursorsBecomeThePlatformsCurrentCursor)

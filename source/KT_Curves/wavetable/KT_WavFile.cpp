@@ -1,5 +1,6 @@
 #include "KT_WavFile.h"
 
+#include "KT_FilesystemSupport.h"
 #include "KT_Log.h"
 
 #include <sndfile.h>
@@ -231,9 +232,7 @@ bool writeWavetableFile(const KT_WavetableInfo& info, const char* path, const ch
         return false;
     }
     // mkstemp makes the file private; the finished table gets the mode a plain new file would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, KT_FilesystemSupport::newFileMode());
     ::close(fd);
     auto fail = [&](const char* why) {
         debugPrint("writeWavetableFile: %s '%s'", why, path);

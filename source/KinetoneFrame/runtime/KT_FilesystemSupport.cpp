@@ -4,6 +4,8 @@
 #include "KT_FileMessages.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <boost/filesystem/operations.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -390,6 +392,30 @@ ReplaceResult replaceFile(const fs::path& path, const std::string& bytes, std::s
         return ReplaceResult::notWritten;
     }
     return ReplaceResult::replaced;
+}
+
+unsigned newFileMode()
+{
+    // The kernel reports the mask in the process's status ("Umask:\t0022"); umask() can only read it by
+    // setting it.
+    unsigned mode = 0644;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        constexpr std::string_view kKey = "Umask:";
+        while (std::fgets(line, sizeof line, status)) {
+            const std::string_view text(line);
+            if (text.substr(0, kKey.size()) != kKey)
+                continue;
+            const size_t start = text.find_first_of("01234567", kKey.size());
+            unsigned mask = 0;
+            if (start != std::string_view::npos
+                && std::from_chars(text.data() + start, text.data() + text.size(), mask, 8).ec == std::errc())
+                mode = 0666 & ~mask & 0777;
+            break;
+        }
+        std::fclose(status);
+    }
+    return mode;
 }
 
 } // namespace KT_FilesystemSupport

@@ -55,6 +55,12 @@ enum class ReplaceResult {
     one keeps its mode. [any] On failure the old file stays and error holds the system's reason. */
 ReplaceResult replaceFile(const boost::filesystem::path& path, const std::string& bytes, std::string& error);
 
+/** The permission bits a plain new file gets under the process's file mode mask (0666 less the mask), for a
+    file made private by mkstemp that is to look as if made plainly. The mask is read, never set: setting it,
+    even for a moment, would change the files the host's other threads make meanwhile. [any] 0644 when the
+    mask cannot be read. */
+unsigned newFileMode();
+
 } // namespace KT_FilesystemSupport
 
 /** Whether two existing paths lie on the same volume; nothing when it cannot tell. [any] */

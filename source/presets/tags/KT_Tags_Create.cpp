@@ -1,5 +1,6 @@
 #include "KT_FavouriteNames.h"
 #include "KT_FileView.h"
+#include "KT_FilesystemSupport.h"
 #include "KT_Log.h"
 #include "KT_PredefinedSearches.h"
 #include "KT_Sqlite.h"
@@ -87,9 +88,7 @@ public:
                        std::strerror(errno));
             return;
         }
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
+        fchmod(fd, KT_FilesystemSupport::newFileMode());
         close(fd);
         mPath = pattern;
     }

@@ -216,6 +216,18 @@ TEST_F(FilesystemSupport, ReplaceFileSwapsWholeContentsAndKeepsMode)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// The mode is read from the process's mask without setting it: the host's other threads keep their mask.
+TEST(NewFileMode, FollowsTheProcessMaskAndLeavesIt)
+{
+    const mode_t before = umask(022);
+    for (const mode_t mask : { 022, 077, 002, 0 }) {
+        umask(mask);
+        EXPECT_EQ(newFileMode(), 0666u & ~unsigned(mask)) << std::oct << mask;
+        EXPECT_EQ(umask(mask), mask) << "the mask itself is unchanged";
+    }
+    umask(before);
+}
+
 TEST_F(FilesystemSupport, ReplaceFileFailureLeavesTheOldFile)
 {
     std::string error;

@@ -206,7 +206,7 @@ bool Database::Impl::rebuildFolderCache()
             debugPrint(KT_LogLevel::error, "       some folders and presets might be missing in the preset browser.");
         }
     }
-    mScannedTree = walked;
+    mScannedTree = std::move(walked);
     mScannedTreeValid = true;
     bool stored = false;
     {
@@ -225,7 +225,7 @@ bool Database::Impl::rebuildFolderCache()
         DirCache::restore(cached, mDatabase);
         mCachedTree = std::move(cached);
     } else {
-        mCachedTree = std::move(walked);
+        mCachedTree = mScannedTree;
     }
     mCachedTreeValid = true;
     updateObserver();

@@ -217,8 +217,9 @@ public:
                        const std::string& dbRoot, bool collectFiles, const DirCache& loopRoot);
     void collectPresetFile(const std::string& file, const std::string& dbFolder);
     void scanPresetFiles(std::vector<PresetScanItem>& items, bool profile);
-    /** Reads one file's meta data into the item (its file status taken again); false when it is gone. */
-    bool rereadPresetFile(PresetScanItem& item);
+    /** Reads one file's meta data into the item again, with the file status just taken; false when the file
+        is empty. */
+    bool rereadPresetFile(PresetScanItem& item, const struct stat& info);
     /** The walk's folder tree, handed over by the scan worker, becomes the scanned tree. [main] */
     void takeWalkedTree();
     void printStatistics();

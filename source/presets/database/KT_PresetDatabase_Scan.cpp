@@ -98,13 +98,19 @@ std::string rowKey(const std::string& dbFolder, const std::string& name, int64_t
 }
 
 
+// The modification time a row stores, in nanoseconds.
+int64_t modificationTime(const struct stat& info)
+{
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(info.st_mtim.tv_nsec);
+}
+
 } // namespace
 
 void takeFileStatus(PresetScanItem& item, const struct stat& info)
 {
     item.modified = static_cast<int64_t>(info.st_mtime);
     item.size = static_cast<int64_t>(info.st_size);
-    item.mtime = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(info.st_mtim.tv_nsec);
+    item.mtime = modificationTime(info);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -367,10 +373,9 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
 // ---------------------------------------------------------------------------------------------------------------
 // Writing the rows
 
-bool Database::Impl::rereadPresetFile(PresetScanItem& item)
+bool Database::Impl::rereadPresetFile(PresetScanItem& item, const struct stat& info)
 {
-    struct stat info {};
-    if (::stat(item.fsPath.c_str(), &info) != 0 || info.st_size == 0)
+    if (info.st_size == 0)
         return false;
     PresetScanItem fresh;
     fresh.format = item.format;
@@ -497,11 +502,9 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
             struct stat info {};
             if (::stat(item.fsPath.c_str(), &info) != 0)
                 continue;
-            if (static_cast<int64_t>(info.st_size) != item.size
-                || static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec != item.mtime) {
-                if (!rereadPresetFile(item))
-                    continue;
-            }
+            if ((static_cast<int64_t>(info.st_size) != item.size || modificationTime(info) != item.mtime)
+                && !rereadPresetFile(item, info))
+                continue;
             // A stored preset keeps its presetID and favourite marks; its category tags come from the file again.
             int64_t presetID = next;
             if (found != stored.end() && !found->second.seen) {

@@ -1,6 +1,9 @@
 #include "KT_VSTKeys.h"
 
+#include <utf8.h>
+
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace KT_VSTKeys {
@@ -48,29 +51,6 @@ constexpr std::array<VirtualKey, 58> kVirtualKeys = [] {
     return t;
 }();
 
-std::string utf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        if (c >= 0xD800 && c <= 0xDFFF)
-            return {}; // half of a pair: no character
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 } // namespace
 
 platform::Event keyEvent(bool down, int virtualKey, char32_t character, int modifiers)
@@ -101,7 +81,11 @@ platform::Event keyEvent(bool down, int virtualKey, char32_t character, int modi
         e.keyCode = kVirtualKeys[size_t(virtualKey)].code;
         e.characters = kVirtualKeys[size_t(virtualKey)].text;
     } else if (character >= 0x20) {
-        e.characters = utf8(character);
+        try {
+            utf8::append(character, std::back_inserter(e.characters));
+        } catch (const utf8::invalid_code_point&) {
+            e.characters.clear(); // half of a UTF-16 pair, or beyond Unicode: no character
+        }
     }
     e.charactersIgnoringModifiers = e.characters;
     return e;

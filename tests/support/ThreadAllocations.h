@@ -29,7 +29,8 @@ public:
     {
 #ifdef KT_LIVE_HEAP_FROM_SANITIZER
         static const bool installed = [] {
-            __sanitizer_install_malloc_and_free_hooks(onMalloc, nullptr);
+            // Both hooks or none: the runtime refuses a pair with one missing.
+            __sanitizer_install_malloc_and_free_hooks(onMalloc, [](const volatile void*) {});
             return true;
         }();
         (void)installed;

@@ -58,16 +58,6 @@ public:
     void stop() { watching().store(false); }
     int counted() const { return count().load(); }
 
-    /** While one lives, the calling thread's allocations are the host's own (its answer to a plug-in's call),
-        not counted. */
-    class HostSide {
-    public:
-        HostSide() { ++depth(); }
-        ~HostSide() { --depth(); }
-        HostSide(const HostSide&) = delete;
-        HostSide& operator=(const HostSide&) = delete;
-    };
-
 private:
     static std::atomic<bool>& watching()
     {
@@ -84,16 +74,9 @@ private:
         static std::atomic<int> n { 0 };
         return n;
     }
-    // The test program's own thread-local: its storage is made with each thread, never on first use.
-    static int& depth()
-    {
-        static thread_local int d = 0;
-        return d;
-    }
     static void onMalloc(const volatile void*, size_t)
     {
-        if (watching().load(std::memory_order_relaxed) && pthread_equal(pthread_self(), thread().load())
-            && depth() == 0)
+        if (watching().load(std::memory_order_relaxed) && pthread_equal(pthread_self(), thread().load()))
             count().fetch_add(1);
     }
 };

@@ -4,11 +4,13 @@
 // sizes, audio in place and apart, notes, MIDI, parameter values with and
 // without cookies, transport and none, reset and reactivation. Also preset
 // discovery in a temporary data folder, the state converters, and the one
-// mark of the project a MIDI program change leaves.
+// mark of the project a MIDI program change leaves, and the audio thread's
+// allocations (none) at a program change, a value event and their notices.
 #include "ClapHost.h"
 #include "DamagedStates.h"
 #include "MidiPrograms.h"
 #include "TestHome.h"
+#include "ThreadAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <cctype>
 #include <random>
 #include <string>
@@ -454,6 +457,95 @@ TEST_F(ClapSession, AProgramChangeTakenMarksTheProjectOnceFromTheMainThread)
         EXPECT_EQ(host.dirtyMarks, c.marks);
     }
     instance.deactivate();
+}
+
+
+// The audio thread allocates nothing, also the first time it meets a MIDI program change, a value event or the
+// notices to the host that follow them. Each case runs on an audio thread of its own, as a new host's is.
+TEST_F(ClapSession, TheAudioThreadAllocatesNothingAtAProgramChangeAValueOrANotice)
+{
+    if (!kt_test::ThreadAllocations::available())
+        GTEST_SKIP() << "allocations are counted through the sanitizer's hooks";
+    {
+        Instance& source = make();
+        moveEveryParameter(source);
+        const std::string text = savedState(source);
+        kt_test::installMidiPrograms(home.localData, text.substr(text.find('\n') + 1));
+        instances.clear();
+    }
+    make(); // the first instance lists the programs; they stay while it lives
+
+    // An output list that keeps no copy: a copy would be the host's allocation, not the plug-in's.
+    struct Notices {
+        clap_output_events_t list { this, [](const clap_output_events_t* l, const clap_event_header_t*) {
+                                       ++static_cast<Notices*>(l->ctx)->count;
+                                       return true;
+                                   } };
+        int count = 0;
+    };
+    const struct {
+        const char* what;
+        int program;     // a MIDI program change, or -1
+        bool valueEvent; // a value for the first automatable parameter
+        bool noticed;    // the host hears of the values from the plug-in
+    } cases[] = {
+        { "plain blocks", -1, false, false },
+        { "a program change and its notices", 1, false, true },
+        { "a value event", -1, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHost newHost;
+        Instance instance(newHost, factory->create_plugin(factory, newHost.clapHost(), "com.y-zo.Brindlesky"));
+        ASSERT_TRUE(instance.init());
+        const auto* params = instance.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+        InputEvents events;
+        if (c.program >= 0)
+            events.add(midiEvent(0, 0xC0, uint8_t(c.program), 0));
+        for (uint32_t i = 0; c.valueEvent && i < params->count(instance.plugin); ++i) {
+            clap_param_info_t info {};
+            if (params->get_info(instance.plugin, i, &info) && (info.flags & CLAP_PARAM_IS_AUTOMATABLE)
+                && !(info.flags & CLAP_PARAM_IS_READONLY) && info.max_value > info.min_value) {
+                events.add(paramValueEvent(0, info.id, info.max_value));
+                break;
+            }
+        }
+        ASSERT_EQ(events.list()->size(events.list()), uint32_t(c.program >= 0 || c.valueEvent));
+        ASSERT_TRUE(instance.activate(48000.0, 256));
+        kt_test::ThreadAllocations allocations;
+        Notices notices;
+        int counted = -1;
+        std::optional<bool> threadLocals;
+        newHost.onAudioThread([&] {
+            AudioBlock audio(256, 2, false);
+            const InputEvents none;
+            const InputEvents* const blocks[] = { &none, &events, &none };
+            allocations.watchThisThread();
+            for (const InputEvents* in : blocks) {
+                clap_process_t p {};
+                p.frames_count = 256;
+                p.audio_inputs = audio.inputBuffer();
+                p.audio_outputs = audio.outputBuffer();
+                p.audio_inputs_count = 1;
+                p.audio_outputs_count = 1;
+                p.in_events = in->list();
+                p.out_events = &notices.list;
+                instance.plugin->process(instance.plugin, &p);
+            }
+            allocations.stop();
+            counted = allocations.counted();
+            threadLocals = kt_test::moduleThreadLocalsMade(KT_CLAP_MODULE);
+        });
+        EXPECT_EQ(counted, 0);
+        ASSERT_TRUE(threadLocals.has_value()) << "the module's thread-local variables are made lazily per thread";
+        EXPECT_FALSE(*threadLocals) << "the loader allocated the module's thread-local block on the audio thread";
+        if (c.noticed) {
+            EXPECT_GT(notices.count, 0);
+        }
+        instance.deactivate();
+        instance.destroy();
+        EXPECT_TRUE(newHost.wrongThreadCalls().empty()) << newHost.wrongThreadCalls().front();
+    }
 }
 
 } // namespace

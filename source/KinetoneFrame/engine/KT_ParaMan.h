@@ -203,7 +203,8 @@ public:
     static const uint8_t* findBinaryChunk(uint8_t* records, size_t size, int index, int* chunkSize,
                                           bool headerOnly);
     /** The values of all stored parameters as a binary value block in the text buffer (valid until the
-        buffer's next use); length receives its size in bytes. [main] Records that do not fit are left out. */
+        buffer's next use); length receives its size in bytes. [main] Every module's values, whether the
+        circuit has it active or not; records that do not fit are left out. */
     const void* getParameterChunk(int* length);
     /** Applies a value block made by getParameterChunk of this instance; null only stops the smoothing.
         [main] Locked parameters keep their values. */

@@ -35,25 +35,20 @@ const void* KT_ParaMan::getParameterChunk(int* length)
 {
     mCurrentModule = -1;
     // What goes in, and its size: the buffer is made large enough before anything is written, so a bank
-    // built before any state was saved gets its block too.
+    // built before any state was saved gets its block too. Every module's values go in, active in the
+    // circuit or not: applying the block must give what loading the program's file gives, and a load sets
+    // every module. The circuit's answer would also be no guide: it may still be that of the sound before
+    // (values waiting for the audio thread), and a module its reader hears directly, not through a
+    // modulation selector, counts as idle though the sound uses it.
     struct Item {
         int index;
         int size;
     };
     auto forEach = [this](auto&& visit) {
-        bool active = true;
-        int module = -1;
         for (int i = 0; i < mN; ++i) {
             const KT_parameter& p = mParamsInfo[i];
             const int kind = p.kind();
             if (kind == KT_parameter::kKindMeter || (p.flags & kNotInBlock))
-                continue;
-            if (p.moduleIndex != module) {
-                module = p.moduleIndex;
-                if (KT_AudioObject* object = moduleAt(module))
-                    active = object->isActiveInCircuit(object->getModuleIndex());
-            }
-            if (!active)
                 continue;
             if (kind == KT_parameter::kKindData)
                 visit(Item { i, static_cast<int>(p.max) });

@@ -5,6 +5,7 @@
 #include "KT_ProcessInfo.h"
 
 #include <cmath>
+#include <thread>
 
 namespace {
 enum EngineEvent { kNote = 0, kPitchBend = 4, kPressure = 6, kAllNotesOff = 8, kSustain = 10 };
@@ -105,9 +106,14 @@ OSStatus KT_AUCore::programChange(UInt8, UInt8 program)
 {
     if (!mAudioMan)
         return noErr;
-    char name[64] = {};
-    if (mAudioMan->setMidiProgram(program, name))
-        presentPresetChanged(name);
+    if (!mAudioMan->setMidiProgram(program))
+        return noErr;
+    // Hosts send MIDI from their render thread: the present preset's change (a text made and listeners told,
+    // which allocates and takes locks) waits there for the main thread's next tick, as the engine's reports do.
+    if (std::this_thread::get_id() == mMainThread)
+        announcePreset();
+    else
+        mReports.post(KT_EditorNoticeQueue::kPreset);
     return noErr;
 }
 

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class KT_AudioMan;
@@ -312,6 +313,10 @@ private:
     KT_SpscRing<HostMessage, 4096> mainThreadMessages;
     KT_SpscRing<HostMessage, 4096> audioThreadMessages;
     std::atomic<bool> hostStateDirtyPending { false };
+    // The thread running a load the host asked for (loadForHost), or none. An instance member, not a
+    // thread-local: the audio thread reads it at every notice, and a module opened with dlopen makes its
+    // thread-local block on a thread's first use, with an allocation.
+    std::atomic<std::thread::id> hostLoadThread {};
     // A published meter changed during render: the next idle step asks the host to re-read the values.
     std::atomic<bool> outputValuesChanged { false };
     bool hostPlaying = false;

@@ -15,6 +15,9 @@
 #include "KT_ProcessDescription.h"
 #include "KT_parameter.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 enum class MessageThread { None, Main, Audio, Unknown };
@@ -37,25 +40,25 @@ MessageThread threadOf(int32_t code)
     }
 }
 
-// The instance whose host-asked load runs on this thread, if any.
-thread_local const KT_CLAP_Plugin* tLoadingForHost = nullptr;
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "read on the audio thread");
 
 } // namespace
 
 bool KT_CLAP_Plugin::loadForHost(const std::function<bool()>& load, bool rescanAfter)
 {
     struct Scope {
-        const KT_CLAP_Plugin* outer;
-        explicit Scope(const KT_CLAP_Plugin* plugin)
-            : outer(tLoadingForHost)
+        std::atomic<std::thread::id>& loading;
+        const std::thread::id outer;
+        explicit Scope(std::atomic<std::thread::id>& loading)
+            : loading(loading)
+            , outer(loading.exchange(std::this_thread::get_id()))
         {
-            tLoadingForHost = plugin;
         }
-        ~Scope() { tLoadingForHost = outer; }
+        ~Scope() { loading.store(outer); }
     };
     bool loaded = false;
     {
-        const Scope scope(this);
+        const Scope scope(hostLoadThread);
         loaded = load();
     }
     if (loaded && rescanAfter && host().canUseParams())
@@ -73,7 +76,7 @@ void KT_CLAP_Plugin::audioManHostCallback(int32_t code, int32_t value, void* use
         return;
     // What a load the host asked for changes: the host knows it loaded (the load posts the editor's refresh
     // itself). Some hosts mark their project changed for a rescan during their own state load.
-    if (tLoadingForHost == self
+    if (self->hostLoadThread.load(std::memory_order_relaxed) == std::this_thread::get_id()
         && (code == KT_HostCode::kParameterChanged || code == KT_HostCode::kAllParametersChanged || code == KT_HostCode::kTitlesChanged))
         return;
     bool onMain = true;

@@ -171,7 +171,7 @@ TEST_F(PresetTextTest, TheValueBlockHoldsEveryStoredValue)
     EXPECT_TRUE(has(g(blob)));
     EXPECT_FALSE(has(g(secret)));
     EXPECT_FALSE(has(g(instance)));
-    EXPECT_FALSE(has(engine.globalIndex(2, amount))); // inactive module
+    EXPECT_TRUE(has(engine.globalIndex(2, amount))); // a module idle in the circuit too: a load sets it
     const std::vector<uint8_t> copy(block, block + length);
 
     // Applied again: values come back, a locked parameter keeps its own, the program is announced.

@@ -6,6 +6,7 @@
 #include "CFData.h"
 #include "CFNumber.h"
 #include "KT_AudioMan.h"
+#include "KT_DataFolders.h"
 #include "KT_ModuleInfo.h"
 #include "KT_ParaMan.h"
 #include "KT_PrivateViewProtocol.h"
@@ -14,12 +15,15 @@
 #include "KT_parameter.h"
 #include "KinetoneAU.h"
 #include "PlatformRunLoop.h"
+#include "ThreadAllocations.h"
 #include "UnsmoothedParameter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -263,6 +267,41 @@ TEST_F(Effect, MidiIsRefusedBeforeInitialisationAndTakenAfter)
         EXPECT_EQ(MusicDeviceMIDIEvent(unit.get(), m[0], m[1], m[2], 5), noErr);
     HostBuffers out(2, 64);
     EXPECT_EQ(unit.render(out, 64), noErr);
+}
+
+// Hosts send MIDI from their render thread: a program change there allocates nothing, and the host hears of the
+// program's name as the present preset from the main thread's next tick.
+TEST_F(Effect, AProgramChangeOnTheRenderThreadAllocatesNothingAndIsAnnouncedFromTheMainThread)
+{
+    if (!kt_test::ThreadAllocations::available())
+        GTEST_SKIP() << "allocations are counted through the sanitizer's hooks";
+    const auto folder = SFindProductDirectory(24, 1, engine->getPluginConfig(), kFolderCreate);
+    ASSERT_TRUE(folder);
+    int length = 0;
+    const char* text = engine->getStateInfo(length, false, nullptr);
+    const std::string state(text, size_t(length));
+    for (const char* name : { "Warm.z2i", "Wide.z2i" })
+        std::ofstream(std::filesystem::path(folder->string()) / name, std::ios::binary) << state;
+    engine->createMidiPrograms();
+    initialiseStereo();
+
+    kt_test::ThreadAllocations allocations;
+    int counted = -1;
+    OSStatus status = -1;
+    std::thread render([&] {
+        allocations.watchThisThread();
+        status = MusicDeviceMIDIEvent(unit.get(), 0xC0, 1, 0, 0);
+        allocations.stop();
+        counted = allocations.counted();
+    });
+    render.join();
+    EXPECT_EQ(status, noErr);
+    EXPECT_EQ(counted, 0);
+    engine->notifyHost(KT_HostCode::kTimerTick, 0);
+    AUPreset preset {};
+    ASSERT_EQ(unit.readValue(kAudioUnitProperty_PresentPreset, preset), noErr);
+    EXPECT_EQ(platform::toUTF8(preset.presetName), "0:1 Wide");
+    CFRelease(preset.presetName);
 }
 
 TEST_F(Effect, NoteCallsQueueWithTheNoteNumberAsId)

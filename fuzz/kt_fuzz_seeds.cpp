@@ -345,6 +345,18 @@ void assignmentSeeds(Brindlesky_AudioMan& engine)
     seed("fuzz_preferences", "V_PROPERTY name='Author' id='0' value='Someone'\n"
                              "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:YES'\n"
                              "V_PROPERTY name='Preference' id='7' value='MainView:Scale:100%'\n");
+    {
+        // The longer author line, a record of the empty type, a long line that is not the author's, and an author
+        // that fits its line only as long as it is not escaped.
+        std::string escaped;
+        for (int i = 0; i < 200; ++i)
+            escaped += i % 2 ? "\\e" : "\\:";
+        seed("fuzz_preferences", "V_PROPERTY name='Author' id='0' value='" + escaped + "'\n"
+                                 "V_PROPERTY name='Preference' id='2' value='\\0::x'\n"
+                                 "V_PROPERTY name='Preference' id='3' value='T:K:" + std::string(400, 'v') + "'\n"
+                                 "V_PROPERTY name='Author' id='0' value='" + std::string(600, 'a') + "'\n");
+        seed("fuzz_preferences", "V_PROPERTY name='Author' id='0' value='" + std::string(200, ':') + "'\n");
+    }
     seed("fuzz_setup_script", "KNOB name='Time' id='3 4' value='0.5'\nLABEL name=Mix x=10 y=20\n\nPANE name='Main'\n");
     seed("fuzz_setup_reader",
         "COLOUR name='back' rgba='202020ff'\nCOLOUR name='ramp' rgba='ff0000ff'\n"

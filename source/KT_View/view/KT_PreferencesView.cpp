@@ -4,6 +4,7 @@
 #include "KT_MIDIAssign.h"
 #include "KT_ObjectHost.h"
 #include "KT_ProcessDescription.h"
+#include "KT_ViewMan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -282,7 +283,8 @@ const char* KT_PreferencesView::getAuthorText()
 void KT_PreferencesView::setAuthorText(const char* text)
 {
     const std::string before = sAuthor;
-    std::snprintf(sAuthor, sizeof sAuthor, "%s", text ? text : "");
+    // Whole characters only: a name typed longer than the store holds is cut, never inside a character.
+    KT_ViewMan::copyEnteredText(sAuthor, int(sizeof sAuthor), text ? text : "");
     if (before != sAuthor)
         sAuthorUnsaved = !KT_Preferences::isReading.load();
 }

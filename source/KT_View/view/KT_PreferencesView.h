@@ -100,7 +100,8 @@ public:
     /** The plug-in name the store was made for (31 characters at most). */
     const char* getPluginName() const { return mName; }
 
-    /** The author text the preferences file carries, shared by every store (126 characters at most). */
+    /** The author text the preferences file carries, shared by every store (126 bytes at most, of whole UTF-8
+        characters). */
     static const char* getAuthorText();
     /** Sets it; a new text set while no preferences file is being read is a change the next write stores. */
     static void setAuthorText(const char* text);

@@ -7,6 +7,7 @@
 #include "KT_MemoryRecord.h"
 #include "KT_ScriptLine.h"
 
+#include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,18 @@ namespace {
 
 constexpr int kMaxLineLength = 255;
 constexpr int kMaxValueLength = 254;
+
+// The author line is the one line that may be longer: an author the editor holds (126 bytes) escapes to twice
+// that. Only a line that starts as the writer starts it is read that far; every other line is cut at 255 as
+// before.
+constexpr char kAuthorLineStart[] = "V_PROPERTY name='Author' id='0' value='";
+constexpr int kMaxAuthorLineLength = 511;
+constexpr size_t kMaxEscapedAuthor = kMaxAuthorLineLength - (sizeof kAuthorLineStart - 1) - 1; // the closing quote
+
+// An empty type would put the colon that never separates at the start of the value, and the record would not
+// read back: it is written as this marker instead (a backslash before '0' is no escape, so no text the writer
+// escapes can look like it).
+constexpr char kEmptyType[] = "\\0";
 
 std::optional<fs::path> makerFolder(const ProductNames& product, int mode)
 {
@@ -72,6 +85,37 @@ public:
     std::string author;
 };
 
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The author as it can be written: cut at the end of a character so its escaped form fits the author line
+// (an author the editor holds always fits whole).
+std::string fittedAuthor(const char* author)
+{
+    std::string text = author ? author : "";
+    if (text.size() > kMaxEscapedAuthor) {
+        size_t end = kMaxEscapedAuthor;
+        while (end > 0 && isContinuationByte(text[end]))
+            --end;
+        text.resize(end);
+    }
+    while (escapeField(text.c_str()).size() > kMaxEscapedAuthor) {
+        size_t last = text.size() - 1;
+        while (last > 0 && isContinuationByte(text[last]))
+            --last;
+        text.resize(last);
+    }
+    return text;
+}
+
+std::string escapedType(const PrefRec& record)
+{
+    const std::string type = cellText(record.type);
+    return type.empty() ? std::string(kEmptyType) : escapeField(type.c_str());
+}
+
 // The caller holds fileMutex.
 bool writeLocked(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
 {
@@ -80,12 +124,12 @@ bool writeLocked(const char* fileName, const PrefRec* first, const ProductNames&
         debugPrint(KT_LogLevel::error, "Can't store UI Preferences");
         return false;
     }
-    std::string text = "V_PROPERTY name='Author' id='0' value='" + escapeField(author) + "'\n";
+    std::string text = kAuthorLineStart + escapeField(fittedAuthor(author).c_str()) + "'\n";
     if (!first)
         debugPrint("myPrefRec == NULL");
     for (const PrefRec* rec = first; rec; rec = rec->next) {
         text += "V_PROPERTY name='Preference' id='" + std::to_string(rec->id) + "' value='";
-        text += escapeField(cellText(rec->type).c_str()) + ":" + escapeField(cellText(rec->key).c_str()) + ":"
+        text += escapedType(*rec) + ":" + escapeField(cellText(rec->key).c_str()) + ":"
             + escapeField(cellText(rec->value).c_str()) + "'\n";
     }
     std::string error;
@@ -106,11 +150,23 @@ bool readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
     return false;
 }
 
-// How long a writer waits for another process's writer: a rewrite of the file takes milliseconds, so only a
-// writer that has stopped holds it this long.
-constexpr double kProcessLockWait = 2.0;
+std::atomic<unsigned> sLockTaken { 0 }, sLockWaitedOut { 0 }, sLockTriedOnce { 0 };
 
-// The lock between processes, taken for one write; the caller holds fileMutex.
+// Lock files whose last wait ran out and that have not been had since; under fileMutex.
+std::vector<std::string>& heldTooLong()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+// How long a writer waits for another process's writer. A rewrite of the file takes milliseconds, so only a
+// writer that has stopped holds it longer; the writes run on the host's main thread, which must not freeze
+// behind it.
+constexpr double kProcessLockWait = 0.25;
+
+// The lock between processes, taken for one write; the caller holds fileMutex. Once a wait has run out, the
+// writes that follow do not wait for that holder again: each tries once, and goes on without the lock while it
+// is still held.
 class ProcessLock {
 public:
     explicit ProcessLock(const ProductNames& product)
@@ -120,9 +176,26 @@ public:
             return; // the write that follows fails and says so
         const std::string path = (*folder / (preferencesFileName(product) + ".lock")).string();
         mLock.emplace(path);
-        if (!mLock->lockWithin(kProcessLockWait))
-            debugPrint(KT_LogLevel::warning, "Preferences: another writer still holds '%s'; writing without it",
-                       path.c_str());
+        std::vector<std::string>& stuck = heldTooLong();
+        const auto known = std::find(stuck.begin(), stuck.end(), path);
+        if (known != stuck.end()) {
+            if (mLock->lock()) {
+                stuck.erase(known);
+                ++sLockTaken;
+            } else {
+                ++sLockTriedOnce;
+                debugPrint("Preferences: '%s' is still held; writing without it", path.c_str());
+            }
+            return;
+        }
+        if (mLock->lockWithin(kProcessLockWait)) {
+            ++sLockTaken;
+            return;
+        }
+        ++sLockWaitedOut;
+        stuck.push_back(path);
+        debugPrint(KT_LogLevel::warning, "Preferences: another writer still holds '%s'; writing without it",
+                   path.c_str());
     }
 
 private:
@@ -132,6 +205,39 @@ private:
 bool sameRecord(const PrefRec& a, const PrefRec& b)
 {
     return a.id == b.id && cellText(a.type) == cellText(b.type) && cellText(a.key) == cellText(b.key);
+}
+
+// Reads the file as it is now into file and applies the changes and the author (already fitted) to it; true
+// when the result differs from what the current file holds. The caller holds fileMutex.
+bool mergeInto(const ProductNames& product, const std::vector<RecordChange>& changes,
+               const std::optional<std::string>& author, Collector& file)
+{
+    bool changed = !readLocked(product, &file);
+    for (const RecordChange& change : changes) {
+        if (!change.record)
+            continue;
+        bool found = false;
+        for (PrefRec& record : file.records) {
+            if (!sameRecord(record, *change.record))
+                continue;
+            found = true;
+            if (change.replace && cellText(record.value) != cellText(change.record->value)) {
+                copyCell(record.value, cellText(change.record->value).c_str());
+                changed = true;
+            }
+        }
+        if (!found) {
+            const PrefRec& r = *change.record;
+            file.records.push_back(makeRecord(cellText(r.type).c_str(), cellText(r.key).c_str(),
+                                              cellText(r.value).c_str(), r.id, r.kind));
+            changed = true;
+        }
+    }
+    if (author && file.author != *author) {
+        file.author = *author;
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace
@@ -215,39 +321,25 @@ void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiv
 bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
-    const ProcessLock between(product);
+    const std::optional<std::string> fitted = author ? std::optional<std::string>(fittedAuthor(author)) : std::nullopt;
     Collector file;
-    bool changed = !readLocked(product, &file);
-    for (const RecordChange& change : changes) {
-        if (!change.record)
-            continue;
-        bool found = false;
-        for (PrefRec& record : file.records) {
-            if (!sameRecord(record, *change.record))
-                continue;
-            found = true;
-            if (change.replace && cellText(record.value) != cellText(change.record->value)) {
-                copyCell(record.value, cellText(change.record->value).c_str());
-                changed = true;
-            }
-        }
-        if (!found) {
-            const PrefRec& r = *change.record;
-            file.records.push_back(makeRecord(cellText(r.type).c_str(), cellText(r.key).c_str(),
-                                              cellText(r.value).c_str(), r.id, r.kind));
-            changed = true;
-        }
-    }
-    if (author && file.author != author) {
-        file.author = author;
-        changed = true;
-    }
-    if (!changed)
+    // A file that holds everything already needs no writing, and no wait for another process's writer.
+    if (!mergeInto(product, changes, fitted, file))
         return true;
-    for (std::size_t i = 0; i < file.records.size(); ++i)
-        file.records[i].next = i + 1 < file.records.size() ? &file.records[i + 1] : nullptr;
-    return writeLocked(preferencesFileName(product).c_str(), file.records.empty() ? nullptr : file.records.data(),
-                       product, file.author.c_str());
+    const ProcessLock between(product);
+    // Read again under the lock: another process may have written since.
+    Collector current;
+    if (!mergeInto(product, changes, fitted, current))
+        return true;
+    for (std::size_t i = 0; i < current.records.size(); ++i)
+        current.records[i].next = i + 1 < current.records.size() ? &current.records[i + 1] : nullptr;
+    return writeLocked(preferencesFileName(product).c_str(),
+                       current.records.empty() ? nullptr : current.records.data(), product, current.author.c_str());
+}
+
+ProcessLockCounts processLockCounts()
+{
+    return { sLockTaken.load(), sLockWaitedOut.load(), sLockTriedOnce.load() };
 }
 
 void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id)
@@ -287,10 +379,15 @@ bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_I
         return false;
     }
     KT_LineReader reader(text, false);
-    char line[kMaxLineLength + 1];
+    char line[kMaxAuthorLineLength + 1];
     try {
-        for (int n; (n = reader.readLine(line, kMaxLineLength)) > 0;)
+        for (int n; (n = reader.readLine(line, kMaxAuthorLineLength)) > 0;) {
+            if (n > kMaxLineLength + 1 && std::strncmp(line, kAuthorLineStart, sizeof kAuthorLineStart - 1) != 0) {
+                line[kMaxLineLength] = 0;
+                n = kMaxLineLength + 1;
+            }
             setPreferencesFromText(line, n, receiver);
+        }
     } catch (...) {
         KT_STD::trackedFree(text, __FILE__, __LINE__);
         throw;
@@ -351,6 +448,8 @@ bool parsePreferenceValue(int id, const char* text, KT_IPreferencesStorage* rece
         debugPrint("Detected strange number of strings for prefs property '%s'", text ? text : "");
         return false;
     }
+    if (std::strcmp(parts[0], kEmptyType) == 0)
+        parts[0][0] = 0;
     for (char* part : parts)
         unescapeField(part);
     const int kind = std::strcmp(parts[0], "AudioPrefs") == 0 ? 3 : 0;

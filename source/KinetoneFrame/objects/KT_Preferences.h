@@ -15,9 +15,16 @@
 // whole (a temporary file renamed into place, so no reader sees it torn),
 // under fileMutex within the process and, between processes, an advisory lock
 // on the file "<preference file>.lock" beside it. A record another writer
-// stored meanwhile stays.
+// stored meanwhile stays. A merge that finds the file holding everything
+// already writes nothing and takes no lock. The lock is waited for a short
+// while (the writers run on the host's main thread); once a wait has run out,
+// the process's next writes only try it once until it is had again, and go on
+// without it while it is held.
 // Type, key, value and author are escaped by the writer (see escapeField), so
 // any text survives the line grammar; files without escapes read as before.
+// An empty type is written as "\0" (no escaped text looks like it). The author
+// line may be up to 511 bytes (the author is cut at the end of a character to
+// fit); every other line is read up to 255 bytes.
 
 #include "KT_DataFolders.h"
 
@@ -80,7 +87,7 @@ std::string preferencesFileName(const ProductNames& product);
 
 /** Writes the author line and one line per record (following next) to fileName in the maker's folder,
     through a temporary file renamed into place, replacing what the file held (no merge), under fileMutex and
-    the lock between processes. [any] Failure: logs "Can't store UI Preferences" and leaves the old file as it
+    the lock between processes (waited for as mergePreferences does). [any] Failure: logs "Can't store UI Preferences" and leaves the old file as it
     was. */
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author);
 
@@ -98,11 +105,21 @@ struct RecordChange {
 
 /** Merges the records into the product's preference file as it is now (read from the older name when the
     current one cannot be), keeping every other record; author, when not null, replaces the file's author.
-    Under fileMutex and the lock between processes (waited for a short while; past that the merge goes on
-    without it, logged); the result is written under the current name, only when it differs from what that
-    file held. [any; not from inside a receiver] False, logged as writePreferences logs, when it was not
-    written. */
+    Under fileMutex; the result is written under the current name, only when it differs from what that file
+    held, and only then under the lock between processes (a short wait, or a single try after a wait ran out;
+    past that the merge goes on without it, logged). [any; not from inside a receiver] False, logged as
+    writePreferences logs, when it was not written. */
 bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author);
+
+/** What this process's writers met at the lock between processes, counted since the process began. */
+struct ProcessLockCounts {
+    unsigned taken;     // the lock was had
+    unsigned waitedOut; // a wait ran out while another writer held it
+    unsigned triedOnce; // a single try found it still held after an earlier wait had run out
+};
+
+/** The counts so far. [any] */
+ProcessLockCounts processLockCounts();
 
 /** Sets one record (type, key, id) of the product's preference file to value, or adds it, keeping the author
     and every other record (mergePreferences). [any] Failures are logged. */
@@ -116,8 +133,9 @@ bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_I
     "V_PROPERTY" line is logged and ignored; one without name or value is ignored silently. */
 void setPreferencesFromText(const char* line, int length, KT_IPreferencesStorage* receiver);
 
-/** Splits "type:key:value" at its unescaped colons, unescapes the parts and delivers them (kind 3 for
-    "AudioPrefs", store false); false, logged, unless there are exactly three parts. [any] */
+/** Splits "type:key:value" at its unescaped colons, unescapes the parts (a type "\0" is the empty type) and
+    delivers them (kind 3 for "AudioPrefs", store false); false, logged, unless there are exactly three parts.
+    [any] */
 bool parsePreferenceValue(int id, const char* text, KT_IPreferencesStorage* receiver);
 
 /** The text as the writer stores it: backslash, colon, single quote, '=', tab, line feed, carriage return and

@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -286,6 +287,45 @@ TEST_F(PreferenceStore, AStoreReadBeforeTheEngineStoredTheSwitchWritesOnlyItsOwn
     KT_Preferences::storePreference(product, "AllViews", "Graphics Gamma", "bright", 0);
     store->setPreference("AllViews", "Graphics Gamma", "neutral", 0, 1, &description, true, true);
     EXPECT_NE(readFile(fileOf("StoreTest")).find("value='AllViews:Graphics Gamma:neutral'"), std::string::npos);
+}
+
+// A control the setup script does not name stores its preference under the empty type, and the save dialog
+// gives the author as typed: both come back at the next start, and a store that read them writes nothing new.
+TEST_F(PreferenceStore, UnnamedControlsAndLongAuthorsComeBack)
+{
+    std::string emoji, accents = "a";
+    for (int i = 0; i < 50; ++i)
+        emoji += "\xF0\x9F\x8E\xB8"; // 4 bytes each
+    for (int i = 0; i < 80; ++i)
+        accents += "\xC3\xA9";
+    const struct {
+        std::string typed, kept;
+    } authors[] = {
+        { std::string(126, '='), std::string(126, '=') },
+        { std::string(126, ':'), std::string(126, ':') },
+        { emoji, emoji.substr(0, 124) },     // whole characters below the 127 bytes the store holds
+        { accents, accents.substr(0, 125) },
+    };
+    store->setPreference("", "Size", "3", 0, 0, &description, true, true);
+    for (const auto& a : authors) {
+        KT_PreferencesView::setAuthorText(a.typed.c_str());
+        EXPECT_EQ(KT_PreferencesView::getAuthorText(), a.kept);
+        store->writePreferencesFile(&description);
+
+        KT_PreferencesView* next = KT_PreferencesView::getInstance("StoreTestNextStart");
+        ASSERT_NE(next, nullptr);
+        StoreReceiver receiver(next);
+        KT_Preferences::readPreferences(&description, &receiver);
+        EXPECT_EQ(receiver.author, a.kept);
+        EXPECT_STREQ(next->getPreferenceValue("", "Size", 0), "3");
+        struct stat before {}, after {};
+        ASSERT_EQ(stat(fileOf("StoreTest").c_str(), &before), 0);
+        next->writePreferencesFile(&description);
+        ASSERT_EQ(stat(fileOf("StoreTest").c_str(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino) << "not rewritten";
+        KT_PreferencesView::destroy(next);
+    }
+    KT_PreferencesView::setAuthorText("");
 }
 
 TEST_F(PreferenceStore, ChoicesAreCopiedIntoTheEntry)

@@ -1,14 +1,17 @@
 #include "KT_Preferences.h"
 
 #include "AudioPrefEnum.h"
+#include "KT_FileLock.h"
 #include "LogCapture.h"
 
 #include "../../support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -369,4 +372,159 @@ TEST_F(PreferenceFiles, NoControllerRoundTripsUnderBothSpellings)
     EXPECT_EQ(a->value, 0);
     EXPECT_EQ(b->value, 0);
     EXPECT_EQ(a, &ControlADefaultCC::member(0));
+}
+
+// Records and authors the reader could not take back whole: the empty type (a control the setup script does not
+// name), and authors whose escaped form is longer than the 255 bytes of an ordinary line.
+TEST_F(PreferenceFiles, WhatTheWriterIsGivenReadsBack)
+{
+    std::string multibyte; // 63 two-byte characters, each followed by a colon: 189 bytes, 252 escaped
+    for (int i = 0; i < 63; ++i)
+        multibyte += "\xC3\xA9:";
+    const struct {
+        const char* what;
+        std::vector<PrefRec> records;
+        std::string author;
+    } cases[] = {
+        { "empty type", { record("", "Size", "3", 4, 0), record("View", "k", "v", 1, 0) }, "" },
+        { "empty type and key", { record("", "", "x", 0, 0) }, "" },
+        { "empty key and value", { record("View", "", "", 2, 0) }, "" },
+        { "everything empty", { record("", "", "", 0, 0) }, "" },
+        { "126 '='", { record("View", "k", "v", 1, 0) }, std::string(126, '=') },
+        { "126 ':'", {}, std::string(126, ':') },
+        { "126 quotes", {}, std::string(126, '\'') },
+        { "multibyte name", {}, multibyte },
+    };
+    for (const auto& c : cases) {
+        std::vector<PrefRec> list = c.records;
+        LogCapture log;
+        store(list, c.author.c_str());
+        const Recorder r = readBack();
+        EXPECT_EQ(log.take().find("strange number"), std::string::npos) << c.what;
+        ASSERT_EQ(r.got.size(), list.size()) << c.what;
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(r.got[i], (Delivered { list[i].type, list[i].key, list[i].value, list[i].id, 0, false }))
+                << c.what;
+        EXPECT_EQ(r.authors, std::vector<std::string> { c.author }) << c.what;
+    }
+}
+
+// Random texts of every byte but zero, the empty text among them: whatever the writer is given reads back.
+TEST_F(PreferenceFiles, RandomRecordsAndAuthorsReadBack)
+{
+    std::mt19937 random(20261217);
+    const std::string special = ":'=\\/*\t\n\r 0qes";
+    const auto text = [&](size_t maxLength) {
+        std::string t(random() % (maxLength + 1), ' ');
+        for (char& c : t)
+            c = random() % 2 ? special[random() % special.size()] : char(1 + random() % 255);
+        return t;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<PrefRec> list;
+        for (int i = int(random() % 4); i >= 0; --i)
+            list.push_back(record(text(31).c_str(), text(31).c_str(), text(31).c_str(), int(random()), 0));
+        const std::string author = text(126);
+        store(list, author.c_str());
+        const Recorder r = readBack();
+        ASSERT_EQ(r.got.size(), list.size()) << round;
+        for (size_t i = 0; i < list.size(); ++i)
+            ASSERT_EQ(r.got[i], (Delivered { list[i].type, list[i].key, list[i].value, list[i].id,
+                                             std::string(list[i].type) == "AudioPrefs" ? 3 : 0, false }))
+                << round;
+        ASSERT_EQ(r.authors, std::vector<std::string> { author }) << round;
+    }
+}
+
+// An author longer than the author line holds is cut at the end of a character; the merge compares with what it
+// can write, so the same author again leaves the file alone.
+TEST_F(PreferenceFiles, AnAuthorTooLongForItsLineIsCutAtAWholeCharacter)
+{
+    std::string author;
+    for (int i = 0; i < 200; ++i)
+        author += "\xC3\xA9="; // 3 bytes, 4 escaped
+    ASSERT_TRUE(KT_Preferences::mergePreferences(mProduct, {}, author.c_str()));
+    const Recorder r = readBack();
+    ASSERT_EQ(r.authors.size(), 1u);
+    const std::string& got = r.authors[0];
+    std::string expected;
+    for (int i = 0; i < 117; ++i)
+        expected += "\xC3\xA9=";
+    EXPECT_EQ(got, expected + "\xC3\xA9") << "the longest whole-character start whose escaped form fits";
+    EXPECT_LE(TestHome::readFile(mCurrent).find('\n'), 511u);
+
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(mCurrent.c_str(), &before), 0);
+    EXPECT_TRUE(KT_Preferences::mergePreferences(mProduct, {}, author.c_str()));
+    ASSERT_EQ(stat(mCurrent.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// A lock file held by a process that stopped while it held it (as a debugger or job control stops one).
+class StoppedLockHolder {
+public:
+    explicit StoppedLockHolder(const fs::path& lockFile)
+    {
+        fs::create_directories(lockFile.parent_path());
+        mChild = fork();
+        if (mChild == 0) {
+            KT_FileLock lock(lockFile.string());
+            if (!lock.lock())
+                _exit(1);
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        int status = 0;
+        stopped = mChild > 0 && waitpid(mChild, &status, WUNTRACED) == mChild && WIFSTOPPED(status);
+    }
+    ~StoppedLockHolder() { end(); }
+    void end()
+    {
+        if (mChild <= 0)
+            return;
+        kill(mChild, SIGKILL);
+        waitpid(mChild, nullptr, 0);
+        mChild = -1;
+    }
+
+    bool stopped = false;
+
+private:
+    pid_t mChild = -1;
+};
+
+TEST_F(PreferenceFiles, AStoppedLockHolderIsWaitedForOnce)
+{
+    KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "neutral", 0);
+    StoppedLockHolder holder(mCurrent.string() + ".lock");
+    ASSERT_TRUE(holder.stopped);
+
+    const auto before = KT_Preferences::processLockCounts();
+    LogCapture log;
+    for (const char* value : { "dark", "bright", "dark" })
+        KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", value, 0);
+    const auto held = KT_Preferences::processLockCounts();
+    EXPECT_EQ(held.waitedOut - before.waitedOut, 1u) << "only the first write waited";
+    EXPECT_EQ(held.triedOnce - before.triedOnce, 2u) << "the others tried once";
+    EXPECT_EQ(held.taken, before.taken);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("another writer still holds"), std::string::npos) << text;
+    EXPECT_NE(TestHome::readFile(mCurrent).find("Graphics Gamma:dark"), std::string::npos) << "written without it";
+
+    // A value the file holds already needs no lock: no wait, no try.
+    KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+    const PrefRec same = record("AllViews", "Graphics Gamma", "dark", 0, 1);
+    EXPECT_TRUE(KT_Preferences::mergePreferences(mProduct, { { &same, true } }, nullptr));
+    const auto unchanged = KT_Preferences::processLockCounts();
+    EXPECT_EQ(unchanged.waitedOut, held.waitedOut);
+    EXPECT_EQ(unchanged.triedOnce, held.triedOnce);
+    EXPECT_EQ(unchanged.taken, held.taken);
+
+    // Once the holder is gone the lock is had again.
+    holder.end();
+    KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "neutral", 0);
+    const auto after = KT_Preferences::processLockCounts();
+    EXPECT_EQ(after.taken - unchanged.taken, 1u);
+    EXPECT_EQ(after.waitedOut, unchanged.waitedOut);
+    EXPECT_EQ(after.triedOnce, unchanged.triedOnce);
 }

@@ -517,3 +517,107 @@ TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
     user.searchField();
     call(effEditClose);
 }
+
+// A host that processes audio (its own thread, in real time) while the user saves presets from the editor's save
+// control, and saves its project on a thread of its own meanwhile: every preset file is whole and leaves out the
+// parameters that belong to the instance (0x8000: the core module's display and controller settings, the "LMem"
+// and "Sticker" modules); every project state the host took, during the saves and after them, keeps them.
+TEST_F(VST2HostEditor, PresetsSavedWhileTheHostProcessesLeaveOutTheInstanceTheProjectKeepsIt)
+{
+    const char* const instanceLines[]
+        = { "\nPagesOn=", "\nUI_op=", "\nGFile=", "\nCtrlA=", "\nCtrlB=", "\n#cm=LMem\n", "\n#cm=Sticker\n" };
+    const std::filesystem::path data = std::filesystem::path(home.path()) / "usr/local/share";
+    entry_keys::installSkinAndLocale(data);
+    constexpr VstInt32 kFrames = 512;
+    call(effMainsChanged, 0, 1);
+    call(effStartProcess);
+    std::atomic<bool> stop { false };
+    std::thread audio([&] {
+        std::vector<float> inL(kFrames, 0.1f), inR(kFrames, -0.1f), outL(kFrames), outR(kFrames);
+        float* ins[2] = { inL.data(), inR.data() };
+        float* outs[2] = { outL.data(), outR.data() };
+        while (!stop.load()) {
+            effect->processReplacing(effect, ins, outs, kFrames);
+            std::this_thread::sleep_for(std::chrono::microseconds(kFrames * 1000000 / 48000));
+        }
+    });
+    std::atomic<int> projects { 0 };
+    std::atomic<int> projectsWithoutInstance { 0 };
+    std::thread project([&] {
+        while (!stop.load()) {
+            void* chunk = nullptr;
+            const VstIntPtr size = call(effGetChunk, 0, 0, &chunk);
+            const std::string text
+                = chunk && size > 0 ? std::string(static_cast<const char*>(chunk), size_t(size)) : std::string();
+            ++projects;
+            for (const char* line : instanceLines)
+                if (text.find(line) == std::string::npos) {
+                    ++projectsWithoutInstance;
+                    break;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+
+    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
+    xcb_aux_sync();
+    const std::vector<xcb_window_t> children = childrenOf(parent);
+    ASSERT_EQ(children.size(), 1u);
+    const xcb_window_t editor = children[0];
+    idleFor(0.3);
+    entry_keys::Scenario user({
+        [&](bool down, const entry_keys::Key& key) {
+            return call(down ? effEditKeyDown : effEditKeyUp, VstInt32(key.character), key.virtualKey, nullptr,
+                       float(key.modifiers))
+                == 1;
+        },
+        [&](int x, int y) { clickAt(editor, x, y); },
+        [&](double seconds) { idleFor(seconds); },
+        [&](int x, int y) { return pixelAt(editor, x, y); },
+        std::filesystem::path(home.path()),
+    });
+    const auto savedFile = [&](const std::string& name) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(home.path(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().filename() == name + ".z2i") {
+                std::ifstream in(it->path(), std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return std::string();
+    };
+    for (int take = 1; take <= 3; ++take) {
+        SCOPED_TRACE(take);
+        const std::string name = "Take " + std::to_string(take);
+        clickAt(editor, 755, 22); // the save button beside the preset name
+        ASSERT_TRUE(user.waitFor(true)) << "the save dialog did not open";
+        for (int i = 0; i < 64; ++i)
+            user.press({ "Backspace", entry_keys::kBackspace, 0, 0 });
+        user.type(name);
+        user.press({ "Return", entry_keys::kReturn, 0, 0 });
+        ASSERT_TRUE(user.waitFor(false)) << "Return did not end the dialog";
+        ASSERT_TRUE(idleUntil([&] { return !savedFile(name).empty(); })) << "no preset " << name;
+        const std::string file = savedFile(name);
+        const size_t end = file.find_last_not_of('\0');
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(file.find('\0'), file.find_first_of('\0', end)) << "a zero byte inside the file";
+        EXPECT_NE(file.find("\n#cm=Delay\n"), std::string::npos) << file;
+        EXPECT_NE(file.find("$$$$"), std::string::npos) << "the binary section";
+        for (const char* line : instanceLines)
+            EXPECT_EQ(file.find(line), std::string::npos) << "the preset holds " << line;
+    }
+    call(effEditClose);
+    stop = true;
+    audio.join();
+    project.join();
+    EXPECT_GT(projects.load(), 3);
+    EXPECT_EQ(projectsWithoutInstance.load(), 0) << "a project state saved beside a preset save lost the instance";
+    void* chunk = nullptr;
+    const VstIntPtr size = call(effGetChunk, 0, 0, &chunk);
+    ASSERT_GT(size, 0);
+    const std::string text(static_cast<const char*>(chunk), size_t(size));
+    for (const char* line : instanceLines)
+        EXPECT_NE(text.find(line), std::string::npos) << "the project lacks " << line;
+    call(effStopProcess);
+    call(effMainsChanged, 0, 0);
+}

@@ -163,7 +163,10 @@ public:
     /** Saves the plug-in state under the name into the folder (the default save folder for null) in the format
         the view interface reports, asking first when the file exists (overwrite, back up, cancel). The engine's
         "PFold", "PFile" and the current preset are set before the state is taken; a failed write puts them back,
-        and a backup made for it. "0Instnc" is 1 only while the state is taken. True when the file was written. */
+        and a backup made for it. The engine's instance flag (KT_View_Interface::setInstanceFlag) is held on this
+        thread from before the state is taken until the save returns, so the file leaves out the parameters that
+        belong to the instance (0x8000) while a host's own state saved meanwhile keeps them. True when the file
+        was written. */
     bool savePatch(const std::string& name, bool overwriteWithoutAsking, bool keepSelection, PresetFileFolder* folder);
     /** Saves the module's state as ".z2i" into the selected folder; a backup that fails stops the save. */
     bool saveModulePreset(const std::string& name);
@@ -188,8 +191,8 @@ public:
         skipUserFolderRedirect = skip;
     }
     bool areSaveRedirectsSkipped() const { return skipGenerationalName && skipUserFolderRedirect; }
-    /** Writes the engine's current state as an NKS file named name at targetPath, the instance flag "0Instnc"
-        held at 1 meanwhile, types and modes from the list's tags description (none without a database). [main]
+    /** Writes the engine's current state as an NKS file named name at targetPath, the engine's instance flag
+        held on this thread meanwhile (the instance's parameters left out), types and modes from the list's tags description (none without a database). [main]
         False, logged, when the file was not written. */
     bool saveNKSPreset(const std::string& name, const std::string& targetPath);
     /** The running plug-in's controller pages. [main] */

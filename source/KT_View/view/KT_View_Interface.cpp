@@ -632,8 +632,9 @@ void KT_View_Interface::setStringParameterByName(const char* moduleName, const c
 
 void KT_View_Interface::setInstanceFlag(bool on)
 {
-    if (const KT_parameter* p = findParameter("PCore", "0Instnc")) {
-        const float value = on ? 1.0f : 0.0f;
-        view_setParameter(p->ParamID, &value);
-    }
+    // Not "0Instnc" through view_setParameter: that path reaches the engine's storage only at the audio
+    // thread's next block while it processes (so before, during or after the save), tells the host of a
+    // change, and would leave the instance out of a host's project save made meanwhile.
+    if (KT_AudioMan* engine = getAudioMan())
+        engine->setInstanceFlag(on);
 }

@@ -219,7 +219,11 @@ public:
     void setStringParameterByName(const char* moduleName, const char* parameterName, const std::string& text);
     /** The "LED" and "PAGE" steps of extern_setParameter alone. [main] */
     void touchSelectPage(int id, const float* value);
-    void setInstanceFlag(bool on);
+    /** Holds (on) or lets go of (off) the engine's instance flag for the state texts this thread takes
+        meanwhile (KT_AudioMan::setInstanceFlag): set straight in the engine, never through a parameter, so the
+        host hears nothing of it and its own state saves keep the instance's parameters. Nothing without an
+        engine. [main] */
+    virtual void setInstanceFlag(bool on);
     int getSelectedModuleIndex() const { return mSelectedModuleIndex; }
     const std::string& getSelectedModuleName() const { return mSelectedModuleName; }
     int getNumAutomatable() const { return mNumAutomatable; }

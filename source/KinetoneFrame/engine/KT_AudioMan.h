@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -229,6 +230,14 @@ public:
         The text is the calling thread's own copy, valid until that thread's next state request. [main]
         [any but audio] Throws std::runtime_error before engage (no core module). */
     virtual const char* getStateInfo(int& length, bool flag, const char* header);
+    /** The preset saver's instance flag ("Do Not Save Instance"), set straight in the engine: while the
+        calling thread holds it (on counts up, off down), every state text that thread takes leaves out the
+        parameters that belong to the instance (flag 0x8000), as "0Instnc" does; state texts other threads
+        take meanwhile (a host's project save) still hold them. No parameter changes, so neither the host nor
+        the editor hears of it. An off without an on is logged and ignored. [main] [any but audio] */
+    void setInstanceFlag(bool on);
+    /** Whether the calling thread holds the instance flag. [any but audio] */
+    bool holdsInstanceFlag();
     /** Writes the state (flag 1) into the engine's state cache for a following fetchStateInfo; its length.
         [main] [any but audio] A cache not fetched since the last preparation is logged and replaced. */
     virtual int prepareStateInfo(const char* header);
@@ -762,6 +771,9 @@ protected:
     char* mStateCache = nullptr; // tracked, 16-byte aligned, length + 1 bytes
     int mStateCacheLength = 0;
     int mStateCachePhase = 0; // 0 empty or handed out, 1 prepared
+    // The threads holding the instance flag (setInstanceFlag) with their counts.
+    std::mutex mInstanceFlagMutex;
+    std::vector<std::pair<std::thread::id, int>> mInstanceFlagHolders;
     int mMidiBank = 0;
 
     // MIDI learn.

@@ -6,7 +6,9 @@
 // and the editor bridge's): they take turns on the state mutex, and every
 // caller of getStateInfo gets a copy of its own, so one request never rewrites
 // the text another is still copying. Rendering takes no part in this lock; the
-// two only see each other through the rendering and state-loading flags.
+// two only see each other through the rendering and state-loading flags. The
+// preset saver's instance flag belongs to the thread that holds it: only the
+// texts that thread takes leave out the instance's parameters.
 #include "KT_AudioMan.h"
 
 #include "KT_Log.h"
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string_view>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,13 +68,42 @@ const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header
     thread_local std::vector<char> copy;
     std::lock_guard<std::recursive_mutex> lock(mStateMutex);
     int n = 0;
-    const char* text = mParaMan->getSetting(&n, flag, header);
+    const char* text = mParaMan->getSetting(&n, flag, header, holdsInstanceFlag());
     if (!text || n < 0)
         n = 0;
     copy.assign(text, text + n);
     copy.push_back('\0');
     length = n;
     return copy.data();
+}
+
+void KT_AudioMan::setInstanceFlag(bool on)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(mInstanceFlagMutex);
+    auto holder = std::find_if(mInstanceFlagHolders.begin(), mInstanceFlagHolders.end(),
+                               [self](const auto& h) { return h.first == self; });
+    if (on) {
+        if (holder == mInstanceFlagHolders.end())
+            mInstanceFlagHolders.emplace_back(self, 1);
+        else
+            ++holder->second;
+        return;
+    }
+    if (holder == mInstanceFlagHolders.end()) {
+        debugPrint(KT_LogLevel::warning, "KT_AudioMan::setInstanceFlag: cleared by a thread that did not set it");
+        return;
+    }
+    if (--holder->second == 0)
+        mInstanceFlagHolders.erase(holder);
+}
+
+bool KT_AudioMan::holdsInstanceFlag()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(mInstanceFlagMutex);
+    return std::any_of(mInstanceFlagHolders.begin(), mInstanceFlagHolders.end(),
+                       [self](const auto& h) { return h.first == self; });
 }
 
 int KT_AudioMan::prepareStateInfo(const char* header)

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -185,8 +186,14 @@ public:
 
     // Preset text --------------------------------------------------------------------------------------
 
-    /** The whole state as preset text in the module's buffer, reused by the next call. [main] */
-    const char* getSetting(int* length, bool flag, const char* leading);
+    /** The whole state as preset text in the module's buffer, reused by the next call. [main] The text is
+        made from one view of the engine taken as it begins (the steering values "SelMod", "PForm", "PComp"
+        and "0Instnc" with a change still waiting for the audio thread counted, every value, which modules are
+        active), in one pass, and the binary section goes behind the text as written: a change made meanwhile
+        on another thread reaches the next save, never half of this one. With leaveOutInstance (the preset
+        saver's instance flag, KT_AudioMan::setInstanceFlag) the parameters that belong to the instance
+        (0x8000) are left out as "0Instnc" leaves them out. */
+    const char* getSetting(int* length, bool flag, const char* leading, bool leaveOutInstance = false);
     /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's
         first restore, 2 a module paste into the selected module); returns 0. [main] The text is untrusted:
         whatever it holds is bounded, logged and skipped, never read beyond length. */
@@ -214,7 +221,8 @@ public:
         missing (logged), are left out. */
     int writeComplexParameters(uint8_t* destination, int capacity);
     /** Produces the preset text piece by piece: report is called once per piece with the piece and user.
-        [main] Without a report procedure nothing is written (printed). */
+        [main] Without a report procedure nothing is written (printed). Made from one view of the engine taken
+        as it begins, as getSetting's. */
     using ReportProc = int (*)(KT_ParaMan* core, const char* piece, void* user);
     void createSetting(ReportProc report, void* user);
     int getReadPosition() const override { return mReadPosition; }
@@ -273,6 +281,24 @@ private:
     void stopSmoothing();
     void restartSmoothing();
     void dumpState(const char* text, int length);
+    /** What one preset text is made from, taken once as it begins: the steering values, every value and
+        which modules are active. Reused (its storage kept) by the next text. [main] */
+    struct SaveView {
+        bool leaveOutInstance = false;
+        int32_t selectedModule = 0;
+        int32_t patchFormat = 1;
+        int32_t compression = 0;
+        std::vector<float> values;
+        std::vector<uint8_t> moduleActive; // by module index
+    };
+    void takeSaveView(bool leaveOutInstance);
+    /** Clears the pending marks of every data parameter. */
+    void clearPendingData();
+    /** The text of createSetting from mSaveView. */
+    void writeSetting(ReportProc report, void* user);
+    /** A core parameter's integer value at its fixed position, a change still waiting for the audio thread
+        counted; stored is its storage word. */
+    int32_t steeringValue(int position, const int32_t& stored) const;
     void countParameters();
     KT_AudioObject* rootModule();
     KT_AudioObject* moduleAt(int index);
@@ -350,6 +376,8 @@ private:
     BinaryBuffer mBinary[kMaxNesting];
     int32_t mBinaryCount = 0;
     int32_t mChunkCount = 0;
+    SaveView mSaveView;
+    std::string mSaveText; // the text of the last getSetting before it is laid into mPresetText
     int32_t mProgram = 0;
     int32_t mLoadedRevision = KT_CoreParams::kInitialRevision;
     std::atomic<int32_t> mNesting { -1 };

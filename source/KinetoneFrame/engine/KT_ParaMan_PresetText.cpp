@@ -9,6 +9,7 @@
 #include "KT_NumberText.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
+#include "KT_SharedValue.h"
 #include "KT_Text.h"
 #include "KT_parameter.h"
 
@@ -56,27 +57,10 @@ int complexSize(const KT_parameter& p)
     return p.max > 0 && p.max < 2.0e9f ? static_cast<int>(p.max) : 0;
 }
 
-struct Appender {
-    char* text;
-    size_t at;
-    size_t capacity;
-};
-
-int countPiece(KT_ParaMan*, const char* piece, void* user)
-{
-    *static_cast<size_t*>(user) += std::strlen(piece);
-    return 0;
-}
-
+// Every piece goes whole onto the end of the text: the buffer grows with it, so nothing is cut or measured.
 int appendPiece(KT_ParaMan*, const char* piece, void* user)
 {
-    Appender& out = *static_cast<Appender*>(user);
-    const size_t length = std::strlen(piece);
-    // The measuring pass sized the buffer; a piece that would not fit with its terminator is cut.
-    const size_t room = out.capacity - out.at - 1;
-    const size_t copy = std::min(length, room);
-    std::memcpy(out.text + out.at, piece, copy);
-    out.at += copy;
+    static_cast<std::string*>(user)->append(piece);
     return 0;
 }
 
@@ -174,18 +158,65 @@ void KT_ParaMan::restartSmoothing()
 
 // ---- the text --------------------------------------------------------------------------------------------
 
+int32_t KT_ParaMan::steeringValue(int position, const int32_t& stored) const
+{
+    const int index = parameterBase + fixedBase() + position;
+    float handed = 0;
+    if (mParamsInfo && index >= 0 && index < mN && handedOverValue(index, handed))
+        return int32_t(roundedInt(handed));
+    return KT_Shared::load(stored);
+}
+
+void KT_ParaMan::takeSaveView(bool leaveOutInstance)
+{
+    // Taken in one go before a line is written: whatever changes while the text is made (automation, the
+    // editor, the audio thread applying a hand-over, the preset saver's flag) reaches the next text.
+    SaveView& view = mSaveView;
+    view.selectedModule = steeringValue(KT_CoreParams::SelMod, mSelectedModule);
+    view.patchFormat = steeringValue(KT_CoreParams::PForm, mPatchFormat);
+    view.compression = steeringValue(KT_CoreParams::PComp, mPatchCompression);
+    view.leaveOutInstance = leaveOutInstance || steeringValue(KT_CoreParams::Instnc0, mDoNotSaveInstance) != 0;
+    view.values.assign(size_t(mParamsInfo ? mN : 0), 0.0f);
+    for (int i = 0; mParamsInfo && i < mN; ++i) {
+        const int kind = mParamsInfo[i].kind();
+        if (kind != KT_parameter::kKindMeter && kind != KT_parameter::kKindData)
+            view.values[size_t(i)] = getParameterValue(i, false);
+    }
+    const int modules = countModules();
+    view.moduleActive.assign(size_t(std::max(modules, 0)), 1);
+    for (int m = 0; m < modules; ++m) {
+        KT_AudioObject* module = moduleAt(m);
+        view.moduleActive[size_t(m)] = !module || module->isActiveInCircuit(module->getModuleIndex());
+    }
+}
+
 void KT_ParaMan::createSetting(ReportProc report, void* user)
 {
     if (!report) {
         KT_STD::consolePrintf("KT_ParaMan::createSetting: inParamReportProc is NULL!");
         return;
     }
+    takeSaveView(false);
+    writeSetting(report, user);
+}
+
+void KT_ParaMan::writeSetting(ReportProc report, void* user)
+{
+    const SaveView& view = mSaveView;
+    const int32_t selectedModule = view.selectedModule;
+    auto valueOf = [&view](int i) { return size_t(i) < view.values.size() ? view.values[size_t(i)] : 0.0f; };
+    // Whether the module at that index was active when the view was taken.
+    auto isActive = [&view](int m, KT_AudioObject* module) {
+        if (m >= 0 && size_t(m) < view.moduleActive.size())
+            return view.moduleActive[size_t(m)] != 0;
+        return module->isActiveInCircuit(module->getModuleIndex());
+    };
     char piece[kPieceSize];
     auto line = [&](const char* format, auto... args) {
         std::snprintf(piece, sizeof piece, format, args...);
         report(this, piece, user);
     };
-    const bool annotated = mPatchFormat == 2;
+    const bool annotated = view.patchFormat == 2;
 
     // 1. Meta block, for the whole engine only.
     bool allMeta = true, anyMeta = false;
@@ -193,7 +224,7 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
         allMeta = allMeta && meta.text;
         anyMeta = anyMeta || (meta.text && meta.text[0]);
     }
-    if (mSelectedModule == 0 && allMeta && anyMeta) {
+    if (selectedModule == 0 && allMeta && anyMeta) {
         report(this, "/*@Meta\n\n", user);
         for (const MetaKey& key : kMetaKeys) {
             const MetaBuffer& meta = mMeta[key.meta];
@@ -224,16 +255,16 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
 
     // 3. Modules and their parameters.
     mCurrentModule = -1;
-    if (mSelectedModule != 0)
-        KT_STD::consolePrintf("ParaMan selectedModule: %d\n", mSelectedModule);
+    if (selectedModule != 0)
+        KT_STD::consolePrintf("ParaMan selectedModule: %d\n", selectedModule);
     uint32_t skip = KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu;
-    if (mDoNotSaveInstance != 0)
+    if (view.leaveOutInstance)
         skip |= KT_parameter::kKeptByPresets;
     bool written = true;
     const char* moduleShort = "";
     for (int i = 0; mParamsInfo && i < mN; ++i) {
         KT_parameter& p = mParamsInfo[i];
-        if (mSelectedModule != 0 && p.moduleIndex != mSelectedModule) {
+        if (selectedModule != 0 && p.moduleIndex != selectedModule) {
             KT_AudioObject* module = moduleAt(p.moduleIndex);
             if (!module) {
                 debugPrint(KT_LogLevel::warning, "ALERT: Module with ID %d is NULL", p.moduleIndex);
@@ -241,19 +272,19 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
             }
             bool inside = false;
             for (KT_AudioObject* up = module->getParentModule(); up && !inside; up = up->getParentModule())
-                inside = up->getModuleIndex() == mSelectedModule && (up->flags & 0x4);
+                inside = up->getModuleIndex() == selectedModule && (up->flags & 0x4);
             if (!inside)
                 continue;
         }
         const int kind = p.kind();
-        if (kind == KT_parameter::kKindMeter || (p.flags & skip))
+        const uint32_t flags = flagsOf(p);
+        if (kind == KT_parameter::kKindMeter || (flags & skip))
             continue;
         if (p.moduleIndex != mCurrentModule) {
             mCurrentModule = p.moduleIndex;
             KT_AudioObject* module = moduleAt(p.moduleIndex);
             moduleShort = module ? module->getShortName() : "";
-            if (module && !module->isActiveInCircuit(module->getModuleIndex()) && mPatchCompression != 0
-                && mSelectedModule == 0) {
+            if (module && view.compression != 0 && selectedModule == 0 && !isActive(p.moduleIndex, module)) {
                 written = false;
                 continue;
             }
@@ -261,7 +292,7 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
             if (annotated)
                 line("\n/*\n\n\t%s\n\n*/\n\n", module ? module->getDisplayName() : "");
             std::snprintf(piece, sizeof piece, "#cm=%.31s\n", moduleShort);
-            if (mSelectedModule != 0) {
+            if (selectedModule != 0) {
                 // A module copy names the module without its number: the paste target may be LFO2 for LFO1.
                 size_t n = std::strlen(piece) - 1;
                 for (int cut = 0; cut < 2 && n > 4 && static_cast<unsigned char>(piece[n - 1]) < 'A'; ++cut)
@@ -276,7 +307,7 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
 
         switch (kind) {
         case KT_parameter::kKindInteger: {
-            const long v = roundedInt(getParameterValue(i, false));
+            const long v = roundedInt(valueOf(i));
             const long k = roundedInt(float(v) - p.min);
             const KT_NameCell* names = nullptr;
             const int count = (p.flags & KT_parameter::kValueList) ? getValueStrings(i, &names) : 0;
@@ -296,10 +327,10 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
         case KT_parameter::kKindContinuous:
         case KT_parameter::kKindContinuous2:
             if (annotated)
-                line("%.31s=%s\t\t\t// %.59s\n", p.shortName,
-                    KT_STD::DecimalText(getParameterValue(i, false), 2).c_str(), p.longName);
+                line("%.31s=%s\t\t\t// %.59s\n", p.shortName, KT_STD::DecimalText(valueOf(i), 2).c_str(),
+                     p.longName);
             else
-                line("%.31s=%s\n", p.shortName, KT_STD::DecimalText(getParameterValue(i, false), 2).c_str());
+                line("%.31s=%s\n", p.shortName, KT_STD::DecimalText(valueOf(i), 2).c_str());
             break;
         case KT_parameter::kKindData:
             mBinaryCount += complexSize(p) + 16;
@@ -310,7 +341,7 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
             markFlags(p, KT_parameter::kPending, true);
             break;
         case KT_parameter::kKindReference: {
-            const long target = roundedInt(getParameterValue(i, false));
+            const long target = roundedInt(valueOf(i));
             const KT_parameter* t = target >= 0 ? getParamInfo(int(target)) : nullptr;
             KT_AudioObject* targetModule = t ? moduleAt(t->moduleIndex) : nullptr;
             const char* tail = annotated ? "\t// " : "";
@@ -325,9 +356,16 @@ void KT_ParaMan::createSetting(ReportProc report, void* user)
         default:
             break;
         }
-        if (p.flags & KT_parameter::kLocked)
+        if (flags & KT_parameter::kLocked)
             line("#lock=%.31s:%.31s\n", moduleShort, p.shortName);
     }
+}
+
+void KT_ParaMan::clearPendingData()
+{
+    for (int i = 0; mParamsInfo && i < mN; ++i)
+        if (mParamsInfo[i].kind() == KT_parameter::kKindData && (flagsOf(mParamsInfo[i]) & KT_parameter::kPending))
+            markFlags(mParamsInfo[i], KT_parameter::kPending, false);
 }
 
 int KT_ParaMan::writeComplexParameters(uint8_t* destination, int capacity)
@@ -362,25 +400,38 @@ int KT_ParaMan::writeComplexParameters(uint8_t* destination, int capacity)
     return at;
 }
 
-const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading)
+const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading, bool leaveOutInstance)
 {
     (void)flag; // the text is the same for every kind of state request
     sendMessage(0, kMessageStateSave, 0, nullptr);
 
-    size_t measured = 0;
+    // One pass over one view of the engine into a growing text: no measure that a later pass could outgrow
+    // or fall short of, whatever changes meanwhile.
+    takeSaveView(leaveOutInstance);
+    std::string& written = mSaveText;
+    written.clear();
+    if (leading) {
+        written.append(leading);
+        written.push_back('\n');
+    }
+    // The binary section holds exactly the data parameters this text numbers: no mark another text or a
+    // reader left behind counts.
+    clearPendingData();
     mBinaryCount = 0;
     mChunkCount = 0;
-    createSetting(countPiece, &measured);
-    const size_t leadingLength = leading ? std::strlen(leading) : 0;
-    size_t s = measured + 1 + (leading ? leadingLength + 1 : 0);
+    writeSetting(appendPiece, &written);
+
+    // S: the text as written with its terminator, rounded up to a multiple of 4; the binary section goes there.
+    size_t s = written.size() + 1;
     s = (s + 3) & ~size_t(3);
     const size_t binary = size_t(std::max(mBinaryCount, 0));
-    const size_t estimate = mPatchFormat != 0 ? s + binary * 2 : s + binary;
+    const size_t estimate = mSaveView.patchFormat != 0 ? s + binary * 2 : s + binary;
     // Room for the text and, behind it, the binary section at the codec's largest size.
     char header[160];
     const int headerLength = std::snprintf(header, sizeof header, kBinaryHeader, int(binary));
     const size_t needed = binary > 0 ? s + size_t(headerLength) + binaryChunkEncodedBound(binary) + 2 : s;
     if (!ensureTextBuffer(std::max(estimate * 4, needed))) {
+        clearPendingData();
         if (length)
             *length = 0;
         sendMessage(0, kMessageStateSave, 1, nullptr);
@@ -388,15 +439,7 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading)
     }
     const size_t capacity = size_t(mPresetTextCapacity) * 4;
     std::memset(mPresetText, 0, capacity);
-    Appender out { mPresetText, 0, capacity };
-    if (leading) {
-        std::memcpy(mPresetText, leading, leadingLength);
-        mPresetText[leadingLength] = '\n';
-        out.at = leadingLength + 1;
-    }
-    mBinaryCount = 0;
-    mChunkCount = 0;
-    createSetting(appendPiece, &out);
+    std::memcpy(mPresetText, written.data(), written.size());
 
     size_t total = s;
     if (mBinaryCount > 0) {

@@ -45,6 +45,9 @@ inline constexpr uint32_t k_ProcessDescription = 100004;
 inline constexpr uint32_t k_State = 100006;
 inline constexpr uint32_t k_ProcessID = 100007;
 inline constexpr uint32_t k_AlternativeValueString = 100008;
+/** Set only (a UInt32, non-zero on): the preset saver's instance flag for the state texts the setting thread
+    takes meanwhile (KT_AudioMan::setInstanceFlag). */
+inline constexpr uint32_t k_InstanceFlag = 100009;
 /** 200000 + i: the value of parameter i (full list); the change of a non-automatable value is announced on it. */
 inline constexpr uint32_t k_ComplexValue = 200000;
 /** 300000 + i: the description record of parameter i (full list). */

@@ -258,6 +258,14 @@ std::optional<OSStatus> KT_AUCore::setProperty(AudioUnitPropertyID id, AudioUnit
         }
         return noErr;
     }
+    if (id == AUIds::k_InstanceFlag) {
+        UInt32 on = 0;
+        if (!data || size < sizeof on)
+            return kAudio_ParamError;
+        std::memcpy(&on, data, sizeof on);
+        mAudioMan->setInstanceFlag(on != 0);
+        return noErr;
+    }
     if (isParameterRange(id, AUIds::k_ComplexValue)) {
         const uint32_t i = id - AUIds::k_ComplexValue;
         KT_parameter* p = fullParameter(i);

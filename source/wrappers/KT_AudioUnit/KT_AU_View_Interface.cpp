@@ -463,6 +463,15 @@ std::vector<uint8_t> KT_AU_View_Interface::getStateInfo(const char* moduleName)
     return state;
 }
 
+void KT_AU_View_Interface::setInstanceFlag(bool on)
+{
+    const UInt32 value = on ? 1 : 0;
+    const OSStatus status
+        = AudioUnitSetProperty(mUnit, ids::k_InstanceFlag, kAudioUnitScope_Global, 0, &value, sizeof value);
+    if (status != noErr)
+        debugPrint(KT_LogLevel::error, "KT_AU_View_Interface: the instance flag was refused (%d)", int(status));
+}
+
 void KT_AU_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
 {
     mSkipNextPreset = true;

@@ -55,6 +55,8 @@ public:
         match, else "aupreset". [main] */
     void presentPresetChanged() override;
     std::vector<uint8_t> getStateInfo(const char* moduleName) override;
+    /** The engine's instance flag through the unit's private property, on the calling thread. [main] */
+    void setInstanceFlag(bool on) override;
     /** Loads a state; the next present-preset announcement is skipped. [main] */
     void setStateInfo(const void* data, int size, const char* moduleName) override;
     /** The unit's class-info dictionary named after the file, as an XML property list. [main] */

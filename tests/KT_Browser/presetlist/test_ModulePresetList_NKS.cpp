@@ -27,8 +27,13 @@ public:
     {
         const KT_parameter* flag = findParameter("PCore", "0Instnc");
         if (flag && id == flag->ParamID)
-            instanceFlags.push_back(*static_cast<const float*>(value));
+            flagParameterSets.push_back(*static_cast<const float*>(value));
         KT_Headless_View_Interface::view_setParameter(id, value);
+    }
+    void setInstanceFlag(bool on) override
+    {
+        instanceFlags.push_back(on ? 1.0f : 0.0f);
+        KT_Headless_View_Interface::setInstanceFlag(on);
     }
     void getProcessDescription(KT_ProcessDescription& out) override
     {
@@ -37,6 +42,7 @@ public:
             out.isSynth = true;
     }
     std::vector<float> instanceFlags;
+    std::vector<float> flagParameterSets;
     bool instrument = false;
 };
 
@@ -81,6 +87,15 @@ TEST_F(PresetListNKS, TheSaveHoldsTheInstanceFlagAndWritesTheKindsExtension)
     NKS_File(riff.get(), &data).read();
     const std::string state(reinterpret_cast<const char*>(data.pluginState.get()), size_t(data.pluginStateLength));
     EXPECT_EQ(state.rfind("#pgm=Keys\n", 0), 0u);
+    // The state leaves out the instance's parameters (the product's "LMem" and "Sticker" modules among them);
+    // the engine's own state afterwards keeps them, and the flag was no parameter change.
+    int length = 0;
+    const std::string after = engine->getStateInfo(length, false, nullptr);
+    for (const char* line : { "\nPagesOn=", "\nUI_op=", "\nCtrlA=", "\n#cm=LMem\n", "\n#cm=Sticker\n" }) {
+        EXPECT_EQ(state.find(line), std::string::npos) << line;
+        EXPECT_NE(after.find(line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(view->flagParameterSets.empty());
 
     // A refused save still clears the flag.
     view->instanceFlags.clear();

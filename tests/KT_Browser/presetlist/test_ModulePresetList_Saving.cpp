@@ -6,11 +6,14 @@
 #include "KT_ArchiveJobs.h"
 #include "KT_Dialog.h"
 
+#include <thread>
+
 using namespace kt_test;
 
 namespace {
 
-// The editor bridge that records the engine's instance flag and may answer an empty state.
+// The editor bridge that records the engine's instance flag and may answer an empty state. While the save takes
+// its state, the host saves its project on a thread of its own.
 class SaveBridge : public KT_Headless_View_Interface {
 public:
     using KT_Headless_View_Interface::KT_Headless_View_Interface;
@@ -18,22 +21,38 @@ public:
     {
         const KT_parameter* flag = findParameter("PCore", "0Instnc");
         if (flag && id == flag->ParamID)
-            instanceFlags.push_back(*static_cast<const float*>(value));
+            flagParameterSets.push_back(*static_cast<const float*>(value));
         KT_Headless_View_Interface::view_setParameter(id, value);
+    }
+    void setInstanceFlag(bool on) override
+    {
+        instanceFlags.push_back(on ? 1.0f : 0.0f);
+        KT_Headless_View_Interface::setInstanceFlag(on);
     }
     std::vector<uint8_t> getStateInfo(const char* moduleName) override
     {
         if (emptyState)
             return {};
+        std::thread host([this] {
+            int length = 0;
+            const char* text = getAudioMan()->getStateInfo(length, true, nullptr);
+            hostState.assign(text, size_t(length));
+        });
+        host.join();
         lastState = KT_Headless_View_Interface::getStateInfo(moduleName);
         return lastState;
     }
     const std::string& getPatchExtension() const override { return patchExtension; }
     std::vector<float> instanceFlags;
+    std::vector<float> flagParameterSets;
     std::vector<uint8_t> lastState;
+    std::string hostState;
     bool emptyState = false;
     std::string patchExtension = "z2i";
 };
+
+// Parameters of the core module that belong to the instance (0x8000), as lines of a state text.
+const char* const kInstanceLines[] = { "\nPagesOn=", "\nUI_op=", "\nGFile=", "\nDFold=", "\nCtrlA=" };
 
 class PresetSaving : public PresetListTest {
 protected:
@@ -95,6 +114,17 @@ TEST_F(PresetSaving, TheStateGoesIntoTheUserFolderUnderItsName)
     EXPECT_EQ(bridge->instanceFlags, (std::vector<float> { 1.0f, 0.0f }));
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(asked.empty());
+    // The file leaves out the instance's parameters; the host's project saved meanwhile keeps them, and so does
+    // every state after the save. The flag is no parameter change the host could hear of.
+    const std::string file = read(presets / "User/Lead.z2i");
+    int length = 0;
+    const std::string after = bridge->getAudioMan()->getStateInfo(length, false, nullptr);
+    for (const char* line : kInstanceLines) {
+        EXPECT_EQ(file.find(line), std::string::npos) << line;
+        EXPECT_NE(bridge->hostState.find(line), std::string::npos) << line;
+        EXPECT_NE(after.find(line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(bridge->flagParameterSets.empty());
 }
 
 TEST_F(PresetSaving, BackupAndSaveKeepsAtMostTheBackupsItRotates)

@@ -123,8 +123,8 @@ TEST_F(PresetTextTest, AModuleCopyHoldsOnlyThatModuleUnderItsUnnumberedName)
     set(engine.coreIndex(KT_CoreParams::SelMod), float(env->getModuleIndex()));
     testing::internal::CaptureStdout();
     const std::string text = state();
-    // Printed by the measuring pass and by the writing pass.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ParaMan selectedModule: 2\nParaMan selectedModule: 2\n");
+    // Printed once: the text is written in one pass.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ParaMan selectedModule: 2\n");
     EXPECT_FALSE(contains(text, "@Meta"));
     EXPECT_TRUE(contains(text, "#cm=Env\nAmt=0.50\n"));
     EXPECT_FALSE(contains(text, "#cm=Delay"));

@@ -282,6 +282,16 @@ TEST_F(AUEditor, ThePresentPresetReachesThePresetListWithTheEditorsOwnChangesSki
 
     const std::vector<uint8_t> state = bridge->getStateInfo("Presets");
     ASSERT_FALSE(state.empty());
+    // The preset saver's instance flag reaches the engine through the unit's private property: a state the
+    // editor takes while it holds it leaves out the instance's parameters, the states before and after keep them.
+    const auto holdsInstance = [](const std::vector<uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end()).find("\nPagesOn=") != std::string::npos;
+    };
+    EXPECT_TRUE(holdsInstance(state));
+    bridge->setInstanceFlag(true);
+    EXPECT_FALSE(holdsInstance(bridge->getStateInfo("Presets")));
+    bridge->setInstanceFlag(false);
+    EXPECT_TRUE(holdsInstance(bridge->getStateInfo("Presets")));
     bridge->presets.pending = false;
     bridge->setStateInfo(state.data(), int(state.size()), "Presets");
     setPresentPreset("Skipped");

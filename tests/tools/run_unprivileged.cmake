@@ -24,6 +24,18 @@ if(uid STREQUAL "0")
   file(WRITE ${stage}/foreign/Factory/Warm.z2i "/*@Meta\n\nAuthor:\n'y-zo'\n\n*/\n#KT=Test\n")
   execute_process(COMMAND chmod -R a+rX ${stage}/foreign)
   set(foreign KT_TEST_FOREIGN_FOLDER=${stage}/foreign)
+  # The leak checker's suppressions: the program names the file in the source folder, which nobody may not enter
+  # (a checkout in a private home), and a checker that cannot read its suppressions fails the program. A copy
+  # beside the program is named in LSAN_OPTIONS, which the checker reads after the program's own options; the
+  # caller's other options are kept.
+  kt_stage_copy(${CMAKE_CURRENT_LIST_DIR}/../lsan.supp ${stage})
+  string(REGEX REPLACE "(^|:)suppressions=[^:]*" "" kept "$ENV{LSAN_OPTIONS}")
+  string(REGEX REPLACE "^:" "" kept "${kept}")
+  set(lsan "suppressions=${stage}/lsan.supp:print_suppressions=0")
+  if(NOT kept STREQUAL "")
+    string(APPEND lsan ":${kept}")
+  endif()
+  list(APPEND foreign "LSAN_OPTIONS=${lsan}")
   foreach(entry IN LISTS STAGE)
     string(REGEX MATCH "^([A-Za-z_][A-Za-z0-9_]*)=(.+)$" matched "${entry}")
     if(NOT matched)

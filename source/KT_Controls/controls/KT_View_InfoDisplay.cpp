@@ -12,6 +12,7 @@
 #include "KT_ModuleInfo.h"
 #include "KT_ProcessDescription.h"
 #include "KT_StringProvider.h"
+#include "KT_Unicode.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "KT_View_Property.h"
@@ -427,7 +428,7 @@ void KT_View_InfoDisplay::choosePresetNameSize(KT_Context* context, float width)
 {
     mPresetNameChanged = false;
     mPresetNameScale = context->getScale();
-    const size_t length = mPresetName.size();
+    const size_t length = KT_STD::countUTF8Clusters(mPresetName); // characters, not bytes
     const float big = mFontSize * mBigFontScale;
     const auto fits = [&](float size) {
         context->setFontSize(size);

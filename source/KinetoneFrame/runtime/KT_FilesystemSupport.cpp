@@ -394,28 +394,45 @@ ReplaceResult replaceFile(const fs::path& path, const std::string& bytes, std::s
     return ReplaceResult::replaced;
 }
 
+unsigned newFileModeFromStatus(std::string_view status)
+{
+    // Without a mask that reads whole, the file is the owner's alone: never wider than a strict mask makes it.
+    constexpr unsigned kOwnerOnly = 0600;
+    constexpr std::string_view kKey = "Umask:";
+    for (size_t at = 0; at < status.size();) {
+        const size_t end = std::min(status.find('\n', at), status.size());
+        std::string_view line = status.substr(at, end - at);
+        at = end + 1;
+        if (line.substr(0, kKey.size()) != kKey)
+            continue;
+        line.remove_prefix(kKey.size());
+        const size_t first = line.find_first_not_of(" \t");
+        const size_t last = line.find_last_not_of(" \t\r");
+        if (first == std::string_view::npos)
+            return kOwnerOnly;
+        const char* digits = line.data() + first;
+        const char* digitsEnd = line.data() + last + 1;
+        unsigned mask = 0;
+        const auto [stop, ec] = std::from_chars(digits, digitsEnd, mask, 8);
+        if (ec != std::errc() || stop != digitsEnd)
+            return kOwnerOnly;
+        return 0666 & ~mask & 0777;
+    }
+    return kOwnerOnly;
+}
+
 unsigned newFileMode()
 {
     // The kernel reports the mask in the process's status ("Umask:\t0022"); umask() can only read it by
     // setting it.
-    unsigned mode = 0644;
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        constexpr std::string_view kKey = "Umask:";
-        while (std::fgets(line, sizeof line, status)) {
-            const std::string_view text(line);
-            if (text.substr(0, kKey.size()) != kKey)
-                continue;
-            const size_t start = text.find_first_of("01234567", kKey.size());
-            unsigned mask = 0;
-            if (start != std::string_view::npos
-                && std::from_chars(text.data() + start, text.data() + text.size(), mask, 8).ec == std::errc())
-                mode = 0666 & ~mask & 0777;
-            break;
-        }
-        std::fclose(status);
+    std::string status;
+    if (FILE* file = std::fopen("/proc/self/status", "re")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            status.append(buffer, n);
+        std::fclose(file);
     }
-    return mode;
+    return newFileModeFromStatus(status);
 }
 
 } // namespace KT_FilesystemSupport

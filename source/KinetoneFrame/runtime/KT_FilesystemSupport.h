@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace KT_FilesystemSupport {
@@ -57,9 +58,13 @@ ReplaceResult replaceFile(const boost::filesystem::path& path, const std::string
 
 /** The permission bits a plain new file gets under the process's file mode mask (0666 less the mask), for a
     file made private by mkstemp that is to look as if made plainly. The mask is read, never set: setting it,
-    even for a moment, would change the files the host's other threads make meanwhile. [any] 0644 when the
-    mask cannot be read. */
+    even for a moment, would change the files the host's other threads make meanwhile. [any] Owner-only (0600)
+    when the mask cannot be read: a file is never made wider than the process's mask would have made it. */
 unsigned newFileMode();
+
+/** newFileMode() from the text of the process's status ("Umask:\t0022" among its lines); 0600 when the text has
+    no readable mask line. [any] */
+unsigned newFileModeFromStatus(std::string_view status);
 
 } // namespace KT_FilesystemSupport
 

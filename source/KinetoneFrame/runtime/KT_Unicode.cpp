@@ -111,6 +111,30 @@ std::string truncateUTF8Clusters(const std::string& text, size_t limit)
     return cutAtClusters(text.data(), text.size(), limit);
 }
 
+size_t countUTF8Clusters(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    size_t count = 0;
+    utf8proc_int32_t previous = -1; // none yet, or an invalid byte: the next code point starts a cluster
+    utf8proc_int32_t breakState = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        utf8proc_int32_t cp = 0;
+        const utf8proc_ssize_t n = utf8proc_iterate(p + pos, utf8proc_ssize_t(text.size() - pos), &cp);
+        if (n <= 0) {
+            ++count;
+            ++pos;
+            previous = -1;
+            breakState = 0;
+            continue;
+        }
+        if (previous < 0 || utf8proc_grapheme_break_stateful(previous, cp, &breakState))
+            ++count;
+        previous = cp;
+        pos += size_t(n);
+    }
+    return count;
+}
+
 std::string truncateUTF8(const char* text, size_t limit)
 {
     const std::string decomposed = toNFD(text);

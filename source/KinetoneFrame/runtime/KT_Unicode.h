@@ -5,12 +5,17 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace KT_STD {
 
 /** Longest prefix of whole grapheme clusters shorter than limit bytes. [any]
     Throws the UTF-8 decoder's exceptions (all derived from std::exception) on text that is not valid UTF-8. */
 std::string truncateUTF8Clusters(const std::string& text, size_t limit);
+
+/** The characters of UTF-8 text as a reader counts them: grapheme clusters, so an accent stored as a letter and a
+    combining mark counts once. A byte that does not start valid UTF-8 counts as one character. [any] */
+size_t countUTF8Clusters(std::string_view text);
 
 /** NFD of text, cut like truncateUTF8Clusters(). [any] Invalid UTF-8 or null gives "". */
 std::string truncateUTF8(const char* text, size_t limit);

@@ -695,7 +695,7 @@ private:
         e.buttonNumber = b.detail == 1 ? 0 : b.detail == 3 ? 1 : b.detail == 2 ? 2 : b.detail - 5;
         e.clickCount = mClicks.press(e.buttonNumber, e.location, e.timestamp);
         resetCompose(); // a click elsewhere in a field or out of it leaves the sequence unfinished, as editors do
-        takeKeyboard();
+        takeKeyboard(focusTime(b.response_type, b.time));
         for (HostView* other : liveHostViews())
             if (other != this && other->backend() == Backend::X11)
                 static_cast<X11HostView*>(other)->otherViewPressed(mTopLevel, e);
@@ -799,7 +799,7 @@ private:
             if (listener) {
                 mPassedOnKeys[k.detail] = listener;
                 if (mHoldsFocus && !x11::isModifierKey(sym))
-                    giveFocusToHost();
+                    giveFocusToHost(focusTime(k.response_type, k.time));
                 passOn(k, listener, XCB_EVENT_MASK_KEY_PRESS);
             }
         } else if (const auto passed = mPassedOnKeys.find(k.detail); passed != mPassedOnKeys.end()) {
@@ -845,29 +845,40 @@ private:
         them (Ardour's VST 3 window keeps it on itself; keys then reach the editor only while the pointer is
         over it), and an embedder's word that the editor has the keys is no focus of the server's. So the
         server is asked where the focus is rather than trusting what the view last heard, which may be an
-        embedder's message or lag behind a change still on its way. */
-    void takeKeyboard()
+        embedder's message or lag behind a change still on its way. The request carries the click's time: a
+        focus change the host or the user made after the click stays. */
+    void takeKeyboard(xcb_timestamp_t time)
     {
+        if (!mWin)
+            return;
         xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr);
         const bool holds = f && f->focus == mWin;
         free(f);
-        // makeKey asks with the current time rather than the press's: a window manager or host that answers
-        // the same click by focusing its own window with the current time, or our own hand-over of the focus
-        // for a key passed on just before, would be later than the press and win.
-        if (!holds)
-            makeKey();
+        if (holds) { // a hand-over of ours the server did not make leaves the focus here
+            mHoldsFocus = true;
+            setKey(true);
+            return;
+        }
+        xcb_set_input_focus(mConn, XCB_INPUT_FOCUS_PARENT, mWin, time);
+        xcb_flush(mConn);
+    }
+
+    /** The time a focus request made for an event carries: the event's, when the server made the event, so a
+        later change of the focus is not undone by an older act; the current time for a client's copy, whose
+        time may be anything (one ahead of the server's clock would leave the focus where it is). */
+    static xcb_timestamp_t focusTime(uint8_t responseType, xcb_timestamp_t time)
+    {
+        return (responseType & 0x80) ? xcb_timestamp_t(XCB_CURRENT_TIME) : time;
     }
 
     /** Hands the keyboard focus back to the host's top-level window, before a key the editor did not use goes
         on: a host runs its window's shortcuts only while that window is active, and a Qt host does not count
         it active while the focus is in the editor's window inside it. The next keys are the host's until a
-        click in the editor takes the focus back. */
-    void giveFocusToHost()
+        click in the editor takes the focus back. time: as focusTime() gives it for the event behind the move. */
+    void giveFocusToHost(xcb_timestamp_t time)
     {
-        // The current time rather than the key's: a host's copy may carry any time, and a time ahead of the
-        // server's would leave the focus where it is.
         if (const xcb_window_t top = hostTopLevel())
-            xcb_set_input_focus(mConn, XCB_INPUT_FOCUS_PARENT, top, XCB_CURRENT_TIME);
+            xcb_set_input_focus(mConn, XCB_INPUT_FOCUS_PARENT, top, time);
     }
 
     /** Whether a key event is a host's copy of one the view passed on (sent by a client, with the key, the
@@ -969,11 +980,18 @@ private:
             if (m.window == mTop && m.type == mWmProtocols && m.data.data32[0] == mWmDelete)
                 detach(); // closing the own top-level window takes the view out of it
             else if (m.window == mWin && m.type == mXembed && (m.data.data32[1] == 4 || m.data.data32[1] == 5)) {
-                // XEMBED_FOCUS_IN, XEMBED_FOCUS_OUT. The embedder losing its window's focus to the view after a
-                // click in it does not make the view resign key: it holds the server's focus itself then.
+                // XEMBED_FOCUS_IN, XEMBED_FOCUS_OUT. An embedder that takes its keys elsewhere takes them from
+                // the editor, also while the view holds the server's focus after a click in it: a sequence under
+                // way ends, and the server's focus goes back to the host's window, where the embedder hears keys.
                 mEmbedderFocus = m.data.data32[1] == 4;
-                if (!mEmbedderFocus && !mHoldsFocus)
+                if (!mEmbedderFocus) {
                     resetCompose();
+                    if (mHoldsFocus) {
+                        giveFocusToHost(XCB_CURRENT_TIME); // a client's message may carry any time
+                        xcb_flush(mConn);
+                        mHoldsFocus = false;
+                    }
+                }
                 setKey(mHoldsFocus || mEmbedderFocus);
             }
             break;

@@ -11,6 +11,17 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KT_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KT_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef KT_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace cg {
 
 namespace {
@@ -105,7 +116,15 @@ std::string findFontFile(const std::string& family)
     std::lock_guard<std::mutex> guard(mutex);
     // fontconfig belongs to the process, and the host's toolkit uses it too: it is started here if need be and
     // never ended by the plug-in (an FcFini of ours would tear it down under the host at exit).
-    static const bool initialised = FcInit() != 0;
+    static const bool initialised = [] {
+#ifdef KT_LEAK_CHECKER
+        // What fontconfig loads here (its configuration, font caches and the patterns they hold) it keeps for
+        // the process, and it holds some of it by offsets the leak checker cannot follow: not ours to report.
+        // The patterns and font sets made after this are checked as any memory of ours.
+        __lsan::ScopedDisabler fontconfigsOwn;
+#endif
+        return FcInit() != 0;
+    }();
     if (!initialised)
         return {};
     FcPattern* pattern = FcPatternCreate();

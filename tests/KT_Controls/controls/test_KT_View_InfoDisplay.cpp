@@ -461,6 +461,36 @@ TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginN
     }
 }
 
+// The length bands count characters, not bytes: names with accents (composed, or a letter and a combining mark)
+// at the edges of the bands, in a field wide enough for each at the size its band gives.
+TEST_F(InfoDisplays, PresetNameBandsCountCharactersWithAccentsAtTheEdges)
+{
+    Info* wide = place<Info>({ 10, 40, 380, 24 }, root);
+    ticks(20, wide);
+    const float size = wide->getFontSize();
+    const float big = size * 2.4f;
+    const std::string acute = "e\xCC\x81", grave = "e\xCC\x80"; // a letter and a combining mark
+    const struct {
+        std::string name;
+        size_t characters;
+        float expected;
+    } cases[] = {
+        { "R\xC3\xA9verbe Sombr\xC3\xA9" "e", 15, big },              // 17 bytes
+        { "R" + acute + "verbe Sombr" + acute + "e", 15, big },             // 17 code points
+        { "R\xC3\xA9verbe Sombr\xC3\xA9" "es", 16, big * 2 / 3 },
+        { "\xC3\x89" "cho D\xC3\xA9licieux Pr\xC3\xA8s Du Lac", 26, big * 2 / 3 }, // 29 bytes
+        { "E\xCC\x81" "cho D" + acute + "licieux Pr" + grave + "s Du Lac", 26, big * 2 / 3 },
+        { "\xC3\x89" "cho D\xC3\xA9licieux Pr\xC3\xA8s Du Lacs", 27, size * 1.15f },
+    };
+    for (const auto& c : cases) {
+        wide->receiveMessage(nullptr, Info::kMessagePresetName, 0, const_cast<char*>(c.name.c_str()));
+        Drawn context = drawn(wide);
+        const TextRecording::Text* text = context.find(c.name);
+        ASSERT_NE(text, nullptr) << c.name << " was cut";
+        EXPECT_FLOAT_EQ(text->size, c.expected) << c.name << " (" << c.characters << " characters)";
+    }
+}
+
 // An editor that opens hears the current name twice before it draws (from the preset list and from its wrapper):
 // the name is still sized, not drawn at no size at all.
 TEST_F(InfoDisplays, ANameToldTwiceBeforeTheDrawIsSizedAllTheSame)

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+#include "PlatformCG.h"
+#include "TempFolder.h"
+
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 
 namespace {
@@ -296,3 +302,48 @@ TEST(KT_CG_ContextCallbacks, AcquireAndRelease)
 }
 
 } // namespace
+
+namespace {
+
+/** A font set holding a pattern, made and dropped as a leaking caller of fontconfig would. */
+__attribute__((noinline)) void leaveAFontSetBehind()
+{
+    FcFontSet* set = FcFontSetCreate();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Left Behind"));
+    FcFontSetAdd(set, pattern);
+}
+
+} // namespace
+
+// The leak checker the tests run under leaves out only what fontconfig loads for the process when the plug-in first
+// looks a font up (its configuration and caches, which it keeps); a pattern or a font set the plug-in left behind
+// is reported. Each case runs in a child process of this program, whose leak check ends it.
+TEST(FontconfigLeaks, OnlyWhatFontconfigLoadsForTheProcessIsLeftOut)
+{
+    if (const char* role = std::getenv("KT_FONTCONFIG_LEAK_CHILD")) { // the child
+        ASSERT_TRUE(cg::TextFont::createWithName("DejaVu Sans", 12));
+        if (std::string(role) == "leak")
+            leaveAFontSetBehind();
+        return;
+    }
+    const kt_test::TempFolder folder("fontconfig-leaks");
+    for (const std::string role : { "look-up", "leak" }) {
+        SCOPED_TRACE(role);
+        std::vector<std::string> environment { "KT_FONTCONFIG_LEAK_CHILD=" + role };
+        for (char** e = environ; *e; ++e)
+            environment.emplace_back(*e);
+        const kt_test::ChildResult child = kt_test::runChild(
+            { std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=FontconfigLeaks.*" },
+            folder.path(), environment);
+        EXPECT_NE(child.out.find("[  PASSED  ] 1 test"), std::string::npos) << child.out;
+        if (role == "leak") {
+            EXPECT_NE(child.status, 0);
+            EXPECT_NE(child.err.find("FcFontSetCreate"), std::string::npos) << child.err;
+            EXPECT_NE(child.err.find("FcPatternCreate"), std::string::npos) << child.err;
+        } else {
+            EXPECT_EQ(child.status, 0) << child.err;
+            EXPECT_EQ(child.err.find("LeakSanitizer"), std::string::npos) << child.err;
+        }
+    }
+}

@@ -228,6 +228,24 @@ TEST(NewFileMode, FollowsTheProcessMaskAndLeavesIt)
     umask(before);
 }
 
+// A status without a mask that reads whole (an older kernel has no such line) gives the owner-only mode: a new
+// file is never wider than the process's mask, whatever that mask is.
+TEST(NewFileMode, WithoutAReadableMaskLineIsOwnerOnly)
+{
+    const std::pair<std::string, unsigned> cases[] = {
+        { "Name:\tbrindlesky\nUmask:\t0022\nState:\tR (running)\n", 0644 },
+        { "Name:\tbrindlesky\nUmask:\t0077\n", 0600 },
+        { "Umask:\t0002", 0664 },
+        { "Name:\tbrindlesky\nState:\tR (running)\nPid:\t42\n", 0600 },
+        { "", 0600 },
+        { "Umask:\n", 0600 },
+        { "Umask:\t00x2\n", 0600 },
+        { "Name:\tUmask: 0000\nState:\tR\n", 0600 }, // the key only at a line's start
+    };
+    for (const auto& [status, mode] : cases)
+        EXPECT_EQ(newFileModeFromStatus(status), mode) << std::oct << status;
+}
+
 TEST_F(FilesystemSupport, ReplaceFileFailureLeavesTheOldFile)
 {
     std::string error;

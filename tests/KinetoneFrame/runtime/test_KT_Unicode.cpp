@@ -35,6 +35,21 @@ TEST(KT_Unicode, TruncateClustersCases)
         EXPECT_EQ(KT_STD::truncateUTF8Clusters(c.text, c.limit), c.result) << c.text << " / " << c.limit;
 }
 
+TEST(KT_Unicode, CountsCharactersNotBytesOrCodePoints)
+{
+    const std::pair<std::string, size_t> cases[] = {
+        { "", 0 },
+        { "Dub", 3 },
+        { "\xC3\x89" "cho D" + kEAcute + "licieux", 14 }, // 16 bytes
+        { "E\xCC\x81" "cho D" + kEAcuteDecomposed + "licieux", 14 }, // 18 bytes, 16 code points
+        { "\xE2\x82\xAC 5", 3 },
+        { "\r\nx", 2 },
+        { "a\xFF\xFE" + kEAcuteDecomposed, 4 }, // each byte that is not UTF-8 stands alone
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(KT_STD::countUTF8Clusters(text), count) << text;
+}
+
 TEST(KT_Unicode, TruncateClustersThrowsOnInvalidUTF8)
 {
     EXPECT_THROW(KT_STD::truncateUTF8Clusters("a\xFF", 10), std::exception);

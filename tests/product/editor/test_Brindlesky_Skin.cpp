@@ -52,6 +52,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -787,14 +788,19 @@ private:
     double mTime = 0;
 };
 
-/** The height of the top bar's preset name as drawn, in points (the view's pixels over the GUI scale): the rows
-    with the text's pale ink inside the field's border, on its dark ground; 0 when nothing is drawn there. */
-float presetNameInkHeight(KT_CocoaEditorWindow& editor, float scale)
+/** The top bar's preset name as drawn: its ink's first and last rows in points from the editor's top (the view's
+    pixels over the GUI scale), the rows with the text's pale ink inside the field's border, on its dark ground. */
+struct Ink {
+    float top = 0, bottom = 0;
+    float height() const { return bottom - top; }
+    float middle() const { return (top + bottom) / 2; }
+};
+std::optional<Ink> presetNameInk(KT_CocoaEditorWindow& editor, float scale)
 {
     KT_ViewControl* field = findControl(editor.viewMan(), "PresetName");
     std::unique_ptr<KT_CG_Context> picture = KtEditorSnapshot::capture(editor);
     if (!field || !picture || picture->getWidth() != int(1040 * scale))
-        return 0;
+        return std::nullopt;
     const KT_Rect b = *field->getPosition();
     const int x0 = int((b.x + 2) * scale), x1 = int((b.x + b.w - 2) * scale);
     const int y0 = int((b.y + 2) * scale), y1 = int((b.y + b.h - 2) * scale);
@@ -808,7 +814,16 @@ float presetNameInkHeight(KT_CocoaEditorWindow& editor, float scale)
                 bottom = std::max(bottom, y);
             }
         }
-    return top <= bottom ? float(bottom - top + 1) / scale : 0;
+    if (top > bottom)
+        return std::nullopt;
+    return Ink { float(top) / scale, float(bottom + 1) / scale };
+}
+
+/** The height of the top bar's preset name as drawn, in points; 0 when nothing is drawn there. */
+float presetNameInkHeight(KT_CocoaEditorWindow& editor, float scale)
+{
+    const std::optional<Ink> ink = presetNameInk(editor, scale);
+    return ink ? ink->height() : 0;
 }
 
 } // namespace
@@ -1026,5 +1041,33 @@ TEST_F(BrindleskySkin, ThePresetNamesSizeFollowsTheNameAloneWhicheverWayItCame)
         EXPECT_LT(small, 0.9f * kLong);
         ASSERT_GT(small, 0);
         EXPECT_NEAR(big / small, kBig / kLong, 0.12f);
+    }
+}
+
+// The loaded preset's name in the top bar as drawn at GUI sizes 100, 160 and 200 %. An editor that opens hears the
+// name from the preset list and once more from its wrapper before it first draws; the name stands at its big size
+// times the GUI size, in the middle of its field.
+TEST_F(BrindleskySkin, ThePresetNameIsDrawnAtTheGuiSizeInTheMiddleOfItsField)
+{
+    for (const auto& [step, scale] : { std::pair { 0.0f, 1.0f }, std::pair { 6.0f, 1.6f }, std::pair { 10.0f, 2.0f } }) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        setGuiScale(step);
+        auto editor = open();
+        auto* presets = dynamic_cast<ModulePresetList*>(viewInterface->getModulePresetList("Presets"));
+        ASSERT_NE(presets, nullptr);
+        presets->presentPresetChanged("Dub Echo", "z2i"); // as a host's preset load hands it over
+        editor->tick(1);
+        editor->viewMan().handlePresetNameChanged(); // the wrapper, as its editor opens
+        editor->tick(2);
+        KT_ViewControl* field = findControl(editor->viewMan(), "PresetName");
+        ASSERT_NE(field, nullptr);
+        const std::optional<Ink> ink = presetNameInk(*editor, scale);
+        ASSERT_TRUE(ink) << "no name drawn";
+        // "Dub Echo" has capitals and no descender: its ink is about three quarters of the font's size high.
+        const float big = 11.0f * 1.5f; // the skin's size for the field times its big scale
+        EXPECT_GT(ink->height(), 0.6f * big);
+        EXPECT_LT(ink->height(), 0.9f * big);
+        const KT_Rect b = *field->getPosition();
+        EXPECT_NEAR(ink->middle(), b.y + b.h / 2, 0.15f * b.h) << "top " << ink->top << " bottom " << ink->bottom;
     }
 }

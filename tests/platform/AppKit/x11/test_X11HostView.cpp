@@ -4,6 +4,8 @@
 #include "PlatformCursor.h"
 #include "PlatformHostView.h"
 #include "PlatformRunLoop.h"
+#include "TempFolder.h"
+#include "X11RealInput.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -418,8 +420,7 @@ TEST_F(X11View, UnderAnEmbeddersFocusAnUnusedKeyLeavesTheFocusAlone)
 }
 
 // A click in the view gives it the server's focus even while an embedder that keeps the focus in a window of its
-// own has told it that it has the keys: after the click the keys reach the view wherever the pointer is. The
-// embedder then losing the keys (its own window lost the focus to the view) leaves the view key.
+// own has told it that it has the keys: after the click the keys reach the view wherever the pointer is.
 TEST_F(X11View, AClickTakesTheServersFocusFromAnEmbedderThatSaidTheViewHasTheKeys)
 {
     xcb_window_t proxy = 0;
@@ -431,13 +432,98 @@ TEST_F(X11View, AClickTakesTheServersFocusFromAnEmbedderThatSaidTheViewHasTheKey
     sendButton(true, 1, 10, 20, 0, 1000);
     sendButton(false, 1, 10, 20, 0, 1050);
     ASSERT_TRUE(pumpUntil([&] { return inputFocus() == win; })) << "the focus stayed in the embedder's window";
-    sendXEmbedFocus(win, false);
-    ASSERT_TRUE(settle(*view, [&] { return rec.draws; }));
     EXPECT_TRUE(view->isKeyWindow());
-    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "resign-key"), 0);
+}
+
+// An embedder that takes its keys elsewhere (XEMBED_FOCUS_OUT) takes them from the editor also while the view holds
+// the server's focus after a click in it: the view resigns key, the server's focus goes back to the host's window,
+// and a dead key the editor held is forgotten, so the next letter is plain.
+TEST_F(X11View, AnEmbeddersFocusOutTakesTheKeysAndTheHeldDeadKeyWhileTheViewHoldsTheServersFocus)
+{
+    kt_test::EnvironmentChange locale;
+    locale.set("LC_ALL", "en_US.UTF-8"); // the compose table's
+    locale.unset("XCOMPOSEFILE");
+    const kt_test::SpareKeys deadKeys(host, { XK_dead_acute });
+    ASSERT_TRUE(deadKeys.ok()) << "the server's keyboard has no key to spare";
+    view = HostView::create(HostView::Backend::X11, 120, 80); // reads the keyboard with its dead key
+    view->setDelegate(&rec);
+    xcb_window_t proxy = 0;
+    embedUnderAnEmbeddersFocus(proxy);
+    if (HasFatalFailure())
+        return;
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    const auto typed = [&](uint32_t keysym) {
+        const size_t before = rec.events.size();
+        sendKeyTo(win, keysym);
+        EXPECT_TRUE(pumpUntil([&] {
+            return std::count(rec.eventNames.begin() + long(before), rec.eventNames.end(), "key") > 0;
+        }));
+        for (size_t i = rec.events.size(); i-- > before;)
+            if (rec.eventNames[i] == "key" && rec.events[i].type == EventType::KeyDown)
+                return rec.events[i].characters;
+        return std::string("(no key)");
+    };
+    sendButton(true, 1, 10, 20, 0, 1000);
+    sendButton(false, 1, 10, 20, 0, 1050);
+    ASSERT_TRUE(pumpUntil([&] { return inputFocus() == win && view->isKeyWindow(); }));
+    typed(XK_dead_acute);
+    ASSERT_EQ(typed(XK_e), "\xC3\xA9") << "no compose table: the sequence cannot show";
+
+    typed(XK_dead_acute); // the editor holds the sequence
+    rec.calls.clear();
+    sendXEmbedFocus(win, false);
+    EXPECT_TRUE(pumpUntil([&] { return !view->isKeyWindow(); })) << "the view stayed key";
+    EXPECT_TRUE(pumpUntil([&] { return inputFocus() != win; })) << "the server's focus stayed in the view";
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "resign-key"), 1);
+    sendXEmbedFocus(win, true); // the keys come back without a click
+    ASSERT_TRUE(pumpUntil([&] { return view->isKeyWindow(); }));
+    EXPECT_EQ(typed(XK_e), "e") << "the accent held before the focus went out came back with it";
+}
+
+// The focus request of a click carries the click's time: a focus change the host made after the click, before the
+// view read it, stays. A click with nothing after it takes the focus.
+TEST_F(X11View, AClicksFocusRequestCarriesTheClicksTime)
+{
+    X11RealInput input(host);
+    if (!input.available())
+        GTEST_SKIP() << "the X server has no XTEST";
+    ASSERT_TRUE(view->attachToParent(parent));
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    // The server's time: a property change's on a window of the host's own.
+    const xcb_window_t clock = xcb_generate_id(host);
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(host, 0, clock, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+        XCB_CW_EVENT_MASK, &propertyChanges);
+    const auto serverTime = [&] {
+        xcb_change_property(host, XCB_PROP_MODE_APPEND, clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(host);
+        xcb_timestamp_t time = 0;
+        while (xcb_generic_event_t* ev = xcb_wait_for_event(host)) {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            const bool mine = (ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->window == clock;
+            time = mine ? p->time : 0;
+            free(ev);
+            if (mine)
+                break;
+        }
+        return time;
+    };
+
     xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, parent, XCB_CURRENT_TIME);
-    xcb_flush(host);
-    EXPECT_TRUE(pumpUntil([&] { return !view->isKeyWindow(); })) << "the server's focus gone, the view resigns";
+    input.pointerTo(60, 40); // the view stands at the parent's origin, the parent at the screen's
+    input.click(); // made by the server, not yet read by the view
+    const xcb_timestamp_t clicked = serverTime();
+    while (serverTime() <= clicked) { } // the server's clock is past the click
+    xcb_set_input_focus(host, XCB_INPUT_FOCUS_PARENT, parent, XCB_CURRENT_TIME); // the host, after the click
+    xcb_aux_sync();
+    ASSERT_TRUE(pumpUntil([&] { return std::count(rec.calls.begin(), rec.calls.end(), "down") == 1; }));
+    view->mouseLocation(); // what the view asked for has reached the server
+    EXPECT_EQ(inputFocus(), parent) << "the click's request undid the host's later focus change";
+
+    input.click();
+    EXPECT_TRUE(pumpUntil([&] { return inputFocus() == win && view->isKeyWindow(); }));
+    xcb_destroy_window(host, clock);
 }
 
 TEST_F(X11View, FocusMakesTheWindowKey)

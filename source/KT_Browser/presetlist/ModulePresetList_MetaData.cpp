@@ -263,7 +263,9 @@ bool ModulePresetList::addTagPlain(int64_t presetID, int64_t tagID, int mode)
     if (!db || (mode == 2 && refusedWhileScanning(kTagTitle)))
         return false;
     if (tagID == -1 || !db->addTag(presetID, tagID)) {
-        if (mode == 2)
+        if (mode == 2 && tagID != -1 && !db->categoryTagsFull(presetID, tagID))
+            showLibraryBusy(kTagTitle);
+        else if (mode == 2)
             showFailure("Tag could not be set!", fillText("Preset exceeded maximum number of category tags.", {}));
         return false;
     }
@@ -306,8 +308,17 @@ int ModulePresetList::addTagToPresets(const std::vector<std::string>& paths, int
         if (!id)
             continue;
         ++found;
-        if (!addTag(*id, tagID, 1))
+        if (!addTag(*id, tagID, 1)) {
+            // Only ".z2i" presets carry tags; the others are passed over.
+            const auto record = db->getPreset(*id);
+            if (!record || record->extension != ".z2i")
+                continue;
+            if (!db->categoryTagsFull(*id, tagID)) {
+                showLibraryBusy(kTagTitle);
+                break;
+            }
             ++refused;
+        }
         current = current || (currentPresetIDValid && currentPresetID == *id);
     }
     if (current)

@@ -207,6 +207,9 @@ public:
     bool hasTag(int64_t presetID, int64_t tagID);
     /** Adds the tag unless present; refuses -1 and an eleventh tag of the sub-categories of "Categories". */
     bool addTag(int64_t presetID, int64_t tagID);
+    /** Whether the tag is one of the sub-categories of "Categories" and the preset holds ten of them already:
+        the one refusal of addTag that is no write the library did not take. [main] */
+    bool categoryTagsFull(int64_t presetID, int64_t tagID);
     bool removeTag(int64_t presetID, int64_t tagID);
     bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
     int64_t countCategoryTags(int64_t presetID);

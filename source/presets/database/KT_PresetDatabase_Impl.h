@@ -262,6 +262,7 @@ public:
     void deleteFavourites(const std::optional<std::vector<int>>& marks);
     bool hasTag(int64_t presetID, int64_t tagID);
     bool addTag(int64_t presetID, int64_t tagID);
+    bool categoryTagsFull(int64_t presetID, int64_t tagID);
     bool removeTag(int64_t presetID, int64_t tagID);
     bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
     /** One bound change of the tag map (the values go to the placeholders in order); counts as a change. */

@@ -304,25 +304,28 @@ bool Database::Impl::hasTag(int64_t presetID, int64_t tagID)
 
 bool Database::Impl::addTag(int64_t presetID, int64_t tagID)
 {
-    if (tagID == -1)
+    if (tagID == -1 || categoryTagsFull(presetID, tagID))
         return false;
-    const KT_Tags::TagGroup* group = mTags.findGroupForTag(tagID);
-    if (group && group->isSubGroup()) {
-        const std::unique_ptr<MetaData> meta = getMetaData(presetID);
-        std::size_t count = 0;
-        if (const KT_Tags::TagGroup* categories = mTags.findGroupByName(KT_Tags::kCategories, std::strcmp)) {
-            for (const KT_Tags::TagGroup* sub : mTags.getSubGroups(*categories)) {
-                const auto found = meta->tagsByCategory.find(sub->tagGroupID);
-                if (found != meta->tagsByCategory.end())
-                    count += found->second.size();
-            }
-        }
-        if (count >= 10)
-            return false;
-    }
     if (hasTag(presetID, tagID))
         return true;
     return runTagMapChange("INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);", { presetID, tagID });
+}
+
+bool Database::Impl::categoryTagsFull(int64_t presetID, int64_t tagID)
+{
+    const KT_Tags::TagGroup* group = mTags.findGroupForTag(tagID);
+    if (!group || !group->isSubGroup())
+        return false;
+    const std::unique_ptr<MetaData> meta = getMetaData(presetID);
+    std::size_t count = 0;
+    if (const KT_Tags::TagGroup* categories = mTags.findGroupByName(KT_Tags::kCategories, std::strcmp)) {
+        for (const KT_Tags::TagGroup* sub : mTags.getSubGroups(*categories)) {
+            const auto found = meta->tagsByCategory.find(sub->tagGroupID);
+            if (found != meta->tagsByCategory.end())
+                count += found->second.size();
+        }
+    }
+    return count >= 10;
 }
 
 bool Database::Impl::removeTag(int64_t presetID, int64_t tagID)
@@ -749,6 +752,14 @@ bool Database::Impl::rescanPresetFiles(const std::vector<std::string>& changed, 
         mRescanPending = true;
         return false;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The handle
+
+bool Database::categoryTagsFull(int64_t presetID, int64_t tagID)
+{
+    return guarded("categoryTagsFull", [&] { return mImpl->categoryTagsFull(presetID, tagID); });
 }
 
 } // namespace KT_Presets

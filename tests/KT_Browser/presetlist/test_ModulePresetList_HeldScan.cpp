@@ -26,6 +26,8 @@ enum class Call {
     authorAssignment,
     duplicateMarked,
     newFolder,
+    tagByInspector,
+    tagByDrop,
 };
 
 struct HeldCall {
@@ -37,7 +39,8 @@ std::string caseName(const testing::TestParamInfo<HeldCall>& info)
 {
     const char* holds[] = { "ScanWalking", "ScanWalked", "ScanInserting", "OtherWriter" };
     const char* calls[] = { "MarkByMenu", "DropOnFavourite", "RemoveMarks", "ImportReplace", "ImportMerge",
-                            "BankRename", "AuthorAssignment", "DuplicateMarked", "NewFolder" };
+                            "BankRename", "AuthorAssignment", "DuplicateMarked", "NewFolder", "TagByInspector",
+                            "TagByDrop" };
     return std::string(holds[int(info.param.hold)]) + "_" + calls[int(info.param.call)];
 }
 
@@ -176,6 +179,12 @@ protected:
         case Call::newFolder:
             list->createFolder(folder("/User"), "Made");
             break;
+        case Call::tagByInspector:
+            list->addTag(rhodesRow.getPresetID(), tagID("Bass", "Sub Bass"), 2);
+            break;
+        case Call::tagByDrop:
+            list->addTagToPresets({ rhodes }, tagID("Bass", "Sub Bass"));
+            break;
         }
     }
 
@@ -201,13 +210,21 @@ protected:
             return fs::exists(copy) && markOf(copy) == 2 && markOf(sub) == 2;
         case Call::newFolder:
             return fs::is_directory(presets / "User/Made") && db->containsFolder((presets / "User/Made").string());
+        case Call::tagByInspector:
+        case Call::tagByDrop:
+            return rhodesTagged();
         }
         return false;
     }
-    /** Whether the library is as before the call: marks, values and files. */
+    bool rhodesTagged()
+    {
+        const std::optional<int64_t> id = db->findPresetIDForFile(rhodes);
+        return id && db->hasTag(*id, tagID("Bass", "Sub Bass"));
+    }
+    /** Whether the library is as before the call: marks, values, tags and files. */
     bool unchanged()
     {
-        return markOf(sub) == 2 && !markOf(rhodes) && metaOf(sub, true) == "Factory" && metaOf(rhodes, false) == "B"
+        return !rhodesTagged() && markOf(sub) == 2 && !markOf(rhodes) && metaOf(sub, true) == "Factory" && metaOf(rhodes, false) == "B"
             && namesIn(presets / "Local/Bass") == std::vector<std::string> { "Sub.z2i" }
             && namesIn(presets / "User").empty();
     }
@@ -248,7 +265,7 @@ std::vector<HeldCall> allCases()
     for (Hold how : { Hold::walking, Hold::walked, Hold::inserting, Hold::otherWriter })
         for (Call call : { Call::markByMenu, Call::dropOnFavourite, Call::removeMarks, Call::importReplace,
                            Call::importMerge, Call::bankRename, Call::authorAssignment, Call::duplicateMarked,
-                           Call::newFolder })
+                           Call::newFolder, Call::tagByInspector, Call::tagByDrop })
             cases.push_back({ how, call });
     return cases;
 }

@@ -383,6 +383,9 @@ public:
     /** Says in a message box with the title that the preset library did not take a change (a scan or another
         program was writing it). */
     void showLibraryBusy(const char* title) const;
+    /** The database for a change of favourite marks alone, taken while a scan runs: any opened one; null without
+        a database, and null after saying so (refusedWhileScanning) while it is not opened yet. [main] */
+    KT_Presets::Database* databaseForMarks(const char* title) const;
     /** The folder of the current preset's database folder (exact match); null when there is none. */
     PresetFolder* getCurrentPresetFolder() const;
     /** The folder holding the current preset's row: its database folder, else the nearest folder above it. */
@@ -561,6 +564,11 @@ private:
     /** The current preset's row after the folder that shows it is selected; its index in index. */
     const PresetListItem* steppingCurrentRow(int& index);
     void sendCategoryValue(const char* category, const char* parameter, bool bySubCategory);
+    /** Gives the known presets among the files the field's value, row and header, stopping at the first row the
+        library refuses (said in a box); then the engine and the views hear of it. The number changed, none
+        after a refusal. */
+    std::optional<int> setMetaDataOfFiles(KT_Presets::Database& db, const std::vector<std::string>& files, int type,
+                                          const std::string& value);
     static std::optional<int64_t> knownPresetFile(KT_Presets::Database& db, const std::string& path);
     /** The display root as a database folder; none for the root. */
     std::optional<std::string> displayRootFolderPath() const;

@@ -273,7 +273,7 @@ PresetFileFolder* ModulePresetList::createFolder(PresetFolder* target, const std
 {
     static const char* kTitle = "Creating folder failed!";
     auto* parent = dynamic_cast<PresetFileFolder*>(target);
-    if (!parent)
+    if (!parent || refusedWhileScanning(kTitle))
         return nullptr;
     if (!KT_STD::isValidFileName(name) || name == "." || name == "..") {
         showFailure(kTitle, fillText("The name '{filename}' contains characters that are not allowed.",
@@ -510,9 +510,17 @@ bool ModulePresetList::duplicatePreset(const std::vector<const PresetListItem*>&
         }
         if (database) {
             const fs::path t(target);
-            if (const std::optional<int64_t> id
-                = database->addPresetFile(t.parent_path().string(), t.stem().string(), t.extension().string()))
-                database->copyFavouriteMark(row.getPresetID(), *id);
+            const std::optional<int64_t> id
+                = database->addPresetFile(t.parent_path().string(), t.stem().string(), t.extension().string());
+            // A copy whose row or mark the library refused (another program holds it) is not kept: it would
+            // come back without its mark at the next scan.
+            if ((id && *id < 0) || (id && !database->copyFavouriteMark(row.getPresetID(), *id))) {
+                if (*id >= 0)
+                    database->deletePreset(*id, false);
+                fs::remove(target, error);
+                showLibraryBusy("Duplicating preset failed!");
+                break;
+            }
         }
         targets.push_back(target);
     }

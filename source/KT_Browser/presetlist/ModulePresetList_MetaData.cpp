@@ -40,6 +40,10 @@ const char* metaDataLabel(int type)
     return type == 1 ? "Author" : "Bank";
 }
 
+const char* const kMetaDataTitle = "Changing Author or Bank failed!";
+const char* const kMarkTitle = "Setting the mark failed!";
+const char* const kImportTitle = "Error during importing Favourites file";
+
 int exact(const char* a, const char* b)
 {
     return std::strcmp(a, b);
@@ -99,9 +103,10 @@ std::optional<std::string> ModulePresetList::displayRootFolderPath() const
 
 bool ModulePresetList::renameMetaDataValue(int type, const std::string& oldValue, const std::string& newValue)
 {
-    KT_Presets::Database* db = getDatabase(1);
     const char* condition = metaDataCondition(type);
-    if (!db || !condition)
+    KT_Presets::Database* db = database.get();
+    // The presets' headers are rewritten: a change of files, which waits for a running scan.
+    if (!db || !condition || refusedWhileScanning(kMetaDataTitle))
         return false;
     try {
         const KT_Presets::BoundQuery existing
@@ -117,7 +122,10 @@ bool ModulePresetList::renameMetaDataValue(int type, const std::string& oldValue
         // Every preset whose value changes gets its header rewritten, wherever it lies.
         const KT_Presets::BoundQuery changing = KT_Presets::presetsQuery({ condition, { oldValue } }, true, std::nullopt);
         const auto records = db->queryPresetsWithBindings(changing.sql, changing.bindings);
-        db->updateBankName(KT_PresetMetaDataType(type), oldValue, newValue);
+        if (!db->updateBankName(KT_PresetMetaDataType(type), oldValue, newValue)) {
+            showLibraryBusy(kMetaDataTitle);
+            return false;
+        }
         for (const auto& record : records)
             if (record)
                 rewritePresetMetaData(record->presetID);
@@ -138,9 +146,9 @@ bool ModulePresetList::renameMetaDataValue(int type, const std::string& oldValue
 bool ModulePresetList::assignNewMetaDataValue(int type, const std::vector<std::string>& paths,
                                               const std::string& value, bool, bool askIfExists)
 {
-    KT_Presets::Database* db = getDatabase(1);
     const char* condition = metaDataCondition(type);
-    if (!db || !condition)
+    KT_Presets::Database* db = database.get();
+    if (!db || !condition || refusedWhileScanning(kMetaDataTitle))
         return false;
     if (askIfExists) {
         const KT_Presets::BoundQuery existing
@@ -155,33 +163,37 @@ bool ModulePresetList::assignNewMetaDataValue(int type, const std::vector<std::s
                 return false;
         }
     }
-    for (const std::string& file : filesBelow(paths)) {
-        if (const std::optional<int64_t> id = knownPresetFile(*db, file)) {
-            db->setMetaData(*id, KT_PresetMetaDataType(type), value);
-            rewritePresetMetaData(*id);
-        }
-    }
-    sendBankToAudioMan();
-    db->notifyPresetMetaDataChanged(KT_PresetMetaDataType(type));
-    return true;
+    return setMetaDataOfFiles(*db, filesBelow(paths), type, value).has_value();
 }
 
 bool ModulePresetList::setMetaDataForFiles(const std::vector<std::string>& paths, int type, const std::string& value)
 {
-    KT_Presets::Database* db = getDatabase(1);
-    if (!db)
+    KT_Presets::Database* db = database.get();
+    if (!db || refusedWhileScanning(kMetaDataTitle))
         return false;
+    return setMetaDataOfFiles(*db, paths, type, value).value_or(0) > 0;
+}
+
+std::optional<int> ModulePresetList::setMetaDataOfFiles(KT_Presets::Database& db, const std::vector<std::string>& files,
+                                                        int type, const std::string& value)
+{
     int changed = 0;
-    for (const std::string& path : paths) {
-        if (const std::optional<int64_t> id = knownPresetFile(*db, path)) {
-            db->setMetaData(*id, KT_PresetMetaDataType(type), value);
-            rewritePresetMetaData(*id);
-            ++changed;
+    bool refused = false;
+    for (const std::string& file : files) {
+        const std::optional<int64_t> id = knownPresetFile(db, file);
+        if (!id)
+            continue;
+        if (!db.setMetaData(*id, KT_PresetMetaDataType(type), value)) {
+            showLibraryBusy(kMetaDataTitle);
+            refused = true;
+            break;
         }
+        rewritePresetMetaData(*id);
+        ++changed;
     }
     sendBankToAudioMan();
-    db->notifyPresetMetaDataChanged(KT_PresetMetaDataType(type));
-    return changed > 0;
+    db.notifyPresetMetaDataChanged(KT_PresetMetaDataType(type));
+    return refused ? std::nullopt : std::optional<int>(changed);
 }
 
 void ModulePresetList::sendBankToAudioMan()
@@ -211,8 +223,11 @@ const char* const kTagTitle = "Tag could not be changed!";
 
 bool ModulePresetList::addTag(int64_t presetID, int64_t tagID, int mode)
 {
+    // Said before the database is asked for: while a scan runs there is none to write to.
+    if (mode == 2 && refusedWhileScanning(kTagTitle))
+        return false;
     KT_Presets::Database* db = getDatabase(1);
-    if (!db || (mode == 2 && refusedWhileScanning(kTagTitle)))
+    if (!db)
         return false;
     const auto record = db->getPreset(presetID);
     if (!record || record->extension != ".z2i")
@@ -248,7 +263,9 @@ bool ModulePresetList::addTagPlain(int64_t presetID, int64_t tagID, int mode)
     if (!db || (mode == 2 && refusedWhileScanning(kTagTitle)))
         return false;
     if (tagID == -1 || !db->addTag(presetID, tagID)) {
-        if (mode == 2)
+        if (mode == 2 && tagID != -1 && !db->categoryTagsFull(presetID, tagID))
+            showLibraryBusy(kTagTitle);
+        else if (mode == 2)
             showFailure("Tag could not be set!", fillText("Preset exceeded maximum number of category tags.", {}));
         return false;
     }
@@ -291,8 +308,17 @@ int ModulePresetList::addTagToPresets(const std::vector<std::string>& paths, int
         if (!id)
             continue;
         ++found;
-        if (!addTag(*id, tagID, 1))
+        if (!addTag(*id, tagID, 1)) {
+            // Only ".z2i" presets carry tags; the others are passed over.
+            const auto record = db->getPreset(*id);
+            if (!record || record->extension != ".z2i")
+                continue;
+            if (!db->categoryTagsFull(*id, tagID)) {
+                showLibraryBusy(kTagTitle);
+                break;
+            }
             ++refused;
+        }
         current = current || (currentPresetIDValid && currentPresetID == *id);
     }
     if (current)
@@ -434,16 +460,28 @@ void ModulePresetList::sendCharacterToAudioMan()
 // ---------------------------------------------------------------------------------------------------------------
 // Favourite marks
 
+KT_Presets::Database* ModulePresetList::databaseForMarks(const char* title) const
+{
+    if (!database)
+        return nullptr;
+    // Marks touch no file, and a scan keeps what the main thread wrote outside its own transaction (a write
+    // that comes while it writes is refused, and that answer is reported): they are taken while a scan runs.
+    if (database->getState() >= 2)
+        return database.get();
+    refusedWhileScanning(title);
+    return nullptr;
+}
+
 void ModulePresetList::setFavouriteMarks(const std::vector<const PresetListItem*>& chosen, int mark)
 {
-    KT_Presets::Database* db = getDatabase(1);
+    KT_Presets::Database* db = databaseForMarks(kMarkTitle);
     if (!db)
         return;
     for (const PresetListItem* row : chosen) {
         if (!row)
             continue;
         if (!db->setFavouriteMark(row->getPresetID(), mark)) {
-            showLibraryBusy("Setting the mark failed!");
+            showLibraryBusy(kMarkTitle);
             break;
         }
         for (PresetListItem& shown : rows)
@@ -455,16 +493,19 @@ void ModulePresetList::setFavouriteMarks(const std::vector<const PresetListItem*
 
 bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark)
 {
-    KT_Presets::Database* db = getDatabase(1);
+    KT_Presets::Database* db = databaseForMarks(kMarkTitle);
     if (!db)
         return false;
     int marked = 0;
-    for (const std::string& file : filesBelow(paths)) {
+    bool refused = false;
+    const std::vector<std::string> files = filesBelow(paths);
+    for (const std::string& file : files) {
         const std::optional<int64_t> id = db->findPresetIDForFile(file);
         if (!id)
             continue;
         if (!db->setFavouriteMark(*id, mark)) {
-            showLibraryBusy("Setting the mark failed!");
+            showLibraryBusy(kMarkTitle);
+            refused = true;
             break;
         }
         for (PresetListItem& shown : rows)
@@ -472,6 +513,10 @@ bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& 
                 shown.setFavouriteMark(mark);
         ++marked;
     }
+    // Presets the running scan has not stored yet cannot be marked, and a folder lists none while the scan writes
+    // its rows: said, not dropped in silence.
+    if (marked == 0 && !refused)
+        refusedWhileScanning(kMarkTitle);
     if (marked > 0)
         db->notifyPresetTagChanged();
     return marked > 0;
@@ -480,9 +525,9 @@ bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& 
 void ModulePresetList::importFavourites(const std::string& path, bool replace, std::optional<int> sourceMark,
                                         std::optional<int> targetMark)
 {
-    KT_Presets::Database* db = getDatabase(1);
     KT_View_Interface* vi = viewInterface();
-    if (!db || !vi)
+    KT_Presets::Database* db = vi ? databaseForMarks(kImportTitle) : nullptr;
+    if (!db)
         return;
     KT_ProcessDescription description {};
     vi->getProcessDescription(description);
@@ -498,18 +543,19 @@ void ModulePresetList::importFavourites(const std::string& path, bool replace, s
         error = fmt::format("The favourites file was made for {} {} {}.", header.manufacturer, header.mainProduct,
                             header.subProduct);
     if (!error) {
-        if (replace) {
-            if (targetMark)
-                db->clearFavourites(std::vector<int> { *targetMark });
-            else
-                db->clearFavourites();
+        // Clearing and marking are one change: a replace the library does not take leaves the marks as they were.
+        const KT_Presets::FavouritesImport done
+            = targetMark ? db->readFavouritesFile(path, manufacturer, main, sub, sourceMark, targetMark, replace)
+                         : db->readFavouritesFile(path, manufacturer, main, sub, std::nullopt, std::nullopt, replace);
+        if (done.refused) {
+            showLibraryBusy(kImportTitle);
+            return;
         }
-        error = targetMark ? db->readFavouritesFile(path, manufacturer, main, sub, sourceMark, targetMark)
-                           : db->readFavouritesFile(path, manufacturer, main, sub);
+        error = done.error;
     }
     if (error)
-        KT_Dialog::showPlainMessageBox(viewManager, "Error during importing Favourites file", *error, KT_Dialog::kButtonOk,
-                                  KT_Dialog::kStyleInformational);
+        KT_Dialog::showPlainMessageBox(viewManager, kImportTitle, *error, KT_Dialog::kButtonOk,
+                                       KT_Dialog::kStyleInformational);
     db->notifyPresetTagChanged();
     db->notifyPresetsChanged(this);
     db->notifyPresetListChanged(this);

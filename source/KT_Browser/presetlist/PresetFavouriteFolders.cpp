@@ -368,11 +368,12 @@ void addFavouritesFileItem(KT_Clipboard::Clipboard& clipboard, KT_Clipboard::Pro
 }
 
 /** Writes the favourites file of the mark (every mark without one) for this product; false, logged by the
-    database, when it could not be written or the database is not ready. */
+    database, when it could not be written, or said in a box when the database is not opened yet. */
 bool writeFavouritesFile(const PresetFolder& folder, const std::string& destination, std::optional<int> mark)
 {
     ModulePresetList* list = folder.getPresetList();
-    KT_Presets::Database* database = list ? list->getDatabase(1) : nullptr;
+    // The file is made of the last rows a scan stored: it is written while a scan runs too.
+    KT_Presets::Database* database = list ? list->databaseForMarks("Exporting Favourites failed!") : nullptr;
     KT_ViewMan* viewManager = list ? list->getViewManager() : nullptr;
     KT_View_Interface* vi = viewManager ? viewManager->getViewInterface() : nullptr;
     if (!database || !vi)

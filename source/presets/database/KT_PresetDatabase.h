@@ -89,6 +89,15 @@ enum class ScanStage {
     waitingForWriter, // another connection holds the write lock: a statement waits (on the thread that runs it)
 };
 
+/** What an import of a favourites file did; when it did not run it changed nothing. */
+struct FavouritesImport {
+    /** Why the file could not be imported (unreadable, another product's, a damaged entry). */
+    std::optional<std::string> error;
+    /** The library did not take the marks now: a scan of this process writes, or another program held the file
+        past the short tries. */
+    bool refused = false;
+};
+
 class Database {
 public:
     class Impl;
@@ -198,6 +207,9 @@ public:
     bool hasTag(int64_t presetID, int64_t tagID);
     /** Adds the tag unless present; refuses -1 and an eleventh tag of the sub-categories of "Categories". */
     bool addTag(int64_t presetID, int64_t tagID);
+    /** Whether the tag is one of the sub-categories of "Categories" and the preset holds ten of them already:
+        the one refusal of addTag that is no write the library did not take. [main] */
+    bool categoryTagsFull(int64_t presetID, int64_t tagID);
     bool removeTag(int64_t presetID, int64_t tagID);
     bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
     int64_t countCategoryTags(int64_t presetID);
@@ -233,11 +245,13 @@ public:
                                                    const std::string& mainProduct, const std::string& subProduct,
                                                    std::optional<int> mark = std::nullopt);
     /** Checks that the file belongs to the product and gives its listed presets their marks (readMark's
-        presets the applyMark when both are given). [main] The error text when the import did not run. */
-    std::optional<std::string> readFavouritesFile(const std::string& path, const std::string& manufacturer,
-                                                  const std::string& mainProduct, const std::string& subProduct,
-                                                  std::optional<int> readMark = std::nullopt,
-                                                  std::optional<int> applyMark = std::nullopt);
+        presets the applyMark when both are given), after clearing the marks it replaces when asked (applyMark,
+        or every mark but junk without one), all in one transaction. [main] Nothing changed when it did not run:
+        the error text for the file, refused when the library did not take the marks now (logged). */
+    FavouritesImport readFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                        const std::string& mainProduct, const std::string& subProduct,
+                                        std::optional<int> readMark = std::nullopt,
+                                        std::optional<int> applyMark = std::nullopt, bool replace = false);
 
     // Queries (statements of KT_PresetQueries.h and conditions of the folders). A failing statement is logged
     // and gives nothing (the rows read so far for the string lists).

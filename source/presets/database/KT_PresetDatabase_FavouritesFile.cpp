@@ -84,13 +84,15 @@ std::optional<std::string> Database::Impl::writeFavouritesFile(const std::string
     return std::nullopt;
 }
 
-std::optional<std::string> Database::Impl::readFavouritesFile(const std::string& path, const std::string& manufacturer,
-                                                              const std::string& mainProduct,
-                                                              const std::string& subProduct, std::optional<int> readMark,
-                                                              std::optional<int> applyMark)
+FavouritesImport Database::Impl::readFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                                    const std::string& mainProduct, const std::string& subProduct,
+                                                    std::optional<int> readMark, std::optional<int> applyMark,
+                                                    bool replace)
 {
+    FavouritesImport result;
+    json doc;
     try {
-        const json doc = parseFile(path);
+        doc = parseFile(path);
         struct Check {
             const char* key;
             const std::string& expected;
@@ -101,19 +103,39 @@ std::optional<std::string> Database::Impl::readFavouritesFile(const std::string&
                                  { "sub_product", subProduct, "sub product is {}, but expected {}." } };
         for (const Check& check : checks) {
             const json& value = member(doc, check.key);
-            if (value != json(check.expected))
-                return fmt::format(fmt::runtime(check.message), value.get<std::string>(), check.expected);
+            if (value != json(check.expected)) {
+                result.error = fmt::format(fmt::runtime(check.message), value.get<std::string>(), check.expected);
+                return result;
+            }
         }
-        std::vector<int> marks;
-        if (readMark) {
-            marks.push_back(*readMark);
-        } else if (!mTags.groups.empty()) {
-            for (int m = 0; m < static_cast<int>(mTags.groups.front()->tags.size()); ++m)
-                marks.push_back(m);
-        }
+    } catch (const std::exception& e) {
+        result.error = fmt::format("Error reading favourites file {} - {}", path, e.what());
+        return result;
+    }
+    const KT_Tags::TagGroup* favourites = favouritesCategory();
+    std::vector<int> marks;
+    if (readMark) {
+        marks.push_back(*readMark);
+    } else if (favourites) {
+        for (int m = 0; m < static_cast<int>(favourites->tags.size()); ++m)
+            marks.push_back(m);
+    }
+    // The cleared marks and the file's marks are one change: a refused or failed import leaves the user's marks
+    // as they were, never cleared without the file's.
+    const OwnWrite own(*this, "the favourite marks");
+    if (!own) {
+        result.refused = true;
+        return result;
+    }
+    try {
+        KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+        if (replace)
+            deleteFavourites(applyMark ? std::optional<std::vector<int>>(std::vector<int> { *applyMark }) : std::nullopt);
         const json& categories = member(doc, "tag-category-fav");
         for (int m : marks) {
             const int target = applyMark.value_or(m);
+            if (!favourites || target < -1 || target >= static_cast<int>(favourites->tags.size()))
+                continue;
             if (!categories.is_object() || !categories.contains(favouriteName(m)))
                 continue;
             for (const json& entry : elementsOf(categories.at(favouriteName(m)))) {
@@ -127,13 +149,19 @@ std::optional<std::string> Database::Impl::readFavouritesFile(const std::string&
                     continue;
                 }
                 if (getFavouriteMark(*preset) != target)
-                    setFavouriteMark(*preset, target);
+                    writeFavouriteMark(*favourites, *preset, target);
             }
         }
+        incrementChangeCounter();
+        transaction.commit();
+    } catch (const KT_Sqlite::exceptions::busy&) {
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the favourite marks were not changed: another program is "
+                                                      "writing the preset database");
+        result.refused = true;
     } catch (const std::exception& e) {
-        return fmt::format("Error reading favourites file {} - {}", path, e.what());
+        result.error = fmt::format("Error reading favourites file {} - {}", path, e.what());
     }
-    return std::nullopt;
+    return result;
 }
 
 FavouritesFileHeader readFavouritesFileHeader(const std::string& path)
@@ -177,11 +205,11 @@ std::optional<std::string> Database::writeFavouritesFile(const std::string& path
     return mImpl->writeFavouritesFile(path, manufacturer, mainProduct, subProduct, mark);
 }
 
-std::optional<std::string> Database::readFavouritesFile(const std::string& path, const std::string& manufacturer,
-                                                        const std::string& mainProduct, const std::string& subProduct,
-                                                        std::optional<int> readMark, std::optional<int> applyMark)
+FavouritesImport Database::readFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                              const std::string& mainProduct, const std::string& subProduct,
+                                              std::optional<int> readMark, std::optional<int> applyMark, bool replace)
 {
-    return mImpl->readFavouritesFile(path, manufacturer, mainProduct, subProduct, readMark, applyMark);
+    return mImpl->readFavouritesFile(path, manufacturer, mainProduct, subProduct, readMark, applyMark, replace);
 }
 
 } // namespace KT_Presets

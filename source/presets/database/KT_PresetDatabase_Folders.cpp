@@ -167,11 +167,14 @@ bool Database::Impl::removeFolder(const std::string& folder)
 void Database::Impl::takeWalkedTree()
 {
     std::optional<DirCache> walked;
+    uint64_t from = 0;
     {
         std::lock_guard<std::mutex> guard(mMutex);
         walked.swap(mWalkedTree);
+        from = mWalkedTreeFrom;
     }
-    if (walked) {
+    // The main thread walked the folders since this walk began: its tree is the newer one.
+    if (walked && from == mMainFolderWalks) {
         mScannedTree = std::move(*walked);
         mScannedTreeValid = true;
     }
@@ -194,6 +197,8 @@ bool Database::Impl::rebuildFolderCache()
     if (mEventBatchOpen)
         return false;
     takeWalkedTree();
+    // Counted before the disk is read: a walk of the worker running now began earlier and is older.
+    ++mMainFolderWalks;
     // The walk reads the disk only: the tree is the browser's even when it cannot be stored (another writer).
     DirCache walked = DirCache::makeRoot();
     for (const auto& [dbRoot, fsRoot] : mRoots) {

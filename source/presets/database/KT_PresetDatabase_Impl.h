@@ -220,7 +220,8 @@ public:
     /** Reads one file's meta data into the item again, with the file status just taken; false when the file
         is empty. */
     bool rereadPresetFile(PresetScanItem& item, const struct stat& info);
-    /** The walk's folder tree, handed over by the scan worker, becomes the scanned tree. [main] */
+    /** The walk's folder tree, handed over by the scan worker, becomes the scanned tree unless a folder walk of
+        the main thread began after it. [main] */
     void takeWalkedTree();
     void printStatistics();
     void printCount(const char* prefix, const char* label, const char* sql);
@@ -252,10 +253,16 @@ public:
     const KT_Tags::TagGroup* favouritesCategory() const;
     std::optional<int> getFavouriteMark(int64_t presetID);
     bool setFavouriteMark(int64_t presetID, int mark);
+    /** The statements of setFavouriteMark, inside a transaction the caller holds; false when nothing changed.
+        Throws the KT_Sqlite class of a failure. */
+    bool writeFavouriteMark(const KT_Tags::TagGroup& favourites, int64_t presetID, int mark);
     bool copyFavouriteMark(int64_t source, int64_t target);
     bool clearFavourites(const std::optional<std::vector<int>>& marks);
+    /** The statements of clearFavourites, inside a transaction the caller holds. Throws as above. */
+    void deleteFavourites(const std::optional<std::vector<int>>& marks);
     bool hasTag(int64_t presetID, int64_t tagID);
     bool addTag(int64_t presetID, int64_t tagID);
+    bool categoryTagsFull(int64_t presetID, int64_t tagID);
     bool removeTag(int64_t presetID, int64_t tagID);
     bool removeTagsInRange(int64_t presetID, int64_t first, int64_t last);
     /** One bound change of the tag map (the values go to the placeholders in order); counts as a change. */
@@ -302,9 +309,9 @@ public:
     std::optional<std::string> writeFavouritesFile(const std::string& path, const std::string& manufacturer,
                                                    const std::string& mainProduct, const std::string& subProduct,
                                                    std::optional<int> mark);
-    std::optional<std::string> readFavouritesFile(const std::string& path, const std::string& manufacturer,
-                                                  const std::string& mainProduct, const std::string& subProduct,
-                                                  std::optional<int> readMark, std::optional<int> applyMark);
+    FavouritesImport readFavouritesFile(const std::string& path, const std::string& manufacturer,
+                                        const std::string& mainProduct, const std::string& subProduct,
+                                        std::optional<int> readMark, std::optional<int> applyMark, bool replace);
 
     // Queries and folders.
     std::vector<std::unique_ptr<PresetRecord>> queryPresetsWithBindings(const std::string& sql,
@@ -359,6 +366,10 @@ public:
     DirCache mScannedTree = DirCache::makeRoot();
     bool mScannedTreeValid = false;
     std::optional<DirCache> mWalkedTree; // guarded by mMutex
+    // The main thread's folder walks, counted when each begins: a walk of the worker that began before one of
+    // them is older than the tree the browser has, so it is neither stored nor handed over.
+    std::atomic<uint64_t> mMainFolderWalks { 0 };
+    uint64_t mWalkedTreeFrom = 0; // guarded by mMutex: mMainFolderWalks when the handed-over walk began
     std::vector<PresetScanItem> mItems;  // the scan worker's
     std::atomic<float> mScanProgress { 0.0f };
     std::atomic<bool> mScanning { false };

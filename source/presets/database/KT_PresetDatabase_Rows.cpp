@@ -202,33 +202,8 @@ bool Database::Impl::setFavouriteMark(int64_t presetID, int mark)
         std::optional<KT_Sqlite::Transaction> transaction;
         if (!onScanWorker())
             transaction.emplace(db(), KT_Sqlite::Transaction::Begin::immediate);
-        KT_Sqlite::Statement select(db(),
-                                    "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
-        select.bind(1, presetID);
-        select.bind(2, favourites->tags.front().tagID);
-        select.bind(3, favourites->tags.back().tagID);
-        const bool found = select.step() == KT_Sqlite::kRow;
-        const int64_t old = found && !select.isNull(0) ? select.getInt64(0) : 0;
-        select.reset();
-        if (!found) {
-            if (mark == -1)
-                return true; // the transaction ends, unchanged
-            KT_Sqlite::Statement insert(db(), "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
-            insert.bind(1, presetID);
-            insert.bind(2, favourites->tags[static_cast<std::size_t>(mark)].tagID);
-            insert.stepDone();
-        } else if (mark != -1) {
-            KT_Sqlite::Statement update(db(), "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;");
-            update.bind(1, favourites->tags[static_cast<std::size_t>(mark)].tagID);
-            update.bind(2, presetID);
-            update.bind(3, old);
-            update.stepDone();
-        } else {
-            KT_Sqlite::Statement remove(db(), "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;");
-            remove.bind(1, presetID);
-            remove.bind(2, old);
-            remove.stepDone();
-        }
+        if (!writeFavouriteMark(*favourites, presetID, mark))
+            return true; // the transaction ends, unchanged
         incrementChangeCounter();
         if (transaction)
             transaction->commit();
@@ -237,6 +212,37 @@ bool Database::Impl::setFavouriteMark(int64_t presetID, int mark)
         debugPrint(KT_LogLevel::error, "ERROR: the favourite mark was not changed: %s\n", e.what());
         return false;
     }
+}
+
+bool Database::Impl::writeFavouriteMark(const KT_Tags::TagGroup& favourites, int64_t presetID, int mark)
+{
+    KT_Sqlite::Statement select(db(), "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
+    select.bind(1, presetID);
+    select.bind(2, favourites.tags.front().tagID);
+    select.bind(3, favourites.tags.back().tagID);
+    const bool found = select.step() == KT_Sqlite::kRow;
+    const int64_t old = found && !select.isNull(0) ? select.getInt64(0) : 0;
+    select.reset();
+    if (!found) {
+        if (mark == -1)
+            return false;
+        KT_Sqlite::Statement insert(db(), "INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);");
+        insert.bind(1, presetID);
+        insert.bind(2, favourites.tags[static_cast<std::size_t>(mark)].tagID);
+        insert.stepDone();
+    } else if (mark != -1) {
+        KT_Sqlite::Statement update(db(), "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;");
+        update.bind(1, favourites.tags[static_cast<std::size_t>(mark)].tagID);
+        update.bind(2, presetID);
+        update.bind(3, old);
+        update.stepDone();
+    } else {
+        KT_Sqlite::Statement remove(db(), "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;");
+        remove.bind(1, presetID);
+        remove.bind(2, old);
+        remove.stepDone();
+    }
+    return true;
 }
 
 bool Database::Impl::copyFavouriteMark(int64_t source, int64_t target)
@@ -248,6 +254,23 @@ bool Database::Impl::copyFavouriteMark(int64_t source, int64_t target)
 
 bool Database::Impl::clearFavourites(const std::optional<std::vector<int>>& marks)
 {
+    const OwnWrite own(*this, "the favourite marks");
+    if (!own)
+        return false;
+    try {
+        KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+        deleteFavourites(marks);
+        incrementChangeCounter();
+        transaction.commit();
+        return true;
+    } catch (const std::exception& e) {
+        debugPrint(KT_LogLevel::error, "ERROR: the favourite marks were not cleared: %s\n", e.what());
+        return false;
+    }
+}
+
+void Database::Impl::deleteFavourites(const std::optional<std::vector<int>>& marks)
+{
     std::vector<int> list;
     if (marks) {
         list = *marks;
@@ -255,23 +278,11 @@ bool Database::Impl::clearFavourites(const std::optional<std::vector<int>>& mark
         for (int m = 1; m < static_cast<int>(mTags.groups.front()->tags.size()); ++m)
             list.push_back(m);
     }
-    const OwnWrite own(*this, "the favourite marks");
-    if (!own)
-        return false;
-    try {
-        KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
-        KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE tagID=?;");
-        for (int mark : list) {
-            remove.bind(1, mark);
-            remove.stepDone();
-            remove.reset();
-        }
-        incrementChangeCounter();
-        transaction.commit();
-        return true;
-    } catch (const std::exception& e) {
-        debugPrint(KT_LogLevel::error, "ERROR: the favourite marks were not cleared: %s\n", e.what());
-        return false;
+    KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE tagID=?;");
+    for (int mark : list) {
+        remove.bind(1, mark);
+        remove.stepDone();
+        remove.reset();
     }
 }
 
@@ -293,25 +304,28 @@ bool Database::Impl::hasTag(int64_t presetID, int64_t tagID)
 
 bool Database::Impl::addTag(int64_t presetID, int64_t tagID)
 {
-    if (tagID == -1)
+    if (tagID == -1 || categoryTagsFull(presetID, tagID))
         return false;
-    const KT_Tags::TagGroup* group = mTags.findGroupForTag(tagID);
-    if (group && group->isSubGroup()) {
-        const std::unique_ptr<MetaData> meta = getMetaData(presetID);
-        std::size_t count = 0;
-        if (const KT_Tags::TagGroup* categories = mTags.findGroupByName(KT_Tags::kCategories, std::strcmp)) {
-            for (const KT_Tags::TagGroup* sub : mTags.getSubGroups(*categories)) {
-                const auto found = meta->tagsByCategory.find(sub->tagGroupID);
-                if (found != meta->tagsByCategory.end())
-                    count += found->second.size();
-            }
-        }
-        if (count >= 10)
-            return false;
-    }
     if (hasTag(presetID, tagID))
         return true;
     return runTagMapChange("INSERT INTO main.tagMap(presetID,tagID) VALUES(?,?);", { presetID, tagID });
+}
+
+bool Database::Impl::categoryTagsFull(int64_t presetID, int64_t tagID)
+{
+    const KT_Tags::TagGroup* group = mTags.findGroupForTag(tagID);
+    if (!group || !group->isSubGroup())
+        return false;
+    const std::unique_ptr<MetaData> meta = getMetaData(presetID);
+    std::size_t count = 0;
+    if (const KT_Tags::TagGroup* categories = mTags.findGroupByName(KT_Tags::kCategories, std::strcmp)) {
+        for (const KT_Tags::TagGroup* sub : mTags.getSubGroups(*categories)) {
+            const auto found = meta->tagsByCategory.find(sub->tagGroupID);
+            if (found != meta->tagsByCategory.end())
+                count += found->second.size();
+        }
+    }
+    return count >= 10;
 }
 
 bool Database::Impl::removeTag(int64_t presetID, int64_t tagID)
@@ -738,6 +752,14 @@ bool Database::Impl::rescanPresetFiles(const std::vector<std::string>& changed, 
         mRescanPending = true;
         return false;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The handle
+
+bool Database::categoryTagsFull(int64_t presetID, int64_t tagID)
+{
+    return guarded("categoryTagsFull", [&] { return mImpl->categoryTagsFull(presetID, tagID); });
 }
 
 } // namespace KT_Presets

@@ -130,6 +130,7 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     // The walk builds a tree of its own: the main thread's trees are never touched here, and it is handed over
     // once it is stored.
     DirCache walked = DirCache::makeRoot();
+    const uint64_t walkFrom = mMainFolderWalks;
     mItems.clear();
     mItems.reserve(30000);
     for (const auto& [dbRoot, fsRoot] : mRoots) {
@@ -160,12 +161,16 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     }
     {
         ScanTransaction transaction(*this);
-        DirCache::saveRows(walked, db(), profileBase(profile));
+        // A folder walk of the main thread since this one began (a folder made meanwhile) stored a newer tree:
+        // checked under the transaction, so no main-thread store comes between the check and this one.
+        if (mMainFolderWalks == walkFrom)
+            DirCache::saveRows(walked, db(), profileBase(profile));
         transaction.commit();
     }
     {
         std::lock_guard<std::mutex> guard(mMutex);
         mWalkedTree = std::move(walked);
+        mWalkedTreeFrom = walkFrom;
     }
     reportStage(ScanStage::walked);
     if (mState != 5)

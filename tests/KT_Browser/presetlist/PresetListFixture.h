@@ -152,8 +152,12 @@ public:
         metaDataCalls.push_back(call);
         return true;
     }
+    /** Whether the marks the folders ask for are only recorded (else the list's own call runs). */
+    bool recordMarks = true;
     bool setFavouriteMarkForFiles(const std::vector<std::string>& paths, int mark) override
     {
+        if (!recordMarks)
+            return ModulePresetList::setFavouriteMarkForFiles(paths, mark);
         std::string call = "mark " + std::to_string(mark);
         for (const std::string& path : paths)
             call += " " + path;

@@ -304,10 +304,12 @@ TEST_F(PresetListDatabase, FileChangesAreRefusedWithAMessageWhileTheLibraryIsUpd
     EXPECT_FALSE(list->renamePreset(row, "Deep"));
     EXPECT_FALSE(list->duplicatePreset({ &row }));
     EXPECT_FALSE(list->ModulePresetList::deleteFolder(folder("/Local/Keys"), false)) << "the menu item's call";
+    EXPECT_FALSE(list->addTag(row.getPresetID(), tagID("Bass", "Sub Bass"), 2)) << "the inspector's call";
     EXPECT_EQ(boxes.shown, std::vector<std::string>({ "Moving presets to the Trash failed!|" + busy,
                                                       "Renaming preset failed!|" + busy,
                                                       "Duplicating preset failed!|" + busy,
-                                                      "Deleting folder failed!|" + busy }));
+                                                      "Deleting folder failed!|" + busy,
+                                                      "Tag could not be changed!|" + busy }));
     EXPECT_EQ(namesIn(presets / "Local/Bass"), std::vector<std::string> { "Sub.z2i" });
     EXPECT_EQ(namesIn(presets / "Local"), std::vector<std::string>({ "Bass", "Keys" }));
     EXPECT_NE(db->getPreset(row.getPresetID()), nullptr);

@@ -28,7 +28,10 @@ protected:
     }
     std::optional<std::string> import(std::optional<int> readMark = std::nullopt, std::optional<int> applyMark = std::nullopt)
     {
-        return db->readFavouritesFile(file, "y-zo", "Brindlesky", "Brindlesky", readMark, applyMark);
+        const KT_Presets::FavouritesImport done
+            = db->readFavouritesFile(file, "y-zo", "Brindlesky", "Brindlesky", readMark, applyMark);
+        EXPECT_FALSE(done.refused);
+        return done.error;
     }
 };
 

@@ -128,7 +128,7 @@ TEST_F(DamagedPresetFiles, FavouritesFilesFailWithAnErrorOrApplyWhatTheyName)
     LogCapture log;
     for (int round = 0; round < 200; ++round) {
         write(file, damage(kFavourites, random));
-        const auto error = db->readFavouritesFile(file, "y-zo", "Brindlesky", "Brindlesky");
+        const auto error = db->readFavouritesFile(file, "y-zo", "Brindlesky", "Brindlesky").error;
         refused += error.has_value();
         const KT_Presets::FavouritesFileHeader header = KT_Presets::readFavouritesFileHeader(file);
         for (int mark : header.marks)

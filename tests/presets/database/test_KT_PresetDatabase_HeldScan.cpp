@@ -200,3 +200,61 @@ TEST_F(HeldScan, AMainThreadTransactionOpenWhenTheWorkerBeginsIsWaitedFor)
 }
 
 } // namespace
+
+namespace {
+
+// A folder made while the scan walks, after the walk passed its parent: the main thread's walk is the newer one,
+// so the scan's older walk neither replaces the tree the browser shows nor overwrites the stored folder cache.
+TEST_F(HeldScan, AFolderMadeDuringTheWalkStaysInTheTreeAndTheCache)
+{
+    write(root / "a.z2i", preset("Author:\n'a'\n"));
+    const fs::path second = fs::path(home.path()) / "Second";
+    fs::create_directories(second);
+    auto db = make();
+    db->addFolderMapping("/Local", second.string());
+    open(*db);
+    waitIdle(*db);
+
+    // Held when the walk enters the second root: the first one is walked whole.
+    struct SecondRoot {
+        Gate gate;
+        int seen = 0;
+        static void hook(ScanStage stage, void* context)
+        {
+            auto* self = static_cast<SecondRoot*>(context);
+            if (stage == ScanStage::walkingFolder && std::this_thread::get_id() != self->gate.mainThread
+                && ++self->seen < 2)
+                return;
+            Gate::hook(stage, &self->gate);
+        }
+    } hold;
+    hold.gate.stopAt = ScanStage::walkingFolder;
+    db->setScanStageHook(&SecondRoot::hook, &hold);
+    ASSERT_TRUE(db->startScan(false, false, false));
+    hold.gate.waitReached();
+    ASSERT_FALSE(HasFatalFailure());
+
+    fs::create_directories(root / "Made");
+    EXPECT_TRUE(db->refreshFolders());
+    EXPECT_TRUE(db->containsFolder((root / "Made").string()));
+    hold.gate.release();
+    waitIdle(*db);
+    db->impl().tick();
+
+    EXPECT_FALSE(db->hasUpdateFailed());
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_TRUE(db->containsFolder((root / "Made").string())) << "the older walk did not replace the newer tree";
+    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.dirCache WHERE dbPath = '/User/Made';"), Rows({ "1" }))
+        << "nor the stored folder cache";
+    EXPECT_EQ(rows(*db, "SELECT count(*) FROM main.presets;"), Rows({ "1" })) << "the scan itself went on";
+
+    // A scan that begins after the main thread's walk hands its own over as before.
+    fs::create_directories(root / "Later");
+    ASSERT_TRUE(db->startScan(false, false, false));
+    waitIdle(*db);
+    db->impl().tick();
+    EXPECT_TRUE(db->containsFolder((root / "Later").string()));
+    EXPECT_TRUE(db->containsFolder((root / "Made").string()));
+}
+
+} // namespace

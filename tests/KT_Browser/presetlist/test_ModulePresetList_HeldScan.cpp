@@ -1,0 +1,275 @@
+// The browser's changes of the library while a scan of this process is held at a stage, or while another
+// connection holds the file: each one takes effect and keeps it after the scan, or is refused when it runs with
+// the message the file changes show, and then leaves nothing behind. Never neither.
+
+#include "PresetListDatabaseFixture.h"
+
+#include "KT_Clipboard.h"
+#include "KT_DragDrop.h"
+#include "PresetFavouriteFolders.h"
+#include "ScanGate.h"
+
+#include <memory>
+
+using namespace kt_test;
+
+namespace {
+
+enum class Hold { walking, walked, inserting, otherWriter };
+enum class Call {
+    markByMenu,
+    dropOnFavourite,
+    removeMarks,
+    importReplace,
+    importMerge,
+    bankRename,
+    authorAssignment,
+    duplicateMarked,
+    newFolder,
+    tagByInspector,
+    tagByDrop,
+};
+
+struct HeldCall {
+    Hold hold;
+    Call call;
+};
+
+std::string caseName(const testing::TestParamInfo<HeldCall>& info)
+{
+    const char* holds[] = { "ScanWalking", "ScanWalked", "ScanInserting", "OtherWriter" };
+    const char* calls[] = { "MarkByMenu", "DropOnFavourite", "RemoveMarks", "ImportReplace", "ImportMerge",
+                            "BankRename", "AuthorAssignment", "DuplicateMarked", "NewFolder", "TagByInspector",
+                            "TagByDrop" };
+    return std::string(holds[int(info.param.hold)]) + "_" + calls[int(info.param.call)];
+}
+
+// Sub (/Local/Bass, bank "Factory") carries favourite 2; Rhodes (/Local/Keys) has no mark. A favourites file
+// lists Rhodes under favourite 2.
+class HeldLibrary : public PresetListDatabase, public testing::WithParamInterface<HeldCall> {
+protected:
+    PresetFavouriteParentFolder* favourites = nullptr;
+    std::string sub;
+    std::string rhodes;
+    std::string favouritesFile;
+    Gate gate;
+    std::unique_ptr<KT_Sqlite::Database> other;
+
+    void SetUp() override
+    {
+        PresetListDatabase::SetUp();
+        if (HasFatalFailure())
+            return;
+        makeList();
+        list->recordMarks = false;
+        list->rewriteReally = true;
+        viewMan->setPreference("PresetBrowser", "Always Save Into User Folder", "NO", 0, 1, false);
+        favourites = static_cast<PresetFavouriteParentFolder*>(
+            list->getRootFolder()->addChild(std::make_unique<PresetFavouriteParentFolder>()));
+        for (int mark = 1; mark < 4; ++mark)
+            favourites->addChild(std::make_unique<PresetFavouriteFolder>(mark));
+        sub = (presets / "Local/Bass/Sub.z2i").string();
+        rhodes = (presets / "Local/Keys/Rhodes.z2i").string();
+        const int64_t subID = *db->findPresetIDForFile(sub);
+        ASSERT_TRUE(db->setFavouriteMark(subID, 2));
+        ASSERT_TRUE(db->setMetaData(subID, KT_PresetMetaDataType(7), "Factory"));
+        ASSERT_TRUE(list->rewriteForReal(subID));
+
+        KT_ProcessDescription description {};
+        vi->getProcessDescription(description);
+        favouritesFile = home.path() + "/Two.yzo-fav";
+        write(favouritesFile, std::string("{\"file_type\": \"favourites\", \"manufacturer\": \"") + description.manufacturer
+                  + "\", \"main_product\": \"" + description.main + "\", \"sub_product\": \"" + description.sub
+                  + "\", \"tag-category-fav\": {\"Favourite 2\": [{\"db_path\": \"/Local/Keys\", \"name\": "
+                    "\"Rhodes\", \"extension\": \".z2i\"}]}}");
+    }
+    void TearDown() override
+    {
+        gate.release();
+        other.reset();
+        PresetListDatabase::TearDown();
+    }
+
+    PresetFavouriteFolder* mark(int n) { return static_cast<PresetFavouriteFolder*>(favourites->getChildren()[size_t(n - 1)].get()); }
+    std::optional<int> markOf(const std::string& path)
+    {
+        const std::optional<int64_t> id = db->findPresetIDForFile(path);
+        return id ? db->getFavouriteMark(*id) : std::nullopt;
+    }
+    std::string metaOf(const std::string& path, bool bank)
+    {
+        const std::optional<int64_t> id = db->findPresetIDForFile(path);
+        const auto meta = id ? db->getMetaData(*id) : nullptr;
+        return !meta ? "(none)" : bank ? meta->bank : meta->author;
+    }
+    /** A row of the folder's first preset, kept as the menu keeps it while the list rebuilds its rows. */
+    PresetListItem firstRowOf(const char* folderPath)
+    {
+        list->setSelectedFolder(folder(folderPath), false);
+        EXPECT_FALSE(list->getRows().empty()) << folderPath;
+        return PresetListItem(std::make_unique<KT_Presets::PresetRecord>(list->getRows().front().getRecord()), nullptr);
+    }
+
+    void hold(Hold how)
+    {
+        if (how == Hold::otherWriter) {
+            other = std::make_unique<KT_Sqlite::Database>(home.path() + "/Test_Presets.presetsdb");
+            KT_Sqlite::execute(*other, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+            return;
+        }
+        gate.stopAt = how == Hold::walking ? KT_Presets::ScanStage::walkingFolder
+            : how == Hold::walked          ? KT_Presets::ScanStage::walked
+                                           : KT_Presets::ScanStage::inserting;
+        db->setScanStageHook(&Gate::hook, &gate);
+        ASSERT_TRUE(db->startScan(false, false, false));
+        gate.waitReached();
+    }
+    void release(Hold how)
+    {
+        if (how == Hold::otherWriter) {
+            KT_Sqlite::execute(*other, "ROLLBACK;");
+            other.reset();
+            return;
+        }
+        gate.release();
+        // The scan, and any rescan it owes to the reports it blocked, end.
+        ASSERT_TRUE(waitFor([&] {
+            db->impl().tick();
+            return !db->impl().mScanning && db->getState() == 6;
+        }));
+        db->setScanStageHook(nullptr, nullptr);
+        EXPECT_FALSE(db->hasUpdateFailed());
+    }
+
+    void run(Call call, const PresetListItem& subRow, const PresetListItem& rhodesRow)
+    {
+        switch (call) {
+        case Call::markByMenu:
+            list->setFavouriteMarks({ &rhodesRow }, 2);
+            break;
+        case Call::dropOnFavourite: {
+            KT_DragDrop::Session session;
+            session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA);
+            KT_Clipboard::Item file;
+            file.addFile(rhodes, KT_Clipboard::kZ2IPreset);
+            file.addModuleInfo(*list);
+            session.getClipboard().addItem(std::move(file));
+            EXPECT_EQ(mark(2)->getDropOperation(session).validItems, 1) << "the drop is offered";
+            mark(2)->handleDrop(session);
+            break;
+        }
+        case Call::removeMarks:
+            mark(2)->handleFolderMenuItem(mark(2)->getRecycleMenuItemName(), {});
+            break;
+        case Call::importReplace:
+            list->importFavourites(favouritesFile, true, 2, 2);
+            break;
+        case Call::importMerge:
+            list->importFavourites(favouritesFile, false, 2, 2);
+            break;
+        case Call::bankRename:
+            list->ModulePresetList::renameMetaDataValue(7, "Factory", "Mine");
+            break;
+        case Call::authorAssignment:
+            list->ModulePresetList::assignNewMetaDataValue(1, { rhodes }, "Carol", true, false);
+            break;
+        case Call::duplicateMarked:
+            list->duplicatePreset({ &subRow });
+            break;
+        case Call::newFolder:
+            list->createFolder(folder("/User"), "Made");
+            break;
+        case Call::tagByInspector:
+            list->addTag(rhodesRow.getPresetID(), tagID("Bass", "Sub Bass"), 2);
+            break;
+        case Call::tagByDrop:
+            list->addTagToPresets({ rhodes }, tagID("Bass", "Sub Bass"));
+            break;
+        }
+    }
+
+    /** Whether the call's change is in the library now. */
+    bool tookEffect(Call call)
+    {
+        const std::string copy = (presets / "Local/Bass/Sub 2.z2i").string();
+        switch (call) {
+        case Call::markByMenu:
+        case Call::dropOnFavourite:
+            return markOf(rhodes) == 2 && markOf(sub) == 2;
+        case Call::removeMarks:
+            return !markOf(sub);
+        case Call::importReplace:
+            return markOf(rhodes) == 2 && !markOf(sub);
+        case Call::importMerge:
+            return markOf(rhodes) == 2 && markOf(sub) == 2;
+        case Call::bankRename:
+            return metaOf(sub, true) == "Mine";
+        case Call::authorAssignment:
+            return metaOf(rhodes, false) == "Carol";
+        case Call::duplicateMarked:
+            return fs::exists(copy) && markOf(copy) == 2 && markOf(sub) == 2;
+        case Call::newFolder:
+            return fs::is_directory(presets / "User/Made") && db->containsFolder((presets / "User/Made").string());
+        case Call::tagByInspector:
+        case Call::tagByDrop:
+            return rhodesTagged();
+        }
+        return false;
+    }
+    bool rhodesTagged()
+    {
+        const std::optional<int64_t> id = db->findPresetIDForFile(rhodes);
+        return id && db->hasTag(*id, tagID("Bass", "Sub Bass"));
+    }
+    /** Whether the library is as before the call: marks, values, tags and files. */
+    bool unchanged()
+    {
+        return !rhodesTagged() && markOf(sub) == 2 && !markOf(rhodes) && metaOf(sub, true) == "Factory" && metaOf(rhodes, false) == "B"
+            && namesIn(presets / "Local/Bass") == std::vector<std::string> { "Sub.z2i" }
+            && namesIn(presets / "User").empty();
+    }
+};
+
+TEST_P(HeldLibrary, EachChangeTakesEffectOrIsRefusedWithAMessage)
+{
+    const auto [how, call] = GetParam();
+    const PresetListItem subRow = firstRowOf("/Local/Bass");
+    const PresetListItem rhodesRow = firstRowOf("/Local/Keys");
+    hold(how);
+    ASSERT_FALSE(HasFatalFailure());
+    Boxes boxes;
+    run(call, subRow, rhodesRow);
+    release(how);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto told = [&] {
+        for (const std::string& box : boxes.shown)
+            if (box.find("The preset library is being updated. Please try again when the update has finished.")
+                    != std::string::npos
+                || box.find("The preset library could not take the change now") != std::string::npos)
+                return true;
+        return false;
+    };
+    const bool said = told();
+    const bool took = tookEffect(call);
+    EXPECT_TRUE(said || took) << "neither done nor refused";
+    if (said) {
+        EXPECT_TRUE(unchanged()) << "a refused change leaves nothing behind";
+    }
+    EXPECT_LE(boxes.shown.size(), 1u);
+}
+
+std::vector<HeldCall> allCases()
+{
+    std::vector<HeldCall> cases;
+    for (Hold how : { Hold::walking, Hold::walked, Hold::inserting, Hold::otherWriter })
+        for (Call call : { Call::markByMenu, Call::dropOnFavourite, Call::removeMarks, Call::importReplace,
+                           Call::importMerge, Call::bankRename, Call::authorAssignment, Call::duplicateMarked,
+                           Call::newFolder, Call::tagByInspector, Call::tagByDrop })
+            cases.push_back({ how, call });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BrowserCalls, HeldLibrary, testing::ValuesIn(allCases()), caseName);
+
+} // namespace

@@ -225,13 +225,15 @@ void Database::Impl::eventsEnd(bool inconclusive)
         mEventBatchOpen = false;
         if (!holdsLock())
             return;
+        // A full rescan started here reads the new folders of this batch too.
+        bool fullStarted = false;
         if (mRescanPending) {
             if (mState != 6) {
                 debugPrint("NOTE: file system changes blocked by database scan.");
                 return;
             }
-            startScan(false, false, false);
-            mRescanPending = false;
+            // Refused (another program holds the file), it stays owed and the next ticks try again.
+            fullStarted = startOwedScan();
         }
         if (inconclusive) {
             debugPrint("NOTE: Encountered inconclusive filesystem event, rescan is required.");
@@ -249,8 +251,13 @@ void Database::Impl::eventsEnd(bool inconclusive)
         if (mPresetListChanged)
             for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
                 delegate->handlePresetListChanged(mOwner);
-        if (mRescanAfterBatch)
-            startScan(false, false, true);
+        if (mRescanAfterBatch) {
+            mRescanAfterBatch = false;
+            if (!fullStarted) {
+                mAddScanPending = true;
+                startOwedScan();
+            }
+        }
     });
 }
 

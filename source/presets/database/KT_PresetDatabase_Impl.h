@@ -157,7 +157,9 @@ public:
     bool tick() override;
     /** Takes a walk handed over, follows the stored scan flag, reports a changed state. [main] */
     void tickOnce();
-    bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
+    /** retry: a try of an owed rescan after a refused one: it does not wait for another program's writer (the
+        next tick tries again) and does not log its refusal again. */
+    bool startScan(bool profile, bool slowScan, bool skipFavouritesDump, bool retry = false);
     void stopScan();
     /** Stores the flag 3 of an aborted scan whose worker found the file held by another writer. [main] */
     void storeOwedAbortFlag();
@@ -187,8 +189,13 @@ public:
     void relocate(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath, int kind, bool moved);
     /** Whether the file is a preset by its type. */
     bool isPresetFile(const std::string& path) const;
-    /** In state 6 with reports blocked before: rebuilds the folders, tells the delegates, starts one full scan. */
+    /** In state 6 with no scan ending and a rescan owed: at its first try after blocked reports rebuilds the
+        folders and tells the delegates, then starts the owed rescan. Called on every tick, so a rescan refused
+        (the file held by another program, a scan still ending) is tried again. */
     void catchUpBlockedReports();
+    /** Starts the owed rescan: the full one when owed (it adds new folders' files too), else the one that adds.
+        What did not start stays owed. */
+    bool startOwedScan();
     bool holdsLock() const { return mInMemory || mLock.isLocked(); }
     /** Lets the observer follow the folders again (links made or removed since). */
     void updateObserver();
@@ -371,7 +378,14 @@ public:
     bool mPresetListChanged = false;
     bool mFoldersChanged = false;
     bool mRescanAfterBatch = false;
+    // Rescans owed, each until a scan has started for it: a full one (reports blocked, a store refused while the
+    // database was busy) and one that adds the files of folders made since. After a refused try the ticks try
+    // again without waiting for another program's writer.
     bool mRescanPending = false;
+    bool mAddScanPending = false;
+    bool mOwedScanRefused = false;
+    // Set on the main thread around a try that must not wait: its statements get their busy error at once.
+    std::atomic<bool> mWriterWaitOff { false };
     // Held only to hand the walked tree over: never across a statement or a wait.
     std::mutex mMutex;
     // The own-writes lock: held by the scan worker's open transactions and by the main thread's writes, which

@@ -53,6 +53,21 @@ struct ReadPreset {
     PresetScanItem item;
 };
 
+/** Compares stored preset rows with what their files give, on one connection, its statements prepared once. */
+class RowComparison {
+public:
+    explicit RowComparison(const KT_Sqlite::Database& connection);
+    /** Whether the stored row of presetID holds exactly what the file gives: name, format, folder, times, size,
+        texts and category tags. */
+    bool matches(int64_t presetID, const std::string& name, const PresetScanItem& item);
+
+private:
+    KT_Sqlite::Statement mRow;
+    KT_Sqlite::Statement mTags;
+    std::vector<int64_t> mStored;
+    std::vector<int64_t> mFromFile;
+};
+
 /** Takes a preset file's modification times and size from its status. */
 void takeFileStatus(PresetScanItem& item, const struct stat& info);
 
@@ -100,9 +115,11 @@ public:
     /** The connection of the calling thread: the scan worker's own (one for a file; an in-memory database has
         only the one), else the main thread's. [any] */
     const KT_Sqlite::Database& db() const;
-    /** Opens the scan worker's connection to the file once, with the main connection's settings and the tags
-        database attached. [worker] Throws the KT_Sqlite class of a failure. */
+    /** Opens the scan worker's connection to the file for a scan, with the main connection's settings and the
+        tags database attached. [worker] Throws the KT_Sqlite class of a failure. */
     void openScanConnection();
+    /** Closes it when the scan ends: its page cache and statements are not kept between scans. [worker] */
+    void closeScanConnection() noexcept;
     /** Each connection's busy handler: on any thread but the scan worker waits for another connection's write
         transaction kWriterTries times, then gives the statement its busy error. On the scan worker it gives the
         error at once: the worker waits outside SQLite (writeWaitingForWriter), with the own-writes lock free. */
@@ -334,8 +351,8 @@ public:
     void reportStage(ScanStage stage);
 
     Database* mOwner;
-    // The main thread's connection; the scan worker's own (a file's second connection, opened by its first
-    // scan) with its row insert. WAL: the main connection reads the last commit while the worker writes.
+    // The main thread's connection; the scan worker's own (a file's second connection, open while a scan runs)
+    // with its row insert. WAL: the main connection reads the last commit while the worker writes.
     KT_Sqlite::Database mDatabase;
     std::optional<KT_Sqlite::Database> mScanDatabase;
     std::unique_ptr<KT_Sqlite::CachedStatement> mScanInsertPreset;

@@ -140,6 +140,12 @@ void Database::Impl::openScanConnection()
     mScanDatabase.emplace(std::move(connection));
 }
 
+void Database::Impl::closeScanConnection() noexcept
+{
+    mScanInsertPreset.reset();
+    mScanDatabase.reset();
+}
+
 void Database::Impl::updateObserver()
 {
     if (!mObserver)
@@ -639,8 +645,10 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
     // An exception leaving a thread would end the host: a scan that fails ends as an aborted one.
     try {
         openScanConnection();
-        if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly))
+        if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly)) {
+            closeScanConnection();
             return;
+        }
     } catch (const std::exception& e) {
         printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: preset scan failed - {}", e.what());
     } catch (...) {
@@ -656,6 +664,7 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
         mState = 6;
         mScanning = false;
     }
+    closeScanConnection();
 }
 
 void Database::Impl::finishAborted()

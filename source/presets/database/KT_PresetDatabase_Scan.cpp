@@ -571,7 +571,8 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
         cleanFavouritesDump(profile);
         reportStage(ScanStage::inserting);
         transaction.commit();
-        changed = written > 0 || removed > 0;
+        // A full scan is counted whatever it wrote: other processes read its folders again.
+        changed = written > 0 || removed > 0 || mode == ScanWrite::all;
     } catch (const std::runtime_error& e) {
         debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
         return false;

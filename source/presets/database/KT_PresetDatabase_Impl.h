@@ -39,6 +39,8 @@ struct PresetScanItem {
         only files whose pair changed. */
     int64_t size = 0;
     int64_t mtime = 0;
+    /** Set when its row already holds the file as walked: neither read nor written, its row kept. */
+    bool unchanged = false;
     std::string author;
     std::string description;
     std::string usage;

@@ -302,7 +302,7 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
     std::vector<PresetScanItem*> work;
     work.reserve(items.size());
     for (PresetScanItem& item : items) {
-        if (item.format != 0)
+        if (!item.unchanged)
             work.push_back(&item);
     }
     // The tag names are read once, so the readers run no statement and need not share the connection.
@@ -439,7 +439,7 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
                     row.seen = true;
                     const bool unchanged = row.size == item.size && row.mtime == item.mtime;
                     if (mode == ScanWrite::addOnly || (mode == ScanWrite::changedOnly && unchanged)) {
-                        item.format = 0; // neither read nor written: its row stays while its file is there
+                        item.unchanged = true;
                         continue;
                     }
                 }
@@ -498,11 +498,13 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
         RowComparison comparison(connection);
         std::size_t written = 0;
         for (PresetScanItem& item : mItems) {
-            // Not read: its row is kept by the check of the disk below.
-            if (item.format == 0)
-                continue;
             const std::string name = fs::path(item.fsPath).stem().string();
             const auto found = stored.find(rowKey(item.dbFolder, name, item.format));
+            if (item.unchanged) {
+                if (found != stored.end())
+                    found->second.seen = true;
+                continue;
+            }
             // The disk as it is now: a file gone since the walk is not written, one changed since it was read
             // is read again.
             struct stat info {};

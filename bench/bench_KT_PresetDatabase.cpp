@@ -1,7 +1,8 @@
 // The preset database on generated libraries of 5,000 and 50,000 presets
 // (2 kB each with author, bank and tags, in 25 banks of 7 folders): a first
 // scan, the start-up scan of an unchanged library and of one where 1 % of the
-// files changed, a rescan of 100 files, folder queries, and the count, the
+// files changed, a rescan of 100 files, the full rescan file events owe after
+// 100 files changed, folder queries, and the count, the
 // first screen, a step and the whole list of typical searches. Scans run on worker
 // threads, so every figure is the process's CPU time.
 //
@@ -167,6 +168,46 @@ void BM_Rescan100(benchmark::State& state)
         db->rescanPresetFiles(changed, {}, [](int, int) {});
 }
 BENCHMARK(BM_Rescan100)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The process's peak resident memory since the last reset, in MB: what a benchmark's step adds to what is resident.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peakMemoryMB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0.0;
+}
+
+// The full rescan that file events owe (reports blocked while the database was busy), after 100 presets were
+// saved again with new text: every file is read and compared with its row, the presetIDs and marks stay.
+void BM_RescanAfterEvents(benchmark::State& state)
+{
+    const Library& lib = library(static_cast<int>(state.range(0)));
+    auto db = lib.open(lib.scanned("events.presetsdb"), false);
+    int round = 0;
+    double peak = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int i = 0; i < 100; ++i)
+            std::ofstream(presetPath(lib.root, i * (lib.count / 100) + round % 100))
+                << "/*@Meta\n\nAuthor:\n'Round " << round << "'\n\nBank:\n'Bank 1'\n\nCategories:\n'Bass: Sub'\n\n*/\n"
+                << "#pgm=x\n" << std::string(2000, 'y');
+        resetPeakMemory();
+        state.ResumeTiming();
+        db->startScan(false, false, false);
+        while (db->impl().mScanning)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.PauseTiming();
+        peak = std::max(peak, peakMemoryMB());
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = peak;
+}
+BENCHMARK(BM_RescanAfterEvents)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->MeasureProcessCPUTime();
 
 void BM_FolderQueries(benchmark::State& state)
 {

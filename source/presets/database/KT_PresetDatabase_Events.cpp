@@ -52,29 +52,45 @@ bool Database::Impl::isPresetFile(const std::string& path) const
     return KT_Clipboard::isKindOf(type, KT_Clipboard::kNativePatch) || KT_Clipboard::isKindOf(type, KT_Clipboard::kPreset);
 }
 
+RowComparison::RowComparison(const KT_Sqlite::Database& connection)
+    : mRow(connection, "SELECT name, format, path, last, author, desc, use, bank, size, mtime FROM main.presets "
+                       "WHERE presetID=?;")
+    , mTags(connection, "SELECT tagID FROM main.tagMap WHERE presetID=? AND tagID >= 10000;")
+{
+}
+
+bool RowComparison::matches(int64_t presetID, const std::string& name, const PresetScanItem& item)
+{
+    // Reset whatever the outcome, so no half-read statement keeps a read open.
+    struct Reset {
+        KT_Sqlite::Statement& statement;
+        ~Reset() { statement.reset(); }
+    } rowReset { mRow }, tagsReset { mTags };
+    mRow.bind(1, presetID);
+    if (mRow.step() != KT_Sqlite::kRow)
+        return false;
+    // A text stored as NULL is not the empty text a write would store.
+    for (int column : { 0, 2, 4, 5, 6, 7, 8, 9 })
+        if (mRow.isNull(column))
+            return false;
+    if (mRow.getString(0) != name || mRow.getInt(1) != item.format || mRow.getString(2) != item.dbFolder
+        || mRow.getInt64(3) != item.modified || mRow.getString(4) != item.author || mRow.getString(5) != item.description
+        || mRow.getString(6) != item.usage || mRow.getString(7) != item.bank || mRow.getInt64(8) != item.size
+        || mRow.getInt64(9) != item.mtime)
+        return false;
+    mTags.bind(1, presetID);
+    mStored.clear();
+    while (mTags.step() == KT_Sqlite::kRow)
+        mStored.push_back(mTags.getInt64(0));
+    mFromFile = item.tagIDs;
+    std::sort(mStored.begin(), mStored.end());
+    std::sort(mFromFile.begin(), mFromFile.end());
+    return mStored == mFromFile;
+}
+
 bool Database::Impl::rowMatches(int64_t presetID, const ReadPreset& read)
 {
-    KT_Sqlite::Statement row(mDatabase,
-                             "SELECT name, format, path, last, author, desc, use, bank, size, mtime FROM main.presets "
-                             "WHERE presetID=?;");
-    row.bind(1, presetID);
-    if (row.step() != KT_Sqlite::kRow)
-        return false;
-    const PresetScanItem& item = read.item;
-    if (row.getString(0) != read.name || row.getInt(1) != read.format || row.getString(2) != item.dbFolder
-        || row.getInt64(3) != item.modified || row.getString(4) != item.author || row.getString(5) != item.description
-        || row.getString(6) != item.usage || row.getString(7) != item.bank || row.isNull(8) || row.isNull(9)
-        || row.getInt64(8) != item.size || row.getInt64(9) != item.mtime)
-        return false;
-    KT_Sqlite::Statement tags(mDatabase, "SELECT tagID FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
-    tags.bind(1, presetID);
-    std::vector<int64_t> stored;
-    while (tags.step() == KT_Sqlite::kRow)
-        stored.push_back(tags.getInt64(0));
-    std::vector<int64_t> fromFile = item.tagIDs;
-    std::sort(stored.begin(), stored.end());
-    std::sort(fromFile.begin(), fromFile.end());
-    return stored == fromFile;
+    return RowComparison(mDatabase).matches(presetID, read.name, read.item);
 }
 
 void Database::Impl::syncPresetFile(const std::string& path)
@@ -225,13 +241,15 @@ void Database::Impl::eventsEnd(bool inconclusive)
         mEventBatchOpen = false;
         if (!holdsLock())
             return;
+        // A full rescan started here reads the new folders of this batch too.
+        bool fullStarted = false;
         if (mRescanPending) {
             if (mState != 6) {
                 debugPrint("NOTE: file system changes blocked by database scan.");
                 return;
             }
-            startScan(false, false, false);
-            mRescanPending = false;
+            // Refused (another program holds the file), it stays owed and the next ticks try again.
+            fullStarted = startOwedScan();
         }
         if (inconclusive) {
             debugPrint("NOTE: Encountered inconclusive filesystem event, rescan is required.");
@@ -249,8 +267,13 @@ void Database::Impl::eventsEnd(bool inconclusive)
         if (mPresetListChanged)
             for (DatabaseUpdatesDelegate* delegate : notificationTargets(nullptr))
                 delegate->handlePresetListChanged(mOwner);
-        if (mRescanAfterBatch)
-            startScan(false, false, true);
+        if (mRescanAfterBatch) {
+            mRescanAfterBatch = false;
+            if (!fullStarted) {
+                mAddScanPending = true;
+                startOwedScan();
+            }
+        }
     });
 }
 

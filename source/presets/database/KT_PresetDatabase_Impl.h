@@ -39,6 +39,8 @@ struct PresetScanItem {
         only files whose pair changed. */
     int64_t size = 0;
     int64_t mtime = 0;
+    /** Set when its row already holds the file as walked: neither read nor written, its row kept. */
+    bool unchanged = false;
     std::string author;
     std::string description;
     std::string usage;
@@ -51,6 +53,21 @@ struct ReadPreset {
     std::string name;
     int format = 0;
     PresetScanItem item;
+};
+
+/** Compares stored preset rows with what their files give, on one connection, its statements prepared once. */
+class RowComparison {
+public:
+    explicit RowComparison(const KT_Sqlite::Database& connection);
+    /** Whether the stored row of presetID holds exactly what the file gives: name, format, folder, times, size,
+        texts and category tags. */
+    bool matches(int64_t presetID, const std::string& name, const PresetScanItem& item);
+
+private:
+    KT_Sqlite::Statement mRow;
+    KT_Sqlite::Statement mTags;
+    std::vector<int64_t> mStored;
+    std::vector<int64_t> mFromFile;
 };
 
 /** Takes a preset file's modification times and size from its status. */
@@ -100,9 +117,11 @@ public:
     /** The connection of the calling thread: the scan worker's own (one for a file; an in-memory database has
         only the one), else the main thread's. [any] */
     const KT_Sqlite::Database& db() const;
-    /** Opens the scan worker's connection to the file once, with the main connection's settings and the tags
-        database attached. [worker] Throws the KT_Sqlite class of a failure. */
+    /** Opens the scan worker's connection to the file for a scan, with the main connection's settings and the
+        tags database attached. [worker] Throws the KT_Sqlite class of a failure. */
     void openScanConnection();
+    /** Closes it when the scan ends: its page cache and statements are not kept between scans. [worker] */
+    void closeScanConnection() noexcept;
     /** Each connection's busy handler: on any thread but the scan worker waits for another connection's write
         transaction kWriterTries times, then gives the statement its busy error. On the scan worker it gives the
         error at once: the worker waits outside SQLite (writeWaitingForWriter), with the own-writes lock free. */
@@ -157,7 +176,9 @@ public:
     bool tick() override;
     /** Takes a walk handed over, follows the stored scan flag, reports a changed state. [main] */
     void tickOnce();
-    bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
+    /** retry: a try of an owed rescan after a refused one: it does not wait for another program's writer (the
+        next tick tries again) and does not log its refusal again. */
+    bool startScan(bool profile, bool slowScan, bool skipFavouritesDump, bool retry = false);
     void stopScan();
     /** Stores the flag 3 of an aborted scan whose worker found the file held by another writer. [main] */
     void storeOwedAbortFlag();
@@ -187,8 +208,13 @@ public:
     void relocate(const boost::filesystem::path& oldPath, const boost::filesystem::path& newPath, int kind, bool moved);
     /** Whether the file is a preset by its type. */
     bool isPresetFile(const std::string& path) const;
-    /** In state 6 with reports blocked before: rebuilds the folders, tells the delegates, starts one full scan. */
+    /** In state 6 with no scan ending and a rescan owed: at its first try after blocked reports rebuilds the
+        folders and tells the delegates, then starts the owed rescan. Called on every tick, so a rescan refused
+        (the file held by another program, a scan still ending) is tried again. */
     void catchUpBlockedReports();
+    /** Starts the owed rescan: the full one when owed (it adds new folders' files too), else the one that adds.
+        What did not start stays owed. */
+    bool startOwedScan();
     bool holdsLock() const { return mInMemory || mLock.isLocked(); }
     /** Lets the observer follow the folders again (links made or removed since). */
     void updateObserver();
@@ -334,8 +360,8 @@ public:
     void reportStage(ScanStage stage);
 
     Database* mOwner;
-    // The main thread's connection; the scan worker's own (a file's second connection, opened by its first
-    // scan) with its row insert. WAL: the main connection reads the last commit while the worker writes.
+    // The main thread's connection; the scan worker's own (a file's second connection, open while a scan runs)
+    // with its row insert. WAL: the main connection reads the last commit while the worker writes.
     KT_Sqlite::Database mDatabase;
     std::optional<KT_Sqlite::Database> mScanDatabase;
     std::unique_ptr<KT_Sqlite::CachedStatement> mScanInsertPreset;
@@ -382,7 +408,14 @@ public:
     bool mPresetListChanged = false;
     bool mFoldersChanged = false;
     bool mRescanAfterBatch = false;
+    // Rescans owed, each until a scan has started for it: a full one (reports blocked, a store refused while the
+    // database was busy) and one that adds the files of folders made since. After a refused try the ticks try
+    // again without waiting for another program's writer.
     bool mRescanPending = false;
+    bool mAddScanPending = false;
+    bool mOwedScanRefused = false;
+    // Set on the main thread around a try that must not wait: its statements get their busy error at once.
+    std::atomic<bool> mWriterWaitOff { false };
     // Held only to hand the walked tree over: never across a statement or a wait.
     std::mutex mMutex;
     // The own-writes lock: held by the scan worker's open transactions and by the main thread's writes, which

@@ -140,6 +140,12 @@ void Database::Impl::openScanConnection()
     mScanDatabase.emplace(std::move(connection));
 }
 
+void Database::Impl::closeScanConnection() noexcept
+{
+    mScanInsertPreset.reset();
+    mScanDatabase.reset();
+}
+
 void Database::Impl::updateObserver()
 {
     if (!mObserver)
@@ -170,7 +176,7 @@ void Database::Impl::reportStage(ScanStage stage)
 int Database::Impl::waitForWriter(void* context, int attempts)
 {
     auto* self = static_cast<Impl*>(context);
-    if (tScanWorker || attempts >= kWriterTries)
+    if (tScanWorker || attempts >= kWriterTries || self->mWriterWaitOff)
         return 0;
     self->pauseForWriter(attempts);
     return 1;
@@ -531,10 +537,9 @@ void Database::Impl::tickOnce()
         else if (flag == 1 || flag == 2)
             mState = 4;
     }
-    if (mState == mLastReportedState)
-        return;
-    if (mState == 6 && mScanThread.joinable() && !mScanning)
+    if (mState != mLastReportedState && mState == 6 && mScanThread.joinable() && !mScanning)
         mScanThread.join();
+    // Every tick: a rescan owed since a refused try is tried again.
     catchUpBlockedReports();
     notifyStateChanged();
 }
@@ -578,7 +583,7 @@ void Database::Impl::addFolderMapping(const std::string& dbRoot, const std::stri
 // ---------------------------------------------------------------------------------------------------------------
 // Scan control
 
-bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesDump)
+bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesDump, bool retry)
 {
     if (mState != 6 && mState != 1)
         return false;
@@ -590,13 +595,26 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
     if (mScanThread.joinable())
         mScanThread.join();
     try {
+        mWriterWaitOff = retry;
         KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
+        mWriterWaitOff = false;
     } catch (const KT_Sqlite::exceptions::busy&) {
+        mWriterWaitOff = false;
         // Another program's scan is writing the file: this one starts on a later request.
-        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: another program is writing the preset "
-                                  "database");
+        if (!retry)
+            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: another program is "
+                                                          "writing the preset database");
         return false;
+    } catch (...) {
+        mWriterWaitOff = false;
+        throw;
     }
+    // The scan reads what the owed rescans would: a full one everything, one that adds the new files. Cleared
+    // before the state report, so what it owes anew stays owed.
+    mAddScanPending = false;
+    if (!skipFavouritesDump)
+        mRescanPending = false;
+    mOwedScanRefused = false;
     mState = 2;
     notifyStateChanged();
     startWorker(2, profile, slowScan, skipFavouritesDump);
@@ -627,8 +645,10 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
     // An exception leaving a thread would end the host: a scan that fails ends as an aborted one.
     try {
         openScanConnection();
-        if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly))
+        if (scanDirectories(origin, profile, slowScan, keepRows, changedOnly)) {
+            closeScanConnection();
             return;
+        }
     } catch (const std::exception& e) {
         printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: preset scan failed - {}", e.what());
     } catch (...) {
@@ -644,6 +664,7 @@ void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool kee
         mState = 6;
         mScanning = false;
     }
+    closeScanConnection();
 }
 
 void Database::Impl::finishAborted()
@@ -708,13 +729,31 @@ void Database::Impl::clearScanPending()
 
 void Database::Impl::catchUpBlockedReports()
 {
-    if (mState != 6 || !mRescanPending || !holdsLock())
+    // A worker that set state 6 may still be storing its flag: a scan started now would be refused.
+    if (mState != 6 || mScanning || (!mRescanPending && !mAddScanPending) || !holdsLock())
         return;
-    mRescanPending = false;
-    rebuildFolderCache();
-    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
-        delegate->handlePresetFoldersChanged(mOwner, true);
-    startScan(false, false, false);
+    // The folders made or removed while the reports were blocked, once: the scan's walk shows them too.
+    if (mRescanPending && !mOwedScanRefused) {
+        rebuildFolderCache();
+        for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+            delegate->handlePresetFoldersChanged(mOwner, true);
+    }
+    startOwedScan();
+}
+
+bool Database::Impl::startOwedScan()
+{
+    if (!mRescanPending && !mAddScanPending)
+        return false;
+    bool started = false;
+    try {
+        started = startScan(false, false, !mRescanPending, mOwedScanRefused);
+    } catch (const std::exception& e) {
+        if (!mOwedScanRefused)
+            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: {}", e.what());
+    }
+    mOwedScanRefused = !started;
+    return started;
 }
 
 void Database::Impl::incrementChangeCounter()

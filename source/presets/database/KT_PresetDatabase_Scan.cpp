@@ -76,11 +76,9 @@ unsigned readerCount(std::size_t files)
     return static_cast<unsigned>(std::min<std::size_t>({ std::size_t(4), std::size_t(cores), byWork }));
 }
 
-// A row as the start-up scan finds it: where, what, and the file status it was read at.
+// A row as the scan finds it, under its key (folder, name and format): the file status it was read at.
 struct StoredRow {
     int64_t presetID = 0;
-    std::string folder;
-    std::string name;
     int64_t format = 0;
     std::optional<int64_t> size;
     std::optional<int64_t> mtime;
@@ -95,6 +93,14 @@ std::string rowKey(const std::string& dbFolder, const std::string& name, int64_t
     key += '\0';
     key += std::to_string(format);
     return key;
+}
+
+// The folder and the name of a row's key.
+std::pair<std::string, std::string> keyFolderAndName(const std::string& key)
+{
+    const std::size_t folderEnd = key.find('\0');
+    const std::size_t nameEnd = key.find('\0', folderEnd + 1);
+    return { key.substr(0, folderEnd), key.substr(folderEnd + 1, nameEnd - folderEnd - 1) };
 }
 
 
@@ -301,7 +307,7 @@ void Database::Impl::scanPresetFiles(std::vector<PresetScanItem>& items, bool pr
     std::vector<PresetScanItem*> work;
     work.reserve(items.size());
     for (PresetScanItem& item : items) {
-        if (item.format != 0)
+        if (!item.unchanged)
             work.push_back(&item);
     }
     // The tag names are read once, so the readers run no statement and need not share the connection.
@@ -415,10 +421,8 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
                 row.size = rows.getInt64(4);
             if (!rows.isNull(5))
                 row.mtime = rows.getInt64(5);
-            row.folder = rows.getString(1);
-            row.name = rows.getString(2);
             row.format = rows.getInt64(3);
-            stored.emplace(rowKey(row.folder, row.name, row.format), std::move(row));
+            stored.emplace(rowKey(rows.getString(1), rows.getString(2), row.format), row);
         }
         return stored;
     };
@@ -426,35 +430,37 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
         return rowKey(item.dbFolder, fs::path(item.fsPath).stem().string(), item.format);
     };
 
-    // What to read: decided on the rows as they are before the files are read.
+    // What to read: decided on the rows as they are before the files are read. A full scan reads every file.
     auto start = Clock::now();
     std::size_t toRead = 0;
     std::size_t toRemove = 0;
-    try {
-        std::unordered_map<std::string, StoredRow> stored = readRows();
-        for (PresetScanItem& item : mItems) {
-            const auto found = stored.find(itemKey(item));
-            if (found != stored.end() && !found->second.seen) {
-                StoredRow& row = found->second;
-                row.seen = true;
-                const bool unchanged = row.size == item.size && row.mtime == item.mtime;
-                if (mode == ScanWrite::addOnly || (mode == ScanWrite::changedOnly && unchanged)) {
-                    item.format = 0; // neither read nor written; the key is kept for the comparison below
-                    continue;
+    if (mode != ScanWrite::all) {
+        try {
+            std::unordered_map<std::string, StoredRow> stored = readRows();
+            for (PresetScanItem& item : mItems) {
+                const auto found = stored.find(itemKey(item));
+                if (found != stored.end() && !found->second.seen) {
+                    StoredRow& row = found->second;
+                    row.seen = true;
+                    const bool unchanged = row.size == item.size && row.mtime == item.mtime;
+                    if (mode == ScanWrite::addOnly || (mode == ScanWrite::changedOnly && unchanged)) {
+                        item.unchanged = true;
+                        continue;
+                    }
                 }
+                ++toRead;
             }
-            ++toRead;
+            if (mode != ScanWrite::addOnly)
+                for (const auto& [key, row] : stored)
+                    toRemove += row.seen ? 0 : 1;
+            if (profile)
+                debugPrint("%.2f:compared %d files with %d rows in %.4f sec.: %d to read, %d removed",
+                           secondsSinceOpening(), static_cast<int>(mItems.size()), static_cast<int>(stored.size()),
+                           secondsSince(start), static_cast<int>(toRead), static_cast<int>(toRemove));
+        } catch (const std::runtime_error& e) {
+            debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
+            return false;
         }
-        if (mode != ScanWrite::addOnly)
-            for (const auto& [key, row] : stored)
-                toRemove += row.seen ? 0 : 1;
-        if (profile)
-            debugPrint("%.2f:compared %d files with %d rows in %.4f sec.: %d to read, %d removed", secondsSinceOpening(),
-                       static_cast<int>(mItems.size()), static_cast<int>(stored.size()), secondsSince(start),
-                       static_cast<int>(toRead), static_cast<int>(toRemove));
-    } catch (const std::runtime_error& e) {
-        debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
-        return false;
     }
     if (mode != ScanWrite::all && toRead == 0 && toRemove == 0) {
         cleanFavouritesDump(profile);
@@ -494,10 +500,12 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
             statement.stepDone();
             statement.reset();
         };
+        RowComparison comparison(connection);
         std::size_t written = 0;
         for (PresetScanItem& item : mItems) {
-            const auto found = stored.find(itemKey(item));
-            if (item.format == 0) {
+            const std::string name = fs::path(item.fsPath).stem().string();
+            const auto found = stored.find(rowKey(item.dbFolder, name, item.format));
+            if (item.unchanged) {
                 if (found != stored.end())
                     found->second.seen = true;
                 continue;
@@ -511,16 +519,19 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
                 && !rereadPresetFile(item, info))
                 continue;
             // A stored preset keeps its presetID and favourite marks; its category tags come from the file again.
+            // A row that holds what its file gives already is left as it is.
             int64_t presetID = next;
             if (found != stored.end() && !found->second.seen) {
                 found->second.seen = true;
                 presetID = found->second.presetID;
+                if (comparison.matches(presetID, name, item))
+                    continue;
                 run(dropCategoryTags, presetID);
                 run(dropRow, presetID);
             } else {
                 ++next;
             }
-            if (insertPresetRow(presetID, fs::path(item.fsPath).stem().string(), item) != KT_Sqlite::kDone)
+            if (insertPresetRow(presetID, name, item) != KT_Sqlite::kDone)
                 throw std::runtime_error("a preset row could not be written");
             for (int64_t tag : item.tagIDs) {
                 insertTag.bind(1, presetID);
@@ -537,9 +548,10 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
                     continue;
                 // A row whose file is there, as the walk would have taken it, was written since the walk (a save,
                 // a rename): it stays.
-                const std::string folder = dbPathToFSPath(row.folder);
+                const auto [dbFolder, name] = keyFolderAndName(key);
+                const std::string folder = dbPathToFSPath(dbFolder);
                 const std::string file
-                    = (fs::path(folder) / (row.name + presetFormatExtension(static_cast<int>(row.format)))).string();
+                    = (fs::path(folder) / (name + presetFormatExtension(static_cast<int>(row.format)))).string();
                 struct stat info {};
                 if (!folder.empty() && ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
                     continue;
@@ -566,7 +578,8 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
         cleanFavouritesDump(profile);
         reportStage(ScanStage::inserting);
         transaction.commit();
-        changed = written > 0 || removed > 0;
+        // A full scan is counted whatever it wrote: other processes read its folders again.
+        changed = written > 0 || removed > 0 || mode == ScanWrite::all;
     } catch (const std::runtime_error& e) {
         debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
         return false;

@@ -53,6 +53,22 @@ protected:
     }
     int64_t changes() { return KT_Sqlite::queryInt64(db->getSqliteDatabase(), "SELECT dbcc FROM main.globals;"); }
     Rows presetRows() { return rows(*db, "SELECT presetID, name, path, author FROM main.presets ORDER BY presetID;"); }
+    // Another program holds the file while whileHeld runs (the owed rescan's first try is refused); once it lets
+    // go, an editor's ticks run until the rescan they start has ended.
+    void heldThenTicked(const std::function<void()>& whileHeld)
+    {
+        KT_Sqlite::Database other(dbPath);
+        KT_Sqlite::execute(other, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+        whileHeld();
+        EXPECT_FALSE(db->impl().mScanning) << "no scan starts while the file is held";
+        KT_Sqlite::execute(other, "ROLLBACK;");
+        for (int tick = 0; tick < 3; ++tick) {
+            delegate.timer.tick();
+            waitIdle(*db);
+        }
+        delegate.timer.tick();
+        EXPECT_EQ(db->getState(), 6);
+    }
     // Writes the file the way replaceFile does: a hidden temporary file beside it, renamed over it.
     bpath saveThroughTemporary(const fs::path& target, const std::string& text, const std::string& temporary)
     {
@@ -181,6 +197,46 @@ TEST_F(PresetEvents, ReportsDuringAScanAreBlockedAndOneRescanFollows)
     EXPECT_EQ(delegate.states, (std::vector<int> { 6, 2, 6 })) << "one rescan";
     EXPECT_TRUE(db->findPresetIDForFile((root / "during.z2i").string()));
     EXPECT_FALSE(db->impl().mRescanPending);
+}
+
+// A preset saved while a scan runs is reported and blocked; the tick that finds the scan ended meets the file held
+// by another program: the rescan stays owed and a later tick starts it, so the preset gets its row without a restart.
+TEST_F(PresetEvents, ARescanOwedToBlockedReportsStartsOnceTheFileIsFree)
+{
+    write(root / "a.z2i", mainPreset(""));
+    start();
+    Gate gate;
+    db->setScanStageHook(&Gate::hook, &gate);
+    ASSERT_TRUE(db->startScan(false, false, false));
+    gate.waitReached();
+    ASSERT_FALSE(HasFatalFailure());
+    write(root / "c.z2i", mainPreset(""));
+    batch([&](Database::Impl& impl) { impl.itemCreated(bpath((root / "c.z2i").string()), 0); });
+    gate.release();
+    waitIdle(*db);
+    db->setScanStageHook(nullptr, nullptr);
+    EXPECT_EQ(rows(*db, "SELECT name FROM main.presets ORDER BY name;"), Rows({ "a" })) << "walked before c was saved";
+
+    heldThenTicked([&] { delegate.timer.tick(); });
+    EXPECT_EQ(rows(*db, "SELECT name FROM main.presets ORDER BY name;"), Rows({ "a", "c" }));
+    EXPECT_FALSE(db->impl().mRescanPending);
+}
+
+// A folder made beside the presets while another program holds the file: the rescan that adds its presets is refused
+// at the batch's end and started by a later tick.
+TEST_F(PresetEvents, ANewFoldersRescanRefusedAtTheBatchEndStartsOnceTheFileIsFree)
+{
+    write(root / "a.z2i", mainPreset(""));
+    start();
+    const int64_t a = *db->findPresetIDForFile((root / "a.z2i").string());
+    write(root / "New/n.z2i", mainPreset(""));
+    heldThenTicked([&] {
+        batch([&](Database::Impl& impl) {
+            impl.itemCreated(bpath((root / "New").string()), KT_FilesystemObserver::kKindFolder);
+        });
+    });
+    EXPECT_EQ(rows(*db, "SELECT path || '/' || name FROM main.presets ORDER BY name;"), Rows({ "/User/a", "/User/New/n" }));
+    EXPECT_EQ(db->findPresetIDForFile((root / "a.z2i").string()), a) << "the existing rows stay";
 }
 
 } // namespace

@@ -512,26 +512,11 @@ TEST_F(VST2HostEditor, KeysTheEditorDoesNotUseReachTheHostsShortcuts)
 
 // A host that offers its keys through effEditKeyDown and effEditKeyUp, the editor on the product's skin: while the save
 // dialog or the search field's entry is open every key is used and acts there (letters, Space, Backspace, Return,
-// Escape typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's.
-TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
-{
-    entry_keys::installSkinAndLocale(std::filesystem::path(home.path()) / "usr/local/share");
-    ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
-    xcb_aux_sync();
-    const std::vector<xcb_window_t> children = childrenOf(parent);
-    ASSERT_EQ(children.size(), 1u);
-    const xcb_window_t editor = children[0];
-    idleFor(0.3);
-    entry_keys::Scenario user(entryHost(editor));
-    user.saveDialog();
-    user.searchField();
-    call(effEditClose);
-}
-
-// A host that hands a key both ways, through effEditKeyDown and effEditKeyUp and as the window's event sent on to
-// the editor, the save dialog open, on a German keyboard: each pair types once whatever its modifiers and script
-// ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€"), and "o" pressed twice types twice.
-TEST_F(VST2HostEditor, AKeyTheHostHandsBothWaysTypesOnce)
+// Escape typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's. A key
+// the host hands both ways, its call and the window's event sent on to the editor, on a German keyboard, types once
+// whatever its modifiers and script ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€"), and "o" pressed twice types
+// twice.
+TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThereAndAKeyHandedBothWaysTypesOnce)
 {
     const kt_test::KeyboardLayout german("de");
     ASSERT_TRUE(german.ok()) << "the X server's keyboard did not take the German layout";
@@ -543,6 +528,8 @@ TEST_F(VST2HostEditor, AKeyTheHostHandsBothWaysTypesOnce)
     const xcb_window_t editor = children[0];
     idleFor(0.3);
     entry_keys::Scenario user(entryHost(editor));
+    user.saveDialog();
+    user.searchField();
     user.keysHandedBothWays(entry_keys::germanKeysBothWays(), entry_keys::kGermanKeysTyped);
     call(effEditClose);
 }

@@ -351,29 +351,11 @@ TEST_F(VST3HostEditor, OpensOnTheProductsOwnSkinAtItsSize)
 
 // A host that offers its keys through onKeyDown and onKeyUp, the editor on the product's skin: while the save dialog
 // or the search field's entry is open every key is used and acts there (letters, Space, Backspace, Return, Escape
-// typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's.
-TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
-{
-    entry_keys::installSkinAndLocale(std::filesystem::path(home.path()) / "usr/local/share");
-    IPtr<IPlugView> view;
-    ViewRect size;
-    ASSERT_NO_FATAL_FAILURE(vst3_host::openEditor(controller, frame.get(), parent, view, size));
-    xcb_aux_sync();
-    const std::vector<xcb_window_t> children = childrenOf(parent);
-    ASSERT_EQ(children.size(), 1u);
-    const xcb_window_t editor = children[0];
-    runHostLoop(0.3);
-    entry_keys::Scenario user(entryHost(view, editor));
-    user.saveDialog();
-    user.searchField();
-    ASSERT_EQ(view->removed(), kResultOk);
-    view->setFrame(nullptr);
-}
-
-// A host that hands a key both ways, through onKeyDown and onKeyUp and as the window's event sent on to the
-// editor (as Ardour's VST 3 window does), the save dialog open, on a German keyboard: each pair types once whatever
-// its modifiers and script ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€"), and "o" pressed twice types twice.
-TEST_F(VST3HostEditor, AKeyTheHostHandsBothWaysTypesOnce)
+// typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's. A key the host
+// hands both ways, its call and the window's event sent on to the editor (as Ardour's VST 3 window does), on a
+// German keyboard, types once whatever its modifiers and script ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€"),
+// and "o" pressed twice types twice.
+TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThereAndAKeyHandedBothWaysTypesOnce)
 {
     const kt_test::KeyboardLayout german("de");
     ASSERT_TRUE(german.ok()) << "the X server's keyboard did not take the German layout";
@@ -387,6 +369,8 @@ TEST_F(VST3HostEditor, AKeyTheHostHandsBothWaysTypesOnce)
     const xcb_window_t editor = children[0];
     runHostLoop(0.3);
     entry_keys::Scenario user(entryHost(view, editor));
+    user.saveDialog();
+    user.searchField();
     user.keysHandedBothWays(entry_keys::germanKeysBothWays(), entry_keys::kGermanKeysTyped);
     ASSERT_EQ(view->removed(), kResultOk);
     view->setFrame(nullptr);

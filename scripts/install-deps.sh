@@ -26,8 +26,8 @@ PACKAGES=(
   libxkbcommon-dev libxkbcommon-x11-dev
   # the X locale data: the compose tables dead keys and compose sequences are typed through
   libx11-data
-  # the X11 window tests click and type through the server's XTEST extension
-  libxcb-xtest0-dev
+  # the X11 window tests click and type through the server's XTEST extension, and switch its keyboard layout
+  libxcb-xtest0-dev x11-xkb-utils xkb-data
   # PNG output of the drawing tools
   libpng-dev
   # sound files of the offline render tool

@@ -5,8 +5,11 @@
 // preset browser's search field (an in-place entry) take every key, which acts
 // there; with nothing open a key the editor does not use is the host's. Both
 // formats number their virtual keys and modifier bits alike, so one list of
-// keys serves both fake hosts.
+// keys serves both fake hosts. A host may hand a key both ways, its call and
+// the window's event sent on to the editor: the pair types once.
 #include "ProductSkin.h"
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,34 @@ struct Key {
     char32_t character;
     int modifiers;
 };
+
+/** A key a host hands both ways: its call (the character it types) and the window's event of the key that gives
+    the keysym without modifiers, with the X modifier state (Shift 0x01; AltGr, the third level, 0x80 on the
+    German layout). */
+struct BothWays {
+    Key call;
+    uint32_t keysym;
+    uint16_t state;
+    /** The window's event reaches the editor before the call (else after it). */
+    bool windowFirst;
+};
+
+/** Keys typed on the German layout, each handed both ways, the window's event first or last by turns: Shift+1,
+    Shift+Ö, AltGr+Q and AltGr+E, then "o" twice, which types twice. The name they type. */
+inline const std::vector<BothWays>& germanKeysBothWays()
+{
+    constexpr uint16_t kXShift = 0x01, kXAltGr = 0x80;
+    static const std::vector<BothWays> keys {
+        { { "Shift+1", 0, U'!', kShift }, XK_1, kXShift, false },
+        { { "Shift+\u00d6", 0, U'\u00d6', kShift }, XK_odiaeresis, kXShift, true },
+        { { "AltGr+Q", 0, U'@', 0 }, XK_q, kXAltGr, false },
+        { { "AltGr+E", 0, U'\u20ac', 0 }, XK_e, kXAltGr, true },
+        { { "o", 0, U'o', 0 }, XK_o, 0, false },
+        { { "o again", 0, U'o', 0 }, XK_o, 0, true },
+    };
+    return keys;
+}
+inline const std::string kGermanKeysTyped = "!\u00d6@\u20acoo";
 
 const Key kCtrlS { "Ctrl+S", 0, 's', kCommand };
 const Key kCtrlP { "Ctrl+P", 0, 'p', kCommand };
@@ -69,6 +100,9 @@ struct Host {
     /** The folder the saves land below: the test's home, which holds the user's data folder and, for an account
         that may write them, the machine-wide ones. */
     std::filesystem::path home;
+    /** The press (down) or release of the keysym's key, with the X modifier state, sent on to the editor's window
+        and handled there. */
+    std::function<void(bool down, uint32_t keysym, uint16_t state)> windowKey;
 };
 
 class Scenario {
@@ -137,6 +171,28 @@ public:
         mHost.pump(0.3);
         EXPECT_FALSE(presetSaved(mHost.home, "Gone"));
         EXPECT_FALSE(press(kCtrlS)) << "with nothing open Ctrl+S is the host's save";
+    }
+
+    /** Keys the host hands both ways into the save dialog's name: each pair types once, so the preset saved has
+        the name. */
+    void keysHandedBothWays(const std::vector<BothWays>& keys, const std::string& name)
+    {
+        mHost.click(755, 22);
+        ASSERT_TRUE(waitFor(true)) << "the save dialog did not open";
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE(press({ "Backspace", kBackspace, 0, 0 })) << "the proposal was not emptied";
+        for (const BothWays& key : keys)
+            for (const bool down : { true, false }) {
+                if (key.windowFirst)
+                    mHost.windowKey(down, key.keysym, key.state);
+                EXPECT_TRUE(mHost.offer(down, key.call)) << key.call.what << (down ? " down" : " up");
+                if (!key.windowFirst)
+                    mHost.windowKey(down, key.keysym, key.state);
+            }
+        EXPECT_TRUE(press({ "Return", kReturn, 0, 0 }));
+        EXPECT_TRUE(waitFor(false)) << "Return did not end the dialog";
+        EXPECT_TRUE(waitUntil([&] { return presetSaved(mHost.home, name); }))
+            << "no preset \"" << name << "\" saved from the keys typed";
     }
 
     /** The preset browser's search field, an in-place entry: the letters typed show in it, Return and Escape end

@@ -43,10 +43,13 @@ struct HostState {
     std::map<VstInt32, int> calls;
     std::vector<AEffect*> effectsSeen;
     std::vector<std::string> ioChangedThreads; // the thread that announced each I/O change
-    std::vector<std::string> updateDisplayThreads; // the thread of each audioMasterUpdateDisplay
+    // The thread of each audioMasterUpdateDisplay, and whether it came inside a dispatcher call of that thread.
+    std::vector<std::string> updateDisplayThreads;
 };
 HostState gHost;
 std::mutex gHostMutex;
+// The host's dispatcher call this thread is in, if any.
+thread_local bool tInsideCall = false;
 
 int callsOf(VstInt32 opcode)
 {
@@ -82,7 +85,10 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, vo
     case audioMasterUpdateDisplay: {
         char name[16] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
-        (opcode == audioMasterIOChanged ? gHost.ioChangedThreads : gHost.updateDisplayThreads).push_back(name);
+        if (opcode == audioMasterIOChanged)
+            gHost.ioChangedThreads.push_back(name);
+        else
+            gHost.updateDisplayThreads.push_back(std::string(name) + (tInsideCall ? "" : " outside a call"));
         return 1;
     }
     case audioMasterCanDo:
@@ -127,7 +133,11 @@ protected:
     static VstIntPtr call(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                           void* ptr = nullptr, float opt = 0.0f)
     {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        const bool outer = !tInsideCall;
+        tInsideCall = true;
+        const VstIntPtr answer = effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        tInsideCall = !outer;
+        return answer;
     }
     static std::string text(AEffect* effect, VstInt32 opcode, VstInt32 index = 0)
     {
@@ -388,9 +398,10 @@ TEST_F(VST2Host, LatencyChangeReachesTheHostFromThePrivateThread)
 }
 
 // A MIDI program change the plug-in takes is the user's choice of sound: VST 2 hosts take
-// audioMasterUpdateDisplay as a changed project, and it comes once, from the timer work's thread, never from
-// processEvents on the host's audio thread.
-TEST_F(VST2Host, AProgramChangeTakenMarksTheProjectOnceOffTheAudioThread)
+// audioMasterUpdateDisplay as a changed project and handle it on their GUI side. With no editor open it comes
+// once per program change, inside the host's next call on its main thread (an idle call here), never from
+// processEvents on the host's audio thread nor from the module's own thread, whose timer keeps running.
+TEST_F(VST2Host, AProgramChangeTakenMarksTheProjectOnceInsideTheHostsNextCall)
 {
     {
         AEffect* source = open();
@@ -409,31 +420,49 @@ TEST_F(VST2Host, AProgramChangeTakenMarksTheProjectOnceOffTheAudioThread)
     call(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     call(effect, effSetBlockSize, 0, 256);
     call(effect, effMainsChanged, 0, 1);
-    std::thread audio([&] {
-        pthread_setname_np(pthread_self(), "host audio");
-        for (const int program : { 9, 0 }) { // one the folder does not hold, then its one program
-            VstMidiEvent change {};
-            change.type = kVstMidiType;
-            change.byteSize = sizeof change;
-            change.midiData[0] = char(0xC0);
-            change.midiData[1] = char(program);
-            VstEvents events {};
-            events.numEvents = 1;
-            events.events[0] = reinterpret_cast<VstEvent*>(&change);
-            call(effect, effProcessEvents, 0, 0, &events);
-            std::vector<float> left(256), right(256);
-            float* channels[] = { left.data(), right.data() };
-            for (int block = 0; block < 4; ++block)
-                effect->processReplacing(effect, channels, channels, 256);
-        }
-    });
-    audio.join();
+    const auto changeProgram = [&](std::vector<int> programs) {
+        std::thread audio([&] {
+            pthread_setname_np(pthread_self(), "host audio");
+            for (const int program : programs) {
+                VstMidiEvent change {};
+                change.type = kVstMidiType;
+                change.byteSize = sizeof change;
+                change.midiData[0] = char(0xC0);
+                change.midiData[1] = char(program);
+                VstEvents events {};
+                events.numEvents = 1;
+                events.events[0] = reinterpret_cast<VstEvent*>(&change);
+                call(effect, effProcessEvents, 0, 0, &events);
+                std::vector<float> left(256), right(256);
+                float* channels[] = { left.data(), right.data() };
+                for (int block = 0; block < 4; ++block)
+                    effect->processReplacing(effect, channels, channels, 256);
+            }
+        });
+        audio.join();
+    };
+    // The host's main thread idles the plug-in until it hears of the change, and a few times more.
+    const auto idleUntilMarked = [&](int marks) {
+        EXPECT_TRUE(kt_test::eventually([&] {
+            call(effect, effIdle);
+            return callsOf(audioMasterUpdateDisplay) >= marks;
+        }));
+        for (int i = 0; i < 5; ++i)
+            call(effect, effIdle);
+    };
+    char mainThread[16] = {};
+    pthread_getname_np(pthread_self(), mainThread, sizeof mainThread);
+
+    changeProgram({ 9, 0 }); // one the folder does not hold, then its first program
     EXPECT_NE(text(effect, effGetProgramName).find("Warm"), std::string::npos) << "the program was taken";
-    EXPECT_TRUE(kt_test::eventually([] { return callsOf(audioMasterUpdateDisplay) > 0; }));
+    idleUntilMarked(1);
+    EXPECT_EQ(hostSnapshot().updateDisplayThreads, std::vector<std::string> { mainThread });
+    changeProgram({ 1 });
+    EXPECT_NE(text(effect, effGetProgramName).find("Wide"), std::string::npos);
+    idleUntilMarked(2);
     call(effect, effMainsChanged, 0, 0);
     EXPECT_EQ(call(effect, effClose), 1);
-    const HostState seen = hostSnapshot();
-    EXPECT_EQ(seen.updateDisplayThreads, std::vector<std::string> { kt_test::kMessageThreadName });
+    EXPECT_EQ(hostSnapshot().updateDisplayThreads, (std::vector<std::string> { mainThread, mainThread }));
 }
 
 TEST_F(VST2Host, InstancesOpenedAndClosedOnTwoThreadsLeaveNoThreadBehind)

@@ -168,6 +168,26 @@ protected:
             n += c.text == "updatedisplay";
         return n;
     }
+    /** The fake host as the entry scenarios drive it: keys through effEditKeyDown and effEditKeyUp, and sent on
+        to the editor's window. */
+    entry_keys::Host entryHost(xcb_window_t editor)
+    {
+        return {
+            [this](bool down, const entry_keys::Key& key) {
+                return call(down ? effEditKeyDown : effEditKeyUp, VstInt32(key.character), key.virtualKey, nullptr,
+                           float(key.modifiers))
+                    == 1;
+            },
+            [this, editor](int x, int y) { clickAt(editor, x, y); },
+            [this](double seconds) { idleFor(seconds); },
+            [this, editor](int x, int y) { return pixelAt(editor, x, y); },
+            std::filesystem::path(home.path()),
+            [this, editor](bool down, uint32_t keysym, uint16_t state) {
+                sendKeyEventTo(editor, keysym, down, state);
+                idleFor(0.05);
+            },
+        };
+    }
     /** Drags the Mix knob up with the first button, idling between the events. */
     void dragMixKnob(xcb_window_t editor)
     {
@@ -492,9 +512,14 @@ TEST_F(VST2HostEditor, KeysTheEditorDoesNotUseReachTheHostsShortcuts)
 
 // A host that offers its keys through effEditKeyDown and effEditKeyUp, the editor on the product's skin: while the save
 // dialog or the search field's entry is open every key is used and acts there (letters, Space, Backspace, Return,
-// Escape typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's.
-TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
+// Escape typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's. A key
+// the host hands both ways, its call and the window's event sent on to the editor, on a German keyboard, types once
+// whatever its modifiers and script ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€"), and "o" pressed twice types
+// twice.
+TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThereAndAKeyHandedBothWaysTypesOnce)
 {
+    const kt_test::KeyboardLayout german("de");
+    ASSERT_TRUE(german.ok()) << "the X server's keyboard did not take the German layout";
     entry_keys::installSkinAndLocale(std::filesystem::path(home.path()) / "usr/local/share");
     ASSERT_EQ(call(effEditOpen, 0, 0, parentPointer()), 1);
     xcb_aux_sync();
@@ -502,19 +527,10 @@ TEST_F(VST2HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
     ASSERT_EQ(children.size(), 1u);
     const xcb_window_t editor = children[0];
     idleFor(0.3);
-    entry_keys::Scenario user({
-        [&](bool down, const entry_keys::Key& key) {
-            return call(down ? effEditKeyDown : effEditKeyUp, VstInt32(key.character), key.virtualKey, nullptr,
-                       float(key.modifiers))
-                == 1;
-        },
-        [&](int x, int y) { clickAt(editor, x, y); },
-        [&](double seconds) { idleFor(seconds); },
-        [&](int x, int y) { return pixelAt(editor, x, y); },
-        std::filesystem::path(home.path()),
-    });
+    entry_keys::Scenario user(entryHost(editor));
     user.saveDialog();
     user.searchField();
+    user.keysHandedBothWays(entry_keys::germanKeysBothWays(), entry_keys::kGermanKeysTyped);
     call(effEditClose);
 }
 

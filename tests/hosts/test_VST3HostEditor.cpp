@@ -98,6 +98,28 @@ protected:
         loop->runUntil([] { return false; }, seconds);
     }
 
+    /** The fake host as the entry scenarios drive it: keys through the view's onKeyDown and onKeyUp, and sent on
+        to the editor's window. */
+    entry_keys::Host entryHost(IPlugView* view, xcb_window_t editor)
+    {
+        return {
+            [view](bool down, const entry_keys::Key& key) {
+                const char16 character = char16(key.character);
+                const int16 code = int16(key.virtualKey), modifiers = int16(key.modifiers);
+                return (down ? view->onKeyDown(character, code, modifiers) : view->onKeyUp(character, code, modifiers))
+                    == kResultOk;
+            },
+            [this, editor](int x, int y) { clickAt(editor, x, y); },
+            [this](double seconds) { runHostLoop(seconds); },
+            [this, editor](int x, int y) { return pixelAt(editor, x, y); },
+            std::filesystem::path(home.path()),
+            [this, editor](bool down, uint32_t keysym, uint16_t state) {
+                sendKeyEventTo(editor, keysym, down, state);
+                runHostLoop(0.05);
+            },
+        };
+    }
+
     /** Drags the knob skin's Mix knob up with the first button, the host's loop running between the events,
         until the release ends the gesture; false when it never does. */
     bool dragMixKnob(xcb_window_t editor)
@@ -329,9 +351,14 @@ TEST_F(VST3HostEditor, OpensOnTheProductsOwnSkinAtItsSize)
 
 // A host that offers its keys through onKeyDown and onKeyUp, the editor on the product's skin: while the save dialog
 // or the search field's entry is open every key is used and acts there (letters, Space, Backspace, Return, Escape
-// typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's.
-TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
+// typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's. A key the host
+// hands both ways, its call and the window's event sent on to the editor (as Ardour's VST 3 window does), on a
+// German keyboard, types once whatever its modifiers and script ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€"),
+// and "o" pressed twice types twice.
+TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThereAndAKeyHandedBothWaysTypesOnce)
 {
+    const kt_test::KeyboardLayout german("de");
+    ASSERT_TRUE(german.ok()) << "the X server's keyboard did not take the German layout";
     entry_keys::installSkinAndLocale(std::filesystem::path(home.path()) / "usr/local/share");
     IPtr<IPlugView> view;
     ViewRect size;
@@ -341,20 +368,10 @@ TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThere)
     ASSERT_EQ(children.size(), 1u);
     const xcb_window_t editor = children[0];
     runHostLoop(0.3);
-    entry_keys::Scenario user({
-        [&](bool down, const entry_keys::Key& key) {
-            const char16 character = char16(key.character);
-            const int16 code = int16(key.virtualKey), modifiers = int16(key.modifiers);
-            return (down ? view->onKeyDown(character, code, modifiers) : view->onKeyUp(character, code, modifiers))
-                == kResultOk;
-        },
-        [&](int x, int y) { clickAt(editor, x, y); },
-        [&](double seconds) { runHostLoop(seconds); },
-        [&](int x, int y) { return pixelAt(editor, x, y); },
-        std::filesystem::path(home.path()),
-    });
+    entry_keys::Scenario user(entryHost(view, editor));
     user.saveDialog();
     user.searchField();
+    user.keysHandedBothWays(entry_keys::germanKeysBothWays(), entry_keys::kGermanKeysTyped);
     ASSERT_EQ(view->removed(), kResultOk);
     view->setFrame(nullptr);
 }

@@ -161,6 +161,15 @@ protected:
         kt_test::sendKeyPressAndRelease(host, screen->root, window, code, state, x, y, keyboardTime);
         xcb_flush(host);
     }
+    /** A press (or a release) of the keysym's key sent to the window, with a modifier state; the server has it
+        when this returns. */
+    void sendKeyEventTo(xcb_window_t window, uint32_t keysym, bool press, uint16_t state = 0)
+    {
+        const xcb_keycode_t code = keycodeOf(keysym);
+        ASSERT_NE(code, 0) << "no key gives keysym " << keysym;
+        kt_test::sendKeyEvent(host, screen->root, window, code, press, state, 0, 0, keyboardTime);
+        xcb_aux_sync();
+    }
     /** Each character of an ASCII text as its key (letters and digits as they are, no Shift). */
     void typeTo(xcb_window_t window, const char* text)
     {

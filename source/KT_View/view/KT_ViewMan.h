@@ -1193,7 +1193,26 @@ protected:
     int mLastModifiers = 0;
     vec2 mOrigin;
     bool mTracking = false;
+    /** Raises the flag for the scope and lowers it however the scope ends, a control's throw included: a
+        handler that failed leaves no later event refused. */
+    struct BusyScope {
+        explicit BusyScope(bool& busy)
+            : flag(busy)
+        {
+            flag = true;
+        }
+        ~BusyScope() { flag = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        bool& flag;
+    };
+    /** A pointer or key handler is at work (BusyScope): the events that arrive meanwhile are refused. */
     bool mKeyEventBusy = false;
+    /** Resets the input phase on every way out of a handler. */
+    struct PhaseScope {
+        int& phase;
+        ~PhaseScope() { phase = 0; }
+    };
     int mInputPhase = 0;
     bool mSelectionByMouse = false;
     KT_ViewControl* mHovered = nullptr;

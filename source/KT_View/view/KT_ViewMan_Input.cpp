@@ -38,12 +38,6 @@ int depthOf(const KT_ViewControl* c)
     return depth;
 }
 
-/** Resets the input phase on every way out of a handler. */
-struct PhaseGuard {
-    int& phase;
-    ~PhaseGuard() { phase = 0; }
-};
-
 // The skin's tree view, when it has one, lists the level of the control an edit-mode click selected.
 void followInTreeView(KT_ViewControl* root, KT_ViewControl* selected)
 {
@@ -161,14 +155,12 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
         debugPrint("not taking handleMouseDown Event");
         return false;
     }
-    mKeyEventBusy = true;
-    PhaseGuard phase { mInputPhase };
+    const BusyScope busy { mKeyEventBusy };
+    const PhaseScope phase { mInputPhase };
     takePointerEvent(point, modifiers, 1);
     endOpenWheelGesture();
-    if (isRefusedDuringSetup(point)) {
-        mKeyEventBusy = false;
+    if (isRefusedDuringSetup(point))
         return false;
-    }
     if (mTracking && mSelectedControl) {
         debugPrint("dragging was interrupted. sending mouse up");
         mSelectedControl->mouseUp(point, modifiers);
@@ -180,25 +172,19 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
         setSelectedControl(hitTest(point), true);
     }
     KT_ViewControl* control = mSelectedControl;
-    if (!control) {
-        mKeyEventBusy = false;
+    if (!control)
         return false;
-    }
     const int state = control->getEditState();
     KT_parameter* parameter = control->getNumPorts() > 0 ? control->getParamInfo(0) : nullptr;
     if (!(state & KT_ViewControl::kEditMode)) {
         if (parameter && (parameter->flags & KT_parameter::kAutomatable) && mViewInterface
-            && mViewInterface->hostParameterRequest(parameter->ParamID, modifiers)) {
-            mKeyEventBusy = false;
+            && mViewInterface->hostParameterRequest(parameter->ParamID, modifiers))
             return false;
-        }
     } else if (!(modifiers & KT_ViewControl::kModControl)) {
         const bool wasSelected = (state & KT_ViewControl::kEditSelected) != 0;
         if (modifiers & KT_ViewControl::kModShift) {
-            if (control == mEditRootView) {
-                mKeyEventBusy = false;
+            if (control == mEditRootView)
                 return false;
-            }
             control->setEditState(state ^ KT_ViewControl::kEditSelected);
             control->invalidate();
             rebuildEditSelection();
@@ -206,7 +192,6 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
             if (mDragSelectAdds)
                 control->updateInspector();
             mDragSelecting = true;
-            mKeyEventBusy = false;
             return true;
         }
         if (wasSelected) {
@@ -229,7 +214,6 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
         } else if (mFirstClickEnabled) {
             mDragSelecting = true;
             mDragSelectAdds = true;
-            mKeyEventBusy = false;
             return true;
         }
     }
@@ -242,13 +226,12 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
             mRecentParameters[mRecentCount % kRecentParameters] = p;
             ++mRecentCount;
         }
-    mKeyEventBusy = false;
     return mTracking;
 }
 
 void KT_ViewMan::handleMouseDrag(vec2& point)
 {
-    PhaseGuard phase { mInputPhase };
+    const PhaseScope phase { mInputPhase };
     mInputPhase = 6;
     if (mDragSelecting) {
         point = globalToLocal(point);
@@ -270,12 +253,11 @@ void KT_ViewMan::handleMouseDrag(vec2& point)
             debugPrint("MOUSE DRAGS TWICE");
             return;
         }
-        sDragInProgress = true;
+        const BusyScope dragging { sDragInProgress };
         point = globalToLocal(point);
         mLastMouse = point;
         if (mSelectedControl)
             mSelectedControl->dispatchMouseDrag(point, mLastModifiers);
-        sDragInProgress = false;
         return;
     }
     handleMouseMoved(point);
@@ -283,7 +265,7 @@ void KT_ViewMan::handleMouseDrag(vec2& point)
 
 void KT_ViewMan::handleMouseUp(vec2& point)
 {
-    PhaseGuard phase { mInputPhase };
+    const PhaseScope phase { mInputPhase };
     mInputPhase = 2;
     if (!mTracking) {
         mKeyEventBusy = false;
@@ -306,7 +288,7 @@ void KT_ViewMan::handleMouseMoved(vec2 point)
 {
     if (mInputBlocked)
         return;
-    PhaseGuard phase { mInputPhase };
+    const PhaseScope phase { mInputPhase };
     const vec2 p = globalToLocal(point);
     endOpenWheelGesture();
     if (isRefusedDuringSetup(p))
@@ -346,7 +328,7 @@ void KT_ViewMan::handleDoubleClick(vec2& point, int modifiers)
         debugPrint("not taking handleDoubleClick Event");
         return;
     }
-    mKeyEventBusy = true;
+    const BusyScope busy { mKeyEventBusy };
     mLastModifiers = modifiers;
     point = globalToLocal(point);
     if (KT_ViewControl* hit = hitTest(point)) {
@@ -358,15 +340,14 @@ void KT_ViewMan::handleDoubleClick(vec2& point, int modifiers)
     }
     if (hasUndoGroupOpen())
         commitUndo();
-    mKeyEventBusy = false;
 }
 
 void KT_ViewMan::handleMouseWheel(vec2& point, int modifiers, float delta)
 {
     if (mInputBlocked || mKeyEventBusy)
         return;
-    mKeyEventBusy = true;
-    PhaseGuard phase { mInputPhase };
+    const BusyScope busy { mKeyEventBusy };
+    const PhaseScope phase { mInputPhase };
     takePointerEvent(point, modifiers, 7);
     const float amount = std::trunc(delta);
     if (!isInPartialRect(point)) {
@@ -392,7 +373,6 @@ void KT_ViewMan::handleMouseWheel(vec2& point, int modifiers, float delta)
         if (hasUndoGroupOpen() && !parameterGesturePending)
             commitUndo();
     }
-    mKeyEventBusy = false;
 }
 
 void KT_ViewMan::setSelectedControl(KT_ViewControl* control, bool byMouse)

@@ -56,13 +56,11 @@ int KT_ViewMan::handleKeyEvent(int key, int modifiers)
         return 0;
     }
     debugPrint("KT_ViewMan::handleKeyEvent - '%d' - %d", int(static_cast<signed char>(key)), modifiers);
-    mKeyEventBusy = true;
+    const BusyScope busy { mKeyEventBusy };
+    const PhaseScope phase { mInputPhase };
     mInputPhase = 8;
     mLastModifiers = modifiers;
-    const int result = keyEvent(key, modifiers);
-    mKeyEventBusy = false;
-    mInputPhase = 0;
-    return result;
+    return keyEvent(key, modifiers);
 }
 
 int KT_ViewMan::keyEvent(int key, int modifiers)

@@ -237,18 +237,35 @@ void HostView::tellKeyChange(bool key)
 
 namespace {
 
-/** What tells two events of one key apart from another key's: the key code and the text without modifiers
-    (a host names Shift+A "a" or "A"). */
-std::string keyIdentity(const Event& event)
+/** A key's text as the pairing compares it: a host names Shift+A "a" or "A". */
+std::string foldedKeyText(std::string text)
 {
-    std::string text = event.charactersIgnoringModifiers.empty() ? event.characters : event.charactersIgnoringModifiers;
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
-    return std::to_string(event.keyCode) + ' ' + text;
+    return text;
 }
 
 } // namespace
+
+HostView::KeyIdentity HostView::KeyIdentity::of(const Event& event)
+{
+    return { event.keyCode, foldedKeyText(event.characters), foldedKeyText(event.charactersIgnoringModifiers) };
+}
+
+bool HostView::KeyIdentity::sameKey(const KeyIdentity& other) const
+{
+    if (code != other.code)
+        return false;
+    // Keys without text (arrows, function keys) are told apart by their code alone.
+    const bool textless = text.empty() && plain.empty();
+    if (textless || (other.text.empty() && other.plain.empty()))
+        return textless && other.text.empty() && other.plain.empty();
+    for (const std::string* mine : { &text, &plain })
+        if (!mine->empty() && (*mine == other.text || *mine == other.plain))
+            return true;
+    return false;
+}
 
 bool HostView::hostKey(const Event& event)
 {
@@ -261,8 +278,8 @@ bool HostView::hostKey(const Event& event)
 bool HostView::offerKey(const Event& event, bool fromHost)
 {
     const bool down = event.type == EventType::KeyDown;
-    std::string key = keyIdentity(event);
-    if (mLastKey && mLastKey->fromHost != fromHost && mLastKey->down == down && mLastKey->key == key) {
+    KeyIdentity key = KeyIdentity::of(event);
+    if (mLastKey && mLastKey->fromHost != fromHost && mLastKey->down == down && mLastKey->key.sameKey(key)) {
         const bool used = mLastKey->used;
         mLastKey.reset();
         return used;
@@ -272,7 +289,8 @@ bool HostView::offerKey(const Event& event, bool fromHost)
         HostViewDelegate& d = *mDelegate;
         // Asked first: the key that ends the entry or answers the dialog (Return, Escape) is still the editor's.
         const bool kept = d.keepsKeyboard(*this);
-        const auto taken = std::find(mKeysTaken.begin(), mKeysTaken.end(), key);
+        const auto taken
+            = std::find_if(mKeysTaken.begin(), mKeysTaken.end(), [&](const KeyIdentity& k) { return k.sameKey(key); });
         if (down) {
             used = d.keyDown(*this, event) || kept;
             if (used && taken == mKeysTaken.end())

@@ -321,16 +321,27 @@ private:
     /** Both ways of a key (the window's event, the host's call) end here: the pair's second answered as its
         first, else the delegate's rule. */
     bool offerKey(const Event& event, bool fromHost);
+    /** What tells two events of one key apart from another key's: the key code and the key's texts with and
+        without modifiers. One way may name the key by either text: the window's event carries both ("!" and
+        "1" for Shift+1, "@" and "q" for AltGr+Q), a host's call often only the one it types. */
+    struct KeyIdentity {
+        uint16_t code = kKeyCodeNone;
+        std::string text;
+        std::string plain;
+        static KeyIdentity of(const Event& event);
+        /** The same code, and a text in common (or none on either side). */
+        bool sameKey(const KeyIdentity& other) const;
+    };
     /** The last key event, to know the other way's copy of it. */
     struct SeenKey {
         bool fromHost = false;
         bool down = false;
-        std::string key;
+        KeyIdentity key;
         bool used = false;
     };
     std::optional<SeenKey> mLastKey;
     /** The keys whose press was used and whose release has not come. */
-    std::vector<std::string> mKeysTaken;
+    std::vector<KeyIdentity> mKeysTaken;
 };
 
 /** Counts clicks: a press of the same button within the double-click interval and a few points of the

@@ -1,6 +1,7 @@
 // The editor window opened as the host editors open it, on a small test skin:
-// its GUI size, the first tick's colour-space switch, a click through the
-// window into a control, and the off-screen screenshot against a golden PNG.
+// its GUI size, the first tick's colour-space switch, the window's events
+// through the view manager's own handlers into controls, and the off-screen
+// screenshot against a golden PNG.
 
 #include "CocoaFixture.h"
 #include "GoldenImage.h"
@@ -20,6 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +32,50 @@ std::string dataPath(const std::string& name)
 {
     const char* root = std::getenv("KT_TEST_DATA");
     return (fs::path(root ? root : ".") / "data" / name).string();
+}
+
+/** A control that records the presses, wheel steps and keys it takes, and throws at the one it is told to. */
+class Failing : public KT_ViewControl {
+public:
+    Failing(KT_ViewMan* viewMan, const KT_Rect& bounds)
+        : KT_ViewControl(viewMan, &bounds)
+    {
+    }
+    const char* getTypeName() const override { return "Failing"; }
+    bool mouseDown(vec2, int) override
+    {
+        take("press");
+        return false;
+    }
+    void mouseWheel(float, int) override { take("wheel"); }
+    bool handleKeyEvent(int, int) override
+    {
+        take("key");
+        return true;
+    }
+
+    std::string failsAt;
+    std::vector<std::string> taken;
+
+private:
+    void take(const std::string& what)
+    {
+        if (what == failsAt)
+            throw std::runtime_error("the control failed at its " + what);
+        taken.push_back(what);
+    }
+};
+
+platform::Event windowEvent(platform::EventType type, double x, double y)
+{
+    platform::Event e;
+    e.type = type;
+    e.location = { x, y };
+    e.clickCount = type == platform::EventType::LeftMouseDown || type == platform::EventType::LeftMouseUp ? 1 : 0;
+    e.deltaY = type == platform::EventType::ScrollWheel ? 1 : 0;
+    if (type == platform::EventType::KeyDown || type == platform::EventType::KeyUp)
+        e.keyCode = platform::kKeyCodeLeftArrow;
+    return e;
 }
 } // namespace
 
@@ -95,4 +143,59 @@ TEST_F(EditorWindow, OffscreenShotMatchesTheGolden)
     EXPECT_EQ(p[3], 0xff);
     // Colour fills are exact; the image's round edge may round differently.
     EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/editor_skin.png"), { 3, 0.002 }));
+}
+
+// A control that throws while it takes a press, a wheel step or a key: the window's guard logs it, and the view
+// manager's own handlers take the next press, wheel step and key on another control (the failed handler left no
+// busy state behind that would refuse them until the editor closes).
+TEST_F(EditorWindow, AControlThatFailsLeavesTheNextPressWheelStepAndKeyTaken)
+{
+    KT_CocoaEditorWindow::Options options;
+    options.dataFolder = skin.string();
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, options);
+    editor.tick(3); // the skin's set-up is through: the view manager takes input
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    auto& port = static_cast<platform::OffscreenHostView&>(editor.view().platformView());
+    auto* failing = new Failing(&viewMan, { 10, 10, 40, 40 });
+    auto* other = new Failing(&viewMan, { 100, 10, 40, 40 });
+    for (KT_ViewControl* c : { static_cast<KT_ViewControl*>(failing), static_cast<KT_ViewControl*>(other) }) {
+        viewMan.getEditRoot()->addControl(c, -1, false);
+        c->setVisible(true, -1, false);
+        c->setEditState(0);
+    }
+    using platform::EventType;
+    const double height = editor.view().platformView().frame().h; // window points count from the bottom
+    const auto act = [&](const std::string& what, double x) {
+        if (what == "press") {
+            port.injectEvent(windowEvent(EventType::LeftMouseDown, x, height - 30));
+            port.injectEvent(windowEvent(EventType::LeftMouseUp, x, height - 30));
+        } else if (what == "wheel") {
+            port.injectEvent(windowEvent(EventType::ScrollWheel, x, height - 30));
+        } else {
+            // An arrow goes to the control the last press selected.
+            port.injectEvent(windowEvent(EventType::LeftMouseDown, x, height - 30));
+            port.injectEvent(windowEvent(EventType::LeftMouseUp, x, height - 30));
+            port.injectEvent(windowEvent(EventType::KeyDown, x, height - 30));
+            port.injectEvent(windowEvent(EventType::KeyUp, x, height - 30));
+        }
+    };
+    const struct {
+        const char* failsAt;
+        const char* where;
+    } cases[] = { { "press", "mouseDown" }, { "wheel", "scrollWheel" }, { "key", "keyDown" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failsAt);
+        failing->failsAt = c.failsAt;
+        other->taken.clear();
+        LogCapture log;
+        act(c.failsAt, 30);
+        const std::string text = log.take();
+        EXPECT_NE(text.find(std::string("KT_Brindlesky_CocoaViewAUv2::") + c.where
+                      + ": caught exception: the control failed at its " + c.failsAt),
+            std::string::npos)
+            << text;
+        for (const char* next : { "press", "wheel", "key" })
+            act(next, 120);
+        EXPECT_EQ(other->taken, (std::vector<std::string> { "press", "wheel", "press", "key" }));
+    }
 }

@@ -265,6 +265,53 @@ TEST_F(OffscreenView, KeysAHostOffersFollowTheWindowsRuleAndAPairActsOnce)
     EXPECT_FALSE(bare.hostKey(key(EventType::KeyDown, "a")));
 }
 
+// The window's event carries a key's text with and without its modifiers ("!" and "1"), a host's call the text it
+// types ("!"): the pair of a shifted, AltGr or accented key is one key too, whichever way comes first, and its
+// release one release; the same key pressed again is another key.
+TEST_F(OffscreenView, AKeyHandedBothWaysActsOnceWhateverItsModifiersAndScript)
+{
+    attach();
+    rec.keeps = true; // an entry is open: every key acts there
+    const struct {
+        const char* what;
+        const char* text;
+        const char* plain;
+        const char* hostText;
+    } cases[] = {
+        { "Shift+1", "!", "1", "!" },
+        { "Shift+\u00d6", "\u00d6", "\u00f6", "\u00d6" },
+        { "AltGr+Q", "@", "q", "@" },
+        { "AltGr+E", "\u20ac", "e", "\u20ac" },
+        { "a host naming Shift+1 by its key", "!", "1", "1" },
+        { "o", "o", "o", "o" },
+    };
+    for (const auto& c : cases)
+        for (const bool windowFirst : { true, false }) {
+            SCOPED_TRACE(std::string(c.what) + (windowFirst ? ", the window's event first" : ", the call first"));
+            rec.calls.clear();
+            for (int press = 0; press < 2; ++press)
+                for (const EventType type : { EventType::KeyDown, EventType::KeyUp }) {
+                    Event window;
+                    window.type = type;
+                    window.characters = c.text;
+                    window.charactersIgnoringModifiers = c.plain;
+                    Event call = window;
+                    call.characters = call.charactersIgnoringModifiers = c.hostText;
+                    if (windowFirst)
+                        view.injectEvent(window);
+                    EXPECT_TRUE(view.hostKey(call));
+                    if (!windowFirst)
+                        view.injectEvent(window);
+                }
+            const auto acted = [&](const char* prefix) {
+                return std::count_if(rec.calls.begin(), rec.calls.end(),
+                    [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+            };
+            EXPECT_EQ(acted("key "), 2) << "two presses";
+            EXPECT_EQ(acted("key-up "), 2) << "two releases";
+        }
+}
+
 TEST_F(OffscreenView, ScreenAndWindowGeometry)
 {
     EXPECT_EQ(view.screen(), nullptr);

@@ -214,11 +214,26 @@ VstIntPtr KT_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effStopProcess:
         // Hosts send these from their audio thread too; they only queue events and set flags.
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-    default: {
+    default:
+        break;
+    }
+    VstIntPtr answer = 0;
+    {
         const KT_ModuleLock lock;
-        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+        answer = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }
-    }
+    // The host's own call on one of its threads, with nothing of ours running around it: where it hears of a
+    // program change (hosts take audioMasterUpdateDisplay on their GUI side, never from the audio thread or a
+    // thread of the plug-in). After effClose the host expects no more calls.
+    if (opcode != effClose && !KT_ModuleLock::heldHere())
+        announceProjectChange();
+    return answer;
+}
+
+void KT_VST_base::announceProjectChange()
+{
+    if (projectChangeToAnnounce.exchange(false, std::memory_order_acquire))
+        updateDisplay();
 }
 
 void KT_VST_base::hostCallbackEntry(int32_t code, int32_t value, void* user)
@@ -241,7 +256,7 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         break;
     case KT_HostCode::kAllParametersChanged: {
         // Sent from the thread that changed the values, the audio thread's program change among them: the name
-        // is taken here, the host told by the next tick.
+        // is taken here, the host told inside its next call.
         char name[kProgramNameSize] = {};
         engine->getPresetName(name, 63);
         if (adoptProgramName(name))
@@ -266,8 +281,6 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         break;
     }
     case KT_HostCode::kTimerTick:
-        if (projectChangeToAnnounce.exchange(false, std::memory_order_acquire))
-            updateDisplay();
         if (openEditorView)
             openEditorView->applyEngineNotices(editorNotices);
         break;

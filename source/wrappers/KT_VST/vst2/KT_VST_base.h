@@ -45,7 +45,8 @@ public:
     ~KT_VST_base() override;
 
     /** Every opcode but the processing ones (events, start and stop of processing) runs under the module
-        lock, apart from the engine's timer work. [main] */
+        lock, apart from the engine's timer work; a program change not yet told to the host is announced once
+        the lock is let go. [main] */
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     // Lifecycle. [main] ------------------------------------------------------------------------------------
@@ -140,6 +141,9 @@ public:
     static VstInt32 arrangementTypeFor(int channels);
 
 protected:
+    /** Sends the one audioMasterUpdateDisplay of a program change not yet told to the host. [main, inside a
+        host's call] */
+    void announceProjectChange();
     /** Construction from the engine on: create, name, engage, negotiate, register. [main] */
     void start(int32_t id);
     /** The description of a host index (published below 10000); null when the engine knows none. */
@@ -157,7 +161,7 @@ protected:
     std::atomic<bool> surroundAware { false }; // set on the host's main thread, read by the process call
     std::atomic<int32_t> renderModeCheckPending { 0 };
     // A program change (MIDI, or the engine's "all values changed" from any thread) not yet told to the host:
-    // the next engine tick sends its one audioMasterUpdateDisplay.
+    // the host's next dispatcher call outside processing gets its one audioMasterUpdateDisplay.
     std::atomic<bool> projectChangeToAnnounce { false };
     bool isInstrument = false;
     double creationTime = 0.0;

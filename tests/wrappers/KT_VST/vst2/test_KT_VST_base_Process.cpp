@@ -173,25 +173,35 @@ TEST_F(Processing, ChannelMessagesBecomeEngineEvents)
 }
 
 // A program change the engine takes renames the program at once; the host, which takes
-// audioMasterUpdateDisplay as a changed project, hears of it once, from the next engine tick (the timer work's
-// thread), never from the audio thread's processEvents.
-TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgramAndMarksTheProjectOnceAtTheTick)
+// audioMasterUpdateDisplay as a changed project, hears of it once, inside its next dispatcher call outside
+// processing: never from the audio thread's processEvents or start and stop, nor from the engine's tick (the
+// module's own thread while the host lends no loop).
+TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgramAndMarksTheProjectOnceInTheHostsNextCall)
 {
     const auto tick = [&] { effect->audioManHostCallback(KT_HostCode::kTimerTick, 0); };
     send({ { 0xC0, 5, 0, 0 } });
     EXPECT_EQ(engine->calls, std::vector<std::string> { "program 5" });
     EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
-    tick();
+    dispatch(effIdle);
     EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0) << "a program the engine does not take changes nothing";
 
     engine->acceptProgram = true;
-    gHost.calls.clear();
-    send({ { 0xC0, 6, 0, 0 }, { 0xC0, 7, 0, 9 } });
-    EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 7");
-    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0) << "nothing from processEvents";
-    tick();
-    tick();
-    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1);
+    for (const VstInt32 opcode : { effIdle, effEditIdle, effGetProgram }) {
+        SCOPED_TRACE(opcode);
+        gHost.calls.clear();
+        send({ { 0xC0, 6, 0, 0 }, { 0xC0, 7, 0, 9 } });
+        EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 7");
+        dispatch(effStartProcess);
+        processBlock();
+        dispatch(effStopProcess);
+        tick();
+        EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0) << "nothing from processing or the tick";
+        dispatch(opcode);
+        EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1);
+        dispatch(opcode);
+        tick();
+        EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1) << "one for the change";
+    }
 }
 
 TEST_F(Processing, EventListsWithHolesAndOtherTypesAreSkipped)

@@ -581,17 +581,7 @@ TEST_F(VST2HostEditor, PresetsSavedWhileTheHostProcessesLeaveOutTheInstanceThePr
     ASSERT_EQ(children.size(), 1u);
     const xcb_window_t editor = children[0];
     idleFor(0.3);
-    entry_keys::Scenario user({
-        [&](bool down, const entry_keys::Key& key) {
-            return call(down ? effEditKeyDown : effEditKeyUp, VstInt32(key.character), key.virtualKey, nullptr,
-                       float(key.modifiers))
-                == 1;
-        },
-        [&](int x, int y) { clickAt(editor, x, y); },
-        [&](double seconds) { idleFor(seconds); },
-        [&](int x, int y) { return pixelAt(editor, x, y); },
-        std::filesystem::path(home.path()),
-    });
+    entry_keys::Scenario user(entryHost(editor));
     const auto savedFile = [&](const std::string& name) {
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(home.path(), ec);

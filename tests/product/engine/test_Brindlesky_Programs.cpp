@@ -1,9 +1,8 @@
 // MIDI programs of the product: a program change gives every value the program's file gives when it is
 // loaded, those of the modules its sound uses and those of modules the sound before left idle alike.
-#include "Brindlesky_AudioMan.h"
+#include "EngagedEngine.h"
 
 #include "KT_DataFolders.h"
-#include "KT_FourCC.h"
 #include "KT_ParaMan.h"
 #include "KT_parameter.h"
 
@@ -25,20 +24,9 @@ namespace fs = std::filesystem;
 constexpr uint32_t kNotInPrograms = KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu
     | KT_parameter::kKeptByPresets;
 
-std::unique_ptr<Brindlesky_AudioMan> engaged()
-{
-    auto engine = std::make_unique<Brindlesky_AudioMan>(fourCC("yVrn"));
-    engine->setPluginAPI("VST3");
-    engine->engage();
-    return engine;
-}
+std::unique_ptr<Brindlesky_AudioMan> engaged() { return engagedEngine(); }
 
-std::string stateOf(Brindlesky_AudioMan& engine)
-{
-    int length = 0;
-    const char* text = engine.getStateInfo(length, false, nullptr);
-    return std::string(text, size_t(length));
-}
+std::string stateOf(Brindlesky_AudioMan& engine) { return stateText(engine, false, nullptr); }
 
 void set(Brindlesky_AudioMan& engine, const char* module, const char* name, float value)
 {

@@ -1,8 +1,7 @@
 // The host's view of the product's state: what one instance hands out, another instance takes back and
 // hands out again unchanged, and the values it holds follow.
-#include "Brindlesky_AudioMan.h"
+#include "EngagedEngine.h"
 
-#include "KT_FourCC.h"
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
@@ -14,20 +13,9 @@
 
 namespace {
 
-std::unique_ptr<Brindlesky_AudioMan> engaged()
-{
-    auto engine = std::make_unique<Brindlesky_AudioMan>(fourCC("yVrn"));
-    engine->setPluginAPI("VST3");
-    engine->engage();
-    return engine;
-}
+std::unique_ptr<Brindlesky_AudioMan> engaged() { return engagedEngine(); }
 
-std::string stateOf(Brindlesky_AudioMan& engine)
-{
-    int length = 0;
-    const char* text = engine.getStateInfo(length, true, "#hdr");
-    return std::string(text, size_t(length));
-}
+std::string stateOf(Brindlesky_AudioMan& engine) { return stateText(engine, true, "#hdr"); }
 
 TEST(ProductHostState, StateOfOneInstanceRestoresAnother)
 {

@@ -248,12 +248,23 @@ void KT_ViewControl::dispatchMouseUp(vec2 point, int modifiers)
         mEditState &= ~kEditDragBits;
         return;
     }
-    if (mEnabled)
-        mouseUp(point, modifiers);
-    setGestures(false, true);
-    mMouseIsDown = false;
-    if (mView)
-        mView->commitUndo();
+    // The press ends however the control's own mouse-up ends: a throw from it leaves no host gesture open, no
+    // button held down and no undo step unfinished.
+    const auto endPress = [&] {
+        setGestures(false, true);
+        mMouseIsDown = false;
+        if (mView)
+            mView->commitUndo();
+    };
+    if (mEnabled) {
+        try {
+            mouseUp(point, modifiers);
+        } catch (...) {
+            endPress();
+            throw;
+        }
+    }
+    endPress();
 }
 
 void KT_ViewControl::dispatchDoubleClick(vec2 point, int modifiers)

@@ -276,12 +276,28 @@ void KT_ViewMan::handleMouseUp(vec2& point)
         return;
     point = globalToLocal(point);
     mLastMouse = point;
-    if (mSelectedControl)
-        mSelectedControl->dispatchMouseUp(point, mLastModifiers);
+    // Tracking ends however the control's release ends: a throw from it must not leave keys refused ("while
+    // mousing") or hand the next press's interrupted-drag mouse-up to the control that failed.
+    struct EndTracking {
+        bool& tracking;
+        bool& busy;
+        ~EndTracking()
+        {
+            tracking = false;
+            busy = false;
+        }
+    } const endTracking { mTracking, mKeyEventBusy };
+    if (mSelectedControl) {
+        try {
+            mSelectedControl->dispatchMouseUp(point, mLastModifiers);
+        } catch (...) {
+            if (hasUndoGroupOpen())
+                commitUndo();
+            throw;
+        }
+    }
     if (hasUndoGroupOpen())
         commitUndo();
-    mTracking = false;
-    mKeyEventBusy = false;
 }
 
 void KT_ViewMan::handleMouseMoved(vec2 point)

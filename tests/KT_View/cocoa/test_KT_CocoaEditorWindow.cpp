@@ -34,7 +34,8 @@ std::string dataPath(const std::string& name)
     return (fs::path(root ? root : ".") / "data" / name).string();
 }
 
-/** A control that records the presses, wheel steps and keys it takes, and throws at the one it is told to. */
+/** A control that records the presses, releases, wheel steps and keys it takes, and throws at the one it is told
+    to. */
 class Failing : public KT_ViewControl {
 public:
     Failing(KT_ViewMan* viewMan, const KT_Rect& bounds)
@@ -45,8 +46,9 @@ public:
     bool mouseDown(vec2, int) override
     {
         take("press");
-        return false;
+        return failsAt == "release"; // tracks the press only when its release is to fail
     }
+    void mouseUp(vec2, int) override { take("release"); }
     void mouseWheel(float, int) override { take("wheel"); }
     bool handleKeyEvent(int, int) override
     {
@@ -145,9 +147,10 @@ TEST_F(EditorWindow, OffscreenShotMatchesTheGolden)
     EXPECT_TRUE(matchesGolden(*shot.context, dataPath("golden/editor_skin.png"), { 3, 0.002 }));
 }
 
-// A control that throws while it takes a press, a wheel step or a key: the window's guard logs it, and the view
-// manager's own handlers take the next press, wheel step and key on another control (the failed handler left no
-// busy state behind that would refuse them until the editor closes).
+// A control that throws while it takes a press, the release of a press it tracks, a wheel step or a key: the
+// window's guard logs it, and the view manager's own handlers take the next press, wheel step and key on another
+// control (the failed handler left no busy or tracking state behind that would refuse them, or hand the next press
+// to the failed control again, until the editor closes).
 TEST_F(EditorWindow, AControlThatFailsLeavesTheNextPressWheelStepAndKeyTaken)
 {
     KT_CocoaEditorWindow::Options options;
@@ -166,7 +169,7 @@ TEST_F(EditorWindow, AControlThatFailsLeavesTheNextPressWheelStepAndKeyTaken)
     using platform::EventType;
     const double height = editor.view().platformView().frame().h; // window points count from the bottom
     const auto act = [&](const std::string& what, double x) {
-        if (what == "press") {
+        if (what == "press" || what == "release") {
             port.injectEvent(windowEvent(EventType::LeftMouseDown, x, height - 30));
             port.injectEvent(windowEvent(EventType::LeftMouseUp, x, height - 30));
         } else if (what == "wheel") {
@@ -182,7 +185,9 @@ TEST_F(EditorWindow, AControlThatFailsLeavesTheNextPressWheelStepAndKeyTaken)
     const struct {
         const char* failsAt;
         const char* where;
-    } cases[] = { { "press", "mouseDown" }, { "wheel", "scrollWheel" }, { "key", "keyDown" } };
+    } cases[] = {
+        { "press", "mouseDown" }, { "release", "mouseUp" }, { "wheel", "scrollWheel" }, { "key", "keyDown" }
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failsAt);
         failing->failsAt = c.failsAt;

@@ -192,8 +192,8 @@ public:
     }
     bool areSaveRedirectsSkipped() const { return skipGenerationalName && skipUserFolderRedirect; }
     /** Writes the engine's current state as an NKS file named name at targetPath, the engine's instance flag
-        held on this thread meanwhile (the instance's parameters left out), types and modes from the list's tags description (none without a database). [main]
-        False, logged, when the file was not written. */
+        held on this thread meanwhile (the instance's parameters left out), types and modes from the list's
+        tags description (none without a database). [main] False, logged, when the file was not written. */
     bool saveNKSPreset(const std::string& name, const std::string& targetPath);
     /** The running plug-in's controller pages. [main] */
     ControllerAssignmentChunk makeControllerAssignments();

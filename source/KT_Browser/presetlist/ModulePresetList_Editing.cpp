@@ -514,7 +514,7 @@ bool ModulePresetList::duplicatePreset(const std::vector<const PresetListItem*>&
                 = database->addPresetFile(t.parent_path().string(), t.stem().string(), t.extension().string());
             // A copy whose row or mark the library refused (another program holds it) is not kept: it would
             // come back without its mark at the next scan.
-            if ((id && *id < 0) || (id && !database->copyFavouriteMark(row.getPresetID(), *id))) {
+            if (id && (*id < 0 || !database->copyFavouriteMark(row.getPresetID(), *id))) {
                 if (*id >= 0)
                     database->deletePreset(*id, false);
                 fs::remove(target, error);

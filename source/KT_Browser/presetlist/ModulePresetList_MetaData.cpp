@@ -544,9 +544,9 @@ void ModulePresetList::importFavourites(const std::string& path, bool replace, s
                             header.subProduct);
     if (!error) {
         // Clearing and marking are one change: a replace the library does not take leaves the marks as they were.
-        const KT_Presets::FavouritesImport done
-            = targetMark ? db->readFavouritesFile(path, manufacturer, main, sub, sourceMark, targetMark, replace)
-                         : db->readFavouritesFile(path, manufacturer, main, sub, std::nullopt, std::nullopt, replace);
+        // The source mark counts only with a target mark to put it on.
+        const KT_Presets::FavouritesImport done = db->readFavouritesFile(
+            path, manufacturer, main, sub, targetMark ? sourceMark : std::nullopt, targetMark, replace);
         if (done.refused) {
             showLibraryBusy(kImportTitle);
             return;

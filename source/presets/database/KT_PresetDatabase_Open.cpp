@@ -595,19 +595,19 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
     if (mScanThread.joinable())
         mScanThread.join();
     try {
+        // A retry does not wait for the other writer: the next tick tries again.
+        struct WaitOff {
+            std::atomic<bool>& off;
+            ~WaitOff() { off = false; }
+        } const waitOff { mWriterWaitOff };
         mWriterWaitOff = retry;
         KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
-        mWriterWaitOff = false;
     } catch (const KT_Sqlite::exceptions::busy&) {
-        mWriterWaitOff = false;
         // Another program's scan is writing the file: this one starts on a later request.
         if (!retry)
             printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: another program is "
                                                           "writing the preset database");
         return false;
-    } catch (...) {
-        mWriterWaitOff = false;
-        throw;
     }
     // The scan reads what the owed rescans would: a full one everything, one that adds the new files. Cleared
     // before the state report, so what it owes anew stays owed.

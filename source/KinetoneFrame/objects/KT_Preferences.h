@@ -97,7 +97,9 @@ std::string preferencesFileName(const ProductNames& product);
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author);
 
 /** Reads the current preference file, or else the older one, into receiver under fileMutex with isReading
-    set. [any; not from inside a receiver] Failures are logged; receiver then gets what was read. */
+    set; while changes to it are owed (see mergePreferences) the receiver gets the file's records with them
+    applied, in file order, the owed ones that are new last. [any; not from inside a receiver] Failures are
+    logged; receiver then gets what was read. */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
 /** One record handed to mergePreferences. */
@@ -120,7 +122,7 @@ bool mergePreferences(const ProductNames& product, const std::vector<RecordChang
 
 /** Merges and writes the changes owed to any product's file when the lock between processes is had at once;
     waits for nothing (a write of this process in progress included) and does nothing when nothing is owed.
-    Called by the engine's timer. [main] */
+    The engine timer calls it. [any] */
 void storeOwed();
 
 /** True while changes to the product's file are owed. [any] */

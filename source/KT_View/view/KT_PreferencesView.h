@@ -84,8 +84,9 @@ public:
 
     /** Merges the stored list into "com.<manufacturer>.<sub>.Preferences.txt" as that file is now
         (KT_Preferences::mergePreferences): the unsaved entries and author replace the file's, the others are
-        added only where the file has none; then nothing is unsaved. [main] Failure: the file writer's log line;
-        the old file stays and the changes stay unsaved. */
+        added only where the file has none; then nothing is unsaved (changes the file writer keeps owed while
+        another process holds the file included). [main] Failure: the file writer's log line; the old file stays
+        and the changes stay unsaved. */
     void writePreferencesFile(const KT_ProcessDescription* description);
     /** The DEFAULT block of the setup list after its banner; nothing at all when the list is empty. */
     void outputDefaults(std::FILE* file);

@@ -162,7 +162,8 @@ public:
     /** Hook for the product's housekeeping with the milliseconds since the previous tick; empty. [main] */
     virtual void handleIdleTime(float milliseconds);
     /** The engine timer's body: idle by the report mask, the alert for a render running over 2 s (once per
-        process), idle time, latency, the idle and host callbacks (code 11 only with a non-null user
+        process), idle time, latency, the preference changes owed while another process held the file
+        (KT_Preferences::storeOwed), the idle and host callbacks (code 11 only with a non-null user
         pointer). The tick is skipped when the timer work is running on another thread (the first block of
         an offline render ticks too). [the engaging thread] */
     void timerTick();

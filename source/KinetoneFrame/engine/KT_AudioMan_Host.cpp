@@ -6,6 +6,7 @@
 #include "KT_AudioObject.h"
 #include "KT_InstanceRecs.h"
 #include "KT_Log.h"
+#include "KT_Preferences.h"
 #include "KT_PreferencesAudio.h"
 #include "KT_StopWatch.h"
 
@@ -155,8 +156,11 @@ void KT_AudioMan::runTimerWork(bool onMainThread)
         saveMidiSettings();
 
     // Preference files and the editor's message ring are no work for the audio thread's offline tick.
-    if (onMainThread)
+    if (onMainThread) {
         followBaseLatencySwitch();
+        // Preference changes a write kept while another process held the file go in once it lets go.
+        KT_Preferences::storeOwed();
+    }
     const int latency = getLatency();
     if (latency != latencySeen) {
         setLatency(latency);

@@ -79,11 +79,27 @@ public:
         records.push_back(makeRecord(type, key, value, id, kind));
     }
     PrefRec* getPreference(const char*, const char*, int) override { return nullptr; }
-    void setAuthor(const char* text) override { author = text ? text : ""; }
+    void setAuthor(const char* text) override
+    {
+        author = text ? text : "";
+        hasAuthor = true;
+    }
 
     std::vector<PrefRec> records;
     std::string author;
+    bool hasAuthor = false;
 };
+
+PrefRec copyOf(const PrefRec& r)
+{
+    return makeRecord(cellText(r.type).c_str(), cellText(r.key).c_str(), cellText(r.value).c_str(), r.id, r.kind);
+}
+
+// The kind the reader gives a record of this type.
+int kindOf(const char* type)
+{
+    return std::strcmp(type, "AudioPrefs") == 0 ? 3 : 0;
+}
 
 bool isContinuationByte(char c)
 {
@@ -150,55 +166,63 @@ bool readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
     return false;
 }
 
-std::atomic<unsigned> sLockTaken { 0 }, sLockWaitedOut { 0 }, sLockTriedOnce { 0 };
+std::atomic<unsigned> sLockTaken { 0 }, sLockWaitedOut { 0 };
+// True while some change is owed: a tick with nothing owed costs one load.
+std::atomic<bool> sOwed { false };
 
-// Lock files whose last wait ran out and that have not been had since; under fileMutex.
-std::vector<std::string>& heldTooLong()
-{
-    static std::vector<std::string> paths;
-    return paths;
-}
-
-// How long a writer waits for another process's writer. A rewrite of the file takes milliseconds, so only a
-// writer that has stopped holds it longer; the writes run on the host's main thread, which must not freeze
-// behind it.
+// How long a write waits for another process's writer. A rewrite of the file takes milliseconds, so only a
+// writer that has stopped or is starved holds it longer; the writes run on the host's main thread, which must
+// not freeze behind it. A write that does not get it in time leaves its changes owed (see OwedStore).
 constexpr double kProcessLockWait = 0.25;
 
-// The lock between processes, taken for one write; the caller holds fileMutex. Once a wait has run out, the
-// writes that follow do not wait for that holder again: each tries once, and goes on without the lock while it
-// is still held.
+// The one last try for what is still owed when the module is unloaded or the process ends.
+constexpr double kLastLockWait = 1.0;
+
+void (*sLockStageHook)(LockStage, void*) = nullptr;
+void* sLockStageContext = nullptr;
+
+void reachStage(LockStage stage)
+{
+    if (sLockStageHook)
+        sLockStageHook(stage, sLockStageContext);
+}
+
+std::string lockPath(const fs::path& folder, const ProductNames& product)
+{
+    return (folder / (preferencesFileName(product) + ".lock")).string();
+}
+
+// The lock between processes, taken for one write; the caller holds fileMutex. Nothing is kept about a holder
+// that made a wait run out: the next write waits for the lock again.
 class ProcessLock {
 public:
-    explicit ProcessLock(const ProductNames& product)
+    ProcessLock(const ProductNames& product, double wait)
     {
         const auto folder = makerFolder(product, kFolderCreate);
         if (!folder)
             return; // the write that follows fails and says so
-        const std::string path = (*folder / (preferencesFileName(product) + ".lock")).string();
-        mLock.emplace(path);
-        std::vector<std::string>& stuck = heldTooLong();
-        const auto known = std::find(stuck.begin(), stuck.end(), path);
-        if (known != stuck.end()) {
-            if (mLock->lock()) {
-                stuck.erase(known);
-                ++sLockTaken;
-            } else {
-                ++sLockTriedOnce;
-                debugPrint("Preferences: '%s' is still held; writing without it", path.c_str());
-            }
+        mPath = lockPath(*folder, product);
+        mLock.emplace(mPath);
+        if (mLock->lock()) {
+            ++sLockTaken;
             return;
         }
-        if (mLock->lockWithin(kProcessLockWait)) {
+        if (wait <= 0)
+            return;
+        reachStage(LockStage::waiting);
+        if (mLock->lockWithin(wait)) {
             ++sLockTaken;
             return;
         }
         ++sLockWaitedOut;
-        stuck.push_back(path);
-        debugPrint(KT_LogLevel::warning, "Preferences: another writer still holds '%s'; writing without it",
-                   path.c_str());
     }
 
+    /** False when another process's writer holds the lock; a missing folder counts as had (the write fails). */
+    bool held() const { return !mLock || mLock->isLocked(); }
+    const std::string& path() const { return mPath; }
+
 private:
+    std::string mPath;
     std::optional<KT_FileLock> mLock;
 };
 
@@ -227,9 +251,7 @@ bool mergeInto(const ProductNames& product, const std::vector<RecordChange>& cha
             }
         }
         if (!found) {
-            const PrefRec& r = *change.record;
-            file.records.push_back(makeRecord(cellText(r.type).c_str(), cellText(r.key).c_str(),
-                                              cellText(r.value).c_str(), r.id, r.kind));
+            file.records.push_back(copyOf(*change.record));
             changed = true;
         }
     }
@@ -238,6 +260,168 @@ bool mergeInto(const ProductNames& product, const std::vector<RecordChange>& cha
         changed = true;
     }
     return changed;
+}
+
+// The changes of writes that could not take the lock between processes in time, per product, with what was
+// owed before; under fileMutex. They are in effect in this process at once (readPreferences reads the file
+// with them applied) and are merged and written under the lock by the next write of the product or the next
+// tick that gets it. They are dropped only when the file holds them or a write failed for another reason,
+// which the log names.
+class OwedStore {
+public:
+    enum class Outcome { stored, owed, failed };
+
+    struct Change {
+        PrefRec record;
+        bool replace;
+    };
+    struct Write {
+        ProductNames product;
+        std::vector<Change> changes;
+        std::optional<std::string> author;
+    };
+
+    // The one last try for what is still owed; what it cannot store the log names.
+    ~OwedStore()
+    {
+        try {
+            std::lock_guard<std::mutex> lock(fileMutex);
+            for (const ProductNames& product : products()) {
+                if (merge(product, {}, std::nullopt, kLastLockWait) != Outcome::owed)
+                    continue;
+                debugPrint(KT_LogLevel::warning, "Preferences: another writer still holds the lock of '%s'; not stored: %s",
+                           preferencesFileName(product).c_str(), describe(*find(product)).c_str());
+            }
+            mWrites.clear();
+            sOwed = false;
+        } catch (...) {
+            // Nothing may leave a static destructor.
+        }
+    }
+
+    /** What is owed for the product, or null. */
+    const Write* find(const ProductNames& product) const
+    {
+        const auto at = std::find_if(mWrites.begin(), mWrites.end(), [&](const Write& w) { return same(w.product, product); });
+        return at == mWrites.end() ? nullptr : &*at;
+    }
+
+    /** The owed changes in the form the merge takes; valid until the store changes. */
+    static std::vector<RecordChange> changesOf(const Write& write)
+    {
+        std::vector<RecordChange> changes;
+        for (const Change& change : write.changes)
+            changes.push_back({ &change.record, change.replace });
+        return changes;
+    }
+
+    /** Merges what is owed for the product and then the changes into the file, under the lock between
+        processes when it is had within wait seconds (the author, fitted, goes over an owed one). Stored: the
+        file holds all of it and nothing is owed any longer. Owed: the lock was not had; the changes are owed
+        with the earlier ones. Failed: the write failed (logged); what was owed before is dropped, named. */
+    Outcome merge(const ProductNames& product, const std::vector<RecordChange>& changes,
+                  const std::optional<std::string>& author, double wait)
+    {
+        const Write* owed = find(product);
+        std::vector<RecordChange> all = owed ? changesOf(*owed) : std::vector<RecordChange> {};
+        all.insert(all.end(), changes.begin(), changes.end());
+        const std::optional<std::string> allAuthor = author ? author : owed ? owed->author : std::nullopt;
+        // A file that holds everything already needs no writing, and no wait for another process's writer.
+        Collector file;
+        if (!mergeInto(product, all, allAuthor, file)) {
+            forget(product);
+            return Outcome::stored;
+        }
+        const ProcessLock between(product, wait);
+        if (!between.held()) {
+            owe(product, changes, author);
+            return Outcome::owed;
+        }
+        // Read again under the lock: another process may have written since.
+        Collector current;
+        if (mergeInto(product, all, allAuthor, current)) {
+            reachStage(LockStage::holding);
+            for (std::size_t i = 0; i < current.records.size(); ++i)
+                current.records[i].next = i + 1 < current.records.size() ? &current.records[i + 1] : nullptr;
+            if (!writeLocked(preferencesFileName(product).c_str(),
+                             current.records.empty() ? nullptr : current.records.data(), product, current.author.c_str())) {
+                if (owed)
+                    debugPrint(KT_LogLevel::warning, "Preferences: not stored in '%s': %s",
+                               preferencesFileName(product).c_str(), describe(*owed).c_str());
+                forget(product);
+                return Outcome::failed;
+            }
+        }
+        forget(product);
+        return Outcome::stored;
+    }
+
+    /** Every product something is owed for. */
+    std::vector<ProductNames> products() const
+    {
+        std::vector<ProductNames> list;
+        for (const Write& write : mWrites)
+            list.push_back(write.product);
+        return list;
+    }
+
+private:
+    static bool same(const ProductNames& a, const ProductNames& b)
+    {
+        return a.manufacturer == b.manufacturer && a.main == b.main && a.sub == b.sub;
+    }
+
+    // Adds the changes to what is owed: a record's later change goes over its earlier one, except that a value
+    // only held (not replacing) never goes over an owed change of its writer.
+    void owe(const ProductNames& product, const std::vector<RecordChange>& changes,
+             const std::optional<std::string>& author)
+    {
+        auto at = std::find_if(mWrites.begin(), mWrites.end(), [&](const Write& w) { return same(w.product, product); });
+        if (at == mWrites.end())
+            at = mWrites.insert(mWrites.end(), Write { product, {}, std::nullopt });
+        for (const RecordChange& change : changes) {
+            if (!change.record)
+                continue;
+            const auto known = std::find_if(at->changes.begin(), at->changes.end(),
+                                            [&](const Change& c) { return sameRecord(c.record, *change.record); });
+            if (known == at->changes.end())
+                at->changes.push_back({ copyOf(*change.record), change.replace });
+            else if (change.replace || !known->replace)
+                *known = { copyOf(*change.record), change.replace };
+        }
+        if (author)
+            at->author = author;
+        sOwed = true;
+    }
+
+    void forget(const ProductNames& product)
+    {
+        mWrites.erase(std::remove_if(mWrites.begin(), mWrites.end(), [&](const Write& w) { return same(w.product, product); }),
+                      mWrites.end());
+        sOwed = !mWrites.empty();
+    }
+
+    static std::string describe(const Write& write)
+    {
+        std::string text;
+        for (const Change& change : write.changes) {
+            text += text.empty() ? "" : ", ";
+            text += cellText(change.record.type) + ":" + cellText(change.record.key) + " (id "
+                + std::to_string(change.record.id) + ") = '" + cellText(change.record.value) + "'";
+        }
+        if (write.author)
+            text += (text.empty() ? "the author '" : ", the author '") + *write.author + "'";
+        return text;
+    }
+
+    std::vector<Write> mWrites;
+};
+
+// Made by the first merge, so it goes before what the merge uses at the process's end.
+OwedStore& owedStore()
+{
+    static OwedStore store;
+    return store;
 }
 
 } // namespace
@@ -307,7 +491,12 @@ std::string preferencesFileName(const ProductNames& product)
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
-    const ProcessLock between(product);
+    const ProcessLock between(product, kProcessLockWait);
+    if (!between.held()) {
+        debugPrint(KT_LogLevel::error, "Can't store UI Preferences: another writer still holds '%s'", between.path().c_str());
+        return;
+    }
+    reachStage(LockStage::holding);
     writeLocked(fileName, first, product, author);
 }
 
@@ -315,31 +504,64 @@ void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiv
 {
     std::lock_guard<std::mutex> lock(fileMutex);
     ReadingFlag reading;
-    readLocked(product, receiver);
+    const OwedStore::Write* owed = sOwed ? owedStore().find(product) : nullptr;
+    if (!owed) {
+        readLocked(product, receiver);
+        return;
+    }
+    // What this process changed but could not store yet is in effect here all the same.
+    Collector file;
+    mergeInto(product, OwedStore::changesOf(*owed), owed->author, file);
+    if (!receiver)
+        return;
+    if (file.hasAuthor || owed->author)
+        receiver->setAuthor(file.author.c_str());
+    for (const PrefRec& record : file.records)
+        receiver->setPreference(record.type, record.key, record.value, record.id, kindOf(record.type), false);
 }
 
 bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author)
 {
     std::lock_guard<std::mutex> lock(fileMutex);
     const std::optional<std::string> fitted = author ? std::optional<std::string>(fittedAuthor(author)) : std::nullopt;
-    Collector file;
-    // A file that holds everything already needs no writing, and no wait for another process's writer.
-    if (!mergeInto(product, changes, fitted, file))
-        return true;
-    const ProcessLock between(product);
-    // Read again under the lock: another process may have written since.
-    Collector current;
-    if (!mergeInto(product, changes, fitted, current))
-        return true;
-    for (std::size_t i = 0; i < current.records.size(); ++i)
-        current.records[i].next = i + 1 < current.records.size() ? &current.records[i + 1] : nullptr;
-    return writeLocked(preferencesFileName(product).c_str(),
-                       current.records.empty() ? nullptr : current.records.data(), product, current.author.c_str());
+    const OwedStore::Outcome outcome = owedStore().merge(product, changes, fitted, kProcessLockWait);
+    if (outcome == OwedStore::Outcome::owed)
+        debugPrint(KT_LogLevel::warning,
+                   "Preferences: another writer still holds the lock of '%s'; the changes are kept in this process "
+                   "and stored once it lets go",
+                   preferencesFileName(product).c_str());
+    return outcome != OwedStore::Outcome::failed;
+}
+
+void storeOwed()
+{
+    if (!sOwed.load())
+        return;
+    // The tick never waits: not for a write of this process, nor for another process's writer.
+    std::unique_lock<std::mutex> lock(fileMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    OwedStore& store = owedStore();
+    for (const ProductNames& product : store.products())
+        store.merge(product, {}, std::nullopt, 0);
+}
+
+bool hasOwed(const ProductNames& product)
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    return sOwed && owedStore().find(product);
 }
 
 ProcessLockCounts processLockCounts()
 {
-    return { sLockTaken.load(), sLockWaitedOut.load(), sLockTriedOnce.load() };
+    return { sLockTaken.load(), sLockWaitedOut.load() };
+}
+
+void setLockStageHook(void (*hook)(LockStage stage, void* context), void* context)
+{
+    std::lock_guard<std::mutex> lock(fileMutex);
+    sLockStageHook = hook;
+    sLockStageContext = context;
 }
 
 void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id)
@@ -452,9 +674,8 @@ bool parsePreferenceValue(int id, const char* text, KT_IPreferencesStorage* rece
         parts[0][0] = 0;
     for (char* part : parts)
         unescapeField(part);
-    const int kind = std::strcmp(parts[0], "AudioPrefs") == 0 ? 3 : 0;
     if (receiver)
-        receiver->setPreference(parts[0], parts[1], parts[2], id, kind, false);
+        receiver->setPreference(parts[0], parts[1], parts[2], id, kindOf(parts[0]), false);
     return true;
 }
 

@@ -16,10 +16,15 @@
 // under fileMutex within the process and, between processes, an advisory lock
 // on the file "<preference file>.lock" beside it. A record another writer
 // stored meanwhile stays. A merge that finds the file holding everything
-// already writes nothing and takes no lock. The lock is waited for a short
-// while (the writers run on the host's main thread); once a wait has run out,
-// the process's next writes only try it once until it is had again, and go on
-// without it while it is held.
+// already writes nothing and takes no lock. No writer merges and replaces the
+// file without that lock. It is waited for a short while (the writers run on
+// the host's main thread); a write that does not get it in time leaves its
+// changes owed in the process: they are in effect there at once (the reader
+// gives them over the file's), and the next write of the product, or the next
+// tick that gets the lock (storeOwed), merges and writes them under it. Nothing
+// is kept about a holder: every write waits for the lock again. What is still
+// owed when the module is unloaded or the process ends gets one last, bounded
+// try; the log names the records that try could not store.
 // Type, key, value and author are escaped by the writer (see escapeField), so
 // any text survives the line grammar; files without escapes read as before.
 // An empty type is written as "\0" (no escaped text looks like it). The author
@@ -87,12 +92,14 @@ std::string preferencesFileName(const ProductNames& product);
 
 /** Writes the author line and one line per record (following next) to fileName in the maker's folder,
     through a temporary file renamed into place, replacing what the file held (no merge), under fileMutex and
-    the lock between processes (waited for as mergePreferences does). [any] Failure: logs "Can't store UI Preferences" and leaves the old file as it
-    was. */
+    the lock between processes (waited for as mergePreferences does). [any] Failure, the lock not had in time
+    included: logs "Can't store UI Preferences" and leaves the old file as it was. */
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author);
 
 /** Reads the current preference file, or else the older one, into receiver under fileMutex with isReading
-    set. [any; not from inside a receiver] Failures are logged; receiver then gets what was read. */
+    set; while changes to it are owed (see mergePreferences) the receiver gets the file's records with them
+    applied, in file order, the owed ones that are new last. [any; not from inside a receiver] Failures are
+    logged; receiver then gets what was read. */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
 /** One record handed to mergePreferences. */
@@ -103,23 +110,42 @@ struct RecordChange {
     bool replace;
 };
 
-/** Merges the records into the product's preference file as it is now (read from the older name when the
-    current one cannot be), keeping every other record; author, when not null, replaces the file's author.
-    Under fileMutex; the result is written under the current name, only when it differs from what that file
-    held, and only then under the lock between processes (a short wait, or a single try after a wait ran out;
-    past that the merge goes on without it, logged). [any; not from inside a receiver] False, logged as
-    writePreferences logs, when it was not written. */
+/** Merges the changes owed for the product (see storeOwed) and then these records into the product's
+    preference file as it is now (read from the older name when the current one cannot be), keeping every
+    other record; author, when not null, replaces the file's author. Under fileMutex; the result is written
+    under the current name, only when it differs from what that file held, and only then under the lock between
+    processes, waited for a short while. When the wait runs out the changes are owed instead (logged): in effect
+    in this process at once and stored by a later write or tick. [any; not from inside a receiver] True when
+    stored or owed; false, logged as writePreferences logs, when the write failed (what was owed before is then
+    dropped, its records named in the log). */
 bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author);
+
+/** Merges and writes the changes owed to any product's file when the lock between processes is had at once;
+    waits for nothing (a write of this process in progress included) and does nothing when nothing is owed.
+    The engine timer calls it. [any] */
+void storeOwed();
+
+/** True while changes to the product's file are owed. [any] */
+bool hasOwed(const ProductNames& product);
 
 /** What this process's writers met at the lock between processes, counted since the process began. */
 struct ProcessLockCounts {
     unsigned taken;     // the lock was had
-    unsigned waitedOut; // a wait ran out while another writer held it
-    unsigned triedOnce; // a single try found it still held after an earlier wait had run out
+    unsigned waitedOut; // a write's wait ran out while another writer held it
 };
 
 /** The counts so far. [any] */
 ProcessLockCounts processLockCounts();
+
+/** Where a writer is at the lock between processes. */
+enum class LockStage {
+    waiting, // a write found the lock held and starts its short wait
+    holding, // the writer holds the lock and has read the file; it replaces the file next
+};
+
+/** Called at each stage on the writing thread, under fileMutex; null for none. For tests that hold a writer
+    there. [any, while no preference file is written] */
+void setLockStageHook(void (*hook)(LockStage stage, void* context), void* context);
 
 /** Sets one record (type, key, id) of the product's preference file to value, or adds it, keeping the author
     and every other record (mergePreferences). [any] Failures are logged. */

@@ -1,19 +1,24 @@
 #include "SmallProduct.h"
 #include "KT_AudioMan.h"
 #include "KT_AudioObject.h"
+#include "KT_FileLock.h"
 #include "KT_FourCC.h"
 #include "KT_InstanceRecs.h"
 #include "KT_InterComObject.h"
 #include "KT_ObjectHost.h"
 #include "KT_PluginDefinition.h"
+#include "KT_Preferences.h"
 #include "KT_PreferencesAudio.h"
 
 #include "LogCapture.h"
 #include "PlatformRunLoop.h"
 
+#include "../../support/TestHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +141,33 @@ TEST(AudioMan, TimerTicksTheHostOnlyWithAUserPointer)
     engine.timerTick(); // other codes still reach it
     EXPECT_EQ(calls.count(KT_HostCode::kLatencyChanged), 1);
     EXPECT_EQ(calls.list.back().second, 26);
+}
+
+// A preference change a write kept while another writer held the file goes in at the timer's next tick after
+// that writer lets go, and not before.
+TEST(AudioMan, TheTimerStoresAPreferenceKeptWhileAnotherWriterHeldTheFile)
+{
+    TempHome home;
+    defineProduct();
+    TestProduct engine;
+    engine.engageWithoutTree();
+    const auto product = KT_Preferences::ProductNames::of(*engine.getPluginConfig());
+    const std::filesystem::path file = std::filesystem::path(home.path()) / ".local/share/y-zo"
+        / KT_Preferences::preferencesFileName(product);
+    const auto stored = [&] {
+        return kt_test::TestHome::readFile(file).find("AllViews:Graphics Gamma:dark") != std::string::npos;
+    };
+    KT_FileLock other(file.string() + ".lock"); // its own open file: it holds off this process's writers too
+    ASSERT_TRUE(other.lock());
+    LogCapture log;
+    KT_Preferences::storePreference(product, "AllViews", "Graphics Gamma", "dark", 0);
+    engine.timerTick();
+    EXPECT_FALSE(stored()) << "written while another writer held the file";
+    other.unlock();
+    engine.timerTick();
+    EXPECT_TRUE(stored());
+    EXPECT_FALSE(KT_Preferences::hasOwed(product));
+    engine.disengage();
 }
 
 TEST(AudioMan, LatencyReportFollowsTheHostName)

@@ -8,14 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -276,43 +281,6 @@ TEST_F(PreferenceFiles, AMergeReplacesOnlyTheChangedRecordsAndKeepsTheOthers)
     EXPECT_EQ(readBack().authors, std::vector<std::string> { "Bo" });
 }
 
-// Two processes store different records of the same file at the same time: the lock beside the file keeps
-// each read-modify-write whole, so no record is lost.
-TEST_F(PreferenceFiles, TwoProcessesStoringDifferentRecordsKeepBoth)
-{
-    constexpr int kRecords = 40;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    const auto storeAll = [&](const char* type) {
-        for (int i = 0; i < kRecords; ++i)
-            KT_Preferences::storePreference(mProduct, type, std::to_string(i).c_str(), "v", 0);
-    };
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char byte = 0;
-        const bool started = read(go[0], &byte, 1) == 1;
-        storeAll("Child");
-        _exit(started ? 0 : 1);
-    }
-    const char byte = 1;
-    ASSERT_EQ(write(go[1], &byte, 1), 1); // both begin together
-    storeAll("Parent");
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(go[0]);
-    close(go[1]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-    const Recorder r = readBack();
-    int parent = 0, other = 0;
-    for (const Delivered& d : r.got)
-        (d.type == "Parent" ? parent : other) += 1;
-    EXPECT_EQ(parent, kRecords);
-    EXPECT_EQ(other, kRecords);
-    EXPECT_TRUE(fs::exists(mCurrent.string() + ".lock")) << "the lock file stays for the next writer";
-}
-
 TEST_F(PreferenceFiles, CutsLinesAt255Characters)
 {
     const std::string head = "V_PROPERTY name='Preference' id='1' value='T:K:";
@@ -493,38 +461,276 @@ private:
     pid_t mChild = -1;
 };
 
-TEST_F(PreferenceFiles, AStoppedLockHolderIsWaitedForOnce)
+// One byte from one process to another, both ends closed with the object (a child that ends closes its own).
+class Signal {
+public:
+    Signal() { mOk = pipe(mFds) == 0; }
+    ~Signal()
+    {
+        for (int fd : mFds)
+            if (fd >= 0)
+                close(fd);
+    }
+    bool ok() const { return mOk; }
+    // Each process keeps only the end it uses, so a peer that ends early is seen as an end of file.
+    void keepSendingEnd() { closeEnd(0); }
+    void keepReceivingEnd() { closeEnd(1); }
+    bool send()
+    {
+        const char byte = 1;
+        return write(mFds[1], &byte, 1) == 1;
+    }
+    bool receive()
+    {
+        char byte = 0;
+        return read(mFds[0], &byte, 1) == 1;
+    }
+
+private:
+    void closeEnd(int end)
+    {
+        close(mFds[end]);
+        mFds[end] = -1;
+    }
+    int mFds[2] = { -1, -1 };
+    bool mOk = false;
+};
+
+// A writer held once it holds the lock and has read the file, as a busy machine holds one: it tells that it is
+// there and goes on when told to.
+struct HeldWriter {
+    Signal* held;
+    Signal* go;
+    bool done = false;
+
+    static void hook(KT_Preferences::LockStage stage, void* context)
+    {
+        auto* self = static_cast<HeldWriter*>(context);
+        if (stage != KT_Preferences::LockStage::holding || self->done)
+            return;
+        self->done = true;
+        self->held->send();
+        self->go->receive();
+    }
+};
+
+// Runs body in a child process, which ends with 0 when body returns true.
+pid_t inChild(const std::function<bool()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body() ? 0 : 1);
+    return child;
+}
+
+bool endedWell(pid_t child)
+{
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What the timer does until nothing is owed any longer (the other writers end their writes in time).
+bool tickUntilStored(const KT_Preferences::ProductNames& product)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        KT_Preferences::storeOwed();
+        if (!KT_Preferences::hasOwed(product))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string valueOf(const Recorder& r, const std::string& type, const std::string& key)
+{
+    std::string value = "(none)";
+    int seen = 0;
+    for (const Delivered& d : r.got)
+        if (d.type == type && d.key == key) {
+            value = d.value;
+            ++seen;
+        }
+    return seen > 1 ? "(" + std::to_string(seen) + " records)" : value;
+}
+
+// Two processes store their own records and one shared record while the other's writer holds the lock past
+// the short wait: every record of both reaches the file, none of them ever written without the lock.
+TEST_F(PreferenceFiles, TwoProcessesStoringWhileTheHolderIsSlowedKeepEveryRecord)
+{
+    constexpr int kRecords = 40;
+    const auto storeAll = [&](const char* type, int from) {
+        for (int i = from; i < kRecords; ++i)
+            KT_Preferences::storePreference(mProduct, type, std::to_string(i).c_str(), "v", 0);
+        KT_Preferences::storePreference(mProduct, "Shared", "key", type, 0);
+    };
+    Signal held, go;
+    ASSERT_TRUE(held.ok() && go.ok());
+    LogCapture log;
+    const pid_t child = inChild([&] {
+        held.keepSendingEnd();
+        go.keepReceivingEnd();
+        HeldWriter writer { &held, &go };
+        KT_Preferences::setLockStageHook(&HeldWriter::hook, &writer);
+        storeAll("Child", 0);
+        return tickUntilStored(mProduct);
+    });
+    ASSERT_GE(child, 0);
+    held.keepReceivingEnd();
+    go.keepSendingEnd();
+    ASSERT_TRUE(held.receive()) << "the child holds the lock, its first record merged";
+
+    const auto before = KT_Preferences::processLockCounts();
+    KT_Preferences::storePreference(mProduct, "Parent", "0", "v", 0);
+    EXPECT_EQ(KT_Preferences::processLockCounts().waitedOut - before.waitedOut, 1u);
+    EXPECT_EQ(valueOf(readBack(), "Parent", "0"), "v") << "in effect in this process at once";
+    ASSERT_TRUE(go.send());
+    storeAll("Parent", 1);
+    EXPECT_TRUE(endedWell(child));
+    EXPECT_TRUE(tickUntilStored(mProduct));
+    log.take();
+
+    const Recorder r = readBack();
+    int parent = 0, other = 0;
+    for (const Delivered& d : r.got) {
+        parent += d.type == "Parent";
+        other += d.type == "Child";
+    }
+    EXPECT_EQ(parent, kRecords);
+    EXPECT_EQ(other, kRecords);
+    const std::string shared = valueOf(r, "Shared", "key");
+    EXPECT_TRUE(shared == "Parent" || shared == "Child") << shared;
+    EXPECT_TRUE(fs::exists(mCurrent.string() + ".lock")) << "the lock file stays for the next writer";
+}
+
+// A write that met a stopped holder remembers nothing of it: once that holder is gone, a new holder's ordinary
+// write is waited for, and the records of both stay.
+TEST_F(PreferenceFiles, AfterAStoppedHolderAnOrdinaryHolderIsWaitedForAndBothRecordsStay)
+{
+    // The other process starts before ours owes anything: it shares nothing with ours but the file.
+    Signal start, held, go;
+    ASSERT_TRUE(start.ok() && held.ok() && go.ok());
+    const pid_t child = inChild([&] {
+        start.keepReceivingEnd();
+        held.keepSendingEnd();
+        go.keepReceivingEnd();
+        if (!start.receive())
+            return false;
+        HeldWriter writer { &held, &go };
+        KT_Preferences::setLockStageHook(&HeldWriter::hook, &writer);
+        KT_Preferences::storePreference(mProduct, "Theirs", "record", "1", 0);
+        return tickUntilStored(mProduct);
+    });
+    ASSERT_GE(child, 0);
+    start.keepSendingEnd();
+    held.keepReceivingEnd();
+    go.keepSendingEnd();
+
+    LogCapture log;
+    {
+        StoppedLockHolder stopped(mCurrent.string() + ".lock");
+        ASSERT_TRUE(stopped.stopped);
+        KT_Preferences::storePreference(mProduct, "Ours", "first", "1", 0);
+    } // killed
+    ASSERT_TRUE(start.send());
+    ASSERT_TRUE(held.receive()) << "the new holder has read the file";
+
+    // The holder lets go once our write waits for it.
+    struct Release {
+        Signal* go;
+        bool sent = false;
+        static void hook(KT_Preferences::LockStage stage, void* context)
+        {
+            auto* self = static_cast<Release*>(context);
+            if (stage == KT_Preferences::LockStage::waiting && !self->sent)
+                self->sent = self->go->send();
+        }
+    } release { &go };
+    KT_Preferences::setLockStageHook(&Release::hook, &release);
+    KT_Preferences::storePreference(mProduct, "Ours", "second", "2", 0);
+    KT_Preferences::setLockStageHook(nullptr, nullptr);
+    EXPECT_TRUE(release.sent) << "the write waited for the holder";
+    if (!release.sent)
+        go.send();
+    EXPECT_TRUE(endedWell(child));
+    EXPECT_TRUE(tickUntilStored(mProduct));
+    log.take();
+
+    const Recorder r = readBack();
+    EXPECT_EQ(valueOf(r, "Ours", "first"), "1");
+    EXPECT_EQ(valueOf(r, "Ours", "second"), "2");
+    EXPECT_EQ(valueOf(r, "Theirs", "record"), "1");
+}
+
+// While another process holds the lock, writes change nothing in the file: their changes are owed, in effect in
+// this process, each write waits again, and the next tick after the holder lets go stores them.
+TEST_F(PreferenceFiles, AWriteThatCouldNotTakeTheLockIsStoredAtTheNextTickAfterTheHolderLetsGo)
 {
     KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "neutral", 0);
+    const std::string stored = TestHome::readFile(mCurrent);
     StoppedLockHolder holder(mCurrent.string() + ".lock");
     ASSERT_TRUE(holder.stopped);
 
     const auto before = KT_Preferences::processLockCounts();
     LogCapture log;
-    for (const char* value : { "dark", "bright", "dark" })
-        KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", value, 0);
-    const auto held = KT_Preferences::processLockCounts();
-    EXPECT_EQ(held.waitedOut - before.waitedOut, 1u) << "only the first write waited";
-    EXPECT_EQ(held.triedOnce - before.triedOnce, 2u) << "the others tried once";
-    EXPECT_EQ(held.taken, before.taken);
-    const std::string text = log.take();
-    EXPECT_NE(text.find("another writer still holds"), std::string::npos) << text;
-    EXPECT_NE(TestHome::readFile(mCurrent).find("Graphics Gamma:dark"), std::string::npos) << "written without it";
-
-    // A value the file holds already needs no lock: no wait, no try.
     KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+    KT_Preferences::storePreference(mProduct, "Pane", "Width", "300", 2);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("another writer still holds the lock of 'com.y-zo.Brindlesky.Preferences.txt'"),
+              std::string::npos) << text;
+    EXPECT_EQ(KT_Preferences::processLockCounts().waitedOut - before.waitedOut, 2u) << "each write waited";
+    EXPECT_EQ(TestHome::readFile(mCurrent), stored) << "nothing written without the lock";
+    const Recorder owed = readBack();
+    EXPECT_EQ(valueOf(owed, "AllViews", "Graphics Gamma"), "dark");
+    EXPECT_EQ(valueOf(owed, "Pane", "Width"), "300");
+
+    KT_Preferences::storeOwed(); // a tick while it is still held
+    EXPECT_EQ(TestHome::readFile(mCurrent), stored);
+    EXPECT_TRUE(KT_Preferences::hasOwed(mProduct));
+
+    holder.end();
+    KT_Preferences::storeOwed();
+    EXPECT_FALSE(KT_Preferences::hasOwed(mProduct));
+    const Recorder r = readBack();
+    const std::vector<Delivered> expected { { "AllViews", "Graphics Gamma", "dark", 0, 0, false },
+                                            { "Pane", "Width", "300", 2, 0, false } };
+    EXPECT_EQ(r.got, expected);
+
+    // A value the file holds already needs no lock: no wait, no write.
+    const auto had = KT_Preferences::processLockCounts();
     const PrefRec same = record("AllViews", "Graphics Gamma", "dark", 0, 1);
     EXPECT_TRUE(KT_Preferences::mergePreferences(mProduct, { { &same, true } }, nullptr));
     const auto unchanged = KT_Preferences::processLockCounts();
-    EXPECT_EQ(unchanged.waitedOut, held.waitedOut);
-    EXPECT_EQ(unchanged.triedOnce, held.triedOnce);
-    EXPECT_EQ(unchanged.taken, held.taken);
+    EXPECT_EQ(unchanged.taken, had.taken);
+    EXPECT_EQ(unchanged.waitedOut, had.waitedOut);
+}
 
-    // Once the holder is gone the lock is had again.
-    holder.end();
+// What is still owed when the process ends gets one last try; when the lock is still held then, the log names
+// every record it could not store.
+TEST_F(PreferenceFiles, TheLastTryAtTheProcessEndNamesTheRecordsNotStored)
+{
     KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "neutral", 0);
-    const auto after = KT_Preferences::processLockCounts();
-    EXPECT_EQ(after.taken - unchanged.taken, 1u);
-    EXPECT_EQ(after.waitedOut, unchanged.waitedOut);
-    EXPECT_EQ(after.triedOnce, unchanged.triedOnce);
+    const std::string stored = TestHome::readFile(mCurrent);
+    StoppedLockHolder holder(mCurrent.string() + ".lock");
+    ASSERT_TRUE(holder.stopped);
+    const fs::path childLog = mHome.root() / "child.log";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(childLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0)
+            _exit(2);
+        KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+        KT_Preferences::storePreference(mProduct, "Pane", "Width", "300", 2);
+        std::exit(0); // the process's end, its static objects' included
+    }
+    EXPECT_TRUE(endedWell(child));
+    const std::string text = TestHome::readFile(childLog);
+    EXPECT_NE(text.find("Preferences: another writer still holds the lock of 'com.y-zo.Brindlesky.Preferences.txt'; "
+                        "not stored: AllViews:Graphics Gamma (id 0) = 'dark', Pane:Width (id 2) = '300'"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(TestHome::readFile(mCurrent), stored);
 }

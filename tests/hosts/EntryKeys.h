@@ -6,8 +6,10 @@
 // there; with nothing open a key the editor does not use is the host's. Both
 // formats number their virtual keys and modifier bits alike, so one list of
 // keys serves both fake hosts. A host may hand a key both ways, its call and
-// the window's event sent on to the editor: the pair types once.
+// the window's event sent on to the editor, in any order: the pair types once,
+// and what a dead key composes comes from the window's keyboard.
 #include "ProductSkin.h"
+#include "TempFolder.h"
 
 #include <X11/keysym.h>
 
@@ -34,33 +36,48 @@ struct Key {
     int modifiers;
 };
 
-/** A key a host hands both ways: its call (the character it types) and the window's event of the key that gives
-    the keysym without modifiers, with the X modifier state (Shift 0x01; AltGr, the third level, 0x80 on the
-    German layout). */
+/** The order in which the two ways deliver a key's press (+) and release (-): W the window's event, H the call. */
+enum class Order {
+    WindowPressFirst, // W+ H+ W- H-
+    HostPressFirst, // H+ W+ H- W-
+    WindowTapFirst, // W+ W- H+ H-: the window's whole tap before the host's
+    HostTapFirst, // H+ H- W+ W-
+};
+
+/** A key a host hands both ways: its call (the character it types; none for a dead key, whose text the window's
+    keyboard composes with the next key) and the window's event of the key that gives the keysym without
+    modifiers, with the X modifier state (Shift 0x01; AltGr, the third level, 0x80 on the German layout). */
 struct BothWays {
     Key call;
     uint32_t keysym;
     uint16_t state;
-    /** The window's event reaches the editor before the call (else after it). */
-    bool windowFirst;
+    Order order;
 };
 
-/** Keys typed on the German layout, each handed both ways, the window's event first or last by turns: Shift+1,
-    Shift+Ö, AltGr+Q and AltGr+E, then "o" twice, which types twice. The name they type. */
+/** Keys typed on the German layout, each handed both ways in one of the orders: Shift+1, Shift+Ö, AltGr+Q and
+    AltGr+E, the dead circumflex then "o" twice (each "ô"), then "o" twice, which types twice. The name they type
+    where the compose table is the user's locale's (kComposeLocale). */
 inline const std::vector<BothWays>& germanKeysBothWays()
 {
     constexpr uint16_t kXShift = 0x01, kXAltGr = 0x80;
     static const std::vector<BothWays> keys {
-        { { "Shift+1", 0, U'!', kShift }, XK_1, kXShift, false },
-        { { "Shift+\u00d6", 0, U'\u00d6', kShift }, XK_odiaeresis, kXShift, true },
-        { { "AltGr+Q", 0, U'@', 0 }, XK_q, kXAltGr, false },
-        { { "AltGr+E", 0, U'\u20ac', 0 }, XK_e, kXAltGr, true },
-        { { "o", 0, U'o', 0 }, XK_o, 0, false },
-        { { "o again", 0, U'o', 0 }, XK_o, 0, true },
+        { { "Shift+1", 0, U'!', kShift }, XK_1, kXShift, Order::HostPressFirst },
+        { { "Shift+\u00d6", 0, U'\u00d6', kShift }, XK_odiaeresis, kXShift, Order::WindowPressFirst },
+        { { "AltGr+Q", 0, U'@', 0 }, XK_q, kXAltGr, Order::HostTapFirst },
+        { { "AltGr+E", 0, U'\u20ac', 0 }, XK_e, kXAltGr, Order::WindowTapFirst },
+        { { "dead circumflex", 0, 0, 0 }, XK_dead_circumflex, 0, Order::HostTapFirst },
+        { { "o after it", 0, U'o', 0 }, XK_o, 0, Order::HostTapFirst },
+        { { "dead circumflex again", 0, 0, 0 }, XK_dead_circumflex, 0, Order::WindowTapFirst },
+        { { "o after it again", 0, U'o', 0 }, XK_o, 0, Order::WindowTapFirst },
+        { { "o", 0, U'o', 0 }, XK_o, 0, Order::HostTapFirst },
+        { { "o again", 0, U'o', 0 }, XK_o, 0, Order::WindowPressFirst },
     };
     return keys;
 }
-inline const std::string kGermanKeysTyped = "!\u00d6@\u20acoo";
+inline const std::string kGermanKeysTyped = "!\u00d6@\u20ac\u00f4\u00f4oo";
+/** The locale whose compose table the editor's keyboard reads (LC_ALL): a UTF-8 locale's has the dead keys'
+    sequences (the German one's is the same table); the product's language stays English. */
+inline const char* const kComposeLocale = "en_US.UTF-8";
 
 const Key kCtrlS { "Ctrl+S", 0, 's', kCommand };
 const Key kCtrlP { "Ctrl+P", 0, 'p', kCommand };
@@ -181,14 +198,18 @@ public:
         ASSERT_TRUE(waitFor(true)) << "the save dialog did not open";
         for (int i = 0; i < 64; ++i)
             ASSERT_TRUE(press({ "Backspace", kBackspace, 0, 0 })) << "the proposal was not emptied";
-        for (const BothWays& key : keys)
-            for (const bool down : { true, false }) {
-                if (key.windowFirst)
-                    mHost.windowKey(down, key.keysym, key.state);
+        for (const BothWays& key : keys) {
+            const auto window = [&](bool down) { mHost.windowKey(down, key.keysym, key.state); };
+            const auto call = [&](bool down) {
                 EXPECT_TRUE(mHost.offer(down, key.call)) << key.call.what << (down ? " down" : " up");
-                if (!key.windowFirst)
-                    mHost.windowKey(down, key.keysym, key.state);
+            };
+            switch (key.order) {
+            case Order::WindowPressFirst: window(true), call(true), window(false), call(false); break;
+            case Order::HostPressFirst: call(true), window(true), call(false), window(false); break;
+            case Order::WindowTapFirst: window(true), window(false), call(true), call(false); break;
+            case Order::HostTapFirst: call(true), call(false), window(true), window(false); break;
             }
+        }
         EXPECT_TRUE(press({ "Return", kReturn, 0, 0 }));
         EXPECT_TRUE(waitFor(false)) << "Return did not end the dialog";
         EXPECT_TRUE(waitUntil([&] { return presetSaved(mHost.home, name); }))

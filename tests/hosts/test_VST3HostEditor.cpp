@@ -353,12 +353,16 @@ TEST_F(VST3HostEditor, OpensOnTheProductsOwnSkinAtItsSize)
 // or the search field's entry is open every key is used and acts there (letters, Space, Backspace, Return, Escape
 // typed or ending it; Ctrl+S, Ctrl+P and F5 typing nothing); with nothing open Ctrl+S is the host's. A key the host
 // hands both ways, its call and the window's event sent on to the editor (as Ardour's VST 3 window does), on a
-// German keyboard, types once whatever its modifiers and script ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€"),
-// and "o" pressed twice types twice.
+// German keyboard, types once whatever its modifiers and script ("!" from Shift+1, "Ö", "@" from AltGr+Q, "€") and
+// whichever way delivers first, a press or a whole tap at a time; the dead circumflex then "o" types "ô", not the
+// host's plain "o"; and "o" pressed twice types twice.
 TEST_F(VST3HostEditor, WhileAnEntryIsOpenEveryKeyTheHostOffersActsThereAndAKeyHandedBothWaysTypesOnce)
 {
     const kt_test::KeyboardLayout german("de");
     ASSERT_TRUE(german.ok()) << "the X server's keyboard did not take the German layout";
+    kt_test::EnvironmentChange locale;
+    locale.set("LC_ALL", entry_keys::kComposeLocale); // read when the editor's window is made
+    locale.unset("XCOMPOSEFILE");
     entry_keys::installSkinAndLocale(std::filesystem::path(home.path()) / "usr/local/share");
     IPtr<IPlugView> view;
     ViewRect size;

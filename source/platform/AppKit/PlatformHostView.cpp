@@ -6,6 +6,7 @@
 #include "PlatformHostViewInternal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -225,8 +226,8 @@ void HostView::drawInto(cg::Port& port, std::vector<cg::Rect> rects)
 
 void HostView::tellKeyChange(bool key)
 {
-    // The keys go another way now: the next one is nobody's copy.
-    mLastKey.reset();
+    // The keys go another way now: what waits for a copy waits in vain.
+    forgetUnpairedKeys();
     if (!mDelegate)
         return;
     if (key)
@@ -250,12 +251,13 @@ std::string foldedKeyText(std::string text)
 
 HostView::KeyIdentity HostView::KeyIdentity::of(const Event& event)
 {
-    return { event.keyCode, foldedKeyText(event.characters), foldedKeyText(event.charactersIgnoringModifiers) };
+    return { event.keyCode, event.composed, foldedKeyText(event.characters),
+        foldedKeyText(event.charactersIgnoringModifiers) };
 }
 
 bool HostView::KeyIdentity::sameKey(const KeyIdentity& other) const
 {
-    if (code != other.code)
+    if (code != other.code && !anyCode && !other.anyCode)
         return false;
     // Keys without text (arrows, function keys) are told apart by their code alone.
     const bool textless = text.empty() && plain.empty();
@@ -275,36 +277,69 @@ bool HostView::hostKey(const Event& event)
     return offerKey(event, true);
 }
 
+double HostView::keyClockNow() const
+{
+    if (mKeyClock)
+        return mKeyClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool HostView::offerKey(const Event& event, bool fromHost)
 {
+    // A host that hands keys both ways need not alternate them: it may deliver a whole tap (press and release)
+    // its way before the other way's copies come, or a release before the other way's press. So every event
+    // that found no copy waits, per key and direction, for a short time; the oldest waiting copy of the other
+    // way pairs with it.
     const bool down = event.type == EventType::KeyDown;
+    const double now = keyClockNow();
+    std::erase_if(mUnpairedKeys, [&](const UnpairedKey& k) { return now - k.time > kKeyCopyWait || now < k.time; });
     KeyIdentity key = KeyIdentity::of(event);
-    if (mLastKey && mLastKey->fromHost != fromHost && mLastKey->down == down && mLastKey->key.sameKey(key)) {
-        const bool used = mLastKey->used;
-        mLastKey.reset();
-        return used;
+    const auto copy = std::find_if(mUnpairedKeys.begin(), mUnpairedKeys.end(), [&](const UnpairedKey& k) {
+        return k.fromHost != fromHost && k.down == down && k.key.sameKey(key);
+    });
+    if (copy != mUnpairedKeys.end()) {
+        const UnpairedKey first = *copy;
+        mUnpairedKeys.erase(copy);
+        // The host's key-down held back while the window composed: the window's event acts in its place.
+        return first.held ? actOnKey(event, fromHost) : first.used;
     }
+    // While the window composes, what the host hands on is the plain key (or the dead key itself); what the
+    // sequence types comes with the window's own event, which the held key waits for.
+    const bool hold = fromHost && down && composing();
+    if (hold && std::none_of(mKeysTaken.begin(), mKeysTaken.end(), [&](const KeyIdentity& k) { return k.sameKey(key); }))
+        mKeysTaken.push_back(key); // its release is the editor's, as the window's would be
+    const bool used = hold || actOnKey(event, fromHost);
+    constexpr size_t kMostUnpaired = 32; // a host handing every key one way only fills it within the wait
+    if (mUnpairedKeys.size() >= kMostUnpaired)
+        mUnpairedKeys.erase(mUnpairedKeys.begin());
+    mUnpairedKeys.push_back({ fromHost, down, std::move(key), used, hold, now });
+    return used;
+}
+
+bool HostView::actOnKey(const Event& event, bool fromHost)
+{
+    const bool down = event.type == EventType::KeyDown;
     bool used = !down && !fromHost; // a window's key-up goes nowhere else
-    if (mDelegate) {
-        HostViewDelegate& d = *mDelegate;
-        // Asked first: the key that ends the entry or answers the dialog (Return, Escape) is still the editor's.
-        const bool kept = d.keepsKeyboard(*this);
-        const auto taken
-            = std::find_if(mKeysTaken.begin(), mKeysTaken.end(), [&](const KeyIdentity& k) { return k.sameKey(key); });
-        if (down) {
-            used = d.keyDown(*this, event) || kept;
-            if (used && taken == mKeysTaken.end())
-                mKeysTaken.push_back(key);
-            else if (!used && taken != mKeysTaken.end())
-                mKeysTaken.erase(taken);
-        } else {
-            d.keyUp(*this, event);
-            used = used || kept || taken != mKeysTaken.end();
-            if (taken != mKeysTaken.end())
-                mKeysTaken.erase(taken);
-        }
+    if (!mDelegate)
+        return used;
+    HostViewDelegate& d = *mDelegate;
+    // Asked first: the key that ends the entry or answers the dialog (Return, Escape) is still the editor's.
+    const bool kept = d.keepsKeyboard(*this);
+    const KeyIdentity key = KeyIdentity::of(event);
+    const auto taken
+        = std::find_if(mKeysTaken.begin(), mKeysTaken.end(), [&](const KeyIdentity& k) { return k.sameKey(key); });
+    if (down) {
+        used = d.keyDown(*this, event) || kept;
+        if (used && taken == mKeysTaken.end())
+            mKeysTaken.push_back(key);
+        else if (!used && taken != mKeysTaken.end())
+            mKeysTaken.erase(taken);
+    } else {
+        d.keyUp(*this, event);
+        used = used || kept || taken != mKeysTaken.end();
+        if (taken != mKeysTaken.end())
+            mKeysTaken.erase(taken);
     }
-    mLastKey = SeenKey { fromHost, down, std::move(key), used };
     return used;
 }
 
@@ -315,7 +350,7 @@ bool HostView::dispatch(const Event& event)
         return offerKey(event, false);
     // A click or the pointer crossing the view's edge may move the keys to another window.
     if (isMouseDown(event.type) || event.type == EventType::MouseEntered || event.type == EventType::MouseExited)
-        mLastKey.reset();
+        forgetUnpairedKeys();
     if (!mDelegate)
         return true;
     HostViewDelegate& d = *mDelegate;

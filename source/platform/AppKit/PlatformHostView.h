@@ -32,6 +32,7 @@
 #include "PlatformCG.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,9 @@ struct Event {
     /** The key's text without Shift (charactersIgnoringModifiers). */
     std::string charactersIgnoringModifiers;
     uint16_t keyCode = kKeyCodeNone;
+    /** The key ended a dead-key or compose sequence of the window's keyboard: characters (and keyCode) are what
+        the sequence composed, charactersIgnoringModifiers still the text of the key pressed. */
+    bool composed = false;
     /** 0 left, 1 right, 2 middle, 3 and up further buttons. */
     int buttonNumber = 0;
 };
@@ -290,9 +294,17 @@ public:
         the window's key events' rule: while the delegate keeps the keyboard (an entry, a dialog) every key is
         used and acts there; otherwise the delegate's keyDown answers. A key-up is used while the keyboard is
         kept or when its press was. A host may hand a key on both ways (its call, and the window-system event
-        sent on to the view): the second of such a pair is the same key, answered as the first and not acted
-        on again. Whether the view used the key. [main] */
+        sent on to the view), in any order: an event meeting a waiting copy of the other way (the same key and
+        direction) is answered as that copy was and does not act again. While the window holds a dead-key or
+        compose sequence a key-down of the host waits for the window's event of it, which acts in its place:
+        the window's keyboard knows what the sequence composes, the host's copy only the plain key. Whether
+        the view used the key. [main] */
     bool hostKey(const Event& event);
+
+    /** How long (seconds) a key event of one way waits for its copy from the other way. */
+    static constexpr double kKeyCopyWait = 0.5;
+    /** Tests: the clock the waits are measured by (seconds; null: the steady clock). [main] */
+    void setKeyClock(std::function<double()> clock) { mKeyClock = std::move(clock); }
 
 protected:
     HostView(double width, double height);
@@ -306,9 +318,13 @@ protected:
     void tellKeyChange(bool key);
     /** Routes an event to the delegate by type (mouse-moved only while accepted). False only for a key-down
         the host should get: the delegate did not use it and keeps no entry or dialog open (or there is no
-        delegate). A key the host has just offered through hostKey is answered as then and not acted on again. */
+        delegate). A key event whose copy the host offered through hostKey is answered as that copy was and not
+        acted on again. */
     bool dispatch(const Event& event);
     void setSize(double width, double height);
+    /** Whether the window holds a dead-key or compose sequence under way for the delegate (it took the
+        sequence's first key): its next key events carry what the sequence composes. */
+    virtual bool composing() const { return false; }
 
     HostViewDelegate* mDelegate = nullptr;
     std::vector<cg::Rect> mDirty;
@@ -318,30 +334,45 @@ protected:
     uint32_t mModifierFlags = 0;
 
 private:
-    /** Both ways of a key (the window's event, the host's call) end here: the pair's second answered as its
-        first, else the delegate's rule. */
+    /** Both ways of a key (the window's event, the host's call) end here: an event paired with a waiting copy
+        of the other way is answered as that copy was, else the delegate's rule. */
     bool offerKey(const Event& event, bool fromHost);
+    /** The delegate's rule for a key event that acts. */
+    bool actOnKey(const Event& event, bool fromHost);
     /** What tells two events of one key apart from another key's: the key code and the key's texts with and
         without modifiers. One way may name the key by either text: the window's event carries both ("!" and
-        "1" for Shift+1, "@" and "q" for AltGr+Q), a host's call often only the one it types. */
+        "1" for Shift+1, "@" and "q" for AltGr+Q), a host's call often only the one it types. The code of a
+        window's event that ends a compose sequence is the composed text's, not the pressed key's: it is not
+        compared. */
     struct KeyIdentity {
         uint16_t code = kKeyCodeNone;
+        bool anyCode = false;
         std::string text;
         std::string plain;
         static KeyIdentity of(const Event& event);
         /** The same code, and a text in common (or none on either side). */
         bool sameKey(const KeyIdentity& other) const;
     };
-    /** The last key event, to know the other way's copy of it. */
-    struct SeenKey {
+    /** A key event of one way still waiting for the other way's copy. */
+    struct UnpairedKey {
         bool fromHost = false;
         bool down = false;
         KeyIdentity key;
         bool used = false;
+        /** A host's key-down kept back while the window composed: it has not acted, its window copy acts. */
+        bool held = false;
+        double time = 0;
     };
-    std::optional<SeenKey> mLastKey;
+    double keyClockNow() const;
+    /** The key events still waiting for their other way's copy are no one's copies any more: the keys go
+        another way now (a click, the pointer crossing the view's edge, a change of key state). */
+    void forgetUnpairedKeys() { mUnpairedKeys.clear(); }
+
+    /** Oldest first; each stays for kKeyCopyWait seconds at most. */
+    std::vector<UnpairedKey> mUnpairedKeys;
     /** The keys whose press was used and whose release has not come. */
     std::vector<KeyIdentity> mKeysTaken;
+    std::function<double()> mKeyClock;
 };
 
 /** Counts clicks: a press of the same button within the double-click interval and a few points of the

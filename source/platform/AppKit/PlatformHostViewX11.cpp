@@ -487,6 +487,8 @@ private:
             readKeymap();
     }
 
+    bool composing() const override { return mComposeKept && mCompose && mCompose->composing(); }
+
     void resetCompose()
     {
         if (mCompose)
@@ -771,6 +773,7 @@ private:
             case x11::Compose::Step::Composed:
                 e.characters = mCompose->text();
                 e.keyCode = x11::keyCodeForKeysym(mCompose->keysym());
+                e.composed = true;
                 mComposeKept = false;
                 break;
             case x11::Compose::Step::Cancelled:

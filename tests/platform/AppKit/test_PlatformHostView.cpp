@@ -65,7 +65,12 @@ struct Recorder : HostViewDelegate {
 struct OffscreenView : ::testing::Test {
     OffscreenHostView view { 100, 50 };
     Recorder rec;
-    void SetUp() override { view.setDelegate(&rec); }
+    double keyNow = 100; // the clock a key's wait for its copy is measured by; it moves only when a test moves it
+    void SetUp() override
+    {
+        view.setDelegate(&rec);
+        view.setKeyClock([this] { return keyNow; });
+    }
     void attach()
     {
         ASSERT_TRUE(view.attachToParent(0));
@@ -254,11 +259,11 @@ TEST_F(OffscreenView, KeysAHostOffersFollowTheWindowsRuleAndAPairActsOnce)
     view.injectEvent(mouse(EventType::LeftMouseDown, 5, 5, 10));
     view.injectEvent(key(EventType::KeyDown, "b"));
     EXPECT_EQ(acted("key b"), 3);
-    // Another key between is no pair either.
+    // Another key between does not split a pair.
     view.injectEvent(key(EventType::KeyDown, "c"));
     EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "d")));
     EXPECT_TRUE(view.hostKey(key(EventType::KeyDown, "c")));
-    EXPECT_EQ(acted("key c"), 2);
+    EXPECT_EQ(acted("key c"), 1);
 
     OffscreenHostView bare(10, 10); // no delegate: the host keeps its keys
     ASSERT_TRUE(bare.attachToParent(0));
@@ -310,6 +315,78 @@ TEST_F(OffscreenView, AKeyHandedBothWaysActsOnceWhateverItsModifiersAndScript)
             EXPECT_EQ(acted("key "), 2) << "two presses";
             EXPECT_EQ(acted("key-up "), 2) << "two releases";
         }
+}
+
+// A host need not alternate the two ways: it may deliver a whole tap its way before the window's copies come (or
+// after them), or a release before its press. Each event pairs with a waiting copy of the other way of the same key
+// and direction, so one tap acts once in any order; two taps, or a held key's auto-repeat, act each time; a copy
+// that comes after the wait is another key.
+TEST_F(OffscreenView, AKeyHandedBothWaysActsOnceInWhateverOrderTheWaysDeliverIt)
+{
+    attach();
+    rec.keeps = true; // an entry is open: every key acts there
+    struct Key {
+        const char* text; // the window's event's, with and without modifiers; the host's call types text
+        const char* plain;
+    };
+    const Key o { "o", "o" }, shift1 { "!", "1" }, altGrQ { "@", "q" };
+    // Steps: W the window's event, H the host's call; + a press, - a release; ~ the wait for a copy passes.
+    const struct {
+        const char* what;
+        Key key;
+        const char* steps;
+        int presses;
+        int releases;
+    } cases[] = {
+        { "one tap, the host's press first", o, "H+ W+ H- W-", 1, 1 },
+        { "one tap, the window's press first", o, "W+ H+ W- H-", 1, 1 },
+        { "the host's tap, then the window's", o, "H+ H- W+ W-", 1, 1 },
+        { "the window's tap, then the host's", o, "W+ W- H+ H-", 1, 1 },
+        { "the host's release before its press", o, "W+ W- H- H+", 1, 1 },
+        { "the window's release before its press", o, "H+ W- H- W+", 1, 1 },
+        { "Shift+1, the host's tap first", shift1, "H+ H- W+ W-", 1, 1 },
+        { "Shift+1, the window's tap first", shift1, "W+ W- H+ H-", 1, 1 },
+        { "AltGr+Q, the host's tap first", altGrQ, "H+ H- W+ W-", 1, 1 },
+        { "AltGr+Q, the window's tap first", altGrQ, "W+ W- H+ H-", 1, 1 },
+        { "two taps, alternating", o, "W+ H+ W- H- H+ W+ H- W-", 2, 2 },
+        { "two taps, each way's tap whole", o, "H+ H- W+ W- H+ H- W+ W-", 2, 2 },
+        { "two taps, the host's both first", o, "H+ H- H+ H- W+ W- W+ W-", 2, 2 },
+        { "two taps the window alone gives", o, "W+ W- W+ W-", 2, 2 },
+        { "auto-repeat, the window's presses first", o, "W+ W+ W+ H+ H+ H+ W- H-", 3, 1 },
+        { "auto-repeat, interleaved", o, "W+ H+ W+ H+ W+ H+ H- W-", 3, 1 },
+        { "a copy after the wait", o, "H+ H- ~ W+ W-", 2, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.calls.clear();
+        const std::string steps = c.steps;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i] == '~') {
+                keyNow += HostView::kKeyCopyWait + 0.01;
+                continue;
+            }
+            if (steps[i] != 'W' && steps[i] != 'H')
+                continue;
+            Event e;
+            e.type = steps[i + 1] == '+' ? EventType::KeyDown : EventType::KeyUp;
+            e.characters = c.key.text;
+            e.charactersIgnoringModifiers = c.key.plain;
+            if (steps[i] == 'W') {
+                view.injectEvent(e);
+            } else {
+                e.charactersIgnoringModifiers = e.characters;
+                EXPECT_TRUE(view.hostKey(e)) << "step " << i / 3;
+            }
+        }
+        const auto acted = [&](const char* prefix) {
+            return std::count_if(rec.calls.begin(), rec.calls.end(),
+                [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+        };
+        EXPECT_EQ(acted("key "), c.presses);
+        EXPECT_EQ(acted("key-up "), c.releases);
+        EXPECT_TRUE(view.keysPassedOn().empty());
+        keyNow += HostView::kKeyCopyWait + 0.01; // nothing left waits into the next case
+    }
 }
 
 TEST_F(OffscreenView, ScreenAndWindowGeometry)

@@ -480,6 +480,95 @@ TEST_F(X11View, AnEmbeddersFocusOutTakesTheKeysAndTheHeldDeadKeyWhileTheViewHold
     EXPECT_EQ(typed(XK_e), "e") << "the accent held before the focus went out came back with it";
 }
 
+// A host that hands each key both ways, its call and the window's event, on a German keyboard whose dead keys the
+// editor's entry composes: what a dead key and the next key type comes from the window's event, whichever way
+// delivers first, a tap at a time or a press at a time; the host's copies (its plain "o" for the key the window
+// made "ô", its own text for the dead key) act nowhere. Shift and AltGr keys type once too. Each window event is
+// handled before the next step (a wheel step sent after it is seen); the wait for a copy stands still.
+TEST_F(X11View, AKeyHandedBothWaysTypesWhatTheWindowComposesInAnyOrder)
+{
+    kt_test::EnvironmentChange locale;
+    locale.set("LC_ALL", "de_DE.UTF-8"); // the compose table's
+    locale.unset("XCOMPOSEFILE");
+    const kt_test::KeyboardLayout german("de");
+    ASSERT_TRUE(german.ok()) << "the X server's keyboard did not take the German layout";
+    struct Typist : Recorder { // an entry: every key used, what it types kept (a dead key types nothing)
+        std::string typed;
+        bool keyDown(HostView& v, const Event& e) override
+        {
+            typed += e.characters;
+            return Recorder::keyDown(v, e);
+        }
+    } typist;
+    view = HostView::create(HostView::Backend::X11, 120, 80); // reads the German keyboard
+    ASSERT_NE(view, nullptr);
+    view->setDelegate(&typist);
+    double keyNow = 100;
+    view->setKeyClock([&] { return keyNow; });
+    ASSERT_TRUE(view->attachToParent(parent));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    uint32_t wheelTime = 5000;
+    const auto windowKey = [&](bool down, uint32_t keysym, uint16_t state) {
+        const size_t wheels = size_t(std::count(typist.eventNames.begin(), typist.eventNames.end(), "wheel"));
+        sendKeyEventTo(win, keysym, down, state);
+        sendButton(true, 4, 5, 5, 0, wheelTime += 10);
+        ASSERT_TRUE(pumpUntil([&] {
+            return size_t(std::count(typist.eventNames.begin(), typist.eventNames.end(), "wheel")) > wheels;
+        }));
+    };
+
+    struct Key {
+        uint32_t keysym;
+        uint16_t state; // X: Shift 0x01, AltGr (the third level) 0x80
+        const char* hostText; // what the host's call types ("": nothing, as for a dead key)
+        uint16_t hostCode;
+    };
+    const Key deadCircumflex { XK_dead_circumflex, 0, "", kKeyCodeNone }, o { XK_o, 0, "o", kKeyCodeNone },
+        space { XK_space, 0, " ", kKeyCodeSpace }, shift1 { XK_1, 0x01, "!", kKeyCodeNone },
+        altGrQ { XK_q, 0x80, "@", kKeyCodeNone };
+    const Key circumflexTyped { XK_dead_circumflex, 0, "^", kKeyCodeNone }; // a host that types the accent
+    // Each key's deliveries: W the window's event, H the host's call; + a press, - a release.
+    const struct {
+        const char* what;
+        std::vector<Key> keys;
+        const char* order;
+        const char* typed;
+    } cases[] = {
+        { "dead circumflex, o: the host's tap first", { deadCircumflex, o }, "H+ H- W+ W-", "\u00f4" },
+        { "dead circumflex, o: the window's tap first", { deadCircumflex, o }, "W+ W- H+ H-", "\u00f4" },
+        { "dead circumflex, o: the host's press first", { deadCircumflex, o }, "H+ W+ H- W-", "\u00f4" },
+        { "dead circumflex, o: the window's press first", { deadCircumflex, o }, "W+ H+ W- H-", "\u00f4" },
+        { "dead circumflex the host types, o: the window first", { circumflexTyped, o }, "W+ W- H+ H-", "\u00f4" },
+        { "dead circumflex, Space: the host's tap first", { deadCircumflex, space }, "H+ H- W+ W-", "^" },
+        { "dead circumflex, Space: the window's tap first", { deadCircumflex, space }, "W+ W- H+ H-", "^" },
+        { "Shift+1, AltGr+Q: the host's taps first", { shift1, altGrQ }, "H+ H- W+ W-", "!@" },
+        { "Shift+1, AltGr+Q: the window's taps first", { shift1, altGrQ }, "W+ W- H+ H-", "!@" },
+        { "o twice", { o, o }, "H+ H- W+ W-", "oo" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        typist.typed.clear();
+        for (const Key& key : c.keys)
+            for (const char* step = c.order; *step; ++step) {
+                if (*step != 'W' && *step != 'H')
+                    continue;
+                const bool down = step[1] == '+';
+                if (*step == 'W') {
+                    windowKey(down, key.keysym, key.state);
+                    continue;
+                }
+                Event call;
+                call.type = down ? EventType::KeyDown : EventType::KeyUp;
+                call.characters = call.charactersIgnoringModifiers = key.hostText;
+                call.keyCode = key.hostCode;
+                call.modifierFlags = key.state & 0x01 ? uint32_t(kModifierShift) : 0;
+                EXPECT_TRUE(view->hostKey(call));
+            }
+        EXPECT_EQ(typist.typed, c.typed);
+        keyNow += HostView::kKeyCopyWait + 0.01; // nothing left waits into the next case
+    }
+}
+
 // The focus request of a click carries the click's time: a focus change the host made after the click, before the
 // view read it, stays. A click with nothing after it takes the focus.
 TEST_F(X11View, AClicksFocusRequestCarriesTheClicksTime)

@@ -13,6 +13,7 @@
 #include "KT_IScriptParams.h"
 #include "KT_NameCell.h"
 #include "KT_ParamBlock.h"
+#include "KT_SharedValue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -140,9 +141,10 @@ public:
     int findModuleIndex(const char* name) override;
     /** Global index of the parameter with that long name in the module, -1 when none. [main] */
     int findParameterIndex(int module, const char* name) override;
-    /** Stores the program number; unless quiet, announces a new one with message 99 first. [main] */
+    /** Stores the program number; unless quiet, announces a new one with message 99 first. [any: a MIDI program
+        change sets it on the thread that delivers it] */
     void setProgram(int program, bool quiet);
-    int getProgram() const { return mProgram; }
+    int getProgram() const { return KT_Shared::load(mProgram); }
     /** "lock Parameter" / "unlock Parameter" with a decimal index. [main] Other texts are ignored. */
     void receiveCom(const char* subject, const char* text) override;
     /** Messages 92 (module paste) and 99 (program), then the module messages of the base. [main] */
@@ -188,11 +190,13 @@ public:
 
     /** The whole state as preset text in the module's buffer, reused by the next call. [main] The text is
         made from one view of the engine taken as it begins (the steering values "SelMod", "PForm", "PComp"
-        and "0Instnc" with a change still waiting for the audio thread counted, every value, which modules are
-        active), in one pass, and the binary section goes behind the text as written: a change made meanwhile
-        on another thread reaches the next save, never half of this one. With leaveOutInstance (the preset
-        saver's instance flag, KT_AudioMan::setInstanceFlag) the parameters that belong to the instance
-        (0x8000) are left out as "0Instnc" leaves them out. */
+        and "0Instnc" with a change still waiting for the audio thread counted, the program number, every
+        value, every data block the binary section holds, which modules are active), in one pass, and the
+        binary section goes behind the text as written: a change made meanwhile on another thread reaches the
+        next save, never half of this one. A value block being applied (a MIDI program change on the audio
+        thread) is never half in the view: it is taken again until no block was applied while it was taken.
+        With leaveOutInstance (the preset saver's instance flag, KT_AudioMan::setInstanceFlag) the parameters
+        that belong to the instance (0x8000) are left out as "0Instnc" leaves them out. */
     const char* getSetting(int* length, bool flag, const char* leading, bool leaveOutInstance = false);
     /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's
         first restore, 2 a module paste into the selected module); returns 0. [main] The text is untrusted:
@@ -214,11 +218,13 @@ public:
         circuit has it active or not; records that do not fit are left out. */
     const void* getParameterChunk(int* length);
     /** Applies a value block made by getParameterChunk of this instance; null only stops the smoothing.
-        [main] Locked parameters keep their values. */
+        [any: a MIDI program change applies it on the thread that delivers it, often the audio thread]
+        Locked parameters keep their values. A state text taken on another thread meanwhile holds the values
+        from before the block or all of the block's, never some of each (see getSetting). */
     void setParameterChunk(const void* chunk);
-    /** Writes the records of the pending complex parameters to destination (capacity bytes) and clears
-        their marks; returns the bytes written. [main] Records that do not fit, and parameters whose data is
-        missing (logged), are left out. */
+    /** Writes the records of the pending complex parameters to destination (capacity bytes), with the data
+        of the last text's view, and clears their marks; returns the bytes written. [main] Records that do not
+        fit are left out; a parameter whose data was missing (logged) gets a record of zeros. */
     int writeComplexParameters(uint8_t* destination, int capacity);
     /** Produces the preset text piece by piece: report is called once per piece with the piece and user.
         [main] Without a report procedure nothing is written (printed). Made from one view of the engine taken
@@ -288,10 +294,23 @@ private:
         int32_t selectedModule = 0;
         int32_t patchFormat = 1;
         int32_t compression = 0;
+        int32_t program = 0;
         std::vector<float> values;
         std::vector<uint8_t> moduleActive; // by module index
+        // The data blocks of the binary section, back to back; by parameter index, where a data parameter's
+        // block starts, kNoData for every other parameter and kMissingData for one whose data was missing.
+        std::vector<uint8_t> data;
+        std::vector<int64_t> dataAt;
     };
+    static constexpr int64_t kNoData = -1;
+    static constexpr int64_t kMissingData = -2;
+    /** Takes mSaveView, again until no value block was applied while it was taken. */
     void takeSaveView(bool leaveOutInstance);
+    /** One try of takeSaveView. */
+    void readSaveView(bool leaveOutInstance);
+    /** Open and close the bracket around applying a value block (setParameterChunk): any thread. */
+    void beginValueBlock();
+    void endValueBlock();
     /** Clears the pending marks of every data parameter. */
     void clearPendingData();
     /** The text of createSetting from mSaveView. */
@@ -377,6 +396,13 @@ private:
     int32_t mBinaryCount = 0;
     int32_t mChunkCount = 0;
     SaveView mSaveView;
+    // Raised around applying a value block, so that a state view taken on another thread meanwhile is taken
+    // again: the low half counts the blocks being applied (more than one thread may apply one), the high half
+    // the blocks begun. A view counts when the word was the same before and after it with no block being
+    // applied. Readers never wait for a lock and the writer, often the audio thread, never waits at all.
+    static constexpr uint64_t kBlockApplying = 1;
+    static constexpr uint64_t kBlockBegun = uint64_t(1) << 32;
+    std::atomic<uint64_t> mValueBlocks { 0 };
     std::string mSaveText; // the text of the last getSetting before it is laid into mPresetText
     int32_t mProgram = 0;
     int32_t mLoadedRevision = KT_CoreParams::kInitialRevision;

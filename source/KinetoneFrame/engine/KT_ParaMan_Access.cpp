@@ -398,15 +398,16 @@ int KT_ParaMan::setParameterValueComplex(int index, const void* data, int length
     KT_AudioObject* module = moduleAt(p.moduleIndex);
     void* storage = module ? module->getParameterPointer(local) : nullptr;
     if (storage) {
-        std::memcpy(storage, data, copy);
+        // A program change fills the block on the audio thread while a state being saved copies it.
+        KT_Shared::storeBytes(storage, data, copy);
         if (text)
-            std::memset(static_cast<char*>(storage) + copy, 0, size_t(capacity) - copy);
-        if (!(p.flags & KT_parameter::kSetAfterCopy))
+            KT_Shared::storeBytes(static_cast<char*>(storage) + copy, nullptr, size_t(capacity) - copy);
+        if (!(flagsOf(p) & KT_parameter::kSetAfterCopy))
             return 1;
     }
     if (module && module != this)
         module->setParameterComplex(local, data, length);
-    if (p.flags & KT_parameter::kSetAfterCopy) {
+    if (flagsOf(p) & KT_parameter::kSetAfterCopy) {
         float zero = 0;
         moduleSetParameter(p.moduleIndex, local, &zero, sampleRate());
     }
@@ -568,11 +569,12 @@ int KT_ParaMan::findParameterIndex(int module, const char* name)
 void KT_ParaMan::setProgram(int program, bool quiet)
 {
     KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
-    if (!quiet && info && info->currentProgram != program)
+    // A program change sets it on the audio thread while a state being saved reads it.
+    if (!quiet && info && KT_Shared::load(info->currentProgram) != program)
         sendMessage(0, kMessageProgram, program, nullptr);
-    mProgram = program;
+    KT_Shared::store(mProgram, int32_t(program));
     if (info)
-        info->currentProgram = program;
+        KT_Shared::store(info->currentProgram, int32_t(program));
 }
 
 void KT_ParaMan::receiveCom(const char* subject, const char* text)

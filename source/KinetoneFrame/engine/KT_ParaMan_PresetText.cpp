@@ -14,11 +14,14 @@
 #include "KT_parameter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 // The preset text writer: the whole engine state as text (meta block, header lines, one "#cm=" section per
 // module with name=value lines and "#lock" lines) and the data blocks of complex parameters in a binary
@@ -30,6 +33,10 @@ constexpr const char* kSourceFile = "source/KinetoneFrame/KT_ParaMan_PresetText"
 constexpr int kPieceSize = 256;
 constexpr size_t kMinBinaryBuffer = 16384;
 constexpr uint32_t kRecordTag = 0x414D6263; // 'c' 'b' 'M' 'A'
+// Tries to take a state's view while value blocks are applied: the first after a yield, then after sleeps of
+// 100 us; after about two seconds of them the log says the save is still waiting.
+constexpr int kQuickViewTries = 64;
+constexpr int kViewTries = kQuickViewTries + 20000;
 constexpr const char* kBinaryHeader = "\n\n// Section for ugly compressed binary Data\n// DON'T TOUCH THIS\n\n$$$$%d\n";
 
 // Meta buffers in the order the module keeps them, and the order the text lists them.
@@ -169,6 +176,36 @@ int32_t KT_ParaMan::steeringValue(int position, const int32_t& stored) const
 
 void KT_ParaMan::takeSaveView(bool leaveOutInstance)
 {
+    // A value block (a MIDI program change, on the audio thread) is applied value by value in microseconds: the
+    // view is taken again until none was applied while it was taken. The first tries follow a yield, the
+    // later ones short sleeps, so a saving thread never keeps a core busy; the audio thread never waits.
+    for (int attempt = 1;; attempt = std::min(attempt + 1, kViewTries + 1)) {
+        const uint64_t before = mValueBlocks.load(std::memory_order_acquire);
+        if ((before & (kBlockBegun - 1)) == 0) {
+            readSaveView(leaveOutInstance);
+            // A read that changes nothing but keeps every read of the view before it, and that sees the mark of
+            // any block whose values the view may hold (their writer's mark is an acquire on this word).
+            if (mValueBlocks.fetch_add(0, std::memory_order_release) == before)
+                return;
+        }
+        if (attempt == kViewTries) {
+            // Only a block whose thread stopped inside it keeps the view from settling this long. A view with
+            // some values of each program would be saved for good, so the save goes on waiting; the log says
+            // why it takes so long.
+            debugPrint(KT_LogLevel::error,
+                       "ALERT! KT_ParaMan: a MIDI program change was still being applied after %d tries to take the "
+                       "state; the save waits until it ends",
+                       attempt);
+        }
+        if (attempt < kQuickViewTries)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+void KT_ParaMan::readSaveView(bool leaveOutInstance)
+{
     // Taken in one go before a line is written: whatever changes while the text is made (automation, the
     // editor, the audio thread applying a hand-over, the preset saver's flag) reaches the next text.
     SaveView& view = mSaveView;
@@ -176,11 +213,31 @@ void KT_ParaMan::takeSaveView(bool leaveOutInstance)
     view.patchFormat = steeringValue(KT_CoreParams::PForm, mPatchFormat);
     view.compression = steeringValue(KT_CoreParams::PComp, mPatchCompression);
     view.leaveOutInstance = leaveOutInstance || steeringValue(KT_CoreParams::Instnc0, mDoNotSaveInstance) != 0;
-    view.values.assign(size_t(mParamsInfo ? mN : 0), 0.0f);
+    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+    view.program = info ? KT_Shared::load(info->currentProgram) : KT_Shared::load(mProgram);
+    const size_t count = size_t(mParamsInfo ? mN : 0);
+    view.values.assign(count, 0.0f);
+    view.data.clear();
+    view.dataAt.assign(count, kNoData);
     for (int i = 0; mParamsInfo && i < mN; ++i) {
-        const int kind = mParamsInfo[i].kind();
-        if (kind != KT_parameter::kKindMeter && kind != KT_parameter::kKindData)
+        const KT_parameter& p = mParamsInfo[i];
+        const int kind = p.kind();
+        if (kind == KT_parameter::kKindData) {
+            // The blocks the binary section can hold: those of a state's data parameters.
+            if (flagsOf(p) & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu))
+                continue;
+            const void* from = complexData(i);
+            if (!from) {
+                view.dataAt[size_t(i)] = kMissingData;
+                continue;
+            }
+            const size_t at = view.data.size();
+            view.data.resize(at + size_t(complexSize(p)));
+            KT_Shared::loadBytes(view.data.data() + at, from, size_t(complexSize(p)));
+            view.dataAt[size_t(i)] = int64_t(at);
+        } else if (kind != KT_parameter::kKindMeter) {
             view.values[size_t(i)] = getParameterValue(i, false);
+        }
     }
     const int modules = countModules();
     view.moduleActive.assign(size_t(std::max(modules, 0)), 1);
@@ -241,8 +298,7 @@ void KT_ParaMan::writeSetting(ReportProc report, void* user)
     // 2. Header lines.
     const KT_ProcessDescription* description = owner ? owner->getPluginConfig() : nullptr;
     line("#KT=%.31s\n", description ? description->sub : "");
-    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
-    line("#Vers=%X\n", unsigned(info ? info->currentProgram : mProgram));
+    line("#Vers=%X\n", unsigned(view.program));
     report(this, "#Endian=little\n", user);
     if (annotated)
         report(this, "\n/*\n\n\tModulator Reference Table\n\n*/\n\n", user);
@@ -373,8 +429,9 @@ int KT_ParaMan::writeComplexParameters(uint8_t* destination, int capacity)
     int at = 0;
     for (int i = 0; mParamsInfo && i < mN; ++i) {
         KT_parameter& p = mParamsInfo[i];
-        if (p.kind() != KT_parameter::kKindData || !(p.flags & KT_parameter::kPending)
-            || (p.flags & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu)))
+        const uint32_t flags = flagsOf(p);
+        if (p.kind() != KT_parameter::kKindData || !(flags & KT_parameter::kPending)
+            || (flags & (KT_parameter::kHidden | KT_parameter::kNoKeyboardOrLearnMenu)))
             continue;
         markFlags(p, KT_parameter::kPending, false);
         const int size = complexSize(p);
@@ -388,9 +445,12 @@ int KT_ParaMan::writeComplexParameters(uint8_t* destination, int capacity)
         put32(record + 8, bits);
         std::memcpy(&bits, &p.defaultValue, 4);
         put32(record + 12, bits);
-        // A missing block still gets its record (zeros), so every later record stays with its parameter.
-        if (const void* data = complexData(i)) {
-            std::memcpy(record + 16, data, size_t(size));
+        // The block as the text's view holds it: a program change meanwhile must not give the text one program
+        // and the data another. A missing block still gets its record (zeros), so every later record stays with
+        // its parameter.
+        const int64_t from = size_t(i) < mSaveView.dataAt.size() ? mSaveView.dataAt[size_t(i)] : kMissingData;
+        if (from >= 0 && size_t(from) + size_t(size) <= mSaveView.data.size()) {
+            std::memcpy(record + 16, mSaveView.data.data() + from, size_t(size));
         } else {
             debugPrint("dataPtr == NULL");
             std::memset(record + 16, 0, size_t(size));

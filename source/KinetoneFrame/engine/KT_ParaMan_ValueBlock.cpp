@@ -7,6 +7,7 @@
 
 #include <boost/endian/conversion.hpp>
 
+#include <atomic>
 #include <cstring>
 
 // The parameter value block of the MIDI program bank: records of (size, index, data) on 4-byte boundaries,
@@ -71,7 +72,7 @@ const void* KT_ParaMan::getParameterChunk(int* length)
     auto fits = [&](size_t bytes) { return at + bytes + 4 <= capacity; };
     store_little_u16(block, 4);
     store_little_u16(block + 2, kProgramRecord);
-    store_little_u32(block + 4, uint32_t(mProgram));
+    store_little_u32(block + 4, uint32_t(getProgram()));
     at = 8;
     if (mParamsInfo) {
         forEach([&](const Item& item) {
@@ -109,8 +110,34 @@ const void* KT_ParaMan::getParameterChunk(int* length)
     return block;
 }
 
+void KT_ParaMan::beginValueBlock()
+{
+    // The mark goes before any value of the block (acquire): a view that sees one of them sees the mark when it
+    // looks again, since that second look is a release read-modify-write of the same word.
+    mValueBlocks.fetch_add(kBlockBegun | kBlockApplying, std::memory_order_acquire);
+}
+
+void KT_ParaMan::endValueBlock()
+{
+    // Every value of the block before the mark goes: a view that finds no block applying sees them all.
+    mValueBlocks.fetch_sub(kBlockApplying, std::memory_order_release);
+}
+
 void KT_ParaMan::setParameterChunk(const void* chunk)
 {
+    // A program's values go one by one (on the audio thread for a MIDI program change): a state taken meanwhile
+    // on another thread takes its view again rather than hold some values of each program.
+    struct Bracket {
+        KT_ParaMan& core;
+        explicit Bracket(KT_ParaMan& c)
+            : core(c)
+        {
+            core.beginValueBlock();
+        }
+        ~Bracket() { core.endValueBlock(); }
+        Bracket(const Bracket&) = delete;
+        Bracket& operator=(const Bracket&) = delete;
+    } bracket(*this);
     sendMessage(0, kMessageStateLoad, 0, nullptr);
     const bool immediately = mSetImmediately;
     mSetImmediately = true;
@@ -130,7 +157,7 @@ void KT_ParaMan::setParameterChunk(const void* chunk)
         if (index >= kFirstReserved || index >= mN)
             continue;
         const KT_parameter& p = mParamsInfo[index];
-        if (p.flags & KT_parameter::kLocked)
+        if (flagsOf(p) & KT_parameter::kLocked)
             continue;
         const int kind = p.kind();
         if (kind == KT_parameter::kKindData) {

@@ -5,6 +5,7 @@
 // saved state or a host's query needs; nothing orders other memory by them.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace KT_Shared {
@@ -19,6 +20,26 @@ template <typename T>
 inline void store(T& x, T value)
 {
     std::atomic_ref<T>(x).store(value, std::memory_order_relaxed);
+}
+
+/** Copies n bytes into a block another thread may copy out of meanwhile (a data parameter's storage that a
+    program change fills on the audio thread while a state is saved): byte by byte, relaxed. Without from,
+    the bytes become 0. */
+inline void storeBytes(void* to, const void* from, size_t n)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (size_t k = 0; k < n; ++k)
+        store(out[k], in ? in[k] : uint8_t(0));
+}
+
+/** Copies n bytes out of a block another thread may write meanwhile (see storeBytes). */
+inline void loadBytes(void* to, const void* from, size_t n)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (size_t k = 0; k < n; ++k)
+        out[k] = load(in[k]);
 }
 
 } // namespace KT_Shared

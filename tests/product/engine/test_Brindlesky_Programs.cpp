@@ -1,20 +1,25 @@
 // MIDI programs of the product: a program change gives every value the program's file gives when it is
-// loaded, those of the modules its sound uses and those of modules the sound before left idle alike.
+// loaded, those of the modules its sound uses and those of modules the sound before left idle alike; a state
+// text taken while the audio thread changes programs holds one program.
 #include "EngagedEngine.h"
 
 #include "KT_DataFolders.h"
 #include "KT_ParaMan.h"
+#include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
 
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,14 +55,26 @@ std::vector<float> valuesOf(Brindlesky_AudioMan& engine)
     return values;
 }
 
-TEST(ProductMidiPrograms, AProgramChangeGivesTheValuesALoadOfItsFileGives)
-{
-    TempHome home;
-    Brindlesky_registerDefinitions();
-    auto engine = engaged();
-    const auto folder = SFindProductDirectory(24, 1, engine->getPluginConfig(), kFolderCreate);
-    ASSERT_TRUE(folder);
+// The engaged product in a temporary home, with its "MIDI Programs" folder made.
+class ProductMidiPrograms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Brindlesky_registerDefinitions();
+        engine = engaged();
+        const auto folder = SFindProductDirectory(24, 1, engine->getPluginConfig(), kFolderCreate);
+        ASSERT_TRUE(folder);
+        programs = folder->string();
+    }
+    void TearDown() override { engine->disengage(); }
 
+    TempHome home;
+    std::unique_ptr<Brindlesky_AudioMan> engine;
+    fs::path programs;
+};
+
+TEST_F(ProductMidiPrograms, AProgramChangeGivesTheValuesALoadOfItsFileGives)
+{
     // "A Still" leaves the LFO unheard, as the default sound does; "B Moving" moves the repeats with the LFO
     // and sets its own values. The LFO is idle in the circuit either way: the delay hears its rows directly.
     const std::string still = stateOf(*engine);
@@ -66,7 +83,6 @@ TEST(ProductMidiPrograms, AProgramChangeGivesTheValuesALoadOfItsFileGives)
     set(*engine, "LFO", "Stereo", 126.0f);
     set(*engine, "LFO", "FMod", 40.0f);
     const std::string moving = stateOf(*engine);
-    const fs::path programs(folder->string());
     std::ofstream(programs / "A Still.z2i", std::ios::binary) << still;
     std::ofstream(programs / "B Moving.z2i", std::ios::binary) << moving;
 
@@ -93,7 +109,85 @@ TEST(ProductMidiPrograms, AProgramChangeGivesTheValuesALoadOfItsFileGives)
                 << engine->getModule(core->getParamInfo(int(i))->moduleIndex)->getName() << " "
                 << core->getParamInfo(int(i))->longName;
     }
-    engine->disengage();
+}
+
+// A host changes programs on its audio thread (a MIDI program change before each block) while its main thread
+// saves the project. The program's values and data blocks are applied one by one; the save must hold the values
+// and data of one program, never some of each. Program B differs from A in a value of every module and in its
+// data block (the preset folder each program remembers), so any text taken amid a change shows both.
+TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHoldOneProgramEach)
+{
+    std::ofstream(programs / "A.z2i", std::ios::binary) << stateOf(*engine);
+    KT_ParaMan* core = engine->getParaMan();
+    for (int i = 0; i < core->getParameterCount(); ++i) {
+        const KT_parameter& p = *core->getParamInfo(i);
+        if (p.kind() == KT_parameter::kKindContinuous && (p.flags & KT_parameter::kAutomatable)
+            && !(p.flags & kNotInPrograms))
+            engine->setParameterValue(i, false, p.min + 0.37f * (p.max - p.min));
+    }
+    std::ofstream(programs / "B.z2i", std::ios::binary) << stateOf(*engine);
+    engine->createMidiPrograms();
+
+    // The texts of the two programs, taken while nothing runs: the text part and the binary section differ.
+    std::string texts[2];
+    for (int program : { 0, 1 }) {
+        ASSERT_TRUE(engine->setMidiProgram(program));
+        texts[program] = stateOf(*engine);
+    }
+    const auto split = [](const std::string& text) {
+        const size_t at = text.find("$$$$");
+        return std::make_pair(text.substr(0, at), at == std::string::npos ? std::string() : text.substr(at));
+    };
+    ASSERT_NE(split(texts[0]).first, split(texts[1]).first);
+    ASSERT_NE(split(texts[0]).second, "");
+    ASSERT_NE(split(texts[0]).second, split(texts[1]).second);
+
+    std::vector<float> left(64, 0.0f), right(64, 0.0f);
+    KT_ProcessInfo* info = engine->getProcessInfo();
+    info->inputs[0] = info->outputs[0] = left.data();
+    info->inputs[1] = info->outputs[1] = right.data();
+    info->numSamples = int(left.size());
+    engine->processingStarted();
+    engine->render(); // the first block names the audio thread: from now on programs apply there directly
+    std::atomic<bool> stop { false };
+    std::atomic<int> changes { 0 };
+    std::thread audio([&] {
+        for (uint8_t program = 1; !stop.load(); program ^= 1) {
+            const uint8_t change[] = { 0xC0, program };
+            engine->addRawMidi(change, 0);
+            changes.fetch_add(1);
+            engine->render();
+        }
+    });
+    while (changes.load() < 2)
+        std::this_thread::yield();
+
+    LogCapture log; // every save beside a block notes it in the log
+    constexpr int kTexts = 2000;
+    int seen[2] = {}, mixedText = 0, mixedBinary = 0;
+    for (int n = 0; n < kTexts; ++n) {
+        const auto [text, binary] = split(stateOf(*engine));
+        int program = -1;
+        for (int k : { 0, 1 })
+            program = text == split(texts[k]).first ? k : program;
+        if (program < 0)
+            ++mixedText;
+        else if (binary != split(texts[program]).second)
+            ++mixedBinary;
+        else
+            ++seen[program];
+    }
+    stop.store(true);
+    audio.join();
+    engine->processingStopped();
+    const std::string said = log.take();
+    std::printf("%d state texts beside %d program changes: %d of program A, %d of program B, %d mixed in their "
+                "values, %d with the data of the other program\n",
+                kTexts, changes.load(), seen[0], seen[1], mixedText, mixedBinary);
+    EXPECT_EQ(mixedText, 0);
+    EXPECT_EQ(mixedBinary, 0);
+    EXPECT_EQ(said.find("the save waits until it ends"), std::string::npos)
+        << "a save had to wait for a block that did not end";
 }
 
 } // namespace

@@ -261,7 +261,8 @@ bool readStereo(const std::string& path, std::vector<float>& audio, int& rate)
     return true;
 }
 
-/** The two renders' largest difference and where it is; 0 when they agree within the tolerance. */
+/** Whether the two renders are identical, else their largest difference and where it is; 0 when they agree within
+ * the tolerance. */
 int compareRenders(const std::string& first, const std::string& second)
 {
     std::vector<float> a, b;
@@ -282,6 +283,11 @@ int compareRenders(const std::string& first, const std::string& second)
             largest = d;
             at = i / 2;
         }
+    }
+    if (largest == 0.0) {
+        std::printf("%s and %s are identical, sample for sample (%zu frames at %d Hz)\n", first.c_str(), second.c_str(),
+                    a.size() / 2, rateA);
+        return 0;
     }
     const bool agree = largest <= kTolerance;
     std::printf("largest difference %.1f dBFS at %.3f s, %zu samples beyond the tolerance of %.0f dBFS: %s\n",

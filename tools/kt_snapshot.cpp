@@ -128,9 +128,12 @@
 #include "KtPresetBrowserViewSample.h"
 #include "KtPresetSaverSample.h"
 #include "KtGenericStepSample.h"
+#include "PlatformFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -337,13 +340,51 @@ int usage()
     return 2;
 }
 
+// The pictures are the tool's own, not the user's: it runs in a home of its own, made fresh and removed at the end,
+// so the editors it opens neither read nor rewrite the user's preferences, preset database or presets. The Desktop
+// stays the user's, where a log file put there asks for the engine's log.
+class ScratchHome {
+public:
+    ScratchHome()
+    {
+        const std::vector<std::string> desktop =
+            platform::searchPathForDirectories(platform::SearchPathDirectory::Desktop, platform::SearchPathDomain::User);
+        std::error_code error;
+        std::string pattern = (fs::temp_directory_path(error) / "kt_snapshot_home.XXXXXX").string();
+        if (error || !mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "kt_snapshot: cannot make a home of its own in the temporary folder: %s\n",
+                         std::strerror(errno));
+            return;
+        }
+        mFolder = pattern;
+        if (!desktop.empty())
+            setenv("XDG_DESKTOP_DIR", desktop.front().c_str(), 1);
+        setenv("HOME", mFolder.c_str(), 1);
+        for (const auto& [name, below] : { std::pair { "XDG_DATA_HOME", "/.local/share" },
+                 std::pair { "XDG_CONFIG_HOME", "/.config" }, std::pair { "XDG_CACHE_HOME", "/.cache" },
+                 std::pair { "XDG_STATE_HOME", "/.local/state" } })
+            setenv(name, (mFolder + below).c_str(), 1);
+    }
+    ~ScratchHome()
+    {
+        std::error_code ignored;
+        if (!mFolder.empty())
+            fs::remove_all(mFolder, ignored);
+    }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+    bool made() const { return !mFolder.empty(); }
+
+private:
+    std::string mFolder;
+};
+
+int run(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Nobody is there to answer a message box the editor shows (a missing locale, a warning): its first button.
-    KT_Dialog::setAlertAnswerer([](const KT_Dialog::Alert&) { return 0; });
-    // kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]: the editor window's screenshot.
     // --help anywhere asks for the usage, whichever form the rest of the line has.
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
@@ -351,6 +392,17 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    const ScratchHome home;
+    return home.made() ? run(argc, argv) : 1;
+}
+
+namespace {
+
+int run(int argc, char** argv)
+{
+    // Nobody is there to answer a message box the editor shows (a missing locale, a warning): its first button.
+    KT_Dialog::setAlertAnswerer([](const KT_Dialog::Alert&) { return 0; });
+    // kt_snapshot --editor skinfolder [--ticks n] [--x11 yes] [--out file.png]: the editor window's screenshot.
     if (KtEditorSnapshot::isToolCall(argc, argv)) {
         const int status = KtEditorSnapshot::runTool(argc, argv);
         return status == 2 ? usage() : status;
@@ -761,3 +813,5 @@ int main(int argc, char** argv)
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
     return written ? 0 : 1;
 }
+
+} // namespace

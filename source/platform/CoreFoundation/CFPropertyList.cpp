@@ -152,12 +152,13 @@ bool parseReal(std::string_view text, double& out)
 std::string quoted(std::string_view text)
 {
     constexpr size_t kMax = 32;
+    std::string out = "'";
     if (text.size() <= kMax)
-        return "'" + std::string(text) + "'";
+        return out.append(text).append("'");
     size_t cut = kMax;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
-    return "'" + std::string(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
+    return out.append(text.substr(0, cut)).append("...' (").append(std::to_string(text.size())).append(" bytes)");
 }
 
 void escapeInto(std::string& out, CFStringRef string)

@@ -7,6 +7,7 @@
 #include "KT_ProcessInfo.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -15,7 +16,7 @@ std::atomic<bool> gArrangementLogged { false };
 std::atomic<bool> gProcessLogged { false };
 
 constexpr VstInt32 kTimeRequest = kVstTransportPlaying | kVstTransportCycleActive | kVstPpqPosValid | kVstTempoValid
-    | kVstBarsValid | kVstTimeSigValid | kVstClockValid;
+    | kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid | kVstClockValid;
 constexpr double kDefaultTempo = 120.0;
 
 } // namespace
@@ -151,22 +152,31 @@ void KT_VST_base::readTransport(VstInt32 sampleFrames)
     double barStart = 0.0;
     bool playing = false;
     if (const VstTimeInfo* time = getTimeInfo(kTimeRequest)) {
-        info->loopStartQuarter = time->cycleStartPos;
-        info->loopEndQuarter = time->cycleEndPos;
-        info->loopActive = (time->flags & kVstTransportCycleActive) ? 1 : 0;
-        if (time->flags & kVstTransportChanged)
+        // Each value counts only with its valid flag: what the host leaves out keeps the value it has without
+        // time information.
+        const VstInt32 flags = time->flags;
+        const bool cycle = (flags & kVstCyclePosValid) != 0;
+        if (cycle) {
+            info->loopStartQuarter = time->cycleStartPos;
+            info->loopEndQuarter = time->cycleEndPos;
+        }
+        info->loopActive = cycle && (flags & kVstTransportCycleActive) ? 1 : 0;
+        if (flags & kVstTransportChanged)
             engine->notifyTransportChanged();
         // A host without a time signature sends zeros: a bar then stays four quarters long.
-        if (time->timeSigNumerator > 0 && time->timeSigDenominator > 0)
+        if ((flags & kVstTimeSigValid) && time->timeSigNumerator > 0 && time->timeSigDenominator > 0)
             quartersPerBar = double(time->timeSigNumerator) * 4.0 / double(time->timeSigDenominator);
-        tempo = time->tempo;
-        position = time->ppqPos;
-        barStart = time->barStartPos;
-        playing = (time->flags & kVstTransportPlaying) != 0;
+        if ((flags & kVstTempoValid) && std::isfinite(time->tempo) && time->tempo > 0.0)
+            tempo = time->tempo;
+        if (flags & kVstPpqPosValid)
+            position = time->ppqPos;
+        if (flags & kVstBarsValid)
+            barStart = time->barStartPos;
+        playing = (flags & kVstTransportPlaying) != 0;
     }
     info->QuartersPerBar = float(quartersPerBar);
     info->numSamples = sampleFrames;
-    info->tempo = tempo == 0.0 ? kDefaultTempo : tempo;
+    info->tempo = tempo;
     setCurrentQuarter(info, playing, position, barStart);
     info->UpBeatQuarter = barStart;
 }

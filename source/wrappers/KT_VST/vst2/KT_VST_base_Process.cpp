@@ -11,6 +11,8 @@
 
 namespace {
 
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the processing thread is noted without a lock");
+
 // Shared by every instance of the process; they only limit logging.
 std::atomic<bool> gArrangementLogged { false };
 std::atomic<bool> gProcessLogged { false };
@@ -23,6 +25,7 @@ constexpr double kDefaultTempo = 120.0;
 
 void KT_VST_base::processReplacing16742(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    noteProcessingThread();
     if (sampleFrames < 1 || !engine)
         return;
     KT_ProcessInfo* info = engine->getProcessInfo();
@@ -183,6 +186,7 @@ void KT_VST_base::readTransport(VstInt32 sampleFrames)
 
 VstInt32 KT_VST_base::processEvents(VstEvents* events)
 {
+    noteProcessingThread();
     if (!events || !engine)
         return 1;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -194,12 +198,12 @@ VstInt32 KT_VST_base::processEvents(VstEvents* events)
         // An offset before the block plays at its start.
         const uint32_t time = midi->deltaFrames > 0 ? uint32_t(midi->deltaFrames) : 0u;
         // A program change also renames this effect's program; every other channel message is the engine's.
-        // The host hears of it from the timer work: hosts take audioMasterUpdateDisplay as a changed project
-        // and do not expect it from their audio thread.
+        // Hosts take audioMasterUpdateDisplay as a changed project and do not expect it from their audio
+        // thread: it is owed, and sent inside the host's next call from another thread.
         if ((bytes[0] & 0xF0) == 0xC0) {
             if (char name[kProgramNameSize] = {}; engine->setMidiProgram(bytes[1] & 0x7F, name)) {
                 vst2CopyText(programName, name, kProgramNameSize);
-                projectChangeToAnnounce.store(true, std::memory_order_release);
+                oweHost(kMarkUpdateDisplay);
                 editorNotices.post(KT_EditorNoticeQueue::kPreset);
             }
         } else {

@@ -5,6 +5,7 @@
 #include "KT_ProcessInfo.h"
 
 #include <cmath>
+#include <thread>
 
 using namespace vst2_test;
 
@@ -218,6 +219,38 @@ TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgramAndMarksTheProj
         tick();
         EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1) << "one for the change";
     }
+}
+
+// Hosts send more than processing from their audio thread: after a MIDI program change, a tail-size or program
+// query and effSetProgram. What the host is owed then (the program change's audioMasterUpdateDisplay, a latency
+// change's audioMasterIOChanged) waits there and goes out once, inside its next call from its main thread.
+TEST_F(Processing, MarksOwedOnTheAudioThreadGoOutInsideTheHostsNextMainThreadCall)
+{
+    engine->acceptProgram = true;
+    engine->getPluginConfig()->latencySamples = 77;
+    gHost.marks.clear();
+    std::thread::id audioThread;
+    std::thread audio([&] {
+        audioThread = std::this_thread::get_id();
+        send({ { 0xC0, 6, 0, 0 } });
+        processBlock();
+        effect->audioManHostCallback(KT_HostCode::kLatencyChanged, 0);
+        dispatch(effGetTailSize);
+        dispatch(effSetProgram, 0, 0);
+        dispatch(effGetProgram);
+        processBlock();
+    });
+    audio.join();
+    EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 6");
+    EXPECT_EQ(aeffect->initialDelay, 77);
+    EXPECT_TRUE(gHost.marks.empty()) << "nothing on the audio thread";
+
+    dispatch(effEditIdle);
+    const std::thread::id main = std::this_thread::get_id();
+    const std::vector<FakeHost::Mark> sent { { audioMasterIOChanged, main }, { audioMasterUpdateDisplay, main } };
+    EXPECT_EQ(gHost.marks, sent);
+    dispatch(effIdle);
+    EXPECT_EQ(gHost.marks, sent) << "each once";
 }
 
 TEST_F(Processing, EventListsWithHolesAndOtherTypesAreSkipped)

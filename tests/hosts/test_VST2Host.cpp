@@ -42,8 +42,9 @@ struct HostState {
     VstTimeInfo time {};
     std::map<VstInt32, int> calls;
     std::vector<AEffect*> effectsSeen;
-    std::vector<std::string> ioChangedThreads; // the thread that announced each I/O change
-    // The thread of each audioMasterUpdateDisplay, and whether it came inside a dispatcher call of that thread.
+    // The thread of each audioMasterIOChanged and audioMasterUpdateDisplay, and whether it came inside a
+    // dispatcher call of that thread.
+    std::vector<std::string> ioChangedThreads;
     std::vector<std::string> updateDisplayThreads;
 };
 HostState gHost;
@@ -85,10 +86,8 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, vo
     case audioMasterUpdateDisplay: {
         char name[16] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
-        if (opcode == audioMasterIOChanged)
-            gHost.ioChangedThreads.push_back(name);
-        else
-            gHost.updateDisplayThreads.push_back(std::string(name) + (tInsideCall ? "" : " outside a call"));
+        const std::string where = std::string(name) + (tInsideCall ? "" : " outside a call");
+        (opcode == audioMasterIOChanged ? gHost.ioChangedThreads : gHost.updateDisplayThreads).push_back(where);
         return 1;
     }
     case audioMasterCanDo:
@@ -377,18 +376,26 @@ TEST_F(VST2Host, TwoInstancesAreIndependent)
 
 // ---------------------------------------------------------------- the engine's timer work without an editor
 
-TEST_F(VST2Host, LatencyChangeReachesTheHostFromThePrivateThread)
+// With no editor open the engine's timer runs on the module's private thread, where it notices a new latency:
+// the host hears audioMasterIOChanged inside its next call on its main thread (an idle call here), never from
+// the private thread.
+TEST_F(VST2Host, ALatencyChangeWithNoEditorReachesTheHostInsideItsNextCall)
 {
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(kt_test::eventually([] { return kt_test::threadsNamed(kt_test::kMessageThreadName) == 1; }));
     const int quality = kt_test::qualityEngineIndex(handle, effect);
     ASSERT_GE(quality, 0);
+    char mainThread[16] = {};
+    pthread_getname_np(pthread_self(), mainThread, sizeof mainThread);
     effect->setParameter(effect, 10000 + quality, 1.0f);
-    ASSERT_TRUE(kt_test::eventually([] { return callsOf(audioMasterIOChanged) > 0; }))
-        << "the latency change reaches a host that pumps no loop and opens no editor";
-    const HostState seen = hostSnapshot();
-    EXPECT_EQ(seen.ioChangedThreads.front(), kt_test::kMessageThreadName);
+    ASSERT_TRUE(kt_test::eventually([&] {
+        call(effect, effIdle);
+        return callsOf(audioMasterIOChanged) > 0;
+    })) << "the latency change reaches a host that pumps no loop and opens no editor";
+    for (int i = 0; i < 5; ++i)
+        call(effect, effIdle);
+    EXPECT_EQ(hostSnapshot().ioChangedThreads, std::vector<std::string> { mainThread });
     EXPECT_GT(effect->initialDelay, 0) << "the new latency is in the record before the host is told";
     EXPECT_EQ(call(effect, effClose), 1);
     EXPECT_EQ(kt_test::threadsNamed(kt_test::kMessageThreadName), 0) << "joined when the last instance closes";

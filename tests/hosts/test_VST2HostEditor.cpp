@@ -326,24 +326,30 @@ TEST_F(VST2HostEditor, WhileOpenTheLatencyChangeComesInsideIdleCalls)
         }
     }
 
-    // Idle calls stop: the private thread takes the work back and announces the next change.
+    // Idle calls stop: the private thread takes the work back and notices the next change, which the host hears
+    // of inside its next call on its own thread (a program query here), never from the private thread.
     {
         std::lock_guard<std::mutex> lock(gMutex);
         gCalls.clear();
     }
     effect->setParameter(effect, 10000 + quality, 0.0f);
-    ASSERT_TRUE(kt_test::eventually([] {
+    const auto announced = [] {
         for (const Call& c : calls())
             if (c.text == "iochanged")
                 return true;
         return false;
+    };
+    ASSERT_TRUE(kt_test::eventually([&] {
+        call(effGetProgram);
+        return announced();
     }));
-    const auto seen = calls();
-    for (const Call& c : seen)
+    char mainThread[16] = {};
+    pthread_getname_np(pthread_self(), mainThread, sizeof mainThread);
+    for (const Call& c : calls()) {
         if (c.text == "iochanged") {
-            EXPECT_EQ(c.thread, kt_test::kMessageThreadName);
-            EXPECT_FALSE(c.insideIdle);
+            EXPECT_EQ(c.thread, mainThread);
         }
+    }
     call(effEditClose);
 }
 

@@ -70,7 +70,8 @@ public:
     void setSampleRate(double rate);
     /** Applies one host parameter-value event unless the editor holds the parameter. [audio] [main] */
     void applyParameterValueEvent(const clap_event_param_value_t& event);
-    /** Takes the host's transport into the process record. [audio] */
+    /** Takes the host's transport into the process record: each value only with its flag, the rest as
+        without a transport (110 BPM, 4 quarters per bar, position 0). [audio] */
     void handleClapTimingEvent(const clap_event_transport_t& transport);
     /** Empties the editor ring into the host's output list (events at the time given) and the engine; a value
         event carries the value the engine holds as it goes out. A value a settle is still applying stops the

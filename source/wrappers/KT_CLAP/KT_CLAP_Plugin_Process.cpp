@@ -106,7 +106,9 @@ clap_process_status KT_CLAP_Plugin::process(const clap_process_t* block)
         currentOutEvents = nullptr;
         return CLAP_PROCESS_ERROR;
     }
-    if (block->transport && block->transport->header.size >= sizeof(clap_event_transport_t)) {
+    // The block's transport is a whole record whatever its header holds (some hosts leave the header zero);
+    // only a transport event inside the event list is measured by its header.
+    if (block->transport) {
         handleClapTimingEvent(*block->transport);
     } else {
         info->tempo = kNoTransportTempo;
@@ -206,15 +208,26 @@ void KT_CLAP_Plugin::handleClapTimingEvent(const clap_event_transport_t& transpo
         if (playing)
             audioMan->reset();
     }
-    info->tempo = transport.tempo;
+    // Each value counts only with its flag; what the host does not give stays as without a transport.
+    const bool hasTempo = (transport.flags & CLAP_TRANSPORT_HAS_TEMPO) && std::isfinite(transport.tempo)
+        && transport.tempo > 0.0;
+    info->tempo = hasTempo ? transport.tempo : kNoTransportTempo;
     // A denominator of 0 gives no bar length; the engine reads 0 quarters per bar as 4.
-    info->QuartersPerBar = transport.tsig_denom != 0 ? float(transport.tsig_num) * 4.0f / float(transport.tsig_denom)
-                                                     : 0.0f;
+    if (transport.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE)
+        info->QuartersPerBar = transport.tsig_denom != 0
+            ? float(transport.tsig_num) * 4.0f / float(transport.tsig_denom)
+            : 0.0f;
+    else
+        info->QuartersPerBar = kNoTransportQuartersPerBar;
     const bool beats = (transport.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0;
     constexpr double kFactor = double(CLAP_BEATTIME_FACTOR);
+    // Without a beats timeline the position stays at the start, but the play state is still the host's. The
+    // engine counts in quarters only: the seconds timeline has nothing it reads.
     if (beats)
         setCurrentQuarter(info, playing, double(transport.song_pos_beats) / kFactor,
                           double(transport.bar_start) / kFactor);
+    else
+        setCurrentQuarter(info, playing, 0.0, 0.0);
     if (beats && (transport.flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE)) {
         info->loopStartQuarter = double(transport.loop_start_beats) / kFactor;
         info->loopEndQuarter = double(transport.loop_end_beats) / kFactor;

@@ -144,12 +144,20 @@ void KT_VST3_Processor::processContext(const ProcessContext* context, int32 numS
     int32 numerator = 4, denominator = 4;
     bool playing = false;
     if (context) {
-        tempo = context->tempo;
-        numerator = context->timeSigNumerator;
-        denominator = context->timeSigDenominator;
-        position = context->projectTimeMusic;
-        barPosition = context->barPositionMusic;
-        playing = (context->state & ProcessContext::kPlaying) != 0;
+        // Each value counts only with its valid flag: what the host leaves out keeps the value it has without
+        // a context.
+        const uint32 state = context->state;
+        if (state & ProcessContext::kTempoValid)
+            tempo = context->tempo;
+        if (state & ProcessContext::kTimeSigValid) {
+            numerator = context->timeSigNumerator;
+            denominator = context->timeSigDenominator;
+        }
+        if (state & ProcessContext::kProjectTimeMusicValid)
+            position = context->projectTimeMusic;
+        if (state & ProcessContext::kBarPositionValid)
+            barPosition = context->barPositionMusic;
+        playing = (state & ProcessContext::kPlaying) != 0;
         if (playing != mTransportPlaying) {
             mTransportPlaying = playing;
             mAudioMan->notifyTransportChanged();
@@ -157,7 +165,7 @@ void KT_VST3_Processor::processContext(const ProcessContext* context, int32 numS
                 mAudioMan->reset();
         }
     }
-    if (tempo == 0.0)
+    if (!(std::isfinite(tempo) && tempo > 0.0))
         tempo = 120.0;
     info->tempo = tempo;
     // A signature without a denominator counts as 4/4.

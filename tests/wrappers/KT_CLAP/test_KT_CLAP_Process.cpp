@@ -61,6 +61,52 @@ TEST_F(ClapProcess, WithoutTransportTheEngineSees110BeatsIn4)
     EXPECT_EQ(info->HostPlaying, 1);
 }
 
+// The block's transport is a typed record, whole whatever its header says (Qtractor leaves the header zero): the
+// host's tempo and play state reach the engine either way. Each value counts only with its flag; a value the
+// host does not flag keeps what the engine has without a transport (110 BPM, 4 quarters per bar, position 0).
+TEST_F(ClapProcess, TheBlocksTransportIsReadWhateverItsHeaderEachValueByItsFlag)
+{
+    constexpr uint32_t kAll = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE
+        | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
+    struct Case {
+        const char* what;
+        bool zeroHeader;
+        uint32_t flags;
+        double tempo;
+        double expectTempo;
+        float expectQuartersPerBar;
+        double expectQuarter;
+    };
+    const Case cases[] = {
+        { "header filled", false, kAll, 120.0, 120.0, 3.0f, 10.0 },
+        { "header zero", true, kAll, 120.0, 120.0, 3.0f, 10.0 },
+        { "no tempo flag", true, kAll & ~uint32_t(CLAP_TRANSPORT_HAS_TEMPO), 120.0, 110.0, 3.0f, 10.0 },
+        { "tempo 0 flagged", false, kAll, 0.0, 110.0, 3.0f, 10.0 },
+        { "no time signature flag", true, kAll & ~uint32_t(CLAP_TRANSPORT_HAS_TIME_SIGNATURE), 120.0, 120.0, 4.0f,
+          10.0 },
+        { "no beats timeline", true, kAll & ~uint32_t(CLAP_TRANSPORT_HAS_BEATS_TIMELINE), 120.0, 120.0, 3.0f, 0.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance& instance = active();
+        const KT_ProcessInfo* info = engineOf(instance).getProcessInfo();
+        clap_event_transport_t transport = transportEvent(c.tempo, 3, 4, true, 10.0);
+        transport.bar_start = 9 * CLAP_BEATTIME_FACTOR;
+        transport.song_pos_seconds = 5 * CLAP_SECTIME_FACTOR;
+        transport.flags = c.flags;
+        if (c.zeroHeader)
+            transport.header = {};
+        ASSERT_EQ(run(instance, 256, &transport), CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ(info->tempo, c.expectTempo);
+        EXPECT_EQ(info->QuartersPerBar, c.expectQuartersPerBar);
+        EXPECT_EQ(info->HostPlaying, 1) << "the play state is seen";
+        EXPECT_EQ(info->inQuarter, c.expectQuarter);
+        transport.flags &= ~uint32_t(CLAP_TRANSPORT_IS_PLAYING);
+        ASSERT_EQ(run(instance, 256, &transport), CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ(info->HostPlaying, 0) << "and its stop";
+    }
+}
+
 TEST_F(ClapProcess, TransportThatStopsLoopingClearsTheLoop)
 {
     Instance& instance = active();

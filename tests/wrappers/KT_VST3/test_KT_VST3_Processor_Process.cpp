@@ -216,6 +216,44 @@ TEST_F(VST3Process, TransportTempoAndSignature)
     EXPECT_FLOAT_EQ(info->QuartersPerBar, 4.0f);
 }
 
+// Each value of the context counts only with its valid flag; one the host leaves out keeps what the engine has
+// without a context (120 BPM, 4/4, position and bar start 0).
+TEST_F(VST3Process, EachContextValueCountsOnlyWithItsValidFlag)
+{
+    using PC = ProcessContext;
+    constexpr uint32 kAll = PC::kPlaying | PC::kTempoValid | PC::kTimeSigValid | PC::kProjectTimeMusicValid
+        | PC::kBarPositionValid;
+    struct Case {
+        const char* what;
+        uint32 state;
+        double expectTempo;
+        float expectQuartersPerBar;
+        double expectQuarter, expectBarStart;
+    };
+    const Case cases[] = {
+        { "every value valid", kAll, 97.0, 3.0f, 10.0, 8.0 },
+        { "no tempo flag", kAll & ~uint32(PC::kTempoValid), 120.0, 3.0f, 10.0, 8.0 },
+        { "no signature flag", kAll & ~uint32(PC::kTimeSigValid), 97.0, 4.0f, 10.0, 8.0 },
+        { "no position flag", kAll & ~uint32(PC::kProjectTimeMusicValid), 97.0, 3.0f, 0.0, 8.0 },
+        { "no bar flag", kAll & ~uint32(PC::kBarPositionValid), 97.0, 3.0f, 10.0, 0.0 },
+        { "only playing", PC::kPlaying, 120.0, 4.0f, 0.0, 0.0 },
+    };
+    KT_ProcessInfo* info = engine()->getProcessInfo();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessContext context = vst3_host::playingContext(48000.0, 97.0, 10.0);
+        context.timeSigNumerator = 6;
+        context.timeSigDenominator = 8;
+        context.state = c.state;
+        run(&context);
+        EXPECT_DOUBLE_EQ(info->tempo, c.expectTempo);
+        EXPECT_FLOAT_EQ(info->QuartersPerBar, c.expectQuartersPerBar);
+        EXPECT_DOUBLE_EQ(info->inQuarter, c.expectQuarter);
+        EXPECT_DOUBLE_EQ(info->UpBeatQuarter, c.expectBarStart);
+        EXPECT_EQ(info->HostPlaying, 1);
+    }
+}
+
 TEST_F(VST3Process, BusesMapOntoTheProcessRecord)
 {
     KT_ProcessInfo* info = engine()->getProcessInfo();

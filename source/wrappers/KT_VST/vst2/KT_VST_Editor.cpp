@@ -60,8 +60,9 @@ void KT_VST_View_Interface::view_setParameter(int id, const void* value)
 
 void KT_VST_View_Interface::markHostStateDirty()
 {
+    // Made wherever the edit or the timer pass runs: it goes out inside the host's next call off its audio thread.
     if (KT_VST_base* effect = mEditor ? mEditor->getVstEffect() : nullptr)
-        effect->updateDisplay();
+        effect->oweHost(KT_VST_base::kMarkUpdateDisplay);
 }
 
 void KT_VST_View_Interface::setParameterGesture(int id, bool begin)

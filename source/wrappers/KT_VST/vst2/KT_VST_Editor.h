@@ -48,7 +48,8 @@ public:
 protected:
     /** The effect's program name; "" for "...". */
     std::string hostProgramName() override;
-    /** audioMasterUpdateDisplay: the host reads the instance anew and takes its project as changed. [main] */
+    /** Owes the host audioMasterUpdateDisplay (it reads the instance anew and takes its project as changed),
+        sent inside its next call off its processing thread. [any] */
     void markHostStateDirty() override;
 
 private:

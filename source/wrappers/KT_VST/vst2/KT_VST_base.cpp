@@ -222,17 +222,25 @@ VstIntPtr KT_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         const KT_ModuleLock lock;
         answer = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }
-    // The host's own call on one of its threads, with nothing of ours running around it: where it hears of a
-    // program change (hosts take audioMasterUpdateDisplay on their GUI side, never from the audio thread or a
-    // thread of the plug-in). After effClose the host expects no more calls.
-    if (opcode != effClose && !KT_ModuleLock::heldHere())
-        announceProjectChange();
+    // The host's own call, with nothing of ours running around it, on a thread where it takes these marks (its
+    // GUI side, never its audio thread). After effClose the host expects no more calls.
+    if (opcode != effClose && !KT_ModuleLock::heldHere() && mayMarkHostHere())
+        sendOwedMarks();
     return answer;
 }
 
-void KT_VST_base::announceProjectChange()
+bool KT_VST_base::mayMarkHostHere() const
 {
-    if (projectChangeToAnnounce.exchange(false, std::memory_order_acquire))
+    const std::thread::id here = std::this_thread::get_id();
+    return here != processingThread.load(std::memory_order_relaxed) || here == makingThread;
+}
+
+void KT_VST_base::sendOwedMarks()
+{
+    const uint32_t marks = owedHostMarks.exchange(0, std::memory_order_acq_rel);
+    if (marks & kMarkIOChanged)
+        ioChanged();
+    if (marks & kMarkUpdateDisplay)
         updateDisplay();
 }
 
@@ -251,8 +259,9 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
     case KT_HostCode::kLatencyChanged:
         debugPrint("%s VST telling %s about %d samples latency", description->sub, engine->getHostName(),
                    int(description->latencySamples));
+        // The record holds the new delay at once; the host hears of it inside its next call off the audio thread.
         setInitialDelay(VstInt32(description->latencySamples));
-        ioChanged();
+        oweHost(kMarkIOChanged);
         break;
     case KT_HostCode::kAllParametersChanged: {
         // Sent from the thread that changed the values, the audio thread's program change among them: the name
@@ -260,7 +269,7 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         char name[kProgramNameSize] = {};
         engine->getPresetName(name, 63);
         if (adoptProgramName(name))
-            projectChangeToAnnounce.store(true, std::memory_order_release);
+            oweHost(kMarkUpdateDisplay);
         break;
     }
     case KT_HostCode::kParameterChanged: {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 class KT_AudioMan;
 class KT_Base_View_Interface;
@@ -45,8 +46,8 @@ public:
     ~KT_VST_base() override;
 
     /** Every opcode but the processing ones (events, start and stop of processing) runs under the module
-        lock, apart from the engine's timer work; a program change not yet told to the host is announced once
-        the lock is let go. [main] */
+        lock, apart from the engine's timer work; once the lock is let go, a call off the host's processing
+        thread sends what the host is owed (oweHost). [main] */
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
     // Lifecycle. [main] ------------------------------------------------------------------------------------
@@ -94,7 +95,7 @@ public:
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
-    /** Keeps at most 63 characters of the name as the program name and asks the host to refresh. [main] */
+    /** Keeps at most 63 characters of the name as the program name and owes the host a refresh. [main] */
     virtual void storeProgramName(const char* name);
     /** Keeps a different name as storeProgramName does and tells an open editor, but leaves the host
         alone: for what the host itself restores. [main] True when the name was a new one. */
@@ -107,6 +108,15 @@ public:
     /** Hands a state block to the engine (initial restore within 1.5 s of construction); 1 when handled,
         also for blocks too short to hold a state (ignored); 0 without an engine. */
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+
+    /** What the host may be owed: audioMasterIOChanged (the latency changed) and audioMasterUpdateDisplay
+        (hosts take it as a changed project). */
+    enum HostMark : uint32_t { kMarkIOChanged = 1, kMarkUpdateDisplay = 2 };
+    /** Owes the host the marks. Each goes out once, inside the host's next dispatcher call on a thread that is
+        not its processing thread (the thread of its last processReplacing or effProcessEvents), unless that
+        thread also made the instance (a host that processes on its main thread); never from the audio thread
+        or a thread of ours. [any] */
+    void oweHost(uint32_t marks) { owedHostMarks.fetch_or(marks, std::memory_order_acq_rel); }
 
     /** The engine's host callback for this effect. [the engine's calling thread] */
     virtual void audioManHostCallback(int32_t code, int32_t value);
@@ -141,9 +151,18 @@ public:
     static VstInt32 arrangementTypeFor(int channels);
 
 protected:
-    /** Sends the one audioMasterUpdateDisplay of a program change not yet told to the host. [main, inside a
-        host's call] */
-    void announceProjectChange();
+    /** Sends what the host is owed, audioMasterIOChanged first. [inside a host's call off its processing
+        thread] */
+    void sendOwedMarks();
+    /** Whether a host call on the calling thread may carry the owed marks. [any] */
+    bool mayMarkHostHere() const;
+    /** Remembers the calling thread as the host's processing thread. [audio] */
+    void noteProcessingThread()
+    {
+        const std::thread::id here = std::this_thread::get_id();
+        if (processingThread.load(std::memory_order_relaxed) != here)
+            processingThread.store(here, std::memory_order_relaxed);
+    }
     /** Construction from the engine on: create, name, engage, negotiate, register. [main] */
     void start(int32_t id);
     /** The description of a host index (published below 10000); null when the engine knows none. */
@@ -160,9 +179,11 @@ protected:
     VstSpeakerArrangement* plugOutput = nullptr;
     std::atomic<bool> surroundAware { false }; // set on the host's main thread, read by the process call
     std::atomic<int32_t> renderModeCheckPending { 0 };
-    // A program change (MIDI, or the engine's "all values changed" from any thread) not yet told to the host:
-    // the host's next dispatcher call outside processing gets its one audioMasterUpdateDisplay.
-    std::atomic<bool> projectChangeToAnnounce { false };
+    // HostMark bits not yet sent: set from any thread, sent inside a host's call off its processing thread.
+    std::atomic<uint32_t> owedHostMarks { 0 };
+    // The thread of the host's last processing call (none before the first), and the one that made the effect.
+    std::atomic<std::thread::id> processingThread {};
+    const std::thread::id makingThread = std::this_thread::get_id();
     bool isInstrument = false;
     double creationTime = 0.0;
     std::unique_ptr<KT_AudioMan> engine;

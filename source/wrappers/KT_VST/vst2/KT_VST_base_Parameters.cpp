@@ -105,7 +105,7 @@ void KT_VST_base::setProgramName(char* name)
     if (!name || std::strcmp(name, programName) == 0)
         return;
     adoptProgramName(name);
-    updateDisplay();
+    oweHost(kMarkUpdateDisplay);
 }
 
 bool KT_VST_base::adoptProgramName(const char* name)
@@ -120,7 +120,7 @@ bool KT_VST_base::adoptProgramName(const char* name)
 void KT_VST_base::storeProgramName(const char* name)
 {
     vst2CopyText(programName, name, kProgramNameSize);
-    updateDisplay();
+    oweHost(kMarkUpdateDisplay);
 }
 
 void KT_VST_base::getProgramName(char* text)

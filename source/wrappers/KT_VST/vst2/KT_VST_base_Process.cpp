@@ -7,21 +7,25 @@
 #include "KT_ProcessInfo.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
+
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the processing thread is noted without a lock");
 
 // Shared by every instance of the process; they only limit logging.
 std::atomic<bool> gArrangementLogged { false };
 std::atomic<bool> gProcessLogged { false };
 
 constexpr VstInt32 kTimeRequest = kVstTransportPlaying | kVstTransportCycleActive | kVstPpqPosValid | kVstTempoValid
-    | kVstBarsValid | kVstTimeSigValid | kVstClockValid;
+    | kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid | kVstClockValid;
 constexpr double kDefaultTempo = 120.0;
 
 } // namespace
 
 void KT_VST_base::processReplacing16742(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    noteProcessingThread();
     if (sampleFrames < 1 || !engine)
         return;
     KT_ProcessInfo* info = engine->getProcessInfo();
@@ -151,28 +155,38 @@ void KT_VST_base::readTransport(VstInt32 sampleFrames)
     double barStart = 0.0;
     bool playing = false;
     if (const VstTimeInfo* time = getTimeInfo(kTimeRequest)) {
-        info->loopStartQuarter = time->cycleStartPos;
-        info->loopEndQuarter = time->cycleEndPos;
-        info->loopActive = (time->flags & kVstTransportCycleActive) ? 1 : 0;
-        if (time->flags & kVstTransportChanged)
+        // Each value counts only with its valid flag: what the host leaves out keeps the value it has without
+        // time information.
+        const VstInt32 flags = time->flags;
+        const bool cycle = (flags & kVstCyclePosValid) != 0;
+        if (cycle) {
+            info->loopStartQuarter = time->cycleStartPos;
+            info->loopEndQuarter = time->cycleEndPos;
+        }
+        info->loopActive = cycle && (flags & kVstTransportCycleActive) ? 1 : 0;
+        if (flags & kVstTransportChanged)
             engine->notifyTransportChanged();
         // A host without a time signature sends zeros: a bar then stays four quarters long.
-        if (time->timeSigNumerator > 0 && time->timeSigDenominator > 0)
+        if ((flags & kVstTimeSigValid) && time->timeSigNumerator > 0 && time->timeSigDenominator > 0)
             quartersPerBar = double(time->timeSigNumerator) * 4.0 / double(time->timeSigDenominator);
-        tempo = time->tempo;
-        position = time->ppqPos;
-        barStart = time->barStartPos;
-        playing = (time->flags & kVstTransportPlaying) != 0;
+        if ((flags & kVstTempoValid) && std::isfinite(time->tempo) && time->tempo > 0.0)
+            tempo = time->tempo;
+        if (flags & kVstPpqPosValid)
+            position = time->ppqPos;
+        if (flags & kVstBarsValid)
+            barStart = time->barStartPos;
+        playing = (flags & kVstTransportPlaying) != 0;
     }
     info->QuartersPerBar = float(quartersPerBar);
     info->numSamples = sampleFrames;
-    info->tempo = tempo == 0.0 ? kDefaultTempo : tempo;
+    info->tempo = tempo;
     setCurrentQuarter(info, playing, position, barStart);
     info->UpBeatQuarter = barStart;
 }
 
 VstInt32 KT_VST_base::processEvents(VstEvents* events)
 {
+    noteProcessingThread();
     if (!events || !engine)
         return 1;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
@@ -184,12 +198,12 @@ VstInt32 KT_VST_base::processEvents(VstEvents* events)
         // An offset before the block plays at its start.
         const uint32_t time = midi->deltaFrames > 0 ? uint32_t(midi->deltaFrames) : 0u;
         // A program change also renames this effect's program; every other channel message is the engine's.
-        // The host hears of it from the timer work: hosts take audioMasterUpdateDisplay as a changed project
-        // and do not expect it from their audio thread.
+        // Hosts take audioMasterUpdateDisplay as a changed project and do not expect it from their audio
+        // thread: it is owed, and sent inside the host's next call from another thread.
         if ((bytes[0] & 0xF0) == 0xC0) {
             if (char name[kProgramNameSize] = {}; engine->setMidiProgram(bytes[1] & 0x7F, name)) {
                 vst2CopyText(programName, name, kProgramNameSize);
-                projectChangeToAnnounce.store(true, std::memory_order_release);
+                oweHost(kMarkUpdateDisplay);
                 editorNotices.post(KT_EditorNoticeQueue::kPreset);
             }
         } else {

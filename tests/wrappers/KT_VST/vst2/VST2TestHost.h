@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vst2_test {
@@ -42,6 +43,13 @@ struct FakeHost {
     /** Automation and gesture calls as "begin 3", "automate 3 0.25", "end 3"; window size requests. */
     std::vector<std::string> edits;
     std::vector<std::pair<VstInt32, VstInt32>> sizeRequests;
+    /** Each audioMasterIOChanged and audioMasterUpdateDisplay with the thread that sent it. */
+    struct Mark {
+        VstInt32 opcode;
+        std::thread::id thread;
+        bool operator==(const Mark&) const = default;
+    };
+    std::vector<Mark> marks;
 
     void reset()
     {
@@ -79,6 +87,7 @@ inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntP
         return gHost.processLevel;
     case audioMasterIOChanged:
     case audioMasterUpdateDisplay:
+        gHost.marks.push_back({ opcode, std::this_thread::get_id() });
         return 1;
     case audioMasterCanDo:
         return gHost.nksCallbacks && ptr && std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;

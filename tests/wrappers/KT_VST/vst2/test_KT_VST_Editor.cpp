@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 using namespace vst2_test;
 
@@ -164,13 +165,15 @@ TEST_F(VST2Editor, ProgramFileNamedAfterThePresetList)
 
 // A host learns that its project changed from audioMasterUpdateDisplay: each edit of a parameter it knows and
 // each preset the editor loads sends one; the editor's own bookkeeping (its opening counted in the engine)
-// sends none.
-TEST_F(VST2Editor, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChanged)
+// sends none. Whatever thread the edit or the timer pass runs on (the module's own while the host lends no idle
+// calls), the mark goes out inside the host's next call, on its thread.
+TEST_F(VST2Editor, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChangedInsideItsNextCall)
 {
     KT_VST_View_Interface vi(editor());
     auto updates = [] { return gHost.calls[audioMasterUpdateDisplay]; };
     const int opened = updates();
     KT_Headless_ViewMan viewMan(&vi);
+    dispatch(effEditIdle);
     EXPECT_EQ(updates(), opened) << "opening the editor changes nothing of the project";
     const KT_parameter* p = automatable(vi);
     ASSERT_NE(p, nullptr);
@@ -178,10 +181,18 @@ TEST_F(VST2Editor, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChanged)
     vi.setParameterGesture(p->ParamID, true);
     vi.view_setParameter(p->ParamID, &mid);
     vi.setParameterGesture(p->ParamID, false);
+    EXPECT_EQ(updates(), opened) << "not outside a host call";
+    dispatch(effEditIdle);
     EXPECT_EQ(updates(), opened + 1);
 
     const std::vector<uint8_t> state = vi.getStateInfo("Presets");
     ASSERT_FALSE(state.empty());
-    vi.setStateInfo(state.data(), int(state.size()), "Presets");
+    std::thread ours([&] { vi.setStateInfo(state.data(), int(state.size()), "Presets"); });
+    ours.join();
+    EXPECT_EQ(updates(), opened + 1) << "not from a thread of ours";
+    gHost.marks.clear();
+    dispatch(effGetProgram);
     EXPECT_EQ(updates(), opened + 2);
+    ASSERT_EQ(gHost.marks.size(), 1u);
+    EXPECT_EQ(gHost.marks[0].thread, std::this_thread::get_id());
 }

@@ -3,6 +3,8 @@
 // the unique-ID choice from the definition table.
 #include "VST2TestHost.h"
 
+#include <thread>
+
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
@@ -126,13 +128,20 @@ TEST_F(HostedVST2, ArrangementTypesFollowTheChannelCount)
     EXPECT_EQ(KT_VST_base::arrangementTypeFor(11), kSpeakerArrUserDefined);
 }
 
-TEST_F(HostedVST2, LatencyChangeReachesTheHostAsDelayThenIOChanged)
+// The engine tells of a new latency from its own threads (the module's message thread with no editor open): the
+// record holds the delay at once, and the host hears audioMasterIOChanged inside its next call.
+TEST_F(HostedVST2, LatencyChangeReachesTheHostAsDelayThenIOChangedInsideItsNextCall)
 {
     engine->getPluginConfig()->latencySamples = 123;
     gHost.order.clear();
-    effect->audioManHostCallback(KT_HostCode::kLatencyChanged, 0);
+    std::thread ours([&] { effect->audioManHostCallback(KT_HostCode::kLatencyChanged, 0); });
+    ours.join();
     EXPECT_EQ(aeffect->initialDelay, 123);
+    EXPECT_TRUE(gHost.order.empty()) << "nothing from a thread of ours";
+    dispatch(effGetProgram);
     EXPECT_EQ(gHost.order, std::vector<VstInt32> { audioMasterIOChanged });
+    ASSERT_EQ(gHost.marks.size(), 1u);
+    EXPECT_EQ(gHost.marks[0].thread, std::this_thread::get_id());
 }
 
 TEST_F(HostedVST2, EngineParameterChangeIsWrittenBackWithoutAutomatingTheHost)

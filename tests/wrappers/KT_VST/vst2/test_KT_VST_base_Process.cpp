@@ -5,6 +5,7 @@
 #include "KT_ProcessInfo.h"
 
 #include <cmath>
+#include <thread>
 
 using namespace vst2_test;
 
@@ -103,8 +104,11 @@ TEST_F(Processing, MonoOutputArrangementFeedsBothEngineOutputs)
     EXPECT_EQ(info->outputs[2], nullptr);
 }
 
-TEST_F(Processing, TransportComesFromTheHostsTimeInfo)
+// Each value of the host's time information counts only with its valid flag; one the host leaves out keeps
+// what the engine has without time information (120 BPM, 4/4, position and bar start 0, no loop).
+TEST_F(Processing, TransportComesFromTheHostsTimeInfoEachValueWithItsValidFlag)
 {
+    constexpr VstInt32 kValid = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid;
     struct Case {
         const char* what;
         bool hasTime;
@@ -114,15 +118,26 @@ TEST_F(Processing, TransportComesFromTheHostsTimeInfo)
         double expectTempo;
         float expectQuartersPerBar;
         int expectPlaying;
+        double expectQuarter, expectBarStart;
+        int expectLoop;
     };
     const Case cases[] = {
-        { "no time info", false, 0, 0, 0, 0, 120.0, 4.0f, 0 },
-        { "tempo 0 counts as 120", true, 0.0, 4, 4, kVstTransportPlaying, 120.0, 4.0f, 1 },
-        { "6/8", true, 90.0, 6, 8, 0, 90.0, 3.0f, 0 },
-        { "7/4 playing", true, 140.0, 7, 4, kVstTransportPlaying | kVstTransportCycleActive, 140.0, 7.0f, 1 },
-        { "no time signature keeps four quarters", true, 100.0, 0, 0, 0, 100.0, 4.0f, 0 },
+        { "no time info", false, 0, 0, 0, 0, 120.0, 4.0f, 0, 0.0, 0.0, 0 },
+        { "tempo 0 counts as 120", true, 0.0, 4, 4, kValid | kVstTransportPlaying, 120.0, 4.0f, 1, 8.5, 8.0, 0 },
+        { "6/8", true, 90.0, 6, 8, kValid, 90.0, 3.0f, 0, 8.5, 8.0, 0 },
+        { "7/4 playing in a loop", true, 140.0, 7, 4, kValid | kVstTransportPlaying | kVstTransportCycleActive, 140.0,
+          7.0f, 1, 8.5, 8.0, 1 },
+        { "no time signature keeps four quarters", true, 100.0, 0, 0, kValid, 100.0, 4.0f, 0, 8.5, 8.0, 0 },
+        { "no valid flags", true, 90.0, 6, 8, kVstTransportPlaying | kVstTransportCycleActive, 120.0, 4.0f, 1, 0.0,
+          0.0, 0 },
+        { "only the tempo valid", true, 90.0, 6, 8, kVstTempoValid | kVstTransportPlaying, 90.0, 4.0f, 1, 0.0, 0.0,
+          0 },
+        { "only the signature valid", true, 90.0, 6, 8, kVstTimeSigValid, 120.0, 3.0f, 0, 0.0, 0.0, 0 },
+        { "position without its bar start", true, 90.0, 6, 8, kVstPpqPosValid | kVstTempoValid, 90.0, 4.0f, 0, 8.5,
+          0.0, 0 },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         gHost.hasTime = c.hasTime;
         gHost.time.tempo = c.tempo;
         gHost.time.timeSigNumerator = c.numerator;
@@ -133,13 +148,15 @@ TEST_F(Processing, TransportComesFromTheHostsTimeInfo)
         gHost.time.cycleStartPos = 4.0;
         gHost.time.cycleEndPos = 12.0;
         processBlock(64);
-        EXPECT_DOUBLE_EQ(info->tempo, c.expectTempo) << c.what;
-        EXPECT_FLOAT_EQ(info->QuartersPerBar, c.expectQuartersPerBar) << c.what;
-        EXPECT_EQ(info->HostPlaying != 0, c.expectPlaying != 0) << c.what;
-        if (c.hasTime) {
-            EXPECT_DOUBLE_EQ(info->loopStartQuarter, 4.0) << c.what;
-            EXPECT_DOUBLE_EQ(info->loopEndQuarter, 12.0) << c.what;
-            EXPECT_EQ(info->loopActive, (c.flags & kVstTransportCycleActive) ? 1 : 0) << c.what;
+        EXPECT_DOUBLE_EQ(info->tempo, c.expectTempo);
+        EXPECT_FLOAT_EQ(info->QuartersPerBar, c.expectQuartersPerBar);
+        EXPECT_EQ(info->HostPlaying != 0, c.expectPlaying != 0);
+        EXPECT_DOUBLE_EQ(info->inQuarter, c.expectQuarter);
+        EXPECT_DOUBLE_EQ(info->UpBeatQuarter, c.expectBarStart);
+        EXPECT_EQ(info->loopActive, c.expectLoop);
+        if (c.expectLoop) {
+            EXPECT_DOUBLE_EQ(info->loopStartQuarter, 4.0);
+            EXPECT_DOUBLE_EQ(info->loopEndQuarter, 12.0);
         }
     }
     // The request asks for the fields the engine uses.
@@ -202,6 +219,38 @@ TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgramAndMarksTheProj
         tick();
         EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1) << "one for the change";
     }
+}
+
+// Hosts send more than processing from their audio thread: after a MIDI program change, a tail-size or program
+// query and effSetProgram. What the host is owed then (the program change's audioMasterUpdateDisplay, a latency
+// change's audioMasterIOChanged) waits there and goes out once, inside its next call from its main thread.
+TEST_F(Processing, MarksOwedOnTheAudioThreadGoOutInsideTheHostsNextMainThreadCall)
+{
+    engine->acceptProgram = true;
+    engine->getPluginConfig()->latencySamples = 77;
+    gHost.marks.clear();
+    std::thread::id audioThread;
+    std::thread audio([&] {
+        audioThread = std::this_thread::get_id();
+        send({ { 0xC0, 6, 0, 0 } });
+        processBlock();
+        effect->audioManHostCallback(KT_HostCode::kLatencyChanged, 0);
+        dispatch(effGetTailSize);
+        dispatch(effSetProgram, 0, 0);
+        dispatch(effGetProgram);
+        processBlock();
+    });
+    audio.join();
+    EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 6");
+    EXPECT_EQ(aeffect->initialDelay, 77);
+    EXPECT_TRUE(gHost.marks.empty()) << "nothing on the audio thread";
+
+    dispatch(effEditIdle);
+    const std::thread::id main = std::this_thread::get_id();
+    const std::vector<FakeHost::Mark> sent { { audioMasterIOChanged, main }, { audioMasterUpdateDisplay, main } };
+    EXPECT_EQ(gHost.marks, sent);
+    dispatch(effIdle);
+    EXPECT_EQ(gHost.marks, sent) << "each once";
 }
 
 TEST_F(Processing, EventListsWithHolesAndOtherTypesAreSkipped)

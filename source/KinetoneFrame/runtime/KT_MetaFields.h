@@ -1,7 +1,7 @@
 #pragma once
-// The fields of a preset text's meta block (from "/*@Meta" to its end mark): each entry is a key with its colon and a
-// value between single quotes ("Author:\n'...'\n\n"). One walk finds the fields where the writer puts
-// them, so a field's text never stands in for a key, whatever names, colons or quotes it holds.
+// The fields of a preset text's meta block (from "/*@Meta" to its end mark): each entry is a key with its
+// colon and a value between single quotes ("Author:\n'...'\n\n"). One walk finds the fields where the writer
+// puts them, so a field's text never stands in for a key, whatever names, colons or quotes it holds.
 
 #include <cstddef>
 #include <string>

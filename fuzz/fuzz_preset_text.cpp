@@ -1,11 +1,49 @@
 // Preset text as a host's state or a preset file hands it to the engine: meta block, headers,
-// parameter lines, binary section and script blocks. Every value must stay within its parameter's range.
+// parameter lines, binary section and script blocks. Every value must stay within its parameter's range,
+// and the description fields must read back as they were read once the engine has saved them.
 #include "FuzzSupport.h"
 
 #include "KT_parameter.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using MetaTexts = std::array<std::string, 7>;
+
+// The engine keeps one line break, the carriage return: a pair of line ends, or a line feed, reads as one.
+std::string oneLineBreak(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if ((p[1] == '\r' || p[1] == '\n') && p[1] != *p)
+                ++p;
+            out += '\r';
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+MetaTexts metaTexts(Brindlesky_AudioMan& engine)
+{
+    static const char* const kNames[7] = { "MetaB", "MetaA", "MetaD", "MetaH", "MetaCat", "MetaF", "MetaCha" };
+    MetaTexts texts;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const KT_parameter* p = engine.findParameter("PCore", kNames[k]);
+        const auto* text = p ? static_cast<const char*>(engine.getParameterValueComplex(p->ParamID)) : nullptr;
+        texts[k] = text ? oneLineBreak(text) : std::string();
+    }
+    return texts;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,5 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!std::isfinite(v) || v < p->min || v > p->max)
             std::abort();
     }
+
+    const MetaTexts loaded = metaTexts(engine);
+    int length = 0;
+    const char* text = engine.getStateInfo(length, false, nullptr);
+    const std::vector<char> saved(text, text + std::max(length, 0));
+    engine.setStateInfo(saved.data(), int(saved.size()), false);
+    if (metaTexts(engine) != loaded)
+        std::abort();
     return 0;
 }

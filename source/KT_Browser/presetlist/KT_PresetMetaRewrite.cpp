@@ -2,6 +2,7 @@
 
 #include "KT_FilesystemSupport.h"
 #include "KT_Log.h"
+#include "KT_MetaFields.h"
 #include "KT_Parser.h"
 #include "KT_PresetMetaData.h"
 #include "KT_Tags.h"
@@ -39,7 +40,7 @@ std::string makePresetMetaHeader(const MetaData& metaData, const KT_Tags::Descri
             continue;
         header += category->name + ":\n'";
         for (size_t i = 0; i < entries.size(); ++i)
-            header += entries[i].name + (i + 1 < entries.size() ? ", " : "'\n\n");
+            header += KT_STD::escapeMetaList(entries[i].name) + (i + 1 < entries.size() ? ", " : "'\n\n");
     }
     return header + "*/\n";
 }

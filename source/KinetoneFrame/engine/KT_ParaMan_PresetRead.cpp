@@ -6,6 +6,7 @@
 #include "KT_BinaryChunk.h"
 #include "KT_Log.h"
 #include "KT_MachineCompiler.h"
+#include "KT_MetaFields.h"
 #include "KT_NumberText.h"
 #include "KT_ParaManEngine.h"
 #include "KT_PresetAdapter.h"
@@ -300,47 +301,39 @@ int KT_PresetReader::readMeta()
     int anchor = KT_STD::findString("@Meta", mText);
     if (anchor < 0)
         anchor = KT_STD::findString("@meta", mText);
-    struct Found {
-        int begin = -1, end = -1;
-    } found[7];
+    std::string_view keys[7];
+    for (int k = 0; k < 7; ++k)
+        keys[k] = kMetaKeys[k].key;
+    KT_STD::MetaValue found[7];
+    size_t blockEnd = std::string_view::npos;
     int after = -1;
     if (anchor >= 0) {
+        blockEnd = KT_STD::findMetaValues(std::string_view(mText, size_t(mEnd)), size_t(anchor) + 5, keys, found, 7);
         for (int k = 0; k < 7; ++k) {
-            const int key = KT_STD::findString(kMetaKeys[k].key, mText + anchor);
-            if (key < 0)
+            if (!found[k].found)
                 continue;
-            int at = anchor + key + int(std::strlen(kMetaKeys[k].key));
-            while (at < mEnd && static_cast<unsigned char>(mText[at]) <= ' ')
-                ++at;
-            if (at >= mEnd || mText[at] != '\'')
-                continue;
-            const int begin = ++at;
-            while (at < mEnd && mText[at] != '\'')
-                at += mText[at] == '\\' && at + 1 < mEnd ? 2 : 1;
-            if (at >= mEnd)
-                continue; // no closing quote: the key counts as absent
-            found[k] = { begin, at };
             mKeyFound[kMetaKeys[k].meta] = true;
-            after = std::max(after, at);
+            after = std::max(after, int(found[k].end));
         }
     }
     if (c.mSelectedModule <= 0 && after >= 0) {
         int sizes[7] = {};
         for (int k = 0; k < 7; ++k)
-            if (found[k].begin >= 0)
-                sizes[kMetaKeys[k].meta] = found[k].end - found[k].begin + 1;
+            if (found[k].found)
+                sizes[kMetaKeys[k].meta] = int(found[k].end - found[k].begin) + 1;
         c.allocateBuffers(sizes[kAuthor], sizes[kDescription], sizes[kUsage], sizes[kCategories], sizes[kFeatures],
                           sizes[kCharacter], sizes[kBank]);
         for (int k = 0; k < 7; ++k) {
-            if (found[k].begin < 0)
+            if (!found[k].found)
                 continue;
             KT_ParaMan::MetaBuffer& meta = c.mMeta[kMetaKeys[k].meta];
             if (!meta.text || meta.capacity <= 0)
                 continue;
+            // Cut to the buffer after unescaping: a bank that fits must not lose its end to its escapes.
+            std::string value(mText + found[k].begin, found[k].end - found[k].begin);
+            value.resize(std::strlen(KT_STD::unescape(value.data())));
             std::memset(meta.text, 0, size_t(meta.capacity));
-            const size_t copy = std::min(size_t(found[k].end - found[k].begin), size_t(meta.capacity - 1));
-            std::memcpy(meta.text, mText + found[k].begin, copy);
-            KT_STD::unescape(meta.text);
+            std::memcpy(meta.text, value.data(), std::min(value.size(), size_t(meta.capacity - 1)));
             const int limit = std::min(kMetaKeys[k].limit, meta.capacity);
             if (!utf8 && limit > 0) {
                 if (macRoman)
@@ -352,8 +345,8 @@ int KT_PresetReader::readMeta()
     }
     if (after < 0)
         return 0;
-    const int close = KT_STD::findString("*/", mText + after);
-    return close < 0 ? mEnd : after + close + 2;
+    // Reading goes on behind the block's end mark; a block without one leaves nothing more to read.
+    return blockEnd == std::string_view::npos ? mEnd : int(blockEnd) + 2;
 }
 
 void KT_PresetReader::fault(const std::string& what)

@@ -6,6 +6,7 @@
 #include "KT_DataFolders.h"
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
+#include "KT_MetaFields.h"
 #include "KT_NumberText.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
@@ -44,7 +45,7 @@ enum Meta { kAuthor, kDescription, kUsage, kCategories, kFeatures, kCharacter, k
 struct MetaKey {
     int meta;
     const char* key;
-    bool escaped;
+    bool escaped; // a text; the others are tag lists, of which only what would end the value is escaped
 };
 constexpr MetaKey kMetaKeys[7] = {
     { kBank, "Bank:\n'", true },           { kAuthor, "Author:\n'", true },
@@ -289,7 +290,7 @@ void KT_ParaMan::writeSetting(ReportProc report, void* user)
                 continue;
             report(this, key.key, user);
             const std::string value(meta.text, strnlen(meta.text, size_t(meta.capacity)));
-            report(this, key.escaped ? KT_STD::escape(value).c_str() : value.c_str(), user);
+            report(this, (key.escaped ? KT_STD::escape(value) : KT_STD::escapeMetaList(value)).c_str(), user);
             report(this, "'\n\n", user);
         }
         report(this, "*/\n\n", user);

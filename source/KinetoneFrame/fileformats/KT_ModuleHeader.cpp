@@ -1,5 +1,6 @@
 #include "KT_ModuleHeader.h"
 
+#include "KT_Parser.h"
 #include "KT_PresetModuleNames.h"
 
 #include <algorithm>
@@ -53,7 +54,14 @@ const std::vector<SiblingRecord>& siblingModules()
 
 bool findHeaderValue(std::string_view text, std::string_view key, std::string& value)
 {
-    const size_t at = text.find(key);
+    // An author or description may name a header line in its text: the meta block (also behind a format's
+    // own bytes or a program line) is passed over.
+    const size_t upper = text.find("/*@Meta"), lower = text.find("/*@meta");
+    const size_t block = std::min(upper, lower);
+    const size_t blockEnd = block == std::string_view::npos ? block : block + getMetaBlockEnd(text.substr(block));
+    size_t at = text.find(key);
+    if (at != std::string_view::npos && block != std::string_view::npos && at >= block && at < blockEnd)
+        at = text.find(key, blockEnd);
     if (at == std::string_view::npos)
         return false;
     const size_t start = at + key.size();

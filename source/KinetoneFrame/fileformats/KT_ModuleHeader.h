@@ -10,8 +10,9 @@
 
 namespace KT_Parser {
 
-/** The bytes after the first occurrence of key up to the first CR or LF. False, value unchanged, when the key
-    is missing or no line break follows it. [any] */
+/** The bytes after the first occurrence of key outside the text's meta block (from its "@Meta" or "@meta"
+    header to its end mark) up to the first CR or LF. False, value unchanged, when the key is missing or no
+    line break follows it. [any] */
 bool findHeaderValue(std::string_view text, std::string_view key, std::string& value);
 /** Module (short name rule applied) from "#cm=", product from "#KT=", else from an "M=" line that is not the
     text's first; older product names renamed. Always true. [any] */

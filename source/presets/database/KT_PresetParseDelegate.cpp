@@ -181,7 +181,8 @@ void PresetParseDelegate::importTag(std::string_view key, std::string_view categ
         group = mCategoryID;
     if (!group)
         return;
-    const std::string name(value);
+    // Writers escape a quote or backslash in a tag name.
+    const std::string name = KT_STD::unescapeString(value.data(), value.size());
     std::optional<int64_t> tag = mLookup ? mLookup->tagID(name, *group) : KT_Tags::findTagID(mDatabase, name, *group);
     if (!tag) {
         if (const KT_Tags::TagGroup* known = mTags.findGroup(*group)) {

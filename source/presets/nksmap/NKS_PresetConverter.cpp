@@ -1,6 +1,7 @@
 #include "NKS_PresetConverter.h"
 
 #include "KT_Log.h"
+#include "KT_MetaFields.h"
 #include "KT_Tags.h"
 #include "KT_Text.h"
 #include "NKS_Chunks.h"
@@ -30,19 +31,11 @@ std::string getMetaValue(const char* key, const char* text)
         marker = KT_STD::findString("@Meta", text);
     if (marker < 0)
         return {};
-    const int found = KT_STD::findString(key, text + marker);
-    if (found < 0)
-        return {};
-    const char* at = text + marker + found + std::strlen(key);
-    while (*at != '\0' && (uint8_t(*at) < 33 || uint8_t(*at) >= 128))
-        ++at;
-    if (*at != '\'')
-        return {};
-    const char* begin = ++at;
-    for (; *at != '\0'; ++at)
-        if (*at == '\'' && at[-1] != '\\')
-            return std::string(begin, at);
-    return {};
+    const std::string_view whole(text);
+    const std::string_view wanted(key);
+    KT_STD::MetaValue value;
+    KT_STD::findMetaValues(whole, size_t(marker) + 5, &wanted, &value, 1);
+    return value.found ? std::string(whole.substr(value.begin, value.end - value.begin)) : std::string();
 }
 
 void unescapeText(std::string& text)

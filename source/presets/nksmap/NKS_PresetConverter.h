@@ -33,9 +33,9 @@ namespace NKS_PresetConverter {
 bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping* mapping, const char* text,
                      size_t length, const KT_Tags::Description& description);
 
-/** The raw value of key (with its colon, e.g. "Bank:") in the text's first "@meta" (else "@Meta") block:
-    the characters between the single quote that follows the key (blanks, line ends and bytes from 128
-    skipped) and the next quote not preceded by a backslash; empty when any of that is missing. [any] */
+/** The raw value of key (with its colon, e.g. "Bank:") in the text's first "@meta" (else "@Meta") block,
+    taken from the key's first entry as KT_STD::findMetaValues finds it (never from inside another field's
+    value): the characters between its quotes; empty when any of that is missing. [any] */
 std::string getMetaValue(const char* key, const char* text);
 
 /** Backslash r, n and t become CR, LF and TAB; every other backslash is dropped and keeps the character

@@ -38,7 +38,8 @@ struct Vocabulary {
         };
         group(1, "Categories", {});
         group(2, "Bass", { { 20000, "Synth Bass", {} }, { 20001, "Sub Bass", {} } }, 1);
-        group(3, "Character", { { 30000, "Warm", {} }, { 30001, "Dark", {} } });
+        group(3, "Character",
+              { { 30000, "Warm", {} }, { 30001, "Dark", {} }, { 30002, "80's", {} }, { 30003, "Dry\\Wet", {} } });
         group(4, "Unused", { { 40000, "Never", {} } });
     }
 };
@@ -90,6 +91,15 @@ TEST_F(MetaRewrite, TheHeaderFollowsTheFieldOrderAndTheBodyStays)
     for (const auto& entry : fs::directory_iterator(home.path()))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string> { "Lead.z2i" })) << "no backup or temporary file stays";
+}
+
+TEST_F(MetaRewrite, ATagNameHoldingAQuoteOrBackslashIsEscapedSoTheListReadsBackWhole)
+{
+    writeFile(file, "/*@Meta\n\n*/\n#KT=Test\n");
+    meta.author = "Ann";
+    meta.tagsByCategory[3] = { 30002, 30003, 30000 };
+    ASSERT_TRUE(KT_Presets::rewritePresetMetaData(file.string(), meta, vocabulary.tags));
+    EXPECT_EQ(read(file), "/*@Meta\n\nAuthor:\n'Ann'\n\nCharacter:\n'80\\'s, Dry\\\\Wet, Warm'\n\n*/\n#KT=Test\n");
 }
 
 TEST_F(MetaRewrite, WhatFollowsTheOldHeaderIsKeptByteForByte)

@@ -3,6 +3,7 @@
 #include "KT_PresetAdapter.h"
 #include "NumericLocale.h"
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -456,4 +457,69 @@ TEST_F(PresetTextTest, ARefusedStateLeavesNoLockOrProgramBehind)
 
     read("#cm=Delay\nMode=2\n", 0);
     EXPECT_FLOAT_EQ(value(g(mode)), 2) << "the parameter is not locked";
+}
+
+// The seven description fields in the order the text writes them.
+class MetaFieldsTest : public PresetTextTest {
+protected:
+    static constexpr int kFields[7] = { KT_CoreParams::MetaB, KT_CoreParams::MetaA, KT_CoreParams::MetaD,
+                                        KT_CoreParams::MetaH, KT_CoreParams::MetaCat, KT_CoreParams::MetaF,
+                                        KT_CoreParams::MetaCha };
+    using Fields = std::array<std::string, 7>;
+
+    void setFields(const Fields& fields)
+    {
+        for (size_t k = 0; k < fields.size(); ++k)
+            ASSERT_EQ(core->setParameterValueComplex(engine.coreIndex(kFields[k]), fields[k].c_str(),
+                                                     int(fields[k].size()) + 1),
+                      1)
+                << k;
+    }
+    Fields fields()
+    {
+        Fields read;
+        for (size_t k = 0; k < read.size(); ++k)
+            read[k] = static_cast<const char*>(core->getParameterPointer(engine.coreIndex(kFields[k])));
+        return read;
+    }
+};
+
+TEST_F(MetaFieldsTest, EveryFieldReadsBackWhateverNamesColonsQuotesOrLineBreaksItHolds)
+{
+    // Line breaks are carriage returns, the engine's own.
+    const Fields cases[] = {
+        { "Factory", "Anna Categories: Pads", "Mentions Usage: and Features:", "Character: none", "Pads", "Warm",
+          "Dark" },
+        { "Bank:", "Author:", "Description:\r'Usage:'", "Usage: 'x'\rCategories:\r'Lead'", "Categories:", "",
+          "Features:" },
+        { "B", "O'Neil", "It's \"wide\"\rSecond line: Usage:", "'\r'", "Rock 'n Roll", "a\\tb, c\\", "x*/y" },
+        { "", "Ann\tX Description: 'd'", "", "Bank: 'Other'\r\rEnd", "", "Features: 'Cold'", "" },
+        // A bank that fits its buffer but not once escaped.
+        { std::string(100, '\'') + "Bank", "", "", "", "", "", "" },
+    };
+    for (const Fields& c : cases) {
+        setFields(c);
+        set(g(mode), 2);
+        const std::string saved = state();
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        set(g(mode), 0);
+        read(saved);
+        EXPECT_EQ(fields(), c) << saved;
+        EXPECT_FLOAT_EQ(value(g(mode)), 2) << saved;
+    }
+}
+
+TEST_F(MetaFieldsTest, AFieldNamedInsideAnotherTakesNoChunkOfTheText)
+{
+    // The smallest text the fuzzer found: an author whose text names the next field.
+    setFields({ "", "", "", "", "", "", "" });
+    read("@MetaAuthor:'Categories:'");
+    EXPECT_EQ(fields(), (Fields { "", "Categories:", "", "", "", "", "" }));
+
+    set(g(mode), 2);
+    const std::string saved = state();
+    set(g(mode), 0);
+    read(saved);
+    EXPECT_EQ(fields(), (Fields { "", "Categories:", "", "", "", "", "" })) << saved;
+    EXPECT_FLOAT_EQ(value(g(mode)), 2) << saved;
 }

@@ -56,7 +56,7 @@ TEST_F(PresetTextTest, TheMetaBlockComesFirstInItsOrderWithItsEscapes)
     meta(KT_CoreParams::MetaCat, "Delay's");
     const std::string text = state(nullptr, "#pgm=Init");
     EXPECT_EQ(text.rfind("#pgm=Init\n/*@Meta\n\nBank:\n'Bank \\\"1\\\"'\n\nAuthor:\n'Ann\\tO\\'Neil'\n\n"
-                         "Categories:\n'Delay's'\n\n*/\n\n#KT=Brindlesky\n",
+                         "Categories:\n'Delay\\'s'\n\n*/\n\n#KT=Brindlesky\n",
                          0),
               0u)
         << text.substr(0, 200);

@@ -46,6 +46,11 @@ TEST(KT_ModuleHeader, HeaderLinesGiveModuleAndProduct)
         { "#KT=Marrow Quill\n#cm=main", "", "MarrowQuill" },
         { "#cm=", "", "" },
         { "", "", "" },
+        // A header named in a description field or a value is no header line.
+        { "/*@Meta\n\nAuthor:\n'#KT=Other'\n\nDescription:\n'Try #cm=LFO\\nM=Old'\n\n*/\n#KT=Brindlesky\n#cm=main\n",
+          "main", "Brindlesky" },
+        { "#pgm=A\n/*@Meta\n\nUsage:\n'x #KT=Other'\n\n*/\n#KT=Brindlesky\n", "", "Brindlesky" },
+        { "CcnK..../*@meta\nAuthor:\n'#cm=LFO'\n*/\n#cm=main\n", "main", "" },
     };
     for (const Case& c : cases) {
         std::string module = "stale", product = "stale";

@@ -141,6 +141,20 @@ TEST_F(PresetDatabase, PendingScansAndChangeCounters)
     db->removeDelegate(&delegate);
 }
 
+TEST_F(PresetDatabase, ATagNameHoldingAQuoteOrBackslashIsFoundAsItsWriterEscapedIt)
+{
+    // The writers escape these two in a tag list, so the list's value reads back whole in the engine.
+    write(tagsPath, "Favourites: 4\nCategories:\n'Bass: Synth Bass'\nFeatures:\n'Rock 'n Roll, Dry\\Wet'\n");
+    write(root / "a.z2i", preset("Features:\n'Rock \\'n Roll, Dry\\\\Wet'\n"));
+    auto db = make();
+    LogCapture log;
+    open(*db);
+    waitIdle(*db);
+    EXPECT_EQ(rows(*db, "SELECT t.name FROM main.tagMap m JOIN tagsDB.tags t ON t.tagID = m.tagID ORDER BY m.rowid;"),
+              Rows({ "Rock 'n Roll", "Dry\\Wet" }));
+    EXPECT_EQ(log.take().find("Dropping tag"), std::string::npos);
+}
+
 TEST_F(PresetDatabase, TheScanCollectsPresetFilesOnly)
 {
     write(root / "a.z2i", preset("Author:\n'Jane'\n\nBank:\n'Factory'\n\nCategories:\n'Bass: Synth Bass, Bass: Nope'\n\n"

@@ -135,6 +135,12 @@ TEST(NKS_PresetConverter, MetaValues)
         { "Bank:", "/*@Meta Bank:\xc2\xa0\t'wide'", "wide" },
         { "Bank:", "no marker Bank: 'x'", "" },
         { "Author:", "/*@Meta Bank: 'x'", "" },
+        // A key only where an entry starts, never inside another field's value.
+        { "Usage:", "/*@Meta\nDescription:\n'Usage:'\nUsage:\n'Real'\n*/", "Real" },
+        { "Categories:", "/*@Meta\nAuthor:\n'Ann Categories:'\n*/\n#cm=x\nM='y'", "" },
+        { "Bank:", "/*@Meta\nBank:\n'a\\\\'\nAuthor:\n'Ann'\n*/", "a\\\\" },
+        { "Author:", "/*@Meta\nXAuthor:\n'no'\nAuthor:\n'Ann'\n*/", "Ann" },
+        { "Author:", "/*@Meta\n*/\nAuthor:\n'body'", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NKS_PresetConverter::getMetaValue(c.key, c.text), c.value) << c.text;

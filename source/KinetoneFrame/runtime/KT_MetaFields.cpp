@@ -1,0 +1,82 @@
+#include "KT_MetaFields.h"
+
+namespace KT_STD {
+
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// What may stand between a key's colon and its opening quote: line ends, blanks, and bytes of a
+// non-breaking space or another encoding's blank.
+bool isFiller(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b <= ' ' || b >= 0x7F;
+}
+
+// The closing quote of a value whose text starts at `at`; npos when it is never closed.
+size_t closingQuote(std::string_view text, size_t at)
+{
+    while (at < text.size() && text[at] != '\'')
+        at += text[at] == '\\' && at + 1 < text.size() ? 2 : 1;
+    return at < text.size() ? at : kNone;
+}
+
+} // namespace
+
+size_t findMetaValues(std::string_view text, size_t from, const std::string_view* keys, MetaValue* values,
+                      size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        values[k] = MetaValue();
+    size_t at = from;
+    while (at < text.size()) {
+        if (text[at] == '*' && at + 1 < text.size() && text[at + 1] == '/')
+            return at;
+        // A key starts a word: "XAuthor:" is no Author.
+        if (!isLetter(text[at]) || (at > from && isLetter(text[at - 1]))) {
+            ++at;
+            continue;
+        }
+        const size_t word = at;
+        while (at < text.size() && isLetter(text[at]))
+            ++at;
+        if (at >= text.size() || text[at] != ':')
+            continue;
+        const std::string_view key = text.substr(word, ++at - word);
+        size_t quote = at;
+        while (quote < text.size() && isFiller(text[quote]))
+            ++quote;
+        if (quote >= text.size() || text[quote] != '\'')
+            continue; // a key without a value; whatever follows is read as entries again
+        const size_t close = closingQuote(text, quote + 1);
+        if (close == kNone)
+            return kNone;
+        for (size_t k = 0; k < count; ++k) {
+            if (!values[k].found && keys[k] == key) {
+                values[k] = { true, quote + 1, close };
+                break;
+            }
+        }
+        at = close + 1;
+    }
+    return kNone;
+}
+
+std::string escapeMetaList(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    char previous = 0;
+    for (const char c : text) {
+        if (c == '\\' || c == '\'' || (c == '/' && previous == '*'))
+            out += '\\';
+        out += c;
+        previous = c;
+    }
+    return out;
+}
+
+} // namespace KT_STD

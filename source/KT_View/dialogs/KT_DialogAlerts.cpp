@@ -194,13 +194,14 @@ void waitForNotes(Host* host)
     }
 }
 
-nlohmann::json button(const std::string& text, const std::string& action, bool isDefault, std::optional<int> tabIndex)
+// A button of an alert; tabIndex is its place in the keyboard order, or negative for none.
+nlohmann::json button(const std::string& text, const std::string& action, bool isDefault, int tabIndex)
 {
     nlohmann::json b { { "Type", "Button" }, { "Text", text }, { "Action", action } };
     if (isDefault)
         b["Default"] = true;
-    if (tabIndex)
-        b["TabIndex"] = *tabIndex;
+    if (tabIndex >= 0)
+        b["TabIndex"] = tabIndex;
     return b;
 }
 
@@ -250,9 +251,7 @@ nlohmann::json describeAlert(const Alert& alert, const std::vector<std::string>&
     for (int i = count; i-- > 0;) {
         const auto at = static_cast<size_t>(i);
         // A button's place in the row from the leading end is count - 1 - i.
-        const std::optional<int> tabIndex = hasDefault
-            ? std::optional<int>((alert.defaultButton - i + count) % count)
-            : std::nullopt;
+        const int tabIndex = hasDefault ? (alert.defaultButton - i + count) % count : -1;
         buttons.push_back(button(alert.buttons[at], at < actions.size() ? actions[at] : alert.buttons[at],
             i == alert.defaultButton, tabIndex));
     }

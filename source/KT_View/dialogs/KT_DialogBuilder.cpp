@@ -155,7 +155,7 @@ void replaceLineSeparators(std::string& text)
 {
     static const std::string kSeparator = "\xE2\x80\xA8";
     for (size_t at = text.find(kSeparator); at != std::string::npos; at = text.find(kSeparator, at + 1))
-        text.replace(at, kSeparator.size(), "\n");
+        text.replace(at, kSeparator.size(), 1, '\n');
 }
 
 } // namespace
@@ -397,7 +397,7 @@ void CocoaDelegate::showDialog()
         makeFirstResponder(*root, mFirstKeyView);
     }
     if (mDefaultView && mDefaultView->isButton() && !mDefaultIsScrollView)
-        mDefaultView->keyEquivalent = "\r";
+        mDefaultView->keyEquivalent.assign(1, '\r');
 }
 
 const ControlRecord* CocoaDelegate::recordOf(const DrawnControl* view) const

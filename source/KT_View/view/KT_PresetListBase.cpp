@@ -31,7 +31,7 @@ bool KT_LeastPresetList::applyPendingPreset()
     currentPresetName = pendingName;
     currentPresetExtension = pendingExtension;
     if (!currentPresetExtension.empty() && currentPresetExtension[0] != '.')
-        currentPresetExtension.insert(0, ".");
+        currentPresetExtension.insert(0, 1, '.');
     return true;
 }
 

@@ -145,9 +145,8 @@ void KT_RootView::toggleGrid()
     }
     invalidate();
     if (record) {
-        char text[32];
-        std::snprintf(text, sizeof text, "pix: %s", KT_STD::DecimalText(gridSpacing, 0).c_str());
-        record->setValue(text);
+        const std::string text = std::string("pix: ").append(KT_STD::DecimalText(gridSpacing, 0).view());
+        record->setValue(text.c_str());
         mView->commitDisplayRecord(0, 1);
     }
 }

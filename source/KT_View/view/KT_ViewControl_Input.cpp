@@ -350,13 +350,13 @@ void KT_ViewControl::commitBoundsHint(bool state)
     KT_DisplayRecord* hint = mView ? mView->getDisplayRecord(1) : nullptr;
     if (!hint)
         return;
-    char text[64];
-    std::snprintf(text, sizeof text, "x/y %s/%s w/h %sx%s", KT_STD::DecimalText(mBounds.x, 0).c_str(),
-        KT_STD::DecimalText(mBounds.y, 0).c_str(), KT_STD::DecimalText(mBounds.w, 0).c_str(),
-        KT_STD::DecimalText(mBounds.h, 0).c_str());
+    std::string text = "x/y ";
+    text.append(KT_STD::DecimalText(mBounds.x, 0).view()).append("/").append(KT_STD::DecimalText(mBounds.y, 0).view());
+    text.append(" w/h ").append(KT_STD::DecimalText(mBounds.w, 0).view()).append("x");
+    text.append(KT_STD::DecimalText(mBounds.h, 0).view());
     hint->source = this;
     hint->setName("Bounds");
-    hint->setValue(text);
+    hint->setValue(text.c_str());
     mView->commitDisplayRecord(1, state);
 }
 

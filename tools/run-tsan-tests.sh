@@ -3,7 +3,8 @@
 # runs them: the run loop across threads, the private message thread and the
 # timer work, the VST 2 and VST 3 fake hosts with the built module, the
 # engine's timer beside an offline render (engine and CLAP host), and the
-# editor's image loader beside its tick, and the wire cable cache's worker
+# editor's image loader beside its tick (pictures it publishes drawn by the
+# main thread meanwhile), and the wire cable cache's worker
 # beside jacks made and destroyed, and the status display reading a job's
 # progress while its worker writes it, and a meta depth's and a pad amount's bounds moved
 # while the audio thread clamps with them, and parameter changes handed from other threads to the audio

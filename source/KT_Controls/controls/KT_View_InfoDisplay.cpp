@@ -414,7 +414,7 @@ void KT_View_InfoDisplay::drawHover(KT_Context* context, const KT_Rect& r)
     if (!extra.empty()) {
         context->drawText(value.c_str(), &r, 2, 0);
         context->drawText(extra.c_str(), &bottom, 2, 0);
-    } else if (value.size() <= kBigValueLength) {
+    } else if (KT_STD::countUTF8Clusters(value) <= kBigValueLength) {
         context->setFontSize(mFontSize * mBigFontScale);
         const KT_Rect big = line(r, mBigOffset);
         context->drawText(value.c_str(), &big, 2, 0);

@@ -45,7 +45,7 @@ public:
     static constexpr int kPollTicks = 50;
     /** How long a finished job stays on screen. */
     static constexpr int64_t kFinishedHoldMicros = 5'999'999;
-    /** Value texts up to this length are drawn big. */
+    /** Value texts of up to this many characters (grapheme clusters) are drawn big. */
     static constexpr size_t kBigValueLength = 13;
     static constexpr int kCommandSetting = 5;
     static constexpr int kChannelInfoValue = 100;

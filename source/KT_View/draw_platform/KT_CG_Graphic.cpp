@@ -71,7 +71,7 @@ KT_CG_Graphic::KT_CG_Graphic(cg::ImageRef image, const std::string& name)
         setWidth(static_cast<float>(image->width()));
         setHeight(static_cast<float>(image->height()));
     }
-    mImage.store(std::move(image));
+    mImage = std::move(image);
     setName(name.substr(0, 30).c_str());
 }
 
@@ -122,15 +122,30 @@ void KT_CG_Graphic::markUsed(KT_GuiObject* control)
 float KT_CG_Graphic::getWidth()
 {
     if (!hasImage())
-        loadNow();
+        loadIfStillMissing();
     return mWidth;
 }
 
 float KT_CG_Graphic::getHeight()
 {
     if (!hasImage())
-        loadNow();
+        loadIfStillMissing();
     return mHeight;
+}
+
+cg::ImageRef KT_CG_Graphic::currentImage() const
+{
+    std::lock_guard<std::mutex> lock(mImageMutex);
+    return mImage;
+}
+
+void KT_CG_Graphic::publishImage(cg::ImageRef image)
+{
+    {
+        std::lock_guard<std::mutex> lock(mImageMutex);
+        mImage.swap(image);
+    }
+    // The image replaced (now in image) is let go outside the lock: freeing its pixels keeps no draw waiting.
 }
 
 void KT_CG_Graphic::uncache()
@@ -145,7 +160,7 @@ bool KT_CG_Graphic::unload(bool followSiblings)
     if (!hasImage())
         return KT_Graphic::unload(followSiblings);
     uncache();
-    mImage.store(nullptr);
+    publishImage(nullptr);
     bool failed = false;
     if (!mURL.empty()) {
         loadNow();
@@ -158,7 +173,7 @@ bool KT_CG_Graphic::unload(bool followSiblings)
 bool KT_CG_Graphic::release(bool followSiblings)
 {
     uncache();
-    mImage.store(nullptr);
+    publishImage(nullptr);
     return KT_Graphic::release(followSiblings);
 }
 
@@ -189,15 +204,20 @@ bool KT_CG_Graphic::ensureLoaded()
 void KT_CG_Graphic::loadIfNeeded()
 {
     if (!hasImage() && !mURL.empty())
-        loadNow();
+        loadIfStillMissing();
 }
 
 cg::ImageRef KT_CG_Graphic::getImage()
 {
-    if (cg::ImageRef image = mImage.load())
+    if (cg::ImageRef image = currentImage())
         return image;
-    loadNow();
-    return mImage.load();
+    loadIfStillMissing();
+    return currentImage();
+}
+
+void KT_CG_Graphic::loadIfStillMissing()
+{
+    mLoadFailed = loadImage(mURL, true);
 }
 
 const cg::ColorSpace* KT_CG_Graphic::currentColourSpace() const
@@ -208,7 +228,14 @@ const cg::ColorSpace* KT_CG_Graphic::currentColourSpace() const
 
 bool KT_CG_Graphic::loadImagePNG_withURL(const platform::URL& url)
 {
+    return loadImage(url, false);
+}
+
+bool KT_CG_Graphic::loadImage(const platform::URL& url, bool onlyWhenMissing)
+{
     auto guard = sImageLock.lock_guarded();
+    if (onlyWhenMissing && currentImage())
+        return false;
     if (!sImageCache)
         sImageCache = new ImageCache();
     const int profileUpdates = mViewMan ? mViewMan->getColourProfileUpdates() : 0;
@@ -245,7 +272,7 @@ bool KT_CG_Graphic::loadImagePNG_withURL(const platform::URL& url)
     mHasAlpha = image && image->hasAlpha();
     setWidth(image ? static_cast<float>(image->width()) : 0.0f);
     setHeight(image ? static_cast<float>(image->height()) : 0.0f);
-    mImage.store(std::move(image));
+    publishImage(std::move(image));
     return false;
 }
 

@@ -5,8 +5,10 @@
 // by the file's URL. Graphics of the same file in any editor of the process take
 // the cached image, with the gamma and adjustments of the graphic that decoded
 // it first. All loading is serialised by one process-wide lock; the draw path
-// takes only the graphic's own image reference (an atomic shared pointer), so a
-// load on the image-loader thread never frees an image a draw is using.
+// takes only a copy of the graphic's own image reference under the graphic's
+// own small lock (never held during a decode), so a load on the image-loader
+// thread never frees an image a draw is using and a draw that sees the image
+// sees everything the load wrote before it.
 
 #include "KT_PngGraphic.h"
 #include "PlatformCG.h"
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class KT_CG_Graphic : public KT_PngGraphic {
@@ -43,7 +46,7 @@ public:
     /** Draws the image into rect, loading it first when needed. [main] */
     void draw(KT_Context* context, const KT_Rect& rect, float value) override;
 
-    bool hasImage() const override { return mImage.load() != nullptr; }
+    bool hasImage() const override { return currentImage() != nullptr; }
     /** Loads unless loaded with success; true when decoding failed. [main, worker] */
     bool ensureLoaded() override;
     /** Loads when there is no image and there is a file. [main, worker] */
@@ -75,8 +78,16 @@ private:
     /** Removes the URL's entry from the image cache. */
     void uncache();
     void loadNow() { mLoadFailed = loadImagePNG_withURL(mURL); }
+    /** Loads unless an image is there by the time the load lock is taken: of two threads that both saw no image,
+        the second takes the first one's load and writes nothing the other may be reading. */
+    void loadIfStillMissing();
+    bool loadImage(const platform::URL& url, bool onlyWhenMissing);
+    cg::ImageRef currentImage() const;
+    void publishImage(cg::ImageRef image);
 
-    std::atomic<cg::ImageRef> mImage;
+    // Taken only for a copy or a swap of the pointer: the loader thread publishes, the main thread draws.
+    mutable std::mutex mImageMutex;
+    cg::ImageRef mImage;
     platform::URL mURL; // empty for graphics made from an image
     const cg::ColorSpace* mColourSpace = nullptr;
     std::atomic<bool> mLoadFailed { false };

@@ -4,6 +4,7 @@
 
 #include "KT_AudioObject.h"
 #include "KT_Log.h"
+#include "KT_Unicode.h"
 #include "KT_parameter.h"
 
 #include <cstring>
@@ -11,15 +12,6 @@
 namespace {
 
 constexpr size_t kShortNameLength = 8;
-
-/** Characters (not bytes) of a UTF-8 text of at most size bytes. */
-size_t characterCount(const char* text, size_t size)
-{
-    size_t count = 0;
-    for (size_t i = 0; i < size && text[i]; ++i)
-        count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    return count;
-}
 
 } // namespace
 
@@ -58,8 +50,9 @@ std::string KT_AudioMan::getParamStr8(const char* moduleName, const char* parame
     const KT_parameter* p = findParameter(module->getModuleIndex(), given.c_str());
     if (!p)
         return given;
-    if (characterCount(p->longName, sizeof p->longName) <= kShortNameLength)
-        return std::string(p->longName, strnlen(p->longName, sizeof p->longName));
+    std::string longName(p->longName, strnlen(p->longName, sizeof p->longName));
+    if (KT_STD::countUTF8Clusters(longName) <= kShortNameLength) // characters as a reader counts them
+        return longName;
     debugPrint(KT_LogLevel::warning, "WARNING: KT_AudioMan::getParamStr8 -> orig param name too long %s", p->longName);
     return given;
 }

@@ -410,15 +410,31 @@ TEST_F(InfoDisplays, ValueTextsOfThirteenCharactersAreBigLongerOnesGoToTheSecond
 {
     ticks(20);
     const float size = display->getFontSize();
-    record(0, "Delay Time", "1234567890123");
-    Drawn big = drawn();
-    ASSERT_NE(big.find("1234567890123"), nullptr);
-    EXPECT_FLOAT_EQ(big.find("1234567890123")->size, size * 2.4f);
-    record(0, "Delay Time", "12345678901234");
-    Drawn small = drawn();
-    ASSERT_NE(small.find("12345678901234"), nullptr);
-    EXPECT_FLOAT_EQ(small.find("12345678901234")->size, size);
-    EXPECT_FLOAT_EQ(small.find("12345678901234")->top, 10 + 24 * 0.5f);
+    const float big = size * 2.4f;
+    const std::string acute = "e\xCC\x81"; // a letter and a combining mark
+    const struct {
+        std::string value;
+        bool big;
+    } cases[] = {
+        { "1234567890123", true },
+        { "12345678901234", false },
+        { "R\xC3\xA9-entr\xC3\xA9" "e 120", true },        // 13 characters in 15 bytes
+        { "R" + acute + "-entr" + acute + "e 120", true },        // 13 characters in 15 code points
+        { "R\xC3\xA9-entr\xC3\xA9" "e 1200", false },
+        { "\xC2\xBD Takte \xE2\x86\x92 \xC2\xBC \xE2\x99\xAA", true }, // 13 characters in 19 bytes
+    };
+    for (const auto& c : cases) {
+        record(0, "Delay Time", c.value.c_str());
+        Drawn context = drawn();
+        const TextRecording::Text* text = context.find(c.value);
+        ASSERT_NE(text, nullptr) << c.value;
+        if (c.big) {
+            EXPECT_FLOAT_EQ(text->size, big) << c.value;
+        } else {
+            EXPECT_FLOAT_EQ(text->size, size) << c.value;
+            EXPECT_FLOAT_EQ(text->top, 10 + 24 * 0.5f) << c.value;
+        }
+    }
 }
 
 TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginName)

@@ -3,6 +3,8 @@
 
 #include "SetupFixture.h"
 
+#include "KT_CG_Context.h"
+#include "KT_CG_Graphic.h"
 #include "KT_DataFolders.h"
 #include "KT_FileArchive.h"
 #include "KT_MessageBox.h"
@@ -10,9 +12,11 @@
 #include "KT_Preferences.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -271,6 +275,62 @@ TEST_F(ImageLoader, ClosingTheViewStopsAWaitingLoader)
     ASSERT_TRUE(viewMan->isImageLoaderBusy());
     viewMan.reset(); // most likely inside the loader's first pause: the loader ends and is joined
     EXPECT_EQ(mostInPass.load() <= 1, true);
+}
+
+// Real pictures: the loader thread decodes and publishes them while this thread, as the editor's main thread,
+// ticks and draws every picture that has an image by now. Under ThreadSanitizer (the project's threaded run takes
+// this suite) a draw that reads an image, or its size, not handed over with the image is reported.
+TEST_F(ImageLoader, PicturesTheLoaderPublishesAreDrawnMeanwhile)
+{
+    const fs::path folder = fs::path(home.path()) / "Images";
+    fs::create_directories(folder);
+    constexpr int kSide = 6;
+    std::vector<KT_CG_Graphic*> pictures;
+    for (int i = 0; i < 24; ++i) {
+        const std::string path = (folder / ("picture" + std::to_string(i) + ".png")).string();
+        std::vector<uint8_t> opaque(kSide * kSide * 4, uint8_t(40 + 8 * i));
+        for (size_t alpha = 3; alpha < opaque.size(); alpha += 4)
+            opaque[alpha] = 255;
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = image.height = kSide;
+        image.format = PNG_FORMAT_RGBA;
+        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr)) << path;
+        auto* picture = new KT_CG_Graphic(viewMan.get(), platform::URL::fileURLWithPath(path, false), 0);
+        picture->markUsed(nullptr);
+        viewMan->addGraphic(picture);
+        ASSERT_FALSE(picture->hasImage()); // every load is the loader's
+        pictures.push_back(picture);
+    }
+    viewMan->setPresetDatabaseReady(true);
+    viewMan->requestImageLoad(false);
+    const auto loadedCount = [&] {
+        size_t n = 0;
+        for (KT_CG_Graphic* picture : pictures)
+            n += picture->hasImage();
+        return n;
+    };
+    KT_CG_Context context(kSide, kSide);
+    const KT_Rect area { 0, 0, kSide, kSide };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((loadedCount() < pictures.size() || viewMan->isImageLoaderBusy()) && std::chrono::steady_clock::now() < deadline) {
+        viewMan->update();
+        for (KT_CG_Graphic* picture : pictures)
+            if (picture->hasImage()) {
+                picture->draw(&context, area, 0);
+                EXPECT_EQ(picture->getWidth(), kSide);
+            }
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(loadedCount(), pictures.size());
+    EXPECT_FALSE(viewMan->isImageLoaderBusy());
+    for (KT_CG_Graphic* picture : pictures) {
+        KT_CG_Context fresh(kSide, kSide);
+        picture->draw(&fresh, area, 0);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(fresh.getBitmap())[(kSide * 3 + 3) * 4 + 3], 255) << picture->getName();
+        EXPECT_FALSE(picture->didLoadFail()) << picture->getName();
+    }
 }
 
 TEST_F(ViewStart, ThePreferencesPaneIsLoadedOnceAndShown)

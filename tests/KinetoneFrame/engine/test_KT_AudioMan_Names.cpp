@@ -25,6 +25,7 @@ public:
                                          { "Tm", "Delay Time" },    // too long, no short name
                                          { "Mx", "Mix Balance" },   // too long, but the module names it
                                          { "Sp", "\xC3\x9C" "berlauf" }, // 8 characters in 9 bytes
+                                         { "Ov", "U\xCC\x88" "berlauf" }, // 8 characters in 9 code points
                                          { "Wd", "Width" } };       // the module's name wins over the long
         for (auto& n : names) {
             mParams.emplace_back(n[0], n[1], KT_parameter::kKindContinuous, 0, 0.0f, 1.0f, 0.5f);
@@ -121,6 +122,7 @@ TEST_F(Names, ParamStr8GivesTheModulesNameOrAShortLongNameOrTheGivenName)
         { "Tape: Echo", "Fb", "Feedback", nullptr },
         { "Tape", "Fb", "Feedback", nullptr },
         { "Echo", "Sp", "\xC3\x9C" "berlauf", nullptr },
+        { "Echo", "Ov", "U\xCC\x88" "berlauf", nullptr },
         { "Echo", "Mx", "Mix", nullptr },
         { "Echo", "Wd", "Stereo", nullptr },
         { "Echo", "Tm", "Tm", "WARNING: KT_AudioMan::getParamStr8 -> orig param name too long Delay Time" },

@@ -39,10 +39,14 @@ const std::vector<PatchRow>& patchTable()
             { "Trem1", "Del", "Delay" }, { "Trem1", "Filt", "Filter" }, { "Trem1", "Gen", "Generator" },
             { "Trem1", "Stp", "Steps" },
         };
-        for (int g = 1; g <= 11; ++g)
-            for (int s = 1; s <= 16; ++s)
-                rows.push_back({ "Trem1", "G" + std::to_string(g) + "S" + std::to_string(s),
-                    "Gate" + std::to_string(g) + "Step" + std::to_string(s) });
+        for (int g = 1; g <= 11; ++g) {
+            const std::string gate = std::to_string(g);
+            for (int s = 1; s <= 16; ++s) {
+                const std::string step = std::to_string(s);
+                rows.push_back({ "Trem1", std::string("G").append(gate).append("S").append(step),
+                    std::string("Gate").append(gate).append("Step").append(step) });
+            }
+        }
         return rows;
     }();
     return table;

@@ -182,6 +182,10 @@ public:
     virtual void windowDidResignKey(HostView& view);
     /** A mouse-down in one of the editor's own windows outside this view (the local monitor). */
     virtual void mouseDownInWindowOutsideView(HostView& view, const Event& event);
+    /** A press in the view lost the pointer before its release: the view will not hear that release (X11:
+        another client's grab took the pointer or the keyboard, the window was unmapped or left its parent,
+        or a pointer event shows the button up with no release seen). Once per lost press. */
+    virtual void pressLost(HostView& view);
 
     /** Before the view enters a window (inWindow true) or leaves it (false). */
     virtual void viewWillMoveToWindow(HostView& view, bool inWindow);
@@ -309,6 +313,12 @@ protected:
         delegate). A key the host has just offered through hostKey is answered as then and not acted on again. */
     bool dispatch(const Event& event);
     void setSize(double width, double height);
+    /** The buttons of the view's presses under way (went down in it, release not come): bit 0 left, 1 right,
+        2 and up the other buttons by number. */
+    uint32_t pressedButtons() const { return mPressedButtons; }
+    /** The press under way lost the pointer: it is over without its release, and the delegate hears
+        pressLost. Nothing without a press. */
+    void losePress();
 
     HostViewDelegate* mDelegate = nullptr;
     std::vector<cg::Rect> mDirty;
@@ -340,6 +350,8 @@ private:
         bool used = false;
     };
     std::optional<SeenKey> mLastKey;
+    /** The buttons (bit per buttonNumber, the first 32) down in the view whose release has not come. */
+    uint32_t mPressedButtons = 0;
     /** The keys whose press was used and whose release has not come. */
     std::vector<KeyIdentity> mKeysTaken;
 };
@@ -388,6 +400,8 @@ public:
     void injectEvent(Event event);
     /** Key state (FocusIn / FocusOut): a change tells the delegate. [main] */
     void setKey(bool key);
+    /** The window loses the pointer as a grab or an unmap takes it: a press under way hears pressLost. [main] */
+    void losePointer() { losePress(); }
     /** The fake screen (frame 1920 x 1080, visible frame 1920 x 1050, sRGB) and whether the window has
         one. The main display's refresh rate is set through MainDisplay::setOverride. */
     Screen& fakeScreen() { return mScreen; }

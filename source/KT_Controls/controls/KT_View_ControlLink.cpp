@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -128,10 +129,18 @@ bool KT_View_ControlLink::mouseDown(vec2 point, int modifiers)
     mBlock1 = (hit & kHitControl2) != 0;
     mBlock2 = (hit & kHitControl1) != 0;
     bool taken = false;
-    if (one && !mBlock1)
-        taken = one->dispatchMouseDown(point, modifiers) || taken;
-    if (two && !mBlock2)
-        taken = two->dispatchMouseDown(point, modifiers) || taken;
+    try {
+        if (one && !mBlock1)
+            taken = one->dispatchMouseDown(point, modifiers) || taken;
+        if (two && !mBlock2)
+            taken = two->dispatchMouseDown(point, modifiers) || taken;
+    } catch (...) {
+        // The control that failed ended its own press; the one that took the press before it ends its too,
+        // else its host gesture would stay open with no release to come.
+        mRightClickMode = mPressed = false;
+        releaseLinked(point, modifiers, true);
+        throw;
+    }
     invalidate();
     if (!taken)
         mRightClickMode = mPressed = false;
@@ -155,13 +164,37 @@ void KT_View_ControlLink::mouseDrag(vec2 point, int modifiers) { dragBoth(point,
 
 void KT_View_ControlLink::mouseUp(vec2 point, int modifiers)
 {
-    dragBoth(point, modifiers);
+    // Each linked control's press ends even when the last drag or the other control's release throws; the
+    // first throw goes on once both have ended.
+    std::exception_ptr failure;
+    try {
+        dragBoth(point, modifiers);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     mRightClickMode = mPressed = false;
-    if (KT_ViewControl* one = mLinked1.get(); one && !mBlock1)
-        one->dispatchMouseUp(point, modifiers);
-    if (KT_ViewControl* two = mLinked2.get(); two && !mBlock2)
-        two->dispatchMouseUp(point, modifiers);
+    const std::exception_ptr released = releaseLinked(point, modifiers, false);
     invalidate();
+    if (failure || released)
+        std::rethrow_exception(failure ? failure : released);
+}
+
+std::exception_ptr KT_View_ControlLink::releaseLinked(vec2 point, int modifiers, bool onlyPressed)
+{
+    std::exception_ptr failure;
+    const bool blocked[] = { mBlock1, mBlock2 };
+    KT_ViewControl* const linked[] = { mLinked1.get(), mLinked2.get() };
+    for (int i = 0; i < 2; ++i) {
+        if (!linked[i] || blocked[i] || (onlyPressed && !linked[i]->isMouseDown()))
+            continue;
+        try {
+            linked[i]->dispatchMouseUp(point, modifiers);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    return failure;
 }
 
 void KT_View_ControlLink::doubleClick(vec2 point, int modifiers)

@@ -10,6 +10,8 @@
 
 #include "KT_ViewControl.h"
 
+#include <exception>
+
 class KT_View_ControlLink : public KT_ViewControl {
 public:
     static constexpr const char* kTypeName = "ControlLink";
@@ -72,6 +74,9 @@ private:
     /** The parameters of the linked knobs and sliders, ordered for the menu. */
     std::vector<KT_parameter*> menuParameters();
     void dragBoth(vec2 point, int modifiers);
+    /** dispatchMouseUp to each linked control the press reached (with onlyPressed, to those whose press is
+        still open), each even when the other throws; the first throw, null when none. */
+    std::exception_ptr releaseLinked(vec2 point, int modifiers, bool onlyPressed);
 
     KT_ControlRef<KT_ViewControl> mLinked1;
     KT_ControlRef<KT_ViewControl> mLinked2;

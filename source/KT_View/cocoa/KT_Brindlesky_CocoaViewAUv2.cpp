@@ -492,7 +492,8 @@ void KT_Brindlesky_CocoaViewAUv2::doTimerBasedUpdate()
 // Events ------------------------------------------------------------------------------------------------------
 
 // The window's events come from the host's own loop under some formats: nothing the view manager throws may
-// go on into it. A press the exception interrupted is forgotten, so the next press starts afresh.
+// go on into it. A press the exception interrupted is forgotten, so the next press starts afresh; its release
+// will not be passed on, so the view manager ends the press now (host gestures, undo step).
 template <class Work>
 void KT_Brindlesky_CocoaViewAUv2::guarded(const char* where, Work&& work)
 {
@@ -501,6 +502,8 @@ void KT_Brindlesky_CocoaViewAUv2::guarded(const char* where, Work&& work)
     mCurrentEvent = nullptr;
     mCurrentMouseButton = 0;
     mMouseDragType = 0;
+    if (mViewMan)
+        mViewMan->handleMouseLost();
 }
 
 // Drawing ------------------------------------------------------------------------------------------------------
@@ -911,6 +914,20 @@ void KT_Brindlesky_CocoaViewAUv2::mouseDownInWindowOutsideView(platform::HostVie
     guarded("KT_Brindlesky_CocoaViewAUv2::mouseDownInWindowOutsideView", [&] {
         if (mViewMan)
             mViewMan->mouseDownOutsideView();
+    });
+}
+
+void KT_Brindlesky_CocoaViewAUv2::pressLost(platform::HostView&)
+{
+    guarded("KT_Brindlesky_CocoaViewAUv2::pressLost", [&] {
+        if (mDragSource && draggingSession())
+            return;
+        if (!draggingSession())
+            mSessionCore->reset();
+        mCurrentMouseButton = 0;
+        mMouseDragType = 0;
+        if (mViewMan)
+            mViewMan->handleMouseLost();
     });
 }
 

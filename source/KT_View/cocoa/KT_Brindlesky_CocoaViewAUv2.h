@@ -157,6 +157,9 @@ public:
     void windowDidBecomeKey(platform::HostView& view) override;
     void windowDidResignKey(platform::HostView& view) override;
     void mouseDownInWindowOutsideView(platform::HostView& view, const platform::Event& event) override;
+    /** The press's release will not come: the press is forgotten here and ends at the view manager (a drag
+        on the desktop ends by its own session). */
+    void pressLost(platform::HostView& view) override;
     void viewWillMoveToWindow(platform::HostView& view, bool inWindow) override;
 
     /** The view manager's modifier bits of platform flags: Shift 1, Control 2, Option 4, Command 8. */

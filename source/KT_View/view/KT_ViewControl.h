@@ -228,10 +228,13 @@ public:
     /** One tick of the timer chain; empty here. [main] */
     virtual void timer();
     virtual bool isTimerClient() const { return (flags & kFlagTimerClient) != 0; }
-    /** Mouse-down from the view manager: in edit mode starts a move or resize, else opens gestures and
-        undo records around mouseDown; whether the control takes the interaction. [main] */
+    /** Mouse-down from the view manager: in edit mode starts a move or resize, else opens the press (host
+        gestures of the automatable ports, undo records) around mouseDown; whether the control takes the
+        interaction. A refusal or a throw from mouseDown ends the press at once (the throw goes on). [main] */
     virtual bool dispatchMouseDown(vec2 point, int modifiers);
     virtual void dispatchMouseDrag(vec2 point, int modifiers);
+    /** Mouse-up, also for a press whose release was lost: mouseUp when enabled, then the press ends, whether
+        mouseUp returns or throws. [main] */
     virtual void dispatchMouseUp(vec2 point, int modifiers);
     virtual void dispatchDoubleClick(vec2 point, int modifiers);
     /** handleKeyEvent when enabled, else false. [main] */
@@ -546,6 +549,10 @@ protected:
     /** Applies a keyboard value through ParameterValueSet, recording the run's undo step first. */
     void applyKeyValue(KT_parameter* parameter, float value);
     void setGestures(bool begin, bool automatableOnly);
+    /** The one end of every press: the host gestures dispatchMouseDown began end, the control is no longer
+        mouse down and the view manager's undo group is committed (dropped when nothing changed). Nothing
+        when no press is open, so a press ends once however many ways try to end it. */
+    void endPress();
     /** The parameters of the first 20 ports, null for unbound ones. */
     std::vector<KT_parameter*> collectMenuParameters();
     /** Command 29: the meta assignment of a port's parameter to a source; false (logged) for a bad port. */
@@ -588,6 +595,8 @@ protected:
     uint8_t mKeyFocusPort = 0;
     bool mFocusHighlight = false;
     bool mMouseIsDown = false;
+    /** The parameters whose host gesture the open press began, to end just those. */
+    std::vector<int> mPressGestures;
     bool mWheelGestureOpen = false;
     bool mInDoubleClick = false;
     bool mWheelEnabled = false;

@@ -168,31 +168,52 @@ bool KT_ViewControl::dispatchMouseDown(vec2 point, int modifiers)
         return true;
     }
 
+    // From here the press is open: however it goes on (refused, the control's mouseDown throwing, its release,
+    // a release lost), it ends through endPress, which ends just the host gestures begun here.
     mMouseIsDown = true;
-    KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
-    for (int i = 0; i < mNumPorts; ++i) {
-        KT_parameter* p = mPorts[i].parameter;
-        if (!p)
-            continue;
-        if (vi && (p->flags & KT_parameter::kAutomatable))
-            vi->setParameterGesture(p->ParamID, true);
-        if (p->flags & kStateUndo) {
-            if (mView)
-                mView->addUndo(new KT_ViewControl_StateUndo(mView, "preset", this));
-            break;
+    mPressGestures.clear();
+    try {
+        KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr;
+        for (int i = 0; i < mNumPorts; ++i) {
+            KT_parameter* p = mPorts[i].parameter;
+            if (!p)
+                continue;
+            if (vi && (p->flags & KT_parameter::kAutomatable)) {
+                mPressGestures.push_back(p->ParamID);
+                vi->setParameterGesture(p->ParamID, true);
+            }
+            if (p->flags & kStateUndo) {
+                if (mView)
+                    mView->addUndo(new KT_ViewControl_StateUndo(mView, "preset", this));
+                break;
+            }
+            addParameterUndo(i);
         }
-        addParameterUndo(i);
-    }
-    if (!mEnabled)
-        return true;
-    if (!mouseDown(point, modifiers)) {
-        if (mView)
-            mView->commitUndo();
-        setGestures(false, true);
-        mMouseIsDown = false;
-        return false;
+        if (!mEnabled)
+            return true;
+        if (!mouseDown(point, modifiers)) {
+            endPress();
+            return false;
+        }
+    } catch (...) {
+        endPress();
+        throw;
     }
     return true;
+}
+
+void KT_ViewControl::endPress()
+{
+    if (!mMouseIsDown)
+        return;
+    mMouseIsDown = false;
+    std::vector<int> begun;
+    begun.swap(mPressGestures);
+    if (KT_View_Interface* vi = mView ? mView->getViewInterface() : nullptr)
+        for (const int id : begun)
+            vi->setParameterGesture(id, false);
+    if (mView)
+        mView->commitUndo();
 }
 
 void KT_ViewControl::editDrag(vec2 point)
@@ -250,12 +271,6 @@ void KT_ViewControl::dispatchMouseUp(vec2 point, int modifiers)
     }
     // The press ends however the control's own mouse-up ends: a throw from it leaves no host gesture open, no
     // button held down and no undo step unfinished.
-    const auto endPress = [&] {
-        setGestures(false, true);
-        mMouseIsDown = false;
-        if (mView)
-            mView->commitUndo();
-    };
     if (mEnabled) {
         try {
             mouseUp(point, modifiers);

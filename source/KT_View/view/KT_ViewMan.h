@@ -490,6 +490,10 @@ public:
     virtual void handleMouseUp(vec2& point);
     /** Hover: enter, move and exit of the control under the pointer; ends a lost mouse sequence. [main] */
     virtual void handleMouseMoved(vec2 point);
+    /** The window lost the pointer while a press was under way (the platform saw a grab or an unmap take
+        it, or the editor forgot the press): its release will not come, so the press ends now, at the last
+        mouse point, as a release would end it. A throw from the control is logged and goes no further. [main] */
+    void handleMouseLost();
     virtual void handleDoubleClick(vec2& point, int modifiers);
     /** The wheel, its delta cut to a whole number, to the control of the open wheel gesture while the
         pointer stays on it, else to the control under the pointer. [main] */
@@ -1193,6 +1197,13 @@ protected:
     int mLastModifiers = 0;
     vec2 mOrigin;
     bool mTracking = false;
+    /** The one way a press the view manager tracks ends, whether its release came or was lost: tracking
+        ends, the control's dispatchMouseUp at the point (GUI units) ends the control's press, and the undo
+        group is committed, also when the control throws (the throw goes on). */
+    void endPress(vec2 point);
+    /** A tracked press whose release was lost (the next press or a move came first, the pointer was lost)
+        ends through endPress; what the control throws is logged and stops nothing after it. */
+    void endLostPress(vec2 point);
     /** Raises the flag for the scope and lowers it however the scope ends, a control's throw included: a
         handler that failed leaves no later event refused. */
     struct BusyScope {

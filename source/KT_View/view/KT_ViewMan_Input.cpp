@@ -161,11 +161,7 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
     endOpenWheelGesture();
     if (isRefusedDuringSetup(point))
         return false;
-    if (mTracking && mSelectedControl) {
-        debugPrint("dragging was interrupted. sending mouse up");
-        mSelectedControl->mouseUp(point, modifiers);
-    }
-    mTracking = false;
+    endLostPress(point);
     mDragSelecting = false;
     if (mRoot) {
         mLastArrowDirection = 0;
@@ -276,20 +272,23 @@ void KT_ViewMan::handleMouseUp(vec2& point)
         return;
     point = globalToLocal(point);
     mLastMouse = point;
-    // Tracking ends however the control's release ends: a throw from it must not leave keys refused ("while
-    // mousing") or hand the next press's interrupted-drag mouse-up to the control that failed.
-    struct EndTracking {
-        bool& tracking;
+    // Keys are taken again however the control's release ends: a throw from it must not leave them refused.
+    struct TakeKeysAgain {
         bool& busy;
-        ~EndTracking()
-        {
-            tracking = false;
-            busy = false;
-        }
-    } const endTracking { mTracking, mKeyEventBusy };
-    if (mSelectedControl) {
+        ~TakeKeysAgain() { busy = false; }
+    } const takeKeysAgain { mKeyEventBusy };
+    endPress(point);
+}
+
+void KT_ViewMan::endPress(vec2 point)
+{
+    // Tracking ends before the control hears the release: the next press is not handed to a control whose
+    // release failed, and a loop the release runs (a menu's, a dialog's) finds no press left to end again.
+    KT_ViewControl* control = mTracking ? mSelectedControl : nullptr;
+    mTracking = false;
+    if (control) {
         try {
-            mSelectedControl->dispatchMouseUp(point, mLastModifiers);
+            control->dispatchMouseUp(point, mLastModifiers);
         } catch (...) {
             if (hasUndoGroupOpen())
                 commitUndo();
@@ -298,6 +297,22 @@ void KT_ViewMan::handleMouseUp(vec2& point)
     }
     if (hasUndoGroupOpen())
         commitUndo();
+}
+
+void KT_ViewMan::endLostPress(vec2 point)
+{
+    if (!mTracking)
+        return;
+    debugPrint("dragging was interrupted. sending mouse up");
+    // The failure of a press that is over already stops nothing that comes after it (the next press).
+    KT_STD::runCatchingExceptions("KT_ViewMan: the release of an interrupted press", [&] { endPress(point); });
+}
+
+void KT_ViewMan::handleMouseLost()
+{
+    const PhaseScope phase { mInputPhase };
+    mInputPhase = 2;
+    endLostPress(mLastMouse);
 }
 
 void KT_ViewMan::handleMouseMoved(vec2 point)
@@ -310,9 +325,7 @@ void KT_ViewMan::handleMouseMoved(vec2 point)
     if (isRefusedDuringSetup(p))
         return;
     if (mTracking && mSelectedControl) {
-        debugPrint("dragging was interrupted. sending mouse up");
-        mSelectedControl->mouseUp(p, mLastModifiers);
-        mTracking = false;
+        endLostPress(p);
         return;
     }
     KT_ViewControl* hit = hitTest(p);

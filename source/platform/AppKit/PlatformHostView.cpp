@@ -86,6 +86,7 @@ bool HostViewDelegate::keepsKeyboard(HostView&) { return false; }
 void HostViewDelegate::windowDidBecomeKey(HostView&) {}
 void HostViewDelegate::windowDidResignKey(HostView&) {}
 void HostViewDelegate::mouseDownInWindowOutsideView(HostView&, const Event&) {}
+void HostViewDelegate::pressLost(HostView&) {}
 void HostViewDelegate::viewWillMoveToWindow(HostView&, bool) {}
 void HostViewDelegate::viewDidMoveToWindow(HostView&) {}
 
@@ -125,6 +126,23 @@ cg::Rect boundsOf(const std::vector<cg::Rect>& rects)
     for (const cg::Rect& r : rects)
         all = unionOf(all, r);
     return all;
+}
+
+bool isMouseUp(EventType type)
+{
+    return type == EventType::LeftMouseUp || type == EventType::RightMouseUp || type == EventType::OtherMouseUp;
+}
+
+/** The press's bit among the buttons down: left 0, right 1, another button by its number (2 and up). */
+uint32_t buttonBit(const Event& event)
+{
+    switch (event.type) {
+    case EventType::LeftMouseDown:
+    case EventType::LeftMouseUp: return 1u;
+    case EventType::RightMouseDown:
+    case EventType::RightMouseUp: return 2u;
+    default: return 1u << std::clamp(event.buttonNumber, 2, 31);
+    }
 }
 } // namespace
 
@@ -351,6 +369,11 @@ bool HostView::dispatch(const Event& event)
     // A click or the pointer crossing the view's edge may move the keys to another window.
     if (isMouseDown(event.type) || event.type == EventType::MouseEntered || event.type == EventType::MouseExited)
         forgetUnpairedKeys();
+    // A release counts before the delegate hears it: a loop its handler runs sees no press left to lose.
+    if (isMouseDown(event.type))
+        mPressedButtons |= buttonBit(event);
+    else if (isMouseUp(event.type))
+        mPressedButtons &= ~buttonBit(event);
     if (!mDelegate)
         return true;
     HostViewDelegate& d = *mDelegate;
@@ -374,6 +397,15 @@ bool HostView::dispatch(const Event& event)
     case EventType::KeyUp: break; // offerKey's
     }
     return true;
+}
+
+void HostView::losePress()
+{
+    if (!mPressedButtons)
+        return;
+    mPressedButtons = 0;
+    if (mDelegate)
+        mDelegate->pressLost(*this);
 }
 
 bool isMouseDown(EventType type)
@@ -425,6 +457,7 @@ void OffscreenHostView::detach()
 {
     if (!mInWindow)
         return;
+    losePress();
     if (mDelegate)
         mDelegate->viewWillMoveToWindow(*this, false);
     mInWindow = false;
@@ -478,8 +511,7 @@ void OffscreenHostView::injectEvent(Event event)
                 mDelegate->mouseDownInWindowOutsideView(*this, event);
             return;
         }
-    } else if (event.type == EventType::LeftMouseUp || event.type == EventType::RightMouseUp
-        || event.type == EventType::OtherMouseUp) {
+    } else if (isMouseUp(event.type)) {
         if (event.clickCount == 0)
             event.clickCount = mClicks.count;
     }

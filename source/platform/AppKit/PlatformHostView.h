@@ -186,6 +186,10 @@ public:
     virtual void windowDidResignKey(HostView& view);
     /** A mouse-down in one of the editor's own windows outside this view (the local monitor). */
     virtual void mouseDownInWindowOutsideView(HostView& view, const Event& event);
+    /** A press in the view lost the pointer before its release: the view will not hear that release (X11:
+        another client's grab took the pointer or the keyboard, the window was unmapped or left its parent,
+        or a pointer event shows the button up with no release seen). Once per lost press. */
+    virtual void pressLost(HostView& view);
 
     /** Before the view enters a window (inWindow true) or leaves it (false). */
     virtual void viewWillMoveToWindow(HostView& view, bool inWindow);
@@ -325,6 +329,12 @@ protected:
     /** Whether the window holds a dead-key or compose sequence under way for the delegate (it took the
         sequence's first key): its next key events carry what the sequence composes. */
     virtual bool composing() const { return false; }
+    /** The buttons of the view's presses under way (went down in it, release not come): bit 0 left, 1 right,
+        2 and up the other buttons by number. */
+    uint32_t pressedButtons() const { return mPressedButtons; }
+    /** The press under way lost the pointer: it is over without its release, and the delegate hears
+        pressLost. Nothing without a press. */
+    void losePress();
 
     HostViewDelegate* mDelegate = nullptr;
     std::vector<cg::Rect> mDirty;
@@ -370,6 +380,8 @@ private:
 
     /** Oldest first; each stays for kKeyCopyWait seconds at most. */
     std::vector<UnpairedKey> mUnpairedKeys;
+    /** The buttons (bit per buttonNumber, the first 32) down in the view whose release has not come. */
+    uint32_t mPressedButtons = 0;
     /** The keys whose press was used and whose release has not come. */
     std::vector<KeyIdentity> mKeysTaken;
     std::function<double()> mKeyClock;
@@ -419,6 +431,8 @@ public:
     void injectEvent(Event event);
     /** Key state (FocusIn / FocusOut): a change tells the delegate. [main] */
     void setKey(bool key);
+    /** The window loses the pointer as a grab or an unmap takes it: a press under way hears pressLost. [main] */
+    void losePointer() { losePress(); }
     /** The fake screen (frame 1920 x 1080, visible frame 1920 x 1050, sRGB) and whether the window has
         one. The main display's refresh rate is set through MainDisplay::setOverride. */
     Screen& fakeScreen() { return mScreen; }

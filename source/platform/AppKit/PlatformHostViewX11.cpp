@@ -273,6 +273,7 @@ public:
     {
         if (!mWin)
             return;
+        losePress();
         if (mDelegate)
             mDelegate->viewWillMoveToWindow(*this, false);
         releaseWindow(true);
@@ -567,6 +568,7 @@ private:
     // The window is gone without us (the host destroyed its window, the server went): the view leaves it.
     void windowWentAway()
     {
+        losePress();
         if (mDelegate)
             mDelegate->viewWillMoveToWindow(*this, false);
         releaseWindow(false);
@@ -715,10 +717,32 @@ private:
         dispatch(e);
     }
 
+    /** Whether the view's window can be seen: it and every window above it are mapped. */
+    bool viewable() const
+    {
+        xcb_get_window_attributes_reply_t* a
+            = xcb_get_window_attributes_reply(mConn, xcb_get_window_attributes(mConn, mWin), nullptr);
+        const bool seen = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return seen;
+    }
+
+    /** Whether a pointer event's button state shows every button of the view's presses up: their releases
+        went to another window (the view's was unmapped or hidden meanwhile) and will not come. */
+    bool releaseWentElsewhere(uint16_t state) const
+    {
+        const uint32_t pressed = pressedButtons();
+        const uint16_t held = ((pressed & 1u) ? XCB_BUTTON_MASK_1 : 0) | ((pressed & 2u) ? XCB_BUTTON_MASK_3 : 0)
+            | ((pressed & 4u) ? XCB_BUTTON_MASK_2 : 0);
+        return held && !(state & held);
+    }
+
     void motion(const xcb_motion_notify_event_t& m)
     {
         if (m.event != mWin)
             return;
+        if (releaseWentElsewhere(m.state))
+            losePress();
         const EventType type = (m.state & XCB_BUTTON_MASK_1) ? EventType::LeftMouseDragged
             : (m.state & XCB_BUTTON_MASK_3)                  ? EventType::RightMouseDragged
                                                              : EventType::MouseMoved;
@@ -942,7 +966,13 @@ private:
         case XCB_ENTER_NOTIFY:
         case XCB_LEAVE_NOTIFY: {
             const auto& c = *reinterpret_cast<xcb_enter_notify_event_t*>(ev);
-            if (c.event != mWin || c.detail == XCB_NOTIFY_DETAIL_INFERIOR)
+            if (c.event != mWin)
+                break;
+            // A grab's start or end while a press is under way: the press's own (implicit) grab is gone, another
+            // client holds the pointer, and the release will not come here.
+            if (c.mode == XCB_NOTIFY_MODE_GRAB || c.mode == XCB_NOTIFY_MODE_UNGRAB || releaseWentElsewhere(c.state))
+                losePress();
+            if (c.detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 break;
             const bool enter = (ev->response_type & 0x7f) == XCB_ENTER_NOTIFY;
             dispatch(pointerEvent(enter ? EventType::MouseEntered : EventType::MouseExited, c.event_x, c.event_y,
@@ -954,6 +984,12 @@ private:
         case XCB_FOCUS_IN:
         case XCB_FOCUS_OUT: {
             const auto& f = *reinterpret_cast<xcb_focus_in_event_t*>(ev);
+            // The focus leaves during a press: the host grabbed the keyboard (its menu, a modal loop), which takes
+            // the press along, or the host hid its window with the view in it (the focus goes when the view can no
+            // longer be seen, and the press's grab with it).
+            if (f.event == mWin && (ev->response_type & 0x7f) == XCB_FOCUS_OUT && pressedButtons()
+                && (f.mode == XCB_NOTIFY_MODE_GRAB || !viewable()))
+                losePress();
             if (f.event != mWin || f.detail == XCB_NOTIFY_DETAIL_POINTER || f.mode == XCB_NOTIFY_MODE_GRAB
                 || f.mode == XCB_NOTIFY_MODE_UNGRAB)
                 break;
@@ -964,6 +1000,12 @@ private:
             if (!in)
                 resetCompose(); // a sequence begun here does not go on in another window
             setKey(mHoldsFocus || mEmbedderFocus);
+            break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const auto& u = *reinterpret_cast<xcb_unmap_notify_event_t*>(ev);
+            if (u.window == mWin || (mTop && u.window == mTop)) // hidden: a release will not reach the window
+                losePress();
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {

@@ -9,9 +9,28 @@
 
 #include "ViewFixture.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace {
+
+/** A test control whose press or release throws when it is told to. */
+class Throwing : public TestControl {
+public:
+    using TestControl::TestControl;
+    bool mouseDown(vec2 point, int modifiers) override
+    {
+        if (throwsAt == "down")
+            throw std::runtime_error("the press failed");
+        return TestControl::mouseDown(point, modifiers);
+    }
+    void mouseUp(vec2, int) override
+    {
+        if (throwsAt == "up")
+            throw std::runtime_error("the release failed");
+    }
+    std::string throwsAt;
+};
 
 class Links : public ViewFixture {
 protected:
@@ -125,3 +144,39 @@ TEST_F(Links, ADeletedLinkedControlIsForgotten)
 }
 
 } // namespace
+
+// One linked control failing at its press or its release leaves the other's press ended all the same: its host
+// gesture ends and it is no longer mouse down, and the failure goes on to the caller.
+TEST_F(Links, AControlThatFailsLeavesTheOthersPressEnded)
+{
+    auto* failing = make<Throwing>({ 0, 0, 48, 103 }, root);
+    failing->connectParameterPort(0, param("Int"));
+    const struct {
+        const char* throwsAt;
+        int failingLink; // the failing control is linked control 1 or 2; the knob is the other
+    } cases[] = { { "down", 2 }, { "up", 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.throwsAt);
+        link->setLinkedControl(c.failingLink, failing);
+        link->setLinkedControl(3 - c.failingLink, knob);
+        failing->throwsAt = c.throwsAt;
+        viewInterface->gestures.clear();
+        if (c.failingLink == 2) {
+            EXPECT_THROW(link->dispatchMouseDown({ 24, 24 }, 0), std::runtime_error);
+        } else {
+            ASSERT_TRUE(link->dispatchMouseDown({ 24, 24 }, 0));
+            EXPECT_THROW(link->dispatchMouseUp({ 24, 24 }, 0), std::runtime_error);
+        }
+        for (const char* name : { "Float", "Int" }) {
+            std::vector<bool> gestures;
+            for (const auto& g : viewInterface->gestures)
+                if (g.id == param(name)->ParamID)
+                    gestures.push_back(g.begin);
+            EXPECT_EQ(gestures, (std::vector<bool> { true, false })) << name;
+        }
+        EXPECT_FALSE(knob->isMouseDown());
+        EXPECT_FALSE(failing->isMouseDown());
+        EXPECT_FALSE(link->isMouseDown());
+        EXPECT_FALSE(viewMan->hasUndoGroupOpen());
+    }
+}

@@ -12,6 +12,7 @@
 #include "KT_Headless_View_Interface.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ViewControl.h"
+#include "KT_parameter.h"
 #include "KtEditorSnapshot.h"
 
 #include "LogCapture.h"
@@ -66,6 +67,32 @@ private:
             throw std::runtime_error("the control failed at its " + what);
         taken.push_back(what);
     }
+};
+
+/** A control over one parameter that tracks every press, counts its releases and throws while dragged when told
+    to. */
+class Tracking : public KT_ViewControl {
+public:
+    static constexpr int32_t kKinds[] = { 0 };
+    static constexpr KT_PortDescriptor kPorts[] = { { 0, "Value", 1, kKinds } };
+    Tracking(KT_ViewMan* viewMan, const KT_Rect& bounds)
+        : KT_ViewControl(viewMan, &bounds)
+    {
+        KT_ControlClassDescriptor d;
+        d.numPorts = 1;
+        d.portDescriptors = kPorts;
+        initSlots(d);
+    }
+    const char* getTypeName() const override { return "Tracking"; }
+    bool mouseDown(vec2, int) override { return true; }
+    void mouseDrag(vec2, int) override
+    {
+        if (failsWhileDragged)
+            throw std::runtime_error("the control failed while dragged");
+    }
+    void mouseUp(vec2, int) override { ++releases; }
+    bool failsWhileDragged = false;
+    int releases = 0;
 };
 
 platform::Event windowEvent(platform::EventType type, double x, double y)
@@ -202,5 +229,68 @@ TEST_F(EditorWindow, AControlThatFailsLeavesTheNextPressWheelStepAndKeyTaken)
         for (const char* next : { "press", "wheel", "key" })
             act(next, 120);
         EXPECT_EQ(other->taken, (std::vector<std::string> { "press", "wheel", "press", "key" }));
+    }
+}
+
+// A press whose release will not reach the view manager (the window loses the pointer to a grab, the view leaves
+// its window, a drag the control fails at makes the window forget the press) ends there all the same: the host
+// gesture it began ends, the control hears its release and is no longer mouse down, and the next presses, left and
+// right, are taken (a right press whose release was lost no longer refuses the left button).
+TEST_F(EditorWindow, APressWhoseReleaseWillNotComeEndsItsHostGesture)
+{
+    KT_CocoaEditorWindow::Options options;
+    options.dataFolder = skin.string();
+    KT_CocoaEditorWindow editor(viewInterface.get(), nullptr, info, options);
+    editor.tick(3);
+    KT_Cocoa_ViewMan& viewMan = editor.viewMan();
+    auto& port = static_cast<platform::OffscreenHostView&>(editor.view().platformView());
+    auto* control = new Tracking(&viewMan, { 10, 10, 40, 40 });
+    viewMan.getEditRoot()->addControl(control, -1, false);
+    control->setVisible(true, -1, false);
+    control->setEditState(0);
+    KT_parameter* parameter = viewInterface->findParameter("Test", "Int");
+    control->connectParameterPort(0, parameter);
+    using platform::EventType;
+    const double y = editor.view().platformView().frame().h - 30; // window points count from the bottom
+
+    enum class Loss { Grab, Detach, DragFails, RightPressLost };
+    const struct {
+        const char* name;
+        Loss loss;
+    } cases[] = { { "a grab takes the pointer", Loss::Grab }, { "a drag the control fails at", Loss::DragFails },
+        { "a right press loses the pointer", Loss::RightPressLost }, { "the view leaves its window", Loss::Detach } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewInterface->gestures.clear();
+        control->releases = 0;
+        const bool right = c.loss == Loss::RightPressLost;
+        port.injectEvent(windowEvent(right ? EventType::RightMouseDown : EventType::LeftMouseDown, 30, y));
+        ASSERT_TRUE(viewMan.isTracking());
+        if (c.loss == Loss::DragFails) {
+            control->failsWhileDragged = true;
+            port.injectEvent(windowEvent(EventType::LeftMouseDragged, 32, y));
+            control->failsWhileDragged = false;
+        } else if (c.loss == Loss::Detach) {
+            port.detach();
+        } else {
+            port.losePointer();
+        }
+        std::vector<bool> gestures;
+        for (const auto& g : viewInterface->gestures)
+            if (g.id == parameter->ParamID)
+                gestures.push_back(g.begin);
+        EXPECT_EQ(gestures, (std::vector<bool> { true, false }));
+        EXPECT_EQ(control->releases, 1);
+        EXPECT_FALSE(control->isMouseDown());
+        EXPECT_FALSE(viewMan.isTracking());
+        if (c.loss == Loss::Detach)
+            break; // the view has no window to take presses
+        // The lost release, should it come after all, ends nothing more; the next press is taken.
+        port.injectEvent(windowEvent(right ? EventType::RightMouseUp : EventType::LeftMouseUp, 30, y));
+        port.injectEvent(windowEvent(EventType::LeftMouseDown, 30, y));
+        EXPECT_TRUE(viewMan.isTracking());
+        port.injectEvent(windowEvent(EventType::LeftMouseUp, 30, y));
+        EXPECT_EQ(control->releases, 2);
+        EXPECT_FALSE(control->isMouseDown());
     }
 }

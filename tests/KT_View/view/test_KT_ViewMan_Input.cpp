@@ -5,6 +5,7 @@
 #include "KT_View_TreeLevel.h"
 #include "KT_View_PresetSelectorBase.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,26 @@ public:
     std::vector<int> keys;
     bool takesKeys = false;
     int inspected = 0;
+};
+
+/** A recorder whose press or release throws when it is told to. */
+class Throwing : public Recorder {
+public:
+    using Recorder::Recorder;
+    bool mouseDown(vec2 point, int modifiers) override
+    {
+        const bool taken = Recorder::mouseDown(point, modifiers);
+        if (throwsAt == "down")
+            throw std::runtime_error("the press failed");
+        return taken;
+    }
+    void mouseUp(vec2 point, int modifiers) override
+    {
+        Recorder::mouseUp(point, modifiers);
+        if (throwsAt == "up")
+            throw std::runtime_error("the release failed");
+    }
+    std::string throwsAt;
 };
 
 /** A tree view that records the levels it is told to open and its redraws. */
@@ -70,9 +91,10 @@ protected:
         root = make({ 0, 0, 400, 400 });
         root->acceptClick = false;
     }
-    Recorder* add(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
+    template <class C = Recorder>
+    C* add(const KT_Rect& bounds, KT_ViewControl* parent = nullptr)
     {
-        auto* r = new Recorder(viewMan.get(), bounds);
+        auto* r = new C(viewMan.get(), bounds);
         (parent ? parent : root)->addControl(r, -1, false);
         r->setVisible(true, -1, false);
         r->setEditState(0);
@@ -136,6 +158,78 @@ TEST_F(PointerAndKeys, LostMouseUpsAreRepaired)
     viewMan->setExcludedRect(nullptr);
     EXPECT_EQ(viewMan->getRecentParameterInfo(0), nullptr);
     EXPECT_EQ(viewMan->getRecentParameterInfo(11), nullptr);
+}
+
+// However a press ends (its control's press or release throwing, its release lost to the next press or to a move,
+// the window losing the pointer), the host gesture it began ends once, the control is no longer mouse down and the
+// undo step of what the press changed is committed (none when it changed nothing): the next edit is a step of its
+// own, undone alone.
+TEST_F(PointerAndKeys, EveryPressEndsItsHostGestureAndItsUndoStepHoweverItEnds)
+{
+    Throwing* a = add<Throwing>({ 0, 0, 40, 40 });
+    add({ 100, 0, 40, 40 }); // another control, bound to nothing
+    a->connectParameterPort(0, param("Int"));
+    const int id = param("Int")->ParamID;
+    // The test control moves its value one unit per pixel upwards.
+    const auto pressAndDrag = [&] {
+        ASSERT_TRUE(down({ 10, 10 }));
+        drag({ 10, 7 });
+    };
+    enum class End { PressThrows, ReleaseThrows, NextPress, Move, PointerLost };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = { { "the press throws", End::PressThrows }, { "the release throws", End::ReleaseThrows },
+        { "a press elsewhere comes first", End::NextPress }, { "a move comes first", End::Move },
+        { "the window loses the pointer", End::PointerLost } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewInterface->gestures.clear();
+        const int steps = viewMan->getUndoHistorySize();
+        const float before = engineValue("Int");
+        a->throwsAt = c.end == End::PressThrows ? "down" : c.end == End::ReleaseThrows ? "up" : "";
+        switch (c.end) {
+        case End::PressThrows: EXPECT_THROW(down({ 10, 10 }), std::runtime_error); break;
+        case End::ReleaseThrows:
+            pressAndDrag();
+            EXPECT_THROW(up({ 10, 7 }), std::runtime_error);
+            break;
+        case End::NextPress:
+            pressAndDrag();
+            down({ 110, 10 });
+            up({ 110, 10 });
+            break;
+        case End::Move:
+            pressAndDrag();
+            viewMan->handleMouseMoved({ 300, 300 });
+            break;
+        case End::PointerLost:
+            pressAndDrag();
+            viewMan->handleMouseLost();
+            break;
+        }
+        std::vector<bool> gestures;
+        for (const auto& g : viewInterface->gestures)
+            if (g.id == id)
+                gestures.push_back(g.begin);
+        EXPECT_EQ(gestures, (std::vector<bool> { true, false }));
+        EXPECT_FALSE(a->isMouseDown());
+        EXPECT_FALSE(viewMan->isTracking());
+        EXPECT_FALSE(viewMan->hasUndoGroupOpen());
+        const bool changed = c.end != End::PressThrows;
+        EXPECT_FLOAT_EQ(engineValue("Int"), changed ? before + 3 : before);
+        EXPECT_EQ(viewMan->getUndoHistorySize(), steps + (changed ? 1 : 0));
+
+        // The next edit: a step of its own.
+        a->throwsAt.clear();
+        const float after = engineValue("Int");
+        pressAndDrag();
+        up({ 10, 7 });
+        EXPECT_EQ(viewMan->getUndoHistorySize(), steps + (changed ? 2 : 1));
+        viewMan->undo();
+        EXPECT_FLOAT_EQ(engineValue("Int"), after);
+        viewMan->redo();
+    }
 }
 
 TEST_F(PointerAndKeys, EditModeClicksSelectToggleAndDragSelect)

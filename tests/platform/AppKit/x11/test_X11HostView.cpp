@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct Recorder : HostViewDelegate {
     void windowDidBecomeKey(HostView&) override { calls.push_back("become-key"); }
     void windowDidResignKey(HostView&) override { calls.push_back("resign-key"); }
     void viewWillMoveToWindow(HostView&, bool in) override { calls.push_back(in ? "will-enter" : "will-leave"); }
+    void pressLost(HostView&) override { calls.push_back("lost"); }
+    int lost() const { return int(std::count(calls.begin(), calls.end(), "lost")); }
 };
 
 class X11View : public X11HostFixture {
@@ -700,3 +703,103 @@ TEST_F(X11View, WithoutAParentTheViewGetsATopLevelWindowWhoseOtherClicksGoToTheM
 }
 
 } // namespace
+
+// A press in the view whose release will not come to it (another client's grab took the pointer or the keyboard,
+// the window was unmapped, the pointer shows the button up with no release seen) is lost once; a press that drags
+// with its button held, leaves the window the ordinary way and is released is not.
+TEST_F(X11View, APressThatLosesThePointerIsLostOnceAndAReleasedOneNever)
+{
+    ASSERT_TRUE(view->attachToParent(parent));
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    uint8_t button = 1;
+    uint16_t held = XCB_BUTTON_MASK_1;
+    const auto crossing = [&](uint8_t type, uint8_t mode) {
+        xcb_leave_notify_event_t e {};
+        e.response_type = type;
+        e.root = screen->root;
+        e.event = win;
+        e.event_x = 10;
+        e.event_y = 10;
+        e.state = held;
+        e.mode = mode;
+        e.detail = XCB_NOTIFY_DETAIL_ANCESTOR;
+        e.same_screen_focus = 2; // same screen
+        xcb_send_event(host, 0, win, type == XCB_LEAVE_NOTIFY ? XCB_EVENT_MASK_LEAVE_WINDOW : XCB_EVENT_MASK_ENTER_WINDOW,
+            reinterpret_cast<const char*>(&e));
+        xcb_flush(host);
+    };
+    const auto focusOut = [&](uint8_t mode) {
+        xcb_focus_out_event_t e {};
+        e.response_type = XCB_FOCUS_OUT;
+        e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        e.event = win;
+        e.mode = mode;
+        xcb_send_event(host, 0, win, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&e));
+        xcb_flush(host);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> loses;
+    } cases[] = {
+        { "another client's grab takes the pointer", [&] { crossing(XCB_LEAVE_NOTIFY, XCB_NOTIFY_MODE_GRAB); } },
+        { "a grab ends while the press is held", [&] { crossing(XCB_ENTER_NOTIFY, XCB_NOTIFY_MODE_UNGRAB); } },
+        { "the host grabs the keyboard", [&] { focusOut(XCB_NOTIFY_MODE_GRAB); } },
+        { "a move shows the button up", [&] { sendMotionTo(win, 12, 10, 0, 0); } },
+        { "the host unmaps the window", [&] { xcb_unmap_window(host, win), xcb_flush(host); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.calls.clear();
+        sendButton(true, button, 10, 10, 0, 1000);
+        sendMotionTo(win, 11, 10, held, 0);
+        crossing(XCB_LEAVE_NOTIFY, XCB_NOTIFY_MODE_NORMAL);
+        focusOut(XCB_NOTIFY_MODE_NORMAL);
+        sendButton(false, button, 10, 10, held, 1100);
+        sendButton(true, button, 10, 10, 0, 1200);
+        // The view has taken all that before the press is lost (it asks the server how things stand now).
+        const char* down = button == 1 ? "down" : "rdown";
+        ASSERT_TRUE(pumpUntil([&] { return std::count(rec.calls.begin(), rec.calls.end(), down) == 2; }));
+        xcb_aux_sync();
+        view->processPendingEvents();
+        c.loses();
+        c.loses();
+        ASSERT_TRUE(pumpUntil([&] { return rec.lost() > 0; }));
+        xcb_aux_sync(); // the events the host made are on their way to the view
+        view->processPendingEvents();
+        std::vector<std::string> presses;
+        std::copy_if(rec.calls.begin(), rec.calls.end(), std::back_inserter(presses),
+            [](const std::string& call) { return call == "down" || call == "rdown" || call == "up" || call == "lost"; });
+        EXPECT_EQ(presses,
+            button == 1 ? (std::vector<std::string> { "down", "up", "down", "lost" })
+                        : (std::vector<std::string> { "rdown", "rdown", "lost" }));
+        xcb_map_window(host, win);
+        xcb_flush(host);
+        // The right button's press is lost the same way.
+        button = button == 1 ? 3 : 1;
+        held = button == 1 ? XCB_BUTTON_MASK_1 : XCB_BUTTON_MASK_3;
+    }
+}
+
+// A press the hand still holds when the host hides its window with the view in it: the server ends the press's
+// grab and the release will go elsewhere, so the press is lost then, not at the next visit of the pointer.
+TEST_F(X11View, APressIsLostWhenTheHostHidesItsWindowUnderIt)
+{
+    X11RealInput input(host);
+    if (!input.available())
+        GTEST_SKIP() << "the X server has no XTEST";
+    ASSERT_TRUE(view->attachToParent(parent));
+    ASSERT_TRUE(pumpUntil([&] { return rec.draws > 0; })); // mapped
+    input.pointerTo(60, 40); // the view stands at the parent's origin, the parent at the screen's
+    input.button(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return view->isKeyWindow(); })); // the press took the keyboard
+    xcb_unmap_window(host, parent);
+    xcb_flush(host);
+    EXPECT_TRUE(pumpUntil([&] { return rec.lost() == 1; }));
+    input.button(1, false);
+    xcb_map_window(host, parent);
+    xcb_flush(host);
+    xcb_aux_sync();
+    view->processPendingEvents();
+    EXPECT_EQ(rec.lost(), 1);
+}

@@ -91,9 +91,10 @@ bool KT_View_GSwitch::mouseDown(vec2 point, int)
     const float scale = mView->getGuiScale();
     for (int i = 0; i < kNumSizes; ++i) {
         const float f = kScaleFactors[i];
-        std::snprintf(mSizeTexts[i], sizeof mSizeTexts[i], "%s - %d x %d", kEditorScaleNames[i].text, int(r.w * f),
-            int(r.h * f));
-        mView->addMenuItem(0, itemId(i + 1, kCommandSize), mSizeTexts[i], nullptr, checked(f == scale), nullptr);
+        mSizeTexts[i] = std::string(kEditorScaleNames[i].text) + " - " + std::to_string(int(r.w * f)) + " x "
+            + std::to_string(int(r.h * f));
+        mView->addMenuItem(0, itemId(i + 1, kCommandSize), mSizeTexts[i].c_str(), nullptr, checked(f == scale),
+            nullptr);
     }
     mView->addMenuItem(0, 0, "-", nullptr, KT_ViewMan::kFlagSeparator, nullptr);
     mView->addMenuItem(0, kCommandAntialiasing, "Text Antialiasing", nullptr,

@@ -6,6 +6,8 @@
 
 #include "KT_ViewControl.h"
 
+#include <string>
+
 class KT_View_GSwitch : public KT_ViewControl {
 public:
     static constexpr const char* kTypeName = "GSwitch";
@@ -37,5 +39,5 @@ public:
 
 private:
     // Menu texts the view manager borrows until the menu ends.
-    char mSizeTexts[kNumSizes][48] = {};
+    std::string mSizeTexts[kNumSizes];
 };

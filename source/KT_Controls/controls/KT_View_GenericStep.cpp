@@ -214,10 +214,10 @@ void KT_View_GenericStep::showStepHint(int step)
         return;
     record->source = vi->getModuleInfo(p->moduleIndex);
     record->setName("Step Value");
-    char text[32];
-    std::snprintf(
-        text, sizeof text, "#%d=%s", step + 1, KT_STD::DecimalText(100.0f * mSteps[size_t(step)], 2).c_str());
-    record->setValue(text);
+    std::string text = "#";
+    text.append(std::to_string(step + 1)).append("=");
+    text.append(KT_STD::DecimalText(100.0f * mSteps[size_t(step)], 2).view());
+    record->setValue(text.c_str());
     mView->commitDisplayRecord(0, 1);
 }
 

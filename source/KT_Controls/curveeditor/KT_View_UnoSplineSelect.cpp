@@ -391,10 +391,8 @@ void KT_View_UnoSplineSelect::showValue(const char* name, float value)
     KT_DisplayRecord* record = mView ? mView->getDisplayRecord(0) : nullptr;
     if (!record)
         return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(value, 6).c_str());
     record->setName(name);
-    record->setValue(text);
+    record->setValue(KT_STD::DecimalText(value, 6).c_str());
     mView->commitDisplayRecord(0, 1);
 }
 
@@ -1117,14 +1115,13 @@ void KT_View_UnoSplineSelect::drawEditOverlay(KT_Context* context)
     context->setColourRGBA8(0xFFFF0088);
     context->drawLine(mLineStart, { mLineStart.x, mLineStart.y + 16 }, 1);
     context->drawLine(mLineEnd, { mLineEnd.x, mLineEnd.y + 16 }, 1);
-    char text[160];
-    std::snprintf(text, sizeof text, "< %d pixels wide from (%s/%s) to (%s/%s) >",
-        int(mLineEnd.x - mLineStart.x), KT_STD::DecimalText(mLineStart.x - bounds.x, 6).c_str(),
-        KT_STD::DecimalText(mLineStart.y - bounds.y, 6).c_str(),
-        KT_STD::DecimalText(mLineEnd.x - bounds.x, 6).c_str(),
-        KT_STD::DecimalText(mLineEnd.y - bounds.y, 6).c_str());
+    std::string text = "< " + std::to_string(int(mLineEnd.x - mLineStart.x)) + " pixels wide from (";
+    text.append(KT_STD::DecimalText(mLineStart.x - bounds.x, 6).view()).append("/");
+    text.append(KT_STD::DecimalText(mLineStart.y - bounds.y, 6).view()).append(") to (");
+    text.append(KT_STD::DecimalText(mLineEnd.x - bounds.x, 6).view()).append("/");
+    text.append(KT_STD::DecimalText(mLineEnd.y - bounds.y, 6).view()).append(") >");
     KT_Rect box;
     box.setFromPoints(mLineStart, { mLineEnd.x, mLineEnd.y + 16 });
     context->setFontSize(8);
-    context->drawText(text, &box, 1, 1);
+    context->drawText(text.c_str(), &box, 1, 1);
 }

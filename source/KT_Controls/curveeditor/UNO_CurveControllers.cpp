@@ -153,12 +153,10 @@ void UNO_Curve_BaseController::setPointValueHint(vec2 p, bool plain)
     int whole = 0;
     if (grid)
         p = grid->displayValue(plain ? nullptr : &whole, p);
-    if (whole != 0)
-        std::snprintf(valueText, sizeof valueText, "%d.%s|%s", whole, KT_STD::DecimalText(p.x, 6).c_str(),
-            KT_STD::DecimalText(p.y, 6).c_str());
-    else
-        std::snprintf(valueText, sizeof valueText, "%s|%s", KT_STD::DecimalText(p.x, 6).c_str(),
-            KT_STD::DecimalText(p.y, 6).c_str());
+    std::string text = whole != 0 ? std::to_string(whole) + "." : std::string();
+    text.append(KT_STD::DecimalText(p.x, 6).view()).append("|").append(KT_STD::DecimalText(p.y, 6).view());
+    // The hint's cell is fixed; a point far off the grid shows the start of its text.
+    std::snprintf(valueText, sizeof valueText, "%.*s", int(sizeof valueText - 1), text.c_str());
     std::snprintf(valueLabel, sizeof valueLabel, "%s", "Point");
 }
 

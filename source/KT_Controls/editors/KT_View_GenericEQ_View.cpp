@@ -311,12 +311,12 @@ void KT_View_GenericEQ_View::showBandValue(int band)
     // A frequency value far outside 0..100 is held to a count an int can take (NaN reads 0).
     const float exact = fastExp2((mFrequency[band] + 57 - 69) / 12) * 110;
     const int hertz = exact > 0 ? int(std::min(exact, 1.0e9f)) : 0;
+    std::string value(KT_STD::DecimalText(mGain[band], 2).view());
     if (hertz > 999)
-        std::snprintf(text, sizeof text, "%s dB @ %s kHz", KT_STD::DecimalText(mGain[band], 2).c_str(),
-            KT_STD::DecimalText(float(hertz) * 0.001f, 2).c_str());
+        value.append(" dB @ ").append(KT_STD::DecimalText(float(hertz) * 0.001f, 2).view()).append(" kHz");
     else
-        std::snprintf(text, sizeof text, "%s dB @ %d Hz", KT_STD::DecimalText(mGain[band], 2).c_str(), hertz);
-    record->setValue(text);
+        value.append(" dB @ ").append(std::to_string(hertz)).append(" Hz");
+    record->setValue(value.c_str());
     mView->commitDisplayRecord(0, 1);
 }
 

@@ -389,7 +389,7 @@ PresetRootFolder::PresetRootFolder(ModulePresetList* owner)
     : PresetFolder("/")
     , mOwner(owner)
 {
-    mTreePath = "/";
+    mTreePath.assign(1, '/');
     mExpanded = true;
 }
 
@@ -512,12 +512,17 @@ std::optional<KT_Presets::BoundQuery> PresetSearchItemFolder::query(bool count,
     if (!database || !mItem)
         return std::nullopt;
     const PresetFolder* root = list->getDisplayRootFolder();
-    const std::optional<int64_t> rootTag = root ? root->getTagID() : std::nullopt;
+    int64_t rootTag = 0;
+    bool underTag = false;
+    if (const std::optional<int64_t> tag = root ? root->getTagID() : std::nullopt) {
+        rootTag = *tag;
+        underTag = true;
+    }
     const KT_Tags::Description& tags = database->getTagsDescription();
-    return count ? KT_Presets::buildCountQuery(*mItem, tags, rootTag.value_or(0), rootTag.has_value(),
-                                               list->getDisplayRootPath(), list->showJunk())
-                 : KT_Presets::buildListQuery(*mItem, tags, rootTag.value_or(0), rootTag.has_value(),
-                                              list->getDisplayRootPath(), list->showJunk(), step);
+    return count ? KT_Presets::buildCountQuery(*mItem, tags, rootTag, underTag, list->getDisplayRootPath(),
+                                               list->showJunk())
+                 : KT_Presets::buildListQuery(*mItem, tags, rootTag, underTag, list->getDisplayRootPath(),
+                                              list->showJunk(), step);
 }
 
 uint32_t PresetSearchItemFolder::getPresetCount()

@@ -169,7 +169,10 @@ public:
     /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
     int getScanState() const;
     bool isTagsDatabaseInSync() const;
+    /** Reports the current state to the delegates unless it was the last one reported. [main] */
     void notifyStateChanged();
+    /** Reports the state to the delegates unless it was the last one reported. [main] */
+    void reportState(int state);
     /** Reloads the search lists (when made) and tells every delegate that they changed. */
     void reloadSearchLists();
     /** The editor's timer: tickOnce, with any exception logged. [main] */

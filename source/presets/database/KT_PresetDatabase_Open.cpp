@@ -491,8 +491,12 @@ bool Database::Impl::tryLock()
 
 void Database::Impl::notifyStateChanged()
 {
+    reportState(mState);
+}
+
+void Database::Impl::reportState(int state)
+{
     mNotifying = true;
-    const int state = mState;
     if (state != mLastReportedState) {
         if (state == 6)
             restoreFolderCache(false);
@@ -639,7 +643,8 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
             printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: {}", e.what());
         return false;
     }
-    notifyStateChanged();
+    // Reported as started even when the worker has ended a short scan already: its end is reported at the next tick.
+    reportState(2);
     return true;
 }
 

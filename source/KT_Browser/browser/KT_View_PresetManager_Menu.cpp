@@ -48,6 +48,8 @@ bool KT_View_PresetManager::performContextMenu(vec2 position, int modifiers, Pre
     ModulePresetList* owner = list;
 
     const bool enabled = !list->hasDatabase() || (list->getDatabase(1) && list->isScanFinished());
+    // A stored search's name is a row of its own, no file: it is renamed while a scan runs too.
+    const bool renamable = dynamic_cast<PresetSearchItemFolder*>(folder) ? list->canTakeMarks() : enabled;
 
     KT_Menu::Action* refresh = menu.addAction("Refresh", [this, owner] {
         owner->updateFolderList();
@@ -71,7 +73,7 @@ bool KT_View_PresetManager::performContextMenu(vec2 position, int modifiers, Pre
     menu.addAction("Rename...", [this, folderPath] {
             if (PresetFolder* f = resolve(folderPath))
                 renameFolder(f);
-        })->setEnabled(folder && folder->canRename() && enabled);
+        })->setEnabled(folder && folder->canRename() && renamable);
     KT_Menu::Action* open = menu.addAction("Open in Finder", [this, directoryPath] { showFunction(directoryPath); });
     open->setEnabled(directory && enabled);
     if (KT_Menu::Action* show = menu.addAlternateAction(open, "Show in Finder", [this, directoryPath] {

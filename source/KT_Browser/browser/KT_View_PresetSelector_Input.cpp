@@ -248,6 +248,8 @@ int KT_View_PresetSelector::optionsMenu(vec2 point, int modifiers, const PresetL
     const std::string rowExtension = row ? row->getExtension() : std::string();
     const int mark = row ? row->getFavouriteMark() : -1;
     const bool editable = row && databaseAbsentOrReady() && list->isScanFinished();
+    // Marks touch no file: they are taken while a scan runs.
+    const bool markable = row && list->canTakeMarks();
     const bool hasDatabase = list->hasDatabase();
     const size_t selectedCount = list->getSelectedPresetPaths().size();
     const size_t n = list->getRows().size();
@@ -266,13 +268,13 @@ int KT_View_PresetSelector::optionsMenu(vec2 point, int modifiers, const PresetL
                                                     { { "index", std::to_string(i) } });
             menu.addAction(text, true, icon(i), [list, targets, marked, i] {
                     list->setFavouriteMarks(rowsOf(*list, targets), marked ? -1 : i);
-                })->setEnabled(editable);
+                })->setEnabled(markable);
         }
         menu.addSeparator();
         const bool junk = mark == 0;
         menu.addAction(junk ? "Unmark as Junk" : "Mark as Junk", icon(0), [list, targets, junk] {
                 list->setFavouriteMarks(rowsOf(*list, targets), junk ? -1 : 0);
-            })->setEnabled(editable);
+            })->setEnabled(markable);
         menu.addSeparator();
         KT_Menu::Action* showJunk = menu.addAction("Show Junk", [list] { list->toggleShowJunk(); });
         showJunk->setChecked(list->showJunk());

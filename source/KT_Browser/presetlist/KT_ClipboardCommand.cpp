@@ -226,6 +226,9 @@ bool Command::copyWithDatabase(int mode, KT_Presets::Database* db)
         item->uniqueTarget(maxNameLength());
         copyFile(context, *item, item);
     }
+    // The copies stay: they are the user's files. What they lack is said once.
+    if (context.markRefused && list)
+        list->showMarksNotCopied("Pasting presets failed!");
     return folderReached || context.fileCopied;
 }
 
@@ -410,8 +413,8 @@ void copyFile(CopyContext& context, CommandItem& item, CommandItem* origin)
     const std::optional<int64_t> newID = context.database->addPresetFile(
         copied.parent_path().string(), copied.stem().string(), copied.extension().string());
     const std::optional<int64_t> sourceID = item.kind == CommandItem::kFile ? item.presetID() : std::nullopt;
-    if (newID && *newID >= 0 && sourceID)
-        context.database->copyFavouriteMark(*sourceID, *newID);
+    if (newID && *newID >= 0 && sourceID && !context.database->copyFavouriteMark(*sourceID, *newID))
+        context.markRefused = true;
 }
 
 bool isInsideFolder(const bfs::path& target, const bfs::path& source)

@@ -107,6 +107,8 @@ private:
 struct CopyContext {
     KT_Presets::Database* database = nullptr;
     bool fileCopied = false;
+    /** A copy whose favourite mark the library did not take (refused or failed). */
+    bool markRefused = false;
 };
 
 /** Adds a file command per file in the source folder's tree (targets below targetFolder) and makes the
@@ -118,7 +120,7 @@ bool expandFolder(std::vector<Command::WorkItem>& work, const boost::filesystem:
 void expandDatabaseFolder(std::vector<Command::WorkItem>& work, PresetFolder* folder,
                           const boost::filesystem::path& targetFolder);
 /** Copies one file command without overwriting and registers the copy (with its source's favourite mark); a
-    failure marks the origin, when there is one. [main] */
+    failure marks the origin, when there is one, and a mark the library did not take the context. [main] */
 void copyFile(CopyContext& context, CommandItem& item, CommandItem* origin);
 /** Whether target lies in source or below it (both existing parts resolved). [main] */
 bool isInsideFolder(const boost::filesystem::path& target, const boost::filesystem::path& source);

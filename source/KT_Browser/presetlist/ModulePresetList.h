@@ -383,8 +383,16 @@ public:
     /** Says in a message box with the title that the preset library did not take a change (a scan or another
         program was writing it). */
     void showLibraryBusy(const char* title) const;
-    /** The database for a change of favourite marks alone, taken while a scan runs: any opened one; null without
-        a database, and null after saying so (refusedWhileScanning) while it is not opened yet. [main] */
+    /** Says in a message box with the title that copies were made without their favourite marks: the library
+        did not take them. */
+    void showMarksNotCopied(const char* title) const;
+    /** Whether the database takes changes of favourite marks now: it is opened, whether or not a scan runs. */
+    bool canTakeMarks() const;
+    /** Says in a message box with the title which preset files were not marked (their names, the first ten). */
+    void showNotMarked(const char* title, const std::vector<std::string>& files) const;
+    /** The database for a change that touches no preset file (favourite marks, stored searches), taken while a
+        scan runs: any opened one; null without a database, and null after saying so (refusedWhileScanning) while
+        it is not opened yet. [main] */
     KT_Presets::Database* databaseForMarks(const char* title) const;
     /** The folder of the current preset's database folder (exact match); null when there is none. */
     PresetFolder* getCurrentPresetFolder() const;

@@ -92,6 +92,13 @@ void ModulePresetList::showLibraryBusy(const char* title) const
                                 {}));
 }
 
+void ModulePresetList::showMarksNotCopied(const char* title) const
+{
+    showFailure(title, fillText("The presets were copied without their favourite marks: the preset library could not "
+                                "take them now.",
+                                {}));
+}
+
 const char* ModulePresetList::permissionText()
 {
     return "Sorry, this didn't work.\nPlease check your permissions or contact y-zo support.";

@@ -460,13 +460,18 @@ void ModulePresetList::sendCharacterToAudioMan()
 // ---------------------------------------------------------------------------------------------------------------
 // Favourite marks
 
+bool ModulePresetList::canTakeMarks() const
+{
+    // Marks touch no file, and a scan keeps what the main thread wrote outside its own transaction (a write
+    // that comes while it writes is refused, and that answer is reported): they are taken while a scan runs.
+    return database && database->getState() >= 2;
+}
+
 KT_Presets::Database* ModulePresetList::databaseForMarks(const char* title) const
 {
     if (!database)
         return nullptr;
-    // Marks touch no file, and a scan keeps what the main thread wrote outside its own transaction (a write
-    // that comes while it writes is refused, and that answer is reported): they are taken while a scan runs.
-    if (database->getState() >= 2)
+    if (canTakeMarks())
         return database.get();
     refusedWhileScanning(title);
     return nullptr;
@@ -496,30 +501,42 @@ bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& 
     KT_Presets::Database* db = databaseForMarks(kMarkTitle);
     if (!db)
         return false;
-    int marked = 0;
-    bool refused = false;
-    const std::vector<std::string> files = filesBelow(paths);
-    for (const std::string& file : files) {
-        const std::optional<int64_t> id = db->findPresetIDForFile(file);
-        if (!id)
-            continue;
-        if (!db->setFavouriteMark(*id, mark)) {
-            showLibraryBusy(kMarkTitle);
-            refused = true;
-            break;
-        }
-        for (PresetListItem& shown : rows)
-            if (shown.getPresetID() == *id)
-                shown.setFavouriteMark(mark);
-        ++marked;
-    }
-    // Presets the running scan has not stored yet cannot be marked, and a folder lists none while the scan writes
-    // its rows: said, not dropped in silence.
-    if (marked == 0 && !refused)
+    std::vector<std::string> files = filesBelow(paths);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const std::string& file) { return KT_Presets::presetFormatFromPath(file) == 0; }),
+                files.end());
+    // A folder lists none while a scan has stored none of it yet: said, not dropped in silence.
+    if (files.empty()) {
         refusedWhileScanning(kMarkTitle);
-    if (marked > 0)
+        return false;
+    }
+    // One change for all files: the presets a running scan has not stored yet take the mark when it stores them.
+    const KT_Presets::FileMarks done = db->setFavouriteMarkForFiles(files, mark);
+    if (done.refused) {
+        showLibraryBusy(kMarkTitle);
+        return false;
+    }
+    for (int64_t id : done.marked)
+        for (PresetListItem& shown : rows)
+            if (shown.getPresetID() == id)
+                shown.setFavouriteMark(mark);
+    if (!done.notMarked.empty())
+        showNotMarked(kMarkTitle, done.notMarked);
+    const bool changed = !done.marked.empty() || !done.owed.empty();
+    if (changed)
         db->notifyPresetTagChanged();
-    return marked > 0;
+    return changed;
+}
+
+void ModulePresetList::showNotMarked(const char* title, const std::vector<std::string>& files) const
+{
+    constexpr size_t kListed = 10;
+    std::string names;
+    for (size_t i = 0; i < files.size() && i < kListed; ++i)
+        names += "\n" + fs::path(files[i]).filename().string();
+    if (files.size() > kListed)
+        names += "\n" + fillText("and {count} more", { { "count", std::to_string(files.size() - kListed) } });
+    showFailure(title, fillText("These presets were not marked: they are not in the preset library.", {}) + names);
 }
 
 void ModulePresetList::importFavourites(const std::string& path, bool replace, std::optional<int> sourceMark,

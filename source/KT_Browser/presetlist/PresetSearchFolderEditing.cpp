@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kHistory = 1;
+const char* const kSaveTitle = "Saving search failed!";
+const char* const kDeleteTitle = "Deleting search failed!";
+const char* const kRenameTitle = "Renaming folder failed!";
 
 std::string translated(const ModulePresetList* list, const char* text)
 {
@@ -53,11 +56,14 @@ void PresetSearchItemFolder::handleFolderMenuItem(const std::string& text, const
         deleteSearch();
 }
 
+// The stored searches touch no preset file and no row a scan writes: like favourite marks, they are changed while
+// a scan runs, and a change the library does not take is said.
+
 void PresetSearchItemFolder::handleSaveSearch()
 {
     ModulePresetList* list = getPresetList();
-    KT_Presets::Database* db = list ? list->getDatabase(1) : nullptr;
-    if (!db || !mItem)
+    KT_Presets::Database* db = list && mItem ? list->databaseForMarks(kSaveTitle) : nullptr;
+    if (!db)
         return;
     const std::shared_ptr<KT_Presets::SearchItem> item = mItem;
     PresetFolder* root = getAncestorAtDepth(0);
@@ -65,9 +71,19 @@ void PresetSearchItemFolder::handleSaveSearch()
     const std::shared_ptr<KT_Presets::SavedSearches> saved = db->getSavedSearches();
     if (!history || !saved)
         return;
-    history->removeItem(item->ID);
+    const int64_t recentID = item->ID;
+    if (!history->removeItem(recentID)) {
+        list->showLibraryBusy(kSaveTitle);
+        return;
+    }
     item->ID = saved->nextFreeID();
-    saved->insertItem(item);
+    if (!saved->insertItem(item)) {
+        // Back among the recent searches, so the search is not lost.
+        item->ID = recentID;
+        history->insertItem(item);
+        list->showLibraryBusy(kSaveTitle);
+        return;
+    }
     db->notifySearchListChanged();
     // This folder is gone now.
     PresetFolder* moved = root->findFolderIf([&item](const PresetFolder& f) {
@@ -81,11 +97,16 @@ void PresetSearchItemFolder::handleSaveSearch()
 void PresetSearchItemFolder::deleteSearch()
 {
     ModulePresetList* list = getPresetList();
-    KT_Presets::Database* db = list ? list->getDatabase(1) : nullptr;
     PresetSearchFolder* parent = getSearchFolder();
-    if (!db || !mItem || !parent || !parent->getSearchList())
+    if (!list || !mItem || !parent || !parent->getSearchList())
         return;
-    parent->getSearchList()->removeItem(mItem->ID);
+    KT_Presets::Database* db = list->databaseForMarks(kDeleteTitle);
+    if (!db)
+        return;
+    if (!parent->getSearchList()->removeItem(mItem->ID)) {
+        list->showLibraryBusy(kDeleteTitle);
+        return;
+    }
     db->notifySearchListChanged();
     // This folder is gone now; its parent stays.
     if (!parent->getChildren().empty())
@@ -95,16 +116,20 @@ void PresetSearchItemFolder::deleteSearch()
 void PresetSearchItemFolder::rename(KT_ViewMan* viewManager, const std::string& newName)
 {
     ModulePresetList* list = getPresetList();
-    KT_Presets::Database* db = list ? list->getDatabase(1) : nullptr;
     PresetSearchFolder* parent = getSearchFolder();
-    if (!db || !mItem || !parent || !parent->getSearchList() || !canRename())
+    if (!list || !mItem || !parent || !parent->getSearchList() || !canRename())
         return;
-    parent->getSearchList()->renameItem(
+    KT_Presets::Database* db = list->databaseForMarks(kRenameTitle);
+    if (!db)
+        return;
+    const bool renamed = parent->getSearchList()->renameItem(
         [viewManager](const std::string& title, const std::string& text, int buttons, int style) {
             KT_Dialog::showPlainMessageBox(viewManager, title, text, buttons, style);
         },
         mItem, newName,
         [viewManager](const std::string& text) { return viewManager ? viewManager->translate(text.c_str()) : text; });
+    if (!renamed)
+        list->showLibraryBusy(kRenameTitle);
     db->notifySearchListChanged();
 }
 

@@ -98,6 +98,19 @@ struct FavouritesImport {
     bool refused = false;
 };
 
+/** What giving preset files a favourite mark did; when it was refused it changed nothing. */
+struct FileMarks {
+    /** The presets whose rows took the mark. */
+    std::vector<int64_t> marked;
+    /** The files a running (or owed) scan has not stored yet: each gets the mark when the scan stores its row. */
+    std::vector<std::string> owed;
+    /** The files that are no preset of the library, nor one a scan will store: not marked. */
+    std::vector<std::string> notMarked;
+    /** The library did not take the marks now: a scan of this process writes, or another program held the file
+        past the short tries (logged). */
+    bool refused = false;
+};
+
 class Database {
 public:
     class Impl;
@@ -129,8 +142,9 @@ public:
     void addFolderMapping(const std::string& dbRoot, const std::string& fsRoot);
 
     int getState() const;
-    /** In state 6 or 1 and with stored scan flag 0 or 3: stores flag 2, reports state 2 and starts the worker.
-        [main] True when started. */
+    /** In state 6 or 1 and with stored scan flag 0 or 3: stores flag 2, starts the worker and reports state 2.
+        [main] True when started. A worker that cannot start leaves the database as it was (the stored flag, the
+        state and the owed rescans) and is logged. */
     bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
     /** True when the stored scan flag is 0 or 3. [main] */
     bool canStartScan() const;
@@ -200,6 +214,9 @@ public:
     // The writes below return false when they were refused (a scan writes) or failed; the reason is logged.
     bool setFavouriteMark(int64_t presetID, int mark);
     bool copyFavouriteMark(int64_t source, int64_t target);
+    /** Gives every file the mark (-1 removes it) in one transaction. A preset file without a row while a scan runs
+        or is owed keeps its mark by path until the scan stores the row, which then takes it. [main] */
+    FileMarks setFavouriteMarkForFiles(const std::vector<std::string>& fsPaths, int mark);
     /** Removes every row of the marks; without a list marks 1 .. n-1 (junk stays). */
     bool clearFavourites(const std::optional<std::vector<int>>& marks = std::nullopt);
 

@@ -95,6 +95,34 @@ void Database::Impl::restoreFavourites(bool profile)
         debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "favourites restore", secondsSince(start));
 }
 
+bool Database::Impl::oweFavouriteMark(const std::string& fsPath, int mark)
+{
+    const fs::path file(fsPath);
+    const std::string dbFolder = fsPathToDBPath(file.parent_path().string());
+    const int format = presetFormatFromPath(fsPath);
+    // What the walk would collect: a regular file that is not empty.
+    std::error_code error;
+    if (dbFolder.empty() || format == 0 || !fs::is_regular_file(file, error) || fs::file_size(file, error) == 0 || error)
+        return false;
+    // The table of the marks dumped before a rebuild: the scan gives them to the rows it stores.
+    KT_Sqlite::execute(db(), "CREATE TABLE IF NOT EXISTS main.favDump(path TEXT, name TEXT, format INT, tagID INT);");
+    const std::string name = file.stem().string();
+    KT_Sqlite::Statement drop(db(), "DELETE FROM main.favDump WHERE path=? AND name=? AND format=?;");
+    drop.bind(1, dbFolder);
+    drop.bind(2, name);
+    drop.bind(3, format);
+    drop.stepDone();
+    if (mark >= 0) {
+        KT_Sqlite::Statement keep(db(), "INSERT INTO main.favDump(path, name, format, tagID) VALUES(?,?,?,?);");
+        keep.bind(1, dbFolder);
+        keep.bind(2, name);
+        keep.bind(3, format);
+        keep.bind(4, mTags.getFavouriteTagID(static_cast<std::size_t>(mark)));
+        keep.stepDone();
+    }
+    return true;
+}
+
 void Database::Impl::importLegacyFavourites(const std::string& path, int mark, bool profile)
 {
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 
 namespace KT_Presets {
@@ -122,38 +123,39 @@ FavouritesImport Database::Impl::readFavouritesFile(const std::string& path, con
     }
     // The cleared marks and the file's marks are one change: a refused or failed import leaves the user's marks
     // as they were, never cleared without the file's.
-    const OwnWrite own(*this, "the favourite marks");
-    if (!own) {
-        result.refused = true;
-        return result;
-    }
     try {
-        KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
-        if (replace)
-            deleteFavourites(applyMark ? std::optional<std::vector<int>>(std::vector<int> { *applyMark }) : std::nullopt);
-        const json& categories = member(doc, "tag-category-fav");
-        for (int m : marks) {
-            const int target = applyMark.value_or(m);
-            if (!favourites || target < -1 || target >= static_cast<int>(favourites->tags.size()))
-                continue;
-            if (!categories.is_object() || !categories.contains(favouriteName(m)))
-                continue;
-            for (const json& entry : elementsOf(categories.at(favouriteName(m)))) {
-                const std::string dbPath = entry.at("db_path").get<std::string>();
-                const std::string name = entry.at("name").get<std::string>();
-                const std::string extension = entry.at("extension").get<std::string>();
-                const std::optional<int64_t> preset = findPresetID(name, extension, dbPath);
-                if (!preset) {
-                    printToFileOrLog(KT_LogLevel::error, nullptr, "Error: file '{}/{}{}' not found. Can not apply {}.", dbPath, name, extension,
-                                     target == 0 ? std::string("Junk") : "Favourite " + std::to_string(target));
+        result.refused = !changeMarks([&](bool owing) {
+            if (replace)
+                deleteFavourites(applyMark ? std::optional<std::vector<int>>(std::vector<int> { *applyMark }) : std::nullopt);
+            const json& categories = member(doc, "tag-category-fav");
+            for (int m : marks) {
+                const int target = applyMark.value_or(m);
+                if (!favourites || target < -1 || target >= static_cast<int>(favourites->tags.size()))
                     continue;
+                if (!categories.is_object() || !categories.contains(favouriteName(m)))
+                    continue;
+                for (const json& entry : elementsOf(categories.at(favouriteName(m)))) {
+                    const std::string dbPath = entry.at("db_path").get<std::string>();
+                    const std::string name = entry.at("name").get<std::string>();
+                    const std::string extension = entry.at("extension").get<std::string>();
+                    const std::optional<int64_t> preset = findPresetID(name, extension, dbPath);
+                    // A preset a scan stores later takes its mark then.
+                    const std::string fsFolder = preset || !owing ? std::string() : dbPathToFSPath(dbPath);
+                    if (!preset && !fsFolder.empty()
+                        && oweFavouriteMark((std::filesystem::path(fsFolder) / (name + extension)).string(), target))
+                        continue;
+                    if (!preset) {
+                        printToFileOrLog(KT_LogLevel::error, nullptr, "Error: file '{}/{}{}' not found. Can not apply {}.",
+                                         dbPath, name, extension,
+                                         target == 0 ? std::string("Junk") : "Favourite " + std::to_string(target));
+                        continue;
+                    }
+                    if (getFavouriteMark(*preset) != target)
+                        writeFavouriteMark(*favourites, *preset, target);
                 }
-                if (getFavouriteMark(*preset) != target)
-                    writeFavouriteMark(*favourites, *preset, target);
             }
-        }
-        incrementChangeCounter();
-        transaction.commit();
+            incrementChangeCounter();
+        });
     } catch (const KT_Sqlite::exceptions::busy&) {
         printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the favourite marks were not changed: another program is "
                                                       "writing the preset database");

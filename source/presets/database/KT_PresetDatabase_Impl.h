@@ -169,7 +169,10 @@ public:
     /** The stored scan flag: 1, 2 or 3 as stored, 0 otherwise; 1 when it cannot be read. */
     int getScanState() const;
     bool isTagsDatabaseInSync() const;
+    /** Reports the current state to the delegates unless it was the last one reported. [main] */
     void notifyStateChanged();
+    /** Reports the state to the delegates unless it was the last one reported. [main] */
+    void reportState(int state);
     /** Reloads the search lists (when made) and tells every delegate that they changed. */
     void reloadSearchLists();
     /** The editor's timer: tickOnce, with any exception logged. [main] */
@@ -283,8 +286,21 @@ public:
         Throws the KT_Sqlite class of a failure. */
     bool writeFavouriteMark(const KT_Tags::TagGroup& favourites, int64_t presetID, int mark);
     bool copyFavouriteMark(int64_t source, int64_t target);
+    FileMarks setFavouriteMarkForFiles(const std::vector<std::string>& fsPaths, int mark);
+    /** Runs a change of favourite marks on the main thread in one immediate transaction under the own-writes lock,
+        telling it whether a scan will store the rows of preset files that have none (the marks of those are
+        then kept, oweFavouriteMark). False, nothing changed, when a scan of this process writes (logged). A
+        failure of the change or the transaction is thrown, the transaction rolled back. */
+    bool changeMarks(const std::function<void(bool owing)>& change);
+    /** Whether a scan (of this process or another) runs or is owed: a preset file without a row gets one from it. */
+    bool scanWillStoreRows() const;
+    /** Keeps the mark of a preset file that has no row yet by path in main.favDump (-1 drops a kept one), where the
+        scan that stores the row gives it (restoreFavourites). Inside a transaction the caller holds. False when the
+        file is no preset file below a root. Throws the KT_Sqlite class of a failure. */
+    bool oweFavouriteMark(const std::string& fsPath, int mark);
     bool clearFavourites(const std::optional<std::vector<int>>& marks);
-    /** The statements of clearFavourites, inside a transaction the caller holds. Throws as above. */
+    /** The statements of clearFavourites, inside a transaction the caller holds: the marks kept for presets a scan
+        has not stored yet go too. Throws as above. */
     void deleteFavourites(const std::optional<std::vector<int>>& marks);
     bool hasTag(int64_t presetID, int64_t tagID);
     bool addTag(int64_t presetID, int64_t tagID);
@@ -385,6 +401,10 @@ public:
     // Counted up by the scan worker too.
     std::atomic<int64_t> mLastSeenChangeCount { 0 };
     std::thread mScanThread;
+    /** Starts the scan worker's thread; throws std::system_error when it cannot, as std::thread does. Tests put
+        in one that fails. */
+    std::function<std::thread(std::function<void()>)> mStartThread
+        = [](std::function<void()> body) { return std::thread(std::move(body)); };
     std::unique_ptr<KT_FilesystemObserver::FSEventObserver> mObserver;
     // Main thread only: the trees the browser reads. The worker hands its walk over through mWalkedTree.
     DirCache mCachedTree = DirCache::makeRoot();

@@ -491,8 +491,12 @@ bool Database::Impl::tryLock()
 
 void Database::Impl::notifyStateChanged()
 {
+    reportState(mState);
+}
+
+void Database::Impl::reportState(int state)
+{
     mNotifying = true;
-    const int state = mState;
     if (state != mLastReportedState) {
         if (state == 6)
             restoreFolderCache(false);
@@ -610,14 +614,37 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
         return false;
     }
     // The scan reads what the owed rescans would: a full one everything, one that adds the new files. Cleared
-    // before the state report, so what it owes anew stays owed.
+    // before the worker starts, so what it owes anew stays owed.
+    const bool rescanWasOwed = mRescanPending;
+    const bool addScanWasOwed = mAddScanPending;
+    const int stateBefore = mState;
     mAddScanPending = false;
     if (!skipFavouritesDump)
         mRescanPending = false;
     mOwedScanRefused = false;
     mState = 2;
-    notifyStateChanged();
-    startWorker(2, profile, slowScan, skipFavouritesDump);
+    try {
+        startWorker(2, profile, slowScan, skipFavouritesDump);
+    } catch (const std::system_error& e) {
+        // No worker: the database is left as it was, so the rescans stay owed and neither this process nor
+        // another one waits for a scan that never runs.
+        mRescanPending = rescanWasOwed;
+        mAddScanPending = addScanWasOwed;
+        mState = stateBefore;
+        try {
+            const std::string restore = "UPDATE main.globals SET scan=" + std::to_string(flag) + ";";
+            KT_Sqlite::execute(mDatabase, restore.c_str());
+        } catch (const std::exception& restoreError) {
+            // Stored as an interrupted scan once the file is free: the next scan then runs as owed.
+            debugPrint(KT_LogLevel::error, "sqlite error:%s\n", restoreError.what());
+            mAbortFlagOwed = true;
+        }
+        if (!retry)
+            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: {}", e.what());
+        return false;
+    }
+    // Reported as started even when the worker has ended a short scan already: its end is reported at the next tick.
+    reportState(2);
     return true;
 }
 
@@ -628,7 +655,7 @@ void Database::Impl::startWorker(int origin, bool profile, bool slowScan, bool k
     // Set before the thread exists, so a tick in between does not take the stored flag for the state.
     mScanning = true;
     try {
-        mScanThread = std::thread([this, origin, profile, slowScan, keepRows, changedOnly] {
+        mScanThread = mStartThread([this, origin, profile, slowScan, keepRows, changedOnly] {
             runWorker(origin, profile, slowScan, keepRows, changedOnly);
         });
     } catch (const std::system_error&) {
@@ -922,6 +949,10 @@ bool Database::setFavouriteMark(int64_t presetID, int mark)
 bool Database::copyFavouriteMark(int64_t source, int64_t target)
 {
     return guarded("copyFavouriteMark", [&] { return mImpl->copyFavouriteMark(source, target); });
+}
+FileMarks Database::setFavouriteMarkForFiles(const std::vector<std::string>& fsPaths, int mark)
+{
+    return mImpl->setFavouriteMarkForFiles(fsPaths, mark);
 }
 bool Database::clearFavourites(const std::optional<std::vector<int>>& marks)
 {

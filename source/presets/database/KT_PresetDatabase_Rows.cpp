@@ -252,6 +252,59 @@ bool Database::Impl::copyFavouriteMark(int64_t source, int64_t target)
     return true;
 }
 
+FileMarks Database::Impl::setFavouriteMarkForFiles(const std::vector<std::string>& fsPaths, int mark)
+{
+    FileMarks result;
+    const KT_Tags::TagGroup* favourites = favouritesCategory();
+    if (!favourites || mark < -1 || mark >= static_cast<int>(favourites->tags.size())) {
+        result.notMarked = fsPaths;
+        return result;
+    }
+    try {
+        // All files or none: a refusal half-way leaves no part of the drop marked.
+        result.refused = !changeMarks([&](bool owing) {
+            bool changed = false;
+            for (const std::string& path : fsPaths) {
+                if (const std::optional<int64_t> id = findPresetIDForFile(path)) {
+                    changed = writeFavouriteMark(*favourites, *id, mark) || changed;
+                    result.marked.push_back(*id);
+                } else if (owing && oweFavouriteMark(path, mark)) {
+                    result.owed.push_back(path);
+                    changed = true;
+                } else if (mark != -1) {
+                    result.notMarked.push_back(path);
+                }
+            }
+            if (changed)
+                incrementChangeCounter();
+        });
+    } catch (const std::exception& e) {
+        debugPrint(KT_LogLevel::error, "ERROR: the favourite marks were not changed: %s\n", e.what());
+        result = FileMarks();
+        result.refused = true;
+    }
+    return result;
+}
+
+bool Database::Impl::changeMarks(const std::function<void(bool owing)>& change)
+{
+    const OwnWrite own(*this, "the favourite marks");
+    if (!own)
+        return false;
+    KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
+    // Decided under the write lock: a scan that commits its rows after this sees the kept marks, and one that
+    // committed before has the rows found here.
+    change(scanWillStoreRows());
+    transaction.commit();
+    return true;
+}
+
+bool Database::Impl::scanWillStoreRows() const
+{
+    const int state = mState;
+    return mScanning || (state >= 2 && state <= 5) || mRescanPending || mAddScanPending;
+}
+
 bool Database::Impl::clearFavourites(const std::optional<std::vector<int>>& marks)
 {
     const OwnWrite own(*this, "the favourite marks");
@@ -279,10 +332,17 @@ void Database::Impl::deleteFavourites(const std::optional<std::vector<int>>& mar
             list.push_back(m);
     }
     KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE tagID=?;");
+    std::optional<KT_Sqlite::Statement> removeKept;
+    if (KT_Sqlite::tableExists(mDatabase, "main.favDump", "table"))
+        removeKept.emplace(mDatabase, "DELETE FROM main.favDump WHERE tagID=?;");
     for (int mark : list) {
-        remove.bind(1, mark);
-        remove.stepDone();
-        remove.reset();
+        for (KT_Sqlite::Statement* statement : { &remove, removeKept ? &*removeKept : nullptr }) {
+            if (!statement)
+                continue;
+            statement->bind(1, mark);
+            statement->stepDone();
+            statement->reset();
+        }
     }
 }
 

@@ -222,7 +222,7 @@ bool SearchList::updateSearch(const Item& item, const std::string& text, const s
     return updateItem(item);
 }
 
-void SearchList::renameItem(const MessageBoxCallback& showMessageBox, const Item& item, const std::string& newName,
+bool SearchList::renameItem(const MessageBoxCallback& showMessageBox, const Item& item, const std::string& newName,
                             const TranslateCallback& translate)
 {
     try {
@@ -232,38 +232,42 @@ void SearchList::renameItem(const MessageBoxCallback& showMessageBox, const Item
                                                  fmt::arg("searchName", newName));
             if (showMessageBox)
                 showMessageBox("Renaming folder failed!", text, 1, 4);
-            return;
+            return true;
         }
         const std::string name = KT_STD::makeValidFileName(newName);
         if (!item)
-            return;
+            return true;
         KT_Sqlite::Statement update(mDatabase->getSqliteDatabase(), "UPDATE " + getTableName()
                                                                         + " SET name = ? WHERE ID = ?;");
         update.bind(1, name);
         update.bind(2, item->ID);
-        if (stepOwnWrite(*mDatabase, update)) {
-            item->name = name;
-            sortItems();
-        }
+        if (!stepOwnWrite(*mDatabase, update))
+            return false;
+        item->name = name;
+        sortItems();
+        return true;
     } catch (const std::exception& e) {
         printToFileOrLog(KT_LogLevel::error, stderr, "error:{}", e.what());
+        return false;
     }
 }
 
-void SearchList::removeItem(int64_t itemID)
+bool SearchList::removeItem(int64_t itemID)
 {
     const auto found = std::find_if(mItems.begin(), mItems.end(), [&](const Item& i) { return i->ID == itemID; });
     if (found == mItems.end())
-        return;
+        return true;
     try {
         const auto ownWrite = mDatabase->lockOwnWrite();
         if (refusedWhileScanWrites(ownWrite))
-            return;
+            return false;
         KT_Sqlite::execute(mDatabase->getSqliteDatabase(),
                            "DELETE FROM " + getTableName() + " WHERE ID=" + std::to_string(itemID) + ";");
         mItems.erase(found);
+        return true;
     } catch (const std::exception& e) {
         printToFileOrLog(KT_LogLevel::error, stderr, "error:{}", e.what());
+        return false;
     }
 }
 

@@ -66,11 +66,13 @@ public:
     bool updateSearch(const Item& item, const std::string& text, const std::vector<int64_t>& included,
                       const std::vector<int64_t>& wholeCategories);
     /** Renames the item; a name that is no valid file name shows "The name '{searchName}' can't be used." titled
-        "Renaming folder failed!" and changes nothing. [main] Failures are printed ("error:%s"). */
-    void renameItem(const MessageBoxCallback& showMessageBox, const Item& item, const std::string& newName,
+        "Renaming folder failed!" and changes nothing. [main] False when the library did not take the new name (a
+        scan of this process writes, another program holds the file, a failure; printed "error:%s"). */
+    bool renameItem(const MessageBoxCallback& showMessageBox, const Item& item, const std::string& newName,
                     const TranslateCallback& translate = {});
-    /** Deletes the item's row and the item; nothing for an unknown ID. [main] Failures are printed ("error:%s"). */
-    void removeItem(int64_t itemID);
+    /** Deletes the item's row and the item; nothing for an unknown ID. [main] False when the library did not take
+        the deletion (as for renameItem; the item stays). */
+    bool removeItem(int64_t itemID);
     /** Deletes every row and item and tells the delegates. [main] Failures are printed ("sqlite error:%s"). */
     void clear();
     Item findItem(int64_t itemID) const;

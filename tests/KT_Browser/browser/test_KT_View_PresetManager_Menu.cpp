@@ -156,6 +156,26 @@ TEST_F(PaneMenuDatabaseTest, WhileScanningTheFirstBlockIsDisabled)
     EXPECT_EQ(seen.entries["Hidden Folders"], (std::vector<std::string> { "Saved" }));
 }
 
+// A stored search's name is no file: "Rename..." is offered for it while the library is updated.
+TEST_F(PaneMenuDatabaseTest, WhileScanningAStoredSearchCanStillBeRenamed)
+{
+    db->getSavedSearches()->addSearch("rhodes", {}, {}, std::nullopt, std::string("Keys"));
+    PresetRootFolder* root = makeList().getRootFolder();
+    install(std::move(list));
+    KT_View_PresetManager& pane = makePane({ 0, 0, 200, 160 });
+    PresetFolder* search = root->findFolderIf([](const PresetFolder& f) {
+        return dynamic_cast<const PresetSearchItemFolder*>(&f) && f.getLabel() == "Keys";
+    });
+    ASSERT_NE(search, nullptr);
+    KT_Sqlite::execute(db->getSqliteDatabase(), "UPDATE main.globals SET scan=1;");
+    MenuLook seen;
+    onMenu([&seen](const KT_Menu::Menu& menu) { seen = look(menu); });
+    pane.performContextMenu(rowPoint(pane, 0), KT_ViewControl::kModControl, search);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.enabled.at("Rename..."));
+    EXPECT_FALSE(seen.enabled.at("Create New..."));
+}
+
 // ---- Dialogs ------------------------------------------------------------------------------------
 
 TEST_F(PaneMenuTest, NewFolderDialogMakesTheTrimmedName)

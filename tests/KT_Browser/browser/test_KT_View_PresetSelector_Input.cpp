@@ -324,6 +324,26 @@ TEST_F(SelectorMenuTest, MarksAndSelectAllActOnTheTargets)
     EXPECT_EQ(presetsList->getRows()[0].getFavouriteMark(), -1);
 }
 
+// While the library is updated the marks are still taken (they touch no file); the changes of files wait.
+TEST_F(SelectorMenuTest, WhileTheLibraryIsUpdatedTheMarkEntriesWorkAndTheFileEntriesWait)
+{
+    ASSERT_TRUE(db->markScanPending());
+    std::vector<Entry> menu = open({ 40, 8 });
+    for (const char* text : { "Mark as Favourite 1", "Mark as Favourite 3", "Mark as Junk" }) {
+        ASSERT_NE(find(menu, text), nullptr) << text;
+        EXPECT_TRUE(find(menu, text)->enabled) << text;
+    }
+    for (const char* text : { "Rename...", "Move to Trash" }) {
+        ASSERT_NE(find(menu, text), nullptr) << text;
+        EXPECT_FALSE(find(menu, text)->enabled) << text;
+    }
+    open({ 40, 8 }, "Mark as Favourite 2");
+    db->clearScanPending();
+    presetsList->refreshPresetList(false);
+    ASSERT_EQ(presetsList->getRows().size(), 1u);
+    EXPECT_EQ(presetsList->getRows()[0].getFavouriteMark(), 2) << "the mark is in the database";
+}
+
 TEST_F(SelectorMenuTest, ARowOfAFileFolderGetsTheWholeMenuInOrder)
 {
     std::vector<std::string> texts;

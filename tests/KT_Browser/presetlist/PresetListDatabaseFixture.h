@@ -10,6 +10,7 @@
 #include "KT_SearchList.h"
 #include "KT_Tags.h"
 #include "PlatformRunLoop.h"
+#include "ScanGate.h"
 
 #include <chrono>
 
@@ -41,6 +42,9 @@ protected:
     std::shared_ptr<Database> db;
     std::unique_ptr<TestList> list;
 
+    /** Set before SetUp to hold the first scan at the gate's stage: SetUp then ends once the scan is there. */
+    Gate* firstScanGate = nullptr;
+
     /** The tag definitions the database is made from. */
     virtual std::string tagDefinitions() const { return "Favourites: 4\nCategories:\n'Bass: Synth Bass, Sub Bass'\n"; }
     void SetUp() override
@@ -55,7 +59,13 @@ protected:
         db = std::make_shared<Database>(home.path() + "/Test_Presets.presetsdb");
         db->addFolderMapping("/Local", (presets / "Local").string());
         db->addFolderMapping("/User", (presets / "User").string());
+        if (firstScanGate)
+            db->setScanStageHook(&Gate::hook, firstScanGate);
         db->open((scripts / "Test_Presets.tags").string(), (scripts / "Test.nksmap").string(), false, false, false);
+        if (firstScanGate) {
+            firstScanGate->waitReached();
+            return;
+        }
         waitFor([&] { return !db->impl().mScanning; });
         db->impl().tick();
         ASSERT_EQ(db->getState(), 6);
@@ -76,6 +86,14 @@ protected:
             platform::RunLoop::main().runFor(0.05);
         }
         return true;
+    }
+    /** Ticks the database until no scan runs and it is ready: a scan let go, and any rescan it owes, ended. */
+    bool waitForScanEnd()
+    {
+        return waitFor([&] {
+            db->impl().tick();
+            return !db->impl().mScanning && db->getState() == 6;
+        });
     }
     TestList& makeList(const std::string& module = "Presets")
     {

@@ -140,6 +140,27 @@ TEST_F(ClipboardCommandTest, ACopiedFavouriteKeepsItsMarkUnderItsNewID)
     EXPECT_EQ(db->getFavouriteMark(*copy), 1);
 }
 
+// A copy whose mark the library does not take (here every new mark row fails) is kept and the missing mark said once.
+TEST_F(ClipboardCommandTest, ACopiedFavouriteWhoseMarkIsRefusedIsReported)
+{
+    makeList();
+    for (const char* name : { "Bass/Sub.z2i", "Keys/Rhodes.z2i" })
+        ASSERT_TRUE(db->setFavouriteMark(*db->findPresetIDForFile((local() / name).string()), 1));
+    KT_Sqlite::execute(db->getSqliteDatabase(), "CREATE TEMP TRIGGER refuseMarks BEFORE INSERT ON main.tagMap "
+                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    Boxes boxes;
+    Command command(list.get());
+    command.addPaths(paths({ local() / "Bass/Sub.z2i", local() / "Keys/Rhodes.z2i" }), user().string());
+    EXPECT_TRUE(command.copy(KT_Clipboard_Detail::None));
+    KT_Sqlite::execute(db->getSqliteDatabase(), "DROP TRIGGER temp.refuseMarks;");
+    EXPECT_EQ(namesIn(user()), (std::vector<std::string> { "Rhodes.z2i", "Sub.z2i" })) << "the copies stay";
+    const std::optional<int64_t> copy = db->findPresetIDForFile((user() / "Sub.z2i").string());
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(db->getFavouriteMark(*copy));
+    EXPECT_EQ(boxes.shown, (std::vector<std::string> { "Pasting presets failed!|The presets were copied without their "
+                                                       "favourite marks: the preset library could not take them now." }));
+}
+
 TEST_F(ClipboardCommandTest, AMoveKeepsThePresetIDAndARenamedTargetRenamesIt)
 {
     makeList();

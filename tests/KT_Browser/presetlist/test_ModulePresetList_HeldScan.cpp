@@ -133,10 +133,7 @@ protected:
         }
         gate.release();
         // The scan, and any rescan it owes to the reports it blocked, end.
-        ASSERT_TRUE(waitFor([&] {
-            db->impl().tick();
-            return !db->impl().mScanning && db->getState() == 6;
-        }));
+        ASSERT_TRUE(waitForScanEnd());
         db->setScanStageHook(nullptr, nullptr);
         EXPECT_FALSE(db->hasUpdateFailed());
     }
@@ -271,5 +268,202 @@ std::vector<HeldCall> allCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(BrowserCalls, HeldLibrary, testing::ValuesIn(allCases()), caseName);
+
+// Marks for presets a scan has not stored yet: a first scan of an empty library, or a rescan of a library with a
+// new preset, held after its walk or inside its transaction. Kept marks are taken once the rows exist; a refusal
+// says so in a box and changes no mark. Sub (/Local/Bass), Rhodes, Piano and Organ (/Local/Keys).
+class UnstoredMarks : public PresetListDatabase {
+protected:
+    Gate gate;
+    PresetFavouriteParentFolder* favourites = nullptr;
+    std::string favouritesFile;
+
+    void SetUp() override
+    {
+        for (const char* name : { "Piano", "Organ" })
+            write(presets / "Local/Keys" / (std::string(name) + ".z2i"), mainPreset(name));
+        PresetListDatabase::SetUp();
+        if (HasFatalFailure())
+            return;
+        makeList();
+        list->recordMarks = false;
+        favourites = static_cast<PresetFavouriteParentFolder*>(
+            list->getRootFolder()->addChild(std::make_unique<PresetFavouriteParentFolder>()));
+        for (int mark = 1; mark < 4; ++mark)
+            favourites->addChild(std::make_unique<PresetFavouriteFolder>(mark));
+    }
+    void TearDown() override
+    {
+        gate.release();
+        PresetListDatabase::TearDown();
+    }
+    std::string path(const char* name) const
+    {
+        return (presets / (std::string(name) == "Sub" ? "Local/Bass" : "Local/Keys") / (std::string(name) + ".z2i"))
+            .string();
+    }
+    /** The mark of the preset, -1 without one or without a row. */
+    int markOf(const char* name)
+    {
+        const std::optional<int64_t> id = db->findPresetIDForFile(path(name));
+        return id ? db->getFavouriteMark(*id).value_or(-1) : -1;
+    }
+    std::vector<int> marksOf(std::initializer_list<const char*> names)
+    {
+        std::vector<int> marks;
+        for (const char* name : names)
+            marks.push_back(markOf(name));
+        return marks;
+    }
+    /** A favourites file of this product listing the presets as Favourite 2. */
+    std::string favouritesFileOf(const std::string& fileName, std::initializer_list<const char*> names)
+    {
+        KT_ProcessDescription description {};
+        vi->getProcessDescription(description);
+        std::string entries;
+        for (const char* name : names)
+            entries += std::string(entries.empty() ? "" : ", ") + "{\"db_path\": \""
+                + (std::string(name) == "Sub" ? "/Local/Bass" : "/Local/Keys") + "\", \"name\": \"" + name
+                + "\", \"extension\": \".z2i\"}";
+        const std::string file = home.path() + "/" + fileName;
+        write(file, std::string("{\"file_type\": \"favourites\", \"manufacturer\": \"") + description.manufacturer
+                  + "\", \"main_product\": \"" + description.main + "\", \"sub_product\": \"" + description.sub
+                  + "\", \"tag-category-fav\": {\"Favourite 2\": [" + entries + "]}}");
+        return file;
+    }
+    void dropOnFavourite2(const fs::path& folder)
+    {
+        auto* two = static_cast<PresetFavouriteFolder*>(favourites->getChildren()[1].get());
+        KT_DragDrop::Session session;
+        session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA);
+        KT_Clipboard::Item item;
+        item.addFile(folder.string(), KT_Clipboard::kFolder);
+        item.addModuleInfo(*list);
+        session.getClipboard().addItem(std::move(item));
+        two->handleDrop(session);
+    }
+    /** Lets the held scan go and waits until it, and any rescan it owes, ended. */
+    void release()
+    {
+        gate.release();
+        ASSERT_TRUE(waitForScanEnd());
+        db->setScanStageHook(nullptr, nullptr);
+        EXPECT_FALSE(db->hasUpdateFailed());
+    }
+    static bool anyBoxSays(const Boxes& boxes, const char* text)
+    {
+        for (const std::string& box : boxes.shown)
+            if (box.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+class FirstScanMarks : public UnstoredMarks {
+protected:
+    FirstScanMarks()
+    {
+        gate.stopAt = KT_Presets::ScanStage::walked;
+        firstScanGate = &gate;
+    }
+};
+
+// Held after the walk of an empty library: an import, then one with "Replace" naming three presets, and a drop of
+// a folder. Once the scan stored the rows, the marks are there: the replaced one gone, the others kept.
+TEST_F(FirstScanMarks, MarksOfPresetsNotStoredYetAreTakenWhenTheirRowsAreStored)
+{
+    ASSERT_EQ(db->getState(), 5);
+    ASSERT_FALSE(db->findPresetIDForFile(path("Sub"))) << "held before any row is stored";
+    Boxes boxes;
+    list->importFavourites(favouritesFileOf("Sub.yzo-fav", { "Sub" }), false, 2, 2);
+    list->importFavourites(favouritesFileOf("Three.yzo-fav", { "Rhodes", "Piano", "Organ" }), true, 2, 2);
+    release();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(boxes.shown, std::vector<std::string> {});
+    EXPECT_EQ(marksOf({ "Sub", "Rhodes", "Piano", "Organ" }), (std::vector<int> { -1, 2, 2, 2 }))
+        << "the replaced mark went, the file's three are there";
+}
+
+// The same import held inside the first scan's transaction is refused with a box: the mark kept before it (given
+// with the rows) stays, and none of the three is marked.
+TEST_F(FirstScanMarks, AnImportTheFirstScanRefusesKeepsTheMarksBefore)
+{
+    Boxes boxes;
+    list->importFavourites(favouritesFileOf("Sub.yzo-fav", { "Sub" }), false, 2, 2);
+    ASSERT_EQ(boxes.shown, std::vector<std::string> {});
+    Gate inserting;
+    inserting.stopAt = KT_Presets::ScanStage::inserting;
+    db->setScanStageHook(&Gate::hook, &inserting);
+    gate.release();
+    inserting.waitReached();
+    ASSERT_FALSE(HasFatalFailure());
+    list->importFavourites(favouritesFileOf("Three.yzo-fav", { "Rhodes", "Piano", "Organ" }), true, 2, 2);
+    EXPECT_TRUE(anyBoxSays(boxes, "The preset library could not take the change now")) << ::testing::PrintToString(boxes.shown);
+    inserting.release();
+    release();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(marksOf({ "Sub", "Rhodes", "Piano", "Organ" }), (std::vector<int> { 2, -1, -1, -1 }));
+}
+
+TEST_F(FirstScanMarks, ADroppedFolderNoneOfWhoseRowsAreStoredIsMarkedWhenTheyAre)
+{
+    Boxes boxes;
+    // The walked tree, which the browser shows: the folders the drop needs.
+    db->impl().tick();
+    list->rebuildDBFolders();
+    ASSERT_NE(list->getRootFolder()->findFSPathInPresets((presets / "Local/Keys").string()), nullptr);
+    dropOnFavourite2(presets / "Local/Keys");
+    release();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(boxes.shown, std::vector<std::string> {});
+    EXPECT_EQ(marksOf({ "Sub", "Rhodes", "Piano", "Organ" }), (std::vector<int> { -1, 2, 2, 2 }));
+}
+
+// A folder with a preset stored and one that the held rescan has walked but not stored: the drop marks both (held
+// after the walk), or marks neither and says so (held inside the transaction). A drop of such a folder while no
+// scan runs or is owed names the preset that was not marked.
+TEST_F(UnstoredMarks, ADropOfAPartlyStoredFolderMarksAllOrSaysWhichWereNot)
+{
+    for (const auto stage : { KT_Presets::ScanStage::walked, KT_Presets::ScanStage::inserting }) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        const std::string added = stage == KT_Presets::ScanStage::walked ? "Added" : "Later";
+        write(presets / "Local/Keys" / (added + ".z2i"), mainPreset(added));
+        ASSERT_FALSE(db->findPresetIDForFile((presets / "Local/Keys" / (added + ".z2i")).string()));
+        Gate held;
+        held.stopAt = stage;
+        db->setScanStageHook(&Gate::hook, &held);
+        ASSERT_TRUE(db->startScan(false, false, false));
+        held.waitReached();
+        ASSERT_FALSE(HasFatalFailure());
+        Boxes boxes;
+        dropOnFavourite2(presets / "Local/Keys");
+        held.release();
+        release();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::optional<int64_t> addedID = db->findPresetIDForFile((presets / "Local/Keys" / (added + ".z2i")).string());
+        ASSERT_TRUE(addedID) << "the rescan stored it";
+        if (stage == KT_Presets::ScanStage::walked) {
+            EXPECT_EQ(boxes.shown, std::vector<std::string> {});
+            EXPECT_EQ(marksOf({ "Rhodes", "Piano", "Organ" }), (std::vector<int> { 2, 2, 2 }));
+            EXPECT_EQ(db->getFavouriteMark(*addedID), 2);
+        } else {
+            EXPECT_TRUE(anyBoxSays(boxes, "The preset library could not take the change now"))
+                << ::testing::PrintToString(boxes.shown);
+            EXPECT_EQ(marksOf({ "Rhodes", "Piano", "Organ" }), (std::vector<int> { 2, 2, 2 })) << "as before";
+            EXPECT_FALSE(db->getFavouriteMark(*addedID));
+        }
+    }
+
+    // No scan runs or is owed: a preset without a row is named.
+    write(presets / "Local/Keys/Unknown.z2i", mainPreset("U"));
+    ASSERT_EQ(db->getState(), 6);
+    ASSERT_FALSE(db->impl().mScanning || db->impl().mRescanPending || db->impl().mAddScanPending);
+    Boxes boxes;
+    dropOnFavourite2(presets / "Local/Keys");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].find("These presets were not marked"), std::string::npos) << boxes.shown[0];
+    EXPECT_NE(boxes.shown[0].find("Unknown.z2i"), std::string::npos) << boxes.shown[0];
+    EXPECT_EQ(boxes.shown[0].find("Rhodes"), std::string::npos) << "only the one not marked";
+}
 
 } // namespace

@@ -141,6 +141,83 @@ TEST_F(SearchFolders, ARecentSearchIsSavedByMenuOrDropAndASavedOneDeletedOrRenam
     KT_Dialog::setAnswerer(nullptr);
 }
 
+// While a scan runs the stored searches are still saved, deleted and renamed (they touch no preset file); held
+// inside the scan's transaction, or with the file held by another program, each is refused with a box and changes
+// nothing.
+TEST_F(SearchFolders, WhileAScanRunsSavingDeletingAndRenamingTakeEffectOrAreRefusedAloud)
+{
+    enum class Hold { walked, inserting, otherWriter };
+    for (Hold hold : { Hold::walked, Hold::inserting, Hold::otherWriter }) {
+        SCOPED_TRACE(static_cast<int>(hold));
+        db->getSearchHistory()->addSearch("pad", {}, {});
+        db->getSavedSearches()->addSearch("bass", {}, {}, std::nullopt, std::string("Low"));
+        history->rebuildItems();
+        saved->rebuildItems();
+        Gate gate;
+        std::unique_ptr<KT_Sqlite::Database> other;
+        if (hold == Hold::otherWriter) {
+            other = std::make_unique<KT_Sqlite::Database>(home.path() + "/Test_Presets.presetsdb");
+            KT_Sqlite::execute(*other, "BEGIN IMMEDIATE; UPDATE main.globals SET lastUp = lastUp;");
+        } else {
+            gate.stopAt = hold == Hold::walked ? KT_Presets::ScanStage::walked : KT_Presets::ScanStage::inserting;
+            db->setScanStageHook(&Gate::hook, &gate);
+            ASSERT_TRUE(db->startScan(false, false, false));
+            gate.waitReached();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const bool takes = hold == Hold::walked;
+        for (const char* action : { "save", "delete", "rename" }) {
+            SCOPED_TRACE(action);
+            Boxes boxes;
+            if (std::string(action) == "save") {
+                ASSERT_NE(item(history, "pad"), nullptr);
+                item(history, "pad")->handleFolderMenuItem("Save Search", {});
+                EXPECT_EQ(item(saved, "pad") != nullptr, takes);
+                EXPECT_EQ(item(history, "pad") == nullptr, takes) << "in one list or the other";
+            } else if (std::string(action) == "delete") {
+                ASSERT_NE(item(saved, "Low"), nullptr);
+                item(saved, "Low")->handleFolderMenuItem("Delete", {});
+                EXPECT_EQ(item(saved, "Low") == nullptr, takes);
+            } else {
+                ASSERT_NE(item(saved, "Keys"), nullptr);
+                item(saved, "Keys")->rename(viewMan.get(), "Keyboards");
+                EXPECT_EQ(item(saved, "Keyboards") != nullptr, takes);
+            }
+            if (takes) {
+                EXPECT_EQ(boxes.shown, std::vector<std::string> {});
+            } else {
+                ASSERT_EQ(boxes.shown.size(), 1u);
+                EXPECT_NE(boxes.shown[0].find("The preset library could not take the change now"), std::string::npos)
+                    << boxes.shown[0];
+            }
+        }
+        if (other) {
+            KT_Sqlite::execute(*other, "ROLLBACK;");
+            other.reset();
+        } else {
+            gate.release();
+            ASSERT_TRUE(waitForScanEnd());
+            db->setScanStageHook(nullptr, nullptr);
+        }
+        // What was taken is stored: read back from the tables.
+        db->reloadSearchLists();
+        history->rebuildItems();
+        saved->rebuildItems();
+        EXPECT_EQ(item(saved, "Keyboards") != nullptr, takes);
+        EXPECT_EQ(item(saved, "Keys") != nullptr, !takes);
+        // The next round starts from the same lists.
+        for (const char* name : { "pad", "Low", "Keyboards" }) {
+            for (PresetSearchFolder* parent : { history, saved })
+                if (PresetSearchItemFolder* found = item(parent, name))
+                    parent->getSearchList()->removeItem(found->getItem()->ID);
+        }
+        if (!item(saved, "Keys"))
+            db->getSavedSearches()->addSearch("rhodes", {}, {}, std::nullopt, std::string("Keys"));
+        history->rebuildItems();
+        saved->rebuildItems();
+    }
+}
+
 } // namespace
 
 // A search that matches many presets: the first screen at once, in display order, the rest on the list's tick,

@@ -239,4 +239,65 @@ TEST_F(PresetEvents, ANewFoldersRescanRefusedAtTheBatchEndStartsOnceTheFileIsFre
     EXPECT_EQ(db->findPresetIDForFile((root / "a.z2i").string()), a) << "the existing rows stay";
 }
 
+// A scan whose worker thread cannot start leaves the database as it was: the owed rescan stays owed, the stored
+// flag and the state as before, and the failure is logged once however often the ticks try again; once a thread
+// starts, a tick starts the rescan.
+TEST_F(PresetEvents, AScanWhoseWorkerCannotStartLeavesTheDatabaseAsItWas)
+{
+    write(root / "a.z2i", mainPreset(""));
+    start();
+    Database::Impl& impl = db->impl();
+    int tries = 0;
+    impl.mStartThread = [&tries](std::function<void()>) -> std::thread {
+        ++tries;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    const auto count = [](const std::string& text, const std::string& line) {
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+
+    // Asked for directly, with an interrupted scan's flag stored.
+    KT_Sqlite::execute(db->getSqliteDatabase(), "UPDATE main.globals SET scan=3;");
+    delegate.states.clear();
+    {
+        LogCapture log;
+        EXPECT_FALSE(db->startScan(false, false, false));
+        EXPECT_EQ(count(log.take(), "the preset scan did not start"), 1);
+    }
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "3" }));
+    KT_Sqlite::execute(db->getSqliteDatabase(), "UPDATE main.globals SET scan=0;");
+
+    // Owed to a report blocked while the database was held, then tried by the release and the ticks.
+    ASSERT_TRUE(db->markScanPending());
+    write(root / "b.z2i", mainPreset(""));
+    batch([&](Database::Impl& events) { events.itemCreated(bpath((root / "b.z2i").string()), 0); });
+    ASSERT_TRUE(impl.mRescanPending);
+    delegate.states.clear();
+    const int before = tries;
+    {
+        LogCapture log;
+        db->clearScanPending();
+        for (int tick = 0; tick < 3; ++tick)
+            delegate.timer.tick();
+        EXPECT_EQ(count(log.take(), "the preset scan did not start"), 1) << "logged once";
+    }
+    EXPECT_GE(tries - before, 2) << "the ticks tried again";
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_FALSE(impl.mScanning);
+    EXPECT_TRUE(impl.mRescanPending) << "the rescan is still owed";
+    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "0" }));
+    EXPECT_EQ(delegate.states, (std::vector<int> { 6 })) << "no scan was reported";
+
+    impl.mStartThread = [](std::function<void()> body) { return std::thread(std::move(body)); };
+    delegate.timer.tick();
+    waitIdle(*db);
+    delegate.timer.tick();
+    EXPECT_TRUE(db->findPresetIDForFile((root / "b.z2i").string()));
+    EXPECT_FALSE(impl.mRescanPending);
+}
+
 } // namespace

@@ -144,7 +144,7 @@ KT_StateButton::Control* KT_View_TagFilter::makeDeleteButton(int64_t tagID)
     button->setStateColour(0, KT_StateButton::State::kFrame, mColours[kTagFrameDelete]);
     button->setStateColour(0, KT_StateButton::State::kText, mColours[kTagTextDelete]);
     if (!mGraphics[kGraphicTagDelete])
-        button->text = "X";
+        button->text.assign(1, 'X');
     button->mouseDelegate = this;
     button->menuDelegate = this;
     button->keyDelegate = this;

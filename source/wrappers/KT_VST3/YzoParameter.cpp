@@ -60,9 +60,7 @@ ParamValue YzoParameter::toNormalized(ParamValue p) const
 
 void YzoParameter::toString(ParamValue v, String128 string) const
 {
-    char text[33];
-    std::snprintf(text, sizeof text, "%s", KT_STD::DecimalText(toPlain(v), 2).c_str());
-    str8ToStr16(string, text, 128);
+    str8ToStr16(string, KT_STD::DecimalText(toPlain(v), 2).c_str(), 128);
 }
 
 bool YzoParameter::fromString(const TChar* string, ParamValue& valueNormalized) const

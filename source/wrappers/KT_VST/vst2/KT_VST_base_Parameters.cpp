@@ -78,9 +78,8 @@ void KT_VST_base::getParameterDisplay(VstInt32 index, char* text)
     const KT_parameter* p = describe(index, published, engineIndex);
     const float value = engine->getParameterValue(engineIndex, published);
     if (!p || p->kind() == KT_parameter::kKindData) {
-        char raw[kVstMaxParamStrLen];
-        std::snprintf(raw, sizeof raw, "%s", KT_STD::DecimalText(value, 2).c_str());
-        vst2CopyText(text, raw, kHostTextSize);
+        // A raw value is cut to VST 2's own field size, as it always was.
+        vst2CopyText(text, KT_STD::DecimalText(value, 2).c_str(), kVstMaxParamStrLen);
         return;
     }
     vst2CopyText(text, engine->getDisplayString(p->ParamID, 2).getValue().c_str(), kHostTextSize);

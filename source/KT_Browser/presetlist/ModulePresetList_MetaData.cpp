@@ -533,9 +533,10 @@ void ModulePresetList::showNotMarked(const char* title, const std::vector<std::s
     constexpr size_t kListed = 10;
     std::string names;
     for (size_t i = 0; i < files.size() && i < kListed; ++i)
-        names += "\n" + fs::path(files[i]).filename().string();
+        names.append("\n").append(fs::path(files[i]).filename().string());
     if (files.size() > kListed)
-        names += "\n" + fillText("and {count} more", { { "count", std::to_string(files.size() - kListed) } });
+        names.append("\n").append(
+            fillText("and {count} more", { { "count", std::to_string(files.size() - kListed) } }));
     showFailure(title, fillText("These presets were not marked: they are not in the preset library.", {}) + names);
 }
 

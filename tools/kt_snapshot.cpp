@@ -322,7 +322,7 @@ void printUsage(std::FILE* to)
 {
     std::string groups;
     for (const char* group : kGroups)
-        groups += (groups.empty() ? "" : "|") + std::string(group);
+        groups.append(groups.empty() ? "" : "|").append(group);
     std::fprintf(to,
         "usage: kt_snapshot [--skin fragment.txt | --group %s] [--images folder] [--fonts folder] [--out file.png]\n"
         "                   [--size WxH] [--edit name]\n"

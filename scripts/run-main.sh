@@ -137,4 +137,8 @@ echo "  browser        $OUT/brindlesky-browser.png: $(pngsize "$OUT/brindlesky-b
 echo "  package        $DEB: $(grep -c . "$OUT/package/contents.txt") entries, depends on $(dpkg-deb -f "$DEB" Depends | sed 's/ ([^)]*)//g'), lintian $(grep -c '^W: ' "$OUT/package/lintian.txt") warnings"
 echo "  installed for  $PRIVATE (~/.clap, ~/.vst3, ~/.lxvst, ~/.vst, $DATA)"
 echo "  log            $LOG"
-[ "$agree" = yes ]
+# Two renders that differ are a fault of the plug-in: the job fails, after the rest of its outputs are made.
+if [ "$agree" != yes ]; then
+  echo "main job: the engine and CLAP renders differ: ${compared:-they could not be compared, see $LOG}" >&2
+  exit 1
+fi

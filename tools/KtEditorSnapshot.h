@@ -29,6 +29,9 @@ namespace KtEditorSnapshot {
 struct Shot {
     std::unique_ptr<KT_CG_Context> context; // null when the editor could not be opened
     bool embedded = false;
+    // Where the editor's view was opened: the backend asked for, else (no display for a window) off-screen, and
+    // then nothing is captured.
+    platform::HostView::Backend backend = platform::HostView::Backend::Offscreen;
 };
 
 /** The window's pixels in an off-screen context of the same size. */
@@ -78,7 +81,8 @@ inline bool askOverwriteQuestion(KT_CocoaEditorWindow& editor)
 
 /** Opens the editor on the skin folder over the view interface, clicks the controls named in press (none,
     one or several separated by commas), with question puts the overwrite question over it, ticks and
-    captures. [main] */
+    captures. No picture when the view could not be opened as the backend asked (a display that refuses a window
+    gives an off-screen view, not the window's pixels). [main] */
 inline Shot shoot(KT_View_Interface& viewInterface, const KT_ProcessDescription& info, const std::string& skinFolder,
     int ticks, platform::HostView::Backend backend, const std::string& press = {}, bool question = false)
 {
@@ -88,7 +92,8 @@ inline Shot shoot(KT_View_Interface& viewInterface, const KT_ProcessDescription&
     KT_CocoaEditorWindow editor(&viewInterface, nullptr, info, options);
     Shot shot;
     shot.embedded = editor.isEmbedded();
-    if (!shot.embedded)
+    shot.backend = editor.view().platformView().backend();
+    if (!shot.embedded || shot.backend != backend)
         return shot;
     // Each of the comma-separated names is clicked after a tick, so a pane the one before opened is there.
     for (size_t at = 0; at < press.size();) {

@@ -13,20 +13,68 @@
 // first, in order (comma-separated; "PresetBrowse" opens the preset browser,
 // "PresetBrowse,_SearchButton" shows it in its search mode); --question yes
 // puts the question asked before a preset is saved over an existing one over
-// the editor, drawn as the instance's message boxes are.
+// the editor, drawn as the instance's message boxes are. --x11 yes that cannot
+// open a window (no display, or one that refuses the connection) fails, and
+// writes nothing.
 
 #include "Brindlesky_AudioMan.h"
 #include "Brindlesky_EditorControls.h"
+#include "KT_DataFolders.h"
 #include "KT_FourCC.h"
 #include "KT_Headless_View_Interface.h"
 #include "KtEditorSnapshot.h"
 #include "KtPngWriter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
+
+// The folder of the locale archives this build made (the build defines it).
+#ifndef KT_SNAPSHOT_LOCALE
+#define KT_SNAPSHOT_LOCALE ""
+#endif
 
 namespace KtEditorSnapshot {
+
+/** The editor reads its locale from the product's installed data, and the tool's own home holds none: it gets the
+    archives of the skin folder's Locale (an installed data folder holds them there), else those this build made
+    (localeBuilt), copied into the home's Locale folder, not linked, as the editor rebuilds archives there from a
+    locale source on the Desktop and must not write into the skin. Without either the editor says that its locale
+    is missing, as it does in a host. [main] */
+inline void provideLocale(const std::string& skin, const std::string& localeBuilt, const KT_ProcessDescription& info)
+{
+    namespace fs = std::filesystem;
+    const auto archives = [](const fs::path& folder) {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->path().extension() == ".yzo-locale" && it->is_regular_file(error))
+                found.push_back(it->path());
+        return found;
+    };
+    std::vector<fs::path> found = archives(fs::path(skin) / "Locale");
+    if (found.empty() && !localeBuilt.empty())
+        found = archives(localeBuilt);
+    if (found.empty())
+        return;
+    const auto home = SFindDirectory(23, 0, KT_DataFolders::nameCell(info.manufacturer),
+        KT_DataFolders::nameCell(info.main), "", kFolderCreate);
+    if (!home) {
+        std::fprintf(stderr, "kt_snapshot: no Locale folder could be made in the tool's home\n");
+        return;
+    }
+    for (const fs::path& archive : found) {
+        std::error_code error;
+        fs::copy_file(archive, fs::path(home->string()) / archive.filename(), fs::copy_options::overwrite_existing,
+            error);
+        if (error)
+            std::fprintf(stderr, "kt_snapshot: cannot copy %s into the tool's home: %s\n", archive.c_str(),
+                error.message().c_str());
+    }
+}
 
 /** Whether the command line asks for the editor window. */
 inline bool isToolCall(int argc, char** argv)
@@ -77,12 +125,21 @@ inline int runTool(int argc, char** argv)
         engine.setParameterValue(engine.findParameter("PCore", "GScSet")->ParamID, false, 1);
         engine.setParameterValue(engine.findParameter("PCore", "GScale")->ParamID, false, float(scale * 10 - 10));
     }
+    provideLocale(skin, KT_SNAPSHOT_LOCALE, *engine.getPluginConfig());
     bool written = false;
     {
         KT_Headless_View_Interface viewInterface(&engine);
-        const Shot shot = shoot(viewInterface, *engine.getPluginConfig(), skin, ticks,
-            x11 ? platform::HostView::Backend::X11 : platform::HostView::Backend::Offscreen, press, question);
-        if (!shot.context)
+        const auto backend = x11 ? platform::HostView::Backend::X11 : platform::HostView::Backend::Offscreen;
+        const Shot shot = shoot(viewInterface, *engine.getPluginConfig(), skin, ticks, backend, press, question);
+        if (shot.embedded && shot.backend != backend) {
+            const char* display = std::getenv("DISPLAY");
+            const char* authority = std::getenv("XAUTHORITY");
+            std::fprintf(stderr,
+                "kt_snapshot: --x11 yes: no window could be opened on the display '%s' (DISPLAY): no X server "
+                "there, or it refused the connection (its cookie is read from '%s', XAUTHORITY); nothing "
+                "written\n",
+                display ? display : "", authority ? authority : "");
+        } else if (!shot.context)
             std::fprintf(stderr, "kt_snapshot: the editor window could not be opened%s\n",
                 press.empty() ? "" : (" or has no control " + press).c_str());
         else

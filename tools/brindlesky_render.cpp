@@ -6,7 +6,8 @@
 //   brindlesky_render --compare a.wav b.wav
 //
 // With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it. --compare reads two
-// renders and says how far apart they are; it fails when they differ by more than the tolerance (kTolerance).
+// renders and says how far apart they are; it fails when they differ by more than the tolerance (kTolerance) or
+// either holds a sample that is not finite (it names the first).
 // An input is a mono or stereo sound file of 8000 to 384000 Hz, at most ten minutes long. The output file is
 // written only by a run that succeeds: a failed run leaves an earlier output as it was.
 #include "Brindlesky_AudioMan.h"
@@ -261,8 +262,8 @@ bool readStereo(const std::string& path, std::vector<float>& audio, int& rate)
     return true;
 }
 
-/** Whether the two renders are identical, else their largest difference and where it is; 0 when they agree within
- * the tolerance. */
+/** Whether the two renders are identical, else where they first hold a sample that is not finite, else their largest
+ * difference and where it is; 0 when they agree within the tolerance. */
 int compareRenders(const std::string& first, const std::string& second)
 {
     std::vector<float> a, b;
@@ -274,9 +275,19 @@ int compareRenders(const std::string& first, const std::string& second)
                     second.c_str(), a.size() / 2, rateA, b.size() / 2, rateB);
         return 1;
     }
+    // A sample that is not finite is a fault of the render holding it, whatever the other holds there: a NaN
+    // compares false with everything, so it must not reach the search for the largest difference.
+    size_t nonFinite = 0, firstNonFinite = 0;
+    bool identical = true;
     double largest = 0.0;
     size_t at = 0, differing = 0;
     for (size_t i = 0; i < a.size(); ++i) {
+        if (!std::isfinite(a[i]) || !std::isfinite(b[i])) {
+            if (nonFinite++ == 0)
+                firstNonFinite = i;
+            continue;
+        }
+        identical = identical && a[i] == b[i];
         const double d = std::fabs(double(a[i]) - double(b[i]));
         differing += d > kTolerance ? 1 : 0;
         if (d > largest) {
@@ -284,7 +295,15 @@ int compareRenders(const std::string& first, const std::string& second)
             at = i / 2;
         }
     }
-    if (largest == 0.0) {
+    if (nonFinite) {
+        const size_t frame = firstNonFinite / 2;
+        std::printf("%zu samples are not finite, the first at frame %zu (%.3f s) of the %s channel (%g in %s, %g in "
+                    "%s): the renders differ\n",
+                    nonFinite, frame, double(frame) / rateA, firstNonFinite % 2 ? "right" : "left",
+                    double(a[firstNonFinite]), first.c_str(), double(b[firstNonFinite]), second.c_str());
+        return 1;
+    }
+    if (identical) {
         std::printf("%s and %s are identical, sample for sample (%zu frames at %d Hz)\n", first.c_str(), second.c_str(),
                     a.size() / 2, rateA);
         return 0;

@@ -132,11 +132,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <fstream>
@@ -340,9 +344,25 @@ int usage()
     return 2;
 }
 
+// The pipe the stop signals' handler writes the signal's number into (the one thing a handler may safely do), and
+// the signals it handles.
+int gStopPipe[2] = { -1, -1 };
+constexpr int kStopSignals[] = { SIGINT, SIGTERM };
+
+extern "C" void onStopSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(gStopPipe[1], &number, 1);
+    errno = saved;
+}
+
 // The pictures are the tool's own, not the user's: it runs in a home of its own, made fresh and removed at the end,
 // so the editors it opens neither read nor rewrite the user's preferences, preset database or presets. The Desktop
-// stays the user's, where a log file put there asks for the engine's log.
+// stays the user's, where a log file put there asks for the engine's log, and so does the display's authority. The
+// temporary folder is one inside the home, so that whatever the tool makes goes with it. A tool stopped by SIGINT
+// or SIGTERM removes its home too: the handler hands the signal through a pipe to a thread of the home's, which
+// removes the folder and ends the process by the same signal, so whoever stopped it sees the usual status.
 class ScratchHome {
 public:
     ScratchHome()
@@ -357,26 +377,103 @@ public:
             return;
         }
         mFolder = pattern;
+        watchStopSignals();
         if (!desktop.empty())
             setenv("XDG_DESKTOP_DIR", desktop.front().c_str(), 1);
+        // Without XAUTHORITY the X libraries read the display's cookie from $HOME/.Xauthority: the user's file,
+        // named before HOME changes, or no window opens.
+        const char* home = std::getenv("HOME");
+        if (!std::getenv("XAUTHORITY") && home && *home)
+            setenv("XAUTHORITY", (std::string(home) + "/.Xauthority").c_str(), 1);
         setenv("HOME", mFolder.c_str(), 1);
         for (const auto& [name, below] : { std::pair { "XDG_DATA_HOME", "/.local/share" },
                  std::pair { "XDG_CONFIG_HOME", "/.config" }, std::pair { "XDG_CACHE_HOME", "/.cache" },
-                 std::pair { "XDG_STATE_HOME", "/.local/state" } })
+                 std::pair { "XDG_STATE_HOME", "/.local/state" }, std::pair { "TMPDIR", "/tmp" } })
             setenv(name, (mFolder + below).c_str(), 1);
+        fs::create_directories(mFolder + "/tmp", error);
     }
     ~ScratchHome()
     {
-        std::error_code ignored;
-        if (!mFolder.empty())
-            fs::remove_all(mFolder, ignored);
+        if (mFolder.empty())
+            return;
+        // The watcher goes first (it ends the process when a signal came before this byte), then the home; a
+        // signal caught after the watcher ended waits in the pipe, and is raised again once the home is gone.
+        if (mWatcher.joinable()) {
+            // Should the pipe be full, it is full of signals, and the watcher ends the process on the first.
+            const unsigned char done = 0;
+            [[maybe_unused]] const ssize_t written = write(gStopPipe[1], &done, 1);
+            mWatcher.join();
+        }
+        remove();
+        for (size_t i = 0; i < std::size(kStopSignals); ++i)
+            if (mHandled[i])
+                sigaction(kStopSignals[i], &mPrevious[i], nullptr);
+        if (gStopPipe[0] < 0)
+            return;
+        unsigned char pending = 0;
+        fcntl(gStopPipe[0], F_SETFL, O_NONBLOCK);
+        while (read(gStopPipe[0], &pending, 1) == 1)
+            if (pending != 0)
+                raise(pending);
+        close(gStopPipe[0]);
+        close(gStopPipe[1]);
     }
     ScratchHome(const ScratchHome&) = delete;
     ScratchHome& operator=(const ScratchHome&) = delete;
     bool made() const { return !mFolder.empty(); }
 
 private:
+    void watchStopSignals()
+    {
+        if (pipe2(gStopPipe, O_CLOEXEC) != 0) {
+            std::fprintf(stderr, "kt_snapshot: no pipe for the stop signals (%s): a stopped tool leaves %s\n",
+                         std::strerror(errno), mFolder.c_str());
+            return;
+        }
+        fcntl(gStopPipe[1], F_SETFL, O_NONBLOCK);
+        mWatcher = std::thread([this] {
+            unsigned char number = 0;
+            ssize_t got = 0;
+            while ((got = read(gStopPipe[0], &number, 1)) < 0 && errno == EINTR) {
+            }
+            if (got != 1 || number == 0)
+                return;
+            remove();
+            // The signal's own action, for this thread too, ends the process.
+            signal(number, SIG_DFL);
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, number);
+            pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+            raise(number);
+        });
+        // A signal the tool was started ignoring (a background job's SIGINT) stays ignored.
+        for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+            if (sigaction(kStopSignals[i], nullptr, &mPrevious[i]) != 0 || mPrevious[i].sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = onStopSignal;
+            action.sa_flags = SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            mHandled[i] = sigaction(kStopSignals[i], &action, nullptr) == 0;
+        }
+    }
+
+    // Threads of the editor may still write into the home while it goes: a second pass takes what they made.
+    void remove() const
+    {
+        for (int pass = 0; pass < 3; ++pass) {
+            std::error_code error;
+            fs::remove_all(mFolder, error);
+            if (!error && !fs::exists(mFolder, error))
+                return;
+        }
+    }
+
     std::string mFolder;
+    std::thread mWatcher;
+    struct sigaction mPrevious[std::size(kStopSignals)] {};
+    bool mHandled[std::size(kStopSignals)] {};
 };
 
 int run(int argc, char** argv);
@@ -393,7 +490,17 @@ int main(int argc, char** argv)
         }
     }
     const ScratchHome home;
-    return home.made() ? run(argc, argv) : 1;
+    if (!home.made())
+        return 1;
+    // An exception ends the tool as a failure, with its home removed.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kt_snapshot: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kt_snapshot: an unknown exception\n");
+    }
+    return 1;
 }
 
 namespace {

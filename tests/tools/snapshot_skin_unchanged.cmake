@@ -2,7 +2,8 @@
 # it runs (its preset browser opened, which builds the tags database) writes nothing into the skin, so the next
 # install copies nothing a drawing made. Nor into the home of the user who runs it: the tool works in a home of
 # its own, so the user's preferences, preset database and presets are neither read nor rewritten. Runs on a copy
-# of the built skin, for a user whose home holds a preferences file of theirs.
+# of the built skin with the locale beside it, as an installed data folder holds them, for a user whose home holds a
+# preferences file of theirs; the editor finds its locale there and logs no error.
 # Run with -DBUILD=<build folder> -DWORK=<scratch folder> -DSNAPSHOT=<kt_snapshot>.
 
 file(REMOVE_RECURSE ${WORK})
@@ -10,6 +11,7 @@ file(MAKE_DIRECTORY ${WORK}/user/home ${WORK}/user/data/y-zo/Brindlesky ${WORK}/
 file(WRITE ${WORK}/user/data/y-zo/Brindlesky/com.y-zo.Brindlesky.Preferences.txt "GUI_Scale=2\n")
 file(COPY ${BUILD}/skin DESTINATION ${WORK})
 set(skin ${WORK}/skin)
+file(COPY ${BUILD}/locale/en.yzo-locale DESTINATION ${skin}/Locale)
 
 # The folder's files with their hashes, and its folders.
 function(folder_state folder out)
@@ -35,6 +37,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${WORK}/user/home XDG_DATA_
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT result EQUAL 0 OR NOT EXISTS ${WORK}/browser.png)
   message(FATAL_ERROR "kt_snapshot failed (${result}):\n${out}\n${err}")
+endif()
+if("${out}${err}" MATCHES "[^\n]*ERROR[^\n]*")
+  message(FATAL_ERROR "kt_snapshot logged an error: ${CMAKE_MATCH_0}")
 endif()
 foreach(what IN ITEMS skin user)
   if(what STREQUAL skin)

@@ -1,6 +1,6 @@
 // The render program as the main job runs it: what it says about inputs it refuses, that a failed run leaves an
 // earlier output as it was, and the first repeat it reports for an input that never falls silent long enough
-// for a repeat to stand alone.
+// for a repeat to stand alone, and that --compare finds a sample that is not finite.
 #include "ChildProcess.h"
 #include "TestHome.h"
 
@@ -8,8 +8,11 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,26 +23,27 @@ namespace fs = std::filesystem;
 
 class RenderTool : public ::testing::Test {
 protected:
-    /** A 16-bit WAV of the given shape, every sample from sample(frame, channel). */
+    /** A WAV of the given shape (16-bit unless another subtype is named), every sample from sample(frame, channel). */
     template <class F>
-    fs::path writeWav(const std::string& name, int rate, int channels, sf_count_t frames, F sample)
+    fs::path writeWav(const std::string& name, int rate, int channels, sf_count_t frames, F sample,
+                      int subtype = SF_FORMAT_PCM_16)
     {
         const fs::path path = folder / name;
         SF_INFO format {};
         format.samplerate = rate;
         format.channels = channels;
-        format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        format.format = SF_FORMAT_WAV | subtype;
         SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &format);
         EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
         if (!file)
             return path;
-        std::vector<short> block(size_t(8192 * channels));
+        std::vector<float> block(size_t(8192 * channels));
         for (sf_count_t start = 0; start < frames; start += 8192) {
             const sf_count_t n = std::min<sf_count_t>(8192, frames - start);
             for (sf_count_t i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    block[size_t(i * channels + c)] = short(32767.0f * sample(start + i, c));
-            sf_writef_short(file, block.data(), n);
+                    block[size_t(i * channels + c)] = sample(start + i, c);
+            sf_writef_float(file, block.data(), n);
         }
         sf_close(file);
         return path;
@@ -98,6 +102,47 @@ TEST_F(RenderTool, FirstRepeatIsTheDelayTimeWhateverTheInput)
     ASSERT_TRUE(std::regex_search(run.out, found, std::regex("first repeat at ([0-9]+) ms after the dry sound")))
         << run.out;
     EXPECT_NEAR(std::stoi(found[1]), 375, 3) << run.out;
+}
+
+// A copy of a render with one sample that is not finite differs from it, in either order and even where both hold
+// it: a NaN compares false with everything, so a comparison that only keeps the largest difference passes over it.
+TEST_F(RenderTool, CompareCountsANonFiniteSampleAsADifference)
+{
+    const auto tone = [](sf_count_t frame, int channel) {
+        return 0.25f * std::sin(0.01f * float(frame) + float(channel));
+    };
+    const auto withSample = [&](const std::string& name, std::optional<float> odd) {
+        return writeWav(name, 48000, 2, 4800, [&](sf_count_t frame, int channel) {
+            return odd && frame == 1234 && channel == 1 ? *odd : tone(frame, channel);
+        }, SF_FORMAT_FLOAT);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const fs::path clean = withSample("clean.wav", std::nullopt);
+    const kt_test::ChildResult same =
+        render({ "--compare", clean.string(), withSample("copy.wav", std::nullopt).string() });
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_NE(same.out.find("identical, sample for sample"), std::string::npos) << same.out;
+
+    struct Case {
+        const char* name;
+        std::optional<float> first, second;
+    };
+    const Case cases[] = {
+        { "a NaN in the copy", std::nullopt, nan },
+        { "a NaN in the first", nan, std::nullopt },
+        { "the same NaN in both", nan, nan },
+        { "an infinity in the copy", std::nullopt, inf },
+        { "a negative infinity in the first", -inf, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path first = withSample("first.wav", c.first), second = withSample("second.wav", c.second);
+        const kt_test::ChildResult run = render({ "--compare", first.string(), second.string() });
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("the first at frame 1234 (0.026 s) of the right channel"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("the renders differ"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("identical"), std::string::npos) << run.out;
+    }
 }
 
 } // namespace

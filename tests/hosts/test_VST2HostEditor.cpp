@@ -59,6 +59,16 @@ std::vector<Call> calls()
     return gCalls;
 }
 
+/** The gesture begins, automation values and gesture ends among the calls, in the order the host got them. */
+std::vector<Call> editCalls()
+{
+    std::vector<Call> edits;
+    for (const Call& c : calls())
+        if (c.text.rfind("begin ", 0) == 0 || c.text.rfind("automate ", 0) == 0 || c.text.rfind("end ", 0) == 0)
+            edits.push_back(c);
+    return edits;
+}
+
 VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     switch (opcode) {
@@ -253,9 +263,12 @@ TEST_F(VST2HostEditor, AKnobDragReachesTheHostAsOneGesture)
     })) << "the release ends the gesture";
 
     std::vector<std::string> edits;
-    for (const Call& c : calls())
-        if (c.text.rfind("begin ", 0) == 0 || c.text.rfind("automate ", 0) == 0 || c.text.rfind("end ", 0) == 0)
-            edits.push_back(c.text);
+    char mainThread[16] = {};
+    pthread_getname_np(pthread_self(), mainThread, sizeof mainThread);
+    for (const Call& c : editCalls()) {
+        edits.push_back(c.text);
+        EXPECT_EQ(c.thread, mainThread) << c.text << ": an editor on the host's main thread edits at once";
+    }
     ASSERT_GE(edits.size(), 3u);
     ASSERT_EQ(edits.front().rfind("begin ", 0), 0u) << edits.front();
     const std::string index = edits.front().substr(6);
@@ -407,10 +420,23 @@ TEST_F(VST2HostEditor, OpensOnTheProductsOwnSkinAtItsRectangle)
 
 // Some hosts open, idle and close the editor on an event-loop thread of their own, neither the thread that
 // loaded the module nor the process's main thread: the editor's X connection and view timer must then run
-// from those idle calls.
+// from those idle calls. Such a host need not have prepared that thread for recording automation (Ardour 7
+// reads its tempo map there, which only its own prepared threads have): the drag reaches it on its processing
+// thread, begin, values and end in the order they were made.
 TEST_F(VST2HostEditor, OpenedIdledAndClosedOnAnotherThreadItPaintsAndEdits)
 {
     writeMixKnobScript();
+    call(effMainsChanged, 0, 1);
+    std::atomic<bool> processing { true };
+    std::thread audioThread([&] {
+        pthread_setname_np(pthread_self(), "HostAudio");
+        float left[256] {}, right[256] {};
+        float* buffers[2] = { left, right };
+        while (processing.load()) {
+            effect->processReplacing(effect, buffers, buffers, 256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     bool opened = false;
     bool painted = false;
     bool ended = false;
@@ -443,21 +469,27 @@ TEST_F(VST2HostEditor, OpenedIdledAndClosedOnAnotherThreadItPaintsAndEdits)
         dragMixKnob(editor);
         ended = idleUntil([&] {
             const auto all = calls();
-            return all.size() > before && all.back().text.rfind("end ", 0) == 0;
+            return std::any_of(all.begin() + std::ptrdiff_t(std::min(before, all.size())), all.end(),
+                               [](const Call& c) { return c.text.rfind("end ", 0) == 0; });
         });
         call(effEditClose);
     });
     editorThread.join();
+    processing = false;
+    audioThread.join();
     ASSERT_TRUE(opened);
     EXPECT_TRUE(painted) << "the editor painted into its window";
     EXPECT_TRUE(ended) << "the drag ended its gesture";
-    int automated = 0;
-    for (const Call& c : calls())
-        if (c.text.rfind("automate ", 0) == 0) {
-            ++automated;
-            EXPECT_EQ(c.thread, "HostVSTLoop") << "edits reach the host on its editor thread";
-        }
-    EXPECT_GT(automated, 0) << "the drag reached audioMasterAutomate";
+    std::vector<std::string> edits;
+    for (const Call& c : editCalls()) {
+        edits.push_back(c.text);
+        EXPECT_EQ(c.thread, "HostAudio") << c.text << " reaches the host on its processing thread";
+    }
+    ASSERT_GE(edits.size(), 3u);
+    EXPECT_EQ(edits.front().rfind("begin ", 0), 0u) << edits.front();
+    EXPECT_EQ(edits.back().rfind("end ", 0), 0u) << edits.back();
+    for (size_t i = 1; i + 1 < edits.size(); ++i)
+        EXPECT_EQ(edits[i].rfind("automate ", 0), 0u) << edits[i];
     xcb_aux_sync();
     EXPECT_TRUE(childrenOf(parent).empty());
 }

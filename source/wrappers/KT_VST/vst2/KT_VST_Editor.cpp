@@ -52,7 +52,7 @@ void KT_VST_View_Interface::view_setParameter(int id, const void* value)
         // Hosts take automation as 0..1: a value beyond the range is sent at its end.
         const float range = p->max - p->min;
         const float normalised = range != 0 ? std::clamp((v - p->min) / range, 0.0f, 1.0f) : p->min;
-        mEditor->getVstEffect()->setParameterAutomated(p->publishedIndex, normalised);
+        mEditor->getVstEffect()->editorSetParameter(p->publishedIndex, normalised);
     }
     editorEdited(id);
     KT_View_Interface::view_setParameter(id, value);
@@ -71,9 +71,9 @@ void KT_VST_View_Interface::setParameterGesture(int id, bool begin)
     if (!p || !(p->flags & KT_parameter::kAutomatable))
         return;
     if (begin)
-        mEditor->getVstEffect()->beginEdit(p->publishedIndex);
+        mEditor->getVstEffect()->editorBeginEdit(p->publishedIndex);
     else
-        mEditor->getVstEffect()->endEdit(p->publishedIndex);
+        mEditor->getVstEffect()->editorEndEdit(p->publishedIndex);
 }
 
 void KT_VST_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)

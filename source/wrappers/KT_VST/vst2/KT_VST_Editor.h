@@ -27,10 +27,12 @@ public:
     KT_AudioMan* getAudioMan() override;
     /** The editor's size changes: the host's window follows. [main] */
     void resizeHostView(float width, float height) override;
-    /** The engine takes the value; an automatable parameter reaches the host as setParameterAutomated with
-        its normalised value. [main] */
+    /** The engine takes the value; an automatable parameter reaches the host as audioMasterAutomate with
+        its normalised value, where the host takes the editor's edits (KT_VST_base::editorBeginEdit). [the
+        editor's thread] */
     void view_setParameter(int id, const void* value) override;
-    /** beginEdit / endEdit of automatable parameters. [main] */
+    /** A gesture's begin or end of an automatable parameter, where the host takes the editor's edits. [the
+        editor's thread] */
     void setParameterGesture(int id, bool begin) override;
     void* getNativeView() override { return nullptr; }
     /** The host takes NKS preset files. [main] */

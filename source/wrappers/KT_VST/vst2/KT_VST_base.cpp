@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 KT_VST_Clock gClock = nullptr;
@@ -222,11 +224,53 @@ VstIntPtr KT_VST_base::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         const KT_ModuleLock lock;
         answer = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }
+    // After effClose the host expects no more calls (and the effect is gone).
+    if (opcode == effClose)
+        return answer;
     // The host's own call, with nothing of ours running around it, on a thread where it takes these marks (its
-    // GUI side, never its audio thread). After effClose the host expects no more calls.
-    if (opcode != effClose && !KT_ModuleLock::heldHere() && mayMarkHostHere())
+    // GUI side, never its audio thread).
+    if (!KT_ModuleLock::heldHere() && mayMarkHostHere())
         sendOwedMarks();
+    // Editor edits the ring had no room for move in as the processing thread empties it (never from that thread:
+    // they wait under a lock).
+    if (std::this_thread::get_id() != processingThread.load(std::memory_order_relaxed))
+        hostEdits.retry();
     return answer;
+}
+
+bool KT_VST_base::hostTakesEditsHere() const
+{
+    // The process's first thread is the host's main thread wherever the instance was made.
+    return std::this_thread::get_id() == makingThread || ::gettid() == ::getpid();
+}
+
+void KT_VST_base::editorSetParameter(VstInt32 index, float value)
+{
+    setParameter(index, value);
+    editToHost({ KT_VST_HostEdits::kValue, index, value });
+}
+
+void KT_VST_base::editToHost(const KT_VST_HostEdits::Edit& edit)
+{
+    if (hostEdits.waiting() || !hostTakesEditsHere())
+        hostEdits.post(edit);
+    else
+        sendEdit(edit);
+}
+
+void KT_VST_base::sendEdit(const KT_VST_HostEdits::Edit& edit)
+{
+    switch (edit.kind) {
+    case KT_VST_HostEdits::kBegin:
+        beginEdit(edit.index);
+        break;
+    case KT_VST_HostEdits::kValue:
+        callHost(audioMasterAutomate, edit.index, 0, nullptr, edit.value);
+        break;
+    case KT_VST_HostEdits::kEnd:
+        endEdit(edit.index);
+        break;
+    }
 }
 
 bool KT_VST_base::mayMarkHostHere() const

@@ -11,6 +11,7 @@
 #include "AudioEffectX.h"
 #include "KT_EditorNoticeQueue.h"
 #include "KT_TimerWork.h"
+#include "KT_VST_HostEdits.h"
 
 #include <atomic>
 #include <cstdint>
@@ -118,6 +119,18 @@ public:
         or a thread of ours. [any] */
     void oweHost(uint32_t marks) { owedHostMarks.fetch_or(marks, std::memory_order_acq_rel); }
 
+    /** The editor's edits: a gesture's begin, a value (the effect takes it at once, as setParameterAutomated
+        does) and a gesture's end. The host hears of them at once on its main thread or the thread that made
+        the instance; an editor that runs on another thread of the host's (one it drives editor idle from)
+        hands them to the host's next processing call, which sends them in order: a host that keeps such a
+        thread for editors alone need not have prepared it for recording automation. Edits made while earlier
+        ones still wait go behind them. [the editor's thread] */
+    void editorBeginEdit(VstInt32 index) { editToHost({ KT_VST_HostEdits::kBegin, index, 0.0f }); }
+    void editorSetParameter(VstInt32 index, float value);
+    void editorEndEdit(VstInt32 index) { editToHost({ KT_VST_HostEdits::kEnd, index, 0.0f }); }
+    /** Whether edits from the calling thread go to the host at once. [any] */
+    bool hostTakesEditsHere() const;
+
     /** The engine's host callback for this effect. [the engine's calling thread] */
     virtual void audioManHostCallback(int32_t code, int32_t value);
     /** The plain function registered with the engine; forwards to the effect in user (nothing for null). */
@@ -154,6 +167,11 @@ protected:
     /** Sends what the host is owed, audioMasterIOChanged first. [inside a host's call off its processing
         thread] */
     void sendOwedMarks();
+    /** Sends the edit, or queues it for the host's next processing call (editorBeginEdit). [the editor's
+        thread] */
+    void editToHost(const KT_VST_HostEdits::Edit& edit);
+    /** Sends an edit to the host as beginEdit, audioMasterAutomate or endEdit. */
+    void sendEdit(const KT_VST_HostEdits::Edit& edit);
     /** Whether a host call on the calling thread may carry the owed marks. [any] */
     bool mayMarkHostHere() const;
     /** Remembers the calling thread as the host's processing thread. [audio] */
@@ -190,6 +208,8 @@ protected:
     int32_t keysParameterId = 0;
     uint8_t lastKeyBits[16] {};
     KT_TimerWork timerWork;
+    // Edits of an editor on a thread the host takes none on, for its processing thread to send.
+    KT_VST_HostEdits hostEdits;
     // Engine changes for the open editor from any thread, taken on the engine's tick.
     KT_EditorNoticeQueue editorNotices;
     KT_Base_View_Interface* openEditorView = nullptr;

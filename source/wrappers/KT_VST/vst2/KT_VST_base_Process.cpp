@@ -26,6 +26,7 @@ constexpr double kDefaultTempo = 120.0;
 void KT_VST_base::processReplacing16742(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
     noteProcessingThread();
+    hostEdits.deliver([this](const KT_VST_HostEdits::Edit& edit) { sendEdit(edit); });
     if (sampleFrames < 1 || !engine)
         return;
     KT_ProcessInfo* info = engine->getProcessInfo();

@@ -42,6 +42,8 @@ struct FakeHost {
     std::vector<VendorCall> vendorCalls;
     /** Automation and gesture calls as "begin 3", "automate 3 0.25", "end 3"; window size requests. */
     std::vector<std::string> edits;
+    /** The thread of each of edits. */
+    std::vector<std::thread::id> editThreads;
     std::vector<std::pair<VstInt32, VstInt32>> sizeRequests;
     /** Each audioMasterIOChanged and audioMasterUpdateDisplay with the thread that sent it. */
     struct Mark {
@@ -95,13 +97,16 @@ inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntP
         char value[32];
         std::snprintf(value, sizeof value, "%.4f", double(opt));
         gHost.edits.push_back("automate " + std::to_string(index) + " " + value);
+        gHost.editThreads.push_back(std::this_thread::get_id());
         return 1;
     }
     case audioMasterBeginEdit:
         gHost.edits.push_back("begin " + std::to_string(index));
+        gHost.editThreads.push_back(std::this_thread::get_id());
         return 1;
     case audioMasterEndEdit:
         gHost.edits.push_back("end " + std::to_string(index));
+        gHost.editThreads.push_back(std::this_thread::get_id());
         return 1;
     case audioMasterSizeWindow:
         gHost.sizeRequests.emplace_back(index, VstInt32(value));

@@ -107,6 +107,123 @@ TEST_F(VST2Editor, EditsAreGesturesAndAutomationOfThePublishedIndex)
     EXPECT_TRUE(gHost.edits.empty());
 }
 
+// A host that runs the editor on a thread of its own, neither its main thread nor the one that made the
+// instance, takes the edits on its processing thread: they wait there, in the editor's order, and go out at the
+// start of its next block. Edits on the main thread go out at once, unless earlier ones still wait.
+TEST_F(VST2Editor, EditsFromAHostsEditorThreadReachItInOrderOnItsProcessingThread)
+{
+    KT_VST_View_Interface vi(editor());
+    KT_Headless_ViewMan viewMan(&vi);
+    const KT_parameter* p = automatable(vi);
+    ASSERT_NE(p, nullptr);
+    const int id = p->ParamID;
+    const std::string index = std::to_string(p->publishedIndex);
+    const float quarter = p->min + 0.25f * (p->max - p->min);
+    const float half = p->min + 0.5f * (p->max - p->min);
+    dispatch(effMainsChanged, 0, 1);
+    float left[64] {}, right[64] {};
+    float* buffers[2] = { left, right };
+    std::thread::id processing;
+    const auto processBlock = [&] {
+        std::thread audio([&] { aeffect->processReplacing(aeffect, buffers, buffers, 64); });
+        processing = audio.get_id();
+        audio.join();
+    };
+    gHost.edits.clear();
+    gHost.editThreads.clear();
+
+    std::thread hostEditorThread([&] {
+        vi.setParameterGesture(id, true);
+        vi.view_setParameter(id, &quarter);
+        vi.view_setParameter(id, &half);
+        vi.setParameterGesture(id, false);
+        vi.setParameterGesture(id, true);
+    });
+    hostEditorThread.join();
+    EXPECT_TRUE(gHost.edits.empty()) << "nothing from the editor's thread";
+    EXPECT_FLOAT_EQ(effect->getParameter(p->publishedIndex), 0.5f) << "the effect takes the value at once";
+    // The drag goes on from the main thread while its begin still waits: behind it.
+    vi.view_setParameter(id, &quarter);
+    vi.setParameterGesture(id, false);
+    EXPECT_TRUE(gHost.edits.empty()) << "nothing passes the edits that wait";
+
+    processBlock();
+    const std::vector<std::string> expected = { "begin " + index, "automate " + index + " 0.2500",
+        "automate " + index + " 0.5000", "end " + index, "begin " + index, "automate " + index + " 0.2500",
+        "end " + index };
+    EXPECT_EQ(gHost.edits, expected);
+    EXPECT_EQ(gHost.editThreads, std::vector<std::thread::id>(expected.size(), processing));
+
+    // Nothing waits any more: the main thread's edits go out at once, on it.
+    gHost.edits.clear();
+    gHost.editThreads.clear();
+    vi.setParameterGesture(id, true);
+    EXPECT_EQ(gHost.edits, std::vector<std::string> { "begin " + index });
+    EXPECT_EQ(gHost.editThreads, std::vector<std::thread::id> { std::this_thread::get_id() });
+    vi.setParameterGesture(id, false);
+}
+
+// A host that stops processing while the user drags: more edits than the ring holds wait beside it and keep
+// their order, a run of values shortened to its newest; they move in as blocks empty the ring, with the host's
+// next calls from its other threads.
+TEST_F(VST2Editor, EditsBeyondTheRingWaitInOrderUntilTheHostProcessesAgain)
+{
+    KT_VST_View_Interface vi(editor());
+    KT_Headless_ViewMan viewMan(&vi);
+    const KT_parameter* p = automatable(vi);
+    ASSERT_NE(p, nullptr);
+    const int id = p->ParamID;
+    const std::string index = std::to_string(p->publishedIndex);
+    dispatch(effMainsChanged, 0, 1);
+    gHost.edits.clear();
+    constexpr int kValues = 3 * int(KT_VST_HostEdits::kSlots);
+    std::thread hostEditorThread([&] {
+        for (int drag = 0; drag < 2; ++drag) {
+            vi.setParameterGesture(id, true);
+            for (int i = 1; i <= kValues; ++i) {
+                const float v = p->min + (p->max - p->min) * float(i) / float(kValues);
+                vi.view_setParameter(id, &v);
+            }
+            vi.setParameterGesture(id, false);
+        }
+    });
+    hostEditorThread.join();
+    EXPECT_TRUE(gHost.edits.empty());
+
+    float left[64] {}, right[64] {};
+    float* buffers[2] = { left, right };
+    for (int block = 0; block < 8; ++block) {
+        std::thread audio([&] { aeffect->processReplacing(aeffect, buffers, buffers, 64); });
+        audio.join();
+        dispatch(effEditIdle);
+    }
+    ASSERT_FALSE(gHost.edits.empty());
+    int begins = 0, ends = 0;
+    double last = -1.0;
+    bool open = false;
+    for (const std::string& edit : gHost.edits) {
+        if (edit == "begin " + index) {
+            EXPECT_FALSE(open) << "a begin inside a gesture";
+            open = true;
+            ++begins;
+            last = -1.0;
+        } else if (edit == "end " + index) {
+            EXPECT_TRUE(open) << "an end outside a gesture";
+            EXPECT_EQ(last, 1.0) << "the drag's newest value came before its end";
+            open = false;
+            ++ends;
+        } else {
+            ASSERT_EQ(edit.rfind("automate " + index + " ", 0), 0u) << edit;
+            EXPECT_TRUE(open) << "a value outside a gesture";
+            const double v = std::stod(edit.substr(10 + index.size()));
+            EXPECT_GT(v, last) << "values in the order they were made";
+            last = v;
+        }
+    }
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 2);
+}
+
 TEST_F(VST2Editor, PresetFileNamesReachThePresetList)
 {
     // The product installs the process's preset manager with its editor controls; the framework's least list

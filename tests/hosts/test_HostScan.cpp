@@ -1,7 +1,8 @@
 // A host's plug-in scan in a process of its own, as hosts scan: load the built module, read what a scanner
 // lists (name, maker, version, buses), make one instance and let go of it. The test runs this program again
-// with --scan <format> in a fresh home and reads what the scan left on standard error: a clean scan leaves
-// nothing in the host's terminal, and the engine's whole log is in its log file. With --editor it opens the
+// with --scan <format> [<end>] in a fresh home and reads what the scan left on standard error: a clean scan leaves
+// nothing in the host's terminal, and the engine's whole log is in its log file (<end> ends the scan with its
+// instance still engaged: "exit" or "_exit"). With --editor it opens the
 // CLAP editor once (an X server needed), as a user does before the next scan; with --session a user's first
 // session in it: the preset browser opened and a preset saved; with --font-host a host whose own toolkit uses
 // fontconfig around the editor's life and ends it as it exits.
@@ -20,6 +21,7 @@
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -40,6 +42,20 @@ namespace fs = std::filesystem;
 const std::string kVersion = BRINDLESKY_VERSION_TEXT;
 
 // ---- the scans (in the child process); each prints "<name>|<maker>|<version>" and returns the exit code
+
+// How a scan ends: "return" lets go of its instance and the module and returns from main; "exit" and "_exit" end
+// the process while the instance is still made and engaged, as scanners that quit fast do: exit runs the static
+// destructors, _exit nothing at all.
+const char* gScanEnd = "return";
+
+void endHereUnlessReturning(int code)
+{
+    std::fflush(stdout);
+    if (std::strcmp(gScanEnd, "exit") == 0)
+        std::exit(code);
+    if (std::strcmp(gScanEnd, "_exit") == 0)
+        _exit(code);
+}
 
 VstIntPtr vst2HostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
 {
@@ -79,6 +95,7 @@ int scanVST2()
     const VstIntPtr packed = call(effGetVendorVersion);
     std::printf("%s|%s|%d.%d.%d\n", name, maker, int((packed >> 16) & 0xff), int((packed >> 8) & 0xff),
                 int(packed & 0xff));
+    endHereUnlessReturning(0);
     call(effClose);
     return dlclose(handle) == 0 ? 0 : 12;
 }
@@ -112,8 +129,9 @@ int scanVST3()
             if (component->getBusCount(Vst::kAudio, direction) > 0)
                 component->getBusInfo(Vst::kAudio, direction, 0, bus);
         }
-        component->terminate();
         std::printf("%s|%s|%s\n", info.name, factoryInfo.vendor, info.version);
+        endHereUnlessReturning(code);
+        component->terminate();
     }
     return module.unload() ? code : 25;
 }
@@ -137,9 +155,10 @@ int scanCLAP()
         const clap_plugin_t* plugin = factory->create_plugin(factory, host.clapHost(), descriptor->id);
         if (!plugin || !plugin->init(plugin))
             code = 33;
+        std::printf("%s|%s|%s\n", descriptor->name, descriptor->vendor, descriptor->version);
+        endHereUnlessReturning(code);
         if (plugin)
             plugin->destroy(plugin);
-        std::printf("%s|%s|%s\n", descriptor->name, descriptor->vendor, descriptor->version);
     }
     entry->deinit();
     return dlclose(handle) == 0 ? code : 34;
@@ -461,6 +480,20 @@ TEST_P(HostScan, LeavesTheHostsTerminalQuietAndItsWholeLogInTheLogFile)
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostScan, testing::Values("vst2", "vst3", "clap"));
 
+// A fresh home with the product's skin installed, as after an install; nothing asks for the whole log on standard
+// error. This program runs itself in it.
+struct InstalledHome {
+    kt_test::TestHome home;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path logFile = home.home / ".local/state/y-zo/Brindlesky.log";
+
+    InstalledHome()
+    {
+        home.unset("BRINDLESKY_LOG");
+        kt_test::installProductSkin(home.dataHome);
+    }
+};
+
 // Once the editor has been opened, the home holds what it stored (preferences of the editor beside the engine's,
 // a preset database): still a normal state, so the scans after it say nothing in the host's terminal. A real
 // failure does reach it, whatever words it starts with.
@@ -468,11 +501,10 @@ TEST(HostScanAfterTheEditor, StaysQuietButAFailureReachesTheTerminal)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "opening the editor needs an X server";
-    kt_test::TestHome home;
-    home.unset("BRINDLESKY_LOG");
-    kt_test::installProductSkin(home.dataHome);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const fs::path logFile = home.home / ".local/state/y-zo/Brindlesky.log";
+    const InstalledHome installed;
+    const kt_test::TestHome& home = installed.home;
+    const std::string& self = installed.self;
+    const fs::path& logFile = installed.logFile;
     const kt_test::ChildResult editor = kt_test::runChild({ self, "--editor" }, home.root());
     ASSERT_EQ(editor.status, 0) << editor.err;
     const std::string editorLog = kt_test::readWholeFile(logFile);
@@ -498,6 +530,47 @@ TEST(HostScanAfterTheEditor, StaysQuietButAFailureReachesTheTerminal)
         EXPECT_NE(scan.err.find("write bytes to midimap file failed a bit\n"), std::string::npos) << scan.err;
     }
 }
+
+// A host scans the plug-in in processes of its own before the user's first session, and a scanner may end while
+// its instance is still engaged, skipping what a return from main runs. However the scans end, they leave nothing
+// of the preset database: the first session's editor makes it and scans every preset, which is no recovery from a
+// crash; nor is there one in the session after it, once the first has ended normally.
+class HostScanBeforeTheFirstSession : public testing::TestWithParam<const char*> {};
+
+TEST_P(HostScanBeforeTheFirstSession, LeavesNoCrashForASessionToRecoverFrom)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "opening the editor needs an X server";
+    const InstalledHome installed;
+    const kt_test::TestHome& home = installed.home;
+    const std::string& self = installed.self;
+    for (const char* format : { "clap", "vst3", "vst2" }) {
+        SCOPED_TRACE(format);
+        // Left out: a VST 2 instance still open at exit, whose private message thread runs on while the
+        // process's static objects go (the main run loop among them), a fault of its own.
+        if (format == std::string("vst2") && GetParam() == std::string("exit"))
+            continue;
+        const kt_test::ChildResult scan = kt_test::runChild({ self, "--scan", format, GetParam() }, home.root());
+        ASSERT_EQ(scan.status, 0) << scan.err;
+        EXPECT_EQ(scan.out, "Brindlesky|y-zo|" + kVersion + "\n");
+    }
+    for (const char* session : { "first", "second" }) {
+        SCOPED_TRACE(session);
+        const kt_test::ChildResult editor = kt_test::runChild({ self, "--editor" }, home.root());
+        const std::string log = kt_test::readWholeFile(installed.logFile);
+        ASSERT_EQ(editor.status, 0) << editor.err << "\nthe log file:\n" << log;
+        EXPECT_NE(log.find("added folders for 'Presets'"), std::string::npos) << "the database opened:\n" << log;
+        EXPECT_EQ(log.find("ALERT! Recovering database"), std::string::npos) << log;
+        if (session == std::string("first")) {
+            EXPECT_NE(log.find("Preset database created: scanning every preset..."), std::string::npos) << log;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HostScanBeforeTheFirstSession, testing::Values("return", "exit", "_exit"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.param[0] == '_' ? std::string("underscoreExit") : std::string(info.param);
+                         });
 
 // A user's first session in a fresh home with the plug-in installed (skin and locale): the preset browser opened
 // for the first time and a preset saved from the editor. All of it is normal work, and the host's terminal stays
@@ -551,8 +624,10 @@ int main(int argc, char** argv)
         return runFontHost();
     if (argc == 2 && std::strcmp(argv[1], "--session") == 0)
         return runSession();
-    if (argc == 3 && std::strcmp(argv[1], "--scan") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--scan") == 0) {
         const std::string format = argv[2];
+        if (argc == 4)
+            gScanEnd = argv[3];
         const int code = format == "vst2" ? scanVST2() : format == "vst3" ? scanVST3() : format == "clap" ? scanCLAP() : 2;
         std::fflush(stdout);
         return code;

@@ -231,42 +231,27 @@ bool sameRecord(const PrefRec& a, const PrefRec& b)
     return a.id == b.id && cellText(a.type) == cellText(b.type) && cellText(a.key) == cellText(b.key);
 }
 
-// Reads the file as it is now into file and applies the changes and the author (already fitted) to it; true
-// when the result differs from what the current file holds. The caller holds fileMutex.
-bool mergeInto(const ProductNames& product, const std::vector<RecordChange>& changes,
-               const std::optional<std::string>& author, Collector& file)
+// The value of the file's record of the same type, key and id as record; none when the file has no such record.
+std::optional<std::string> valueIn(const Collector& file, const PrefRec& record)
 {
-    bool changed = !readLocked(product, &file);
-    for (const RecordChange& change : changes) {
-        if (!change.record)
-            continue;
-        bool found = false;
-        for (PrefRec& record : file.records) {
-            if (!sameRecord(record, *change.record))
-                continue;
-            found = true;
-            if (change.replace && cellText(record.value) != cellText(change.record->value)) {
-                copyCell(record.value, cellText(change.record->value).c_str());
-                changed = true;
-            }
-        }
-        if (!found) {
-            file.records.push_back(copyOf(*change.record));
-            changed = true;
-        }
-    }
-    if (author && file.author != *author) {
-        file.author = *author;
-        changed = true;
-    }
-    return changed;
+    for (const PrefRec& r : file.records)
+        if (sameRecord(r, record))
+            return cellText(r.value);
+    return std::nullopt;
+}
+
+std::string recordName(const PrefRec& record)
+{
+    return cellText(record.type) + ":" + cellText(record.key) + " (id " + std::to_string(record.id) + ")";
 }
 
 // The changes of writes that could not take the lock between processes in time, per product, with what was
 // owed before; under fileMutex. They are in effect in this process at once (readPreferences reads the file
 // with them applied) and are merged and written under the lock by the next write of the product or the next
-// tick that gets it. They are dropped only when the file holds them or a write failed for another reason,
-// which the log names.
+// tick that gets it. They are dropped when the file holds them, when a write failed for another reason, or when
+// another writer changed their record in the file after they were made (the later change stays); the log names
+// what is dropped. Nothing of them outlives the process: one that is killed or ends through _exit loses them
+// without a line.
 class OwedStore {
 public:
     enum class Outcome { stored, owed, failed };
@@ -274,11 +259,16 @@ public:
     struct Change {
         PrefRec record;
         bool replace;
+        // What the file held for the record when the change was made (none: no such record). A change that
+        // replaces gives way when the file holds something else by the time it is written: another writer
+        // stored that later.
+        std::optional<std::string> base;
     };
     struct Write {
         ProductNames product;
         std::vector<Change> changes;
         std::optional<std::string> author;
+        std::string authorBase; // the file's author when the author was changed, as the base of a record
     };
 
     // The one last try for what is still owed; what it cannot store the log names.
@@ -300,54 +290,86 @@ public:
     }
 
     /** What is owed for the product, or null. */
-    const Write* find(const ProductNames& product) const
+    const Write* find(const ProductNames& product) const { return findIn(mWrites, product); }
+
+    /** Applies the write's changes and author to the file's records; true when that changed them. */
+    static bool apply(const Write& write, Collector& file)
     {
-        const auto at = std::find_if(mWrites.begin(), mWrites.end(), [&](const Write& w) { return same(w.product, product); });
-        return at == mWrites.end() ? nullptr : &*at;
+        bool changed = false;
+        for (const Change& change : write.changes) {
+            bool found = false;
+            for (PrefRec& record : file.records) {
+                if (!sameRecord(record, change.record))
+                    continue;
+                found = true;
+                if (change.replace && cellText(record.value) != cellText(change.record.value)) {
+                    copyCell(record.value, cellText(change.record.value).c_str());
+                    changed = true;
+                }
+            }
+            if (!found) {
+                file.records.push_back(copyOf(change.record));
+                changed = true;
+            }
+        }
+        if (write.author && file.author != *write.author) {
+            file.author = *write.author;
+            changed = true;
+        }
+        return changed;
     }
 
-    /** The owed changes in the form the merge takes; valid until the store changes. */
-    static std::vector<RecordChange> changesOf(const Write& write)
+    /** Drops what is owed for the product that another writer overtook in the file (see Change), logged. */
+    void giveWay(const ProductNames& product, const Collector& file)
     {
-        std::vector<RecordChange> changes;
-        for (const Change& change : write.changes)
-            changes.push_back({ &change.record, change.replace });
-        return changes;
+        Write* at = findWrite(product);
+        if (!at)
+            return;
+        dropOvertaken(*at, file, true);
+        if (at->changes.empty() && !at->author)
+            forget(product);
     }
 
     /** Merges what is owed for the product and then the changes into the file, under the lock between
-        processes when it is had within wait seconds (the author, fitted, goes over an owed one). Stored: the
-        file holds all of it and nothing is owed any longer. Owed: the lock was not had; the changes are owed
-        with the earlier ones. Failed: the write failed (logged); what was owed before is dropped, named. */
+        processes when it is had within wait seconds (the author, fitted, goes over an owed one); a change whose
+        record another writer changed in the file after it was made gives way, logged. Stored: the file holds
+        the rest and nothing is owed any longer. Owed: the lock was not had; the changes are owed with the
+        earlier ones. Failed: the write failed (logged); what was owed before is dropped, named. */
     Outcome merge(const ProductNames& product, const std::vector<RecordChange>& changes,
                   const std::optional<std::string>& author, double wait)
     {
-        const Write* owed = find(product);
-        std::vector<RecordChange> all = owed ? changesOf(*owed) : std::vector<RecordChange> {};
-        all.insert(all.end(), changes.begin(), changes.end());
-        const std::optional<std::string> allAuthor = author ? author : owed ? owed->author : std::nullopt;
-        // A file that holds everything already needs no writing, and no wait for another process's writer.
         Collector file;
-        if (!mergeInto(product, all, allAuthor, file)) {
+        const bool current = readLocked(product, &file);
+        giveWay(product, file);
+        const Write* owed = find(product);
+        Write all = owed ? *owed : Write { product, {}, std::nullopt, {} };
+        add(all, changes, author, file);
+        // A file that holds everything already needs no writing, and no wait for another process's writer.
+        if (!apply(all, file) && current) {
             forget(product);
             return Outcome::stored;
         }
         const ProcessLock between(product, wait);
         if (!between.held()) {
-            owe(product, changes, author);
+            keep(std::move(all));
             return Outcome::owed;
         }
         // Read again under the lock: another process may have written since.
-        Collector current;
-        if (mergeInto(product, all, allAuthor, current)) {
+        Collector now;
+        const bool nowCurrent = readLocked(product, &now);
+        dropOvertaken(all, now, true);
+        if (apply(all, now) || !nowCurrent) {
             reachStage(LockStage::holding);
-            for (std::size_t i = 0; i < current.records.size(); ++i)
-                current.records[i].next = i + 1 < current.records.size() ? &current.records[i + 1] : nullptr;
-            if (!writeLocked(preferencesFileName(product).c_str(),
-                             current.records.empty() ? nullptr : current.records.data(), product, current.author.c_str())) {
-                if (owed)
-                    debugPrint(KT_LogLevel::warning, "Preferences: not stored in '%s': %s",
-                               preferencesFileName(product).c_str(), describe(*owed).c_str());
+            for (std::size_t i = 0; i < now.records.size(); ++i)
+                now.records[i].next = i + 1 < now.records.size() ? &now.records[i + 1] : nullptr;
+            if (!writeLocked(preferencesFileName(product).c_str(), now.records.empty() ? nullptr : now.records.data(),
+                             product, now.author.c_str())) {
+                if (Write* before = findWrite(product)) {
+                    dropOvertaken(*before, now, false); // already named as given way
+                    if (!before->changes.empty() || before->author)
+                        debugPrint(KT_LogLevel::warning, "Preferences: not stored in '%s': %s",
+                                   preferencesFileName(product).c_str(), describe(*before).c_str());
+                }
                 forget(product);
                 return Outcome::failed;
             }
@@ -371,26 +393,78 @@ private:
         return a.manufacturer == b.manufacturer && a.main == b.main && a.sub == b.sub;
     }
 
-    // Adds the changes to what is owed: a record's later change goes over its earlier one, except that a value
-    // only held (not replacing) never goes over an owed change of its writer.
-    void owe(const ProductNames& product, const std::vector<RecordChange>& changes,
-             const std::optional<std::string>& author)
+    Write* findWrite(const ProductNames& product) { return findIn(mWrites, product); }
+
+    template <class Writes>
+    static auto findIn(Writes& writes, const ProductNames& product) -> decltype(&writes.front())
     {
-        auto at = std::find_if(mWrites.begin(), mWrites.end(), [&](const Write& w) { return same(w.product, product); });
-        if (at == mWrites.end())
-            at = mWrites.insert(mWrites.end(), Write { product, {}, std::nullopt });
+        const auto at
+            = std::find_if(writes.begin(), writes.end(), [&](const Write& w) { return same(w.product, product); });
+        return at == writes.end() ? nullptr : &*at;
+    }
+
+    // Adds changes made now, over a file that reads as file, to a write: a record's later change goes over its
+    // earlier one, except that a value only held (not replacing) never goes over a change of its writer.
+    static void add(Write& write, const std::vector<RecordChange>& changes, const std::optional<std::string>& author,
+                    const Collector& file)
+    {
         for (const RecordChange& change : changes) {
             if (!change.record)
                 continue;
-            const auto known = std::find_if(at->changes.begin(), at->changes.end(),
-                                            [&](const Change& c) { return sameRecord(c.record, *change.record); });
-            if (known == at->changes.end())
-                at->changes.push_back({ copyOf(*change.record), change.replace });
+            Change made { copyOf(*change.record), change.replace,
+                          change.replace ? valueIn(file, *change.record) : std::nullopt };
+            const auto known = std::find_if(write.changes.begin(), write.changes.end(),
+                                            [&](const Change& c) { return sameRecord(c.record, made.record); });
+            if (known == write.changes.end())
+                write.changes.push_back(std::move(made));
             else if (change.replace || !known->replace)
-                *known = { copyOf(*change.record), change.replace };
+                *known = std::move(made);
         }
-        if (author)
-            at->author = author;
+        if (author) {
+            write.author = author;
+            write.authorBase = file.author;
+        }
+    }
+
+    // Drops the changes of a write whose record (or author) the file no longer holds as it did when the change
+    // was made, unless it holds the change itself: another writer stored a later change, which stays.
+    static void dropOvertaken(Write& write, const Collector& file, bool say)
+    {
+        const std::string fileName = preferencesFileName(write.product);
+        // what: the record as the file holds it now, or "<record> from" when the file has none any longer.
+        const auto overtaken = [&](const char* how, const std::string& what, const std::string& ours) {
+            if (say)
+                debugPrint(KT_LogLevel::warning,
+                           "Preferences: another writer %s %s '%s' after this process changed it to '%s'; the later "
+                           "change stays",
+                           how, what.c_str(), fileName.c_str(), ours.c_str());
+        };
+        const auto gone = [&](const Change& change) {
+            if (!change.replace)
+                return false;
+            const std::optional<std::string> now = valueIn(file, change.record);
+            const std::string ours = cellText(change.record.value);
+            if (now == change.base || now == ours)
+                return false;
+            if (now)
+                overtaken("stored", recordName(change.record) + " = '" + *now + "' in", ours);
+            else
+                overtaken("removed", recordName(change.record) + " from", ours);
+            return true;
+        };
+        write.changes.erase(std::remove_if(write.changes.begin(), write.changes.end(), gone), write.changes.end());
+        if (write.author && file.author != write.authorBase && file.author != *write.author) {
+            overtaken("stored", "the author '" + file.author + "' in", *write.author);
+            write.author.reset();
+        }
+    }
+
+    void keep(Write&& write)
+    {
+        if (Write* known = findWrite(write.product))
+            *known = std::move(write);
+        else
+            mWrites.push_back(std::move(write));
         sOwed = true;
     }
 
@@ -406,8 +480,7 @@ private:
         std::string text;
         for (const Change& change : write.changes) {
             text += text.empty() ? "" : ", ";
-            text += cellText(change.record.type) + ":" + cellText(change.record.key) + " (id "
-                + std::to_string(change.record.id) + ") = '" + cellText(change.record.value) + "'";
+            text += recordName(change.record) + " = '" + cellText(change.record.value) + "'";
         }
         if (write.author)
             text += (text.empty() ? "the author '" : ", the author '") + *write.author + "'";
@@ -504,17 +577,23 @@ void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiv
 {
     std::lock_guard<std::mutex> lock(fileMutex);
     ReadingFlag reading;
-    const OwedStore::Write* owed = sOwed ? owedStore().find(product) : nullptr;
-    if (!owed) {
+    // The store is made by the first merge only (see owedStore).
+    if (!sOwed || !owedStore().find(product)) {
         readLocked(product, receiver);
         return;
     }
-    // What this process changed but could not store yet is in effect here all the same.
+    OwedStore& store = owedStore();
+    // What this process changed but could not store yet is in effect here all the same, unless another writer
+    // has stored a later change of it: then the file's value is.
     Collector file;
-    mergeInto(product, OwedStore::changesOf(*owed), owed->author, file);
+    readLocked(product, &file);
+    store.giveWay(product, file);
+    const OwedStore::Write* owed = store.find(product);
+    if (owed)
+        OwedStore::apply(*owed, file);
     if (!receiver)
         return;
-    if (file.hasAuthor || owed->author)
+    if (file.hasAuthor || (owed && owed->author))
         receiver->setAuthor(file.author.c_str());
     for (const PrefRec& record : file.records)
         receiver->setPreference(record.type, record.key, record.value, record.id, kindOf(record.type), false);

@@ -21,10 +21,16 @@
 // the host's main thread); a write that does not get it in time leaves its
 // changes owed in the process: they are in effect there at once (the reader
 // gives them over the file's), and the next write of the product, or the next
-// tick that gets the lock (storeOwed), merges and writes them under it. Nothing
-// is kept about a holder: every write waits for the lock again. What is still
-// owed when the module is unloaded or the process ends gets one last, bounded
-// try; the log names the records that try could not store.
+// tick that gets the lock (storeOwed), merges and writes them under it. The
+// change made last wins, wherever it was made: a change remembers what the file
+// held for its record when it was made, and when another writer has stored a
+// different value there by the time it is written (or read back while owed), it
+// gives way, logged; the process then reads the file's value. Nothing is kept
+// about a holder: every write waits for the lock again. What is still owed when
+// the module is unloaded or the process ends normally (exit, a return from main)
+// gets one last, bounded try; the log names the records that try could not
+// store. A process that is killed, crashes or ends through _exit (as hosts that
+// quit fast do) makes no such try: what it still owes is lost, without a line.
 // Type, key, value and author are escaped by the writer (see escapeField), so
 // any text survives the line grammar; files without escapes read as before.
 // An empty type is written as "\0" (no escaped text looks like it). The author
@@ -98,8 +104,9 @@ void writePreferences(const char* fileName, const PrefRec* first, const ProductN
 
 /** Reads the current preference file, or else the older one, into receiver under fileMutex with isReading
     set; while changes to it are owed (see mergePreferences) the receiver gets the file's records with them
-    applied, in file order, the owed ones that are new last. [any; not from inside a receiver] Failures are
-    logged; receiver then gets what was read. */
+    applied, in file order, the owed ones that are new last. An owed change whose record another writer has
+    changed in the file since it was made gives way there and then (logged, no longer owed): the receiver gets
+    the file's value. [any; not from inside a receiver] Failures are logged; receiver then gets what was read. */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
 /** One record handed to mergePreferences. */
@@ -115,9 +122,11 @@ struct RecordChange {
     other record; author, when not null, replaces the file's author. Under fileMutex; the result is written
     under the current name, only when it differs from what that file held, and only then under the lock between
     processes, waited for a short while. When the wait runs out the changes are owed instead (logged): in effect
-    in this process at once and stored by a later write or tick. [any; not from inside a receiver] True when
-    stored or owed; false, logged as writePreferences logs, when the write failed (what was owed before is then
-    dropped, its records named in the log). */
+    in this process at once and stored by a later write or tick. A replacing change, owed or not, whose record
+    the file no longer holds as it did when the change was made (another writer stored a later value, or removed
+    it) gives way to that later change, logged, unless the file holds the change already. [any; not from inside
+    a receiver] True when stored, owed or given way; false, logged as writePreferences logs, when the write
+    failed (what was owed before is then dropped, its records named in the log). */
 bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author);
 
 /** Merges and writes the changes owed to any product's file when the lock between processes is had at once;

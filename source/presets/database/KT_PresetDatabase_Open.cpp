@@ -443,8 +443,12 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
     // A library scanned completely before with the same tags is only compared with the disk at start-up.
     bool changedOnly = false;
     const int flag = getScanState();
-    if (flag == 1 || flag == 2) {
-        debugPrint(newTables ? KT_LogLevel::info : KT_LogLevel::warning, "ALERT! Recovering database from crash or misbehaving host...");
+    if (flag == 1 && newTables) {
+        // The globals row this opening made holds flag 1 from its creation: a first scan, not a crash. A file
+        // that does not exist before the first session (the host's scans never open the database) comes here.
+        debugPrint("Preset database %s: scanning every preset...", origin == 0 ? "created" : "rebuilt for this version");
+    } else if (flag == 1 || flag == 2) {
+        debugPrint(KT_LogLevel::warning, "ALERT! Recovering database from crash or misbehaving host...");
     } else if (flag == 3) {
         debugPrint("Recovering database from quitting while scanning...");
     } else if (isTagsDatabaseInSync()) {

@@ -556,40 +556,52 @@ std::string valueOf(const Recorder& r, const std::string& type, const std::strin
 }
 
 // Two processes store their own records and one shared record while the other's writer holds the lock past
-// the short wait: every record of both reaches the file, none of them ever written without the lock.
+// the short wait: every record of both reaches the file, none of them ever written without the lock. Ours changes
+// the shared record while the other's writer is held, and the other changes it after that, once it goes on: the
+// other's change is the later one and stays, though ours is written after it.
 TEST_F(PreferenceFiles, TwoProcessesStoringWhileTheHolderIsSlowedKeepEveryRecord)
 {
     constexpr int kRecords = 40;
     const auto storeAll = [&](const char* type, int from) {
         for (int i = from; i < kRecords; ++i)
             KT_Preferences::storePreference(mProduct, type, std::to_string(i).c_str(), "v", 0);
-        KT_Preferences::storePreference(mProduct, "Shared", "key", type, 0);
     };
-    Signal held, go;
-    ASSERT_TRUE(held.ok() && go.ok());
+    Signal held, go, sharedStored;
+    ASSERT_TRUE(held.ok() && go.ok() && sharedStored.ok());
     LogCapture log;
     const pid_t child = inChild([&] {
         held.keepSendingEnd();
         go.keepReceivingEnd();
+        sharedStored.keepSendingEnd();
         HeldWriter writer { &held, &go };
         KT_Preferences::setLockStageHook(&HeldWriter::hook, &writer);
-        storeAll("Child", 0);
+        storeAll("Child", kRecords - 1); // its last record first; held in it until told to go on
+        KT_Preferences::storePreference(mProduct, "Shared", "key", "Child", 0);
+        if (KT_Preferences::hasOwed(mProduct) || !sharedStored.send())
+            return false;
+        for (int i = 0; i < kRecords - 1; ++i)
+            KT_Preferences::storePreference(mProduct, "Child", std::to_string(i).c_str(), "v", 0);
         return tickUntilStored(mProduct);
     });
     ASSERT_GE(child, 0);
     held.keepReceivingEnd();
     go.keepSendingEnd();
+    sharedStored.keepReceivingEnd();
     ASSERT_TRUE(held.receive()) << "the child holds the lock, its first record merged";
 
     const auto before = KT_Preferences::processLockCounts();
     KT_Preferences::storePreference(mProduct, "Parent", "0", "v", 0);
-    EXPECT_EQ(KT_Preferences::processLockCounts().waitedOut - before.waitedOut, 1u);
-    EXPECT_EQ(valueOf(readBack(), "Parent", "0"), "v") << "in effect in this process at once";
+    KT_Preferences::storePreference(mProduct, "Shared", "key", "Parent", 0);
+    EXPECT_EQ(KT_Preferences::processLockCounts().waitedOut - before.waitedOut, 2u);
+    const Recorder owed = readBack();
+    EXPECT_EQ(valueOf(owed, "Parent", "0"), "v") << "in effect in this process at once";
+    EXPECT_EQ(valueOf(owed, "Shared", "key"), "Parent");
     ASSERT_TRUE(go.send());
+    ASSERT_TRUE(sharedStored.receive()) << "the child stored its later change of the shared record";
     storeAll("Parent", 1);
     EXPECT_TRUE(endedWell(child));
     EXPECT_TRUE(tickUntilStored(mProduct));
-    log.take();
+    const std::string text = log.take();
 
     const Recorder r = readBack();
     int parent = 0, other = 0;
@@ -599,9 +611,113 @@ TEST_F(PreferenceFiles, TwoProcessesStoringWhileTheHolderIsSlowedKeepEveryRecord
     }
     EXPECT_EQ(parent, kRecords);
     EXPECT_EQ(other, kRecords);
-    const std::string shared = valueOf(r, "Shared", "key");
-    EXPECT_TRUE(shared == "Parent" || shared == "Child") << shared;
+    EXPECT_EQ(valueOf(r, "Shared", "key"), "Child") << "the change made last";
+    EXPECT_NE(text.find("Preferences: another writer stored Shared:key (id 0) = 'Child' in "
+                        "'com.y-zo.Brindlesky.Preferences.txt' after this process changed it to 'Parent'; the later "
+                        "change stays"),
+              std::string::npos)
+        << text;
     EXPECT_TRUE(fs::exists(mCurrent.string() + ".lock")) << "the lock file stays for the next writer";
+}
+
+// Ours changes a record while a stopped process holds the lock, and the change is owed. Once that holder is gone,
+// another process stores a change of the same record: the later change, which our tick leaves in the file, saying
+// why ours gave way; this process reads the other's value from then on.
+TEST_F(PreferenceFiles, AnOwedChangeGivesWayToALaterChangeAnotherProcessStored)
+{
+    KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "neutral", 0);
+    // The other process starts before ours owes anything: it shares nothing with ours but the file.
+    Signal start, stored;
+    ASSERT_TRUE(start.ok() && stored.ok());
+    const pid_t other = inChild([&] {
+        start.keepReceivingEnd();
+        stored.keepSendingEnd();
+        if (!start.receive())
+            return false;
+        KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "bright", 0);
+        return !KT_Preferences::hasOwed(mProduct) && stored.send();
+    });
+    ASSERT_GE(other, 0);
+    start.keepSendingEnd();
+    stored.keepReceivingEnd();
+    {
+        StoppedLockHolder holder(mCurrent.string() + ".lock");
+        ASSERT_TRUE(holder.stopped);
+        LogCapture owing;
+        KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+        owing.take();
+        ASSERT_TRUE(KT_Preferences::hasOwed(mProduct));
+        EXPECT_EQ(valueOf(readBack(), "AllViews", "Graphics Gamma"), "dark") << "in effect here while owed";
+    } // killed
+    ASSERT_TRUE(start.send());
+    ASSERT_TRUE(stored.receive()) << "the other process stored its change";
+    EXPECT_TRUE(endedWell(other));
+
+    LogCapture log;
+    KT_Preferences::storeOwed(); // the engine's tick
+    const std::string text = log.take();
+    EXPECT_FALSE(KT_Preferences::hasOwed(mProduct));
+    EXPECT_NE(text.find("Preferences: another writer stored AllViews:Graphics Gamma (id 0) = 'bright' in "
+                        "'com.y-zo.Brindlesky.Preferences.txt' after this process changed it to 'dark'; the later "
+                        "change stays"),
+              std::string::npos)
+        << text;
+    const std::string file = TestHome::readFile(mCurrent);
+    EXPECT_NE(file.find("value='AllViews:Graphics Gamma:bright'"), std::string::npos) << file;
+    EXPECT_EQ(valueOf(readBack(), "AllViews", "Graphics Gamma"), "bright");
+}
+
+// An owed change gives way only to a later change of its own record in the file (here the file replaced as another
+// writer replaces it): a different value or the record's removal stays; a change of another record, or the file
+// holding our value, does not stop ours; a change this process makes after the other's goes over it. The reader
+// follows the file before any tick; the tick stores what is left.
+TEST_F(PreferenceFiles, AnOwedChangeGivesWayOnlyToALaterChangeOfItsRecord)
+{
+    const std::string author = "V_PROPERTY name='Author' id='0' value='Someone'\n";
+    const auto gamma = [](const char* value) {
+        return std::string("V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:") + value + "'\n";
+    };
+    const std::string width = "V_PROPERTY name='Preference' id='2' value='Pane:Width:500'\n";
+    struct Case {
+        const char* name;
+        std::string theirs;    // the file as the other writer leaves it
+        const char* oursAfter; // a change this process makes after that, or none
+        const char* gamma;     // the record then, read here before the tick and from the file after it
+        bool gaveWay;          // the log says "dark" gave way
+    };
+    const Case cases[] = {
+        { "another value stored", author + gamma("bright"), nullptr, "bright", true },
+        { "the record removed", author + width, nullptr, "(none)", true },
+        { "another record changed", author + gamma("neutral") + width, nullptr, "dark", false },
+        { "our value stored", author + gamma("dark"), nullptr, "dark", false },
+        { "ours changed again after theirs", author + gamma("bright"), "dim", "dim", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome::writeFile(mCurrent, author + gamma("neutral"));
+        StoppedLockHolder holder(mCurrent.string() + ".lock");
+        ASSERT_TRUE(holder.stopped);
+        LogCapture log;
+        KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+        ASSERT_TRUE(KT_Preferences::hasOwed(mProduct));
+        const fs::path replacement = mFolder / "theirs.tmp";
+        TestHome::writeFile(replacement, c.theirs);
+        fs::rename(replacement, mCurrent);
+        if (c.oursAfter)
+            KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", c.oursAfter, 0);
+        const Recorder here = readBack();
+        holder.end();
+        KT_Preferences::storeOwed();
+        const std::string text = log.take();
+        EXPECT_FALSE(KT_Preferences::hasOwed(mProduct));
+        EXPECT_EQ(valueOf(here, "AllViews", "Graphics Gamma"), c.gamma) << "read here while owed";
+        const Recorder stored = readBack();
+        EXPECT_EQ(valueOf(stored, "AllViews", "Graphics Gamma"), c.gamma) << "the file after the tick";
+        EXPECT_EQ(valueOf(stored, "Pane", "Width"), c.theirs.find(width) == std::string::npos ? "(none)" : "500");
+        EXPECT_EQ(text.find("after this process changed it to 'dark'; the later change stays") != std::string::npos,
+                  c.gaveWay)
+            << text;
+    }
 }
 
 // A write that met a stopped holder remembers nothing of it: once that holder is gone, a new holder's ordinary

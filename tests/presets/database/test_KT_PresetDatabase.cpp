@@ -15,7 +15,8 @@ using Rows = std::vector<std::string>;
 using KT_Presets::Database;
 using KT_Presets::ScanStage;
 
-TEST_F(PresetDatabase, ANewFileRecoversWithAFullScan)
+// A new file's globals row holds flag 1 from its creation: its first scan is no recovery from a crash.
+TEST_F(PresetDatabase, ANewFileIsScannedWholeWithoutACrashRecovery)
 {
     write(root / "a.z2i", preset("Author:\n'Jane'\n"));
     auto db = make();
@@ -33,7 +34,9 @@ TEST_F(PresetDatabase, ANewFileRecoversWithAFullScan)
     EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "1" }));
     gate.release();
     waitIdle(*db);
-    EXPECT_NE(log.take().find("ALERT! Recovering database from crash or misbehaving host..."), std::string::npos);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("Preset database created: scanning every preset..."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Recovering"), std::string::npos) << text;
     EXPECT_EQ(threadName, "y-zo preset sca");
     EXPECT_EQ(rows(*db, "SELECT version, count, scan, product FROM main.globals;"), Rows({ "9|1|0|" + dbPath }));
     EXPECT_EQ(rows(*db, "SELECT presetID, name, author FROM main.presets;"), Rows({ "0|a|Jane" }));
@@ -115,6 +118,42 @@ TEST_F(PresetDatabase, AnInterruptedScanOfAnotherProcessIsState5)
     EXPECT_FALSE(open(*other));
     EXPECT_EQ(other->getState(), 5);
     EXPECT_TRUE(other->canStartScan());
+}
+
+// The flag an earlier opening left in the file decides what the next lock holder says: a scan that never ended
+// (flag 1 of a first scan, 2 of a later one) is a crash, one stopped as its process ended is not.
+TEST_F(PresetDatabase, TheFlagAnEarlierOpeningLeftIsRecoveredWithAFullScan)
+{
+    write(root / "a.z2i", preset("Author:\n'Jane'\n"));
+    {
+        auto db = make();
+        open(*db);
+        waitIdle(*db);
+    }
+    const struct {
+        int flag;
+        const char* line;
+    } cases[] = {
+        { 1, "ALERT! Recovering database from crash or misbehaving host..." },
+        { 2, "ALERT! Recovering database from crash or misbehaving host..." },
+        { 3, "Recovering database from quitting while scanning..." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        {
+            KT_Sqlite::Database raw(dbPath);
+            KT_Sqlite::execute(raw, "UPDATE main.globals SET scan=" + std::to_string(c.flag) + ";");
+        }
+        auto db = make();
+        LogCapture log;
+        EXPECT_TRUE(open(*db));
+        waitIdle(*db);
+        const std::string text = log.take();
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_EQ(text.find("scanning every preset"), std::string::npos) << text;
+        EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "0" }));
+        EXPECT_EQ(rows(*db, "SELECT name, author FROM main.presets;"), Rows({ "a|Jane" }));
+    }
 }
 
 TEST_F(PresetDatabase, PendingScansAndChangeCounters)
@@ -577,8 +616,13 @@ TEST_F(PresetDatabase, AnOldVersionIsRebuilt)
         }
         write(root / "a.z2i", preset("Author:\n'Jane'\n"));
         auto db = make();
+        LogCapture log;
         open(*db);
         waitIdle(*db);
+        const std::string text = log.take();
+        EXPECT_NE(text.find("Preset database rebuilt for this version: scanning every preset..."), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("Recovering"), std::string::npos) << text;
         EXPECT_EQ(rows(*db, "SELECT version, scan FROM main.globals;"), Rows({ "9|0" }));
         EXPECT_EQ(rows(*db, "SELECT name FROM main.presets;"), Rows({ "a" }));
         EXPECT_EQ(KT_Sqlite::tableExists(db->getSqliteDatabase(), "main.tags", "table"), version > 2) << version;

@@ -156,9 +156,12 @@ TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHol
     std::atomic<int> changes { 0 };
     std::thread audio([&] {
         for (uint8_t program = 1; !stop.load(); program ^= 1) {
-            const uint8_t change[] = { 0xC0, program };
-            engine->addRawMidi(change, 0);
-            changes.fetch_add(1);
+            // A burst of program changes before the block, as a sequencer may send them: their values are
+            // applied back to back, with hardly a moment between them for a view to settle in.
+            for (int k = 0; k < 8; ++k) {
+                engine->setMidiProgram(program ^ (k & 1));
+                changes.fetch_add(1);
+            }
             engine->render();
         }
     });

@@ -116,7 +116,14 @@ public:
         return int(valueNames.size());
     }
     void getModSourceInfo(int source, KT_ModSourceInfo* out) override { *out = sources[size_t(source)]; }
-    bool isActiveInCircuit(int) override { return inUse; }
+    /** Runs as the core module asks whether this module is active (once per view a save takes of the engine). */
+    std::function<void()> onActiveAsked;
+    bool isActiveInCircuit(int) override
+    {
+        if (onActiveAsked)
+            onActiveAsked();
+        return inUse;
+    }
     std::string pasteName; // a further name the module accepts for a module paste
     bool matchesName(const char* text) override
     {

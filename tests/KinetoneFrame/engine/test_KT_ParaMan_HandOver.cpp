@@ -503,3 +503,36 @@ TEST_F(HandOver, AProgramChangeAndALoadWhoseEndsCrossLeaveLaterChangesSmoothed)
     audioBlock();
     EXPECT_LT(value(global(gain)), 20.0f) << "the editor's change glides";
 }
+
+// Value blocks applied back to back on the audio thread must not keep a save from ever taking its view. Here a
+// block lands in each of the save's first reads; after those the save holds blocks back while it reads once more:
+// a block the audio thread tries meanwhile is refused (its caller keeps it owed) and changes nothing, and the
+// view the save keeps has no block applied into it.
+TEST_F(HandOver, AfterAFewSpoiledViewsASaveHoldsValueBlocksBackWhileItReads)
+{
+    audioBlock();
+    std::vector<bool> applied;
+    const std::vector<uint8_t> blocks[2] = { valueBlock({ { global(cut), 10 }, { global(mode), 1 } }),
+                                             valueBlock({ { global(cut), 20 }, { global(mode), 2 } }) };
+    module->onActiveAsked = [&] {
+        const std::vector<uint8_t>& block = blocks[applied.size() % 2];
+        bool taken = false;
+        audio.run([&] { taken = core->tryParameterChunk(block.data()); });
+        applied.push_back(taken);
+    };
+    const std::string text = savedText();
+    module->onActiveAsked = nullptr;
+
+    const size_t spoiled = size_t(KT_ParaMan::kViewTriesAlone);
+    ASSERT_EQ(applied.size(), spoiled + 1);
+    for (size_t k = 0; k < spoiled; ++k)
+        EXPECT_TRUE(applied[k]) << "read " << k << ": a block lands while the save takes turns with it";
+    EXPECT_FALSE(applied[spoiled]) << "the block tried while the save holds blocks back is refused";
+    EXPECT_EQ(core->lastSaveViewTries(), int(spoiled) + 1);
+    // The last block applied was the one before the refused one; the refused one changed nothing.
+    const float cutNow = module->storedFloat(cut);
+    EXPECT_EQ(cutNow, spoiled % 2 == 0 ? 20.0f : 10.0f);
+    EXPECT_NE(text.find("Cut=" + std::to_string(int(cutNow)) + ".00\n"), std::string::npos) << text;
+    audio.run([&] { EXPECT_TRUE(core->tryParameterChunk(blocks[spoiled % 2].data())) << "blocks go in again"; });
+    EXPECT_EQ(module->storedFloat(cut), spoiled % 2 == 0 ? 10.0f : 20.0f);
+}

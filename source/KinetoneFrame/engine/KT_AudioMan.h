@@ -231,6 +231,12 @@ public:
         The text is the calling thread's own copy, valid until that thread's next state request. [main]
         [any but audio] Throws std::runtime_error before engage (no core module). */
     virtual const char* getStateInfo(int& length, bool flag, const char* header);
+    /** Makes a host state's first line from the preset file name as getPresetFileName gives it. */
+    using ProgramLine = std::function<std::string(const std::string& presetFileName)>;
+    /** getStateInfo with a first line made by programLine from the preset file name the text's own view holds,
+        so that the line names the program whose values follow, whatever program changes meanwhile. [any but
+        audio] */
+    const char* getStateInfo(int& length, bool flag, const ProgramLine& programLine);
     /** The preset saver's instance flag ("Do Not Save Instance"), set straight in the engine: while the
         calling thread holds it (on counts up, off down), every state text that thread takes leaves out the
         parameters that belong to the instance (flag 0x8000), as "0Instnc" does; state texts other threads
@@ -540,8 +546,16 @@ public:
     void midiProgramChange(int program) override;
     /** Applies the program of the current bank with that number (its name copied to name, at most 63
         characters, when given) and restarts the preset fade; false, changing nothing, when there is none.
-        [any] Allocates nothing; a program list being rebuilt meanwhile is freed only after this returns. */
+        [any] Allocates nothing; a program list being rebuilt meanwhile is freed only after this returns.
+        While a save reads its view (KT_ParaMan::tryParameterChunk) the audio thread never waits: the program
+        stays owed, in order behind any owed before it, and its next block applies it (processingStopped
+        applies what is still owed); any other thread waits until the save has read. */
     virtual bool setMidiProgram(int program, char* name = nullptr);
+    /** Applies the program changes owed since a save held them back, in order, as far as no save reads
+        now. [audio; main while no render runs, where it waits for a save's read] */
+    void applyOwedPrograms(bool mayWait);
+    /** Program changes the audio thread keeps owed. [audio; a snapshot elsewhere] */
+    int owedProgramCount() const { return mOwedCount; }
     /** The bank the next program change chooses from (the last bank select). [any] */
     int getMidiBank() const { return mMidiBank; }
     /** 16 times the process record's block count: the length of the sub-block being rendered. [audio] */
@@ -776,6 +790,18 @@ protected:
     std::mutex mInstanceFlagMutex;
     std::vector<std::pair<std::thread::id, int>> mInstanceFlagHolders;
     int mMidiBank = 0;
+    // Program changes the audio thread could not apply while a save read its view, oldest first; only the
+    // audio thread (or the main thread while no render runs) touches them.
+    struct OwedProgram {
+        int32_t bank;
+        int32_t program;
+    };
+    static constexpr int kMaxOwedPrograms = 128;
+    OwedProgram mOwedPrograms[kMaxOwedPrograms] {};
+    int mOwedFirst = 0;
+    int mOwedCount = 0;
+    bool applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, bool mayWait);
+    const char* stateInfo(int& length, bool flag, const std::function<std::string(std::string_view)>& leading);
 
     // MIDI learn.
     void findLearnParameters();

@@ -245,6 +245,19 @@ void KT_AudioMan::createMidiBank(const std::vector<std::string>& paths, int bank
     }
 }
 
+namespace {
+
+const KT_MidiProgram* findProgram(const std::vector<KT_MidiProgram>& programs, int bank, int program)
+{
+    for (const KT_MidiProgram& p : programs) {
+        if (p.bank == bank && p.program == program)
+            return &p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool KT_AudioMan::setMidiProgram(int program, char* name)
 {
     const ProgramChangeInProgress inProgress;
@@ -254,18 +267,68 @@ bool KT_AudioMan::setMidiProgram(int program, char* name)
     if (!programs || !target)
         return false;
     const int bank = mMidiBank;
-    for (const KT_MidiProgram& p : *programs) {
-        if (p.bank != bank || p.program != program)
-            continue;
-        if (name) {
-            std::strncpy(name, p.name, 63);
-            name[63] = '\0';
-        }
-        mFadeGain = 0.0f;
-        mPresetFadeStage = 0;
-        target->setParameterChunk(p.state);
-        mPresetFadeStage = 1;
+    const KT_MidiProgram* found = findProgram(*programs, bank, program);
+    if (!found)
+        return false;
+    if (name) {
+        std::strncpy(name, found->name, 63);
+        name[63] = '\0';
+    }
+    if (!target->isAudioThread()) {
+        applyProgram(*target, *found, true);
         return true;
     }
-    return false;
+    // The audio thread waits for no save: what a save holds back stays owed, and a later change goes behind it.
+    applyOwedPrograms(false);
+    if (mOwedCount == 0 && applyProgram(*target, *found, false))
+        return true;
+    if (mOwedCount == kMaxOwedPrograms) {
+        // Each program's block holds every value, so the newest carries what the run of changes ends with.
+        mOwedPrograms[(mOwedFirst + mOwedCount - 1) % kMaxOwedPrograms] = { bank, program };
+        debugPrint(KT_LogLevel::warning, "KT_AudioMan: %d program changes owed; program %d takes the last place",
+                   mOwedCount, program);
+        return true;
+    }
+    mOwedPrograms[(mOwedFirst + mOwedCount) % kMaxOwedPrograms] = { bank, program };
+    ++mOwedCount;
+    return true;
+}
+
+bool KT_AudioMan::applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, bool mayWait)
+{
+    // Muted from before the first value until the fade after the last; a refused block leaves the fade alone.
+    const float gain = mFadeGain.load();
+    const int stage = mPresetFadeStage.load();
+    mFadeGain = 0.0f;
+    mPresetFadeStage = 0;
+    if (mayWait) {
+        target.setParameterChunk(program.state);
+    } else if (!target.tryParameterChunk(program.state)) {
+        mFadeGain = gain;
+        mPresetFadeStage = stage;
+        return false;
+    }
+    mPresetFadeStage = 1;
+    return true;
+}
+
+void KT_AudioMan::applyOwedPrograms(bool mayWait)
+{
+    if (mOwedCount == 0)
+        return;
+    const ProgramChangeInProgress inProgress;
+    KT_InstanceRec* record = getInstanceRecord();
+    const std::vector<KT_MidiProgram>* programs = record ? record->midiPrograms.load() : nullptr;
+    auto* target = dynamic_cast<KT_ParaMan*>(mPresetTarget);
+    while (mOwedCount > 0 && target) {
+        const OwedProgram owed = mOwedPrograms[mOwedFirst];
+        const KT_MidiProgram* found = programs ? findProgram(*programs, owed.bank, owed.program) : nullptr;
+        if (!found)
+            debugPrint(KT_LogLevel::warning, "KT_AudioMan: owed program %d:%d is no longer listed", int(owed.bank),
+                       int(owed.program));
+        else if (!applyProgram(*target, *found, mayWait))
+            return;
+        mOwedFirst = (mOwedFirst + 1) % kMaxOwedPrograms;
+        --mOwedCount;
+    }
 }

@@ -126,6 +126,8 @@ void KT_AudioMan::processingStopped()
 {
     if (mParaMan)
         mParaMan->processingStopped();
+    // No block follows to apply what a save held back.
+    applyOwedPrograms(true);
 }
 
 void KT_AudioMan::processingPaused()
@@ -192,6 +194,8 @@ void KT_AudioMan::render()
     mMidiQueue->take();
     mMidiQueue->sortBatch();
     mMidiQueue->removeDuplicateNotes();
+    // Program changes a save held back in an earlier block come before this block's events.
+    applyOwedPrograms(false);
     if (mBypass) {
         mRendering = false;
         return;

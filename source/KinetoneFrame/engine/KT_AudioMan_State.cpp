@@ -14,6 +14,7 @@
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ParaMan.h"
+#include "KT_SharedValue.h"
 #include "KT_Text.h"
 #include "KT_parameter.h"
 
@@ -44,20 +45,48 @@ void copyTerminated(char* buffer, int size, const char* text, size_t length)
     buffer[n] = '\0';
 }
 
-// The text of PCore's data parameter, bounded by its capacity; none without the parameter.
-std::optional<std::string_view> coreText(KT_AudioMan& engine, const char* parameter)
+// A copy of the text of PCore's data parameter, bounded by its capacity; none without the parameter. A MIDI
+// program change on the audio thread may rewrite the block meanwhile, so it is copied as that writer stores it
+// (byte by byte, atomically); a text that must agree with a state comes from the state's own view instead.
+std::optional<std::string> coreText(KT_AudioMan& engine, const char* parameter)
 {
     const KT_parameter* p = engine.findParameter("PCore", parameter);
     if (!p)
         return std::nullopt;
-    const char* text = static_cast<const char*>(engine.getParameterValueComplex(p->ParamID));
-    const size_t capacity = p->max > 0.0f ? size_t(p->max) : 0;
-    return text ? std::string_view(text, strnlen(text, capacity)) : std::string_view();
+    const void* data = engine.getParameterValueComplex(p->ParamID);
+    if (!data)
+        return std::string();
+    std::string text(p->max > 0.0f ? size_t(p->max) : 0, '\0');
+    KT_Shared::loadBytes(text.data(), data, text.size());
+    text.resize(strnlen(text.c_str(), text.size()));
+    return text;
+}
+
+// The preset file name as hosts see it: "initialize" for none.
+std::string presetFileNameOf(std::string name)
+{
+    return isPlaceholderName(name.c_str(), name.size()) ? std::string("initialize") : name;
 }
 
 } // namespace
 
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header)
+{
+    if (!header)
+        return stateInfo(length, flag, nullptr);
+    const std::string line(header);
+    return stateInfo(length, flag, [&line](std::string_view) { return line; });
+}
+
+const char* KT_AudioMan::getStateInfo(int& length, bool flag, const ProgramLine& programLine)
+{
+    if (!programLine)
+        return stateInfo(length, flag, nullptr);
+    return stateInfo(length, flag,
+                     [&programLine](std::string_view file) { return programLine(presetFileNameOf(std::string(file))); });
+}
+
+const char* KT_AudioMan::stateInfo(int& length, bool flag, const std::function<std::string(std::string_view)>& leading)
 {
     // Hosts ask for the state while their audio thread renders (Ardour does): normal, so only the log file hears.
     if (mRendering.load(std::memory_order_relaxed))
@@ -68,7 +97,7 @@ const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header
     thread_local std::vector<char> copy;
     std::lock_guard<std::recursive_mutex> lock(mStateMutex);
     int n = 0;
-    const char* text = mParaMan->getSetting(&n, flag, header, holdsInstanceFlag());
+    const char* text = mParaMan->getSetting(&n, flag, leading, holdsInstanceFlag());
     if (!text || n < 0)
         n = 0;
     copy.assign(text, text + n);
@@ -229,8 +258,7 @@ void KT_AudioMan::getPresetFolder(char* buffer, int size)
 
 std::string KT_AudioMan::getPresetFileName()
 {
-    const std::string name(coreText(*this, "PFile").value_or(std::string_view()));
-    return isPlaceholderName(name.c_str(), name.size()) ? std::string("initialize") : name;
+    return presetFileNameOf(coreText(*this, "PFile").value_or(std::string()));
 }
 
 void KT_AudioMan::setPresetFileName(const std::string& name)

@@ -17,8 +17,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -198,6 +200,11 @@ public:
         With leaveOutInstance (the preset saver's instance flag, KT_AudioMan::setInstanceFlag) the parameters
         that belong to the instance (0x8000) are left out as "0Instnc" leaves them out. */
     const char* getSetting(int* length, bool flag, const char* leading, bool leaveOutInstance = false);
+    /** Makes the line that goes before a text from the preset file name ("PFile") the text's own view holds,
+        so that a host state's program line names the program whose values follow it. */
+    using LeadingLine = std::function<std::string(std::string_view presetFile)>;
+    /** getSetting with its first line made by leading from the view (no line without it). [main] */
+    const char* getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance);
     /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's
         first restore, 2 a module paste into the selected module); returns 0. [main] The text is untrusted:
         whatever it holds is bounded, logged and skipped, never read beyond length. */
@@ -220,8 +227,23 @@ public:
     /** Applies a value block made by getParameterChunk of this instance; null only stops the smoothing.
         [any: a MIDI program change applies it on the thread that delivers it, often the audio thread]
         Locked parameters keep their values. A state text taken on another thread meanwhile holds the values
-        from before the block or all of the block's, never some of each (see getSetting). */
+        from before the block or all of the block's, never some of each (see getSetting). A save that could
+        not take its view after a few tries takes precedence: the block then waits until the save has read.
+        [any but the audio thread, which uses tryParameterChunk] */
     void setParameterChunk(const void* chunk);
+    /** setParameterChunk unless a save is reading its view: then nothing is applied and the answer is false,
+        so that the caller keeps the block owed. Never waits. [any] */
+    bool tryParameterChunk(const void* chunk);
+    /** Whether the calling thread is the one running the per-block function. [any] */
+    bool isAudioThread() const;
+    /** The tries a save makes at its view beside value blocks before it holds new blocks back while it reads;
+        with them held back one more try holds (unless a block begun before is still being applied). */
+    static constexpr int kViewTriesAlone = 8;
+    /** How many times the last save read its view before it held one consistent view. [any; diagnostics] */
+    int lastSaveViewTries() const { return mLastSaveViewTries.load(std::memory_order_relaxed); }
+    /** Whether a parameter change made now skips its smoothing because a load or a value block is being
+        applied (on any thread). [any] */
+    bool setsImmediately() const { return mImmediateApplications.load(std::memory_order_acquire) > 0; }
     /** Writes the records of the pending complex parameters to destination (capacity bytes), with the data
         of the last text's view, and clears their marks; returns the bytes written. [main] Records that do not
         fit are left out; a parameter whose data was missing (logged) gets a record of zeros. */
@@ -259,8 +281,11 @@ public:
     bool callNamedMethod(int module, int indexInModule, const char* const* segments, int count,
                          const float* arguments, int argumentCount) override;
 
-    // Set by loads on their thread, read by parameter changes on any thread (the audio thread included).
-    std::atomic<bool> mSetImmediately { false };
+    // Loads and value blocks being applied, on any thread: while one is, parameter changes (the audio thread's
+    // included) skip their smoothing. A count rather than a flag each saves and puts back: a load finishing
+    // on the main thread beside a program change on the audio thread would otherwise put back the other's
+    // raised flag, and every later change would jump.
+    std::atomic<int> mImmediateApplications { 0 };
     std::atomic<bool> mLoading { false };
 
 private:
@@ -304,13 +329,20 @@ private:
     };
     static constexpr int64_t kNoData = -1;
     static constexpr int64_t kMissingData = -2;
-    /** Takes mSaveView, again until no value block was applied while it was taken. */
+    /** Takes mSaveView, again until no value block was applied while it was taken; after a few tries the save
+        holds value blocks back (mSaveReading) while it reads. */
     void takeSaveView(bool leaveOutInstance);
     /** One try of takeSaveView. */
     void readSaveView(bool leaveOutInstance);
-    /** Open and close the bracket around applying a value block (setParameterChunk): any thread. */
-    void beginValueBlock();
+    /** Open and close the bracket around applying a value block (setParameterChunk): any thread. The begin
+        is refused (and leaves the word as it was) while a save reads. */
+    bool beginValueBlock();
     void endValueBlock();
+    /** The value block itself, inside its bracket. */
+    void applyParameterChunk(const void* chunk);
+    void applyRecords(const uint8_t* records);
+    /** The preset file name the last view holds, up to its terminator. */
+    std::string_view viewPresetFile() const;
     /** Clears the pending marks of every data parameter. */
     void clearPendingData();
     /** The text of createSetting from mSaveView. */
@@ -403,6 +435,10 @@ private:
     static constexpr uint64_t kBlockApplying = 1;
     static constexpr uint64_t kBlockBegun = uint64_t(1) << 32;
     std::atomic<uint64_t> mValueBlocks { 0 };
+    // Saves that gave up taking their view beside value blocks applied back to back and now read with the
+    // blocks held back: a block that would begin meanwhile is refused (tryParameterChunk) and stays owed.
+    std::atomic<int> mSaveReading { 0 };
+    std::atomic<int> mLastSaveViewTries { 0 };
     std::string mSaveText; // the text of the last getSetting before it is laid into mPresetText
     int32_t mProgram = 0;
     int32_t mLoadedRevision = KT_CoreParams::kInitialRevision;

@@ -71,7 +71,7 @@ void KT_ParaMan::setParam(int index, bool immediate, float value, float extra)
 {
     if (!mBlock || !mParamsInfo)
         return;
-    immediate = immediate || mSetImmediately || mNesting > 0;
+    immediate = immediate || setsImmediately() || mNesting > 0;
     if (index < 0 || index >= mN) {
         debugPrint(KT_LogLevel::warning, "Can't set Parmeter with ID %d\n", index);
         return;
@@ -163,6 +163,11 @@ bool KT_ParaMan::handsOver() const
     if (audio == std::thread::id())
         return mProcessingActive.load(std::memory_order_acquire);
     return audio != std::this_thread::get_id();
+}
+
+bool KT_ParaMan::isAudioThread() const
+{
+    return mAudioThread.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void KT_ParaMan::handOver(int index, bool immediate, float value)

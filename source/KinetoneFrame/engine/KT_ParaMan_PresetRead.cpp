@@ -14,6 +14,7 @@
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 #include "KT_ScriptKeyWords.h"
+#include "KT_ScopeExit.h"
 #include "KT_ScriptMath.h"
 #include "KT_SharedValue.h"
 #include "KT_Text.h"
@@ -970,14 +971,16 @@ void KT_PresetReader::finish()
     if (mDefaults == 1 && mMode == 2 && c.mParamsInfo)
         markAllPending(false);
     mCompiler.reset();
-    const bool immediately = c.mSetImmediately;
-    c.mSetImmediately = true;
-    if (mAdapter)
-        mAdapter->finish();
-    int mode = mMode;
-    c.sendMessage(0, KT_ParaMan::kMessageStateLoad, mRevision != kNoRevision ? mRevision : KT_CoreParams::kRevision,
-                  &mode);
-    c.mSetImmediately = immediately;
+    {
+        // The adapter's and the modules' changes at the end of a load jump to their values.
+        c.mImmediateApplications.fetch_add(1, std::memory_order_acq_rel);
+        const KT_STD::ScopeExit applied([this] { c.mImmediateApplications.fetch_sub(1, std::memory_order_acq_rel); });
+        if (mAdapter)
+            mAdapter->finish();
+        int mode = mMode;
+        c.sendMessage(0, KT_ParaMan::kMessageStateLoad,
+                      mRevision != kNoRevision ? mRevision : KT_CoreParams::kRevision, &mode);
+    }
     if (mMode != 2)
         c.restartSmoothing();
     c.mCurrentModule = mSavedModule;

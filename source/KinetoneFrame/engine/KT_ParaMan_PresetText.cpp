@@ -10,6 +10,7 @@
 #include "KT_NumberText.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
+#include "KT_ScopeExit.h"
 #include "KT_SharedValue.h"
 #include "KT_Text.h"
 #include "KT_parameter.h"
@@ -34,10 +35,11 @@ constexpr const char* kSourceFile = "source/KinetoneFrame/KT_ParaMan_PresetText"
 constexpr int kPieceSize = 256;
 constexpr size_t kMinBinaryBuffer = 16384;
 constexpr uint32_t kRecordTag = 0x414D6263; // 'c' 'b' 'M' 'A'
-// Tries to take a state's view while value blocks are applied: the first after a yield, then after sleeps of
-// 100 us; after about two seconds of them the log says the save is still waiting.
-constexpr int kQuickViewTries = 64;
-constexpr int kViewTries = kQuickViewTries + 20000;
+// Tries to take a state's view beside value blocks applied meanwhile, each after a yield, before the save holds
+// the blocks back while it reads. While it does, only a block begun before can keep it waiting: it is waited for
+// after yields, then after sleeps of 100 us; after about two seconds of them the log says the save still waits.
+constexpr int kQuickWaits = 64;
+constexpr int kLongWait = kQuickWaits + 20000;
 constexpr const char* kBinaryHeader = "\n\n// Section for ugly compressed binary Data\n// DON'T TOUCH THIS\n\n$$$$%d\n";
 
 // Meta buffers in the order the module keeps them, and the order the text lists them.
@@ -177,32 +179,57 @@ int32_t KT_ParaMan::steeringValue(int position, const int32_t& stored) const
 
 void KT_ParaMan::takeSaveView(bool leaveOutInstance)
 {
-    // A value block (a MIDI program change, on the audio thread) is applied value by value in microseconds: the
-    // view is taken again until none was applied while it was taken. The first tries follow a yield, the
-    // later ones short sleeps, so a saving thread never keeps a core busy; the audio thread never waits.
-    for (int attempt = 1;; attempt = std::min(attempt + 1, kViewTries + 1)) {
-        const uint64_t before = mValueBlocks.load(std::memory_order_acquire);
-        if ((before & (kBlockBegun - 1)) == 0) {
-            readSaveView(leaveOutInstance);
-            // A read that changes nothing but keeps every read of the view before it, and that sees the mark of
-            // any block whose values the view may hold (their writer's mark is an acquire on this word).
-            if (mValueBlocks.fetch_add(0, std::memory_order_release) == before)
-                return;
-        }
-        if (attempt == kViewTries) {
-            // Only a block whose thread stopped inside it keeps the view from settling this long. A view with
-            // some values of each program would be saved for good, so the save goes on waiting; the log says
-            // why it takes so long.
+    // A value block (a MIDI program change, often on the audio thread) is applied value by value in
+    // microseconds: a view taken while one was applied is taken again. Blocks applied back to back would keep
+    // it from ever settling, so after a few tries the save holds new blocks back while it reads (the audio
+    // thread keeps a program change it cannot apply owed for its next block, and never waits).
+    int tries = 0;
+    const auto tryView = [&](uint64_t before) {
+        if ((before & (kBlockBegun - 1)) != 0)
+            return false;
+        ++tries;
+        readSaveView(leaveOutInstance);
+        // A read that changes nothing but keeps every read of the view before it, and that sees the mark of any
+        // block whose values the view may hold (their writer's mark is an acquire on this word).
+        return mValueBlocks.fetch_add(0, std::memory_order_release) == before;
+    };
+    const KT_STD::ScopeExit counted([&] { mLastSaveViewTries.store(tries, std::memory_order_relaxed); });
+    for (int attempt = 0; attempt < kViewTriesAlone; ++attempt) {
+        if (tryView(mValueBlocks.load(std::memory_order_acquire)))
+            return;
+        std::this_thread::yield();
+    }
+    // The flag first, then the word (both in one order with the block's mark and its look at the flag): a block
+    // either sees the flag and stays owed, or began before and is waited for here.
+    mSaveReading.fetch_add(1, std::memory_order_seq_cst);
+    const KT_STD::ScopeExit lowered([this] { mSaveReading.fetch_sub(1, std::memory_order_seq_cst); });
+    for (int wait = 1;; wait = std::min(wait + 1, kLongWait + 1)) {
+        if (tryView(mValueBlocks.load(std::memory_order_seq_cst)))
+            return;
+        if (wait == kLongWait) {
+            // Only a block whose thread stopped inside it keeps the save waiting this long. A view with some
+            // values of each program would be saved for good, so the save goes on waiting; the log says why.
             debugPrint(KT_LogLevel::error,
-                       "ALERT! KT_ParaMan: a MIDI program change was still being applied after %d tries to take the "
-                       "state; the save waits until it ends",
-                       attempt);
+                       "ALERT! KT_ParaMan: a MIDI program change begun before this save was still being applied "
+                       "after %d waits; the save waits until it ends",
+                       wait);
         }
-        if (attempt < kQuickViewTries)
+        if (wait < kQuickWaits)
             std::this_thread::yield();
         else
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+}
+
+std::string_view KT_ParaMan::viewPresetFile() const
+{
+    const size_t index = size_t(parameterBase + fixedBase() + KT_CoreParams::PFile);
+    if (!mParamsInfo || index >= mSaveView.dataAt.size() || mSaveView.dataAt[index] < 0)
+        return {};
+    const size_t at = size_t(mSaveView.dataAt[index]);
+    const size_t size = std::min(size_t(complexSize(mParamsInfo[index])), mSaveView.data.size() - at);
+    const char* text = reinterpret_cast<const char*>(mSaveView.data.data() + at);
+    return std::string_view(text, strnlen(text, size));
 }
 
 void KT_ParaMan::readSaveView(bool leaveOutInstance)
@@ -463,6 +490,14 @@ int KT_ParaMan::writeComplexParameters(uint8_t* destination, int capacity)
 
 const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading, bool leaveOutInstance)
 {
+    if (!leading)
+        return getSetting(length, flag, LeadingLine(), leaveOutInstance);
+    const std::string line(leading);
+    return getSetting(length, flag, [&line](std::string_view) { return line; }, leaveOutInstance);
+}
+
+const char* KT_ParaMan::getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance)
+{
     (void)flag; // the text is the same for every kind of state request
     sendMessage(0, kMessageStateSave, 0, nullptr);
 
@@ -472,7 +507,7 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading, 
     std::string& written = mSaveText;
     written.clear();
     if (leading) {
-        written.append(leading);
+        written.append(leading(viewPresetFile()));
         written.push_back('\n');
     }
     // The binary section holds exactly the data parameters this text numbers: no mark another text or a

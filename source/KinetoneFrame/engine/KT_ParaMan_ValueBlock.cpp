@@ -2,6 +2,7 @@
 
 #include "KT_AudioMan.h"
 #include "KT_ProcessInfo.h"
+#include "KT_ScopeExit.h"
 #include "KT_SharedValue.h"
 #include "KT_parameter.h"
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 // The parameter value block of the MIDI program bank: records of (size, index, data) on 4-byte boundaries,
 // little-endian, the program number first, closed by a record of size 0. It lives in the text buffer.
@@ -110,11 +112,22 @@ const void* KT_ParaMan::getParameterChunk(int* length)
     return block;
 }
 
-void KT_ParaMan::beginValueBlock()
+bool KT_ParaMan::beginValueBlock()
 {
+    // Cheap first look: while a save reads, a block neither begins nor disturbs the save's word.
+    if (mSaveReading.load(std::memory_order_seq_cst) != 0)
+        return false;
     // The mark goes before any value of the block (acquire): a view that sees one of them sees the mark when it
     // looks again, since that second look is a release read-modify-write of the same word.
-    mValueBlocks.fetch_add(kBlockBegun | kBlockApplying, std::memory_order_acquire);
+    mValueBlocks.fetch_add(kBlockBegun | kBlockApplying, std::memory_order_seq_cst);
+    // Mark first, then the save's flag; the save raises its flag, then looks at the word: of a block and a save
+    // crossing here, either the block sees the flag or the save sees the block's mark and waits for its end.
+    if (mSaveReading.load(std::memory_order_seq_cst) != 0) {
+        // Nothing of the block was applied: the word goes back to what it was, and a view meanwhile stands.
+        mValueBlocks.fetch_sub(kBlockBegun | kBlockApplying, std::memory_order_release);
+        return false;
+    }
+    return true;
 }
 
 void KT_ParaMan::endValueBlock()
@@ -125,24 +138,38 @@ void KT_ParaMan::endValueBlock()
 
 void KT_ParaMan::setParameterChunk(const void* chunk)
 {
+    // Held back only while a save reads its view, which takes no longer than one view.
+    while (!tryParameterChunk(chunk))
+        std::this_thread::yield();
+}
+
+bool KT_ParaMan::tryParameterChunk(const void* chunk)
+{
     // A program's values go one by one (on the audio thread for a MIDI program change): a state taken meanwhile
     // on another thread takes its view again rather than hold some values of each program.
-    struct Bracket {
-        KT_ParaMan& core;
-        explicit Bracket(KT_ParaMan& c)
-            : core(c)
-        {
-            core.beginValueBlock();
-        }
-        ~Bracket() { core.endValueBlock(); }
-        Bracket(const Bracket&) = delete;
-        Bracket& operator=(const Bracket&) = delete;
-    } bracket(*this);
+    if (!beginValueBlock())
+        return false;
+    const KT_STD::ScopeExit ended([this] { endValueBlock(); });
+    applyParameterChunk(chunk);
+    return true;
+}
+
+void KT_ParaMan::applyParameterChunk(const void* chunk)
+{
     sendMessage(0, kMessageStateLoad, 0, nullptr);
-    const bool immediately = mSetImmediately;
-    mSetImmediately = true;
-    stopSmoothing();
-    const uint8_t* at = static_cast<const uint8_t*>(chunk);
+    {
+        // The block's values jump to the program's; the end of the load is announced with changes smoothed.
+        mImmediateApplications.fetch_add(1, std::memory_order_acq_rel);
+        const KT_STD::ScopeExit applied([this] { mImmediateApplications.fetch_sub(1, std::memory_order_acq_rel); });
+        stopSmoothing();
+        applyRecords(static_cast<const uint8_t*>(chunk));
+        restartSmoothing();
+    }
+    sendMessage(0, kMessageStateLoad, KT_CoreParams::kRevision, nullptr);
+}
+
+void KT_ParaMan::applyRecords(const uint8_t* at)
+{
     while (at && mParamsInfo) {
         const uint16_t size = load_little_u16(at);
         if (size == 0)
@@ -170,9 +197,6 @@ void KT_ParaMan::setParameterChunk(const void* chunk)
             setParameterValue(index, true, value, 44100.0f);
         }
     }
-    restartSmoothing();
-    mSetImmediately = immediately;
-    sendMessage(0, kMessageStateLoad, KT_CoreParams::kRevision, nullptr);
 }
 
 KT_ParaMan::ValueSnapshot KT_ParaMan::takeValueSnapshot()

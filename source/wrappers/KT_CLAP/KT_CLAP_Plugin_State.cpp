@@ -27,11 +27,12 @@ bool KT_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
     // The editor's edits still on their way belong to the state the user saves.
     settleGuiEdits();
     try {
-        const std::string header = std::string(KT_StateEnvelope::kProgramTag) + audioMan->getPresetFileName() + "\n";
-        if (!clap::helpers::writeAll(stream, header.data(), header.size()))
-            return false;
+        // The program line names the program whose values follow: it comes from the text's own view, whatever
+        // program changes the audio thread applies meanwhile.
         int length = 0;
-        const char* text = audioMan->getStateInfo(length, true, nullptr);
+        const char* text = audioMan->getStateInfo(length, true, [](const std::string& presetFileName) {
+            return std::string(KT_StateEnvelope::kProgramTag) + presetFileName;
+        });
         if (!text || length < 0)
             return false;
         return clap::helpers::writeAll(stream, text, uint64_t(length));

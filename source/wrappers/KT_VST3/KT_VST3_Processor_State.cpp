@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -24,13 +25,16 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-// The engine's state text with the program line as header, as getState writes it.
+// The engine's state text with the program line as header, as getState writes it; the line's name comes from
+// the text's own view, so that both name one program whatever program changes the audio thread applies.
 std::vector<char> currentState(KT_AudioMan& engine)
 {
-    char header[KT_StateEnvelope::kVST3HeaderSize];
-    KT_StateEnvelope::formatProgramHeader(header, sizeof header, engine.getPresetFileName().c_str());
     int length = 0;
-    const char* blob = engine.getStateInfo(length, true, header);
+    const char* blob = engine.getStateInfo(length, true, [](const std::string& presetFileName) {
+        char header[KT_StateEnvelope::kVST3HeaderSize];
+        KT_StateEnvelope::formatProgramHeader(header, sizeof header, presetFileName.c_str());
+        return std::string(header);
+    });
     std::vector<char> out(blob, blob + (blob && length > 0 ? length : 0));
     if (out.empty() || out.back() != 0)
         out.push_back(0); // the envelope always ends in a terminator

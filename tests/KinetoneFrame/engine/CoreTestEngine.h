@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,8 +95,13 @@ public:
             return data[i].data();
         return &storage[size_t(i)];
     }
+    /** Runs as a change reaches the module, before it is recorded: a test stops the applying thread there. */
+    std::function<void(int indexInModule)> onSet;
+
     void setParameter(const int* i, float* value, int* extra) override
     {
+        if (onSet)
+            onSet(*i);
         setCalls.emplace_back(*i, *value);
         lastExtra = *extra;
     }
@@ -110,7 +116,14 @@ public:
         return int(valueNames.size());
     }
     void getModSourceInfo(int source, KT_ModSourceInfo* out) override { *out = sources[size_t(source)]; }
-    bool isActiveInCircuit(int) override { return inUse; }
+    /** Runs as the core module asks whether this module is active (once per view a save takes of the engine). */
+    std::function<void()> onActiveAsked;
+    bool isActiveInCircuit(int) override
+    {
+        if (onActiveAsked)
+            onActiveAsked();
+        return inUse;
+    }
     std::string pasteName; // a further name the module accepts for a module paste
     bool matchesName(const char* text) override
     {
@@ -247,8 +260,13 @@ public:
     {
         return index >= 0 && index < int(table.size()) ? table[size_t(index)] : nullptr;
     }
+    /** Runs as a module's broadcast reaches the engine, before it is recorded. */
+    std::function<void(int message, int value)> onMessage;
+
     void receiveMessage(KT_Object* sender, int message, int value, void* data) override
     {
+        if (onMessage)
+            onMessage(message, value);
         messages.push_back(message);
         if (message == KT_ParaMan::kMessageStateLoad)
             stateLoadValue = value;

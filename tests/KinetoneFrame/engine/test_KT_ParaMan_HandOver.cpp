@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <set>
 #include <string>
@@ -452,4 +453,86 @@ TEST_F(HandOver, AfterAPauseTheNextBlockNamesTheAudioThreadAgain)
     EXPECT_TRUE(moduleHeard(mode, 2));
     audio.run([&] { core->setParam(global(cut), true, 16, 48000); });
     EXPECT_EQ(module->storedFloat(cut), 16.0f);
+}
+
+// A MIDI program change applies its value block on the audio thread while a preset load ends on another thread;
+// each makes its own changes jump to their values. Their windows cross here (the program change begins, the load
+// ends inside it, the program change ends, then the load): neither may leave the switch on, or every later
+// change, the host's automation on the audio thread among them, would jump instead of gliding.
+TEST_F(HandOver, AProgramChangeAndALoadWhoseEndsCrossLeaveLaterChangesSmoothed)
+{
+    audioBlock();
+    const std::string preset = savedText();
+    const std::vector<uint8_t> program = valueBlock({ { global(cut), 30 }, { global(mode), 5 } });
+    std::latch programInside(1), loadEnding(1), programDone(1);
+    bool programStopped = false; // the audio thread's own
+    std::atomic<bool> loadStopped { false };
+    module->onSet = [&](int i) {
+        if (i != mode || programStopped) // the module hears "Mode" itself (it has no storage)
+            return;
+        programStopped = true;
+        programInside.count_down();
+        loadEnding.wait();
+    };
+    engine.onMessage = [&](int message, int value) {
+        // The load's end (its revision); the program change's own end comes after its stop and is let through.
+        if (message != KT_ParaMan::kMessageStateLoad || value == 0 || loadStopped.exchange(true))
+            return;
+        loadEnding.count_down();
+        programDone.wait();
+    };
+    std::thread loader([&] {
+        programInside.wait();
+        core->readSetting(preset.c_str(), int(preset.size()), 0);
+    });
+    audio.run([&] { core->setParameterChunk(program.data()); });
+    programDone.count_down();
+    loader.join();
+    module->onSet = nullptr;
+    engine.onMessage = nullptr;
+    ASSERT_TRUE(programStopped);
+    ASSERT_TRUE(loadStopped);
+
+    EXPECT_FALSE(core->setsImmediately());
+    audioBlock(); // applies the load's values and opens the smoothing again
+    audio.run([&] { core->setParam(global(gain), false, 80, 48000); });
+    audioBlock();
+    EXPECT_GT(value(global(gain)), 0.0f);
+    EXPECT_LT(value(global(gain)), 80.0f) << "the host's change glides";
+    core->setParam(global(gain), false, 20, 48000); // the editor's, handed over
+    audioBlock();
+    EXPECT_LT(value(global(gain)), 20.0f) << "the editor's change glides";
+}
+
+// Value blocks applied back to back on the audio thread must not keep a save from ever taking its view. Here a
+// block lands in each of the save's first reads; after those the save holds blocks back while it reads once more:
+// a block the audio thread tries meanwhile is refused (its caller keeps it owed) and changes nothing, and the
+// view the save keeps has no block applied into it.
+TEST_F(HandOver, AfterAFewSpoiledViewsASaveHoldsValueBlocksBackWhileItReads)
+{
+    audioBlock();
+    std::vector<bool> applied;
+    const std::vector<uint8_t> blocks[2] = { valueBlock({ { global(cut), 10 }, { global(mode), 1 } }),
+                                             valueBlock({ { global(cut), 20 }, { global(mode), 2 } }) };
+    module->onActiveAsked = [&] {
+        const std::vector<uint8_t>& block = blocks[applied.size() % 2];
+        bool taken = false;
+        audio.run([&] { taken = core->tryParameterChunk(block.data()); });
+        applied.push_back(taken);
+    };
+    const std::string text = savedText();
+    module->onActiveAsked = nullptr;
+
+    const size_t spoiled = size_t(KT_ParaMan::kViewTriesAlone);
+    ASSERT_EQ(applied.size(), spoiled + 1);
+    for (size_t k = 0; k < spoiled; ++k)
+        EXPECT_TRUE(applied[k]) << "read " << k << ": a block lands while the save takes turns with it";
+    EXPECT_FALSE(applied[spoiled]) << "the block tried while the save holds blocks back is refused";
+    EXPECT_EQ(core->lastSaveViewTries(), int(spoiled) + 1);
+    // The last block applied was the one before the refused one; the refused one changed nothing.
+    const float cutNow = module->storedFloat(cut);
+    EXPECT_EQ(cutNow, spoiled % 2 == 0 ? 20.0f : 10.0f);
+    EXPECT_NE(text.find("Cut=" + std::to_string(int(cutNow)) + ".00\n"), std::string::npos) << text;
+    audio.run([&] { EXPECT_TRUE(core->tryParameterChunk(blocks[spoiled % 2].data())) << "blocks go in again"; });
+    EXPECT_EQ(module->storedFloat(cut), spoiled % 2 == 0 ? 10.0f : 20.0f);
 }

@@ -67,10 +67,10 @@ TEST_F(BlockTest, BeforeTheFirstBlockAndWhenImmediateChangesTakeEffectAtOnce)
     block();
     core->setParam(global(gain), true, 60, 48000);
     EXPECT_EQ(module->storedFloat(gain), 60.0f);
-    core->mSetImmediately = true;
+    core->mImmediateApplications = 1; // as while a load or a program change is applied
     core->setParam(global(gain), false, 10, 48000);
     EXPECT_EQ(module->storedFloat(gain), 10.0f);
-    core->mSetImmediately = false;
+    core->mImmediateApplications = 0;
     // The same value again starts no ramp.
     core->setParam(global(gain), false, 10, 48000);
     EXPECT_EQ(core->getBlock()->activeSmoothing, 0);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -114,7 +115,9 @@ TEST_F(ProductMidiPrograms, AProgramChangeGivesTheValuesALoadOfItsFileGives)
 // A host changes programs on its audio thread (a MIDI program change before each block) while its main thread
 // saves the project. The program's values and data blocks are applied one by one; the save must hold the values
 // and data of one program, never some of each. Program B differs from A in a value of every module and in its
-// data block (the preset folder each program remembers), so any text taken amid a change shows both.
+// data block (the preset folder each program remembers), so any text taken amid a change shows both. Changes
+// back to back must not keep a save from ever settling: each save takes a bounded number of tries, while the
+// audio thread goes on changing programs (what a save holds back is applied by the next block).
 TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHoldOneProgramEach)
 {
     std::ofstream(programs / "A.z2i", std::ios::binary) << stateOf(*engine);
@@ -153,9 +156,12 @@ TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHol
     std::atomic<int> changes { 0 };
     std::thread audio([&] {
         for (uint8_t program = 1; !stop.load(); program ^= 1) {
-            const uint8_t change[] = { 0xC0, program };
-            engine->addRawMidi(change, 0);
-            changes.fetch_add(1);
+            // A burst of program changes before the block, as a sequencer may send them: their values are
+            // applied back to back, with hardly a moment between them for a view to settle in.
+            for (int k = 0; k < 8; ++k) {
+                engine->setMidiProgram(program ^ (k & 1));
+                changes.fetch_add(1);
+            }
             engine->render();
         }
     });
@@ -163,10 +169,12 @@ TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHol
         std::this_thread::yield();
 
     LogCapture log; // every save beside a block notes it in the log
-    constexpr int kTexts = 2000;
-    int seen[2] = {}, mixedText = 0, mixedBinary = 0;
+    constexpr int kTexts = 4000; // a few seconds in the sanitizer build
+    int seen[2] = {}, mixedText = 0, mixedBinary = 0, mostTries = 0;
+    const int changesBefore = changes.load();
     for (int n = 0; n < kTexts; ++n) {
         const auto [text, binary] = split(stateOf(*engine));
+        mostTries = std::max(mostTries, core->lastSaveViewTries());
         int program = -1;
         for (int k : { 0, 1 })
             program = text == split(texts[k]).first ? k : program;
@@ -177,15 +185,19 @@ TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHol
         else
             ++seen[program];
     }
+    const int changesDuring = changes.load() - changesBefore;
     stop.store(true);
     audio.join();
     engine->processingStopped();
     const std::string said = log.take();
     std::printf("%d state texts beside %d program changes: %d of program A, %d of program B, %d mixed in their "
-                "values, %d with the data of the other program\n",
-                kTexts, changes.load(), seen[0], seen[1], mixedText, mixedBinary);
+                "values, %d with the data of the other program; a save took at most %d tries\n",
+                kTexts, changes.load(), seen[0], seen[1], mixedText, mixedBinary, mostTries);
     EXPECT_EQ(mixedText, 0);
     EXPECT_EQ(mixedBinary, 0);
+    EXPECT_LE(mostTries, KT_ParaMan::kViewTriesAlone + 1);
+    EXPECT_GT(changesDuring, 0) << "the audio thread went on changing programs while the saves ran";
+    EXPECT_EQ(engine->owedProgramCount(), 0) << "what a save held back was applied";
     EXPECT_EQ(said.find("the save waits until it ends"), std::string::npos)
         << "a save had to wait for a block that did not end";
 }

@@ -6,12 +6,20 @@
 #include "DamagedStates.h"
 #include "LogCapture.h"
 
+#include "KT_parameter.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace clap_test;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ClapState : public ClapFixture {
 protected:
@@ -171,3 +179,68 @@ TEST_F(ClapState, APresetLoadNeedsAFile)
 }
 
 } // namespace
+
+// The host saves its project on the main thread while its audio thread changes MIDI programs block after block.
+// The program line and the state after it come from one view: each save is the whole save of one program, its
+// name line that program's, never a name read beside the change that rewrites it.
+TEST_F(ClapState, SavesBesideProgramChangesOnTheAudioThreadNameTheProgramTheyHold)
+{
+    {
+        Instance& source = make();
+        RecordingEngine& engine = engineOf(source);
+        const fs::path folder = home.localData / "Library/Audio/Presets/y-zo/Brindlesky/MIDI Programs";
+        fs::create_directories(folder);
+        const auto preset = [&](const char* file) {
+            const std::string text = textOf(save(source, 1 << 20));
+            std::ofstream(folder / file, std::ios::binary) << text.substr(text.find('\n') + 1);
+        };
+        preset("Warm.z2i");
+        for (int i = 0; i < engine.getNumParameters(false); ++i) {
+            const KT_parameter* p = engine.getParamInfo(i, false);
+            if (p && p->kind() == KT_parameter::kKindContinuous && (p->flags & KT_parameter::kAutomatable))
+                engine.setParameterValue(i, false, p->min + 0.37f * (p->max - p->min));
+        }
+        preset("Wide.z2i");
+        instances.clear(); // the programs are listed as the next first instance starts
+    }
+    Instance& instance = make();
+    RecordingEngine& engine = engineOf(instance);
+    // What a save of each program gives while nothing runs.
+    std::vector<unsigned char> saved[2];
+    for (int program : { 0, 1 }) {
+        ASSERT_TRUE(engine.setMidiProgram(program, nullptr));
+        saved[program] = save(instance, 1 << 20);
+    }
+    ASSERT_EQ(textOf(saved[0]).rfind("#pgm=0:0 Warm\n", 0), 0u) << textOf(saved[0]).substr(0, 40);
+    ASSERT_EQ(textOf(saved[1]).rfind("#pgm=0:1 Wide\n", 0), 0u) << textOf(saved[1]).substr(0, 40);
+
+    ASSERT_TRUE(instance.activate(48000.0, 64));
+    constexpr int kSaves = 300;
+    std::atomic<bool> stop { false };
+    int saves = 0, mixed = 0;
+    host.onAudioThreadWhile(
+        [&] {
+            AudioBlock audio(64, 2, false);
+            for (uint8_t program = 1; !stop.load(); program ^= 1) {
+                InputEvents in;
+                in.add(midiEvent(0, 0xC0, program, 0));
+                OutputEvents out;
+                instance.processHere(audio, 64, in, out);
+            }
+        },
+        [&] {
+            if (saves == kSaves)
+                return;
+            const std::vector<unsigned char> bytes = save(instance, 1 << 20);
+            if (bytes != saved[0] && bytes != saved[1]) {
+                if (mixed++ == 0)
+                    ADD_FAILURE() << "a save of no one program: " << textOf(bytes).substr(0, 40);
+            }
+            if (++saves == kSaves)
+                stop.store(true);
+        });
+    instance.deactivate();
+    EXPECT_EQ(saves, kSaves);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(engine.programs.size(), 2u) << "programs changed while the saves ran";
+}

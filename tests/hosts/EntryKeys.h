@@ -7,7 +7,10 @@
 // formats number their virtual keys and modifier bits alike, so one list of
 // keys serves both fake hosts. A host may hand a key both ways, its call and
 // the window's event sent on to the editor, in any order: the pair types once,
-// and what a dead key composes comes from the window's keyboard.
+// and what a dead key composes comes from the window's keyboard. The window's
+// copy carries the server's time of the press, as a keyboard's event does: the
+// editor pairs the two by when the key was pressed, however long it takes to
+// read the window's copy.
 #include "ProductSkin.h"
 #include "TempFolder.h"
 
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -117,9 +121,11 @@ struct Host {
     /** The folder the saves land below: the test's home, which holds the user's data folder and, for an account
         that may write them, the machine-wide ones. */
     std::filesystem::path home;
-    /** The press (down) or release of the keysym's key, with the X modifier state, sent on to the editor's window
-        and handled there. */
-    std::function<void(bool down, uint32_t keysym, uint16_t state)> windowKey;
+    /** The press (down) or release of the keysym's key, with the X modifier state, stamped with the server's time
+        given, sent on to the editor's window; the host's next idle call reads it. */
+    std::function<void(bool down, uint32_t keysym, uint16_t state, uint32_t serverTime)> windowKey;
+    /** The X server's time now. */
+    std::function<uint32_t()> serverTime;
 };
 
 class Scenario {
@@ -199,8 +205,17 @@ public:
         for (int i = 0; i < 64; ++i)
             ASSERT_TRUE(press({ "Backspace", kBackspace, 0, 0 })) << "the proposal was not emptied";
         for (const BothWays& key : keys) {
-            const auto window = [&](bool down) { mHost.windowKey(down, key.keysym, key.state); };
+            // The key went down once and up once: both ways' copies of each are of that moment, the time the first
+            // of them is handed on.
+            std::optional<uint32_t> when[2];
+            const auto pressed = [&](bool down) {
+                if (!when[down])
+                    when[down] = mHost.serverTime();
+                return *when[down];
+            };
+            const auto window = [&](bool down) { mHost.windowKey(down, key.keysym, key.state, pressed(down)); };
             const auto call = [&](bool down) {
+                pressed(down);
                 EXPECT_TRUE(mHost.offer(down, key.call)) << key.call.what << (down ? " down" : " up");
             };
             switch (key.order) {

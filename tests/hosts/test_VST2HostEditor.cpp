@@ -192,10 +192,13 @@ protected:
             [this](double seconds) { idleFor(seconds); },
             [this, editor](int x, int y) { return pixelAt(editor, x, y); },
             std::filesystem::path(home.path()),
-            [this, editor](bool down, uint32_t keysym, uint16_t state) {
-                sendKeyEventTo(editor, keysym, down, state);
-                idleFor(0.05);
+            [this, editor](bool down, uint32_t keysym, uint16_t state, uint32_t time) {
+                sendKeyEventAt(editor, keysym, down, state, time);
+                tInsideIdle = true;
+                call(effEditIdle);
+                tInsideIdle = false;
             },
+            [this] { return serverTime(); },
         };
     }
     /** Drags the Mix knob up with the first button, idling between the events. */

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Steinberg;
@@ -113,10 +114,12 @@ protected:
             [this](double seconds) { runHostLoop(seconds); },
             [this, editor](int x, int y) { return pixelAt(editor, x, y); },
             std::filesystem::path(home.path()),
-            [this, editor](bool down, uint32_t keysym, uint16_t state) {
-                sendKeyEventTo(editor, keysym, down, state);
-                runHostLoop(0.05);
+            [this, editor](bool down, uint32_t keysym, uint16_t state, uint32_t time) {
+                sendKeyEventAt(editor, keysym, down, state, time);
+                bool passed = false; // one pass of the loop: the editor reads its window's events
+                loop->runUntil([&] { return std::exchange(passed, true); }, 1.0);
             },
+            [this] { return serverTime(); },
         };
     }
 

@@ -41,6 +41,10 @@ protected:
     /** Destroys the parent window and disconnects. */
     void disconnectHost()
     {
+        if (clockConnection) {
+            xcb_disconnect(clockConnection);
+            clockConnection = nullptr;
+        }
         if (!host)
             return;
         if (parent)
@@ -170,6 +174,40 @@ protected:
         kt_test::sendKeyEvent(host, screen->root, window, code, press, state, 0, 0, keyboardTime);
         xcb_aux_sync();
     }
+    /** As sendKeyEventTo, the event stamped with the server's time given: a keyboard's event of that moment. */
+    void sendKeyEventAt(xcb_window_t window, uint32_t keysym, bool press, uint16_t state, uint32_t serverTime)
+    {
+        const xcb_keycode_t code = keycodeOf(keysym);
+        ASSERT_NE(code, 0) << "no key gives keysym " << keysym;
+        uint32_t before = serverTime - 1; // the event is stamped with the time after it
+        kt_test::sendKeyEvent(host, screen->root, window, code, press, state, 0, 0, before);
+        xcb_aux_sync();
+    }
+    /** The X server's time now, on the clock it stamps events with: a property change on a window of a connection
+        of its own comes back with it (the host's connection keeps its events). */
+    uint32_t serverTime()
+    {
+        if (!clockConnection) {
+            clockConnection = xcb_connect(nullptr, nullptr);
+            const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(clockConnection)).data;
+            clockWindow = xcb_generate_id(clockConnection);
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(clockConnection, 0, clockWindow, root->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        }
+        xcb_change_property(clockConnection, XCB_PROP_MODE_APPEND, clockWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+            0, nullptr);
+        xcb_flush(clockConnection);
+        while (xcb_generic_event_t* e = xcb_wait_for_event(clockConnection)) {
+            const bool property = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            const uint32_t time = property ? reinterpret_cast<xcb_property_notify_event_t*>(e)->time : 0;
+            free(e);
+            if (property)
+                return time;
+        }
+        ADD_FAILURE() << "the clock's connection to the X server broke";
+        return 0;
+    }
     /** Each character of an ASCII text as its key (letters and digits as they are, no Shift). */
     void typeTo(xcb_window_t window, const char* text)
     {
@@ -275,5 +313,7 @@ protected:
     xcb_screen_t* screen = nullptr;
     xcb_window_t parent = 0;
     uint32_t keyboardTime = 1000; // the time of the last key sent
+    xcb_connection_t* clockConnection = nullptr; // serverTime's
+    xcb_window_t clockWindow = 0;
     uint32_t clickTime = 1000; // the time of the last click's release
 };

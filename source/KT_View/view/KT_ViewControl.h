@@ -230,7 +230,8 @@ public:
     virtual bool isTimerClient() const { return (flags & kFlagTimerClient) != 0; }
     /** Mouse-down from the view manager: in edit mode starts a move or resize, else opens the press (host
         gestures of the automatable ports, undo records) around mouseDown; whether the control takes the
-        interaction. A refusal or a throw from mouseDown ends the press at once (the throw goes on). [main] */
+        interaction. A refusal or a throw from mouseDown ends the press at once (the throw goes on). An
+        earlier press still open ends first (its host gestures ended, its undo group committed). [main] */
     virtual bool dispatchMouseDown(vec2 point, int modifiers);
     virtual void dispatchMouseDrag(vec2 point, int modifiers);
     /** Mouse-up, also for a press whose release was lost: mouseUp when enabled, then the press ends, whether

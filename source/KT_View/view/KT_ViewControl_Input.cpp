@@ -139,6 +139,9 @@ void KT_ViewControl::setGestures(bool begin, bool automatableOnly)
 
 bool KT_ViewControl::dispatchMouseDown(vec2 point, int modifiers)
 {
+    // A press whose end never came (its release went to a platform drag, a host's loop) ends before this one
+    // begins: its host gestures are ended, not forgotten, and its undo step does not take this press's edits.
+    endPress();
     resetTyping();
     mMouseDownPoint = point;
     mLastModifiers = modifiers;

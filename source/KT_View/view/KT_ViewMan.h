@@ -15,6 +15,7 @@
 #include "KT_IViewServices.h"
 #include "KT_Object.h"
 #include "KT_Rect.h"
+#include "KT_ScopeExit.h"
 #include "KT_Vec.h"
 #include "KT_View_IPreferenceListener.h"
 
@@ -1204,26 +1205,24 @@ protected:
     /** A tracked press whose release was lost (the next press or a move came first, the pointer was lost)
         ends through endPress; what the control throws is logged and stops nothing after it. */
     void endLostPress(vec2 point);
+    /** A tracked press that started a platform drag ends through endPress when the drag leaves it behind (it
+        ends, leaves the view, or hovers over another control): the platform keeps the release. What the
+        control throws is logged. */
+    void endDraggedPress(vec2 point);
     /** Raises the flag for the scope and lowers it however the scope ends, a control's throw included: a
         handler that failed leaves no later event refused. */
-    struct BusyScope {
-        explicit BusyScope(bool& busy)
-            : flag(busy)
-        {
-            flag = true;
-        }
-        ~BusyScope() { flag = false; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-        bool& flag;
-    };
-    /** A pointer or key handler is at work (BusyScope): the events that arrive meanwhile are refused. */
-    bool mKeyEventBusy = false;
+    [[nodiscard]] static auto busyScope(bool& busy)
+    {
+        busy = true;
+        return KT_STD::ScopeExit([&busy] { busy = false; });
+    }
     /** Resets the input phase on every way out of a handler. */
-    struct PhaseScope {
-        int& phase;
-        ~PhaseScope() { phase = 0; }
-    };
+    [[nodiscard]] auto phaseScope()
+    {
+        return KT_STD::ScopeExit([this] { mInputPhase = 0; });
+    }
+    /** A pointer or key handler is at work (busyScope): the events that arrive meanwhile are refused. */
+    bool mKeyEventBusy = false;
     int mInputPhase = 0;
     bool mSelectionByMouse = false;
     KT_ViewControl* mHovered = nullptr;

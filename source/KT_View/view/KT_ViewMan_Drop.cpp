@@ -33,6 +33,8 @@ int KT_ViewMan::dragUpdated(KT_DragDrop::Session* session)
     if (next && next == previous) {
         session->setFeedback(next->dragUpdated(session));
     } else if (next != previous) {
+        // The view's own drag leaves its source for another control: the press it came from is over.
+        endDraggedPress(mLastMouse);
         if (previous) {
             session->clearFeedback();
             previous->dragExited(session);
@@ -75,12 +77,12 @@ void KT_ViewMan::dragExited(KT_DragDrop::Session* session)
         receiver->dragExited(session);
     // The drag left: no text and no operation stay shown.
     session->setFeedback(KT_DragDrop::DropFeedback { 0, std::string(), std::string(), std::string(), 0 });
-    mTracking = false;
+    endDraggedPress(mLastMouse);
 }
 
 void KT_ViewMan::dragSessionEnded(KT_DragDrop::Session* session, vec2 endPoint)
 {
-    mTracking = false;
+    endDraggedPress(globalToLocal(endPoint));
     mSelectedControl = nullptr;
     handleMouseMoved(endPoint);
     // A drag out of a preset list may have moved or copied its files: the lists of that module reread them.

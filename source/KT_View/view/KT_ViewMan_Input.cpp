@@ -155,8 +155,8 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
         debugPrint("not taking handleMouseDown Event");
         return false;
     }
-    const BusyScope busy { mKeyEventBusy };
-    const PhaseScope phase { mInputPhase };
+    const auto busy = busyScope(mKeyEventBusy);
+    const auto phase = phaseScope();
     takePointerEvent(point, modifiers, 1);
     endOpenWheelGesture();
     if (isRefusedDuringSetup(point))
@@ -227,7 +227,7 @@ bool KT_ViewMan::handleMouseDown(vec2& point, int modifiers)
 
 void KT_ViewMan::handleMouseDrag(vec2& point)
 {
-    const PhaseScope phase { mInputPhase };
+    const auto phase = phaseScope();
     mInputPhase = 6;
     if (mDragSelecting) {
         point = globalToLocal(point);
@@ -249,7 +249,7 @@ void KT_ViewMan::handleMouseDrag(vec2& point)
             debugPrint("MOUSE DRAGS TWICE");
             return;
         }
-        const BusyScope dragging { sDragInProgress };
+        const auto dragging = busyScope(sDragInProgress);
         point = globalToLocal(point);
         mLastMouse = point;
         if (mSelectedControl)
@@ -261,7 +261,7 @@ void KT_ViewMan::handleMouseDrag(vec2& point)
 
 void KT_ViewMan::handleMouseUp(vec2& point)
 {
-    const PhaseScope phase { mInputPhase };
+    const auto phase = phaseScope();
     mInputPhase = 2;
     if (!mTracking) {
         mKeyEventBusy = false;
@@ -273,10 +273,7 @@ void KT_ViewMan::handleMouseUp(vec2& point)
     point = globalToLocal(point);
     mLastMouse = point;
     // Keys are taken again however the control's release ends: a throw from it must not leave them refused.
-    struct TakeKeysAgain {
-        bool& busy;
-        ~TakeKeysAgain() { busy = false; }
-    } const takeKeysAgain { mKeyEventBusy };
+    const KT_STD::ScopeExit takeKeysAgain([this] { mKeyEventBusy = false; });
     endPress(point);
 }
 
@@ -308,9 +305,18 @@ void KT_ViewMan::endLostPress(vec2 point)
     KT_STD::runCatchingExceptions("KT_ViewMan: the release of an interrupted press", [&] { endPress(point); });
 }
 
+void KT_ViewMan::endDraggedPress(vec2 point)
+{
+    if (!mTracking)
+        return;
+    // The source control's release went to the platform's drag; what it throws stops neither the drag's end
+    // nor the hover found after it.
+    KT_STD::runCatchingExceptions("KT_ViewMan: the release of a press a drag took", [&] { endPress(point); });
+}
+
 void KT_ViewMan::handleMouseLost()
 {
-    const PhaseScope phase { mInputPhase };
+    const auto phase = phaseScope();
     mInputPhase = 2;
     endLostPress(mLastMouse);
 }
@@ -319,7 +325,7 @@ void KT_ViewMan::handleMouseMoved(vec2 point)
 {
     if (mInputBlocked)
         return;
-    const PhaseScope phase { mInputPhase };
+    const auto phase = phaseScope();
     const vec2 p = globalToLocal(point);
     endOpenWheelGesture();
     if (isRefusedDuringSetup(p))
@@ -357,7 +363,7 @@ void KT_ViewMan::handleDoubleClick(vec2& point, int modifiers)
         debugPrint("not taking handleDoubleClick Event");
         return;
     }
-    const BusyScope busy { mKeyEventBusy };
+    const auto busy = busyScope(mKeyEventBusy);
     mLastModifiers = modifiers;
     point = globalToLocal(point);
     if (KT_ViewControl* hit = hitTest(point)) {
@@ -375,8 +381,8 @@ void KT_ViewMan::handleMouseWheel(vec2& point, int modifiers, float delta)
 {
     if (mInputBlocked || mKeyEventBusy)
         return;
-    const BusyScope busy { mKeyEventBusy };
-    const PhaseScope phase { mInputPhase };
+    const auto busy = busyScope(mKeyEventBusy);
+    const auto phase = phaseScope();
     takePointerEvent(point, modifiers, 7);
     const float amount = std::trunc(delta);
     if (!isInPartialRect(point)) {

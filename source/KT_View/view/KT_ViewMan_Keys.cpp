@@ -56,8 +56,8 @@ int KT_ViewMan::handleKeyEvent(int key, int modifiers)
         return 0;
     }
     debugPrint("KT_ViewMan::handleKeyEvent - '%d' - %d", int(static_cast<signed char>(key)), modifiers);
-    const BusyScope busy { mKeyEventBusy };
-    const PhaseScope phase { mInputPhase };
+    const auto busy = busyScope(mKeyEventBusy);
+    const auto phase = phaseScope();
     mInputPhase = 8;
     mLastModifiers = modifiers;
     return keyEvent(key, modifiers);

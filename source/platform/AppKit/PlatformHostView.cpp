@@ -287,6 +287,25 @@ bool HostView::KeyIdentity::sameKey(const KeyIdentity& other) const
     return false;
 }
 
+void EventClock::read(double stamp, double now)
+{
+    const double bound = now - stamp;
+    if (!mCurrent || now - mSpanStart > kSpan || now < mSpanStart) {
+        mPrevious = mCurrent;
+        mCurrent = bound;
+        mSpanStart = now;
+        return;
+    }
+    mCurrent = std::min(*mCurrent, bound);
+}
+
+std::optional<double> EventClock::toKeyClock(double stamp) const
+{
+    if (!mCurrent)
+        return std::nullopt;
+    return stamp + (mPrevious ? std::min(*mPrevious, *mCurrent) : *mCurrent);
+}
+
 bool HostView::hostKey(const Event& event)
 {
     if (event.type != EventType::KeyDown && event.type != EventType::KeyUp)
@@ -302,18 +321,37 @@ double HostView::keyClockNow() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double HostView::pressTimeOf(const Event& event, bool fromHost, double now) const
+{
+    if (fromHost)
+        return now; // a host's call tells no time: it was pressed before it came, but not how long before
+    const std::optional<double> stamped = pressedOnKeyClock(event);
+    if (!stamped || *stamped > now || now - *stamped > kKeyCopyLate)
+        return now;
+    return *stamped;
+}
+
 bool HostView::offerKey(const Event& event, bool fromHost)
 {
     // A host that hands keys both ways need not alternate them: it may deliver a whole tap (press and release)
     // its way before the other way's copies come, or a release before the other way's press. So every event
     // that found no copy waits, per key and direction, for a short time; the oldest waiting copy of the other
-    // way pairs with it.
+    // way pairs with it when the two were pressed close together, or came close together. The press time is
+    // what counts when the main thread was busy between the two: the host's call comes at once, the window's
+    // copy is read at the next pass of the loop, however late, but carries when it was pressed. Where the
+    // window's copy comes first the host's call may come late behind a busy loop too: its arrival then is all
+    // there is to go by, as before.
     const bool down = event.type == EventType::KeyDown;
     const double now = keyClockNow();
-    std::erase_if(mUnpairedKeys, [&](const UnpairedKey& k) { return now - k.time > kKeyCopyWait || now < k.time; });
+    const double pressed = pressTimeOf(event, fromHost, now);
+    // A host's key waits longer: its window copy may come late and still say it was pressed with it.
+    std::erase_if(mUnpairedKeys, [&](const UnpairedKey& k) {
+        return now < k.arrived || now - k.arrived > (k.fromHost ? kKeyCopyLate : kKeyCopyWait);
+    });
     KeyIdentity key = KeyIdentity::of(event);
     const auto copy = std::find_if(mUnpairedKeys.begin(), mUnpairedKeys.end(), [&](const UnpairedKey& k) {
-        return k.fromHost != fromHost && k.down == down && k.key.sameKey(key);
+        return k.fromHost != fromHost && k.down == down && k.key.sameKey(key)
+            && (std::fabs(k.pressed - pressed) <= kKeyCopyWait || now - k.arrived <= kKeyCopyWait);
     });
     if (copy != mUnpairedKeys.end()) {
         const UnpairedKey first = *copy;
@@ -330,7 +368,7 @@ bool HostView::offerKey(const Event& event, bool fromHost)
     constexpr size_t kMostUnpaired = 32; // a host handing every key one way only fills it within the wait
     if (mUnpairedKeys.size() >= kMostUnpaired)
         mUnpairedKeys.erase(mUnpairedKeys.begin());
-    mUnpairedKeys.push_back({ fromHost, down, std::move(key), used, hold, now });
+    mUnpairedKeys.push_back({ fromHost, down, std::move(key), used, hold, pressed, now });
     return used;
 }
 

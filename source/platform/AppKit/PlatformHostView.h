@@ -145,6 +145,29 @@ struct MainDisplay {
     static void clearOverride();
 };
 
+/** Maps the times a window system stamps its input with (seconds on its own clock) onto the key clock. The two
+    clocks run at one rate, apart by an offset nobody tells: an event is read no sooner than it was stamped, so
+    each event read bounds the offset from above (the key clock when it is read, less its stamp), and the smallest
+    bound is the closest, that of an event read at once. The bounds of the last two spans of a minute count: a
+    drift between two machines' clocks (a remote X server's) is followed, and a window system's clock that wraps
+    or starts again maps its stamps into the past for two minutes at most, where they are taken for none.
+    [main] */
+class EventClock {
+public:
+    static constexpr double kSpan = 60;
+    /** An event the window system stamped at stamp was read at now (key clock). */
+    void read(double stamp, double now);
+    /** The stamp on the key clock; none before an event was read. */
+    std::optional<double> toKeyClock(double stamp) const;
+    void reset() { *this = EventClock(); }
+
+private:
+    /** The smallest bound of the span under way and of the span before it. */
+    std::optional<double> mCurrent;
+    std::optional<double> mPrevious;
+    double mSpanStart = 0;
+};
+
 class HostView;
 
 /** What the view hears (the NSView overrides of the host view). Every member has an empty default. */
@@ -301,14 +324,25 @@ public:
         sent on to the view), in any order: an event meeting a waiting copy of the other way (the same key and
         direction) is answered as that copy was and does not act again. While the window holds a dead-key or
         compose sequence a key-down of the host waits for the window's event of it, which acts in its place:
-        the window's keyboard knows what the sequence composes, the host's copy only the plain key. Whether
-        the view used the key. [main] */
+        the window's keyboard knows what the sequence composes, the host's copy only the plain key. Two
+        copies pair when they were pressed, or came, at most kKeyCopyWait apart: the host's call counts as
+        pressed when it comes, the window's event when its window system stamped it (mapped onto the key
+        clock), so a window's copy read late, behind a busy main thread, still finds the host's. Whether the
+        view used the key. [main] */
     bool hostKey(const Event& event);
 
-    /** How long (seconds) a key event of one way waits for its copy from the other way. */
+    /** How far apart (seconds) the two ways' copies of a key may be pressed, or come. */
     static constexpr double kKeyCopyWait = 0.5;
-    /** Tests: the clock the waits are measured by (seconds; null: the steady clock). [main] */
-    void setKeyClock(std::function<double()> clock) { mKeyClock = std::move(clock); }
+    /** How long (seconds) a host's key waits for a window's copy that tells when it was pressed: such a copy
+        may be read late. A window's stamp further back than this is taken for none. */
+    static constexpr double kKeyCopyLate = 5;
+    /** Tests: the clock the waits are measured by (seconds; null: the steady clock). What was learnt of the
+        window system's clock against the old one is forgotten. [main] */
+    void setKeyClock(std::function<double()> clock)
+    {
+        mKeyClock = std::move(clock);
+        mEventClock.reset();
+    }
 
 protected:
     HostView(double width, double height);
@@ -335,6 +369,14 @@ protected:
     /** The press under way lost the pointer: it is over without its release, and the delegate hears
         pressLost. Nothing without a press. */
     void losePress();
+    /** The clock the waits for a key's copy are measured by, in seconds. */
+    double keyClockNow() const;
+    /** When (key clock) the window system says a key event of the window was pressed: its stamp through
+        mEventClock, which a backend teaches with the events its window system stamped; none when unknown. */
+    virtual std::optional<double> pressedOnKeyClock(const Event& event) const
+    {
+        return mEventClock.toKeyClock(event.timestamp);
+    }
 
     HostViewDelegate* mDelegate = nullptr;
     std::vector<cg::Rect> mDirty;
@@ -342,6 +384,7 @@ protected:
     double mHeight;
     bool mAcceptsMouseMoved = false;
     uint32_t mModifierFlags = 0;
+    EventClock mEventClock;
 
 private:
     /** Both ways of a key (the window's event, the host's call) end here: an event paired with a waiting copy
@@ -371,14 +414,19 @@ private:
         bool used = false;
         /** A host's key-down kept back while the window composed: it has not acted, its window copy acts. */
         bool held = false;
-        double time = 0;
+        /** Key clock: when it was pressed, as far as is known, and when it came. */
+        double pressed = 0;
+        double arrived = 0;
     };
-    double keyClockNow() const;
+    /** When a key event was pressed (key clock): a host's call when it comes; a window's event when its stamp
+        says, unless that lies after now or more than kKeyCopyLate before (a client's copy stamped on a clock
+        of its own, or none), then when it came. */
+    double pressTimeOf(const Event& event, bool fromHost, double now) const;
     /** The key events still waiting for their other way's copy are no one's copies any more: the keys go
         another way now (a click, the pointer crossing the view's edge, a change of key state). */
     void forgetUnpairedKeys() { mUnpairedKeys.clear(); }
 
-    /** Oldest first; each stays for kKeyCopyWait seconds at most. */
+    /** Oldest first; a window's event stays for kKeyCopyWait seconds at most, a host's for kKeyCopyLate. */
     std::vector<UnpairedKey> mUnpairedKeys;
     /** The buttons (bit per buttonNumber, the first 32) down in the view whose release has not come. */
     uint32_t mPressedButtons = 0;
@@ -427,7 +475,8 @@ public:
 
     /** Hands an event to the view as the platform would: the pointer moves to its location, a mouse-down
         with clickCount 0 is counted by the port, a mouse-down outside the view (its location outside the
-        bounds) goes to the outside-click monitor instead. [main] */
+        bounds) goes to the outside-click monitor instead. The fake window system stamps on the key clock: an
+        event's timestamp is when (key clock) its input happened. [main] */
     void injectEvent(Event event);
     /** Key state (FocusIn / FocusOut): a change tells the delegate. [main] */
     void setKey(bool key);
@@ -454,6 +503,7 @@ public:
 
 protected:
     void drawNow(std::vector<cg::Rect> rects) override;
+    std::optional<double> pressedOnKeyClock(const Event& event) const override { return event.timestamp; }
 
 private:
     std::unique_ptr<cg::CairoPort> mPort;

@@ -131,6 +131,7 @@ public:
         mXembed = internAtom(mConn, "_XEMBED");
         mWorkArea = internAtom(mConn, "_NET_WORKAREA");
         mWmState = internAtom(mConn, "WM_STATE");
+        mClockAtom = internAtom(mConn, "_KT_EVENT_CLOCK");
         setUpKeyboard();
         if (xcb_cursor_context_new(mConn, mScreen, &mCursorContext) < 0)
             mCursorContext = nullptr;
@@ -212,7 +213,7 @@ public:
             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
                 | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW
                 | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE
-                | XCB_EVENT_MASK_STRUCTURE_NOTIFY };
+                | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE };
         const xcb_void_cookie_t made = xcb_create_window_checked(mConn, depth, mWin, parent, 0, 0, uint16_t(w),
             uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visualId, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
         if (xcb_generic_error_t* error = xcb_request_check(mConn, made)) {
@@ -240,6 +241,7 @@ public:
         mFrameInWindow = frameInWindow();
         readScreen();
         applyCursor(Cursor::current());
+        askServerTime();
         xcb_flush(mConn);
         if (mDelegate)
             mDelegate->viewDidMoveToWindow(*this);
@@ -951,8 +953,39 @@ private:
         tellKeyChange(key);
     }
 
+    /** The time the server stamped an event with, for the kinds that carry one. */
+    static std::optional<xcb_timestamp_t> serverTimeOf(const xcb_generic_event_t& ev)
+    {
+        switch (ev.response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: return reinterpret_cast<const xcb_key_press_event_t&>(ev).time; // one layout
+        case XCB_PROPERTY_NOTIFY: return reinterpret_cast<const xcb_property_notify_event_t&>(ev).time;
+        default: return std::nullopt;
+        }
+    }
+
+    /** A property change of the view's window comes back stamped with the server's time: the server's clock
+        is learnt whether or not the user moves the pointer over the view, and learnt anew after each key or
+        click that came (a client's copy, maybe, whose time teaches nothing). */
+    void askServerTime()
+    {
+        if (mWin)
+            xcb_change_property(mConn, XCB_PROP_MODE_APPEND, mWin, mClockAtom, XCB_ATOM_STRING, 8, 0, nullptr);
+    }
+
     void handle(xcb_generic_event_t* ev)
     {
+        // What the server stamped itself (not a client's copy, stamped with whatever time its sender chose)
+        // tells how its clock lies against the key clock: a key's copy read late is paired by when it was
+        // pressed.
+        if (!(ev->response_type & 0x80))
+            if (const std::optional<xcb_timestamp_t> time = serverTimeOf(*ev))
+                mEventClock.read(*time / 1000.0, keyClockNow());
         switch (ev->response_type & 0x7f) {
         case XCB_EXPOSE: {
             const auto& x = *reinterpret_cast<xcb_expose_event_t*>(ev);
@@ -960,7 +993,10 @@ private:
                 setNeedsDisplayInRect({ double(x.x), mHeight - (x.y + x.height), double(x.width), double(x.height) });
             break;
         }
-        case XCB_BUTTON_PRESS: buttonPress(*reinterpret_cast<xcb_button_press_event_t*>(ev)); break;
+        case XCB_BUTTON_PRESS:
+            buttonPress(*reinterpret_cast<xcb_button_press_event_t*>(ev));
+            askServerTime();
+            break;
         case XCB_BUTTON_RELEASE: buttonRelease(*reinterpret_cast<xcb_button_release_event_t*>(ev)); break;
         case XCB_MOTION_NOTIFY: motion(*reinterpret_cast<xcb_motion_notify_event_t*>(ev)); break;
         case XCB_ENTER_NOTIFY:
@@ -979,7 +1015,10 @@ private:
                 c.state, c.time));
             break;
         }
-        case XCB_KEY_PRESS: key(*reinterpret_cast<xcb_key_press_event_t*>(ev), true); break;
+        case XCB_KEY_PRESS:
+            key(*reinterpret_cast<xcb_key_press_event_t*>(ev), true);
+            askServerTime();
+            break;
         case XCB_KEY_RELEASE: key(*reinterpret_cast<xcb_key_press_event_t*>(ev), false); break;
         case XCB_FOCUS_IN:
         case XCB_FOCUS_OUT: {
@@ -1070,6 +1109,7 @@ private:
     xcb_window_t mTopLevel = 0; // the child of the root the view is in
     cg::Rect mFrameInWindow;
     xcb_atom_t mWmProtocols = 0, mWmDelete = 0, mXembedInfo = 0, mXembed = 0, mWorkArea = 0, mWmState = 0;
+    xcb_atom_t mClockAtom = 0; // appended to with nothing, only for the time of its PropertyNotify
     cairo_device_t* mDevice = nullptr; // cairo's state for the connection, finished before it closes
     cairo_surface_t* mWindowSurface = nullptr;
     cairo_surface_t* mBackBuffer = nullptr;

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include "KT_DragDrop.h"
 #include "KT_ViewControl_Undo.h"
 #include "KT_ViewMan.h"
 #include "KT_View_TreeLevel.h"
@@ -55,6 +56,16 @@ public:
             throw std::runtime_error("the release failed");
     }
     std::string throwsAt;
+};
+
+/** A control that takes drops and answers every drag over it. */
+class DropTaker : public TestControl, public KT_DragDrop::Receiver {
+public:
+    using TestControl::TestControl;
+    void dragEntered(KT_DragDrop::Session*) override {}
+    KT_DragDrop::DropFeedback dragUpdated(KT_DragDrop::Session*) override { return { 1, "Drop here", {}, {}, KT_DragDrop::kOperationCopy }; }
+    void dragExited(KT_DragDrop::Session*) override {}
+    bool handleDrop(KT_DragDrop::Session*) override { return true; }
 };
 
 /** A tree view that records the levels it is told to open and its redraws. */
@@ -161,13 +172,14 @@ TEST_F(PointerAndKeys, LostMouseUpsAreRepaired)
 }
 
 // However a press ends (its control's press or release throwing, its release lost to the next press or to a move,
-// the window losing the pointer), the host gesture it began ends once, the control is no longer mouse down and the
-// undo step of what the press changed is committed (none when it changed nothing): the next edit is a step of its
-// own, undone alone.
+// the window losing the pointer, a platform drag the press started taking its release), the host gesture it began
+// ends once, the control is no longer mouse down and the undo step of what the press changed is committed (none when
+// it changed nothing): the next edit is a step of its own, undone alone, and begins and ends its own gesture.
 TEST_F(PointerAndKeys, EveryPressEndsItsHostGestureAndItsUndoStepHoweverItEnds)
 {
     Throwing* a = add<Throwing>({ 0, 0, 40, 40 });
     add({ 100, 0, 40, 40 }); // another control, bound to nothing
+    add<DropTaker>({ 200, 0, 40, 40 });
     a->connectParameterPort(0, param("Int"));
     const int id = param("Int")->ParamID;
     // The test control moves its value one unit per pixel upwards.
@@ -175,13 +187,24 @@ TEST_F(PointerAndKeys, EveryPressEndsItsHostGestureAndItsUndoStepHoweverItEnds)
         ASSERT_TRUE(down({ 10, 10 }));
         drag({ 10, 7 });
     };
-    enum class End { PressThrows, ReleaseThrows, NextPress, Move, PointerLost };
+    enum class End { PressThrows, ReleaseThrows, NextPress, Move, PointerLost, DragEnds, DragLeaves, DragOverAnother };
     const struct {
         const char* name;
         End end;
     } cases[] = { { "the press throws", End::PressThrows }, { "the release throws", End::ReleaseThrows },
         { "a press elsewhere comes first", End::NextPress }, { "a move comes first", End::Move },
-        { "the window loses the pointer", End::PointerLost } };
+        { "the window loses the pointer", End::PointerLost },
+        { "the platform drag the press started ends", End::DragEnds },
+        { "the platform drag leaves the view", End::DragLeaves },
+        { "the platform drag moves over a control that takes drops", End::DragOverAnother } };
+    KT_DragDrop::Session session; // the platform's drag: the release of the press that started it stays there
+    const auto gestures = [&] {
+        std::vector<bool> out;
+        for (const auto& g : viewInterface->gestures)
+            if (g.id == id)
+                out.push_back(g.begin);
+        return out;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         viewInterface->gestures.clear();
@@ -207,12 +230,22 @@ TEST_F(PointerAndKeys, EveryPressEndsItsHostGestureAndItsUndoStepHoweverItEnds)
             pressAndDrag();
             viewMan->handleMouseLost();
             break;
+        case End::DragEnds:
+            pressAndDrag();
+            viewMan->dragSessionEnded(&session, { 300, 300 });
+            break;
+        case End::DragLeaves:
+            pressAndDrag();
+            session.setPoint(300, 300);
+            viewMan->dragExited(&session);
+            break;
+        case End::DragOverAnother:
+            pressAndDrag();
+            session.setPoint(210, 10);
+            viewMan->dragUpdated(&session);
+            break;
         }
-        std::vector<bool> gestures;
-        for (const auto& g : viewInterface->gestures)
-            if (g.id == id)
-                gestures.push_back(g.begin);
-        EXPECT_EQ(gestures, (std::vector<bool> { true, false }));
+        EXPECT_EQ(gestures(), (std::vector<bool> { true, false }));
         EXPECT_FALSE(a->isMouseDown());
         EXPECT_FALSE(viewMan->isTracking());
         EXPECT_FALSE(viewMan->hasUndoGroupOpen());
@@ -225,11 +258,25 @@ TEST_F(PointerAndKeys, EveryPressEndsItsHostGestureAndItsUndoStepHoweverItEnds)
         const float after = engineValue("Int");
         pressAndDrag();
         up({ 10, 7 });
+        EXPECT_EQ(gestures(), (std::vector<bool> { true, false, true, false }));
         EXPECT_EQ(viewMan->getUndoHistorySize(), steps + (changed ? 2 : 1));
         viewMan->undo();
         EXPECT_FLOAT_EQ(engineValue("Int"), after);
         viewMan->redo();
     }
+
+    // A press its caller never ended (a control that hands its press on to another): the control's next press ends
+    // it first, its gesture through the host's end and its undo step its own.
+    viewInterface->gestures.clear();
+    const int steps = viewMan->getUndoHistorySize();
+    ASSERT_TRUE(a->dispatchMouseDown({ 10, 10 }, 0));
+    a->dispatchMouseDrag({ 10, 7 }, 0);
+    ASSERT_TRUE(a->dispatchMouseDown({ 10, 10 }, 0));
+    EXPECT_EQ(gestures(), (std::vector<bool> { true, false, true }));
+    EXPECT_EQ(viewMan->getUndoHistorySize(), steps + 1);
+    a->dispatchMouseUp({ 10, 10 }, 0);
+    EXPECT_EQ(gestures(), (std::vector<bool> { true, false, true, false }));
+    EXPECT_FALSE(a->isMouseDown());
 }
 
 TEST_F(PointerAndKeys, EditModeClicksSelectToggleAndDragSelect)

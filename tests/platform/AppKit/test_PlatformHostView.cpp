@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -386,6 +388,89 @@ TEST_F(OffscreenView, AKeyHandedBothWaysActsOnceInWhateverOrderTheWaysDeliverIt)
         EXPECT_EQ(acted("key-up "), c.releases);
         EXPECT_TRUE(view.keysPassedOn().empty());
         keyNow += HostView::kKeyCopyWait + 0.01; // nothing left waits into the next case
+    }
+}
+
+// The window's event says when its key was pressed (the fake window system stamps on the key clock), the host's call
+// only comes: two copies pair when they were pressed, or came, at most kKeyCopyWait apart. A window's copy read late,
+// behind a busy main thread, still pairs with the host's call of the same press; two taps apart are two keys.
+TEST_F(OffscreenView, AKeyHandedBothWaysPairsByWhenItWasPressed)
+{
+    attach();
+    rec.keeps = true; // an entry is open: every key acts there
+    struct Step {
+        char way; // W the window's event, H the host's call
+        bool down;
+        double at; // when it is handed to the view (key clock, from the case's start)
+        double stamped; // the window's: when its window system says it was pressed
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        int presses;
+        int releases;
+    } cases[] = {
+        { "the window's press read 0.6 s late", { { 'H', true, 0, 0 }, { 'W', true, 0.6, 0 } }, 1, 0 },
+        { "a whole tap, the window's read 0.6 s late",
+            { { 'H', true, 0, 0 }, { 'H', false, 0.1, 0 }, { 'W', true, 0.6, 0 }, { 'W', false, 0.6, 0.1 } }, 1, 1 },
+        { "the window's read 4 s late", { { 'H', true, 0, 0 }, { 'W', true, 4, 0 } }, 1, 0 },
+        { "two taps 0.6 s apart, one way each", { { 'H', true, 0, 0 }, { 'W', true, 0.6, 0.6 } }, 2, 0 },
+        { "two taps 0.6 s apart, the second's window copy late",
+            { { 'H', true, 0, 0 }, { 'W', true, 0, 0 }, { 'H', true, 0.6, 0 }, { 'W', true, 1.3, 0.6 } }, 2, 0 },
+        { "a window's stamp of another clock counts as its arrival",
+            { { 'H', true, 0, 0 }, { 'W', true, 0.6, -10 } }, 2, 0 },
+        { "the host's call late after a late window copy: they came together",
+            { { 'W', true, 0.3, 0 }, { 'H', true, 0.7, 0 } }, 1, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.calls.clear();
+        const double start = keyNow;
+        for (const Step& step : c.steps) {
+            keyNow = start + step.at;
+            Event e;
+            e.type = step.down ? EventType::KeyDown : EventType::KeyUp;
+            e.characters = e.charactersIgnoringModifiers = "o";
+            if (step.way == 'W') {
+                e.timestamp = start + step.stamped;
+                view.injectEvent(e);
+            } else {
+                EXPECT_TRUE(view.hostKey(e));
+            }
+        }
+        const auto acted = [&](const char* call) { return std::count(rec.calls.begin(), rec.calls.end(), call); };
+        EXPECT_EQ(acted("key o"), c.presses);
+        EXPECT_EQ(acted("key-up o"), c.releases);
+        keyNow += HostView::kKeyCopyLate + 1; // nothing left waits into the next case
+    }
+}
+
+// A window system's stamps map onto the key clock by the closest bound of the offset its events gave: the event read
+// soonest after its stamp. Bounds older than two spans are forgotten, so the mapping follows a drifting or restarted
+// clock.
+TEST(EventClock, MapsStampsByTheEventReadSoonestAndForgetsOldSpans)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, double>> reads; // stamp, key clock when read
+        double stamp;
+        std::optional<double> expected;
+    } cases[] = {
+        { "nothing read yet", {}, 5, std::nullopt },
+        { "one event", { { 10, 110.25 } }, 12, 112.25 },
+        { "the event read soonest counts", { { 10, 110.5 }, { 11, 111.125 }, { 12, 112.75 } }, 20, 120.125 },
+        { "a bound of the span before still counts", { { 10, 110 }, { 80, 180.5 } }, 100, 200 },
+        { "bounds two spans back are forgotten", { { 10, 110 }, { 80, 180.5 }, { 150, 250.5 } }, 200, 300.5 },
+        { "a clock that started again maps into the past at first", { { 1000, 1100 }, { 2, 1101 } }, 3, 103 },
+        { "and is followed two spans on", { { 1000, 1100 }, { 2, 1101 }, { 70, 1170 }, { 140, 1240 } }, 150,
+            1250 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventClock clock;
+        for (const auto& [stamp, now] : c.reads)
+            clock.read(stamp, now);
+        EXPECT_EQ(clock.toKeyClock(c.stamp), c.expected);
     }
 }
 

@@ -572,6 +572,54 @@ TEST_F(X11View, AKeyHandedBothWaysTypesWhatTheWindowComposesInAnyOrder)
     }
 }
 
+// The host's call of a key comes at once, the window's copy of it is read late, behind a busy main thread: the copy
+// carries the server's time of the press, which the view maps onto its key clock by the events the server stamped
+// (its own property changes among them), and the two pair. A copy stamped on a clock of its sender's own tells
+// nothing: read that late it is another key.
+TEST_F(X11View, AWindowsCopyReadLatePairsByTheServersTimeOfThePress)
+{
+    double busy = 0; // how far the key clock has run ahead of the loop's: the time the main thread was busy
+    view->setKeyClock([&] { return RunLoop::now() + busy; });
+    ASSERT_TRUE(view->attachToParent(parent));
+    const xcb_window_t win = xcb_window_t(view->nativeHandle());
+    uint32_t wheelTime = 5000;
+    // A wheel step sent after an event is seen after it: everything before it has been read.
+    const auto readAll = [&] {
+        const size_t wheels = size_t(std::count(rec.eventNames.begin(), rec.eventNames.end(), "wheel"));
+        sendButton(true, 4, 5, 5, 0, wheelTime += 10);
+        ASSERT_TRUE(pumpUntil([&] {
+            return size_t(std::count(rec.eventNames.begin(), rec.eventNames.end(), "wheel")) > wheels;
+        }));
+    };
+    readAll();
+    const struct {
+        const char* what;
+        bool serverStamp;
+        int presses;
+    } cases[] = {
+        { "stamped with the server's time", true, 1 },
+        { "stamped on the sender's own clock", false, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto typed = [&] {
+            return std::count_if(rec.events.begin(), rec.events.end(),
+                [](const Event& e) { return e.type == EventType::KeyDown && e.characters == "o"; });
+        };
+        const auto before = typed();
+        const uint32_t pressed = c.serverStamp ? serverTime() : ++keyboardTime;
+        Event call;
+        call.type = EventType::KeyDown;
+        call.characters = call.charactersIgnoringModifiers = "o";
+        EXPECT_TRUE(view->hostKey(call));
+        busy += HostView::kKeyCopyWait + 0.1;
+        sendKeyEventAt(win, XK_o, true, 0, pressed);
+        readAll();
+        EXPECT_EQ(typed() - before, c.presses);
+        busy += HostView::kKeyCopyLate + 1; // nothing left waits into the next case
+    }
+}
+
 // The focus request of a click carries the click's time: a focus change the host made after the click, before the
 // view read it, stays. A click with nothing after it takes the focus.
 TEST_F(X11View, AClicksFocusRequestCarriesTheClicksTime)

@@ -1,8 +1,14 @@
 // Preset text as a host's state or a preset file hands it to the engine: meta block, headers,
 // parameter lines, binary section and script blocks. Every value must stay within its parameter's range,
-// and the description fields must read back as they were read once the engine has saved them.
+// and the description fields must read back as they were read once the engine has saved them: in the
+// engine, in the preset database's block reader and in the NKS export.
 #include "FuzzSupport.h"
 
+#include "KT_MetaFields.h"
+#include "KT_PresetMetaData.h"
+#include "KT_Tags.h"
+#include "NKS_Chunks.h"
+#include "NKS_PresetConverter.h"
 #include "KT_parameter.h"
 
 #include <array>
@@ -43,6 +49,29 @@ MetaTexts metaTexts(Brindlesky_AudioMan& engine)
     return texts;
 }
 
+// Bank, Author, Description and Usage of the saved text as the preset database and the NKS export read them.
+void checkOtherReaders(const std::vector<char>& saved, const MetaTexts& engineTexts)
+{
+    const std::string text(saved.data(), strnlen(saved.data(), saved.size()));
+    const KT_Presets::MetaData meta(text.data(), text.size());
+    const std::string database[4] = { meta.bank, meta.author, meta.description, meta.usage };
+    for (size_t k = 0; k < 4; ++k)
+        if (oneLineBreak(KT_STD::unescapeMetaValue(database[k], '\r').c_str()) != engineTexts[k])
+            std::abort();
+
+    NKS_Data data;
+    NKS_BaseSoundInfo info { "Fuzz", "y-zo", "FX", { "Brindlesky" } };
+    KT_Tags::Description tags;
+    if (!NKS_PresetConverter::convertMetaData(&data, info, nullptr, text.c_str(), text.size(), tags))
+        std::abort();
+    const std::vector<std::string>& chain = data.soundInfo.bankChain;
+    const std::string bank = chain.size() > 1 ? chain.back() : std::string();
+    const MsgPackChunk::Value* author = data.soundInfo.findValue(&SoundInfoChunkProperty::kAuthor);
+    if (oneLineBreak(bank.c_str()) != engineTexts[0]
+        || oneLineBreak(author ? author->stringValue.c_str() : "") != engineTexts[1])
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.setStateInfo(saved.data(), int(saved.size()), false);
     if (metaTexts(engine) != loaded)
         std::abort();
+    checkOtherReaders(saved, loaded);
     return 0;
 }

@@ -394,6 +394,20 @@ TEST_F(ClapSession, PresetDiscoveryFindsAUserPreset)
     ASSERT_TRUE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), receiver.receiver()));
     EXPECT_EQ(receiver.names, std::vector<std::string> { "Tape Echo" });
     EXPECT_NE(std::find(receiver.features.begin(), receiver.features.end(), "favorite-3"), receiver.features.end());
+
+    // What the user typed reaches the host's browser, not the file's escapes.
+    const std::string typed = user->location + "/Typed.z2i";
+    kt_test::TestHome::writeFile(typed, "/*@Meta\n\nBank:\n'Rock\\'n\\'Roll'\n\nAuthor:\n'O\\'Neil'\n\n"
+                                        "Description:\n'C:\\\\new presets'\n\nCharacter:\n'80\\'s'\n\n*/\n#KT=1\n");
+    FakeReceiver typedReceiver;
+    ASSERT_TRUE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, typed.c_str(),
+                                       typedReceiver.receiver()));
+    EXPECT_EQ(typedReceiver.creators, std::vector<std::string> { "O'Neil" });
+    EXPECT_EQ(typedReceiver.description, "C:\\new presets");
+    for (const char* feature : { "Rock'n'Roll", "80's" })
+        EXPECT_NE(std::find(typedReceiver.features.begin(), typedReceiver.features.end(), feature),
+                  typedReceiver.features.end())
+            << feature;
     provider->destroy(provider);
 }
 

@@ -40,10 +40,10 @@ constexpr size_t kNameLength = 31;
 
 bool isCalled(const char* name, const char* wanted) { return name && std::strcmp(name, wanted) == 0; }
 
+// The display's texts hold kNameLength characters; a longer one loses whole characters at its end.
 std::string cut(std::string text, size_t length = kNameLength)
 {
-    if (text.size() > length)
-        text.resize(length);
+    text.resize(KT_STD::utf8PrefixOfCharacters(text, length));
     return text;
 }
 

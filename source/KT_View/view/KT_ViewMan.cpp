@@ -24,6 +24,7 @@
 #include "KT_Preferences.h"
 #include "KT_PreferencesView.h"
 #include "KT_UndoObject.h"
+#include "KT_Unicode.h"
 #include "KT_ViewControl.h"
 #include "KT_View_Interface.h"
 #include "KT_parameter.h"
@@ -37,9 +38,13 @@
 namespace {
 
 
+// A text longer than the cell loses whole characters at its end, never part of a letter.
 void copyText(char (&cell)[32], const char* text)
 {
-    std::snprintf(cell, sizeof cell, "%s", text ? text : "");
+    const std::string_view whole = text ? text : "";
+    const size_t kept = KT_STD::utf8PrefixWithin(whole, sizeof cell - 1);
+    std::memcpy(cell, whole.data(), kept);
+    cell[kept] = 0;
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "KT_Graphic.h"
 #include "KT_Log.h"
 #include "KT_NumberText.h"
-#include "KT_Text.h"
+#include "KT_Unicode.h"
 #include "KT_ViewMan.h"
 #include "KT_View_Interface.h"
 #include "KT_parameter.h"
@@ -456,9 +456,12 @@ void KT_View_Label::updateMetaDisplay()
             debugPrint("%s", field.missing);
             continue;
         }
-        field.text = KT_STD::unescapeString(value, std::min(field.room, size_t(std::max(0.0f, p->max))));
+        // The engine holds the texts as they were typed (its preset reader undid the file's escapes), so a
+        // backslash shows as one. A field longer than its room loses whole characters at its end.
+        const std::string_view whole(value, strnlen(value, size_t(std::max(0.0f, p->max))));
+        field.text.assign(whole.substr(0, KT_STD::utf8PrefixWithin(whole, field.room)));
     }
-    // The whole text keeps 4094 characters; separators and texts are cut where that is reached.
+    // The whole text keeps 4094 bytes; separators and texts are cut where that is reached, between characters.
     std::string text;
     for (const Field& field : fields) {
         if (field.text.empty())
@@ -469,7 +472,7 @@ void KT_View_Label::updateMetaDisplay()
     }
     if (text.empty())
         text = "- no information available -";
-    text.resize(std::min(text.size(), size_t(kMetaCapacity - 2)));
+    text.resize(KT_STD::utf8PrefixWithin(text, size_t(kMetaCapacity - 2)));
     std::memcpy(mLongText, text.data(), text.size());
     invalidate();
 }

@@ -105,7 +105,7 @@ void KT_ParaMan::allocateBuffers(int author, int description, int usage, int cat
     for (int i = 0; i < 7; ++i) {
         MetaBuffer& meta = mMeta[i];
         const int size = std::max(requested[i], kMetaMinimum[i]);
-        if (meta.text && (i == kBank || size <= meta.capacity))
+        if (meta.text && size <= meta.capacity)
             continue;
         freeBlock(meta.text, __LINE__);
         meta.text = allocArray<char>(size_t(size), __LINE__);

@@ -299,17 +299,16 @@ int KT_PresetReader::readMeta()
 {
     const bool utf8 = std::strncmp(mText, "/*@Meta", 7) == 0;
     const bool macRoman = std::strncmp(mText, "/*@meta", 7) == 0;
-    int anchor = KT_STD::findString("@Meta", mText);
-    if (anchor < 0)
-        anchor = KT_STD::findString("@meta", mText);
+    const std::string_view whole(mText, size_t(mEnd));
+    const size_t anchor = KT_STD::findMetaBlock(whole);
     std::string_view keys[7];
     for (int k = 0; k < 7; ++k)
         keys[k] = kMetaKeys[k].key;
     KT_STD::MetaValue found[7];
     size_t blockEnd = std::string_view::npos;
     int after = -1;
-    if (anchor >= 0) {
-        blockEnd = KT_STD::findMetaValues(std::string_view(mText, size_t(mEnd)), size_t(anchor) + 5, keys, found, 7);
+    if (anchor != std::string_view::npos) {
+        blockEnd = KT_STD::findMetaValues(whole, anchor, keys, found, 7);
         for (int k = 0; k < 7; ++k) {
             if (!found[k].found)
                 continue;
@@ -330,17 +329,18 @@ int KT_PresetReader::readMeta()
             KT_ParaMan::MetaBuffer& meta = c.mMeta[kMetaKeys[k].meta];
             if (!meta.text || meta.capacity <= 0)
                 continue;
-            // Cut to the buffer after unescaping: a bank that fits must not lose its end to its escapes.
-            std::string value(mText + found[k].begin, found[k].end - found[k].begin);
-            value.resize(std::strlen(KT_STD::unescape(value.data())));
+            // Cut to the buffer after unescaping: a field that fits must not lose its end to its escapes. Every
+            // cut falls between characters, so what the engine keeps (and saves next) stays whole text.
+            const std::string value
+                = KT_STD::unescapeMetaValue(whole.substr(found[k].begin, found[k].end - found[k].begin), '\r');
             std::memset(meta.text, 0, size_t(meta.capacity));
-            std::memcpy(meta.text, value.data(), std::min(value.size(), size_t(meta.capacity - 1)));
+            std::memcpy(meta.text, value.data(), KT_STD::utf8PrefixWithin(value, size_t(meta.capacity - 1)));
             const int limit = std::min(kMetaKeys[k].limit, meta.capacity);
             if (!utf8 && limit > 0) {
                 if (macRoman)
                     KT_ParaMan::convertTextToUTF8(meta.text, limit, KT_STD::kCodePageMacRoman);
                 else
-                    meta.text[std::min(std::strlen(meta.text), size_t(limit - 1))] = 0;
+                    meta.text[KT_STD::utf8PrefixWithin(meta.text, size_t(limit - 1))] = 0;
             }
         }
     }

@@ -188,6 +188,10 @@ bool MetaBlockReader::run()
             continue;
         }
         const bool listMode = mMode == Mode::CategoryList || mMode == Mode::ValueList;
+        // A quote its writer escaped belongs to the value in a list as in a text, even beside a line break: a
+        // list taken to end there would hand the rest of it out as entries of their own.
+        const bool escaped = mUnescapedBackslash;
+        mUnescapedBackslash = c == '\\' && !escaped;
         if (c == ':' && hasToken() && mMode == Mode::Key) {
             atKeyColon();
             ++i;
@@ -204,9 +208,7 @@ bool MetaBlockReader::run()
             continue;
         }
         if (mMode == Mode::Text) {
-            const bool escapedQuote = mUnescapedBackslash;
-            mUnescapedBackslash = c == '\\' && !mUnescapedBackslash;
-            if (!escapedQuote && isQuoteMark(i)) {
+            if (!escaped && isQuoteMark(i)) {
                 if (!mArmed) {
                     mArmed = true;
                     mValueStart = i + 1;
@@ -215,13 +217,12 @@ bool MetaBlockReader::run()
                                           std::nullopt, mEncoding);
                     mArmed = false;
                     clearToken();
-                    mUnescapedBackslash = false;
                     mMode = Mode::Key;
                 }
                 ++i;
                 continue;
             }
-        } else if (listMode && isQuoteMark(i)) {
+        } else if (listMode && !escaped && isQuoteMark(i)) {
             if (!mArmed) {
                 mArmed = true;
             } else {

@@ -1,5 +1,9 @@
 #include "KT_MetaFields.h"
 
+#include "KT_Text.h"
+
+#include <algorithm>
+
 namespace KT_STD {
 
 namespace {
@@ -65,18 +69,43 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
     return kNone;
 }
 
+size_t findMetaBlock(std::string_view text)
+{
+    for (size_t at = 0; at < text.size(); ++at) {
+        at = text.find("/*@", at);
+        if (at == kNone)
+            break;
+        const std::string_view mark = text.substr(at + 2, 5);
+        if ((at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') && (mark == "@Meta" || mark == "@meta"))
+            return at + 7;
+    }
+    const size_t upper = text.find("@Meta");
+    const size_t lower = text.find("@meta");
+    const size_t first = std::min(upper, lower);
+    return first == kNone ? kNone : first + 5;
+}
+
 std::string escapeMetaList(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     char previous = 0;
     for (const char c : text) {
-        if (c == '\\' || c == '\'' || (c == '/' && previous == '*'))
-            out += '\\';
-        out += c;
+        if (c == '\n' || c == '\r') {
+            out += c == '\n' ? "\\n" : "\\r";
+        } else {
+            if (c == '\\' || c == '\'' || (c == '/' && previous == '*'))
+                out += '\\';
+            out += c;
+        }
         previous = c;
     }
     return out;
+}
+
+std::string unescapeMetaValue(std::string_view value, char lineBreak)
+{
+    return unescapeString(value.data(), value.size(), lineBreak);
 }
 
 } // namespace KT_STD

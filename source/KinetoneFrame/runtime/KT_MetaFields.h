@@ -26,10 +26,25 @@ struct MetaValue {
 size_t findMetaValues(std::string_view text, size_t from, const std::string_view* keys, MetaValue* values,
                       size_t count);
 
-/// Copy of a list value (Categories, Features, Character) with the backslash, the single quote and a slash
-/// right after a star escaped (KT_STD::escape's forms), so that the value between its quotes reads back
-/// exactly and never closes the block. Everything else stays as it is, so ordinary tag lists are written
+/// Where the meta block of a preset text starts: the offset just behind its mark ("@Meta", or "@meta" in
+/// texts of the older 8-bit code page). The block opens the text or the line after a leading line (a host's
+/// program name), so the first "/*@Meta" or "/*@meta" that starts a line is it, whatever mark a field's text
+/// or that leading line holds; a text without one is searched for the first mark of either spelling
+/// anywhere (texts written by hand). npos when there is no mark. [any]
+size_t findMetaBlock(std::string_view text);
+
+/// Copy of a list value (Categories, Features, Character) with the backslash, the single quote, a slash
+/// right after a star and the line ends escaped (KT_STD::escape's forms), so that the value between its
+/// quotes reads back exactly, never closes the block and never holds a quote at a line's edge, which block
+/// readers take for the list's end. Everything else stays as it is, so ordinary tag lists are written
 /// unchanged. [any] Never fails.
 std::string escapeMetaList(const std::string& text);
+
+/// A field's value as stored between its quotes, given back as it was typed: the escapes of KT_STD::escape
+/// and escapeMetaList are undone once, left to right (a backslash takes the character after it, so "\\n" is
+/// a backslash and an n), and a backslash before any other character stays. A line break written as \n or
+/// \r, or as a pair of them, becomes lineBreak (the engine keeps a carriage return, the preset database a
+/// line feed). Every reader of the block unescapes through this. [any] Never fails.
+std::string unescapeMetaValue(std::string_view value, char lineBreak);
 
 } // namespace KT_STD

@@ -106,12 +106,12 @@ char* unescape(char* text)
     return text;
 }
 
-std::string unescapeString(const char* text, size_t length)
+std::string unescapeString(const char* text, size_t length, char lineEnd)
 {
     if (!text)
         return {};
     std::string out(length, '\0');
-    out.resize(unescapeInto(text, length, out.data(), '\n'));
+    out.resize(unescapeInto(text, length, out.data(), lineEnd));
     return out;
 }
 

@@ -16,8 +16,8 @@ std::string escape(const std::string& text);
 char* unescape(char* text);
 
 /** The rules of unescape() on at most length bytes (a zero byte also ends the text) into a new string, except that
- *  line breaks become LF rather than CR. [any] Null gives "". */
-std::string unescapeString(const char* text, size_t length);
+ *  line breaks become lineEnd (LF unless given). [any] Null gives "". */
+std::string unescapeString(const char* text, size_t length, char lineEnd = '\n');
 
 /** Splits at separator, except after an odd run of escape characters (kept in the pieces); skipEmpty drops empty pieces. [any] */
 std::vector<std::string> split(const std::string& text, char separator, char escape, bool skipEmpty);

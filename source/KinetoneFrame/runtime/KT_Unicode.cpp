@@ -104,6 +104,31 @@ void walkCodePoints(const char* text, size_t length, Visit&& visit)
     }
 }
 
+// Calls visit(offset) at the start of each character of the text as a reader counts them (a grapheme
+// cluster; a byte that does not start valid UTF-8 is a character of its own) until visit answers false.
+template <typename Visit>
+void forEachCharacter(std::string_view text, Visit&& visit)
+{
+    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    utf8proc_int32_t previous = -1; // none yet, or an invalid byte: the next code point starts a cluster
+    utf8proc_int32_t breakState = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        utf8proc_int32_t cp = 0;
+        const utf8proc_ssize_t n = utf8proc_iterate(p + pos, utf8proc_ssize_t(text.size() - pos), &cp);
+        const bool starts = n <= 0 || previous < 0 || utf8proc_grapheme_break_stateful(previous, cp, &breakState);
+        if (starts && !visit(pos))
+            return;
+        if (n <= 0) {
+            ++pos;
+            previous = -1;
+            breakState = 0;
+            continue;
+        }
+        previous = cp;
+        pos += size_t(n);
+    }
+}
+
 } // namespace
 
 std::string truncateUTF8Clusters(const std::string& text, size_t limit)
@@ -113,26 +138,40 @@ std::string truncateUTF8Clusters(const std::string& text, size_t limit)
 
 size_t countUTF8Clusters(std::string_view text)
 {
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     size_t count = 0;
-    utf8proc_int32_t previous = -1; // none yet, or an invalid byte: the next code point starts a cluster
-    utf8proc_int32_t breakState = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        utf8proc_int32_t cp = 0;
-        const utf8proc_ssize_t n = utf8proc_iterate(p + pos, utf8proc_ssize_t(text.size() - pos), &cp);
-        if (n <= 0) {
-            ++count;
-            ++pos;
-            previous = -1;
-            breakState = 0;
-            continue;
-        }
-        if (previous < 0 || utf8proc_grapheme_break_stateful(previous, cp, &breakState))
-            ++count;
-        previous = cp;
-        pos += size_t(n);
-    }
+    forEachCharacter(text, [&](size_t) {
+        ++count;
+        return true;
+    });
     return count;
+}
+
+size_t utf8PrefixWithin(std::string_view text, size_t room)
+{
+    if (text.size() <= room)
+        return text.size();
+    size_t kept = 0;
+    forEachCharacter(text, [&](size_t start) {
+        // A character ends where the next one starts; the last one ends with the text, which is over room.
+        if (start > room)
+            return false;
+        kept = start;
+        return true;
+    });
+    return kept;
+}
+
+size_t utf8PrefixOfCharacters(std::string_view text, size_t count)
+{
+    size_t seen = 0;
+    size_t end = text.size();
+    forEachCharacter(text, [&](size_t start) {
+        if (seen++ < count)
+            return true;
+        end = start;
+        return false;
+    });
+    return end;
 }
 
 std::string truncateUTF8(const char* text, size_t limit)

@@ -17,6 +17,14 @@ std::string truncateUTF8Clusters(const std::string& text, size_t limit);
     combining mark counts once. A byte that does not start valid UTF-8 counts as one character. [any] */
 size_t countUTF8Clusters(std::string_view text);
 
+/** Bytes of the longest beginning of text made of whole characters (as countUTF8Clusters counts them) that
+    fits in room bytes: where a fixed buffer cuts a text, it never cuts inside a letter. [any] Never fails. */
+size_t utf8PrefixWithin(std::string_view text, size_t room);
+
+/** Bytes of the first count characters of text (as countUTF8Clusters counts them); the whole text when it has
+    no more. [any] Never fails. */
+size_t utf8PrefixOfCharacters(std::string_view text, size_t count);
+
 /** NFD of text, cut like truncateUTF8Clusters(). [any] Invalid UTF-8 or null gives "". */
 std::string truncateUTF8(const char* text, size_t limit);
 

@@ -1,9 +1,9 @@
 #include "KT_PresetParseDelegate.h"
 
 #include "KT_Log.h"
+#include "KT_MetaFields.h"
 #include "KT_PresetDatabase_Impl.h"
 #include "KT_PrintToFileOrLog.h"
-#include "KT_Text.h"
 #include "KT_Unicode.h"
 
 #include <algorithm>
@@ -23,8 +23,7 @@ enum Kind { kNone = 0, kAuthor = 1, kUsage = 2, kDescription = 3, kBank = 4, kTa
 
 std::string decoded(std::string_view value, int encoding)
 {
-    const std::string utf8 = KT_STD::convertToUTF8(value.data(), value.size(), encoding);
-    return KT_STD::unescapeString(utf8.c_str(), utf8.size());
+    return KT_STD::unescapeMetaValue(KT_STD::convertToUTF8(value.data(), value.size(), encoding), '\n');
 }
 
 } // namespace
@@ -133,7 +132,7 @@ void PresetParseDelegate::handleCategory(std::string_view key, std::string_view 
                                          std::optional<std::string_view>)
 {
     const std::string keyText(key);
-    const std::string name(category);
+    const std::string name = KT_STD::unescapeMetaValue(category, '\n');
     const auto id = findGroup(keyText, 0, false);
     if (!id) {
         debugPrint(KT_LogLevel::error, "error: tag list has not tag-category with name %s requested by %s\n", keyText.c_str(),
@@ -181,8 +180,8 @@ void PresetParseDelegate::importTag(std::string_view key, std::string_view categ
         group = mCategoryID;
     if (!group)
         return;
-    // Writers escape a quote or backslash in a tag name.
-    const std::string name = KT_STD::unescapeString(value.data(), value.size());
+    // Writers escape a quote, a backslash or a line break in a tag name.
+    const std::string name = KT_STD::unescapeMetaValue(value, '\n');
     std::optional<int64_t> tag = mLookup ? mLookup->tagID(name, *group) : KT_Tags::findTagID(mDatabase, name, *group);
     if (!tag) {
         if (const KT_Tags::TagGroup* known = mTags.findGroup(*group)) {

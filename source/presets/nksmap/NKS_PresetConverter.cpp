@@ -26,43 +26,26 @@ std::string getMetaValue(const char* key, const char* text)
 {
     if (!key || !text)
         return {};
-    int marker = KT_STD::findString("@meta", text);
-    if (marker < 0)
-        marker = KT_STD::findString("@Meta", text);
-    if (marker < 0)
-        return {};
     const std::string_view whole(text);
+    const size_t block = KT_STD::findMetaBlock(whole);
+    if (block == std::string_view::npos)
+        return {};
     const std::string_view wanted(key);
     KT_STD::MetaValue value;
-    KT_STD::findMetaValues(whole, size_t(marker) + 5, &wanted, &value, 1);
+    KT_STD::findMetaValues(whole, block, &wanted, &value, 1);
     return value.found ? std::string(whole.substr(value.begin, value.end - value.begin)) : std::string();
-}
-
-void unescapeText(std::string& text)
-{
-    replaceAll(text, "\\r", "\r");
-    replaceAll(text, "\\n", "\n");
-    replaceAll(text, "\\t", "\t");
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            if (++i < text.size())
-                out += text[i];
-            continue;
-        }
-        out += text[i];
-    }
-    text = std::move(out);
 }
 
 std::vector<NKS_CategoryPair> parseCategories(const std::string& value, int kind, const std::string& presetName)
 {
     std::vector<NKS_CategoryPair> pairs;
     for (const std::string& piece : KT_STD::trimAll(KT_STD::split(value, ',', '\\', true), true, false)) {
-        const std::vector<std::string> parts = KT_STD::trimAll(KT_STD::split(piece, ':', '\\', true), true, false);
+        std::vector<std::string> parts = KT_STD::trimAll(KT_STD::split(piece, ':', '\\', true), true, false);
         if (parts.empty())
             continue;
+        // Split where the writer's separators are, then unescape each name once: the mapping knows "80's".
+        for (std::string& part : parts)
+            part = KT_STD::unescapeMetaValue(part, '\n');
         if (kind == 0) {
             pairs.emplace_back(parts[0], parts.size() > 1 ? parts[1] : std::string());
         } else if (kind == 1) {
@@ -99,7 +82,16 @@ std::vector<std::string> listOf(const std::string& value)
 {
     if (value.empty())
         return {};
-    return KT_STD::trimAll(KT_STD::split(value, ',', '\\', true), true, true);
+    std::vector<std::string> items = KT_STD::trimAll(KT_STD::split(value, ',', '\\', true), true, true);
+    for (std::string& item : items)
+        item = KT_STD::unescapeMetaValue(item, '\n');
+    return items;
+}
+
+// A text field as the user typed it; the comment's line ends are made LF afterwards.
+std::string textOf(const char* key, const char* meta)
+{
+    return KT_STD::unescapeMetaValue(getMetaValue(key, meta), '\n');
 }
 
 template <typename T>
@@ -132,16 +124,14 @@ bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping*
         modes = mapping->getPreDefinedModes();
     }
 
-    const std::string bank = getMetaValue("Bank:", meta);
+    const std::string bank = textOf("Bank:", meta);
     if (!bank.empty())
         info.bankChain.push_back(bank);
-    const std::string author = getMetaValue("Author:", meta);
-    std::string comment = getMetaValue("Description:", meta);
+    const std::string author = textOf("Author:", meta);
+    std::string comment = textOf("Description:", meta);
     debugPrint("description %s", comment.c_str());
-    unescapeText(comment);
-    std::string usage = getMetaValue("Usage:", meta);
+    const std::string usage = textOf("Usage:", meta);
     debugPrint("usage %s", usage.c_str());
-    unescapeText(usage);
     if (!comment.empty())
         comment += "\n\n";
     comment = normaliseLineEnds(comment + usage);

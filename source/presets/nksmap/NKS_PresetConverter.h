@@ -33,18 +33,16 @@ namespace NKS_PresetConverter {
 bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping* mapping, const char* text,
                      size_t length, const KT_Tags::Description& description);
 
-/** The raw value of key (with its colon, e.g. "Bank:") in the text's first "@meta" (else "@Meta") block,
-    taken from the key's first entry as KT_STD::findMetaValues finds it (never from inside another field's
-    value): the characters between its quotes; empty when any of that is missing. [any] */
+/** The raw value of key (with its colon, e.g. "Bank:") in the text's meta block, where the engine's writer
+    puts it (KT_STD::findMetaBlock, never a mark inside a field), taken from the key's first entry as
+    KT_STD::findMetaValues finds it (never from inside another field's value): the characters between its
+    quotes, escapes kept; empty when any of that is missing. [any] */
 std::string getMetaValue(const char* key, const char* text);
 
-/** Backslash r, n and t become CR, LF and TAB; every other backslash is dropped and keeps the character
-    after it. [any] */
-void unescapeText(std::string& text);
-
-/** The category pairs of a Categories value ("A:B, C:D"): for an instrument (kind 0) the first two parts
-    of each piece (the second may be empty), for an effect (kind 1) only pieces of two different parts (the
-    others logged as skipped), for any other kind none. [any] */
+/** The category pairs of a Categories value as stored ("A:B, C:D"), split at the separators the writer left
+    unescaped and each name unescaped (KT_STD::unescapeMetaValue): for an instrument (kind 0) the first two
+    parts of each piece (the second may be empty), for an effect (kind 1) only pieces of two different parts
+    (the others logged as skipped), for any other kind none. [any] */
 std::vector<NKS_CategoryPair> parseCategories(const std::string& value, int kind, const std::string& presetName);
 
 } // namespace NKS_PresetConverter

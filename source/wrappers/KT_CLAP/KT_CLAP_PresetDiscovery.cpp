@@ -5,6 +5,7 @@
 #include "Brindlesky_AudioMan.h"
 #include "KT_DataFolders.h"
 #include "KT_Log.h"
+#include "KT_MetaFields.h"
 #include "KT_Parser.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessDescription.h"
@@ -56,7 +57,9 @@ public:
                      std::optional<std::string_view>, int encoding) override
     {
         const int codePage = encoding == KT_Parser::kEncodingMacRoman ? KT_STD::kCodePageMacRoman : 0;
-        const std::string text = KT_STD::convertToUTF8(value.data(), value.size(), codePage);
+        // The host shows what the user typed: the writer's escapes are undone once.
+        const std::string text
+            = KT_STD::unescapeMetaValue(KT_STD::convertToUTF8(value.data(), value.size(), codePage), '\n');
         if (key == "Bank" || key == "Features" || key == "Character" || key == "Categories")
             mReceiver.addFeature(text.c_str());
         else if (key == "Author")

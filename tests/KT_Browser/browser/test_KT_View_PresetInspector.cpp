@@ -157,6 +157,23 @@ TEST_F(InspectorTest, ShowsTheLoadedPresetFromItsRecordAndTheEngine)
     }
 }
 
+// A bank the engine read from a file may be longer than its parameter's size: shown cut before the letter that
+// reaches past it, never inside one.
+TEST_F(InspectorTest, ABankLongerThanItsParameterShowsWholeLetters)
+{
+    load(sub, "Sub");
+    std::string letters;
+    for (int i = 0; i < 43; ++i)
+        letters += "\xE2\x82\xAC"; // 129 bytes
+    const std::string state = "/*@Meta\n\nBank:\n'" + letters + "'\n\nAuthor:\n'Ann'\n\n*/\n";
+    engine.setStateInfo(state.c_str(), int(state.size()) + 1, false);
+    ASSERT_EQ(PresetListTest::text("MetaB"), letters) << "the engine keeps the whole bank";
+    send(KT_View_PresetInspector::kMessageControlsBuilt);
+    inspector->layoutBeforePaint();
+    EXPECT_EQ(text(inspector->getBankLabel()), "in " + letters.substr(0, 126));
+    EXPECT_EQ(text(inspector->getAuthorLabel()), "by Ann");
+}
+
 // With no preset loaded the inspector shows no placeholders for one: no "[Loaded]" path, no "in [no Bank]"
 // and "by [no Author]".
 TEST_F(InspectorTest, WithoutAPresetNoPlaceholdersShow)

@@ -1,7 +1,10 @@
 #include "PresetListDatabaseFixture.h"
 
+#include "KT_MetaFields.h"
+#include "KT_Parser.h"
 #include "KT_PresetMetaData.h"
 #include "KT_PresetMetaRewrite.h"
+#include "NKS_PresetConverter.h"
 #include "KT_Tags.h"
 
 #include "LogCapture.h"
@@ -39,7 +42,8 @@ struct Vocabulary {
         group(1, "Categories", {});
         group(2, "Bass", { { 20000, "Synth Bass", {} }, { 20001, "Sub Bass", {} } }, 1);
         group(3, "Character",
-              { { 30000, "Warm", {} }, { 30001, "Dark", {} }, { 30002, "80's", {} }, { 30003, "Dry\\Wet", {} } });
+              { { 30000, "Warm", {} }, { 30001, "Dark", {} }, { 30002, "80's", {} }, { 30003, "Dry\\Wet", {} },
+                { 30004, "Dark'\nDeep", {} } });
         group(4, "Unused", { { 40000, "Never", {} } });
     }
 };
@@ -100,6 +104,51 @@ TEST_F(MetaRewrite, ATagNameHoldingAQuoteOrBackslashIsEscapedSoTheListReadsBackW
     meta.tagsByCategory[3] = { 30002, 30003, 30000 };
     ASSERT_TRUE(KT_Presets::rewritePresetMetaData(file.string(), meta, vocabulary.tags));
     EXPECT_EQ(read(file), "/*@Meta\n\nAuthor:\n'Ann'\n\nCharacter:\n'80\\'s, Dry\\\\Wet, Warm'\n\n*/\n#KT=Test\n");
+}
+
+namespace {
+
+// The items of one list key as the preset database's block reader hands them out, unescaped as it does.
+class ListItems : public KT_Parser::Delegate {
+public:
+    explicit ListItems(std::string key) : mKey(std::move(key)) {}
+    std::vector<std::string> items;
+    void handleFavourite(int) override {}
+    void handleKey(std::string_view) override {}
+    void handleCategory(std::string_view, std::string_view, std::optional<std::string_view>) override {}
+    void handleValue(std::string_view key, std::string_view, std::string_view value, std::optional<std::string_view>,
+                     int) override
+    {
+        if (key == mKey)
+            items.push_back(KT_STD::unescapeMetaValue(value, '\n'));
+    }
+    bool handleEnd() override { return true; }
+    bool usesValueCategories() override { return true; }
+    bool requiresMetaHeader() override { return true; }
+    void handleCategoriesHidden(bool) override {}
+
+private:
+    std::string mKey;
+};
+
+} // namespace
+
+// A line break in a tag list is escaped like the writer's other escapes, so no quote in the list stands at a
+// line's edge where readers take it for the list's end.
+TEST_F(MetaRewrite, ALineBreakInATagNameIsEscapedSoTheHeaderReadsBack)
+{
+    writeFile(file, "/*@Meta\n\n*/\n#KT=Test\n");
+    meta.author = "Ann";
+    meta.tagsByCategory[3] = { 30004, 30000 };
+    ASSERT_TRUE(KT_Presets::rewritePresetMetaData(file.string(), meta, vocabulary.tags));
+    const std::string text = read(file);
+    EXPECT_EQ(text, "/*@Meta\n\nAuthor:\n'Ann'\n\nCharacter:\n'Dark\\'\\nDeep, Warm'\n\n*/\n#KT=Test\n");
+    ListItems character("Character");
+    EXPECT_TRUE(KT_Parser::parseMetaBlock(text, character));
+    EXPECT_EQ(character.items, (std::vector<std::string> { "Dark'\nDeep", "Warm" }));
+    EXPECT_EQ(KT_Presets::MetaData(text.data(), text.size()).author, "Ann");
+    EXPECT_EQ(KT_STD::unescapeMetaValue(NKS_PresetConverter::getMetaValue("Character:", text.c_str()), '\n'),
+              "Dark'\nDeep, Warm");
 }
 
 TEST_F(MetaRewrite, WhatFollowsTheOldHeaderIsKeptByteForByte)

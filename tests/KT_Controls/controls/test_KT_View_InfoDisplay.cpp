@@ -26,6 +26,8 @@
 
 #include "DrawnQuestions.h"
 
+#include <utf8.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -435,6 +437,24 @@ TEST_F(InfoDisplays, ValueTextsOfThirteenCharactersAreBigLongerOnesGoToTheSecond
             EXPECT_FLOAT_EQ(text->top, 10 + 24 * 0.5f) << c.value;
         }
     }
+}
+
+// A record holds 31 bytes: a longer text loses whole letters, never part of one.
+TEST_F(InfoDisplays, TextsLongerThanTheirRecordLoseWholeLetters)
+{
+    ticks(20);
+    std::string letters;
+    for (int i = 0; i < 14; ++i)
+        letters += "\xE2\x82\xAC"; // 42 bytes
+    const std::string ten = letters.substr(0, 30);
+    record(0, letters.c_str(), letters.c_str());
+    const KT_DisplayRecord* r = viewMan->getDisplayRecord(0);
+    EXPECT_EQ(std::string(r->value), ten);
+    EXPECT_EQ(std::string(r->name), ten);
+    Drawn context = drawn();
+    EXPECT_NE(context.find(ten), nullptr);
+    for (const TextRecording::Text& t : context.texts)
+        EXPECT_TRUE(utf8::is_valid(t.text.begin(), t.text.end())) << t.text;
 }
 
 TEST_F(InfoDisplays, PresetNamesAreSizedOncePerNameAndPlaceholdersShowThePluginName)

@@ -305,15 +305,23 @@ TEST_F(Labels, MetaDisplayComposesThePresetTextsInOrder)
     EXPECT_EQ(l->getTextCapacity(), 4096);
 
     viewInterface->setStringParameterByName("PCore", "MetaA", "Someone");
-    viewInterface->setStringParameterByName("PCore", "MetaD", "Warm\\nrepeats");
+    viewInterface->setStringParameterByName("PCore", "MetaD", "C:\\new\rrepeats");
     l->receiveMessage(nullptr, 'G', 0, nullptr);
-    // An escaped line break becomes a line feed, like the separators between the texts.
-    EXPECT_STREQ(l->getLongText(), "Warm\nrepeats\n\nSomeone");
+    // The engine holds the texts as typed: a backslash is shown as one, not read as an escape again.
+    EXPECT_STREQ(l->getLongText(), "C:\\new\rrepeats\n\nSomeone");
 
     viewInterface->setStringParameterByName("PCore", "MetaCha", "dark");
     viewInterface->setStringParameterByName("PCore", "MetaH", "pads");
     l->receiveMessage(nullptr, 'G', 0, nullptr);
-    EXPECT_STREQ(l->getLongText(), "Warm\nrepeats\n\npads\n\nSomeone\n\ndark");
+    EXPECT_STREQ(l->getLongText(), "C:\\new\rrepeats\n\npads\n\nSomeone\n\ndark");
+
+    // An author longer than its room of 126 bytes loses whole letters.
+    std::string letters;
+    for (int i = 0; i < 42; ++i)
+        letters += "\xE2\x82\xAC"; // 126 bytes
+    viewInterface->setStringParameterByName("PCore", "MetaA", ("a" + letters).c_str());
+    l->receiveMessage(nullptr, 'G', 0, nullptr);
+    EXPECT_EQ(std::string(l->getLongText()), "C:\\new\rrepeats\n\npads\n\na" + letters.substr(0, 123) + "\n\ndark");
 
     // Without the meta display switched on, a loaded preset changes nothing.
     KT_View_Label* plain = label();

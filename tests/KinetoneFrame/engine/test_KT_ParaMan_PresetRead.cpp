@@ -1,3 +1,4 @@
+#include "MetaFields.h"
 #include "PresetTextFixture.h"
 
 #include "KT_PresetAdapter.h"
@@ -462,26 +463,10 @@ TEST_F(PresetTextTest, ARefusedStateLeavesNoLockOrProgramBehind)
 // The seven description fields in the order the text writes them.
 class MetaFieldsTest : public PresetTextTest {
 protected:
-    static constexpr int kFields[7] = { KT_CoreParams::MetaB, KT_CoreParams::MetaA, KT_CoreParams::MetaD,
-                                        KT_CoreParams::MetaH, KT_CoreParams::MetaCat, KT_CoreParams::MetaF,
-                                        KT_CoreParams::MetaCha };
-    using Fields = std::array<std::string, 7>;
+    using Fields = MetaFields;
 
-    void setFields(const Fields& fields)
-    {
-        for (size_t k = 0; k < fields.size(); ++k)
-            ASSERT_EQ(core->setParameterValueComplex(engine.coreIndex(kFields[k]), fields[k].c_str(),
-                                                     int(fields[k].size()) + 1),
-                      1)
-                << k;
-    }
-    Fields fields()
-    {
-        Fields read;
-        for (size_t k = 0; k < read.size(); ++k)
-            read[k] = static_cast<const char*>(core->getParameterPointer(engine.coreIndex(kFields[k])));
-        return read;
-    }
+    void setFields(const Fields& fields) { setMetaFields(engine, fields); }
+    Fields fields() { return metaFields(engine); }
 };
 
 TEST_F(MetaFieldsTest, EveryFieldReadsBackWhateverNamesColonsQuotesOrLineBreaksItHolds)
@@ -522,4 +507,35 @@ TEST_F(MetaFieldsTest, AFieldNamedInsideAnotherTakesNoChunkOfTheText)
     read(saved);
     EXPECT_EQ(fields(), (Fields { "", "Categories:", "", "", "", "", "" })) << saved;
     EXPECT_FLOAT_EQ(value(g(mode)), 2) << saved;
+}
+
+// A bank longer than its first buffer is kept whole like the other fields; where a field is cut (texts
+// without the UTF-8 header keep 127 bytes), it loses whole letters, so the engine never holds or saves a
+// broken one.
+TEST_F(MetaFieldsTest, LongTextsAreKeptWholeOrCutBetweenLetters)
+{
+    std::string letters;
+    for (int i = 0; i < 43; ++i)
+        letters += "\xE2\x82\xAC"; // 129 bytes
+    const std::string fortyTwo = letters.substr(0, 126);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string bank;
+    };
+    const Case cases[] = {
+        { "UTF-8 block", "/*@Meta\n\nBank:\n'" + letters + "'\n\n*/\n#cm=Delay\nMode=2\n", letters },
+        { "block without its header", "@Meta\nBank:\n'" + letters + "'\n*/\n#cm=Delay\nMode=2\n", fortyTwo },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        read(c.text);
+        EXPECT_EQ(fields()[0], c.bank);
+        EXPECT_FLOAT_EQ(value(g(mode)), 2);
+        const std::string saved = state();
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        read(saved);
+        EXPECT_EQ(fields()[0], c.bank) << saved;
+    }
 }

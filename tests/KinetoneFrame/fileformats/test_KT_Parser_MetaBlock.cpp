@@ -108,6 +108,14 @@ const std::vector<Case>& cases()
           { "key My bank", "value My bank||x|-|3", "key bank", "value bank||y|-|3", "end" } },
         { "colon without a key", block(":\n'Jane'\nAuthor:\n'x'\n"), true, true, true,
           { "key Jane'\nAuthor", "value Jane'\nAuthor||x|-|3", "end" } },
+        // An escaped quote beside a line break belongs to a list as to a text; taken for the list's end, it
+        // let a field name in the list replace the real field.
+        { "escaped quote beside a line break in a list",
+          block("Author:\n'Ann'\n\nCharacter:\n'Dark\\'\nAuthor:'\n\nFeatures:\n'Warm'\n"), true, true, true,
+          { "key Author", "value Author||Ann|-|3", "key Character", "value Character||Dark\\'\nAuthor|-|3",
+            "key Features", "value Features||Warm|-|3", "end" } },
+        { "escaped backslash before a quote mark still ends a list", block("Features:\n'Dry\\\\'\nAuthor:\n'x'\n"),
+          true, true, true, { "key Features", "value Features||Dry|-|3", "key Author", "value Author||x|-|3", "end" } },
         { "favourite number", block("Favourites:  8\n"), true, true, true, { "key Favourites", "favourite 8", "end" } },
         { "favourite on the next LF line", block("Favourites:\n12\n"), true, true, true,
           { "key Favourites", "favourite 12", "end" } },

@@ -50,6 +50,33 @@ TEST(KT_Unicode, CountsCharactersNotBytesOrCodePoints)
         EXPECT_EQ(KT_STD::countUTF8Clusters(text), count) << text;
 }
 
+// Where a fixed buffer or a display cuts a text: always between characters, also in text that is not UTF-8.
+TEST(KT_Unicode, PrefixesEndBetweenCharacters)
+{
+    const std::string euro = "\xE2\x82\xAC";
+    struct Case {
+        std::string text;
+        size_t room;       // bytes, for utf8PrefixWithin
+        size_t within;     // bytes kept
+        size_t characters; // for utf8PrefixOfCharacters
+        size_t counted;    // bytes kept
+    };
+    const Case cases[] = {
+        { "abc", 3, 3, 3, 3 },
+        { "abc", 2, 2, 5, 3 },
+        { euro + euro + euro, 7, 6, 2, 6 },
+        { euro + euro + euro, 5, 3, 0, 0 },
+        { euro + euro, 2, 0, 1, 3 },
+        { "a" + kEAcuteDecomposed + "b", 3, 1, 2, 4 }, // the accent goes with its letter
+        { "a\xFF\xFE" + euro, 4, 3, 3, 3 },            // stray bytes are characters of their own
+        { "", 0, 0, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KT_STD::utf8PrefixWithin(c.text, c.room), c.within) << c.text << " / " << c.room;
+        EXPECT_EQ(KT_STD::utf8PrefixOfCharacters(c.text, c.characters), c.counted) << c.text << " / " << c.characters;
+    }
+}
+
 TEST(KT_Unicode, TruncateClustersThrowsOnInvalidUTF8)
 {
     EXPECT_THROW(KT_STD::truncateUTF8Clusters("a\xFF", 10), std::exception);

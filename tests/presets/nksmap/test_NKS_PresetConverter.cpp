@@ -131,7 +131,10 @@ TEST(NKS_PresetConverter, MetaValues)
         { "Bank:", "/*@Meta\nBank: 'Factory", "" },
         { "Bank:", "/*@Meta\nBank: 'a\\'b' */", "a\\'b" },
         { "Bank:", "Bank: 'before' /*@Meta*/", "" },
-        { "Bank:", "/*@Meta Bank: 'upper' @meta Bank: 'lower'", "lower" },
+        // The block where the writer puts it: a mark inside a field is text.
+        { "Bank:", "/*@Meta Bank: 'upper' @meta Bank: 'lower'", "upper" },
+        { "Bank:", "/*@Meta\nBank:\n'B'\nAuthor:\n'x@metal.com'\n*/", "B" },
+        { "Bank:", "#pgm=a@meta\n/*@Meta\nBank:\n'B'\n*/", "B" },
         { "Bank:", "/*@Meta Bank:\xc2\xa0\t'wide'", "wide" },
         { "Bank:", "no marker Bank: 'x'", "" },
         { "Author:", "/*@Meta Bank: 'x'", "" },
@@ -146,17 +149,8 @@ TEST(NKS_PresetConverter, MetaValues)
         EXPECT_EQ(NKS_PresetConverter::getMetaValue(c.key, c.text), c.value) << c.text;
 }
 
-TEST(NKS_PresetConverter, UnescapingAndReplacing)
+TEST(NKS_PresetConverter, Replacing)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        { "a\\'b", "a'b" },   { "a\\nb", "a\nb" }, { "a\\\\b", "a\\b" },
-        { "\\r\\t", "\r\t" }, { "end\\", "end" },   { "plain", "plain" },
-    };
-    for (const auto& [in, out] : cases) {
-        std::string text = in;
-        NKS_PresetConverter::unescapeText(text);
-        EXPECT_EQ(text, out) << in;
-    }
     std::string text = "aaa";
     replaceAll(text, "a", "aa");
     EXPECT_EQ(text, "aaaaaa");
@@ -174,7 +168,9 @@ TEST_F(Conversion, CommentJoinsDescriptionAndUsageWithLineEnds)
         { "", "U", "U" },
         { "D", "U", "D\n\nU" },
         { "a\\rb", "", "a\nb\n\n" },
-        { "a\\r\\nb\\n\\rc\\r\\rd", "", "a\r\nb\n\rc\n\nd\n\n" },
+        // Line breaks read as the engine reads them: an escaped pair is one.
+        { "a\\r\\nb\\n\\rc\\r\\rd", "", "a\nb\nc\n\nd\n\n" },
+        { "C:\\\\new", "", "C:\\new\n\n" },
         { "", "", "(unset)" },
     };
     for (const Case& c : cases) {
@@ -204,6 +200,7 @@ TEST(NKS_PresetConverter, CategoriesByKind)
         { "A:B:C", 0, { { "A", "B" } }, false },
         { "A", 0, { { "A", "" } }, false },
         { "A\\:B:C", 0, { { "A\\:B", "C" } }, false },
+        { "Delay:80\\'s, It\\\\:s", 1, { { "Delay", "80's" }, { "It\\", "s" } }, false }, // unescaped once split
         { "A:B", 2, {}, false },
     };
     for (const Case& c : cases) {

@@ -1,0 +1,132 @@
+// The description block as the engine writes it, read back by every reader of preset files: the engine
+// itself, the preset database's scan and the NKS export. Each must give back what the user typed.
+#include "database/DatabaseFixture.h"
+
+#include "KT_PresetMetaData.h"
+#include "KT_Tags.h"
+#include "NKS_Chunks.h"
+#include "NKS_PresetConverter.h"
+
+#include "../KinetoneFrame/engine/MetaFields.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Fields = MetaFields;
+using NKSTypes = std::vector<std::vector<std::string>>;
+
+// A preset database whose vocabulary has a "Delay" category holding "80's" and "Tape", an engine whose
+// core module writes and reads the block, and an NKS mapping that maps "Delay: 80's" to an effect type.
+class MetaReaders : public kt_test::PresetDatabase {
+protected:
+    CoreTestEngine engine;
+    KT_ParaMan* core = nullptr;
+    KT_Tags::Description nksTags;
+    NKS_DefaultMapping mapping;
+
+    MetaReaders()
+    {
+        write(tagsPath, "Favourites: 4\nCategories:\n'Delay: 80's, Tape'\n");
+        engine.addModule("Delay: Delay").add(makeParam("Time", "Time", 1, 0, 1000, 250));
+        engine.create();
+        engine.engage();
+        core = engine.core.get();
+
+        auto delay = std::make_unique<KT_Tags::TagGroup>();
+        delay->name = "Delay";
+        delay->tags.push_back({ 1, "80's", {} });
+        delay->tags.push_back({ 2, "Tape", {} });
+        nksTags.groups.push_back(std::move(delay));
+        nksTags.nksKind = 1;
+        nksTags.nksVersion = 0;
+        mapping.addType(0, "Delay", "80's", "Delay", "Tape", nksTags);
+    }
+
+    void setFields(const Fields& fields) { setMetaFields(engine, fields); }
+    Fields engineFields() { return metaFields(engine); }
+    std::string saved()
+    {
+        int length = 0;
+        return core->getSetting(&length, true, nullptr);
+    }
+};
+
+std::string soundInfo(const NKS_Data& data, const MsgPackKeyValuePairDefinition& key)
+{
+    const MsgPackChunk::Value* value = data.soundInfo.findValue(&key);
+    return value ? value->stringValue : "(unset)";
+}
+
+} // namespace
+
+TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
+{
+    struct Case {
+        const char* what;
+        Fields fields;
+        std::vector<std::string> databaseTags; // names of the tags the scan finds
+        NKSTypes nksTypes;
+    };
+    const NKSTypes fallback { { "Synth Misc" } };
+    auto db = make();
+    open(*db);
+    waitIdle(*db);
+    const Case cases[] = {
+        { "a quote in the author", { "Factory", "O'Neil", "", "", "", "", "" }, {}, fallback },
+        { "quotes in the bank", { "Rock'n'Roll", "Ann", "", "", "", "", "" }, {}, fallback },
+        { "the lower-case mark in the author", { "Factory", "x@metal.com", "Names @metadata", "", "", "", "" },
+          {}, fallback },
+        { "a backslash before a letter of an escape", { "", "Ann", "C:\\new presets", "C:\\temp\\red", "", "", "" },
+          {}, fallback },
+        { "a quote in a category", { "", "Ann", "", "", "Delay:80's", "", "" }, { "80's" }, { { "Delay", "Tape" } } },
+        // The engine's line break is a carriage return; the list once ended at the quote beside it.
+        { "a line break beside a quote in a tag list", { "B", "Ann", "", "", "Delay:Tape'\rAuthor:", "Warm", "x'\r'y" },
+          {}, fallback },
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        setFields(c.fields);
+        const std::string text = saved();
+
+        // The engine.
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        core->readSetting(text.c_str(), int(text.size()) + 1, 0);
+        EXPECT_EQ(engineFields(), c.fields) << text;
+
+        // The preset database's scan.
+        const fs::path file = root / ("p" + std::to_string(n) + ".z2i");
+        write(file, text);
+        const auto id = db->addPreset(file.string(), 0, false);
+        ASSERT_TRUE(id) << text;
+        const std::unique_ptr<KT_Presets::MetaData> meta = db->getMetaData(*id);
+        ASSERT_TRUE(meta);
+        EXPECT_EQ(meta->bank, c.fields[0]) << text;
+        EXPECT_EQ(meta->author, c.fields[1]) << text;
+        EXPECT_EQ(meta->description, c.fields[2]) << text;
+        EXPECT_EQ(meta->usage, c.fields[3]) << text;
+        EXPECT_EQ(rows(*db, "SELECT t.name FROM main.tagMap m JOIN tagsDB.tags t ON t.tagID = m.tagID WHERE m.presetID = "
+                                + std::to_string(*id) + " ORDER BY m.rowid;"),
+                  c.databaseTags)
+            << text;
+
+        // The NKS export.
+        NKS_Data data;
+        NKS_BaseSoundInfo info { "Lead", "y-zo", "FX", { "Brindlesky" } };
+        LogCapture log;
+        ASSERT_TRUE(NKS_PresetConverter::convertMetaData(&data, info, &mapping, text.c_str(), text.size(), nksTags));
+        std::vector<std::string> chain { "Brindlesky" };
+        if (!c.fields[0].empty())
+            chain.push_back(c.fields[0]);
+        EXPECT_EQ(data.soundInfo.bankChain, chain) << text;
+        EXPECT_EQ(soundInfo(data, SoundInfoChunkProperty::kAuthor), c.fields[1]) << text;
+        std::string comment = c.fields[2].empty() ? c.fields[3] : c.fields[2] + "\n\n" + c.fields[3];
+        EXPECT_EQ(soundInfo(data, SoundInfoChunkProperty::kComment), comment.empty() ? "(unset)" : comment) << text;
+        EXPECT_EQ(data.soundInfo.types, c.nksTypes) << text;
+    }
+}

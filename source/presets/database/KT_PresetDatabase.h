@@ -150,7 +150,8 @@ public:
     int getState() const;
     /** In state 6 or 1 and with stored scan flag 0 or 3: stores flag 2, starts the worker and reports state 2.
         [main] True when started. A worker that cannot start leaves the database as it was (the stored flag, the
-        state and the owed rescans) and is logged. */
+        state and the owed rescans) and is logged; the ticks try an owed rescan again after a wait that doubles
+        with each such failure in a row. */
     bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
     /** True when the stored scan flag is 0 or 3. [main] */
     bool canStartScan() const;

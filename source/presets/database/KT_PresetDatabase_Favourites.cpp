@@ -136,7 +136,7 @@ int64_t Database::Impl::lastKeptMark() const
     }
 }
 
-std::vector<std::string> Database::Impl::settleKeptMarks(int64_t keptBeforeWalk)
+std::vector<std::string> Database::Impl::settleKeptMarks(int64_t keptBeforeWalk, bool& given)
 {
     std::vector<std::string> givenUp;
     if (!KT_Sqlite::tableExists(db(), "main.keptMarks", "table"))
@@ -155,6 +155,7 @@ std::vector<std::string> Database::Impl::settleKeptMarks(int64_t keptBeforeWalk)
             const bool known = tagID < marks;
             if (known && giver.give(dbFolder, name, format, tagID)) {
                 settled.push_back(keptID);
+                given = true;
                 continue;
             }
             // The file was there when its mark was kept, and this scan's walk began after that: a scan that did not

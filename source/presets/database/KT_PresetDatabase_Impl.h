@@ -218,7 +218,8 @@ public:
     bool isPresetFile(const std::string& path) const;
     /** In state 6 with no scan ending and a rescan owed: at its first try after blocked reports rebuilds the
         folders and tells the delegates, then starts the owed rescan. Called on every tick, so a rescan refused
-        (the file held by another program, a scan still ending) is tried again. */
+        (the file held by another program, a scan still ending) is tried again; after a worker thread that could
+        not start, only once the ticks of its wait have passed. */
     void catchUpBlockedReports();
     /** Starts the owed rescan: the full one when owed (it adds new folders' files too), else the one that adds.
         What did not start stays owed. */
@@ -269,9 +270,9 @@ public:
     int64_t lastKeptMark() const;
     /** Inside the scan's transaction: gives each kept mark to the row of its file, when there is one now, and
         gives up the marks kept before this scan's walk began whose file it did not store; those files are
-        returned, for the user to be told. Marks kept since wait for the next scan. Throws the KT_Sqlite class of
-        a failure. [worker] */
-    std::vector<std::string> settleKeptMarks(int64_t keptBeforeWalk);
+        returned, for the user to be told. Marks kept since wait for the next scan. Sets given when a mark went to
+        a row. Throws the KT_Sqlite class of a failure. [worker] */
+    std::vector<std::string> settleKeptMarks(int64_t keptBeforeWalk, bool& given);
     /** Hands the files of marks given up by a committed scan to the main thread. [worker] */
     void handOverMarksGivenUp(std::vector<std::string> files);
     /** Logs the marks given up and names their files to the first delegate that tells the user. [main] */

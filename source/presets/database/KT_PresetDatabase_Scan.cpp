@@ -476,7 +476,7 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
         if (keptBeforeWalk > 0 || lastKeptMark() > 0) {
             try {
                 ScanTransaction transaction(*this);
-                std::vector<std::string> givenUp = settleKeptMarks(keptBeforeWalk);
+                std::vector<std::string> givenUp = settleKeptMarks(keptBeforeWalk, changed);
                 transaction.commit();
                 handOverMarksGivenUp(std::move(givenUp));
             } catch (const std::runtime_error& e) {
@@ -597,12 +597,13 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
         // for files that had no row.
         restoreFavourites(profile);
         cleanFavouritesDump(profile);
-        std::vector<std::string> givenUp = settleKeptMarks(keptBeforeWalk);
+        bool marksGiven = false;
+        std::vector<std::string> givenUp = settleKeptMarks(keptBeforeWalk, marksGiven);
         reportStage(ScanStage::inserting);
         transaction.commit();
         handOverMarksGivenUp(std::move(givenUp));
         // A full scan is counted whatever it wrote: other processes read its folders again.
-        changed = written > 0 || removed > 0 || mode == ScanWrite::all;
+        changed = written > 0 || removed > 0 || marksGiven || mode == ScanWrite::all;
     } catch (const std::runtime_error& e) {
         debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
         return false;

@@ -10,6 +10,7 @@
 #include "PresetFavouriteFolders.h"
 #include "ScanGate.h"
 
+#include <deque>
 #include <memory>
 
 using namespace kt_test;
@@ -276,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(BrowserCalls, HeldLibrary, testing::ValuesIn(allCases()
 class UnstoredMarks : public PresetListDatabase {
 protected:
     Gate gate;
+    std::deque<Gate> heldRescans;
     PresetFavouriteParentFolder* favourites = nullptr;
     std::string favouritesFile;
 
@@ -296,6 +298,8 @@ protected:
     void TearDown() override
     {
         gate.release();
+        for (Gate& held : heldRescans)
+            held.release();
         PresetListDatabase::TearDown();
     }
     /** The database folder of a preset: Sub in /Local/Bass, Hidden in /Local/Locked, the others in /Local/Keys. */
@@ -355,13 +359,16 @@ protected:
         db->setScanStageHook(nullptr, nullptr);
         EXPECT_FALSE(db->hasUpdateFailed());
     }
-    /** Starts a rescan (a full one, or one that adds files without a row) held after its walk. */
-    void holdRescanAfterWalk(Gate& held, bool addOnly)
+    /** Starts a rescan (a full one, or one that adds files without a row) held after its walk, at a gate the
+        fixture lets go at its end whatever the test did. */
+    Gate& holdRescanAfterWalk(bool addOnly)
     {
+        Gate& held = heldRescans.emplace_back();
         held.stopAt = KT_Presets::ScanStage::walked;
         db->setScanStageHook(&Gate::hook, &held);
-        ASSERT_TRUE(db->startScan(false, false, addOnly));
+        EXPECT_TRUE(db->startScan(false, false, addOnly));
         held.waitReached();
+        return held;
     }
     static bool anyBoxSays(const Boxes& boxes, const char* text)
     {
@@ -488,8 +495,7 @@ TEST_F(UnstoredMarks, AFileMadeAfterTheWalkIsMarkedWhenALaterScanStoresIt)
         SCOPED_TRACE(addOnly ? "a rescan that adds files" : "a full rescan");
         const std::string name = addOnly ? "AddedLate" : "MadeLate";
         const fs::path made = presets / "Local/Keys" / (name + ".z2i");
-        Gate held;
-        holdRescanAfterWalk(held, addOnly);
+        Gate& held = holdRescanAfterWalk(addOnly);
         ASSERT_FALSE(HasFatalFailure());
         write(made, mainPreset(name));
         Boxes boxes;
@@ -515,8 +521,7 @@ TEST_F(UnstoredMarks, AMarkNoScanCanGiveIsNamedInABox)
     write(hidden, mainPreset("H"));
     fs::permissions(locked, fs::perms::owner_read, fs::perm_options::remove);
     const KT_STD::ScopeExit readable([&] { fs::permissions(locked, fs::perms::owner_read, fs::perm_options::add); });
-    Gate held;
-    holdRescanAfterWalk(held, false);
+    Gate& held = holdRescanAfterWalk(false);
     ASSERT_FALSE(HasFatalFailure());
     Boxes boxes;
     list->importFavourites(favouritesFileOf("Hidden.yzo-fav", { "Hidden", "Rhodes" }), false, 2, 2);

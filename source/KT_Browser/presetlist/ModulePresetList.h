@@ -506,6 +506,7 @@ public:
     void handleSearchItemChanged(KT_Presets::Database* database) override;
     void handleDatabaseClosing(KT_Presets::Database* database) override;
     void handleContentInstalled(KT_Presets::Database* database) override;
+    bool handleMarksNotTaken(KT_Presets::Database* database, const std::vector<std::string>& files) override;
     KT_Presets::DatabaseTimerHost* getTimerHost() override;
 
     void itemCreated(const boost::filesystem::path& path, int kind) override;

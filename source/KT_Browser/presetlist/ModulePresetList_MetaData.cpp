@@ -528,6 +528,15 @@ bool ModulePresetList::setFavouriteMarkForFiles(const std::vector<std::string>& 
     return changed;
 }
 
+bool ModulePresetList::handleMarksNotTaken(KT_Presets::Database*, const std::vector<std::string>& files)
+{
+    // Marks the browser reported as taken, which no scan could give: the same box as for files not in the library.
+    if (!viewManager)
+        return false;
+    showNotMarked(kMarkTitle, files);
+    return true;
+}
+
 void ModulePresetList::showNotMarked(const char* title, const std::vector<std::string>& files) const
 {
     constexpr size_t kListed = 10;

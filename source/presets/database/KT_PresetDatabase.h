@@ -75,6 +75,10 @@ public:
     virtual void handleSearchItemChanged(Database*) {}
     virtual void handleDatabaseClosing(Database*) {}
     virtual void handleContentInstalled(Database*) {}
+    /** Marks given while a scan ran or was owed to preset files without a row, which a scan then did not store
+        (gone, emptied, in a folder the walk cannot read): the marks were not given. True when this delegate told
+        the user; the report then goes to no other delegate. */
+    virtual bool handleMarksNotTaken(Database*, const std::vector<std::string>& /*files*/) { return false; }
     /** The timer that ticks the database while this delegate is registered; none leaves it unticked. */
     virtual DatabaseTimerHost* getTimerHost() { return nullptr; }
 };
@@ -102,7 +106,9 @@ struct FavouritesImport {
 struct FileMarks {
     /** The presets whose rows took the mark. */
     std::vector<int64_t> marked;
-    /** The files a running (or owed) scan has not stored yet: each gets the mark when the scan stores its row. */
+    /** The files a running (or owed) scan has not stored yet: each gets the mark when a scan stores its row; a
+        scan whose walk began after the mark was kept and did not store the file gives the mark up and names the
+        file to the delegates (handleMarksNotTaken). */
     std::vector<std::string> owed;
     /** The files that are no preset of the library, nor one a scan will store: not marked. */
     std::vector<std::string> notMarked;
@@ -144,7 +150,8 @@ public:
     int getState() const;
     /** In state 6 or 1 and with stored scan flag 0 or 3: stores flag 2, starts the worker and reports state 2.
         [main] True when started. A worker that cannot start leaves the database as it was (the stored flag, the
-        state and the owed rescans) and is logged. */
+        state and the owed rescans) and is logged; the ticks try an owed rescan again after a wait that doubles
+        with each such failure in a row. */
     bool startScan(bool profile, bool slowScan, bool skipFavouritesDump);
     /** True when the stored scan flag is 0 or 3. [main] */
     bool canStartScan() const;
@@ -215,7 +222,9 @@ public:
     bool setFavouriteMark(int64_t presetID, int mark);
     bool copyFavouriteMark(int64_t source, int64_t target);
     /** Gives every file the mark (-1 removes it) in one transaction. A preset file without a row while a scan runs
-        or is owed keeps its mark by path until the scan stores the row, which then takes it. [main] */
+        or is owed keeps its mark by path until a scan stores the row, which then takes it, or until a scan whose
+        walk began after the mark was kept ends without storing the file: then it is named to the delegates as not
+        marked. [main] */
     FileMarks setFavouriteMarkForFiles(const std::vector<std::string>& fsPaths, int mark);
     /** Removes every row of the marks; without a list marks 1 .. n-1 (junk stays). */
     bool clearFavourites(const std::optional<std::vector<int>>& marks = std::nullopt);

@@ -2,6 +2,7 @@
 #include "KT_Log.h"
 #include "KT_PresetDatabase_Impl.h"
 #include "KT_PresetFormats.h"
+#include "KT_PrintToFileOrLog.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,35 +59,62 @@ void Database::Impl::cleanFavouritesDump(bool profile)
         debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "clean favourites", secondsSince(start));
 }
 
+namespace {
+
+// Gives marks to the presets of a folder, name and format. A preset that has a mark already keeps it: it was set
+// after the mark given here was dumped or kept.
+class MarkGiver {
+public:
+    explicit MarkGiver(const KT_Sqlite::Database& connection)
+        : mFind(connection, "SELECT presetID FROM main.presets WHERE path=? AND name=? and format=?;")
+        , mInsert(connection, "INSERT INTO main.tagMap(presetID, tagID) SELECT ?1, ?2 WHERE NOT EXISTS "
+                              "(SELECT 1 FROM main.tagMap WHERE presetID = ?1 AND tagID < 10000);")
+    {
+    }
+    /** False when no preset has that folder, name and format. */
+    bool give(std::string dbFolder, const std::string& name, int64_t format, int64_t tagID)
+    {
+        std::replace(dbFolder.begin(), dbFolder.end(), '\\', '/');
+        mFind.bind(1, dbFolder);
+        mFind.bind(2, name);
+        mFind.bind(3, format);
+        const bool found = mFind.step() == KT_Sqlite::kRow;
+        if (found) {
+            mInsert.bind(1, mFind.isNull(0) ? 0 : mFind.getInt64(0));
+            mInsert.bind(2, tagID);
+            mInsert.step();
+            mInsert.reset();
+        }
+        mFind.reset();
+        return found;
+    }
+
+private:
+    KT_Sqlite::Statement mFind;
+    KT_Sqlite::Statement mInsert;
+};
+
+} // namespace
+
+int64_t Database::Impl::favouriteMarkCount() const
+{
+    return mTags.groups.empty() ? 0 : static_cast<int64_t>(mTags.groups.front()->tags.size());
+}
+
 void Database::Impl::restoreFavourites(bool profile)
 {
     const auto start = Clock::now();
     if (!KT_Sqlite::tableExists(db(), "main.favDump", "table"))
         return;
-    const int64_t marks = mTags.groups.empty() ? 0 : static_cast<int64_t>(mTags.groups.front()->tags.size());
+    const int64_t marks = favouriteMarkCount();
     try {
         KT_Sqlite::Statement rows(db(), "SELECT path, name, format, tagID FROM main.favDump;");
-        KT_Sqlite::Statement find(db(), "SELECT presetID FROM main.presets WHERE path=? AND name=? and format=?;");
-        // A preset that has a mark already keeps it: it was set since the dump.
-        KT_Sqlite::Statement insert(db(), "INSERT INTO main.tagMap(presetID, tagID) SELECT ?1, ?2 WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM main.tagMap WHERE presetID = ?1 AND tagID < 10000);");
+        MarkGiver giver(db());
         while (rows.step() == KT_Sqlite::kRow) {
             const int64_t tagID = rows.isNull(3) ? 0 : rows.getInt64(3);
             // A mark the current tag definitions no longer have is dropped.
-            if (tagID >= marks)
-                continue;
-            std::string path = rows.getString(0);
-            std::replace(path.begin(), path.end(), '\\', '/');
-            find.bind(1, path);
-            find.bind(2, rows.getString(1));
-            find.bind(3, rows.isNull(2) ? 0 : rows.getInt64(2));
-            if (find.step() == KT_Sqlite::kRow) {
-                insert.bind(1, find.isNull(0) ? 0 : find.getInt64(0));
-                insert.bind(2, tagID);
-                insert.step();
-                insert.reset();
-            }
-            find.reset();
+            if (tagID < marks)
+                giver.give(rows.getString(0), rows.getString(1), rows.isNull(2) ? 0 : rows.getInt64(2), tagID);
         }
     } catch (const std::runtime_error& e) {
         debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
@@ -95,25 +123,108 @@ void Database::Impl::restoreFavourites(bool profile)
         debugPrint("%.2f:%s in %.4f sec.", secondsSinceOpening(), "favourites restore", secondsSince(start));
 }
 
+int64_t Database::Impl::lastKeptMark() const
+{
+    try {
+        if (!KT_Sqlite::tableExists(db(), "main.keptMarks", "table"))
+            return 0;
+        return KT_Sqlite::queryInt64(db(), "SELECT COALESCE(MAX(keptID), 0) FROM main.keptMarks;");
+    } catch (const std::exception& e) {
+        // None is given up by this scan: the next one decides.
+        debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
+        return 0;
+    }
+}
+
+std::vector<std::string> Database::Impl::settleKeptMarks(int64_t keptBeforeWalk, bool& given)
+{
+    std::vector<std::string> givenUp;
+    if (!KT_Sqlite::tableExists(db(), "main.keptMarks", "table"))
+        return givenUp;
+    const int64_t marks = favouriteMarkCount();
+    MarkGiver giver(db());
+    std::vector<int64_t> settled;
+    {
+        KT_Sqlite::Statement rows(db(), "SELECT keptID, path, name, format, tagID FROM main.keptMarks ORDER BY keptID;");
+        while (rows.step() == KT_Sqlite::kRow) {
+            const int64_t keptID = rows.getInt64(0);
+            const std::string dbFolder = rows.getString(1);
+            const std::string name = rows.getString(2);
+            const int64_t format = rows.getInt64(3);
+            const int64_t tagID = rows.getInt64(4);
+            const bool known = tagID < marks;
+            if (known && giver.give(dbFolder, name, format, tagID)) {
+                settled.push_back(keptID);
+                given = true;
+                continue;
+            }
+            // The file was there when its mark was kept, and this scan's walk began after that: a scan that did not
+            // store it (gone, emptied, in a folder the walk cannot read) gives the mark up, and the user is told.
+            // A mark kept after the walk began waits for the next scan, which the keeping owed.
+            if (keptID <= keptBeforeWalk || !known) {
+                settled.push_back(keptID);
+                const std::string folder = dbPathToFSPath(dbFolder);
+                givenUp.push_back(
+                    (std::filesystem::path(folder) / (name + presetFormatExtension(static_cast<int>(format)))).string());
+            }
+        }
+    }
+    KT_Sqlite::Statement drop(db(), "DELETE FROM main.keptMarks WHERE keptID=?;");
+    for (int64_t keptID : settled) {
+        drop.bind(1, keptID);
+        drop.stepDone();
+        drop.reset();
+    }
+    return givenUp;
+}
+
+void Database::Impl::handOverMarksGivenUp(std::vector<std::string> files)
+{
+    if (files.empty())
+        return;
+    std::lock_guard<std::mutex> guard(mMutex);
+    mMarksGivenUp.insert(mMarksGivenUp.end(), std::make_move_iterator(files.begin()),
+                         std::make_move_iterator(files.end()));
+}
+
+void Database::Impl::reportMarksGivenUp()
+{
+    std::vector<std::string> files;
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        files.swap(mMarksGivenUp);
+    }
+    if (files.empty())
+        return;
+    for (const std::string& file : files)
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the favourite mark of '{}' was not given: the preset "
+                                                      "scan did not store the file", file);
+    for (DatabaseUpdatesDelegate* delegate : std::vector<DatabaseUpdatesDelegate*>(mDelegates))
+        if (delegate->handleMarksNotTaken(mOwner, files))
+            return;
+}
+
 bool Database::Impl::oweFavouriteMark(const std::string& fsPath, int mark)
 {
     const fs::path file(fsPath);
     const std::string dbFolder = fsPathToDBPath(file.parent_path().string());
     const int format = presetFormatFromPath(fsPath);
-    // What the walk would collect: a regular file that is not empty.
+    // What the walk would store: a regular file that is not empty, of a name it takes.
     std::error_code error;
-    if (dbFolder.empty() || format == 0 || !fs::is_regular_file(file, error) || fs::file_size(file, error) == 0 || error)
+    if (dbFolder.empty() || !isStoredPresetName(fsPath) || !fs::is_regular_file(file, error)
+        || fs::file_size(file, error) == 0 || error)
         return false;
-    // The table of the marks dumped before a rebuild: the scan gives them to the rows it stores.
-    KT_Sqlite::execute(db(), "CREATE TABLE IF NOT EXISTS main.favDump(path TEXT, name TEXT, format INT, tagID INT);");
+    // Numbered in the order kept, never reused: a scan gives up only marks kept before its walk began.
+    KT_Sqlite::execute(db(), "CREATE TABLE IF NOT EXISTS main.keptMarks(keptID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "path TEXT NOT NULL, name TEXT NOT NULL, format INT NOT NULL, tagID INT NOT NULL);");
     const std::string name = file.stem().string();
-    KT_Sqlite::Statement drop(db(), "DELETE FROM main.favDump WHERE path=? AND name=? AND format=?;");
+    KT_Sqlite::Statement drop(db(), "DELETE FROM main.keptMarks WHERE path=? AND name=? AND format=?;");
     drop.bind(1, dbFolder);
     drop.bind(2, name);
     drop.bind(3, format);
     drop.stepDone();
     if (mark >= 0) {
-        KT_Sqlite::Statement keep(db(), "INSERT INTO main.favDump(path, name, format, tagID) VALUES(?,?,?,?);");
+        KT_Sqlite::Statement keep(db(), "INSERT INTO main.keptMarks(path, name, format, tagID) VALUES(?,?,?,?);");
         keep.bind(1, dbFolder);
         keep.bind(2, name);
         keep.bind(3, format);

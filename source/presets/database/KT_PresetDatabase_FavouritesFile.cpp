@@ -125,6 +125,7 @@ FavouritesImport Database::Impl::readFavouritesFile(const std::string& path, con
     // as they were, never cleared without the file's.
     try {
         result.refused = !changeMarks([&](bool owing) {
+            bool kept = false;
             if (replace)
                 deleteFavourites(applyMark ? std::optional<std::vector<int>>(std::vector<int> { *applyMark }) : std::nullopt);
             const json& categories = member(doc, "tag-category-fav");
@@ -142,8 +143,10 @@ FavouritesImport Database::Impl::readFavouritesFile(const std::string& path, con
                     // A preset a scan stores later takes its mark then.
                     const std::string fsFolder = preset || !owing ? std::string() : dbPathToFSPath(dbPath);
                     if (!preset && !fsFolder.empty()
-                        && oweFavouriteMark((std::filesystem::path(fsFolder) / (name + extension)).string(), target))
+                        && oweFavouriteMark((std::filesystem::path(fsFolder) / (name + extension)).string(), target)) {
+                        kept = kept || target != -1;
                         continue;
+                    }
                     if (!preset) {
                         printToFileOrLog(KT_LogLevel::error, nullptr, "Error: file '{}/{}{}' not found. Can not apply {}.",
                                          dbPath, name, extension,
@@ -155,6 +158,7 @@ FavouritesImport Database::Impl::readFavouritesFile(const std::string& path, con
                 }
             }
             incrementChangeCounter();
+            return kept;
         });
     } catch (const KT_Sqlite::exceptions::busy&) {
         printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the favourite marks were not changed: another program is "

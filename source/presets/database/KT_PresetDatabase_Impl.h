@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <optional>
 #include <mutex>
@@ -75,6 +76,10 @@ void takeFileStatus(PresetScanItem& item, const struct stat& info);
 
 /** Reads one row of the record columns (presetID, name, path, format, mark) into a record. */
 std::unique_ptr<PresetRecord> readPresetRecord(const KT_Sqlite::Statement& row, const Database::Impl& impl);
+
+/** Whether a scan's walk stores a file of this name: a preset format's extension, no resource fork, not
+    "default.z2i" (its size is looked at apart). */
+bool isStoredPresetName(const std::string& path);
 
 /** Joins database paths: no doubled separator, none added before a part that starts with "/". */
 std::string joinDBPath(const std::string& base, const std::string& part);
@@ -213,7 +218,8 @@ public:
     bool isPresetFile(const std::string& path) const;
     /** In state 6 with no scan ending and a rescan owed: at its first try after blocked reports rebuilds the
         folders and tells the delegates, then starts the owed rescan. Called on every tick, so a rescan refused
-        (the file held by another program, a scan still ending) is tried again. */
+        (the file held by another program, a scan still ending) is tried again; after a worker thread that could
+        not start, only once the ticks of its wait have passed. */
     void catchUpBlockedReports();
     /** Starts the owed rescan: the full one when owed (it adds new folders' files too), else the one that adds.
         What did not start stays owed. */
@@ -238,10 +244,10 @@ public:
         stored preset keeps its presetID and favourite marks; its category tags come from its file. The rows
         are compared again inside the transaction with the disk as it is then: a row the main thread wrote
         meanwhile whose file is there stays, a walked file gone since is not written, and one changed since it
-        was read is read again. False after a failure (rolled back) or an abort; changed tells whether a row
-        changed. */
+        was read is read again. The marks kept for files without a row are settled in the same transaction
+        (settleKeptMarks). False after a failure (rolled back) or an abort; changed tells whether a row changed. */
     bool writeScanRows(ScanWrite mode, bool profile, bool slowScan, std::chrono::steady_clock::time_point start,
-                       bool& changed);
+                       int64_t keptBeforeWalk, bool& changed);
     bool scanDirectory(DirCache& parent, const std::string& directory, const std::string& dbPath,
                        const std::string& dbRoot, bool collectFiles, const DirCache& loopRoot);
     void collectPresetFile(const std::string& file, const std::string& dbFolder);
@@ -258,6 +264,19 @@ public:
     // Favourite marks across rescans.
     bool dumpFavourites(bool profile);
     void restoreFavourites(bool profile);
+    /** The number of favourite marks of the tag definitions (junk included). */
+    int64_t favouriteMarkCount() const;
+    /** The newest mark kept for a file without a row (0 without one); read when a scan's walk begins. [worker] */
+    int64_t lastKeptMark() const;
+    /** Inside the scan's transaction: gives each kept mark to the row of its file, when there is one now, and
+        gives up the marks kept before this scan's walk began whose file it did not store; those files are
+        returned, for the user to be told. Marks kept since wait for the next scan. Sets given when a mark went to
+        a row. Throws the KT_Sqlite class of a failure. [worker] */
+    std::vector<std::string> settleKeptMarks(int64_t keptBeforeWalk, bool& given);
+    /** Hands the files of marks given up by a committed scan to the main thread. [worker] */
+    void handOverMarksGivenUp(std::vector<std::string> files);
+    /** Logs the marks given up and names their files to the first delegate that tells the user. [main] */
+    void reportMarksGivenUp();
     void cleanFavouritesDump(bool profile);
     void importLegacyFavourites(const std::string& path, int mark, bool profile);
 
@@ -289,14 +308,16 @@ public:
     FileMarks setFavouriteMarkForFiles(const std::vector<std::string>& fsPaths, int mark);
     /** Runs a change of favourite marks on the main thread in one immediate transaction under the own-writes lock,
         telling it whether a scan will store the rows of preset files that have none (the marks of those are
-        then kept, oweFavouriteMark). False, nothing changed, when a scan of this process writes (logged). A
-        failure of the change or the transaction is thrown, the transaction rolled back. */
-    bool changeMarks(const std::function<void(bool owing)>& change);
+        then kept, oweFavouriteMark); the change answers whether it kept a mark, and a scan that adds files is
+        then owed, whose walk begins after the marks were kept. False, nothing changed, when a scan of this
+        process writes (logged). A failure of the change or the transaction is thrown, the transaction rolled
+        back. */
+    bool changeMarks(const std::function<bool(bool owing)>& change);
     /** Whether a scan (of this process or another) runs or is owed: a preset file without a row gets one from it. */
     bool scanWillStoreRows() const;
-    /** Keeps the mark of a preset file that has no row yet by path in main.favDump (-1 drops a kept one), where the
-        scan that stores the row gives it (restoreFavourites). Inside a transaction the caller holds. False when the
-        file is no preset file below a root. Throws the KT_Sqlite class of a failure. */
+    /** Keeps the mark of a preset file that has no row yet by path in main.keptMarks (-1 drops a kept one), where
+        the scan that stores the row gives it (settleKeptMarks). Inside a transaction the caller holds. False when
+        the file is no preset file below a root that a walk would store. Throws the KT_Sqlite class of a failure. */
     bool oweFavouriteMark(const std::string& fsPath, int mark);
     bool clearFavourites(const std::optional<std::vector<int>>& marks);
     /** The statements of clearFavourites, inside a transaction the caller holds: the marks kept for presets a scan
@@ -405,6 +426,13 @@ public:
         in one that fails. */
     std::function<std::thread(std::function<void()>)> mStartThread
         = [](std::function<void()> body) { return std::thread(std::move(body)); };
+    // What the held worker is told: run the scan, or end.
+    std::promise<bool> mWorkerGo;
+    // Worker threads that could not be made, in a row, and the ticks left before the next try of an owed scan.
+    int mWorkerStartFailures = 0;
+    int mTicksBeforeWorkerRetry = 0;
+    static constexpr int kFirstWorkerRetryTicks = 2;
+    static constexpr int kLastWorkerRetryTicks = 512;
     std::unique_ptr<KT_FilesystemObserver::FSEventObserver> mObserver;
     // Main thread only: the trees the browser reads. The worker hands its walk over through mWalkedTree.
     DirCache mCachedTree = DirCache::makeRoot();
@@ -412,6 +440,8 @@ public:
     DirCache mScannedTree = DirCache::makeRoot();
     bool mScannedTreeValid = false;
     std::optional<DirCache> mWalkedTree; // guarded by mMutex
+    // The files of kept marks a committed scan gave up, for the main thread to tell (guarded by mMutex).
+    std::vector<std::string> mMarksGivenUp;
     // The main thread's folder walks, counted when each begins: a walk of the worker that began before one of
     // them is older than the tree the browser has, so it is neither stored nor handed over.
     std::atomic<uint64_t> mMainFolderWalks { 0 };
@@ -454,7 +484,13 @@ public:
     void* mStageContext = nullptr;
 
 private:
-    void startWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly = false);
+    /** Starts the scan worker's thread held before its first step (mScanning set): the caller stores the scan
+        flag, then lets it go or ends it (releaseWorker). False, with the reason, when no thread could be made:
+        nothing is changed but the wait before the ticks try again, which doubles with each failure in a row. */
+    bool startHeldWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly,
+                         std::string& failure);
+    /** Lets the held worker run its scan, or (run false) end at once: then it is joined and mScanning cleared. */
+    void releaseWorker(bool run);
     void runWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly);
     /** Ends a scan that was aborted or failed: stored flag 3, state 6, not scanning. */
     void finishAborted();

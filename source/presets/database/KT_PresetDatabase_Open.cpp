@@ -2,6 +2,7 @@
 #include "KT_Log.h"
 #include "KT_PresetDatabase_Impl.h"
 #include "KT_PrintToFileOrLog.h"
+#include "KT_ScopeExit.h"
 #include "KT_SearchList.h"
 #include "KT_ThreadName.h"
 
@@ -461,15 +462,35 @@ bool Database::Impl::open(const std::string& tagsPath, const std::string& mappin
         debugPrint("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
         next = 5;
     }
-    if (newTables) {
-        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=1;");
-        mState = 5;
-    } else {
-        KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
-        mState = next;
+    std::string failure;
+    if (!startHeldWorker(origin, profile, slowScan, false, changedOnly, failure)) {
+        // No scan runs: the rows are shown as they are and a full rescan is owed, which the ticks try again. A
+        // flag that says a scan runs (a new file's, a crash's) is stored as an interrupted scan's, so no other
+        // process waits for this one while the next lock holder still scans.
+        printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: {}", failure);
+        if (flag == 1 || flag == 2) {
+            try {
+                KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=3;");
+            } catch (const std::exception& e) {
+                debugPrint(KT_LogLevel::error, "sqlite error:%s\n", e.what());
+                mAbortFlagOwed = true;
+            }
+        }
+        mRescanPending = true;
+        mState = 6;
+        return true;
     }
-    notifyStateChanged();
-    startWorker(origin, profile, slowScan, false, changedOnly);
+    try {
+        KT_Sqlite::execute(mDatabase, newTables ? "UPDATE main.globals SET scan=1;" : "UPDATE main.globals SET scan=2;");
+    } catch (...) {
+        releaseWorker(false);
+        throw;
+    }
+    const int starting = newTables ? 5 : next;
+    mState = starting;
+    releaseWorker(true);
+    // Reported as started even when the worker has moved on already: its later states follow at the ticks.
+    reportState(starting);
     return true;
 }
 
@@ -538,6 +559,7 @@ void Database::Impl::tickOnce()
 {
     storeOwedAbortFlag();
     takeWalkedTree();
+    reportMarksGivenUp();
     if (!mScanning) {
         const int flag = getScanState();
         if (flag == 0)
@@ -547,7 +569,10 @@ void Database::Impl::tickOnce()
     }
     if (mState != mLastReportedState && mState == 6 && mScanThread.joinable() && !mScanning)
         mScanThread.join();
-    // Every tick: a rescan owed since a refused try is tried again.
+    if (mTicksBeforeWorkerRetry > 0)
+        --mTicksBeforeWorkerRetry;
+    // Every tick: a rescan owed since a refused try is tried again (after a worker that could not start, once its
+    // wait is over).
     catchUpBlockedReports();
     notifyStateChanged();
 }
@@ -600,73 +625,84 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool skipFavouritesD
     if (flag != 0 && flag != 3)
         return false;
     mTimeBase = std::chrono::steady_clock::now();
-    if (mScanThread.joinable())
-        mScanThread.join();
+    // The thread first, held before its first step: when none can be made nothing is stored, so no other
+    // process reads a scan flag of a scan that never ran.
+    std::string failure;
+    if (!startHeldWorker(2, profile, slowScan, skipFavouritesDump, false, failure)) {
+        if (!retry)
+            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: {}", failure);
+        return false;
+    }
     try {
         // A retry does not wait for the other writer: the next tick tries again.
-        struct WaitOff {
-            std::atomic<bool>& off;
-            ~WaitOff() { off = false; }
-        } const waitOff { mWriterWaitOff };
+        const KT_STD::ScopeExit waitOn([this] { mWriterWaitOff = false; });
         mWriterWaitOff = retry;
         KT_Sqlite::execute(mDatabase, "UPDATE main.globals SET scan=2;");
     } catch (const KT_Sqlite::exceptions::busy&) {
+        releaseWorker(false);
         // Another program's scan is writing the file: this one starts on a later request.
         if (!retry)
             printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: another program is "
                                                           "writing the preset database");
         return false;
+    } catch (...) {
+        releaseWorker(false);
+        throw;
     }
     // The scan reads what the owed rescans would: a full one everything, one that adds the new files. Cleared
-    // before the worker starts, so what it owes anew stays owed.
-    const bool rescanWasOwed = mRescanPending;
-    const bool addScanWasOwed = mAddScanPending;
-    const int stateBefore = mState;
+    // before the worker goes, so what it owes anew stays owed.
     mAddScanPending = false;
     if (!skipFavouritesDump)
         mRescanPending = false;
     mOwedScanRefused = false;
     mState = 2;
-    try {
-        startWorker(2, profile, slowScan, skipFavouritesDump);
-    } catch (const std::system_error& e) {
-        // No worker: the database is left as it was, so the rescans stay owed and neither this process nor
-        // another one waits for a scan that never runs.
-        mRescanPending = rescanWasOwed;
-        mAddScanPending = addScanWasOwed;
-        mState = stateBefore;
-        try {
-            const std::string restore = "UPDATE main.globals SET scan=" + std::to_string(flag) + ";";
-            KT_Sqlite::execute(mDatabase, restore.c_str());
-        } catch (const std::exception& restoreError) {
-            // Stored as an interrupted scan once the file is free: the next scan then runs as owed.
-            debugPrint(KT_LogLevel::error, "sqlite error:%s\n", restoreError.what());
-            mAbortFlagOwed = true;
-        }
-        if (!retry)
-            printToFileOrLog(KT_LogLevel::error, nullptr, "ERROR: the preset scan did not start: {}", e.what());
-        return false;
-    }
+    releaseWorker(true);
     // Reported as started even when the worker has ended a short scan already: its end is reported at the next tick.
     reportState(2);
     return true;
 }
 
-void Database::Impl::startWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly)
+bool Database::Impl::startHeldWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly,
+                                     std::string& failure)
 {
     if (mScanThread.joinable())
         mScanThread.join();
+    mWorkerGo = std::promise<bool>();
+    const std::shared_future<bool> go = mWorkerGo.get_future().share();
     // Set before the thread exists, so a tick in between does not take the stored flag for the state.
     mScanning = true;
     try {
-        mScanThread = mStartThread([this, origin, profile, slowScan, keepRows, changedOnly] {
-            runWorker(origin, profile, slowScan, keepRows, changedOnly);
+        mScanThread = mStartThread([this, go, origin, profile, slowScan, keepRows, changedOnly] {
+            bool run = false;
+            try {
+                run = go.get();
+            } catch (...) {
+                // A promise given up unkept: no scan.
+            }
+            if (run)
+                runWorker(origin, profile, slowScan, keepRows, changedOnly);
         });
-    } catch (const std::system_error&) {
+    } catch (const std::exception& e) {
         mScanning = false;
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                "thread constructor failed");
+        failure = e.what();
+        // Out of threads: the ticks try again after a wait that doubles with each failure, not at every tick.
+        ++mWorkerStartFailures;
+        mTicksBeforeWorkerRetry = std::min(kFirstWorkerRetryTicks << std::min(mWorkerStartFailures - 1, 16),
+                                           kLastWorkerRetryTicks);
+        return false;
     }
+    mWorkerStartFailures = 0;
+    mTicksBeforeWorkerRetry = 0;
+    return true;
+}
+
+void Database::Impl::releaseWorker(bool run)
+{
+    mWorkerGo.set_value(run);
+    if (run)
+        return;
+    mScanThread.join();
+    mScanning = false;
 }
 
 void Database::Impl::runWorker(int origin, bool profile, bool slowScan, bool keepRows, bool changedOnly)
@@ -761,7 +797,8 @@ void Database::Impl::clearScanPending()
 void Database::Impl::catchUpBlockedReports()
 {
     // A worker that set state 6 may still be storing its flag: a scan started now would be refused.
-    if (mState != 6 || mScanning || (!mRescanPending && !mAddScanPending) || !holdsLock())
+    if (mState != 6 || mScanning || (!mRescanPending && !mAddScanPending) || !holdsLock()
+        || mTicksBeforeWorkerRetry > 0)
         return;
     // The folders made or removed while the reports were blocked, once: the scan's walk shows them too.
     if (mRescanPending && !mOwedScanRefused) {

@@ -277,6 +277,7 @@ FileMarks Database::Impl::setFavouriteMarkForFiles(const std::vector<std::string
             }
             if (changed)
                 incrementChangeCounter();
+            return mark != -1 && !result.owed.empty();
         });
     } catch (const std::exception& e) {
         debugPrint(KT_LogLevel::error, "ERROR: the favourite marks were not changed: %s\n", e.what());
@@ -286,7 +287,7 @@ FileMarks Database::Impl::setFavouriteMarkForFiles(const std::vector<std::string
     return result;
 }
 
-bool Database::Impl::changeMarks(const std::function<void(bool owing)>& change)
+bool Database::Impl::changeMarks(const std::function<bool(bool owing)>& change)
 {
     const OwnWrite own(*this, "the favourite marks");
     if (!own)
@@ -294,8 +295,13 @@ bool Database::Impl::changeMarks(const std::function<void(bool owing)>& change)
     KT_Sqlite::Transaction transaction(mDatabase, KT_Sqlite::Transaction::Begin::immediate);
     // Decided under the write lock: a scan that commits its rows after this sees the kept marks, and one that
     // committed before has the rows found here.
-    change(scanWillStoreRows());
+    const bool kept = change(scanWillStoreRows());
     transaction.commit();
+    // A running scan may have walked past a kept mark's file (made after its walk began): a scan that adds files
+    // follows, whose walk begins after the mark was kept, and stores the row or gives the mark up aloud. Only the
+    // lock holder scans; another holder's scan settles the marks itself.
+    if (kept && holdsLock())
+        mAddScanPending = true;
     return true;
 }
 
@@ -332,11 +338,16 @@ void Database::Impl::deleteFavourites(const std::optional<std::vector<int>>& mar
             list.push_back(m);
     }
     KT_Sqlite::Statement remove(mDatabase, "DELETE FROM main.tagMap WHERE tagID=?;");
-    std::optional<KT_Sqlite::Statement> removeKept;
+    // The marks dumped before a rebuild and those kept for files without a row go too: no scan gives them later.
+    std::optional<KT_Sqlite::Statement> removeDumped;
     if (KT_Sqlite::tableExists(mDatabase, "main.favDump", "table"))
-        removeKept.emplace(mDatabase, "DELETE FROM main.favDump WHERE tagID=?;");
+        removeDumped.emplace(mDatabase, "DELETE FROM main.favDump WHERE tagID=?;");
+    std::optional<KT_Sqlite::Statement> removeKept;
+    if (KT_Sqlite::tableExists(mDatabase, "main.keptMarks", "table"))
+        removeKept.emplace(mDatabase, "DELETE FROM main.keptMarks WHERE tagID=?;");
     for (int mark : list) {
-        for (KT_Sqlite::Statement* statement : { &remove, removeKept ? &*removeKept : nullptr }) {
+        for (KT_Sqlite::Statement* statement :
+             { &remove, removeDumped ? &*removeDumped : nullptr, removeKept ? &*removeKept : nullptr }) {
             if (!statement)
                 continue;
             statement->bind(1, mark);

@@ -112,6 +112,11 @@ int64_t modificationTime(const struct stat& info)
 
 } // namespace
 
+bool isStoredPresetName(const std::string& path)
+{
+    return presetFormatFromPath(path) != 0 && isNotResourceForkFile(path) && fs::path(path).filename() != "default.z2i";
+}
+
 void takeFileStatus(PresetScanItem& item, const struct stat& info)
 {
     item.modified = static_cast<int64_t>(info.st_mtime);
@@ -137,6 +142,8 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
     // once it is stored.
     DirCache walked = DirCache::makeRoot();
     const uint64_t walkFrom = mMainFolderWalks;
+    // The marks kept until now are for files that were there: this walk finds them, or they are given up.
+    const int64_t keptBeforeWalk = lastKeptMark();
     mItems.clear();
     mItems.reserve(30000);
     for (const auto& [dbRoot, fsRoot] : mRoots) {
@@ -184,7 +191,7 @@ bool Database::Impl::scanDirectories(int origin, bool profile, bool slowScan, bo
 
     const ScanWrite mode = changedOnly ? ScanWrite::changedOnly : keepRows ? ScanWrite::addOnly : ScanWrite::all;
     bool changed = true;
-    const bool written = writeScanRows(mode, profile, slowScan, t0, changed);
+    const bool written = writeScanRows(mode, profile, slowScan, t0, keptBeforeWalk, changed);
     mItems.clear();
     mItems.shrink_to_fit();
     if (!written) {
@@ -280,11 +287,11 @@ void Database::Impl::collectPresetFile(const std::string& file, const std::strin
             debugPrint("scanPresetFile: skipping preset file %s with byte size 0.", file.c_str());
             return;
         }
-        if (fs::path(file).filename() == "default.z2i")
-            return;
         const int format = presetFormatFromPath(file);
-        if (format == 0) {
-            debugPrint("skipping scanning file %s", file.c_str());
+        if (!isStoredPresetName(file)) {
+            // "default.z2i" is passed over without a line.
+            if (format == 0)
+                debugPrint("skipping scanning file %s", file.c_str());
             return;
         }
         PresetScanItem item;
@@ -407,7 +414,7 @@ bool Database::Impl::rereadPresetFile(PresetScanItem& item, const struct stat& i
 }
 
 bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, Clock::time_point scanStart,
-                                   bool& changed)
+                                   int64_t keptBeforeWalk, bool& changed)
 {
     changed = false;
     const KT_Sqlite::Database& connection = db();
@@ -464,6 +471,19 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
     }
     if (mode != ScanWrite::all && toRead == 0 && toRemove == 0) {
         cleanFavouritesDump(profile);
+        // Nothing to write but the kept marks: a row stored meanwhile takes its mark, and a mark whose file this
+        // walk did not find is given up. Those kept since wait for the scan that stores their rows.
+        if (keptBeforeWalk > 0 || lastKeptMark() > 0) {
+            try {
+                ScanTransaction transaction(*this);
+                std::vector<std::string> givenUp = settleKeptMarks(keptBeforeWalk, changed);
+                transaction.commit();
+                handOverMarksGivenUp(std::move(givenUp));
+            } catch (const std::runtime_error& e) {
+                debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
+                return false;
+            }
+        }
         return true;
     }
     scanPresetFiles(mItems, profile);
@@ -573,13 +593,17 @@ bool Database::Impl::writeScanRows(ScanWrite mode, bool profile, bool slowScan, 
             else
                 debugPrint("Performane Warning: index 'idt' does not exist. Operations might be slow.");
         }
-        // Marks dumped before the tables were made again go back to their presets by path.
+        // Marks dumped before the tables were made again go back to their presets by path; so do the marks kept
+        // for files that had no row.
         restoreFavourites(profile);
         cleanFavouritesDump(profile);
+        bool marksGiven = false;
+        std::vector<std::string> givenUp = settleKeptMarks(keptBeforeWalk, marksGiven);
         reportStage(ScanStage::inserting);
         transaction.commit();
+        handOverMarksGivenUp(std::move(givenUp));
         // A full scan is counted whatever it wrote: other processes read its folders again.
-        changed = written > 0 || removed > 0 || mode == ScanWrite::all;
+        changed = written > 0 || removed > 0 || marksGiven || mode == ScanWrite::all;
     } catch (const std::runtime_error& e) {
         debugPrint(KT_LogLevel::error, "Database::Impl::writeScanRows - sqlite error:%s\n", e.what());
         return false;

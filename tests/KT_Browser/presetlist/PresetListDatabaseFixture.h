@@ -87,12 +87,15 @@ protected:
         }
         return true;
     }
-    /** Ticks the database until no scan runs and it is ready: a scan let go, and any rescan it owes, ended. */
+    /** Ticks the database until no scan runs and it is ready: a scan let go, and any rescan it owes, ended, and a
+        tick that began after that took what the scan handed over. */
     bool waitForScanEnd()
     {
+        const auto idle = [&] { return !db->impl().mScanning && db->getState() == 6; };
         return waitFor([&] {
+            const bool endedBefore = idle();
             db->impl().tick();
-            return !db->impl().mScanning && db->getState() == 6;
+            return endedBefore && idle();
         });
     }
     TestList& makeList(const std::string& module = "Presets")

@@ -6,9 +6,11 @@
 
 #include "KT_Clipboard.h"
 #include "KT_DragDrop.h"
+#include "KT_ScopeExit.h"
 #include "PresetFavouriteFolders.h"
 #include "ScanGate.h"
 
+#include <deque>
 #include <memory>
 
 using namespace kt_test;
@@ -275,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(BrowserCalls, HeldLibrary, testing::ValuesIn(allCases()
 class UnstoredMarks : public PresetListDatabase {
 protected:
     Gate gate;
+    std::deque<Gate> heldRescans;
     PresetFavouriteParentFolder* favourites = nullptr;
     std::string favouritesFile;
 
@@ -295,12 +298,18 @@ protected:
     void TearDown() override
     {
         gate.release();
+        for (Gate& held : heldRescans)
+            held.release();
         PresetListDatabase::TearDown();
+    }
+    /** The database folder of a preset: Sub in /Local/Bass, Hidden in /Local/Locked, the others in /Local/Keys. */
+    static std::string dbFolderOf(const std::string& name)
+    {
+        return name == "Sub" ? "/Local/Bass" : name == "Hidden" ? "/Local/Locked" : "/Local/Keys";
     }
     std::string path(const char* name) const
     {
-        return (presets / (std::string(name) == "Sub" ? "Local/Bass" : "Local/Keys") / (std::string(name) + ".z2i"))
-            .string();
+        return (presets / dbFolderOf(name).substr(1) / (std::string(name) + ".z2i")).string();
     }
     /** The mark of the preset, -1 without one or without a row. */
     int markOf(const char* name)
@@ -322,22 +331,22 @@ protected:
         vi->getProcessDescription(description);
         std::string entries;
         for (const char* name : names)
-            entries += std::string(entries.empty() ? "" : ", ") + "{\"db_path\": \""
-                + (std::string(name) == "Sub" ? "/Local/Bass" : "/Local/Keys") + "\", \"name\": \"" + name
-                + "\", \"extension\": \".z2i\"}";
+            entries += std::string(entries.empty() ? "" : ", ") + "{\"db_path\": \"" + dbFolderOf(name)
+                + "\", \"name\": \"" + name + "\", \"extension\": \".z2i\"}";
         const std::string file = home.path() + "/" + fileName;
         write(file, std::string("{\"file_type\": \"favourites\", \"manufacturer\": \"") + description.manufacturer
                   + "\", \"main_product\": \"" + description.main + "\", \"sub_product\": \"" + description.sub
                   + "\", \"tag-category-fav\": {\"Favourite 2\": [" + entries + "]}}");
         return file;
     }
-    void dropOnFavourite2(const fs::path& folder)
+    /** Drops a folder (or, as a preset, a file) on favourite 2. */
+    void dropOnFavourite2(const fs::path& folder, KT_Clipboard::Type type = KT_Clipboard::kFolder)
     {
         auto* two = static_cast<PresetFavouriteFolder*>(favourites->getChildren()[1].get());
         KT_DragDrop::Session session;
         session.getClipboard().setOperations(KT_DragDrop::kOperationPrivateA);
         KT_Clipboard::Item item;
-        item.addFile(folder.string(), KT_Clipboard::kFolder);
+        item.addFile(folder.string(), type);
         item.addModuleInfo(*list);
         session.getClipboard().addItem(std::move(item));
         two->handleDrop(session);
@@ -349,6 +358,17 @@ protected:
         ASSERT_TRUE(waitForScanEnd());
         db->setScanStageHook(nullptr, nullptr);
         EXPECT_FALSE(db->hasUpdateFailed());
+    }
+    /** Starts a rescan (a full one, or one that adds files without a row) held after its walk, at a gate the
+        fixture lets go at its end whatever the test did. */
+    Gate& holdRescanAfterWalk(bool addOnly)
+    {
+        Gate& held = heldRescans.emplace_back();
+        held.stopAt = KT_Presets::ScanStage::walked;
+        db->setScanStageHook(&Gate::hook, &held);
+        EXPECT_TRUE(db->startScan(false, false, addOnly));
+        held.waitReached();
+        return held;
     }
     static bool anyBoxSays(const Boxes& boxes, const char* text)
     {
@@ -464,6 +484,66 @@ TEST_F(UnstoredMarks, ADropOfAPartlyStoredFolderMarksAllOrSaysWhichWereNot)
     EXPECT_NE(boxes.shown[0].find("These presets were not marked"), std::string::npos) << boxes.shown[0];
     EXPECT_NE(boxes.shown[0].find("Unknown.z2i"), std::string::npos) << boxes.shown[0];
     EXPECT_EQ(boxes.shown[0].find("Rhodes"), std::string::npos) << "only the one not marked";
+}
+
+// A preset made after a held rescan's walk and dropped on a favourite: that rescan does not store it (a full one
+// writes rows, one that adds files finds nothing to read), and the mark waits for the scan that does, which the
+// drop owed. Once the scans ended the preset is marked, with no box.
+TEST_F(UnstoredMarks, AFileMadeAfterTheWalkIsMarkedWhenALaterScanStoresIt)
+{
+    for (const bool addOnly : { false, true }) {
+        SCOPED_TRACE(addOnly ? "a rescan that adds files" : "a full rescan");
+        const std::string name = addOnly ? "AddedLate" : "MadeLate";
+        const fs::path made = presets / "Local/Keys" / (name + ".z2i");
+        Gate& held = holdRescanAfterWalk(addOnly);
+        ASSERT_FALSE(HasFatalFailure());
+        write(made, mainPreset(name));
+        Boxes boxes;
+        dropOnFavourite2(made, KT_Clipboard::kZ2IPreset);
+        EXPECT_EQ(boxes.shown, std::vector<std::string> {}) << "taken: the mark is kept for the row";
+        held.release();
+        release();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::optional<int64_t> id = db->findPresetIDForFile(made.string());
+        ASSERT_TRUE(id) << "a scan after the drop stored it";
+        EXPECT_EQ(db->getFavouriteMark(*id), 2);
+        EXPECT_EQ(boxes.shown, std::vector<std::string> {});
+    }
+}
+
+// A preset in a folder the walk cannot read (no owner-read bit), marked by a favourites import while a rescan is
+// held: the mark is taken for the row, and once a scan whose walk began after the import ended without storing the
+// file, a box names it. A file no walk stores by its name, dropped on a favourite, is named at once.
+TEST_F(UnstoredMarks, AMarkNoScanCanGiveIsNamedInABox)
+{
+    const fs::path locked = presets / "Local/Locked";
+    const std::string hidden = path("Hidden");
+    write(hidden, mainPreset("H"));
+    fs::permissions(locked, fs::perms::owner_read, fs::perm_options::remove);
+    const KT_STD::ScopeExit readable([&] { fs::permissions(locked, fs::perms::owner_read, fs::perm_options::add); });
+    Gate& held = holdRescanAfterWalk(false);
+    ASSERT_FALSE(HasFatalFailure());
+    Boxes boxes;
+    list->importFavourites(favouritesFileOf("Hidden.yzo-fav", { "Hidden", "Rhodes" }), false, 2, 2);
+    EXPECT_EQ(boxes.shown, std::vector<std::string> {}) << "taken: the mark is kept for the row";
+    write(presets / "Local/Keys/default.z2i", mainPreset("D"));
+    dropOnFavourite2(presets / "Local/Keys/default.z2i", KT_Clipboard::kZ2IPreset);
+    ASSERT_EQ(boxes.shown.size(), 1u) << "the file no walk stores, at once";
+    EXPECT_NE(boxes.shown[0].find("default.z2i"), std::string::npos) << boxes.shown[0];
+    held.release();
+    release();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(db->findPresetIDForFile(hidden));
+    ASSERT_EQ(boxes.shown.size(), 2u) << ::testing::PrintToString(boxes.shown);
+    EXPECT_NE(boxes.shown[1].find("These presets were not marked"), std::string::npos) << boxes.shown[1];
+    EXPECT_NE(boxes.shown[1].find("Hidden.z2i"), std::string::npos) << boxes.shown[1];
+    EXPECT_EQ(boxes.shown[1].find("Rhodes"), std::string::npos) << "only the one not marked";
+    EXPECT_EQ(markOf("Rhodes"), 2);
+
+    // Said once: a later scan has no mark left to give up.
+    ASSERT_TRUE(db->startScan(false, false, false));
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 } // namespace

@@ -239,17 +239,23 @@ TEST_F(PresetEvents, ANewFoldersRescanRefusedAtTheBatchEndStartsOnceTheFileIsFre
     EXPECT_EQ(db->findPresetIDForFile((root / "a.z2i").string()), a) << "the existing rows stay";
 }
 
-// A scan whose worker thread cannot start leaves the database as it was: the owed rescan stays owed, the stored
-// flag and the state as before, and the failure is logged once however often the ticks try again; once a thread
-// starts, a tick starts the rescan.
-TEST_F(PresetEvents, AScanWhoseWorkerCannotStartLeavesTheDatabaseAsItWas)
+// A scan whose worker thread cannot start (the process is out of threads) stores nothing for it: a second
+// connection never reads the flag of a scan that never ran, the owed rescan stays owed, the state as before, and
+// the failure is logged once. The ticks try again after a wait that doubles with each failure, not at every tick;
+// a request is tried at once.
+TEST_F(PresetEvents, AScanWhoseWorkerCannotStartStoresNothingAndIsTriedAgainAfterAGrowingWait)
 {
     write(root / "a.z2i", mainPreset(""));
     start();
     Database::Impl& impl = db->impl();
-    int tries = 0;
-    impl.mStartThread = [&tries](std::function<void()>) -> std::thread {
-        ++tries;
+    KT_Sqlite::Database other(dbPath);
+    const auto flagSeen = [&] { return KT_Sqlite::queryInt64(other, "SELECT scan FROM main.globals;"); };
+    std::vector<int64_t> flagsSeen;
+    int tick = 0;
+    std::vector<int> tries;
+    impl.mStartThread = [&](std::function<void()>) -> std::thread {
+        tries.push_back(tick);
+        flagsSeen.push_back(flagSeen());
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
     const auto count = [](const std::string& text, const std::string& line) {
@@ -268,36 +274,72 @@ TEST_F(PresetEvents, AScanWhoseWorkerCannotStartLeavesTheDatabaseAsItWas)
         EXPECT_EQ(count(log.take(), "the preset scan did not start"), 1);
     }
     EXPECT_EQ(db->getState(), 6);
-    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "3" }));
+    EXPECT_EQ(flagSeen(), 3);
     KT_Sqlite::execute(db->getSqliteDatabase(), "UPDATE main.globals SET scan=0;");
 
-    // Owed to a report blocked while the database was held, then tried by the release and the ticks.
+    // Owed to a report blocked while the database was held, then tried by the release and twenty ticks.
     ASSERT_TRUE(db->markScanPending());
     write(root / "b.z2i", mainPreset(""));
     batch([&](Database::Impl& events) { events.itemCreated(bpath((root / "b.z2i").string()), 0); });
     ASSERT_TRUE(impl.mRescanPending);
     delegate.states.clear();
-    const int before = tries;
     {
         LogCapture log;
         db->clearScanPending();
-        for (int tick = 0; tick < 3; ++tick)
+        flagsSeen.push_back(flagSeen());
+        for (tick = 1; tick <= 20; ++tick) {
             delegate.timer.tick();
-        EXPECT_EQ(count(log.take(), "the preset scan did not start"), 1) << "logged once";
+            flagsSeen.push_back(flagSeen());
+        }
+        EXPECT_EQ(count(log.take(), "the preset scan did not start"), 1) << "logged once, at the first try";
     }
-    EXPECT_GE(tries - before, 2) << "the ticks tried again";
+    EXPECT_EQ(tries, (std::vector<int> { 0, 2, 6, 14 })) << "one try per step of a doubling wait";
+    EXPECT_EQ(std::count(flagsSeen.begin(), flagsSeen.end(), 2), 0) << ::testing::PrintToString(flagsSeen);
     EXPECT_EQ(db->getState(), 6);
     EXPECT_FALSE(impl.mScanning);
     EXPECT_TRUE(impl.mRescanPending) << "the rescan is still owed";
-    EXPECT_EQ(rows(*db, "SELECT scan FROM main.globals;"), Rows({ "0" }));
+    EXPECT_EQ(flagSeen(), 0);
     EXPECT_EQ(delegate.states, (std::vector<int> { 6 })) << "no scan was reported";
 
+    // Threads again: a request does not wait for the ticks' next try.
     impl.mStartThread = [](std::function<void()> body) { return std::thread(std::move(body)); };
-    delegate.timer.tick();
+    EXPECT_TRUE(db->startScan(false, false, false));
     waitIdle(*db);
     delegate.timer.tick();
     EXPECT_TRUE(db->findPresetIDForFile((root / "b.z2i").string()));
     EXPECT_FALSE(impl.mRescanPending);
+}
+
+// An opening whose scan worker cannot start shows the rows it has and owes the scan: the flag a new file starts
+// with is stored as an interrupted scan's, so no other process waits for a scan that does not run, and a tick
+// starts the owed scan once threads can be made again.
+TEST_F(PresetEvents, AnOpeningWhoseWorkerCannotStartOwesTheScan)
+{
+    write(root / "a.z2i", mainPreset(""));
+    db = make();
+    Database::Impl& impl = db->impl();
+    impl.mStartThread = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    {
+        LogCapture log;
+        EXPECT_TRUE(open(*db)) << "the lock is taken";
+        EXPECT_NE(log.take().find("the preset scan did not start"), std::string::npos);
+    }
+    EXPECT_EQ(db->getState(), 6);
+    EXPECT_FALSE(impl.mScanning);
+    EXPECT_TRUE(impl.mRescanPending);
+    KT_Sqlite::Database other(dbPath);
+    EXPECT_EQ(KT_Sqlite::queryInt64(other, "SELECT scan FROM main.globals;"), 3);
+
+    impl.mStartThread = [](std::function<void()> body) { return std::thread(std::move(body)); };
+    db->addDelegate(&delegate);
+    for (int tick = 0; tick < 100 && !db->findPresetIDForFile((root / "a.z2i").string()); ++tick) {
+        delegate.timer.tick();
+        waitIdle(*db);
+    }
+    EXPECT_TRUE(db->findPresetIDForFile((root / "a.z2i").string()));
+    EXPECT_EQ(KT_Sqlite::queryInt64(other, "SELECT scan FROM main.globals;"), 0);
 }
 
 } // namespace

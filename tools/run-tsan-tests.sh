@@ -16,7 +16,8 @@
 # statements, the browser's writes while a scan is held at its stages, the file events and the ticks of an owed
 # rescan beside the scan's end, and a MIDI program change taken on the
 # audio thread and marked from the main thread (CLAP, VST 2, VST 3), and state texts taken while the product's
-# audio thread changes MIDI programs back to back (the engine's, and the CLAP saves with their program line), and
+# audio thread changes MIDI programs back to back (the engine's, and the CLAP saves and VST 2 bank chunks with their
+# program line), and
 # a load ending beside a program change applied on the audio thread. Any data race fails the run. The CLAP session opens its editor on
 # an X display: run the script under xvfb-run where there is none.
 # Usage: [xvfb-run -a] tools/run-tsan-tests.sh [extra ctest -R pattern]

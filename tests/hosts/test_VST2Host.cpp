@@ -138,6 +138,19 @@ protected:
         tInsideCall = !outer;
         return answer;
     }
+    // A MIDI program change, as a host's audio thread sends it before a block.
+    static void sendProgramChange(AEffect* effect, int program)
+    {
+        VstMidiEvent change {};
+        change.type = kVstMidiType;
+        change.byteSize = sizeof change;
+        change.midiData[0] = char(0xC0);
+        change.midiData[1] = char(program);
+        VstEvents events {};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&change);
+        call(effect, effProcessEvents, 0, 0, &events);
+    }
     static std::string text(AEffect* effect, VstInt32 opcode, VstInt32 index = 0)
     {
         char buffer[128];
@@ -431,15 +444,7 @@ TEST_F(VST2Host, AProgramChangeTakenMarksTheProjectOnceInsideTheHostsNextCall)
         std::thread audio([&] {
             pthread_setname_np(pthread_self(), "host audio");
             for (const int program : programs) {
-                VstMidiEvent change {};
-                change.type = kVstMidiType;
-                change.byteSize = sizeof change;
-                change.midiData[0] = char(0xC0);
-                change.midiData[1] = char(program);
-                VstEvents events {};
-                events.numEvents = 1;
-                events.events[0] = reinterpret_cast<VstEvent*>(&change);
-                call(effect, effProcessEvents, 0, 0, &events);
+                sendProgramChange(effect, program);
                 std::vector<float> left(256), right(256);
                 float* channels[] = { left.data(), right.data() };
                 for (int block = 0; block < 4; ++block)
@@ -470,6 +475,75 @@ TEST_F(VST2Host, AProgramChangeTakenMarksTheProjectOnceInsideTheHostsNextCall)
     call(effect, effMainsChanged, 0, 0);
     EXPECT_EQ(call(effect, effClose), 1);
     EXPECT_EQ(hostSnapshot().updateDisplayThreads, (std::vector<std::string> { mainThread, mainThread }));
+}
+
+// The host saves its project on the main thread while its audio thread changes MIDI programs block after block.
+// A bank chunk's program line and the state after it come from one view: each chunk is the whole chunk of one
+// program, its name line that program's. A name the host gives the program holds until the next program change.
+TEST_F(VST2Host, ChunksTakenBesideProgramChangesOnTheAudioThreadNameTheProgramTheyHold)
+{
+    {
+        AEffect* source = open();
+        ASSERT_NE(source, nullptr);
+        void* chunk = nullptr;
+        const VstIntPtr size = call(source, effGetChunk, 1, 0, &chunk);
+        ASSERT_GT(size, 0);
+        kt_test::installMidiPrograms(home.localData, std::string(static_cast<const char*>(chunk), size_t(size)));
+        EXPECT_EQ(call(source, effClose), 1);
+    }
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    call(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    call(effect, effSetBlockSize, 0, 64);
+    call(effect, effMainsChanged, 0, 1);
+    std::vector<float> left(64), right(64);
+    float* channels[] = { left.data(), right.data() };
+    const auto changeProgram = [&](int program) {
+        sendProgramChange(effect, program);
+        effect->processReplacing(effect, channels, channels, 64);
+    };
+    const auto bankChunk = [&] {
+        void* data = nullptr;
+        const VstIntPtr size = call(effect, effGetChunk, 0, 0, &data);
+        return size > 0 && data ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    };
+    // What a bank chunk of each program holds while nothing runs.
+    std::string saved[2];
+    for (const int program : { 0, 1 }) {
+        changeProgram(program);
+        saved[program] = bankChunk();
+    }
+    ASSERT_EQ(saved[0].rfind("#pgm=0:0 Warm\n", 0), 0u) << saved[0].substr(0, 40);
+    ASSERT_EQ(saved[1].rfind("#pgm=0:1 Wide\n", 0), 0u) << saved[1].substr(0, 40);
+
+    constexpr int kSaves = 300;
+    std::atomic<bool> stop { false };
+    std::thread audio([&] {
+        pthread_setname_np(pthread_self(), "host audio");
+        for (int program = 0; !stop.load(); program ^= 1)
+            changeProgram(program);
+    });
+    int mixed = 0;
+    for (int i = 0; i < kSaves; ++i) {
+        const std::string bytes = bankChunk();
+        if (bytes != saved[0] && bytes != saved[1] && mixed++ == 0)
+            ADD_FAILURE() << "a chunk of no one program: " << bytes.substr(0, 40);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(mixed, 0);
+
+    // The host's name for the program is saved, and shown, until a program change renames it.
+    changeProgram(1);
+    char name[] = "Mine";
+    call(effect, effSetProgramName, 0, 0, name);
+    EXPECT_EQ(bankChunk().rfind("#pgm=Mine\n", 0), 0u);
+    EXPECT_EQ(text(effect, effGetProgramName), "Mine");
+    changeProgram(0);
+    EXPECT_EQ(bankChunk(), saved[0]);
+    EXPECT_EQ(text(effect, effGetProgramName), "0:0 Warm");
+    call(effect, effMainsChanged, 0, 0);
+    EXPECT_EQ(call(effect, effClose), 1);
 }
 
 TEST_F(VST2Host, InstancesOpenedAndClosedOnTwoThreadsLeaveNoThreadBehind)

@@ -231,11 +231,18 @@ public:
         The text is the calling thread's own copy, valid until that thread's next state request. [main]
         [any but audio] Throws std::runtime_error before engage (no core module). */
     virtual const char* getStateInfo(int& length, bool flag, const char* header);
-    /** Makes a host state's first line from the preset file name as getPresetFileName gives it. */
-    using ProgramLine = std::function<std::string(const std::string& presetFileName)>;
-    /** getStateInfo with a first line made by programLine from the preset file name the text's own view holds,
-        so that the line names the program whose values follow, whatever program changes meanwhile. [any but
-        audio] */
+    /** The program a state text's own view holds: its preset file name as getPresetFileName gives it, its
+        preset name as getPresetName gives it, and the program changes applied before the view (as
+        settledPresetName counts them). */
+    struct ViewedProgram {
+        std::string presetFileName;
+        std::string presetName;
+        uint64_t programChanges = 0;
+    };
+    /** Makes a host state's first line from the program the text's view holds. */
+    using ProgramLine = std::function<std::string(const ViewedProgram& program)>;
+    /** getStateInfo with a first line made by programLine from the program the text's own view holds, so that
+        the line names the program whose values follow, whatever program changes meanwhile. [any but audio] */
     const char* getStateInfo(int& length, bool flag, const ProgramLine& programLine);
     /** The preset saver's instance flag ("Do Not Save Instance"), set straight in the engine: while the
         calling thread holds it (on counts up, off down), every state text that thread takes leaves out the
@@ -272,6 +279,12 @@ public:
     virtual void getPresetFolder(char* buffer, int size);
     /** The preset's file name with its extension; "initialize" for none. [main] */
     std::string getPresetFileName();
+    /** The preset's name as getPresetName gives it (uncut), read as one view beside MIDI program changes on
+        the audio thread, and in programChanges the number of program changes applied before it (it counts
+        up with each one, on any thread). None while a program change is being applied and cannot be waited
+        for (it may be the calling thread's own): programChanges then counts it too; ask again later. [any but
+        audio] */
+    std::optional<std::string> settledPresetName(uint64_t& programChanges);
     /** Stores the file name as it is (cut to the capacity of "PFile"). [main] */
     void setPresetFileName(const std::string& name);
 
@@ -801,7 +814,7 @@ protected:
     int mOwedFirst = 0;
     int mOwedCount = 0;
     bool applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, bool mayWait);
-    const char* stateInfo(int& length, bool flag, const std::function<std::string(std::string_view)>& leading);
+    const char* stateInfo(int& length, bool flag, const std::function<std::string(std::string_view, uint64_t)>& leading);
 
     // MIDI learn.
     void findLearnParameters();

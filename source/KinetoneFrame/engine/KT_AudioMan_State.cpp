@@ -68,6 +68,16 @@ std::string presetFileNameOf(std::string name)
     return isPlaceholderName(name.c_str(), name.size()) ? std::string("initialize") : name;
 }
 
+// The preset's name: its file name without a preset extension, "initialize" for none.
+std::string presetNameOf(std::string_view file)
+{
+    char name[256] {};
+    std::memcpy(name, file.data(), std::min<size_t>(255, file.size()));
+    KT_STD::removeExtension(name, kPresetExtensions);
+    const size_t length = std::strlen(name);
+    return isPlaceholderName(name, length) ? std::string("initialize") : std::string(name, length);
+}
+
 } // namespace
 
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header)
@@ -75,18 +85,19 @@ const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header
     if (!header)
         return stateInfo(length, flag, nullptr);
     const std::string line(header);
-    return stateInfo(length, flag, [&line](std::string_view) { return line; });
+    return stateInfo(length, flag, [&line](std::string_view, uint64_t) { return line; });
 }
 
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, const ProgramLine& programLine)
 {
     if (!programLine)
         return stateInfo(length, flag, nullptr);
-    return stateInfo(length, flag,
-                     [&programLine](std::string_view file) { return programLine(presetFileNameOf(std::string(file))); });
+    return stateInfo(length, flag, [&programLine](std::string_view file, uint64_t programChanges) {
+        return programLine({ presetFileNameOf(std::string(file)), presetNameOf(file), programChanges });
+    });
 }
 
-const char* KT_AudioMan::stateInfo(int& length, bool flag, const std::function<std::string(std::string_view)>& leading)
+const char* KT_AudioMan::stateInfo(int& length, bool flag, const std::function<std::string(std::string_view, uint64_t)>& leading)
 {
     // Hosts ask for the state while their audio thread renders (Ardour does): normal, so only the log file hears.
     if (mRendering.load(std::memory_order_relaxed))
@@ -225,14 +236,19 @@ void KT_AudioMan::getPresetName(char* buffer, int size)
     const auto text = coreText(*this, "PFile");
     if (!text)
         return;
-    char name[256] {};
-    std::memcpy(name, text->data(), std::min<size_t>(255, text->size()));
-    KT_STD::removeExtension(name, kPresetExtensions);
-    const size_t length = std::strlen(name);
-    if (isPlaceholderName(name, length))
-        copyTerminated(buffer, size, "initialize", 10);
-    else
-        copyTerminated(buffer, size, name, length);
+    const std::string name = presetNameOf(*text);
+    copyTerminated(buffer, size, name.data(), name.size());
+}
+
+std::optional<std::string> KT_AudioMan::settledPresetName(uint64_t& programChanges)
+{
+    programChanges = 0;
+    if (!mParaMan || !findParameter("PCore", "PFile"))
+        return std::string("initialize");
+    std::string file;
+    if (!mParaMan->settledPresetFile(file, programChanges))
+        return std::nullopt;
+    return presetNameOf(file);
 }
 
 void KT_AudioMan::setPresetName(const char* name)

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -200,9 +201,10 @@ public:
         With leaveOutInstance (the preset saver's instance flag, KT_AudioMan::setInstanceFlag) the parameters
         that belong to the instance (0x8000) are left out as "0Instnc" leaves them out. */
     const char* getSetting(int* length, bool flag, const char* leading, bool leaveOutInstance = false);
-    /** Makes the line that goes before a text from the preset file name ("PFile") the text's own view holds,
-        so that a host state's program line names the program whose values follow it. */
-    using LeadingLine = std::function<std::string(std::string_view presetFile)>;
+    /** Makes the line that goes before a text from the preset file name ("PFile") the text's own view holds
+        and the number of value blocks begun before that view, so that a host state's
+        program line names the program whose values follow it. */
+    using LeadingLine = std::function<std::string(std::string_view presetFile, uint64_t valueBlocks)>;
     /** getSetting with its first line made by leading from the view (no line without it). [main] */
     const char* getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance);
     /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's
@@ -239,6 +241,12 @@ public:
     /** The tries a save makes at its view beside value blocks before it holds new blocks back while it reads;
         with them held back one more try holds (unless a block begun before is still being applied). */
     static constexpr int kViewTriesAlone = 8;
+    /** The preset file name ("PFile", up to its terminator) and the number of value blocks begun before it was
+        read, taken as one view as a save takes its own: never a name some block was writing meanwhile. Unlike
+        a save it never waits for a block being applied (the calling thread may be the one applying it): false
+        when one was, file then empty and valueBlocks the blocks begun so far, that one among them. [any but
+        the audio thread] */
+    bool settledPresetFile(std::string& file, uint64_t& valueBlocks);
     /** How many times the last save read its view before it held one consistent view. [any; diagnostics] */
     int lastSaveViewTries() const { return mLastSaveViewTries.load(std::memory_order_relaxed); }
     /** Whether a parameter change made now skips its smoothing because a load or a value block is being
@@ -320,6 +328,7 @@ private:
         int32_t patchFormat = 1;
         int32_t compression = 0;
         int32_t program = 0;
+        uint64_t valueBlocks = 0; // begun before the view was taken
         std::vector<float> values;
         std::vector<uint8_t> moduleActive; // by module index
         // The data blocks of the binary section, back to back; by parameter index, where a data parameter's
@@ -332,6 +341,11 @@ private:
     /** Takes mSaveView, again until no value block was applied while it was taken; after a few tries the save
         holds value blocks back (mSaveReading) while it reads. */
     void takeSaveView(bool leaveOutInstance);
+    /** Calls read until it ran with no value block applied meanwhile, as takeSaveView does; the number of
+        blocks begun before the read that held, and in tries how many reads it took. Without waitForBlock it
+        gives up (none) where it would wait for a block begun before it held blocks back. */
+    template <class Read>
+    std::optional<uint64_t> readSettled(const Read& read, bool waitForBlock, int& tries);
     /** One try of takeSaveView. */
     void readSaveView(bool leaveOutInstance);
     /** Open and close the bracket around applying a value block (setParameterChunk): any thread. The begin

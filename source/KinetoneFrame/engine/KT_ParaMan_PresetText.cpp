@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -177,26 +178,27 @@ int32_t KT_ParaMan::steeringValue(int position, const int32_t& stored) const
     return KT_Shared::load(stored);
 }
 
-void KT_ParaMan::takeSaveView(bool leaveOutInstance)
+template <class Read>
+std::optional<uint64_t> KT_ParaMan::readSettled(const Read& read, bool waitForBlock, int& tries)
 {
     // A value block (a MIDI program change, often on the audio thread) is applied value by value in
-    // microseconds: a view taken while one was applied is taken again. Blocks applied back to back would keep
-    // it from ever settling, so after a few tries the save holds new blocks back while it reads (the audio
+    // microseconds: a read made while one was applied is made again. Blocks applied back to back would keep
+    // it from ever settling, so after a few tries the reader holds new blocks back while it reads (the audio
     // thread keeps a program change it cannot apply owed for its next block, and never waits).
-    int tries = 0;
-    const auto tryView = [&](uint64_t before) {
+    tries = 0;
+    const auto tryRead = [&](uint64_t before) {
         if ((before & (kBlockBegun - 1)) != 0)
             return false;
         ++tries;
-        readSaveView(leaveOutInstance);
-        // A read that changes nothing but keeps every read of the view before it, and that sees the mark of any
-        // block whose values the view may hold (their writer's mark is an acquire on this word).
+        read();
+        // A read that changes nothing but keeps every read before it, and that sees the mark of any block
+        // whose values were read (their writer's mark is an acquire on this word).
         return mValueBlocks.fetch_add(0, std::memory_order_release) == before;
     };
-    const KT_STD::ScopeExit counted([&] { mLastSaveViewTries.store(tries, std::memory_order_relaxed); });
     for (int attempt = 0; attempt < kViewTriesAlone; ++attempt) {
-        if (tryView(mValueBlocks.load(std::memory_order_acquire)))
-            return;
+        const uint64_t before = mValueBlocks.load(std::memory_order_acquire);
+        if (tryRead(before))
+            return before / kBlockBegun;
         std::this_thread::yield();
     }
     // The flag first, then the word (both in one order with the block's mark and its look at the flag): a block
@@ -204,11 +206,14 @@ void KT_ParaMan::takeSaveView(bool leaveOutInstance)
     mSaveReading.fetch_add(1, std::memory_order_seq_cst);
     const KT_STD::ScopeExit lowered([this] { mSaveReading.fetch_sub(1, std::memory_order_seq_cst); });
     for (int wait = 1;; wait = std::min(wait + 1, kLongWait + 1)) {
-        if (tryView(mValueBlocks.load(std::memory_order_seq_cst)))
-            return;
+        const uint64_t before = mValueBlocks.load(std::memory_order_seq_cst);
+        if (tryRead(before))
+            return before / kBlockBegun;
+        if (!waitForBlock)
+            return std::nullopt;
         if (wait == kLongWait) {
-            // Only a block whose thread stopped inside it keeps the save waiting this long. A view with some
-            // values of each program would be saved for good, so the save goes on waiting; the log says why.
+            // Only a block whose thread stopped inside it keeps the reader waiting this long. A view with some
+            // values of each program would be saved for good, so the reader goes on waiting; the log says why.
             debugPrint(KT_LogLevel::error,
                        "ALERT! KT_ParaMan: a MIDI program change begun before this save was still being applied "
                        "after %d waits; the save waits until it ends",
@@ -219,6 +224,41 @@ void KT_ParaMan::takeSaveView(bool leaveOutInstance)
         else
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+}
+
+void KT_ParaMan::takeSaveView(bool leaveOutInstance)
+{
+    int tries = 0;
+    const KT_STD::ScopeExit counted([&] { mLastSaveViewTries.store(tries, std::memory_order_relaxed); });
+    mSaveView.valueBlocks = readSettled([&] { readSaveView(leaveOutInstance); }, true, tries).value_or(0);
+}
+
+bool KT_ParaMan::settledPresetFile(std::string& file, uint64_t& valueBlocks)
+{
+    file.clear();
+    valueBlocks = 0;
+    const int index = parameterBase + fixedBase() + KT_CoreParams::PFile;
+    if (!mParamsInfo || index < 0 || index >= mN)
+        return true;
+    const size_t size = size_t(complexSize(mParamsInfo[index]));
+    std::string copy(size, '\0');
+    int tries = 0;
+    const std::optional<uint64_t> blocks = readSettled(
+        [&] {
+            const void* from = complexData(index);
+            if (from)
+                KT_Shared::loadBytes(copy.data(), from, size);
+            else
+                std::fill(copy.begin(), copy.end(), '\0');
+        },
+        false, tries);
+    if (!blocks) {
+        valueBlocks = mValueBlocks.load(std::memory_order_acquire) / kBlockBegun;
+        return false;
+    }
+    valueBlocks = *blocks;
+    file.assign(copy.c_str(), strnlen(copy.c_str(), size));
+    return true;
 }
 
 std::string_view KT_ParaMan::viewPresetFile() const
@@ -493,7 +533,7 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading, 
     if (!leading)
         return getSetting(length, flag, LeadingLine(), leaveOutInstance);
     const std::string line(leading);
-    return getSetting(length, flag, [&line](std::string_view) { return line; }, leaveOutInstance);
+    return getSetting(length, flag, [&line](std::string_view, uint64_t) { return line; }, leaveOutInstance);
 }
 
 const char* KT_ParaMan::getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance)
@@ -507,7 +547,7 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const LeadingLine& le
     std::string& written = mSaveText;
     written.clear();
     if (leading) {
-        written.append(leading(viewPresetFile()));
+        written.append(leading(viewPresetFile(), mSaveView.valueBlocks));
         written.push_back('\n');
     }
     // The binary section holds exactly the data parameters this text numbers: no mark another text or a

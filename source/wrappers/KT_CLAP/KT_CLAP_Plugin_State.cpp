@@ -30,8 +30,8 @@ bool KT_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
         // The program line names the program whose values follow: it comes from the text's own view, whatever
         // program changes the audio thread applies meanwhile.
         int length = 0;
-        const char* text = audioMan->getStateInfo(length, true, [](const std::string& presetFileName) {
-            return std::string(KT_StateEnvelope::kProgramTag) + presetFileName;
+        const char* text = audioMan->getStateInfo(length, true, [](const KT_AudioMan::ViewedProgram& program) {
+            return std::string(KT_StateEnvelope::kProgramTag) + program.presetFileName;
         });
         if (!text || length < 0)
             return false;

@@ -30,9 +30,9 @@ namespace {
 std::vector<char> currentState(KT_AudioMan& engine)
 {
     int length = 0;
-    const char* blob = engine.getStateInfo(length, true, [](const std::string& presetFileName) {
+    const char* blob = engine.getStateInfo(length, true, [](const KT_AudioMan::ViewedProgram& program) {
         char header[KT_StateEnvelope::kVST3HeaderSize];
-        KT_StateEnvelope::formatProgramHeader(header, sizeof header, presetFileName.c_str());
+        KT_StateEnvelope::formatProgramHeader(header, sizeof header, program.presetFileName.c_str());
         return std::string(header);
     });
     std::vector<char> out(blob, blob + (blob && length > 0 ? length : 0));

@@ -169,7 +169,7 @@ TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHol
         std::this_thread::yield();
 
     LogCapture log; // every save beside a block notes it in the log
-    constexpr int kTexts = 4000; // a few seconds in the sanitizer build
+    constexpr int kTexts = 20000;
     int seen[2] = {}, mixedText = 0, mixedBinary = 0, mostTries = 0;
     const int changesBefore = changes.load();
     for (int n = 0; n < kTexts; ++n) {

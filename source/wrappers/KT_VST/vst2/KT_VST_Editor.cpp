@@ -89,8 +89,8 @@ void KT_VST_View_Interface::setStateInfo(const void* data, int size, const char*
 
 std::string KT_VST_View_Interface::hostProgramName()
 {
-    const char* name = mEditor->getVstEffect()->getCurrentProgramName();
-    if (std::strcmp(name, "...") == 0) {
+    const std::string name = mEditor->getVstEffect()->getCurrentProgramName();
+    if (name == "...") {
         debugPrint("Program Name is ...");
         return {};
     }
@@ -180,9 +180,8 @@ bool KT_VST_Editor::open(void* parentWindow)
         return false;
     }
     mOpen = true;
-    char name[KT_VST_base::kProgramNameSize] = {};
-    std::memcpy(name, mEffect->getCurrentProgramName(), sizeof name - 1);
-    if (std::strcmp(name, "...") == 0 || std::strcmp(name, "initialize") == 0) {
+    const std::string name = mEffect->getCurrentProgramName();
+    if (name == "..." || name == "initialize") {
         mViewInterface->externSetPresetName("initialize");
     } else {
         mViewInterface->presentPresetChanged();

@@ -281,7 +281,19 @@ bool KT_VST_base::mayMarkHostHere() const
 
 void KT_VST_base::sendOwedMarks()
 {
-    const uint32_t marks = owedHostMarks.exchange(0, std::memory_order_acq_rel);
+    uint32_t marks = owedHostMarks.exchange(0, std::memory_order_acq_rel);
+    if (marks & kMarkProgramRenamed) {
+        bool renamed = false;
+        {
+            std::lock_guard<std::mutex> lock(mNameMutex);
+            renamed = followEngine();
+        }
+        // Only a name the host and the editor have not seen yet is news to them.
+        if (renamed) {
+            editorNotices.post(KT_EditorNoticeQueue::kProgramName);
+            marks |= kMarkUpdateDisplay;
+        }
+    }
     if (marks & kMarkIOChanged)
         ioChanged();
     if (marks & kMarkUpdateDisplay)
@@ -307,15 +319,13 @@ void KT_VST_base::audioManHostCallback(int32_t code, int32_t value)
         setInitialDelay(VstInt32(description->latencySamples));
         oweHost(kMarkIOChanged);
         break;
-    case KT_HostCode::kAllParametersChanged: {
-        // Sent from the thread that changed the values, the audio thread's program change among them: the name
-        // is taken here, the host told inside its next call.
-        char name[kProgramNameSize] = {};
-        engine->getPresetName(name, 63);
-        if (adoptProgramName(name))
-            oweHost(kMarkUpdateDisplay);
+    case KT_HostCode::kAllParametersChanged:
+        // Sent from the thread that renamed the engine's preset, often inside a program change's value block
+        // (on the host's audio thread among others), where the name cannot be read: the program's name is the
+        // engine's again from now on, and the next host call off the audio thread compares it.
+        mEngineRenames.fetch_add(1, std::memory_order_acq_rel);
+        oweHost(kMarkProgramRenamed);
         break;
-    }
     case KT_HostCode::kParameterChanged: {
         const KT_parameter* p = engine->getParamInfo(value, false);
         if (p && p->kind() == KT_parameter::kKindData)

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 class KT_AudioMan;
@@ -96,7 +98,8 @@ public:
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
-    /** Keeps at most 63 characters of the name as the program name and owes the host a refresh. [main] */
+    /** Keeps at most 63 bytes of the name (whole letters) as the program name and owes the host a refresh.
+        [main] */
     virtual void storeProgramName(const char* name);
     /** Keeps a different name as storeProgramName does and tells an open editor, but leaves the host
         alone: for what the host itself restores. [main] True when the name was a new one. */
@@ -110,9 +113,10 @@ public:
         also for blocks too short to hold a state (ignored); 0 without an engine. */
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
 
-    /** What the host may be owed: audioMasterIOChanged (the latency changed) and audioMasterUpdateDisplay
-        (hosts take it as a changed project). */
-    enum HostMark : uint32_t { kMarkIOChanged = 1, kMarkUpdateDisplay = 2 };
+    /** What the host may be owed: audioMasterIOChanged (the latency changed), audioMasterUpdateDisplay
+        (hosts take it as a changed project), and audioMasterUpdateDisplay only if the program's name changed
+        after the engine renamed its preset. */
+    enum HostMark : uint32_t { kMarkIOChanged = 1, kMarkUpdateDisplay = 2, kMarkProgramRenamed = 4 };
     /** Owes the host the marks. Each goes out once, inside the host's next dispatcher call on a thread that is
         not its processing thread (the thread of its last processReplacing or effProcessEvents), unless that
         thread also made the instance (a host that processes on its main thread); never from the audio thread
@@ -150,7 +154,8 @@ public:
     }
     /** Who runs the engine's timer work: the module's private thread. [main] */
     KT_TimerWork::Owner getTimerOwner() const { return timerWork.owner(); }
-    const char* getCurrentProgramName() const { return programName; }
+    /** The program's whole name (at most 63 bytes) as the host and the editor see it. [any but audio] */
+    std::string getCurrentProgramName();
     bool isSurroundAware() const { return surroundAware; }
 
     /** Replaces the clock of the initial-restore rule (null: the steady clock); for tests. [main] */
@@ -192,7 +197,28 @@ protected:
     void readTransport(VstInt32 sampleFrames);
     static double now();
 
+    /** The name a view of the engine holding presetName after programChanges program changes goes by: the
+        given name unless the engine changed its program or renamed its preset since. [mNameMutex] */
+    std::string nameForView(const std::string& presetName, uint64_t programChanges);
+    /** Brings programName up to the engine as it is now; true when the name changed. [mNameMutex] */
+    bool followEngine();
+    /** Keeps name (cut to 63 bytes at a whole letter) as given, unless it is the current name; true when it
+        was not. [any but audio] */
+    bool giveProgramName(const char* name);
+    /** The host's form of a name: at most 23 bytes, a longer one shortened with "...". */
+    void hostFacingName(const std::string& name, char* text) const;
+
+    // The program's name as the host and the editor last saw it (at most 63 bytes), and whether it was given
+    // (by the host, the editor or a restored chunk) rather than taken from the engine, with the program
+    // changes the engine had applied then. Once the engine applies a later program change or renames its
+    // preset, the name is the engine's preset name again, so that a save's program line comes from the save's
+    // own view. The audio thread never touches these: it only counts the engine's renames.
+    std::mutex mNameMutex;
     char programName[kProgramNameSize] = "initialize";
+    bool mNameGiven = false;
+    uint64_t mNameProgramChanges = 0;
+    uint32_t mEngineRenamesSeen = 0;
+    std::atomic<uint32_t> mEngineRenames { 0 };
     VstSpeakerArrangement* plugInput = nullptr;
     VstSpeakerArrangement* plugOutput = nullptr;
     std::atomic<bool> surroundAware { false }; // set on the host's main thread, read by the process call

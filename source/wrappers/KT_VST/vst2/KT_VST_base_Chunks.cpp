@@ -8,6 +8,8 @@
 #include "KT_StateEnvelope.h"
 
 #include <exception>
+#include <mutex>
+#include <string>
 
 VstInt32 KT_VST_base::getChunk(void** data, bool isPreset)
 {
@@ -21,11 +23,20 @@ VstInt32 KT_VST_base::getChunk(void** data, bool isPreset)
         if (isPreset) {
             block = engine->getStateInfo(length, true, nullptr);
         } else {
-            char name[kVstMaxProgNameLen] = {};
-            getProgramName(name);
-            char header[KT_StateEnvelope::kVST2HeaderSize];
-            KT_StateEnvelope::formatProgramHeader(header, sizeof header, name);
-            block = engine->getStateInfo(length, true, header);
+            // The program line names the program whose values follow: the name goes with the text's own view,
+            // whatever program change the audio thread applies meanwhile.
+            block = engine->getStateInfo(length, true, [this](const KT_AudioMan::ViewedProgram& program) {
+                std::string name;
+                {
+                    std::lock_guard<std::mutex> lock(mNameMutex);
+                    name = nameForView(program.presetName, program.programChanges);
+                }
+                char shown[kVstMaxProgNameLen] = {};
+                hostFacingName(name, shown);
+                char header[KT_StateEnvelope::kVST2HeaderSize];
+                KT_StateEnvelope::formatProgramHeader(header, sizeof header, shown);
+                return std::string(header);
+            });
         }
         // The engine keeps the block until this thread's next state request.
         if (data)

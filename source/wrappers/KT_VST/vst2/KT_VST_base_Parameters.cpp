@@ -7,11 +7,15 @@
 #include "KT_Log.h"
 #include "KT_ModuleInfo.h"
 #include "KT_NumberText.h"
+#include "KT_Unicode.h"
 #include "KT_parameter.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 KT_parameter* KT_VST_base::describe(VstInt32 index, bool& published, int& engineIndex)
 {
@@ -99,37 +103,100 @@ void KT_VST_base::getParameterLabel(VstInt32 index, char* label)
     vst2CopyText(label, "unit", kHostTextSize);
 }
 
+namespace {
+
+// At most room bytes of a name, cut between letters.
+std::string cutName(std::string_view name, size_t room)
+{
+    return std::string(name.substr(0, KT_STD::utf8PrefixWithin(name, room)));
+}
+
+} // namespace
+
+std::string KT_VST_base::nameForView(const std::string& presetName, uint64_t programChanges)
+{
+    const uint32_t renames = mEngineRenames.load(std::memory_order_acquire);
+    if (renames != mEngineRenamesSeen) {
+        mEngineRenamesSeen = renames;
+        mNameGiven = false;
+    }
+    if (mNameGiven && programChanges <= mNameProgramChanges)
+        return programName;
+    return cutName(presetName, kProgramNameSize - 1);
+}
+
+bool KT_VST_base::followEngine()
+{
+    uint64_t changes = 0;
+    const std::optional<std::string> presetName = engine ? engine->settledPresetName(changes) : "initialize";
+    if (!presetName) {
+        // A program change is being applied (perhaps below this very call): compared at the host's next call.
+        oweHost(kMarkProgramRenamed);
+        return false;
+    }
+    const std::string name = nameForView(*presetName, changes);
+    if (name == programName)
+        return false;
+    vst2CopyText(programName, name.c_str(), kProgramNameSize);
+    return true;
+}
+
+bool KT_VST_base::giveProgramName(const char* name)
+{
+    if (!name)
+        return false;
+    uint64_t changes = 0;
+    const std::optional<std::string> presetName = engine ? engine->settledPresetName(changes) : "initialize";
+    const std::string given = cutName(name, kProgramNameSize - 1);
+    std::lock_guard<std::mutex> lock(mNameMutex);
+    // The name the host and the editor see now; while a program change is being applied, the last one (and the
+    // given name goes after that change).
+    const std::string current = presetName ? nameForView(*presetName, changes) : std::string(programName);
+    vst2CopyText(programName, current.c_str(), kProgramNameSize);
+    if (given == current)
+        return false;
+    vst2CopyText(programName, given.c_str(), kProgramNameSize);
+    mNameGiven = true;
+    mNameProgramChanges = changes;
+    mEngineRenamesSeen = mEngineRenames.load(std::memory_order_acquire);
+    return true;
+}
+
+std::string KT_VST_base::getCurrentProgramName()
+{
+    std::lock_guard<std::mutex> lock(mNameMutex);
+    followEngine();
+    return programName;
+}
+
 void KT_VST_base::setProgramName(char* name)
 {
-    if (!name || std::strcmp(name, programName) == 0)
-        return;
-    adoptProgramName(name);
-    oweHost(kMarkUpdateDisplay);
+    if (adoptProgramName(name))
+        oweHost(kMarkUpdateDisplay);
 }
 
 bool KT_VST_base::adoptProgramName(const char* name)
 {
-    if (!name || std::strcmp(name, programName) == 0)
+    if (!giveProgramName(name))
         return false;
-    vst2CopyText(programName, name, kProgramNameSize);
     editorNotices.post(KT_EditorNoticeQueue::kProgramName);
     return true;
 }
 
 void KT_VST_base::storeProgramName(const char* name)
 {
-    vst2CopyText(programName, name, kProgramNameSize);
+    giveProgramName(name);
     oweHost(kMarkUpdateDisplay);
 }
 
-void KT_VST_base::getProgramName(char* text)
+void KT_VST_base::hostFacingName(const std::string& name, char* text) const
 {
-    const size_t length = std::strlen(programName);
-    if (length < size_t(kVstMaxProgNameLen)) {
-        std::memcpy(text, programName, length + 1);
+    if (name.size() < size_t(kVstMaxProgNameLen)) {
+        std::memcpy(text, name.c_str(), name.size() + 1);
     } else {
-        std::memcpy(text, programName, 20);
-        std::memcpy(text + 20, "...", 4);
+        const size_t kept = KT_STD::utf8PrefixWithin(name, 20);
+        std::memcpy(text, name.data(), kept);
+        std::memcpy(text + kept, "...", 4);
     }
     if (engine && std::strcmp(engine->getHostName(), "Tracktion") == 0) {
         for (char* c = text; *c; ++c) {
@@ -137,6 +204,11 @@ void KT_VST_base::getProgramName(char* text)
                 *c = '_';
         }
     }
+}
+
+void KT_VST_base::getProgramName(char* text)
+{
+    hostFacingName(getCurrentProgramName(), text);
 }
 
 bool KT_VST_base::getProgramNameIndexed(VstInt32, VstInt32, char* text)

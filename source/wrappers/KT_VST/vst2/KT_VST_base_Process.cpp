@@ -198,12 +198,12 @@ VstInt32 KT_VST_base::processEvents(VstEvents* events)
         const auto* bytes = reinterpret_cast<const uint8_t*>(midi->midiData);
         // An offset before the block plays at its start.
         const uint32_t time = midi->deltaFrames > 0 ? uint32_t(midi->deltaFrames) : 0u;
-        // A program change also renames this effect's program; every other channel message is the engine's.
-        // Hosts take audioMasterUpdateDisplay as a changed project and do not expect it from their audio
-        // thread: it is owed, and sent inside the host's next call from another thread.
+        // A program change also renames this effect's program (the name follows the engine's preset from its
+        // block on); every other channel message is the engine's. Hosts take audioMasterUpdateDisplay as a
+        // changed project and do not expect it from their audio thread: it is owed, and sent inside the host's
+        // next call from another thread.
         if ((bytes[0] & 0xF0) == 0xC0) {
-            if (char name[kProgramNameSize] = {}; engine->setMidiProgram(bytes[1] & 0x7F, name)) {
-                vst2CopyText(programName, name, kProgramNameSize);
+            if (engine->setMidiProgram(bytes[1] & 0x7F)) {
                 oweHost(kMarkUpdateDisplay);
                 editorNotices.post(KT_EditorNoticeQueue::kPreset);
             }

@@ -207,12 +207,17 @@ public:
             all.addParameter(KT_ControllerLayoutParameter("p", nullptr));
         pages.front().addSection(all);
     }
+    // A program taken renames the preset, as a program's values do.
     bool setMidiProgram(int program, char* name) override
     {
         calls.push_back("program " + std::to_string(program));
-        if (acceptProgram && name)
-            std::snprintf(name, 64, "Bank program %d", program);
-        return acceptProgram;
+        if (!acceptProgram)
+            return false;
+        const std::string programName = "Bank program " + std::to_string(program);
+        setPresetName(programName.c_str());
+        if (name)
+            std::snprintf(name, 64, "%s", programName.c_str());
+        return true;
     }
 };
 

@@ -76,7 +76,7 @@ TEST_F(Chunks, ChunksRestoreTheState)
         EXPECT_EQ(restore(state, isPreset), 1);
         EXPECT_NEAR(engine->getParameterValue(p->ParamID, false), saved, 1e-4f) << isPreset;
         // Only the bank chunk names the program.
-        EXPECT_STREQ(effect->getCurrentProgramName(), isPreset ? "Other" : "Saved");
+        EXPECT_EQ(effect->getCurrentProgramName(), isPreset ? "Other" : "Saved");
     }
 }
 
@@ -90,16 +90,16 @@ TEST_F(Chunks, ShortAndDamagedChunksAreRefusedAndChangeNothing)
     EXPECT_EQ(dispatch(effSetChunk, 0, 100, nullptr), 0);
     EXPECT_EQ(dispatch(effSetChunk, 0, 0, std::string("abc").data()), 0);
     EXPECT_TRUE(engine->stateLoads.empty());
-    EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
+    EXPECT_EQ(effect->getCurrentProgramName(), "initialize");
     EXPECT_FLOAT_EQ(engine->getParameterValue(p->ParamID, false), p->max);
 
     // 9 bytes reach the engine; cut short (no terminator) they are refused, the program keeps its name.
     EXPECT_EQ(restore("#pgm=a\nxy"), 0);
     ASSERT_EQ(engine->stateLoads.size(), 1u);
     EXPECT_EQ(engine->stateLoads[0].length, 9);
-    EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
+    EXPECT_EQ(effect->getCurrentProgramName(), "initialize");
     EXPECT_EQ(restore(std::string("#pgm=a\nx\0", 9)), 1);
-    EXPECT_STREQ(effect->getCurrentProgramName(), "a");
+    EXPECT_EQ(effect->getCurrentProgramName(), "a");
     EXPECT_FLOAT_EQ(engine->getParameterValue(p->ParamID, false), p->max) << "a state that names no value";
 }
 
@@ -139,5 +139,42 @@ TEST_F(Chunks, ARestoreNeverAsksTheHostToRefresh)
         restore(name.empty() ? preset : "#pgm=" + name + "\n" + preset);
         EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0);
     }
-    EXPECT_STREQ(effect->getCurrentProgramName(), "Other");
+    EXPECT_EQ(effect->getCurrentProgramName(), "Other");
+}
+
+// A name the host gives the program is what a bank chunk saves until the engine renames its preset (the editor
+// loads one, or a program change): then the chunk and the host name the engine's preset. Hosts take
+// audioMasterUpdateDisplay as a changed project: a rename to the name the host already sees sends none.
+TEST_F(Chunks, AGivenNameHoldsUntilTheEngineRenamesItsPreset)
+{
+    char given[] = "Tape Echo";
+    dispatch(effSetProgramName, 0, 0, given);
+    dispatch(effIdle);
+    EXPECT_EQ(chunk(false).rfind("#pgm=Tape Echo\n", 0), 0u);
+    gHost.calls.clear();
+    engine->setPresetName("Loaded.z2i");
+    dispatch(effIdle);
+    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1);
+    EXPECT_EQ(effect->getCurrentProgramName(), "Loaded");
+    EXPECT_EQ(chunk(false).rfind("#pgm=Loaded\n", 0), 0u);
+    engine->setPresetName("Loaded");
+    dispatch(effIdle);
+    EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 1) << "the same name again is no news";
+    dispatch(effSetProgramName, 0, 0, given);
+    EXPECT_EQ(chunk(false).rfind("#pgm=Tape Echo\n", 0), 0u);
+}
+
+// The program's name is kept in 63 bytes and shown to the host in 23: both cut between letters.
+TEST_F(Chunks, ANameIsCutBetweenLetters)
+{
+    std::string name = "a";
+    for (int i = 0; i < 30; ++i)
+        name += "\u20ac"; // three bytes each
+    dispatch(effSetProgramName, 0, 0, name.data());
+    EXPECT_EQ(effect->getCurrentProgramName(), name.substr(0, 1 + 20 * 3));
+    char shown[kVstMaxProgNameLen] = {};
+    dispatch(effGetProgramName, 0, 0, shown);
+    const std::string hostForm = name.substr(0, 1 + 6 * 3) + "...";
+    EXPECT_EQ(std::string(shown), hostForm);
+    EXPECT_EQ(chunk(false).rfind("#pgm=" + hostForm + "\n", 0), 0u);
 }

@@ -36,7 +36,7 @@ TEST_F(HostedVST2, EntryReturnsTheProductsRecord)
     EXPECT_STREQ(engine->getHostName(), "FakeHost");
     EXPECT_STREQ(engine->getPluginAPI(), "VST2");
     EXPECT_EQ(engine->getEngineState(), KT_AudioMan::kStateEngaged);
-    EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
+    EXPECT_EQ(effect->getCurrentProgramName(), "initialize");
 }
 
 TEST_F(HostedVST2, HostsBeforeVST2GetNothing)

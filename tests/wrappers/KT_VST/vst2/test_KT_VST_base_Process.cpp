@@ -198,7 +198,7 @@ TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgramAndMarksTheProj
     const auto tick = [&] { effect->audioManHostCallback(KT_HostCode::kTimerTick, 0); };
     send({ { 0xC0, 5, 0, 0 } });
     EXPECT_EQ(engine->calls, std::vector<std::string> { "program 5" });
-    EXPECT_STREQ(effect->getCurrentProgramName(), "initialize");
+    EXPECT_EQ(effect->getCurrentProgramName(), "initialize");
     dispatch(effIdle);
     EXPECT_EQ(gHost.calls[audioMasterUpdateDisplay], 0) << "a program the engine does not take changes nothing";
 
@@ -207,7 +207,7 @@ TEST_F(Processing, ProgramChangeTheEngineAcceptsRenamesTheProgramAndMarksTheProj
         SCOPED_TRACE(opcode);
         gHost.calls.clear();
         send({ { 0xC0, 6, 0, 0 }, { 0xC0, 7, 0, 9 } });
-        EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 7");
+        EXPECT_EQ(effect->getCurrentProgramName(), "Bank program 7");
         dispatch(effStartProcess);
         processBlock();
         dispatch(effStopProcess);
@@ -241,7 +241,7 @@ TEST_F(Processing, MarksOwedOnTheAudioThreadGoOutInsideTheHostsNextMainThreadCal
         processBlock();
     });
     audio.join();
-    EXPECT_STREQ(effect->getCurrentProgramName(), "Bank program 6");
+    EXPECT_EQ(effect->getCurrentProgramName(), "Bank program 6");
     EXPECT_EQ(aeffect->initialDelay, 77);
     EXPECT_TRUE(gHost.marks.empty()) << "nothing on the audio thread";
 

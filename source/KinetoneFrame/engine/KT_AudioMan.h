@@ -244,6 +244,9 @@ public:
     /** getStateInfo with a first line made by programLine from the program the text's own view holds, so that
         the line names the program whose values follow, whatever program changes meanwhile. [any but audio] */
     const char* getStateInfo(int& length, bool flag, const ProgramLine& programLine);
+    /** getStateInfo without a first line, with the program the text's own view holds in viewed (for a
+        format that keeps the program's name beside the text). [any but audio] */
+    const char* getStateInfo(int& length, bool flag, ViewedProgram& viewed);
     /** The preset saver's instance flag ("Do Not Save Instance"), set straight in the engine: while the
         calling thread holds it (on counts up, off down), every state text that thread takes leaves out the
         parameters that belong to the instance (flag 0x8000), as "0Instnc" does; state texts other threads
@@ -814,7 +817,8 @@ protected:
     int mOwedFirst = 0;
     int mOwedCount = 0;
     bool applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, bool mayWait);
-    const char* stateInfo(int& length, bool flag, const std::function<std::string(std::string_view, uint64_t)>& leading);
+    const char* stateInfo(int& length, bool flag,
+                          const std::function<std::optional<std::string>(std::string_view, uint64_t)>& leading);
 
     // MIDI learn.
     void findLearnParameters();

@@ -85,7 +85,7 @@ const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header
     if (!header)
         return stateInfo(length, flag, nullptr);
     const std::string line(header);
-    return stateInfo(length, flag, [&line](std::string_view, uint64_t) { return line; });
+    return stateInfo(length, flag, [&line](std::string_view, uint64_t) { return std::optional<std::string>(line); });
 }
 
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, const ProgramLine& programLine)
@@ -93,11 +93,21 @@ const char* KT_AudioMan::getStateInfo(int& length, bool flag, const ProgramLine&
     if (!programLine)
         return stateInfo(length, flag, nullptr);
     return stateInfo(length, flag, [&programLine](std::string_view file, uint64_t programChanges) {
-        return programLine({ presetFileNameOf(std::string(file)), presetNameOf(file), programChanges });
+        return std::optional<std::string>(
+            programLine({ presetFileNameOf(std::string(file)), presetNameOf(file), programChanges }));
     });
 }
 
-const char* KT_AudioMan::stateInfo(int& length, bool flag, const std::function<std::string(std::string_view, uint64_t)>& leading)
+const char* KT_AudioMan::getStateInfo(int& length, bool flag, ViewedProgram& viewed)
+{
+    return stateInfo(length, flag, [&viewed](std::string_view file, uint64_t programChanges) {
+        viewed = { presetFileNameOf(std::string(file)), presetNameOf(file), programChanges };
+        return std::optional<std::string>();
+    });
+}
+
+const char* KT_AudioMan::stateInfo(int& length, bool flag,
+                                   const std::function<std::optional<std::string>(std::string_view, uint64_t)>& leading)
 {
     // Hosts ask for the state while their audio thread renders (Ardour does): normal, so only the log file hears.
     if (mRendering.load(std::memory_order_relaxed))

@@ -203,8 +203,8 @@ public:
     const char* getSetting(int* length, bool flag, const char* leading, bool leaveOutInstance = false);
     /** Makes the line that goes before a text from the preset file name ("PFile") the text's own view holds
         and the number of value blocks begun before that view, so that a host state's
-        program line names the program whose values follow it. */
-    using LeadingLine = std::function<std::string(std::string_view presetFile, uint64_t valueBlocks)>;
+        program line names the program whose values follow it; none: no line. */
+    using LeadingLine = std::function<std::optional<std::string>(std::string_view presetFile, uint64_t valueBlocks)>;
     /** getSetting with its first line made by leading from the view (no line without it). [main] */
     const char* getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance);
     /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's

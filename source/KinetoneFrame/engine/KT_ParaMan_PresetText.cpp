@@ -533,7 +533,9 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const char* leading, 
     if (!leading)
         return getSetting(length, flag, LeadingLine(), leaveOutInstance);
     const std::string line(leading);
-    return getSetting(length, flag, [&line](std::string_view, uint64_t) { return line; }, leaveOutInstance);
+    return getSetting(
+        length, flag, [&line](std::string_view, uint64_t) { return std::optional<std::string>(line); },
+        leaveOutInstance);
 }
 
 const char* KT_ParaMan::getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance)
@@ -546,8 +548,9 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const LeadingLine& le
     takeSaveView(leaveOutInstance);
     std::string& written = mSaveText;
     written.clear();
-    if (leading) {
-        written.append(leading(viewPresetFile(), mSaveView.valueBlocks));
+    if (const std::optional<std::string> line = leading ? leading(viewPresetFile(), mSaveView.valueBlocks)
+                                                        : std::nullopt) {
+        written.append(*line);
         written.push_back('\n');
     }
     // The binary section holds exactly the data parameters this text numbers: no mark another text or a

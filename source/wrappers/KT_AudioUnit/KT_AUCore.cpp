@@ -102,18 +102,24 @@ void KT_AUCore::processingStopped()
         mAudioMan->processingStopped();
 }
 
-void KT_AUCore::presentPresetChanged(const char* name)
+void KT_AUCore::presentPresetChanged(const char* name, std::optional<uint64_t> programChanges)
 {
     CFStringRef text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
     if (!text)
         text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingMacRoman);
-    setPresentPreset(text);
+    setPresentPreset(text, programChanges);
     if (text)
         CFRelease(text);
 }
 
-void KT_AUCore::setPresentPreset(CFStringRef name)
+void KT_AUCore::setPresentPreset(CFStringRef name, std::optional<uint64_t> programChanges)
 {
+    if (!programChanges && mAudioMan) {
+        uint64_t now = 0;
+        mAudioMan->settledPresetName(now);
+        programChanges = now;
+    }
+    mPresetProgramChanges = programChanges.value_or(0);
     const AUPreset preset { -1, name };
     mUnit.AUBase::SetProperty(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, &preset, sizeof preset);
     // Listeners of either property hear of the change: an open editor follows the present preset.
@@ -139,9 +145,15 @@ void KT_AUCore::announceParameter(int index)
 
 void KT_AUCore::announcePreset()
 {
-    char name[256] = {};
-    mAudioMan->getPresetName(name, sizeof name);
-    presentPresetChanged(name);
+    // The name is read as one view beside program changes on the render thread; while one is being applied
+    // (perhaps below this very call) it is announced at the next tick.
+    uint64_t programChanges = 0;
+    const std::optional<std::string> name = mAudioMan->settledPresetName(programChanges);
+    if (!name) {
+        mReports.post(KT_EditorNoticeQueue::kPreset);
+        return;
+    }
+    presentPresetChanged(name->substr(0, 255).c_str(), programChanges);
 }
 
 void KT_AUCore::announceReports()

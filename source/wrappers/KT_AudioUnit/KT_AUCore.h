@@ -86,7 +86,7 @@ public:
                                         const void* data, UInt32 size);
 
     /** Makes a name the present preset and announces the current and the present preset. [main] */
-    void presentPresetChanged(const char* name);
+    void presentPresetChanged(const char* name, std::optional<uint64_t> programChanges = std::nullopt);
 
     /** The engine's host callback (codes 1, 2 and 3; 11, the engine's tick, announces what other threads
         reported; others ignored). Codes 1 and 2 off the main thread (the one that engaged the engine) are
@@ -95,8 +95,10 @@ public:
     static void hostCallback(int32_t code, int32_t value, void* user);
 
 private:
-    /** Stores the name as the present preset (number -1) and announces both preset properties. [main] */
-    void setPresentPreset(CFStringRef name);
+    /** Stores the name as the present preset (number -1) and announces both preset properties; it names the
+        engine's program after programChanges program changes (none: as many as the engine has applied now).
+        [main] */
+    void setPresentPreset(CFStringRef name, std::optional<uint64_t> programChanges = std::nullopt);
     /** The parameter an id names (below 10000 the published list, from 10000 the full list), or null. */
     KT_parameter* describe(AudioUnitParameterID id);
     /** The full-list parameter i of a per-parameter property id, or null. */
@@ -124,4 +126,7 @@ private:
     std::thread::id mMainThread;
     // Reports of other threads (a parameter's index, a preset change), values read when announced.
     KT_EditorNoticeQueue mReports;
+    // The engine's program changes when the present preset was last set here: a saved state whose own view
+    // holds a later one is named after that program, not after the present preset. [main]
+    uint64_t mPresetProgramChanges = 0;
 };

@@ -61,16 +61,26 @@ OSStatus KT_AUCore::saveState(CFPropertyListRef* outData)
         return result;
     int length = 0;
     const char* bytes = nullptr;
+    KT_AudioMan::ViewedProgram viewed;
     try {
-        bytes = mAudioMan->getStateInfo(length, true, nullptr);
+        bytes = mAudioMan->getStateInfo(length, true, viewed);
     } catch (const std::exception& e) {
         debugPrint("KT_AUCore::saveState - no engine state: %s", e.what());
     }
     if (bytes && length > 0) {
+        auto dict = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(*outData));
         CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), length);
-        CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(*outData)),
-                             CFSTR("KT_STATE"), data);
+        CFDictionarySetValue(dict, CFSTR("KT_STATE"), data);
         qz_CF_Release(data, __FILE__, __LINE__);
+        // The state's name goes with its values: a program change the present preset has not caught up with
+        // yet (it is announced at the next tick) names the state after the program its view holds.
+        if (viewed.programChanges > mPresetProgramChanges) {
+            CFStringRef name = CFStringCreateWithCString(nullptr, viewed.presetName.c_str(), kCFStringEncodingUTF8);
+            if (name) {
+                CFDictionarySetValue(dict, CFSTR("name"), name);
+                CFRelease(name);
+            }
+        }
     }
     return noErr;
 }

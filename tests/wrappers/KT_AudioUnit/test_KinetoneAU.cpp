@@ -50,6 +50,18 @@ protected:
         ASSERT_EQ(AudioUnitInitialize(unit.get()), noErr);
     }
     KT_ProcessInfo* info() { return engine->getProcessInfo(); }
+    // The engine's state as two MIDI programs, "0:0 Warm" and "0:1 Wide".
+    void installPrograms()
+    {
+        const auto folder = SFindProductDirectory(24, 1, engine->getPluginConfig(), kFolderCreate);
+        ASSERT_TRUE(folder);
+        int length = 0;
+        const char* text = engine->getStateInfo(length, false, nullptr);
+        const std::string state(text, size_t(length));
+        for (const char* name : { "Warm.z2i", "Wide.z2i" })
+            std::ofstream(std::filesystem::path(folder->string()) / name, std::ios::binary) << state;
+        engine->createMidiPrograms();
+    }
     TempHome home;
     ManualClock clock;
     Unit unit { &KinetoneAUFactory, kEffect };
@@ -275,14 +287,7 @@ TEST_F(Effect, AProgramChangeOnTheRenderThreadAllocatesNothingAndIsAnnouncedFrom
 {
     if (!kt_test::ThreadAllocations::available())
         GTEST_SKIP() << "allocations are counted through the sanitizer's hooks";
-    const auto folder = SFindProductDirectory(24, 1, engine->getPluginConfig(), kFolderCreate);
-    ASSERT_TRUE(folder);
-    int length = 0;
-    const char* text = engine->getStateInfo(length, false, nullptr);
-    const std::string state(text, size_t(length));
-    for (const char* name : { "Warm.z2i", "Wide.z2i" })
-        std::ofstream(std::filesystem::path(folder->string()) / name, std::ios::binary) << state;
-    engine->createMidiPrograms();
+    installPrograms();
     initialiseStereo();
 
     kt_test::ThreadAllocations allocations;
@@ -302,6 +307,42 @@ TEST_F(Effect, AProgramChangeOnTheRenderThreadAllocatesNothingAndIsAnnouncedFrom
     ASSERT_EQ(unit.readValue(kAudioUnitProperty_PresentPreset, preset), noErr);
     EXPECT_EQ(platform::toUTF8(preset.presetName), "0:1 Wide");
     CFRelease(preset.presetName);
+}
+
+// A state saved after the render thread took a program change, before the main thread's tick announces it, is
+// named after the program its values are. A name the host gives the present preset afterwards names the state
+// until the next program change.
+TEST_F(Effect, AStateIsNamedAfterTheProgramItsValuesAre)
+{
+    installPrograms();
+    initialiseStereo();
+    const auto changeProgram = [&](UInt32 program) {
+        std::thread render([&] { EXPECT_EQ(MusicDeviceMIDIEvent(unit.get(), 0xC0, program, 0, 0), noErr); });
+        render.join();
+    };
+    const auto savedName = [&] {
+        CFPropertyListRef state = nullptr;
+        UInt32 size = sizeof state;
+        EXPECT_EQ(AudioUnitGetProperty(unit.get(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
+                                       &size),
+                  noErr);
+        const auto name = static_cast<CFStringRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(state),
+                                                                        CFSTR("name")));
+        const std::string text = name ? platform::toUTF8(name) : std::string();
+        CFRelease(state);
+        return text;
+    };
+    changeProgram(1);
+    EXPECT_EQ(savedName(), "0:1 Wide");
+    engine->notifyHost(KT_HostCode::kTimerTick, 0);
+    EXPECT_EQ(savedName(), "0:1 Wide");
+    const AUPreset mine { -1, CFSTR("Mine") };
+    ASSERT_EQ(AudioUnitSetProperty(unit.get(), kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global, 0, &mine,
+                                   sizeof mine),
+              noErr);
+    EXPECT_EQ(savedName(), "Mine");
+    changeProgram(0);
+    EXPECT_EQ(savedName(), "0:0 Warm");
 }
 
 TEST_F(Effect, NoteCallsQueueWithTheNoteNumberAsId)

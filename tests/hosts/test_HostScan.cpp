@@ -546,10 +546,6 @@ TEST_P(HostScanBeforeTheFirstSession, LeavesNoCrashForASessionToRecoverFrom)
     const std::string& self = installed.self;
     for (const char* format : { "clap", "vst3", "vst2" }) {
         SCOPED_TRACE(format);
-        // Left out: a VST 2 instance still open at exit, whose private message thread runs on while the
-        // process's static objects go (the main run loop among them), a fault of its own.
-        if (format == std::string("vst2") && GetParam() == std::string("exit"))
-            continue;
         const kt_test::ChildResult scan = kt_test::runChild({ self, "--scan", format, GetParam() }, home.root());
         ASSERT_EQ(scan.status, 0) << scan.err;
         EXPECT_EQ(scan.out, "Brindlesky|y-zo|" + kVersion + "\n");

@@ -5,6 +5,7 @@
 #include "PlatformRunLoop.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -46,8 +47,7 @@ struct State {
 
     ~State()
     {
-        // Only a host that unloads the module with instances still open gets here with a thread running:
-        // ending the process for it would be worse than letting the thread go.
+        // Stopped at exit already (stopAtExit); a thread still here is one that could not be joined.
         if (thread.joinable())
             thread.detach();
     }
@@ -102,11 +102,41 @@ void run(std::shared_ptr<Control> control)
         loop.releaseDriver();
 }
 
+// A process that ends (exit) or unloads the module with an instance still open destroys the objects the thread's
+// passes use, the main run loop among them. Registered after them, this stops the thread first.
+void stopAtExit()
+{
+    State& s = state();
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.thread.joinable() || s.thread.get_id() == std::this_thread::get_id())
+            return;
+        s.control->stop = true;
+        s.control->wake();
+        ending = std::move(s.thread);
+        s.control.reset();
+    }
+    // A pass waits for the module lock: a process ending inside a call that holds it cannot wait for the thread.
+    if (KT_ModuleLock::heldHere()) {
+        debugPrint(KT_LogLevel::warning, "KT_MessageThread: the process ends inside a call holding the module lock; "
+                                         "the thread is left to end on its own");
+        ending.detach();
+        return;
+    }
+    ending.join();
+}
+
 } // namespace
 
 void KT_MessageThread::retain()
 {
     State& s = state();
+    // What the thread's passes use, made before the stop at exit is registered so that it goes after that stop.
+    platform::RunLoop::main();
+    static const bool stopRegistered = std::atexit(stopAtExit) == 0;
+    if (!stopRegistered)
+        debugPrint(KT_LogLevel::warning, "KT_MessageThread: no stop at exit could be registered");
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.users++ > 0)
         return;

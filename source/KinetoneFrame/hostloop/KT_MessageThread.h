@@ -4,7 +4,8 @@
 // flags, latency reports, MIDI-settings saves and file-system events run
 // there. Started by the first instance that needs it, stopped and joined when
 // the last one goes, so no thread is left inside the module when the host
-// unloads it.
+// unloads it; a process that exits or unloads the module with an instance
+// still open stops and joins it before the objects it uses are destroyed.
 
 class KT_MessageThread {
 public:

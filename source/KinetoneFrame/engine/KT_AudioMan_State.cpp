@@ -78,6 +78,12 @@ std::string presetNameOf(std::string_view file)
     return isPlaceholderName(name, length) ? std::string("initialize") : std::string(name, length);
 }
 
+// The program a view holds: its preset file name and the program changes applied before it.
+KT_AudioMan::ViewedProgram viewedProgramOf(std::string_view file, uint64_t programChanges)
+{
+    return { presetFileNameOf(std::string(file)), presetNameOf(file), programChanges };
+}
+
 } // namespace
 
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, const char* header)
@@ -93,15 +99,14 @@ const char* KT_AudioMan::getStateInfo(int& length, bool flag, const ProgramLine&
     if (!programLine)
         return stateInfo(length, flag, nullptr);
     return stateInfo(length, flag, [&programLine](std::string_view file, uint64_t programChanges) {
-        return std::optional<std::string>(
-            programLine({ presetFileNameOf(std::string(file)), presetNameOf(file), programChanges }));
+        return std::optional<std::string>(programLine(viewedProgramOf(file, programChanges)));
     });
 }
 
 const char* KT_AudioMan::getStateInfo(int& length, bool flag, ViewedProgram& viewed)
 {
     return stateInfo(length, flag, [&viewed](std::string_view file, uint64_t programChanges) {
-        viewed = { presetFileNameOf(std::string(file)), presetNameOf(file), programChanges };
+        viewed = viewedProgramOf(file, programChanges);
         return std::optional<std::string>();
     });
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -200,6 +201,8 @@ protected:
     /** The name a view of the engine holding presetName after programChanges program changes goes by: the
         given name unless the engine changed its program or renamed its preset since. [mNameMutex] */
     std::string nameForView(const std::string& presetName, uint64_t programChanges);
+    /** The engine's preset name as settledPresetName reads it ("initialize" without an engine). */
+    std::optional<std::string> enginePresetName(uint64_t& programChanges);
     /** Brings programName up to the engine as it is now; true when the name changed. [mNameMutex] */
     bool followEngine();
     /** Keeps name (cut to 63 bytes at a whole letter) as given, unless it is the current name; true when it

@@ -125,10 +125,16 @@ std::string KT_VST_base::nameForView(const std::string& presetName, uint64_t pro
     return cutName(presetName, kProgramNameSize - 1);
 }
 
+std::optional<std::string> KT_VST_base::enginePresetName(uint64_t& programChanges)
+{
+    programChanges = 0;
+    return engine ? engine->settledPresetName(programChanges) : std::optional<std::string>("initialize");
+}
+
 bool KT_VST_base::followEngine()
 {
     uint64_t changes = 0;
-    const std::optional<std::string> presetName = engine ? engine->settledPresetName(changes) : "initialize";
+    const std::optional<std::string> presetName = enginePresetName(changes);
     if (!presetName) {
         // A program change is being applied (perhaps below this very call): compared at the host's next call.
         oweHost(kMarkProgramRenamed);
@@ -146,7 +152,7 @@ bool KT_VST_base::giveProgramName(const char* name)
     if (!name)
         return false;
     uint64_t changes = 0;
-    const std::optional<std::string> presetName = engine ? engine->settledPresetName(changes) : "initialize";
+    const std::optional<std::string> presetName = enginePresetName(changes);
     const std::string given = cutName(name, kProgramNameSize - 1);
     std::lock_guard<std::mutex> lock(mNameMutex);
     // The name the host and the editor see now; while a program change is being applied, the last one (and the

@@ -562,16 +562,16 @@ public:
     void midiProgramChange(int program) override;
     /** Applies the program of the current bank with that number (its name copied to name, at most 63
         characters, when given) and restarts the preset fade; false, changing nothing, when there is none.
-        [any] Allocates nothing; a program list being rebuilt meanwhile is freed only after this returns.
-        While a save reads its view (KT_ParaMan::tryParameterChunk) the audio thread never waits: the program
-        stays owed, in order behind any owed before it, and its next block applies it (processingStopped
-        applies what is still owed); any other thread waits until the save has read. */
+        [any] Allocates nothing and never waits; a program list being rebuilt meanwhile is freed only after
+        this returns. While a save reads its view (KT_ParaMan::tryParameterChunk) the program stays owed and
+        the next block applies it. One program is owed at most: a later program change takes its place, and a
+        load or state restore drops it, so what is owed never undoes what came after it. */
     virtual bool setMidiProgram(int program, char* name = nullptr);
-    /** Applies the program changes owed since a save held them back, in order, as far as no save reads
-        now. [audio; main while no render runs, where it waits for a save's read] */
-    void applyOwedPrograms(bool mayWait);
-    /** Program changes the audio thread keeps owed. [audio; a snapshot elsewhere] */
-    int owedProgramCount() const { return mOwedCount; }
+    /** Applies the owed program, unless a save still reads or a later action took its place. Never waits. [any;
+        the audio thread at each block, and processingStopped] */
+    void applyOwedProgram();
+    /** Whether a program change waits to be applied. [any] */
+    bool programOwed() const { return mOwedProgram.load(std::memory_order_acquire) != 0; }
     /** The bank the next program change chooses from (the last bank select). [any] */
     int getMidiBank() const { return mMidiBank; }
     /** 16 times the process record's block count: the length of the sub-block being rendered. [audio] */
@@ -806,17 +806,12 @@ protected:
     std::mutex mInstanceFlagMutex;
     std::vector<std::pair<std::thread::id, int>> mInstanceFlagHolders;
     int mMidiBank = 0;
-    // Program changes the audio thread could not apply while a save read its view, oldest first; only the
-    // audio thread (or the main thread while no render runs) touches them.
-    struct OwedProgram {
-        int32_t bank;
-        int32_t program;
-    };
-    static constexpr int kMaxOwedPrograms = 128;
-    OwedProgram mOwedPrograms[kMaxOwedPrograms] {};
-    int mOwedFirst = 0;
-    int mOwedCount = 0;
-    bool applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, bool mayWait);
+    // The program change a save held back (its bank in the high half, its program + 1 in the low half), or 0.
+    // Any thread may owe one, replace it with a later one or drop it; it is applied only by a block that takes
+    // it after beginning (KT_ParaMan::tryParameterChunk), so a later action either drops it first or comes after.
+    std::atomic<uint64_t> mOwedProgram { 0 };
+    template <class Claim>
+    bool applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, const Claim& claim);
     const char* stateInfo(int& length, bool flag,
                           const std::function<std::optional<std::string>(std::string_view, uint64_t)>& leading);
 

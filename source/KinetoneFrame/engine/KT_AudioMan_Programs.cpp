@@ -258,6 +258,32 @@ const KT_MidiProgram* findProgram(const std::vector<KT_MidiProgram>& programs, i
 
 } // namespace
 
+namespace {
+
+uint64_t owedWord(int bank, int program)
+{
+    return (uint64_t(uint32_t(bank)) << 32) | (uint32_t(program) + 1u);
+}
+
+} // namespace
+
+template <class Claim>
+bool KT_AudioMan::applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, const Claim& claim)
+{
+    // Muted from before the first value until the fade after the last; a block not applied leaves the fade alone.
+    const float gain = mFadeGain.load();
+    const int stage = mPresetFadeStage.load();
+    mFadeGain = 0.0f;
+    mPresetFadeStage = 0;
+    if (!target.tryParameterChunk(program.state, claim)) {
+        mFadeGain = gain;
+        mPresetFadeStage = stage;
+        return false;
+    }
+    mPresetFadeStage = 1;
+    return true;
+}
+
 bool KT_AudioMan::setMidiProgram(int program, char* name)
 {
     const ProgramChangeInProgress inProgress;
@@ -274,61 +300,34 @@ bool KT_AudioMan::setMidiProgram(int program, char* name)
         std::strncpy(name, found->name, 63);
         name[63] = '\0';
     }
-    if (!target->isAudioThread()) {
-        applyProgram(*target, *found, true);
-        return true;
-    }
-    // The audio thread waits for no save: what a save holds back stays owed, and a later change goes behind it.
-    applyOwedPrograms(false);
-    if (mOwedCount == 0 && applyProgram(*target, *found, false))
-        return true;
-    if (mOwedCount == kMaxOwedPrograms) {
-        // Each program's block holds every value, so the newest carries what the run of changes ends with.
-        mOwedPrograms[(mOwedFirst + mOwedCount - 1) % kMaxOwedPrograms] = { bank, program };
-        debugPrint(KT_LogLevel::warning, "KT_AudioMan: %d program changes owed; program %d takes the last place",
-                   mOwedCount, program);
-        return true;
-    }
-    mOwedPrograms[(mOwedFirst + mOwedCount) % kMaxOwedPrograms] = { bank, program };
-    ++mOwedCount;
+    // Each program's block holds every value, so this change makes any owed before it needless: applied, it
+    // drops the owed one as it begins; held back by a save, it takes the owed one's place. Nobody waits.
+    if (!applyProgram(*target, *found, [this] { mOwedProgram.store(0, std::memory_order_release); return true; }))
+        mOwedProgram.store(owedWord(bank, program), std::memory_order_release);
     return true;
 }
 
-bool KT_AudioMan::applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, bool mayWait)
+void KT_AudioMan::applyOwedProgram()
 {
-    // Muted from before the first value until the fade after the last; a refused block leaves the fade alone.
-    const float gain = mFadeGain.load();
-    const int stage = mPresetFadeStage.load();
-    mFadeGain = 0.0f;
-    mPresetFadeStage = 0;
-    if (mayWait) {
-        target.setParameterChunk(program.state);
-    } else if (!target.tryParameterChunk(program.state)) {
-        mFadeGain = gain;
-        mPresetFadeStage = stage;
-        return false;
-    }
-    mPresetFadeStage = 1;
-    return true;
-}
-
-void KT_AudioMan::applyOwedPrograms(bool mayWait)
-{
-    if (mOwedCount == 0)
+    uint64_t owed = mOwedProgram.load(std::memory_order_acquire);
+    if (owed == 0)
         return;
     const ProgramChangeInProgress inProgress;
     KT_InstanceRec* record = getInstanceRecord();
     const std::vector<KT_MidiProgram>* programs = record ? record->midiPrograms.load() : nullptr;
     auto* target = dynamic_cast<KT_ParaMan*>(mPresetTarget);
-    while (mOwedCount > 0 && target) {
-        const OwedProgram owed = mOwedPrograms[mOwedFirst];
-        const KT_MidiProgram* found = programs ? findProgram(*programs, owed.bank, owed.program) : nullptr;
-        if (!found)
-            debugPrint(KT_LogLevel::warning, "KT_AudioMan: owed program %d:%d is no longer listed", int(owed.bank),
-                       int(owed.program));
-        else if (!applyProgram(*target, *found, mayWait))
-            return;
-        mOwedFirst = (mOwedFirst + 1) % kMaxOwedPrograms;
-        --mOwedCount;
+    if (!target)
+        return;
+    const int bank = int(int32_t(uint32_t(owed >> 32)));
+    const int program = int(uint32_t(owed)) - 1;
+    const KT_MidiProgram* found = programs ? findProgram(*programs, bank, program) : nullptr;
+    if (!found) {
+        if (mOwedProgram.compare_exchange_strong(owed, 0, std::memory_order_acq_rel))
+            debugPrint(KT_LogLevel::warning, "KT_AudioMan: owed program %d:%d is no longer listed", bank, program);
+        return;
     }
+    // Taken only inside its begun block: a load, a restore or a later change that came first leaves nothing to
+    // take, and one that comes after the take is later than this block.
+    applyProgram(*target, *found,
+                 [&] { return mOwedProgram.compare_exchange_strong(owed, 0, std::memory_order_acq_rel); });
 }

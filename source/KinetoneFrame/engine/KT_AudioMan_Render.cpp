@@ -126,8 +126,10 @@ void KT_AudioMan::processingStopped()
 {
     if (mParaMan)
         mParaMan->processingStopped();
-    // No block follows to apply what a save held back.
-    applyOwedPrograms(true);
+    // No block may follow to apply what a save held back: it is tried once more here. The caller may be the
+    // audio thread, which never waits, so what a save still holds back stays owed for the next block (a load or
+    // restore meanwhile drops it).
+    applyOwedProgram();
 }
 
 void KT_AudioMan::processingPaused()
@@ -194,8 +196,8 @@ void KT_AudioMan::render()
     mMidiQueue->take();
     mMidiQueue->sortBatch();
     mMidiQueue->removeDuplicateNotes();
-    // Program changes a save held back in an earlier block come before this block's events.
-    applyOwedPrograms(false);
+    // A program change a save held back in an earlier block comes before this block's events.
+    applyOwedProgram();
     if (mBypass) {
         mRendering = false;
         return;

@@ -209,6 +209,8 @@ bool KT_AudioMan::restoreHostState(const void* bytes, int length, bool initialRe
 bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialRestore, bool whole)
 {
     std::lock_guard<std::recursive_mutex> lock(mStateMutex);
+    // A program change a save held back is older than this load: it must not be applied over it.
+    mOwedProgram.store(0, std::memory_order_release);
     // The render loop mutes from here until the load is over.
     mFadeGain = 0.0f;
     mPresetFadeStage = 0;

@@ -235,7 +235,13 @@ public:
     void setParameterChunk(const void* chunk);
     /** setParameterChunk unless a save is reading its view: then nothing is applied and the answer is false,
         so that the caller keeps the block owed. Never waits. [any] */
-    bool tryParameterChunk(const void* chunk);
+    bool tryParameterChunk(const void* chunk) { return tryParameterChunk(chunk, [] { return true; }); }
+    /** tryParameterChunk, with claim asked once the block has begun, before any of its values: when it says
+        no, nothing is applied (the block leaves the word as it was) and the answer is false. A caller whose
+        block may have been overtaken by a later action (a load, another program change) checks and takes its
+        place in claim, so that the check and the block are one step for a save's view and for that action. */
+    template <class Claim>
+    bool tryParameterChunk(const void* chunk, const Claim& claim);
     /** Whether the calling thread is the one running the per-block function. [any] */
     bool isAudioThread() const;
     /** The tries a save makes at its view beside value blocks before it holds new blocks back while it reads;
@@ -342,8 +348,9 @@ private:
         holds value blocks back (mSaveReading) while it reads. */
     void takeSaveView(bool leaveOutInstance);
     /** Calls read until it ran with no value block applied meanwhile, as takeSaveView does; the number of
-        blocks begun before the read that held, and in tries how many reads it took. Without waitForBlock it
-        gives up (none) where it would wait for a block begun before it held blocks back. */
+        blocks begun before the read that held, and in tries how many tries it took (a read, or a look refused
+        while a block was being applied). Without waitForBlock it gives up (none) where it would wait for a
+        block begun before it held blocks back. */
     template <class Read>
     std::optional<uint64_t> readSettled(const Read& read, bool waitForBlock, int& tries);
     /** One try of takeSaveView. */
@@ -352,6 +359,8 @@ private:
         is refused (and leaves the word as it was) while a save reads. */
     bool beginValueBlock();
     void endValueBlock();
+    /** Undoes a begin whose block applies nothing after all: the word goes back to what it was. */
+    void cancelValueBlock();
     /** The value block itself, inside its bracket. */
     void applyParameterChunk(const void* chunk);
     void applyRecords(const uint8_t* records);
@@ -512,3 +521,22 @@ private:
     int32_t* mSourceWidths = nullptr;
     int32_t* mVCASources = nullptr;
 };
+
+template <class Claim>
+bool KT_ParaMan::tryParameterChunk(const void* chunk, const Claim& claim)
+{
+    // A program's values go one by one (on the audio thread for a MIDI program change): a state taken meanwhile
+    // on another thread takes its view again rather than hold some values of each program.
+    if (!beginValueBlock())
+        return false;
+    if (!claim()) {
+        cancelValueBlock();
+        return false;
+    }
+    struct Ended {
+        KT_ParaMan& module;
+        ~Ended() { module.endValueBlock(); }
+    } ended { *this };
+    applyParameterChunk(chunk);
+    return true;
+}

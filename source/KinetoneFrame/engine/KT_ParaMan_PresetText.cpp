@@ -185,11 +185,18 @@ std::optional<uint64_t> KT_ParaMan::readSettled(const Read& read, bool waitForBl
     // microseconds: a read made while one was applied is made again. Blocks applied back to back would keep
     // it from ever settling, so after a few tries the reader holds new blocks back while it reads (the audio
     // thread keeps a program change it cannot apply owed for its next block, and never waits).
+    // Every read counts as a try, and so does a look refused because a block was being applied; looks again at
+    // that unmoved word are the same try, waiting for the block to end.
     tries = 0;
+    uint64_t refusedAt = ~uint64_t(0);
     const auto tryRead = [&](uint64_t before) {
-        if ((before & (kBlockBegun - 1)) != 0)
+        if (before != refusedAt)
+            ++tries;
+        refusedAt = ~uint64_t(0);
+        if ((before & (kBlockBegun - 1)) != 0) {
+            refusedAt = before;
             return false;
-        ++tries;
+        }
         read();
         // A read that changes nothing but keeps every read before it, and that sees the mark of any block
         // whose values were read (their writer's mark is an acquire on this word).

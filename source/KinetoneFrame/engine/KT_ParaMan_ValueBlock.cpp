@@ -123,11 +123,16 @@ bool KT_ParaMan::beginValueBlock()
     // Mark first, then the save's flag; the save raises its flag, then looks at the word: of a block and a save
     // crossing here, either the block sees the flag or the save sees the block's mark and waits for its end.
     if (mSaveReading.load(std::memory_order_seq_cst) != 0) {
-        // Nothing of the block was applied: the word goes back to what it was, and a view meanwhile stands.
-        mValueBlocks.fetch_sub(kBlockBegun | kBlockApplying, std::memory_order_release);
+        cancelValueBlock();
         return false;
     }
     return true;
+}
+
+void KT_ParaMan::cancelValueBlock()
+{
+    // Nothing of the block was applied: the word goes back to what it was, and a view meanwhile stands.
+    mValueBlocks.fetch_sub(kBlockBegun | kBlockApplying, std::memory_order_release);
 }
 
 void KT_ParaMan::endValueBlock()
@@ -141,17 +146,6 @@ void KT_ParaMan::setParameterChunk(const void* chunk)
     // Held back only while a save reads its view, which takes no longer than one view.
     while (!tryParameterChunk(chunk))
         std::this_thread::yield();
-}
-
-bool KT_ParaMan::tryParameterChunk(const void* chunk)
-{
-    // A program's values go one by one (on the audio thread for a MIDI program change): a state taken meanwhile
-    // on another thread takes its view again rather than hold some values of each program.
-    if (!beginValueBlock())
-        return false;
-    const KT_STD::ScopeExit ended([this] { endValueBlock(); });
-    applyParameterChunk(chunk);
-    return true;
 }
 
 void KT_ParaMan::applyParameterChunk(const void* chunk)

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,13 @@ public:
         return i == kMode ? int(mNames.size()) : 0;
     }
     KT_ProcessFunction getProcessFunction(KT_ProcessInfo*) override { return &processGain; }
+    // Asked at every try of a save's view, among other times: a test's way into the middle of a save.
+    bool isActiveInCircuit(int moduleIndex) override
+    {
+        if (onActiveAsked)
+            onActiveAsked();
+        return KT_AudioObject::isActiveInCircuit(moduleIndex);
+    }
 
     static void processGain(int* start, int* count, KT_ModuleSlot* slot, KT_ProcessInfo* info)
     {
@@ -104,6 +112,7 @@ public:
     }
 
     char mText[33] {};
+    std::function<void()> onActiveAsked;
 
 private:
     std::vector<KT_parameter> mParams;

@@ -6,6 +6,7 @@
 #include "KT_DataFolders.h"
 #include "KT_InstanceRecs.h"
 #include "KT_ParaMan.h"
+#include "KT_ProcessInfo.h"
 
 #include "LogCapture.h"
 #include "PresetFileBytes.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +255,135 @@ TEST_F(Presets, ARebuiltListIsFreedOnlyAfterRunningProgramChanges)
     stop.store(true);
     changes.join();
     EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:1 B" }));
+}
+
+// A host's thread: runs what it is given, one thing at a time, always on the same thread.
+class HostThread {
+public:
+    HostThread()
+        : mThread([this] { loop(); })
+    {
+    }
+    ~HostThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+    void run(std::function<void()> work)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mWork = std::move(work);
+        mWake.notify_all();
+        mWake.wait(lock, [this] { return !mWork; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (true) {
+            mWake.wait(lock, [this] { return mStop || bool(mWork); });
+            if (!mWork)
+                return;
+            mWork();
+            mWork = nullptr;
+            mWake.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::function<void()> mWork;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+// A MIDI program change a save holds back stays owed for the next block; whatever the user or the host does
+// before that block is later and must stand. The change is made owed for certain: the save's view is spoiled
+// until it holds new blocks back, and in that read the audio thread's program change comes.
+TEST_F(Presets, AProgramChangeASaveHeldBackNeverUndoesALaterAction)
+{
+    writeFile(programs / "A.z2i", stateWith(0.25f));
+    writeFile(programs / "B.z2i", stateWith(0.5f));
+    engine->createMidiPrograms();
+    ASSERT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:1 B" }));
+    engine->setPresetName("Mine");
+    const std::string mine = stateWith(0.75f);
+    writeFile(scratch / "Mine.z2i", mine);
+
+    std::vector<float> left(64, 0.0f), right(64, 0.0f);
+    KT_ProcessInfo* info = engine->getProcessInfo();
+    info->inputs[0] = info->outputs[0] = left.data();
+    info->inputs[1] = info->outputs[1] = right.data();
+    info->numSamples = int(left.size());
+    HostThread audio;
+    const auto render = [&] { engine->render(); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        float level;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "a preset load", [&] { ASSERT_TRUE(engine->loadPreset((scratch / "Mine.z2i").string())); }, 0.75f,
+          "Mine" },
+        { "a state restore", [&] { engine->setStateInfo(mine.data(), int(mine.size()), false); }, 0.75f, "Mine" },
+        { "a host's whole state", [&] { engine->restoreHostState(mine.data(), int(mine.size()), false); }, 0.75f,
+          "Mine" },
+        // Processing paused and started again (CLAP's stop and start, VST 3's setProcessing): its first block
+        // runs on a new thread, which the engine does not count as its audio thread until the block has begun.
+        { "a program change in the first block after a pause, on a new thread",
+          [&] {
+              engine->processingPaused();
+              engine->processingStarted();
+              std::thread([&] {
+                  engine->setMidiProgram(1);
+                  engine->render();
+              }).join();
+          },
+          0.5f, "0:1 B" },
+        // A VST 2 host may deliver its events on another thread of its pool than its last block's.
+        { "a program change on another thread of the host's pool",
+          [&] { std::thread([&] { engine->setMidiProgram(1); }).join(); }, 0.5f, "0:1 B" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->setPresetName("Before");
+        engine->setParameterValue(level, false, 1.0f);
+        engine->processingStarted();
+        audio.run(render); // names the audio thread
+
+        // The save's first tries are spoiled by a block of its own thread; once the save holds blocks back its
+        // own block is refused too, and then the audio thread's program change comes, and is owed.
+        const std::thread::id saver = std::this_thread::get_id();
+        bool asked = false;
+        engine->gain->onActiveAsked = [&] {
+            if (std::this_thread::get_id() != saver || asked || engine->getParaMan()->tryParameterChunk(nullptr))
+                return;
+            asked = true;
+            audio.run([&] { EXPECT_TRUE(engine->setMidiProgram(0)); });
+        };
+        state();
+        engine->gain->onActiveAsked = nullptr;
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(engine->programOwed());
+        EXPECT_FLOAT_EQ(levelNow(), 1.0f) << "held back";
+
+        c.act();
+        audio.run(render);
+        audio.run(render);
+        char name[64] = {};
+        engine->getPresetName(name, int(sizeof name));
+        EXPECT_FLOAT_EQ(levelNow(), c.level);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_FALSE(engine->programOwed());
+        engine->processingStopped();
+    }
 }
 
 TEST(PresetsAtEngage, TheUsersDefaultPresetIsLoaded)

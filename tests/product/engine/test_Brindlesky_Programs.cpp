@@ -195,9 +195,12 @@ TEST_F(ProductMidiPrograms, StateTextsTakenWhileTheAudioThreadChangesProgramsHol
                 kTexts, changes.load(), seen[0], seen[1], mixedText, mixedBinary, mostTries);
     EXPECT_EQ(mixedText, 0);
     EXPECT_EQ(mixedBinary, 0);
-    EXPECT_LE(mostTries, KT_ParaMan::kViewTriesAlone + 1);
+    // Every try counts, one refused while a block was being applied too: 8 beside blocks, then, with new blocks
+    // held back, a read spoiled by a block the audio thread had begun before, a look refused at its mark and
+    // the read that holds.
+    EXPECT_LE(mostTries, KT_ParaMan::kViewTriesAlone + 3);
     EXPECT_GT(changesDuring, 0) << "the audio thread went on changing programs while the saves ran";
-    EXPECT_EQ(engine->owedProgramCount(), 0) << "what a save held back was applied";
+    EXPECT_FALSE(engine->programOwed()) << "what a save held back was applied";
     EXPECT_EQ(said.find("the save waits until it ends"), std::string::npos)
         << "a save had to wait for a block that did not end";
 }

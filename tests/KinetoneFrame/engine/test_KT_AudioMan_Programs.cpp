@@ -1,6 +1,7 @@
 // Preset files and MIDI programs of an engaged small product: every preset kind loaded (and refused), the
 // program list built from the "MIDI Programs" folder and its banks, program changes, the bank list file and
 // the user's "default.z2i" at engage.
+#include "AudioThread.h"
 #include "EngagedSmallProduct.h"
 
 #include "KT_DataFolders.h"
@@ -14,9 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -257,51 +256,6 @@ TEST_F(Presets, ARebuiltListIsFreedOnlyAfterRunningProgramChanges)
     EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:1 B" }));
 }
 
-// A host's thread: runs what it is given, one thing at a time, always on the same thread.
-class HostThread {
-public:
-    HostThread()
-        : mThread([this] { loop(); })
-    {
-    }
-    ~HostThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mStop = true;
-        }
-        mWake.notify_all();
-        mThread.join();
-    }
-    void run(std::function<void()> work)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mWork = std::move(work);
-        mWake.notify_all();
-        mWake.wait(lock, [this] { return !mWork; });
-    }
-
-private:
-    void loop()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        while (true) {
-            mWake.wait(lock, [this] { return mStop || bool(mWork); });
-            if (!mWork)
-                return;
-            mWork();
-            mWork = nullptr;
-            mWake.notify_all();
-        }
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::function<void()> mWork;
-    bool mStop = false;
-    std::thread mThread;
-};
-
 // A MIDI program change a save holds back stays owed for the next block; whatever the user or the host does
 // before that block is later and must stand. The change is made owed for certain: the save's view is spoiled
 // until it holds new blocks back, and in that read the audio thread's program change comes.
@@ -320,7 +274,7 @@ TEST_F(Presets, AProgramChangeASaveHeldBackNeverUndoesALaterAction)
     info->inputs[0] = info->outputs[0] = left.data();
     info->inputs[1] = info->outputs[1] = right.data();
     info->numSamples = int(left.size());
-    HostThread audio;
+    AudioThread audio;
     const auto render = [&] { engine->render(); };
 
     struct Case {

@@ -3,6 +3,7 @@
 // The threaded cases run under ThreadSanitizer too (tools/run-tsan-tests.sh).
 #include "KT_ParaMan.h"
 #include "LogCapture.h"
+#include "AudioThread.h"
 #include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
@@ -22,52 +23,6 @@
 #include <vector>
 
 namespace {
-
-// One worker thread that runs what it is given and waits for the next job: the engine's audio thread.
-class AudioThread {
-public:
-    AudioThread()
-        : worker([this] { loop(); })
-    {
-    }
-    ~AudioThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            quit = true;
-        }
-        wake.notify_all();
-        worker.join();
-    }
-    /** Runs job on the worker and returns once it has run. */
-    void run(std::function<void()> job)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        pending = std::move(job);
-        wake.notify_all();
-        wake.wait(lock, [this] { return !pending; });
-    }
-
-private:
-    void loop()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return quit || pending; });
-            if (quit)
-                return;
-            pending();
-            pending = nullptr;
-            wake.notify_all();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::function<void()> pending;
-    bool quit = false;
-    std::thread worker;
-};
 
 // A smoothed "Gain" (0..100), a plain float "Cut" (0..100) and an integer "Mode" (0..7) without storage, so
 // the module hears each of its changes.

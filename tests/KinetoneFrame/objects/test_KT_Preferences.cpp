@@ -959,7 +959,12 @@ TEST_F(UnreadablePreferenceFiles, AFileThatCannotBeReadAtTheTickKeepsTheOwedChan
         check(!KT_Preferences::hasOwed(mProduct), "stored at the first tick that reads the file");
     });
     EXPECT_TRUE(endedWell(child)) << TestHome::readFile(mChildLog);
-    expectStoredWithEveryRecord(TestHome::readFile(mChildLog));
+    const std::string log = TestHome::readFile(mChildLog);
+    expectStoredWithEveryRecord(log);
+    const std::string kept = "nothing is written, the changes are kept";
+    const size_t first = log.find(kept);
+    EXPECT_TRUE(first != std::string::npos && log.find(kept, first + 1) == std::string::npos)
+        << "named once, not at every tick: " << log;
 }
 
 // The file reads when a write begins, but no longer once the write has the lock (descriptors used up while it

@@ -6,12 +6,15 @@
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ScriptLine.h"
+#include "KT_Unicode.h"
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -101,28 +104,14 @@ int kindOf(const char* type)
     return std::strcmp(type, "AudioPrefs") == 0 ? 3 : 0;
 }
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // The author as it can be written: cut at the end of a character so its escaped form fits the author line
 // (an author the editor holds always fits whole).
 std::string fittedAuthor(const char* author)
 {
     std::string text = author ? author : "";
-    if (text.size() > kMaxEscapedAuthor) {
-        size_t end = kMaxEscapedAuthor;
-        while (end > 0 && isContinuationByte(text[end]))
-            --end;
-        text.resize(end);
-    }
-    while (escapeField(text.c_str()).size() > kMaxEscapedAuthor) {
-        size_t last = text.size() - 1;
-        while (last > 0 && isContinuationByte(text[last]))
-            --last;
-        text.resize(last);
-    }
+    text.resize(KT_STD::utf8PrefixWithin(text, kMaxEscapedAuthor));
+    while (escapeField(text.c_str()).size() > kMaxEscapedAuthor)
+        text.resize(KT_STD::utf8PrefixWithin(text, text.size() - 1)); // the last character goes
     return text;
 }
 
@@ -156,14 +145,17 @@ bool writeLocked(const char* fileName, const PrefRec* first, const ProductNames&
     return true;
 }
 
-// The current file, or else the older one; the caller holds fileMutex. True when the current one was read.
-bool readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
+// The current file, or else (when it is missing or empty) the older one; the caller holds fileMutex. Read: the
+// current file was read; missing: it was not, the older file's records (if any) were delivered; failed: either
+// read failed and nothing was delivered.
+FileRead readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
 {
-    if (readPreferencesFile(preferencesFileName(product).c_str(), product, receiver))
-        return true;
+    const FileRead current = readPreferencesFile(preferencesFileName(product).c_str(), product, receiver);
+    if (current.state != FileState::missing)
+        return current;
     const std::string older = "com." + product.manufacturer + "." + product.sub + ".UIprefs.txt";
-    readPreferencesFile(older.c_str(), product, receiver);
-    return false;
+    const FileRead fromOlder = readPreferencesFile(older.c_str(), product, receiver);
+    return fromOlder.state == FileState::failed ? fromOlder : current;
 }
 
 std::atomic<unsigned> sLockTaken { 0 }, sLockWaitedOut { 0 };
@@ -254,21 +246,28 @@ std::string recordName(const PrefRec& record)
 // without a line.
 class OwedStore {
 public:
-    enum class Outcome { stored, owed, failed };
+    enum class Outcome { stored, owed, unread, failed };
 
+    // What the file held for a record (none: no such record), or as its author, when a change was made. A change
+    // made while the file could not be read has none yet: the next read that succeeds gives it, so the change
+    // counts as made after whatever that read finds.
+    struct Base {
+        bool read = true;
+        std::optional<std::string> value;
+    };
     struct Change {
         PrefRec record;
         bool replace;
-        // What the file held for the record when the change was made (none: no such record). A change that
-        // replaces gives way when the file holds something else by the time it is written: another writer
-        // stored that later.
-        std::optional<std::string> base;
+        // A change that replaces gives way when the file holds something else by the time it is written: another
+        // writer stored that later.
+        Base base;
     };
     struct Write {
         ProductNames product;
         std::vector<Change> changes;
         std::optional<std::string> author;
-        std::string authorBase; // the file's author when the author was changed, as the base of a record
+        Base authorBase;
+        std::string unread; // the failed read the log last named for this write; empty once a read succeeded
     };
 
     // The one last try for what is still owed; what it cannot store the log names.
@@ -277,10 +276,14 @@ public:
         try {
             std::lock_guard<std::mutex> lock(fileMutex);
             for (const ProductNames& product : products()) {
-                if (merge(product, {}, std::nullopt, kLastLockWait) != Outcome::owed)
-                    continue;
-                debugPrint(KT_LogLevel::warning, "Preferences: another writer still holds the lock of '%s'; not stored: %s",
-                           preferencesFileName(product).c_str(), describe(*find(product)).c_str());
+                const Outcome outcome = merge(product, {}, std::nullopt, kLastLockWait);
+                if (outcome == Outcome::owed)
+                    debugPrint(KT_LogLevel::warning,
+                               "Preferences: another writer still holds the lock of '%s'; not stored: %s",
+                               preferencesFileName(product).c_str(), describe(*find(product)).c_str());
+                else if (outcome == Outcome::unread)
+                    debugPrint(KT_LogLevel::warning, "Preferences: can't read %s; not stored: %s",
+                               find(product)->unread.c_str(), describe(*find(product)).c_str());
             }
             mWrites.clear();
             sOwed = false;
@@ -319,12 +322,14 @@ public:
         return changed;
     }
 
-    /** Drops what is owed for the product that another writer overtook in the file (see Change), logged. */
+    /** Drops what is owed for the product that another writer overtook in the file (see Change), logged; the file
+        was read. */
     void giveWay(const ProductNames& product, const Collector& file)
     {
         Write* at = findWrite(product);
         if (!at)
             return;
+        at->unread.clear();
         dropOvertaken(*at, file, true);
         if (at->changes.empty() && !at->author)
             forget(product);
@@ -334,18 +339,24 @@ public:
         processes when it is had within wait seconds (the author, fitted, goes over an owed one); a change whose
         record another writer changed in the file after it was made gives way, logged. Stored: the file holds
         the rest and nothing is owed any longer. Owed: the lock was not had; the changes are owed with the
-        earlier ones. Failed: the write failed (logged); what was owed before is dropped, named. */
+        earlier ones. Unread: a read of the file failed, before the lock or under it; nothing is written and the
+        changes are owed with the earlier ones (logged). Failed: the write failed (logged); what was owed before
+        is dropped, named. */
     Outcome merge(const ProductNames& product, const std::vector<RecordChange>& changes,
                   const std::optional<std::string>& author, double wait)
     {
         Collector file;
-        const bool current = readLocked(product, &file);
-        giveWay(product, file);
+        const FileRead read = readLocked(product, &file);
+        const bool readable = read.state != FileState::failed;
+        if (readable)
+            giveWay(product, file);
         const Write* owed = find(product);
-        Write all = owed ? *owed : Write { product, {}, std::nullopt, {} };
-        add(all, changes, author, file);
+        Write all = owed ? *owed : Write { product, {}, std::nullopt, {}, {} };
+        add(all, changes, author, readable ? &file : nullptr);
+        if (!readable)
+            return keepUnread(std::move(all), read);
         // A file that holds everything already needs no writing, and no wait for another process's writer.
-        if (!apply(all, file) && current) {
+        if (!apply(all, file) && read.state == FileState::read) {
             forget(product);
             return Outcome::stored;
         }
@@ -356,9 +367,11 @@ public:
         }
         // Read again under the lock: another process may have written since.
         Collector now;
-        const bool nowCurrent = readLocked(product, &now);
+        const FileRead again = readLocked(product, &now);
+        if (again.state == FileState::failed)
+            return keepUnread(std::move(all), again);
         dropOvertaken(all, now, true);
-        if (apply(all, now) || !nowCurrent) {
+        if (apply(all, now) || again.state != FileState::read) {
             reachStage(LockStage::holding);
             for (std::size_t i = 0; i < now.records.size(); ++i)
                 now.records[i].next = i + 1 < now.records.size() ? &now.records[i + 1] : nullptr;
@@ -403,16 +416,18 @@ private:
         return at == writes.end() ? nullptr : &*at;
     }
 
-    // Adds changes made now, over a file that reads as file, to a write: a record's later change goes over its
-    // earlier one, except that a value only held (not replacing) never goes over a change of its writer.
+    // Adds changes made now, over a file that reads as file (null: it could not be read), to a write: a record's
+    // later change goes over its earlier one, except that a value only held (not replacing) never goes over a
+    // change of its writer.
     static void add(Write& write, const std::vector<RecordChange>& changes, const std::optional<std::string>& author,
-                    const Collector& file)
+                    const Collector* file)
     {
         for (const RecordChange& change : changes) {
             if (!change.record)
                 continue;
-            Change made { copyOf(*change.record), change.replace,
-                          change.replace ? valueIn(file, *change.record) : std::nullopt };
+            Change made { copyOf(*change.record), change.replace, {} };
+            if (change.replace)
+                made.base = file ? Base { true, valueIn(*file, *change.record) } : Base { false, std::nullopt };
             const auto known = std::find_if(write.changes.begin(), write.changes.end(),
                                             [&](const Change& c) { return sameRecord(c.record, made.record); });
             if (known == write.changes.end())
@@ -422,14 +437,34 @@ private:
         }
         if (author) {
             write.author = author;
-            write.authorBase = file.author;
+            write.authorBase = file ? Base { true, file->author } : Base { false, std::nullopt };
         }
     }
 
+    // A file that cannot be read is never taken for an empty one: nothing is written, and every change stays owed
+    // until a read succeeds. The log names each failure once, not at every tick that meets it again.
+    Outcome keepUnread(Write&& write, const FileRead& read)
+    {
+        if (write.unread != read.failure)
+            debugPrint(KT_LogLevel::error,
+                       "Preferences: can't read %s; nothing is written, the changes are kept in this process until "
+                       "it reads",
+                       read.failure.c_str());
+        write.unread = read.failure;
+        keep(std::move(write));
+        return Outcome::unread;
+    }
+
     // Drops the changes of a write whose record (or author) the file no longer holds as it did when the change
-    // was made, unless it holds the change itself: another writer stored a later change, which stays.
+    // was made, unless it holds the change itself: another writer stored a later change, which stays. A change
+    // made while the file could not be read takes what the file holds now as its base.
     static void dropOvertaken(Write& write, const Collector& file, bool say)
     {
+        for (Change& change : write.changes)
+            if (!change.base.read)
+                change.base = { true, valueIn(file, change.record) };
+        if (!write.authorBase.read)
+            write.authorBase = { true, file.author };
         const std::string fileName = preferencesFileName(write.product);
         // what: the record as the file holds it now, or "<record> from" when the file has none any longer.
         const auto overtaken = [&](const char* how, const std::string& what, const std::string& ours) {
@@ -444,7 +479,7 @@ private:
                 return false;
             const std::optional<std::string> now = valueIn(file, change.record);
             const std::string ours = cellText(change.record.value);
-            if (now == change.base || now == ours)
+            if (now == change.base.value || now == ours)
                 return false;
             if (now)
                 overtaken("stored", recordName(change.record) + " = '" + *now + "' in", ours);
@@ -453,7 +488,7 @@ private:
             return true;
         };
         write.changes.erase(std::remove_if(write.changes.begin(), write.changes.end(), gone), write.changes.end());
-        if (write.author && file.author != write.authorBase && file.author != *write.author) {
+        if (write.author && file.author != write.authorBase.value && file.author != *write.author) {
             overtaken("stored", "the author '" + file.author + "' in", *write.author);
             write.author.reset();
         }
@@ -577,16 +612,22 @@ void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiv
 {
     std::lock_guard<std::mutex> lock(fileMutex);
     ReadingFlag reading;
+    const auto sayUnread = [](const FileRead& read) {
+        if (read.state == FileState::failed)
+            debugPrint(KT_LogLevel::error, "Preferences: can't read %s; nothing read", read.failure.c_str());
+        return read.state == FileState::failed;
+    };
     // The store is made by the first merge only (see owedStore).
     if (!sOwed || !owedStore().find(product)) {
-        readLocked(product, receiver);
+        sayUnread(readLocked(product, receiver));
         return;
     }
     OwedStore& store = owedStore();
     // What this process changed but could not store yet is in effect here all the same, unless another writer
     // has stored a later change of it: then the file's value is.
     Collector file;
-    readLocked(product, &file);
+    if (sayUnread(readLocked(product, &file)))
+        return;
     store.giveWay(product, file);
     const OwedStore::Write* owed = store.find(product);
     if (owed)
@@ -649,35 +690,39 @@ void storePreference(const ProductNames& product, const char* type, const char* 
     mergePreferences(product, { { &record, true } }, nullptr);
 }
 
-bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver)
+FileRead readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver)
 {
-    const auto folder = makerFolder(product, kFolderMustExist);
+    // The path only: whether the folder or the file is missing, the open tells apart from its failures.
+    const auto folder = makerFolder(product, kFolderComposeOnly);
     if (!folder || !fileName)
-        return false;
+        return { FileState::missing, {} };
     const fs::path path = *folder / fileName;
+    const auto failed = [&](const std::string& reason) {
+        return FileRead { FileState::failed, "'" + path.string() + "': " + reason };
+    };
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        boost::system::error_code ec;
-        if (fs::status(path, ec).type() != fs::file_not_found && !ec)
-            debugPrint(KT_LogLevel::error, "ERROR: Can't open preferences file '%s'", path.string().c_str());
-        return false;
+        const int error = errno;
+        return error == ENOENT ? FileRead { FileState::missing, {} } : failed(std::system_category().message(error));
     }
     boost::system::error_code ec;
     const uintmax_t size = fs::file_size(path, ec);
     if (ec || size == 0) {
-        const std::string reason = ec ? ec.message() : std::string("the file is empty");
-        debugPrint(KT_LogLevel::error, "Can't determine size of file '%s': %s", path.string().c_str(), reason.c_str());
         std::fclose(file);
-        return false;
+        if (ec)
+            return failed(ec.message());
+        debugPrint(KT_LogLevel::error, "Can't determine size of file '%s': the file is empty", path.string().c_str());
+        return { FileState::missing, {} };
     }
     char* text = static_cast<char*>(KT_STD::trackedAlloc(size + 1, 16, __FILE__, __LINE__));
     std::memset(text, 0, size + 1);
     const size_t got = std::fread(text, 1, size, file);
+    const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (got < size) {
-        debugPrint(KT_LogLevel::error, "ERROR: Can't read all bytes from file '%s', read %d expected %d bytes.", path.string().c_str(), int(got), int(size));
         KT_STD::trackedFree(text, __FILE__, __LINE__);
-        return false;
+        return failed(error ? std::system_category().message(error)
+                            : "read " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
     }
     KT_LineReader reader(text, false);
     char line[kMaxAuthorLineLength + 1];
@@ -694,7 +739,7 @@ bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_I
         throw;
     }
     KT_STD::trackedFree(text, __FILE__, __LINE__);
-    return true;
+    return { FileState::read, {} };
 }
 
 void setPreferencesFromText(const char* line, int length, KT_IPreferencesStorage* receiver)

@@ -25,7 +25,11 @@
 // change made last wins, wherever it was made: a change remembers what the file
 // held for its record when it was made, and when another writer has stored a
 // different value there by the time it is written (or read back while owed), it
-// gives way, logged; the process then reads the file's value. Nothing is kept
+// gives way, logged; the process then reads the file's value. A read of the
+// file that fails for any reason but its absence is never taken for an empty
+// file: it delivers nothing, drops nothing owed and lets nothing be written
+// (the log names the file and the reason); the changes stay owed until a read
+// succeeds. A missing or empty file reads as one with no records. Nothing is kept
 // about a holder: every write waits for the lock again. What is still owed when
 // the module is unloaded or the process ends normally (exit, a return from main)
 // gets one last, bounded try; the log names the records that try could not
@@ -102,11 +106,12 @@ std::string preferencesFileName(const ProductNames& product);
     included: logs "Can't store UI Preferences" and leaves the old file as it was. */
 void writePreferences(const char* fileName, const PrefRec* first, const ProductNames& product, const char* author);
 
-/** Reads the current preference file, or else the older one, into receiver under fileMutex with isReading
-    set; while changes to it are owed (see mergePreferences) the receiver gets the file's records with them
-    applied, in file order, the owed ones that are new last. An owed change whose record another writer has
-    changed in the file since it was made gives way there and then (logged, no longer owed): the receiver gets
-    the file's value. [any; not from inside a receiver] Failures are logged; receiver then gets what was read. */
+/** Reads the current preference file, or else (when it is missing or empty) the older one, into receiver under
+    fileMutex with isReading set; while changes to it are owed (see mergePreferences) the receiver gets the file's
+    records with them applied, in file order, the owed ones that are new last. An owed change whose record another
+    writer has changed in the file since it was made gives way there and then (logged, no longer owed): the
+    receiver gets the file's value. [any; not from inside a receiver] A read that fails is logged with its reason;
+    the receiver then gets nothing and what is owed stays owed. */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
 /** One record handed to mergePreferences. */
@@ -124,9 +129,11 @@ struct RecordChange {
     processes, waited for a short while. When the wait runs out the changes are owed instead (logged): in effect
     in this process at once and stored by a later write or tick. A replacing change, owed or not, whose record
     the file no longer holds as it did when the change was made (another writer stored a later value, or removed
-    it) gives way to that later change, logged, unless the file holds the change already. [any; not from inside
-    a receiver] True when stored, owed or given way; false, logged as writePreferences logs, when the write
-    failed (what was owed before is then dropped, its records named in the log). */
+    it) gives way to that later change, logged, unless the file holds the change already. A read of the file that
+    fails, before the lock or under it, writes nothing: the changes are owed (logged with the read's reason, once
+    for each reason) and a later write or tick that reads the file stores them. [any; not from inside a receiver]
+    True when stored, owed or given way; false, logged as writePreferences logs, when the write failed (what was
+    owed before is then dropped, its records named in the log). */
 bool mergePreferences(const ProductNames& product, const std::vector<RecordChange>& changes, const char* author);
 
 /** Merges and writes the changes owed to any product's file when the lock between processes is had at once;
@@ -160,9 +167,23 @@ void setLockStageHook(void (*hook)(LockStage stage, void* context), void* contex
     and every other record (mergePreferences). [any] Failures are logged. */
 void storePreference(const ProductNames& product, const char* type, const char* key, const char* value, int id);
 
-/** Reads one named file of the maker's folder into receiver; true when the file was read whole. [any]
-    A missing file is silent; other failures are logged. The caller holds fileMutex. */
-bool readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver);
+/** How a read of one preference file ended. */
+enum class FileState {
+    read,    // read whole, its lines delivered
+    missing, // no such file (or folder), or an empty one: nothing stored there yet
+    failed,  // it is there but could not be read; nothing delivered, and it is no empty file
+};
+
+/** A read's end, with what failed: "'<path>': <the system's reason>". */
+struct [[nodiscard]] FileRead {
+    FileState state;
+    std::string failure;
+};
+
+/** Reads one named file of the maker's folder into receiver. [any] Says nothing of a missing file and of a
+    failure (the caller decides what a failure means and logs it); an empty file is logged. The caller holds
+    fileMutex. */
+FileRead readPreferencesFile(const char* fileName, const ProductNames& product, KT_IPreferencesStorage* receiver);
 
 /** Parses one line (length: its characters plus one) and delivers what it holds. [any] A line that is not a
     "V_PROPERTY" line is logged and ignored; one without name or value is ignored silently. */

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -849,4 +852,158 @@ TEST_F(PreferenceFiles, TheLastTryAtTheProcessEndNamesTheRecordsNotStored)
               std::string::npos)
         << text;
     EXPECT_EQ(TestHome::readFile(mCurrent), stored);
+}
+
+// Leaves this process `spare` file descriptors beyond those open now, until end(): every open after those fails
+// with EMFILE, as in a host that has used up its descriptors. It stops root too, where a permission change does not.
+class DescriptorLimit {
+public:
+    ~DescriptorLimit() { end(); }
+    bool begin(int spare)
+    {
+        if (mSet || getrlimit(RLIMIT_NOFILE, &mBefore) != 0)
+            return false;
+        const int lowest = open("/dev/null", O_RDONLY); // the next open takes the lowest free descriptor
+        if (lowest < 0)
+            return false;
+        close(lowest);
+        rlimit limit = mBefore;
+        limit.rlim_cur = rlim_t(lowest + spare);
+        mSet = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+        return mSet;
+    }
+    void end()
+    {
+        if (mSet)
+            setrlimit(RLIMIT_NOFILE, &mBefore);
+        mSet = false;
+    }
+
+private:
+    rlimit mBefore {};
+    bool mSet = false;
+};
+
+// A file of records that are not the one a test changes, and what a test checks at its end.
+class UnreadablePreferenceFiles : public PreferenceFiles {
+protected:
+    void SetUp() override
+    {
+        TestHome::writeFile(mCurrent, "V_PROPERTY name='Author' id='0' value='Ann'\n"
+                                      "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:neutral'\n"
+                                      "V_PROPERTY name='Preference' id='2' value='Pane:Width:500'\n"
+                                      "V_PROPERTY name='Preference' id='0' value='AudioPrefs:BaseLatencyBuffer16:YES'\n");
+    }
+
+    // Runs body in a child process whose log goes to childLog; check() there names what failed in that log.
+    pid_t inLoggedChild(const std::function<void()>& body)
+    {
+        return inChild([&] {
+            const int fd = open(mChildLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0)
+                return false;
+            body();
+            return mChecked;
+        });
+    }
+    void check(bool condition, const char* what)
+    {
+        if (!condition)
+            std::fprintf(stderr, "FAILED: %s\n", what);
+        mChecked = mChecked && condition;
+    }
+
+    // The failed read named with its reason, never taken for another writer's removal; then every record stored.
+    void expectStoredWithEveryRecord(const std::string& log)
+    {
+        EXPECT_NE(log.find("can't read '" + mCurrent.string() + "': " + std::strerror(EMFILE)), std::string::npos) << log;
+        EXPECT_EQ(log.find("the later change stays"), std::string::npos) << "no change gave way: " << log;
+        const Recorder r = readBack();
+        EXPECT_EQ(r.authors, std::vector<std::string> { "Ann" });
+        const std::vector<Delivered> expected {
+            { "AllViews", "Graphics Gamma", "dark", 0, 0, false },
+            { "Pane", "Width", "500", 2, 0, false },
+            { "AudioPrefs", BaseLatency::kKey, "YES", 0, 3, false },
+        };
+        EXPECT_EQ(r.got, expected);
+    }
+
+    const fs::path mChildLog = mHome.root() / "child.log";
+    bool mChecked = true;
+};
+
+// A change owed while another process held the lock meets a file it cannot read at the tick: the change stays owed,
+// nothing is written and the reader gives nothing (no empty file in place of the real one); the first tick that
+// reads the file stores the change beside every other record.
+TEST_F(UnreadablePreferenceFiles, AFileThatCannotBeReadAtTheTickKeepsTheOwedChangeUntilItReadsAgain)
+{
+    const pid_t child = inLoggedChild([&] {
+        {
+            StoppedLockHolder holder(mCurrent.string() + ".lock");
+            check(holder.stopped, "a stopped holder");
+            KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+        } // killed: the next tick gets the lock
+        check(KT_Preferences::hasOwed(mProduct), "owed while the lock was held");
+        const std::string before = TestHome::readFile(mCurrent);
+        Recorder whileUnreadable;
+        DescriptorLimit limit;
+        check(limit.begin(0), "the descriptor limit");
+        KT_Preferences::storeOwed();
+        KT_Preferences::readPreferences(mProduct, &whileUnreadable);
+        KT_Preferences::storeOwed();
+        limit.end();
+        check(KT_Preferences::hasOwed(mProduct), "still owed after the failed reads");
+        check(whileUnreadable.got.empty(), "a failed read delivers nothing");
+        check(TestHome::readFile(mCurrent) == before, "nothing written while the file cannot be read");
+        KT_Preferences::storeOwed();
+        check(!KT_Preferences::hasOwed(mProduct), "stored at the first tick that reads the file");
+    });
+    EXPECT_TRUE(endedWell(child)) << TestHome::readFile(mChildLog);
+    const std::string log = TestHome::readFile(mChildLog);
+    expectStoredWithEveryRecord(log);
+    const std::string kept = "nothing is written, the changes are kept";
+    const size_t first = log.find(kept);
+    EXPECT_TRUE(first != std::string::npos && log.find(kept, first + 1) == std::string::npos)
+        << "named once, not at every tick: " << log;
+}
+
+// The file reads when a write begins, but no longer once the write has the lock (descriptors used up while it
+// waited): the write refuses rather than replace the file with its own records alone, keeps its change owed, and
+// the next tick stores it beside every other record.
+TEST_F(UnreadablePreferenceFiles, AReadThatFailsUnderTheLockLeavesEveryOtherRecord)
+{
+    const pid_t child = inLoggedChild([&] {
+        StoppedLockHolder holder(mCurrent.string() + ".lock");
+        check(holder.stopped, "a stopped holder");
+        DescriptorLimit limit;
+        // The holder goes while the write waits; the write's lock file takes the one descriptor left, so its read
+        // under the lock fails. Were the write to replace the file, it would have descriptors again to do so.
+        struct Stages {
+            StoppedLockHolder* holder;
+            DescriptorLimit* limit;
+            bool limited = false;
+            static void hook(KT_Preferences::LockStage stage, void* context)
+            {
+                auto* self = static_cast<Stages*>(context);
+                if (stage == KT_Preferences::LockStage::waiting) {
+                    self->holder->end();
+                    self->limited = self->limit->begin(1);
+                } else {
+                    self->limit->end();
+                }
+            }
+        } stages { &holder, &limit };
+        const std::string before = TestHome::readFile(mCurrent);
+        KT_Preferences::setLockStageHook(&Stages::hook, &stages);
+        KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+        KT_Preferences::setLockStageHook(nullptr, nullptr);
+        limit.end();
+        check(stages.limited, "the descriptor limit while the write waited");
+        check(TestHome::readFile(mCurrent) == before, "nothing written after the failed read");
+        check(KT_Preferences::hasOwed(mProduct), "the change owed");
+        KT_Preferences::storeOwed();
+        check(!KT_Preferences::hasOwed(mProduct), "stored at the next tick");
+    });
+    EXPECT_TRUE(endedWell(child)) << TestHome::readFile(mChildLog);
+    expectStoredWithEveryRecord(TestHome::readFile(mChildLog));
 }

@@ -149,9 +149,9 @@ constexpr std::chrono::seconds kExitWait{2};
 // passes use, the main run loop among them. Registered after them, this stops the thread first. It waits a bounded
 // time: a pass that waits for the module lock while another thread holds it (a host thread stuck inside a call, or
 // the exiting thread itself) or a pass that does not return would keep the process from ending. Such a thread is
-// left, asleep in its wait; at exit the process ends with it. At an unload the same thread is running the module's
-// code along with the thread that holds the lock: nothing done here could keep that code mapped (the loader unmaps
-// a module whose unload has begun even when it is opened again then).
+// left where it waits, and the process ends with it. At an unload such a thread is one of the module's threads still
+// running its code (with the host thread that holds the lock): nothing done here could keep that code mapped (the
+// loader unmaps a module whose unload has begun even when it is opened again from a destructor).
 void stopAtExit()
 {
     State& s = state();

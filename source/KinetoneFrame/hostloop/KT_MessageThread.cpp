@@ -93,7 +93,9 @@ void drain(int fd)
 void run(std::shared_ptr<Control> control)
 {
     pthread_setname_np(pthread_self(), KT_MessageThread::kName);
-    platform::RunLoop& loop = platform::RunLoop::main();
+    // A share of the main loop: a thread left at exit still waits for its lock while the static owner goes.
+    const std::shared_ptr<platform::RunLoop> mainLoop = platform::RunLoop::sharedMain();
+    platform::RunLoop& loop = *mainLoop;
     State& s = state();
     tOnMessageThread = true;
     bool driving = false;
@@ -225,8 +227,11 @@ void KT_MessageThread::stopFromItself()
 
 void KT_MessageThread::finishPendingStop()
 {
+    // Not on the message thread, nor reading the state there: a thread left at exit gets here after it is gone.
+    if (tOnMessageThread)
+        return;
     State& s = state();
-    if (!s.stopPending.load() || tOnMessageThread)
+    if (!s.stopPending.load())
         return;
     Ending ending;
     {

@@ -5,6 +5,8 @@
 #include "PlatformRunLoop.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,26 @@ struct Control {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t r = write(wakeFd, &one, sizeof one);
     }
+
+    // Set by the thread as the last thing it does, so a stop can wait for it with a bound.
+    void markEnded()
+    {
+        {
+            std::lock_guard<std::mutex> lock(endMutex);
+            ended = true;
+        }
+        endedChanged.notify_all();
+    }
+    bool waitEnded(std::chrono::seconds bound)
+    {
+        std::unique_lock<std::mutex> lock(endMutex);
+        return endedChanged.wait_for(lock, bound, [this] { return ended; });
+    }
+
+private:
+    std::mutex endMutex;
+    std::condition_variable endedChanged;
+    bool ended = false;
 };
 
 struct State {
@@ -71,7 +93,9 @@ void drain(int fd)
 void run(std::shared_ptr<Control> control)
 {
     pthread_setname_np(pthread_self(), KT_MessageThread::kName);
-    platform::RunLoop& loop = platform::RunLoop::main();
+    // A share of the main loop: a thread left at exit still waits for its lock while the static owner goes.
+    const std::shared_ptr<platform::RunLoop> mainLoop = platform::RunLoop::sharedMain();
+    platform::RunLoop& loop = *mainLoop;
     State& s = state();
     tOnMessageThread = true;
     bool driving = false;
@@ -93,38 +117,63 @@ void run(std::shared_ptr<Control> control)
             continue;
         // Each pass holds the module lock, the sleep above does not; what a pass throws is logged and the
         // thread goes on with the next one.
-        KT_STD::runCatchingExceptions(KT_MessageThread::kName, [&loop] {
+        KT_STD::runCatchingExceptions(KT_MessageThread::kName, [&loop, &control] {
             KT_ModuleLock lock;
-            loop.runUntilIdle();
+            // A stop that came while the pass waited for the lock runs no pass: at exit, what it would touch is
+            // being destroyed.
+            if (!control->stop.load())
+                loop.runUntilIdle();
         });
     }
     if (driving)
         loop.releaseDriver();
+    control->markEnded();
 }
 
+// A thread told to end, taken out of the state so that a later retain starts a new one. [under the state's mutex]
+struct Ending {
+    std::thread thread;
+    std::shared_ptr<Control> control;
+};
+
+Ending stopLocked(State& s)
+{
+    s.control->stop = true;
+    s.control->wake();
+    return Ending{std::move(s.thread), std::move(s.control)};
+}
+
+// How long the stop at exit waits for the thread. A sleeping thread ends at once and a pass takes milliseconds;
+// a thread still running after this waits for something that may never come.
+constexpr std::chrono::seconds kExitWait{2};
+
 // A process that ends (exit) or unloads the module with an instance still open destroys the objects the thread's
-// passes use, the main run loop among them. Registered after them, this stops the thread first.
+// passes use, the main run loop among them. Registered after them, this stops the thread first. It waits a bounded
+// time: a pass that waits for the module lock while another thread holds it (a host thread stuck inside a call, or
+// the exiting thread itself) or a pass that does not return would keep the process from ending. Such a thread is
+// left where it waits, and the process ends with it. At an unload such a thread is one of the module's threads still
+// running its code (with the host thread that holds the lock): nothing done here could keep that code mapped (the
+// loader unmaps a module whose unload has begun even when it is opened again from a destructor).
 void stopAtExit()
 {
     State& s = state();
-    std::thread ending;
+    Ending ending;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.thread.joinable() || s.thread.get_id() == std::this_thread::get_id())
             return;
-        s.control->stop = true;
-        s.control->wake();
-        ending = std::move(s.thread);
-        s.control.reset();
+        ending = stopLocked(s);
     }
-    // A pass waits for the module lock: a process ending inside a call that holds it cannot wait for the thread.
-    if (KT_ModuleLock::heldHere()) {
-        debugPrint(KT_LogLevel::warning, "KT_MessageThread: the process ends inside a call holding the module lock; "
-                                         "the thread is left to end on its own");
-        ending.detach();
+    if (ending.control->waitEnded(kExitWait)) {
+        ending.thread.join();
+        debugPrint("KT_MessageThread: stopped and joined at exit");
         return;
     }
-    ending.join();
+    debugPrint(KT_LogLevel::warning,
+               "KT_MessageThread: left at exit: it did not end within %d s of the stop (its pass waits for the "
+               "module lock another thread holds, or does not return)",
+               int(kExitWait.count()));
+    ending.thread.detach();
 }
 
 } // namespace
@@ -173,30 +222,28 @@ void KT_MessageThread::stopFromItself()
         return;
     s.stopPending = false;
     debugPrint("KT_MessageThread: stopped from its own thread; it ends after this pass");
-    s.control->stop = true;
-    s.thread.detach();
-    s.control.reset();
+    stopLocked(s).thread.detach();
 }
 
 void KT_MessageThread::finishPendingStop()
 {
-    State& s = state();
-    if (!s.stopPending.load() || tOnMessageThread)
+    // Not on the message thread, nor reading the state there: a thread left at exit gets here after it is gone.
+    if (tOnMessageThread)
         return;
-    std::thread ending;
+    State& s = state();
+    if (!s.stopPending.load())
+        return;
+    Ending ending;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.stopPending.load() || s.users > 0 || !s.thread.joinable())
             return;
         s.stopPending = false;
-        s.control->stop = true;
-        s.control->wake();
-        ending = std::move(s.thread);
-        s.control.reset();
+        ending = stopLocked(s);
     }
     // Joined without the start mutex: the ending thread may wait for the module lock, held by a host thread
     // that is starting a new thread meanwhile.
-    ending.join();
+    ending.thread.join();
 }
 
 bool KT_MessageThread::isRunning()

@@ -5,7 +5,9 @@
 // there. Started by the first instance that needs it, stopped and joined when
 // the last one goes, so no thread is left inside the module when the host
 // unloads it; a process that exits or unloads the module with an instance
-// still open stops and joins it before the objects it uses are destroyed.
+// still open stops it before the objects it uses are destroyed, waiting a
+// bounded time: a thread that cannot end (its pass waits for the module lock
+// another thread holds) is left, logged, and the process ends.
 
 class KT_MessageThread {
 public:

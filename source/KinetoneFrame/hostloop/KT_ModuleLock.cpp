@@ -27,15 +27,16 @@ void runAfterRelease()
 } // namespace
 
 KT_ModuleLock::KT_ModuleLock()
+    : mLock(platform::RunLoop::main().passLock())
 {
-    platform::RunLoop::main().passLock().lock();
+    mLock.lock();
     ++tDepth;
 }
 
 KT_ModuleLock::~KT_ModuleLock()
 {
     --tDepth;
-    platform::RunLoop::main().passLock().unlock();
+    mLock.unlock();
     if (tDepth == 0) {
         runAfterRelease();
         KT_MessageThread::finishPendingStop();

@@ -6,6 +6,7 @@
 // private message thread sleeps without it.
 
 #include <functional>
+#include <mutex>
 
 class KT_ModuleLock {
 public:
@@ -24,4 +25,8 @@ public:
         thread), or at once when it holds none: for calls out to a host that may wait for another thread which
         itself needs the lock. [any but the audio thread] */
     static void afterRelease(std::function<void()> work);
+
+private:
+    // Let go of as taken: a thread left waiting for it at exit gets it after the main loop's static owner is gone.
+    std::recursive_mutex& mLock;
 };

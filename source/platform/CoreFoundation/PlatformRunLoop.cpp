@@ -125,8 +125,13 @@ RunLoopSource::~RunLoopSource()
 
 RunLoop& RunLoop::main()
 {
-    static const std::unique_ptr<RunLoop> sMain(new RunLoop());
-    return *sMain;
+    return *sharedMain();
+}
+
+const std::shared_ptr<RunLoop>& RunLoop::sharedMain()
+{
+    static const std::shared_ptr<RunLoop> sMain(new RunLoop());
+    return sMain;
 }
 
 RunLoop& RunLoop::current()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -107,6 +108,9 @@ public:
     static RunLoop& current();
     /** The main thread's loop. [any] */
     static RunLoop& main();
+    /** The main loop's owner: a copy keeps the loop alive past the static destructors of a process that ends,
+        for a thread that may still use it then. [any] */
+    static const std::shared_ptr<RunLoop>& sharedMain();
     /** Seconds on the monotonic clock, the time base of timers. [any] */
     static double now() noexcept;
 

@@ -4,15 +4,27 @@
 #include "PlatformRunLoop.h"
 
 #include "../../hosts/ThreadCensus.h"
+#include "../../support/ChildProcess.h"
+#include "../../support/TempFolder.h"
 #include "../runtime/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using kt_test::eventually;
@@ -225,3 +237,140 @@ TEST(KT_MessageThread, APassThatThrowsIsLoggedAndTheThreadGoesOn)
     EXPECT_FALSE(KT_MessageThread::isRunning());
     EXPECT_NE(log.take().find("KT_MessageLoop: caught exception: work failed on the message thread"), std::string::npos);
 }
+
+namespace {
+
+// What keeps the message thread from ending when the process exits.
+enum class Holdup {
+    none,                     // it sleeps: the stop wakes it and it ends
+    anotherThreadHoldsTheLock, // a host thread stuck inside a call; the thread's next pass waits for the lock
+    theExitingThreadHoldsIt,   // exit called inside a call that holds the lock
+    aPassDoesNotReturn,        // a callback of the thread's pass waits for something that never comes
+};
+
+struct ExitCase {
+    const char* name;
+    Holdup holdup;
+    const char* logged; // what the stop at exit writes
+};
+
+std::ostream& operator<<(std::ostream& out, const ExitCase& c)
+{
+    return out << c.name;
+}
+
+// Whether the message thread sleeps in a futex: past its wait for work, that is a wait for the module lock.
+bool messageThreadWaitsOnALock()
+{
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name, call;
+        if (!std::getline(comm, name) || name != KT_MessageThread::kName)
+            continue;
+        std::ifstream syscall(task.path() / "syscall");
+        if (!(syscall >> call))
+            return false;
+        long number = -1;
+        std::from_chars(call.data(), call.data() + call.size(), number);
+        return number == SYS_futex;
+    }
+    return false;
+}
+
+[[noreturn]] void waitForever()
+{
+    for (;;)
+        pause();
+}
+
+// In the forked child: the message thread runs as an open instance runs it, is held up as the case says, and the
+// process exits. Exit codes other than 0 name a set-up that failed.
+[[noreturn]] void exitWithTheThreadRunning(Holdup holdup, const std::string& logPath)
+{
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log < 0 || dup2(log, STDERR_FILENO) < 0)
+        _exit(2);
+    KT_MessageThread::retain();
+    if (!eventually([] { return threadsNamed(KT_MessageThread::kName) == 1; }))
+        _exit(3);
+    // Kept through static pointers and never destroyed: a destructor run by exit before the stop would remove a
+    // timer (waiting for the pass) or let go of the lock.
+    static std::atomic<bool> held{false}, inPass{false};
+    static RunLoopTimer* const due = new RunLoopTimer(RunLoop::now(), 0, [](RunLoopTimer&, void*) {}, nullptr);
+    static RunLoopTimer* const stuck = new RunLoopTimer(RunLoop::now(), 0,
+                                                        [](RunLoopTimer&, void*) {
+                                                            inPass = true;
+                                                            waitForever();
+                                                        },
+                                                        nullptr);
+    [[maybe_unused]] static KT_ModuleLock* exitingHold = nullptr;
+    switch (holdup) {
+    case Holdup::none:
+        break;
+    case Holdup::anotherThreadHoldsTheLock:
+        std::thread([] {
+            const KT_ModuleLock lock;
+            held = true;
+            waitForever();
+        }).detach();
+        if (!eventually([] { return held.load(); }))
+            _exit(4);
+        break;
+    case Holdup::theExitingThreadHoldsIt:
+        exitingHold = new KT_ModuleLock(); // held until the process ends
+        break;
+    case Holdup::aPassDoesNotReturn:
+        KT_TimerWork::loop().addTimer(*stuck, RunLoopMode::Default);
+        if (!eventually([] { return inPass.load(); }))
+            _exit(5);
+        break;
+    }
+    if (holdup == Holdup::anotherThreadHoldsTheLock || holdup == Holdup::theExitingThreadHoldsIt) {
+        // Work is due: the thread wakes and its pass waits for the lock.
+        KT_TimerWork::loop().addTimer(*due, RunLoopMode::Default);
+        if (!eventually(messageThreadWaitsOnALock))
+            _exit(6);
+    }
+    std::exit(0);
+}
+
+class KT_MessageThreadAtExit : public testing::TestWithParam<ExitCase> {};
+
+} // namespace
+
+// A process that exits with an instance open (a scanner whose watchdog calls exit, say) stops the message thread
+// first. It joins the thread when it ends, leaves it when it cannot (the thread waits for the module lock, or a
+// pass does not return) and says so; the process ends either way.
+TEST_P(KT_MessageThreadAtExit, TheProcessEnds)
+{
+    ASSERT_FALSE(KT_MessageThread::isRunning());
+    kt_test::TempFolder folder("kt-exit");
+    const std::string logPath = (folder.path() / "child.log").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        exitWithTheThreadRunning(GetParam().holdup, logPath);
+
+    int status = 0;
+    const bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    const std::string log = kt_test::readWholeFile(logPath);
+    ASSERT_TRUE(ended) << "the process did not end; its log:\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holdups, KT_MessageThreadAtExit,
+    testing::Values(ExitCase{"Nobody", Holdup::none, "KT_MessageThread: stopped and joined at exit"},
+                    ExitCase{"AnotherThreadHoldsTheLock", Holdup::anotherThreadHoldsTheLock,
+                             "KT_MessageThread: left at exit"},
+                    ExitCase{"TheExitingThreadHoldsTheLock", Holdup::theExitingThreadHoldsIt,
+                             "KT_MessageThread: left at exit"},
+                    ExitCase{"APassDoesNotReturn", Holdup::aPassDoesNotReturn, "KT_MessageThread: left at exit"}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });

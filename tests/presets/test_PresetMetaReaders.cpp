@@ -89,8 +89,9 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
         // The engine's line break is a carriage return; the list once ended at the quote beside it.
         { "a line break beside a quote in a tag list", { "B", "Ann", "", "", "Delay:Tape'\rAuthor:", "Warm", "x'\r'y" },
           {}, fallback },
-        // A comment mark took the list's closing quote with it, and the tags after it.
-        { "a comment mark in a tag name", { "B", "Ann", "d", "u", "Pads//Lead, Delay:80's", "a//b, /", "Dark//" },
+        // A comment mark took the list's closing quote with it, and the tags after it; the next list's text
+        // then read as a key, and the scan's author became "Character:".
+        { "a comment mark in a tag name", { "B", "Ann", "d", "u", "Pads//Lead, Delay:80's", "Author:", "a//b, Dark//" },
           { "80's" }, { { "Delay", "Tape" } } },
         { "a comment mark in a tag name, unescaped as earlier versions wrote it",
           { "B", "Ann", "", "", "Pads//Lead, Delay:Tape", "Warm", "" }, { "Tape" }, fallback,

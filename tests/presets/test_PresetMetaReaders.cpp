@@ -2,6 +2,7 @@
 // itself, the preset database's scan and the NKS export. Each must give back what the user typed.
 #include "database/DatabaseFixture.h"
 
+#include "KT_Parser.h"
 #include "KT_PresetMetaData.h"
 #include "KT_Tags.h"
 #include "NKS_Chunks.h"
@@ -71,6 +72,7 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
         Fields fields;
         std::vector<std::string> databaseTags; // names of the tags the scan finds
         NKSTypes nksTypes;
+        std::string stored = {}; // a block as an earlier version wrote it; empty: the engine's own
     };
     const NKSTypes fallback { { "Synth Misc" } };
     auto db = make();
@@ -87,12 +89,25 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
         // The engine's line break is a carriage return; the list once ended at the quote beside it.
         { "a line break beside a quote in a tag list", { "B", "Ann", "", "", "Delay:Tape'\rAuthor:", "Warm", "x'\r'y" },
           {}, fallback },
+        // A comment mark took the list's closing quote with it, and the tags after it; the next list's text
+        // then read as a key, and the scan's author became "Character:".
+        { "a comment mark in a tag name", { "B", "Ann", "d", "u", "Pads//Lead, Delay:80's", "Author:", "a//b, Dark//" },
+          { "80's" }, { { "Delay", "Tape" } } },
+        { "a comment mark in a tag name, unescaped as earlier versions wrote it",
+          { "B", "Ann", "", "", "Pads//Lead, Delay:Tape", "Warm", "" }, { "Tape" }, fallback,
+          "/*@Meta\n\nBank:\n'B'\n\nCategories:\n'Pads//Lead, Delay:Tape'\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm'\n\n*/\n" },
+        // Earlier versions wrote tag lists unescaped: the last tag ended in a backslash before the closing quote.
+        { "an older tag list ending in a backslash", { "B", "Ann", "", "", "Delay:Tape\\", "Warm", "" }, { "Tape" },
+          fallback,
+          "/*@Meta\n\nBank:\n'B'\n\nCategories:\n'Delay:Tape\\'\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm'\n\n*/\n" },
     };
     for (size_t n = 0; n < std::size(cases); ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(c.what);
         setFields(c.fields);
-        const std::string text = saved();
+        std::string text = saved();
+        if (!c.stored.empty())
+            text = c.stored + text.substr(KT_Parser::getMetaBlockEnd(text));
 
         // The engine.
         setFields({ "-", "-", "-", "-", "-", "-", "-" });

@@ -1,3 +1,4 @@
+#include "KT_MetaFields.h"
 #include "KT_Parser.h"
 #include "KT_PresetMetaData.h"
 
@@ -35,10 +36,14 @@ public:
 private:
     enum class Mode { Key, Text, CategoryList, ValueList, Favourite };
 
-    bool isQuoteMark(std::size_t i) const
+    // A quote at a line's edge opens or closes a value, unless a backslash escapes it; an escaped one at the
+    // field's end still closes (older writers left a tag list's last backslash unescaped).
+    bool isQuoteMark(std::size_t i, bool escaped) const
     {
         if (mText[i] != '\'')
             return false;
+        if (escaped)
+            return KT_STD::endsMetaField(mText, i);
         return (i > 0 && isLineBreak(mText[i - 1])) || i + 1 == mText.size() || isLineBreak(mText[i + 1]);
     }
     bool hasToken() const { return mTokenStart != kNone; }
@@ -188,8 +193,8 @@ bool MetaBlockReader::run()
             continue;
         }
         const bool listMode = mMode == Mode::CategoryList || mMode == Mode::ValueList;
-        // A quote its writer escaped belongs to the value in a list as in a text, even beside a line break: a
-        // list taken to end there would hand the rest of it out as entries of their own.
+        // A quote or a slash its writer escaped belongs to the value in a list as in a text, even beside a line
+        // break: a list taken to end there would hand the rest of it out as entries of their own.
         const bool escaped = mUnescapedBackslash;
         mUnescapedBackslash = c == '\\' && !escaped;
         if (c == ':' && hasToken() && mMode == Mode::Key) {
@@ -208,7 +213,7 @@ bool MetaBlockReader::run()
             continue;
         }
         if (mMode == Mode::Text) {
-            if (!escaped && isQuoteMark(i)) {
+            if (isQuoteMark(i, escaped)) {
                 if (!mArmed) {
                     mArmed = true;
                     mValueStart = i + 1;
@@ -222,7 +227,7 @@ bool MetaBlockReader::run()
                 ++i;
                 continue;
             }
-        } else if (listMode && !escaped && isQuoteMark(i)) {
+        } else if (listMode && isQuoteMark(i, escaped)) {
             if (!mArmed) {
                 mArmed = true;
             } else {
@@ -235,17 +240,14 @@ bool MetaBlockReader::run()
             ++i;
             continue;
         }
-        if (c == '/' && mMode != Mode::Text) {
-            if (mSlash != kNone) {
-                if (i == mSlash + 1) {
-                    mInComment = true;
-                    mSlash = kNone;
-                }
-            } else if (i + 1 < mText.size() && mText[i + 1] == '/') {
+        if (c == '/' && mMode != Mode::Text && !escaped) {
+            // A comment runs only outside quotes: inside a list it would take the list's closing quote along.
+            // There the first slash of an item splits off its other name; a later one is part of that name.
+            const bool quoted = listMode && mArmed;
+            if (!quoted && i + 1 < mText.size() && mText[i + 1] == '/')
                 mInComment = true;
-            } else {
+            else if (mSlash == kNone)
                 mSlash = i;
-            }
             ++i;
             continue;
         }

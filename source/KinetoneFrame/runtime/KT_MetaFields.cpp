@@ -20,12 +20,18 @@ bool isFiller(char c)
     return b <= ' ' || b >= 0x7F;
 }
 
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
 // The closing quote of a value whose text starts at `at`; npos when it is never closed.
 size_t closingQuote(std::string_view text, size_t at)
 {
-    while (at < text.size() && text[at] != '\'')
-        at += text[at] == '\\' && at + 1 < text.size() ? 2 : 1;
-    return at < text.size() ? at : kNone;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '\'')
+            return at;
+        if (text[at] == '\\' && at + 1 < text.size() && !(text[at + 1] == '\'' && endsMetaField(text, at + 1)))
+            ++at; // the escaped byte
+    }
+    return kNone;
 }
 
 } // namespace
@@ -69,6 +75,19 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
     return kNone;
 }
 
+bool endsMetaField(std::string_view text, size_t quote)
+{
+    size_t at = quote + 1;
+    if (at < text.size()) {
+        if (!isLineEnd(text[at]))
+            return false;
+        // CR LF and LF CR are one line end.
+        const bool pair = at + 1 < text.size() && isLineEnd(text[at + 1]) && text[at + 1] != text[at];
+        at += pair ? 2 : 1;
+    }
+    return at >= text.size() || isLineEnd(text[at]);
+}
+
 size_t findMetaBlock(std::string_view text)
 {
     for (size_t at = 0; at < text.size(); ++at) {
@@ -89,16 +108,14 @@ std::string escapeMetaList(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    char previous = 0;
     for (const char c : text) {
-        if (c == '\n' || c == '\r') {
+        if (isLineEnd(c)) {
             out += c == '\n' ? "\\n" : "\\r";
         } else {
-            if (c == '\\' || c == '\'' || (c == '/' && previous == '*'))
+            if (c == '\\' || c == '\'' || c == '/')
                 out += '\\';
             out += c;
         }
-        previous = c;
     }
     return out;
 }

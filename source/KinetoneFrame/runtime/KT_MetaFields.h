@@ -21,10 +21,18 @@ struct MetaValue {
 /// entry starts: a run of letters ending in the colon, outside every value; after the colon blanks, control
 /// characters and bytes from 0x7F are skipped up to the opening quote (anything else: that entry has no
 /// value), and the value runs to the next quote not escaped by a backslash (a backslash takes the byte after
-/// it). The walk stops at the block's end mark ("*/" outside a value) and at a value that is never closed.
-/// Returns the offset of the end mark, or npos when the walk reached the end of the text without one. [any]
+/// it), or to an escaped one at the field's end (endsMetaField). The walk stops at the block's end mark ("*/"
+/// outside a value) and at a value that is never closed. Returns the offset of the end mark, or npos when the
+/// walk reached the end of the text without one. [any]
 size_t findMetaValues(std::string_view text, size_t from, const std::string_view* keys, MetaValue* values,
                       size_t count);
+
+/// Whether the quote at `quote` stands where every writer ends a field: a line end, then an empty line or the
+/// text's end (or the text ends right there). A quote there closes its value even behind a backslash: earlier
+/// versions wrote tag lists unescaped, so a list whose last tag ends in a backslash ends "\'" there, while
+/// no writer puts an escaped quote before a line end of its own (line ends in values are written escaped).
+/// Every reader of the block takes a value's end by this. [any]
+bool endsMetaField(std::string_view text, size_t quote);
 
 /// Where the meta block of a preset text starts: the offset just behind its mark ("@Meta", or "@meta" in
 /// texts of the older 8-bit code page). The block opens the text or the line after a leading line (a host's
@@ -33,11 +41,12 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
 /// anywhere (texts written by hand). npos when there is no mark. [any]
 size_t findMetaBlock(std::string_view text);
 
-/// Copy of a list value (Categories, Features, Character) with the backslash, the single quote, a slash
-/// right after a star and the line ends escaped (KT_STD::escape's forms), so that the value between its
-/// quotes reads back exactly, never closes the block and never holds a quote at a line's edge, which block
-/// readers take for the list's end. Everything else stays as it is, so ordinary tag lists are written
-/// unchanged. [any] Never fails.
+/// Copy of a list value (Categories, Features, Character) with the backslash, the single quote, every slash
+/// and the line ends escaped (KT_STD::escape's forms), so that the value between its quotes reads back
+/// exactly, never closes the block, never holds a quote at a line's edge, which block readers take for the
+/// list's end, and a slash in a tag's name is no separator of a tag from its other name (nor, doubled, a
+/// comment) for the preset database's reader. Everything else stays as it is, so ordinary tag lists are
+/// written unchanged. [any] Never fails.
 std::string escapeMetaList(const std::string& text);
 
 /// A field's value as stored between its quotes, given back as it was typed: the escapes of KT_STD::escape

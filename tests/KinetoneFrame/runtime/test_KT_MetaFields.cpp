@@ -20,6 +20,7 @@ TEST(KT_MetaFields, WhatTheWritersEscapeReadsBackAsTyped)
         { "Dark'\rAuthor:", "Dark\\'\\rAuthor:" },
         { "a\nb", "a\\nb" },
         { "x*/y", "x*\\/y" },
+        { "Pads//Lead, Arp/Fast", "Pads\\/\\/Lead, Arp\\/Fast" }, // no comment, no other name
         { "\\'", "\\\\\\'" },
         { "tab\there \"q\"", "tab\there \"q\"" },
     };
@@ -70,4 +71,49 @@ TEST(KT_MetaFields, TheBlockIsWhereTheWriterPutsIt)
     };
     for (const auto& [text, at] : cases)
         EXPECT_EQ(KT_STD::findMetaBlock(text), at) << text;
+}
+
+// A value ends at its first quote no backslash escapes, and at an escaped one where every writer ends a field
+// (a line end and an empty line, or the text's end): earlier versions wrote tag lists unescaped, so a list
+// whose last tag ends in a backslash ends "\'" there. An escaped quote anywhere else stays in the value.
+TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* categories; // as stored; null: not found
+        const char* author;
+    };
+    const Case cases[] = {
+        { "an older list ending in a backslash", "/*@Meta\n\nCategories:\n'Synth:Pad\\'\n\nAuthor:\n'Ann'\n\n*/",
+          "Synth:Pad\\", "Ann" },
+        { "the same with CR LF line ends", "/*@Meta\r\n\r\nCategories:\r\n'Synth:Pad\\'\r\n\r\nAuthor:\r\n'Ann'\r\n*/",
+          "Synth:Pad\\", "Ann" },
+        { "the same with CR line ends", "/*@meta\r\rCategories:\r'Synth:Pad\\'\r\rAuthor:\r'Ann'\r*/", "Synth:Pad\\",
+          "Ann" },
+        { "at the text's end", "/*@Meta\n\nCategories:\n'Synth:Pad\\'\n", "Synth:Pad\\", nullptr },
+        { "right at the text's end", "/*@Meta\n\nCategories:\n'Synth:Pad\\'", "Synth:Pad\\", nullptr },
+        // Written while lists kept their line breaks: a quote in a tag, then a line break in it.
+        { "an escaped quote before one line break", "/*@Meta\n\nCategories:\n'Dark\\'\nAuthor:'\n\nAuthor:\n'Ann'\n*/",
+          "Dark\\'\nAuthor:", "Ann" },
+        { "a list ending in an escaped quote", "/*@Meta\n\nCategories:\n'Tape\\''\n\nAuthor:\n'Ann'\n\n*/", "Tape\\'",
+          "Ann" },
+        { "a list ending in an escaped backslash", "/*@Meta\n\nCategories:\n'Pad\\\\'\n\nAuthor:\n'Ann'\n\n*/", "Pad\\\\",
+          "Ann" },
+        { "an escaped quote in a text before one line break", "/*@Meta\n\nAuthor:\n'O\\'\nNeil'\n*/", nullptr,
+          "O\\'\nNeil" },
+    };
+    const std::string_view keys[2] = { "Categories:", "Author:" };
+    for (const Case& c : cases) {
+        KT_STD::MetaValue values[2];
+        KT_STD::findMetaValues(c.text, KT_STD::findMetaBlock(c.text), keys, values, 2);
+        const char* expected[2] = { c.categories, c.author };
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(values[k].found, expected[k] != nullptr) << c.what << ": " << keys[k];
+            if (values[k].found && expected[k]) {
+                EXPECT_EQ(c.text.substr(values[k].begin, values[k].end - values[k].begin), expected[k])
+                    << c.what << ": " << keys[k];
+            }
+        }
+    }
 }

@@ -25,16 +25,22 @@ namespace {
 class VST2Editor : public HostedVST2 {
 protected:
     KT_VST_Editor* editor() { return static_cast<KT_VST_Editor*>(effect->getEditor()); }
-    /** The first automatable, non-data parameter of the engine with a range. */
-    const KT_parameter* automatable(KT_View_Interface& vi)
+    /** The first count automatable, non-data parameters of the engine with a range (fewer if it has fewer). */
+    std::vector<const KT_parameter*> automatables(KT_View_Interface& vi, size_t count)
     {
-        for (int id = 0; id < vi.getNumParameters(); ++id) {
+        std::vector<const KT_parameter*> found;
+        for (int id = 0; id < vi.getNumParameters() && found.size() < count; ++id) {
             const KT_parameter* p = vi.getParamInfo(id, false);
             if (p && (p->flags & KT_parameter::kAutomatable) && p->kind() == KT_parameter::kKindContinuous
                 && p->max > p->min)
-                return p;
+                found.push_back(p);
         }
-        return nullptr;
+        return found;
+    }
+    const KT_parameter* automatable(KT_View_Interface& vi)
+    {
+        const std::vector<const KT_parameter*> first = automatables(vi, 1);
+        return first.empty() ? nullptr : first.front();
     }
 };
 
@@ -336,13 +342,7 @@ TEST_F(VST2EditorThreads, DragsFromTheEditorsThreadReachTheHostWhileItProcessesA
     constexpr int kSlots = int(KT_VST_HostEdits::kSlots);
     KT_VST_View_Interface vi(editor());
     KT_Headless_ViewMan viewMan(&vi);
-    std::vector<const KT_parameter*> knobs;
-    for (int id = 0; id < vi.getNumParameters() && knobs.size() < 3; ++id) {
-        const KT_parameter* p = vi.getParamInfo(id, false);
-        if (p && (p->flags & KT_parameter::kAutomatable) && p->kind() == KT_parameter::kKindContinuous
-            && p->max > p->min)
-            knobs.push_back(p);
-    }
+    const std::vector<const KT_parameter*> knobs = automatables(vi, 3);
     ASSERT_EQ(knobs.size(), 3u);
     struct Drag {
         int knob;

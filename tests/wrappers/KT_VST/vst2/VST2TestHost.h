@@ -2,7 +2,8 @@
 // A recording VST 2 host for the wrapper's tests: it answers the version,
 // product string, time and process-level queries from its fields, counts
 // every opcode the effect sends, and builds effects in a temporary home with
-// a steady test clock.
+// a steady test clock. It records under a lock, so that a test's threads
+// (processing, editor, idle) may call it at once.
 #include "AudioPrefEnum.h"
 #include "Brindlesky_AudioMan.h"
 #include "KT_ControllerLayoutPage.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +66,8 @@ struct FakeHost {
 };
 
 inline FakeHost gHost;
+// Held for each call into the host; a test reads gHost once the threads that call it are joined.
+inline std::mutex gHostMutex;
 
 // These tests tick the engine themselves: no private thread runs the timer work beside them.
 inline const bool gNoPrivateThread = (KT_TimerWork::setPrivateThreadEnabled(false), true);
@@ -73,6 +77,7 @@ inline double testClock() { return gClockSeconds; }
 
 inline VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    const std::lock_guard<std::mutex> lock(gHostMutex);
     ++gHost.calls[opcode];
     gHost.order.push_back(opcode);
     switch (opcode) {

@@ -1,6 +1,7 @@
 // The VST 2 editor without an X server: the rectangle, an open that cannot
 // reach a window failing cleanly, no key taken while closed, and the view interface's
-// edits reaching the host as beginEdit, automation and endEdit.
+// edits reaching the host as beginEdit, automation and endEdit (from a host's
+// editor thread while its processing and idle threads run, too).
 #include "VST2TestHost.h"
 
 #include "KT_Headless_ViewMan.h"
@@ -10,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace vst2_test;
 
@@ -20,16 +25,22 @@ namespace {
 class VST2Editor : public HostedVST2 {
 protected:
     KT_VST_Editor* editor() { return static_cast<KT_VST_Editor*>(effect->getEditor()); }
-    /** The first automatable, non-data parameter of the engine with a range. */
-    const KT_parameter* automatable(KT_View_Interface& vi)
+    /** The first count automatable, non-data parameters of the engine with a range (fewer if it has fewer). */
+    std::vector<const KT_parameter*> automatables(KT_View_Interface& vi, size_t count)
     {
-        for (int id = 0; id < vi.getNumParameters(); ++id) {
+        std::vector<const KT_parameter*> found;
+        for (int id = 0; id < vi.getNumParameters() && found.size() < count; ++id) {
             const KT_parameter* p = vi.getParamInfo(id, false);
             if (p && (p->flags & KT_parameter::kAutomatable) && p->kind() == KT_parameter::kKindContinuous
                 && p->max > p->min)
-                return p;
+                found.push_back(p);
         }
-        return nullptr;
+        return found;
+    }
+    const KT_parameter* automatable(KT_View_Interface& vi)
+    {
+        const std::vector<const KT_parameter*> first = automatables(vi, 1);
+        return first.empty() ? nullptr : first.front();
     }
 };
 
@@ -312,4 +323,137 @@ TEST_F(VST2Editor, EditsAndPresetLoadsInTheEditorMarkTheHostsProjectChangedInsid
     EXPECT_EQ(updates(), opened + 2);
     ASSERT_EQ(gHost.marks.size(), 1u);
     EXPECT_EQ(gHost.marks[0].thread, std::this_thread::get_id());
+}
+
+namespace {
+
+class VST2EditorThreads : public VST2Editor { };
+
+} // namespace
+
+// A host that runs the editor on a thread of its own, processes on another and calls effEditIdle from a third,
+// all at once, while the user drags three knobs in turn (a click among the drags), the first drag made while the
+// host does not process yet, so that it overflows the ring. Every edit reaches the host on its processing thread
+// and in the editor's order: each drag a begin, values the editor made in the order it made them (an overflowed
+// run shortened, never reordered), its newest value, and an end. The host and the effect end on the value each
+// knob was last dragged to.
+TEST_F(VST2EditorThreads, DragsFromTheEditorsThreadReachTheHostWhileItProcessesAndIdles)
+{
+    constexpr int kSlots = int(KT_VST_HostEdits::kSlots);
+    KT_VST_View_Interface vi(editor());
+    KT_Headless_ViewMan viewMan(&vi);
+    const std::vector<const KT_parameter*> knobs = automatables(vi, 3);
+    ASSERT_EQ(knobs.size(), 3u);
+    struct Drag {
+        int knob;
+        int values; // 0: a click, begin and end alone
+        float from, to;
+    };
+    const Drag table[] = {
+        { 0, 3 * kSlots, 0.0f, 1.0f }, // first: the host does not process until two rings' worth wait
+        { 1, 40, 0.9f, 0.2f },
+        { 0, 0, 0.0f, 0.0f },
+        { 2, kSlots + 7, 0.1f, 0.8f },
+        { 1, 2 * kSlots, 0.2f, 0.95f },
+        { 2, 1, 0.8f, 0.3f },
+        { 0, 300, 1.0f, 0.35f },
+    };
+    std::vector<Drag> drags;
+    for (int round = 0; round < 4; ++round)
+        drags.insert(drags.end(), std::begin(table), std::end(table));
+    const auto valueOf = [](const Drag& d, int i) { return d.from + (d.to - d.from) * float(i) / float(d.values); };
+
+    dispatch(effMainsChanged, 0, 1);
+    gHost.edits.clear();
+    gHost.editThreads.clear();
+    std::atomic<bool> hostProcesses { false };
+    std::atomic<bool> editorDone { false };
+    std::thread hostEditorThread([&] {
+        for (const Drag& d : drags) {
+            const KT_parameter* p = knobs[size_t(d.knob)];
+            vi.setParameterGesture(p->ParamID, true);
+            for (int i = 1; i <= d.values; ++i) {
+                const float v = p->min + (p->max - p->min) * valueOf(d, i);
+                vi.view_setParameter(p->ParamID, &v);
+                if (i == 2 * kSlots && !hostProcesses.load()) {
+                    hostProcesses = true;
+                    hostProcesses.notify_one();
+                }
+            }
+            vi.setParameterGesture(p->ParamID, false);
+        }
+        editorDone = true;
+    });
+    std::thread hostAudioThread([&] {
+        hostProcesses.wait(false);
+        float left[64] {}, right[64] {};
+        float* buffers[2] = { left, right };
+        while (!editorDone.load())
+            aeffect->processReplacing(aeffect, buffers, buffers, 64);
+    });
+    std::thread hostIdleThread([&] {
+        while (!editorDone.load())
+            dispatch(effEditIdle);
+    });
+    const std::thread::id audioId = hostAudioThread.get_id();
+    hostEditorThread.join();
+    hostAudioThread.join();
+    hostIdleThread.join();
+    // Every edit reached the host on its processing thread (checked per phase: a joined thread's id may come
+    // back for a later one).
+    const auto sentOn = [](size_t from, std::thread::id processing) {
+        for (size_t i = from; i < gHost.editThreads.size(); ++i)
+            if (gHost.editThreads[i] != processing)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(sentOn(0, audioId)) << "an edit reached the host off its processing thread";
+    // What still waits (beside the ring at most a begin, a value and an end per drag) goes out with the blocks
+    // that follow, moved in by the host's calls between them.
+    float left[64] {}, right[64] {};
+    float* buffers[2] = { left, right };
+    const int blocks = 2 + 3 * int(drags.size()) / (kSlots - 1);
+    for (int block = 0; block < blocks; ++block) {
+        const size_t before = gHost.editThreads.size();
+        std::thread audio([&] { aeffect->processReplacing(aeffect, buffers, buffers, 64); });
+        const std::thread::id id = audio.get_id();
+        audio.join();
+        EXPECT_TRUE(sentOn(before, id)) << "an edit reached the host off its processing thread";
+        dispatch(effEditIdle);
+    }
+
+    // The host's edits read drag by drag: each value is one the drag made, later than the one before.
+    size_t at = 0;
+    int firstDragValues = 0;
+    for (size_t n = 0; n < drags.size(); ++n) {
+        SCOPED_TRACE("drag " + std::to_string(n));
+        const Drag& d = drags[n];
+        const std::string index = std::to_string(knobs[size_t(d.knob)]->publishedIndex);
+        ASSERT_LT(at, gHost.edits.size()) << "edits lost";
+        ASSERT_EQ(gHost.edits[at++], "begin " + index);
+        int made = 0; // values of the drag matched so far
+        int received = 0;
+        while (at < gHost.edits.size() && gHost.edits[at].rfind("automate " + index + " ", 0) == 0) {
+            const double v = std::stod(gHost.edits[at++].substr(10 + index.size()));
+            while (made < d.values && std::abs(double(valueOf(d, made + 1)) - v) > 1e-4)
+                ++made;
+            ASSERT_LT(made, d.values) << "a value the drag did not make, or out of order: " << v;
+            ++made;
+            ++received;
+        }
+        EXPECT_EQ(made, d.values) << "the drag's newest value is not the last the host got before its end";
+        ASSERT_LT(at, gHost.edits.size()) << "edits lost";
+        ASSERT_EQ(gHost.edits[at++], "end " + index);
+        if (n == 0)
+            firstDragValues = received;
+    }
+    EXPECT_EQ(at, gHost.edits.size()) << "edits the editor did not make";
+    EXPECT_LT(firstDragValues, 3 * kSlots) << "the first drag never overflowed the ring";
+    for (size_t k = 0; k < knobs.size(); ++k) {
+        float last = 0.0f;
+        for (const Drag& d : drags)
+            if (d.knob == int(k) && d.values > 0)
+                last = d.to;
+        EXPECT_NEAR(effect->getParameter(knobs[k]->publishedIndex), last, 1e-4) << "knob " << k;
+    }
 }

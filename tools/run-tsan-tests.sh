@@ -19,7 +19,8 @@
 # audio thread changes MIDI programs back to back (the engine's, and the CLAP saves and VST 2 bank chunks with their
 # program line), and
 # a load ending beside a program change applied on the audio thread, and the VST 2 editor's drags posted from a
-# host's editor thread while its processing thread sends them and a third thread calls effEditIdle. Any data race
+# host's editor thread while its processing thread sends them and a third thread calls effEditIdle, and a MIDI
+# program change a save held back beside the later loads, restores and program changes of other threads. Any data race
 # fails the run. The CLAP session opens its editor on
 # an X display: run the script under xvfb-run where there is none.
 # Usage: [xvfb-run -a] tools/run-tsan-tests.sh [extra ctest -R pattern]
@@ -31,6 +32,6 @@ cmake --build build/tsan -j"$JOBS" --target \
   test_plat_corefoundation test_kt_hostloop test_kt_engine test_kt_vst3 test_kt_vst2 \
   test_vst3_host test_vst2_host test_clap_host test_clap_host_threads test_kt_clap test_kt_presets test_kt_view test_kt_editors test_kt_controls test_brindlesky_engine Brindlesky
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp ${TSAN_OPTIONS:-}"
-PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ClapSession\.AProgramChangeTaken|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo|InfoDisplays\.AJobWrittenOnAWorker|MetaTargetBounds\.|MatrixSlotBounds\.|HandOver\.|ClapThreadedHost\.|VST2HostThreads\.|VST2EditorThreads\.|ClapNeverProcessingHost\.|ClapViewInterface\.ASettleThatLeaves|ClapViewInterface\.AStateTheHostLoads|PresetDatabase\.|HeldScan\.|PresetEvents\.|ProductMidiPrograms\.StateTexts|ClapState\.SavesBesideProgramChanges'
+PATTERN='PlatformRunLoop|KT_MessageThread|KT_TimerWork|VST3HostTimer|VST2Host\.|VST3ComponentTimer|LoadedModule|OfflineRenderTick|ClapSession\.AnOfflineRender|ClapSession\.AProgramChangeTaken|ImageLoader\.|WirePaint\.|WireTest\.JacksComeAndGo|InfoDisplays\.AJobWrittenOnAWorker|MetaTargetBounds\.|MatrixSlotBounds\.|HandOver\.|ClapThreadedHost\.|VST2HostThreads\.|VST2EditorThreads\.|ClapNeverProcessingHost\.|ClapViewInterface\.ASettleThatLeaves|ClapViewInterface\.AStateTheHostLoads|PresetDatabase\.|HeldScan\.|PresetEvents\.|ProductMidiPrograms\.StateTexts|ClapState\.SavesBesideProgramChanges|Presets\.AProgramChangeASaveHeldBack'
 if [ $# -gt 0 ]; then PATTERN="$PATTERN|$1"; fi
 ctest --test-dir build/tsan -j"$JOBS" --output-on-failure --timeout 600 -R "$PATTERN"

@@ -1,7 +1,7 @@
 // Preset files and MIDI programs of an engaged small product: every preset kind loaded (and refused), the
 // program list built from the "MIDI Programs" folder and its banks, program changes, the bank list file and
 // the user's "default.z2i" at engage.
-#include "AudioThread.h"
+#include "../../support/WorkerThread.h"
 #include "EngagedSmallProduct.h"
 
 #include "KT_DataFolders.h"
@@ -274,7 +274,7 @@ TEST_F(Presets, AProgramChangeASaveHeldBackNeverUndoesALaterAction)
     info->inputs[0] = info->outputs[0] = left.data();
     info->inputs[1] = info->outputs[1] = right.data();
     info->numSamples = int(left.size());
-    AudioThread audio;
+    kt_test::WorkerThread audio;
     const auto render = [&] { engine->render(); };
 
     struct Case {

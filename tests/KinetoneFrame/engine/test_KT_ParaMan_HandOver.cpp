@@ -3,7 +3,7 @@
 // The threaded cases run under ThreadSanitizer too (tools/run-tsan-tests.sh).
 #include "KT_ParaMan.h"
 #include "LogCapture.h"
-#include "AudioThread.h"
+#include "../../support/WorkerThread.h"
 #include "CoreTestEngine.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ protected:
     CoreTestEngine engine;
     KT_ParaMan* core = nullptr;
     CoreTestModule* module = nullptr;
-    AudioThread audio;
+    kt_test::WorkerThread audio;
     int gain = 0, cut = 0, mode = 0;
 };
 

@@ -52,7 +52,8 @@ as_root() {
   elif command -v sudo >/dev/null 2>&1; then
     sudo "$@"
   else
-    echo "install-deps: this account is not root and this machine has no sudo to install with: run scripts/install-deps.sh as root" >&2
+    echo "install-deps: this account is not root and this machine has no sudo to install with:" \
+      "run scripts/install-deps.sh as root" >&2
     exit 1
   fi
 }

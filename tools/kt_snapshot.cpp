@@ -593,7 +593,8 @@ int run(int argc, char** argv)
     if (group == "stepeditor") {
         // --group stepeditor: step editors in each step mode and the wave display (KtGenericStepSample.h).
         KtGenericStepSample::Engine engine;
-        const bool drawn = drawGroupOnEngine(engine, out, fonts, KtGenericStepSample::kWidth, KtGenericStepSample::kHeight,
+        const bool drawn = drawGroupOnEngine(engine, out, fonts, KtGenericStepSample::kWidth,
+            KtGenericStepSample::kHeight,
             [&engine](KT_Headless_ViewMan& viewMan) { KtGenericStepSample::build(viewMan, engine); });
         if (drawn)
             std::printf("kt_snapshot: wrote %s\n", out.c_str());
@@ -776,8 +777,8 @@ int run(int argc, char** argv)
         return 0;
     }
     if (group == "racks") {
-        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtRackGroup::kWidth, sizeGiven ? height : KtRackGroup::kHeight,
-                KtRackGroup::build))
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtRackGroup::kWidth,
+                sizeGiven ? height : KtRackGroup::kHeight, KtRackGroup::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;

@@ -165,7 +165,8 @@ TEST_F(RenderTool, CompareLocatesADifferenceByFrameTimeAndChannel)
     };
     const Case cases[] = {
         { "no difference", SF_FORMAT_PCM_16, 0, 0, 0.0f, 0,
-          "identical, sample for sample (4800 frames at 48000 Hz; they agree within the tolerance of 1e-05 (-100 dBFS))" },
+          "identical, sample for sample (4800 frames at 48000 Hz; they agree within the tolerance of 1e-05 "
+          "(-100 dBFS))" },
         { "one step of a 16-bit file", SF_FORMAT_PCM_16, 2345, 0, 1.0f / 32767.0f, 1,
           "at frame 2345 (0.049 s) of the left channel; 1 samples beyond the tolerance of 1e-05 (-100 dBFS), the first "
           "at frame 2345 (0.049 s) of the left channel" },

@@ -6,8 +6,8 @@
 //   brindlesky_render --compare a.wav b.wav
 //
 // With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it. --compare reads two
-// renders and says how far apart they are; it fails when they differ by more than the tolerance (kTolerance) or
-// either holds a sample that is not finite (it names the first).
+// renders and says how far apart they are, by frame, time and channel; it fails when a sample differs by more than
+// the tolerance (kTolerance, which it states) or either holds a sample that is not finite (it names the first).
 // An input is a mono or stereo sound file of 8000 to 384000 Hz, at most ten minutes long. The output file is
 // written only by a run that succeeds: a failed run leaves an earlier output as it was.
 #include "Brindlesky_AudioMan.h"
@@ -262,8 +262,18 @@ bool readStereo(const std::string& path, std::vector<float>& audio, int& rate)
     return true;
 }
 
+/** Where a sample of an interleaved stereo render lies: "frame 1234 (0.026 s) of the right channel". */
+std::string sampleAt(size_t sample, int rate)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "frame %zu (%.3f s) of the %s channel", sample / 2, double(sample / 2) / rate,
+                  sample % 2 ? "right" : "left");
+    return text;
+}
+
 /** Whether the two renders are identical, else where they first hold a sample that is not finite, else their largest
- * difference and where it is; 0 when they agree within the tolerance. */
+ * difference and the first one beyond the tolerance, each by frame, time and channel; 0 when they agree within the
+ * tolerance. Every verdict states the tolerance. */
 int compareRenders(const std::string& first, const std::string& second)
 {
     std::vector<float> a, b;
@@ -275,12 +285,14 @@ int compareRenders(const std::string& first, const std::string& second)
                     second.c_str(), a.size() / 2, rateA, b.size() / 2, rateB);
         return 1;
     }
+    char tolerance[64];
+    std::snprintf(tolerance, sizeof tolerance, "the tolerance of %g (%.0f dBFS)", kTolerance, decibels(kTolerance));
     // A sample that is not finite is a fault of the render holding it, whatever the other holds there: a NaN
     // compares false with everything, so it must not reach the search for the largest difference.
     size_t nonFinite = 0, firstNonFinite = 0;
     bool identical = true;
     double largest = 0.0;
-    size_t at = 0, differing = 0;
+    size_t at = 0, beyond = 0, firstBeyond = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         if (!std::isfinite(a[i]) || !std::isfinite(b[i])) {
             if (nonFinite++ == 0)
@@ -289,30 +301,33 @@ int compareRenders(const std::string& first, const std::string& second)
         }
         identical = identical && a[i] == b[i];
         const double d = std::fabs(double(a[i]) - double(b[i]));
-        differing += d > kTolerance ? 1 : 0;
+        if (d > kTolerance && beyond++ == 0)
+            firstBeyond = i;
         if (d > largest) {
             largest = d;
-            at = i / 2;
+            at = i;
         }
     }
     if (nonFinite) {
-        const size_t frame = firstNonFinite / 2;
-        std::printf("%zu samples are not finite, the first at frame %zu (%.3f s) of the %s channel (%g in %s, %g in "
-                    "%s): the renders differ\n",
-                    nonFinite, frame, double(frame) / rateA, firstNonFinite % 2 ? "right" : "left",
-                    double(a[firstNonFinite]), first.c_str(), double(b[firstNonFinite]), second.c_str());
+        std::printf("%zu samples are not finite, the first at %s (%g in %s, %g in %s): the renders differ\n", nonFinite,
+                    sampleAt(firstNonFinite, rateA).c_str(), double(a[firstNonFinite]), first.c_str(),
+                    double(b[firstNonFinite]), second.c_str());
         return 1;
     }
     if (identical) {
-        std::printf("%s and %s are identical, sample for sample (%zu frames at %d Hz)\n", first.c_str(), second.c_str(),
-                    a.size() / 2, rateA);
+        std::printf("%s and %s are identical, sample for sample (%zu frames at %d Hz; they agree within %s)\n",
+                    first.c_str(), second.c_str(), a.size() / 2, rateA, tolerance);
         return 0;
     }
-    const bool agree = largest <= kTolerance;
-    std::printf("largest difference %.1f dBFS at %.3f s, %zu samples beyond the tolerance of %.0f dBFS: %s\n",
-                decibels(largest), double(at) / rateA, differing, decibels(kTolerance),
-                agree ? "the renders agree" : "the renders differ");
-    return agree ? 0 : 1;
+    std::printf("largest difference %g (%.1f dBFS) at %s", largest, decibels(largest), sampleAt(at, rateA).c_str());
+    if (!beyond) {
+        std::printf(", within %s: the renders agree\n", tolerance);
+        return 0;
+    }
+    std::printf("; %zu samples beyond %s, the first at %s (%g in %s, %g in %s): the renders differ\n", beyond,
+                tolerance, sampleAt(firstBeyond, rateA).c_str(), double(a[firstBeyond]), first.c_str(),
+                double(b[firstBeyond]), second.c_str());
+    return 1;
 }
 
 } // namespace

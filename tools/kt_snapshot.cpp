@@ -281,13 +281,16 @@ void dressControls(KT_ViewMan& viewMan, const std::string& folder)
 
 // Builds a group on a headless editor over an engine of its own, paints it on white and writes the PNG.
 template <typename Engine, typename Build>
-bool drawGroupOnEngine(Engine& engine, const std::string& out, int width, int height, Build build, bool onTop = false)
+bool drawGroupOnEngine(Engine& engine, const std::string& out, const std::string& fonts, int width, int height,
+    Build build, bool onTop = false)
 {
     engine.engage();
     bool written = false;
     {
         KT_Headless_View_Interface viewInterface(&engine);
         KT_Headless_ViewMan viewMan(&viewInterface);
+        // Every group's font controls read the Fonts folder (the option's, else DejaVu's).
+        viewMan.setPath(KT_FontControl::kPathFonts, fonts);
         build(viewMan);
         KT_CG_Context context(width, height);
         context.setColourRGBA(1, 1, 1, 1);
@@ -303,11 +306,11 @@ bool drawGroupOnEngine(Engine& engine, const std::string& out, int width, int he
 
 // The same over the test engine (whose meter and record parameters the display group shows).
 template <typename Build>
-bool drawHeadlessGroup(const std::string& out, int width, int height, Build build, bool keys = false,
-    bool onTop = false)
+bool drawHeadlessGroup(const std::string& out, const std::string& fonts, int width, int height, Build build,
+    bool keys = false, bool onTop = false)
 {
     KT_HeadlessTestProduct engine(0, 1, keys);
-    return drawGroupOnEngine(engine, out, width, height, build, onTop);
+    return drawGroupOnEngine(engine, out, fonts, width, height, build, onTop);
 }
 
 // Every --group the tool draws; the check of the command line and the help both read this list.
@@ -569,11 +572,10 @@ int run(int argc, char** argv)
     }
     if (group == "display" || group == "buttons") {
         const bool buttons = group == "buttons";
-        const auto build = [&fonts, buttons](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+        const auto build = [buttons](KT_Headless_ViewMan& viewMan) {
             buttons ? KtButtonGroup::build(viewMan) : KtDisplayGroup::build(viewMan);
         };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : buttons ? KtButtonGroup::kWidth : KtDisplayGroup::kWidth,
                 sizeGiven ? height : buttons ? KtButtonGroup::kHeight : KtDisplayGroup::kHeight, build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
@@ -591,7 +593,8 @@ int run(int argc, char** argv)
     if (group == "stepeditor") {
         // --group stepeditor: step editors in each step mode and the wave display (KtGenericStepSample.h).
         KtGenericStepSample::Engine engine;
-        const bool drawn = drawGroupOnEngine(engine, out, KtGenericStepSample::kWidth, KtGenericStepSample::kHeight,
+        const bool drawn = drawGroupOnEngine(engine, out, fonts, KtGenericStepSample::kWidth,
+            KtGenericStepSample::kHeight,
             [&engine](KT_Headless_ViewMan& viewMan) { KtGenericStepSample::build(viewMan, engine); });
         if (drawn)
             std::printf("kt_snapshot: wrote %s\n", out.c_str());
@@ -600,11 +603,9 @@ int run(int argc, char** argv)
     if (group == "graphs") {
         // The graphs read blocks of an engine module of their own.
         KtDataGraphSample::Engine engine;
-        const bool drawn = drawGroupOnEngine(engine, out, sizeGiven ? width : KtDataGraphSample::kWidth,
-            sizeGiven ? height : KtDataGraphSample::kHeight, [&engine, &fonts](KT_Headless_ViewMan& viewMan) {
-                viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-                KtDataGraphSample::build(viewMan, engine);
-            });
+        const bool drawn = drawGroupOnEngine(engine, out, fonts, sizeGiven ? width : KtDataGraphSample::kWidth,
+            sizeGiven ? height : KtDataGraphSample::kHeight,
+            [&engine](KT_Headless_ViewMan& viewMan) { KtDataGraphSample::build(viewMan, engine); });
         if (!drawn)
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
@@ -612,46 +613,30 @@ int run(int argc, char** argv)
     }
     if (group == "tables") {
         // --group tables: a MIDI assignment pane, a modulation table and the MIDI-learn overlay (KtTablesSample.h).
-        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtTablesSample::build(viewMan);
-        };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtTablesSample::kWidth,
-                sizeGiven ? height : KtTablesSample::kHeight, build, false, true))
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtTablesSample::kWidth,
+                sizeGiven ? height : KtTablesSample::kHeight, KtTablesSample::build, false, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "skinlabs") {
-        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtSkinLabsSample::build(viewMan);
-        };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSkinLabsSample::kWidth,
-                sizeGiven ? height : KtSkinLabsSample::kHeight, build))
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtSkinLabsSample::kWidth,
+                sizeGiven ? height : KtSkinLabsSample::kHeight, KtSkinLabsSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "skineditor") {
         // The skin editor: root view with grid, value cells, node view and tree graph (KtSkinEditorSample.h).
-        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtSkinEditorSample::build(viewMan);
-        };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSkinEditorSample::kWidth,
-                sizeGiven ? height : KtSkinEditorSample::kHeight, build))
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtSkinEditorSample::kWidth,
+                sizeGiven ? height : KtSkinEditorSample::kHeight, KtSkinEditorSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "colours") {
-        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtColourGroup::build(viewMan);
-        };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtColourGroup::kWidth,
-                sizeGiven ? height : KtColourGroup::kHeight, build))
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtColourGroup::kWidth,
+                sizeGiven ? height : KtColourGroup::kHeight, KtColourGroup::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
@@ -663,8 +648,7 @@ int run(int argc, char** argv)
         const bool whole = group == "presetbrowserview";
         const fs::path folder = fs::temp_directory_path() / ("kt_snapshot_presets_" + std::to_string(getpid()));
         fs::create_directories(folder);
-        const auto build = [&fonts, &folder, tags, whole](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
+        const auto build = [&folder, tags, whole](KT_Headless_ViewMan& viewMan) {
             if (tags)
                 KtTagPanesSample::build(viewMan, folder.string());
             else if (whole)
@@ -674,7 +658,7 @@ int run(int argc, char** argv)
         };
         const int w = tags ? KtTagPanesSample::kWidth : whole ? KtPresetBrowserViewSample::kWidth : KtPresetBrowserSample::kWidth;
         const int h = tags ? KtTagPanesSample::kHeight : whole ? KtPresetBrowserViewSample::kHeight : KtPresetBrowserSample::kHeight;
-        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : w, sizeGiven ? height : h, build);
+        const bool drawn = drawHeadlessGroup(out, fonts, sizeGiven ? width : w, sizeGiven ? height : h, build);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         if (!drawn)
@@ -684,23 +668,17 @@ int run(int argc, char** argv)
     }
     if (group == "presetselector") { // the list's folder lives in a scratch folder of its own
         const fs::path scratch = fs::temp_directory_path() / ("kt_snapshot_selector_" + std::to_string(getpid()));
-        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPresetSelectorSample::kWidth,
-            sizeGiven ? height : KtPresetSelectorSample::kHeight, [&](KT_Headless_ViewMan& viewMan) {
-                viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-                KtPresetSelectorSample::build(viewMan, scratch.string());
-            });
+        const bool drawn = drawHeadlessGroup(out, fonts, sizeGiven ? width : KtPresetSelectorSample::kWidth,
+            sizeGiven ? height : KtPresetSelectorSample::kHeight,
+            [&](KT_Headless_ViewMan& viewMan) { KtPresetSelectorSample::build(viewMan, scratch.string()); });
         std::error_code ignored;
         fs::remove_all(scratch, ignored);
         std::printf(drawn ? "kt_snapshot: wrote %s\n" : "kt_snapshot: could not draw %s\n", out.c_str());
         return drawn ? 0 : 1;
     }
     if (group == "presetsaver") {
-        const auto build = [&fonts](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtPresetSaverSample::build(viewMan);
-        };
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtPresetSaverSample::kWidth,
-                sizeGiven ? height : KtPresetSaverSample::kHeight, build))
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtPresetSaverSample::kWidth,
+                sizeGiven ? height : KtPresetSaverSample::kHeight, KtPresetSaverSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
@@ -709,11 +687,8 @@ int run(int argc, char** argv)
         // The note picture is written into a folder of its own, removed afterwards.
         const fs::path folder = fs::temp_directory_path() / ("kt_snapshot_palette_" + std::to_string(getpid()));
         fs::create_directories(folder);
-        const auto build = [&fonts, &folder](KT_Headless_ViewMan& viewMan) {
-            viewMan.setPath(KT_FontControl::kPathFonts, fonts);
-            KtPaletteGroup::build(viewMan, folder.string());
-        };
-        const bool drawn = drawHeadlessGroup(out, sizeGiven ? width : KtPaletteGroup::kWidth,
+        const auto build = [&folder](KT_Headless_ViewMan& viewMan) { KtPaletteGroup::build(viewMan, folder.string()); };
+        const bool drawn = drawHeadlessGroup(out, fonts, sizeGiven ? width : KtPaletteGroup::kWidth,
             sizeGiven ? height : KtPaletteGroup::kHeight, build, true);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -724,7 +699,7 @@ int run(int argc, char** argv)
     }
     if (group == "lit") {
         KtLitSample::registerTypes();
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtLitSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtLitSample::kWidth,
                 sizeGiven ? height : KtLitSample::kHeight, KtLitSample::build, false, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
@@ -732,42 +707,42 @@ int run(int argc, char** argv)
     }
     if (group == "splinewave") {
         // The spline wave editor's four humps.
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineWaveSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtSplineWaveSample::kWidth,
                 sizeGiven ? height : KtSplineWaveSample::kHeight, KtSplineWaveSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "keyboards") {
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtKeyboardSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtKeyboardSample::kWidth,
                 sizeGiven ? height : KtKeyboardSample::kHeight, KtKeyboardSample::build, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "eq") {
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtEQViewsSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtEQViewsSample::kWidth,
                 sizeGiven ? height : KtEQViewsSample::kHeight, KtEQViewsSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "modular") { // module grid and groups view (KtModularSample.h)
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtModularSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtModularSample::kWidth,
                 sizeGiven ? height : KtModularSample::kHeight, KtModularSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "assorted") { // scroll view, module selector, encoder lights, file pads, preferences menu (KtAssortedSample.h)
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtAssortedSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtAssortedSample::kWidth,
                 sizeGiven ? height : KtAssortedSample::kHeight, KtAssortedSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "metaxy") {
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMetaXYSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtMetaXYSample::kWidth,
                 sizeGiven ? height : KtMetaXYSample::kHeight, KtMetaXYSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
@@ -788,29 +763,29 @@ int run(int argc, char** argv)
         return 0;
     }
     if (group == "multidatagraph") {
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiDataGraphSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtMultiDataGraphSample::kWidth,
                 sizeGiven ? height : KtMultiDataGraphSample::kHeight, KtMultiDataGraphSample::build, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "multistage") {
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtMultiStageSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtMultiStageSample::kWidth,
                 sizeGiven ? height : KtMultiStageSample::kHeight, KtMultiStageSample::build, true))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "racks") {
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtRackGroup::kWidth, sizeGiven ? height : KtRackGroup::kHeight,
-                KtRackGroup::build))
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtRackGroup::kWidth,
+                sizeGiven ? height : KtRackGroup::kHeight, KtRackGroup::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
         return 0;
     }
     if (group == "genericeq") {
         // The generic EQ view drawn from its band-shape graphics, and below it without them.
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtGenericEQSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtGenericEQSample::kWidth,
                 sizeGiven ? height : KtGenericEQSample::kHeight, KtGenericEQSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());
@@ -818,7 +793,7 @@ int run(int argc, char** argv)
     }
     if (group == "splineeq") {
         // The spline EQ view with its boosted peak hovered.
-        if (!drawHeadlessGroup(out, sizeGiven ? width : KtSplineEQSample::kWidth,
+        if (!drawHeadlessGroup(out, fonts, sizeGiven ? width : KtSplineEQSample::kWidth,
                 sizeGiven ? height : KtSplineEQSample::kHeight, KtSplineEQSample::build))
             return 1;
         std::printf("kt_snapshot: wrote %s\n", out.c_str());

@@ -1,6 +1,6 @@
 // The render program as the main job runs it: what it says about inputs it refuses, that a failed run leaves an
 // earlier output as it was, and the first repeat it reports for an input that never falls silent long enough
-// for a repeat to stand alone, and that --compare finds a sample that is not finite.
+// for a repeat to stand alone, and that --compare finds a sample that is not finite and locates every difference.
 #include "ChildProcess.h"
 #include "TestHome.h"
 
@@ -142,6 +142,50 @@ TEST_F(RenderTool, CompareCountsANonFiniteSampleAsADifference)
         EXPECT_NE(run.out.find("the first at frame 1234 (0.026 s) of the right channel"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("the renders differ"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("identical"), std::string::npos) << run.out;
+    }
+}
+
+// The comparison states its tolerance in every verdict and locates a difference by frame, time and channel: the
+// largest one, and the first beyond the tolerance. The smallest difference a 16-bit file can hold (one step,
+// 1/32768, -90 dBFS) is beyond it.
+TEST_F(RenderTool, CompareLocatesADifferenceByFrameTimeAndChannel)
+{
+    // Whole 16-bit steps (the writer scales by 32767), so a 16-bit file holds each sample exactly.
+    const auto tone = [](sf_count_t frame, int channel) {
+        return float(std::lround(8000.0 * std::sin(0.01 * double(frame) + channel))) / 32767.0f;
+    };
+    struct Case {
+        const char* name;
+        int subtype;
+        sf_count_t frame;
+        int channel;
+        float change;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "no difference", SF_FORMAT_PCM_16, 0, 0, 0.0f, 0,
+          "identical, sample for sample (4800 frames at 48000 Hz; they agree within the tolerance of 1e-05 "
+          "(-100 dBFS))" },
+        { "one step of a 16-bit file", SF_FORMAT_PCM_16, 2345, 0, 1.0f / 32767.0f, 1,
+          "at frame 2345 (0.049 s) of the left channel; 1 samples beyond the tolerance of 1e-05 (-100 dBFS), the first "
+          "at frame 2345 (0.049 s) of the left channel" },
+        { "twice the tolerance in a float file", SF_FORMAT_FLOAT, 4000, 1, 2e-5f, 1,
+          "at frame 4000 (0.083 s) of the right channel; 1 samples beyond the tolerance of 1e-05 (-100 dBFS), the "
+          "first at frame 4000 (0.083 s) of the right channel" },
+        { "a tenth of the tolerance in a float file", SF_FORMAT_FLOAT, 100, 1, 1e-6f, 0,
+          "at frame 100 (0.002 s) of the right channel, within the tolerance of 1e-05 (-100 dBFS): the renders agree" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path first = writeWav("first.wav", 48000, 2, 4800, tone, c.subtype);
+        const fs::path second = writeWav("second.wav", 48000, 2, 4800, [&](sf_count_t frame, int channel) {
+            return tone(frame, channel) + (frame == c.frame && channel == c.channel ? c.change : 0.0f);
+        }, c.subtype);
+        const kt_test::ChildResult run = render({ "--compare", first.string(), second.string() });
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.status ? "the renders differ" : "agree"), std::string::npos) << run.out;
     }
 }
 

@@ -22,11 +22,13 @@
 #include "KT_parameter.h"
 #include "ModulePresetList.h"
 #include "KT_Text.h"
+#include "KT_Unicode.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -529,21 +531,12 @@ std::optional<KT_Presets::MetaData> KT_View_PresetInspector::metaDataFromEngine(
     const auto text = [vi](const char* name) {
         const KT_parameter* p = vi->findParameter("PCore", name);
         const char* value = p ? static_cast<const char*>(vi->getParameterValue(p->ParamID)) : nullptr;
-        // A text value holds at most its parameter's size, ended or not. A text running on past it (a field
-        // the engine read from a file holds what the file held) is cut there, before the letter reaching it.
+        // The engine ends every text block it holds, which may run on past the parameter's size (a field read
+        // from a file holds what the file held): shown cut to the size, before the letter reaching past it.
         if (!value)
             return std::string();
-        const size_t room = size_t(std::max(0.0f, p->max));
-        size_t kept = strnlen(value, room);
-        if (kept == room && kept > 0) {
-            const auto byte = [value](size_t at) { return static_cast<unsigned char>(value[at]); };
-            size_t start = kept - 1;
-            while (start > 0 && (byte(start) & 0xC0) == 0x80)
-                --start;
-            const size_t length = byte(start) >= 0xF0 ? 4 : byte(start) >= 0xE0 ? 3 : byte(start) >= 0xC0 ? 2 : 1;
-            kept = start + length <= room ? start + length : start;
-        }
-        return std::string(value, kept);
+        const std::string_view whole(value);
+        return std::string(whole.substr(0, KT_STD::utf8PrefixWithin(whole, size_t(std::max(0.0f, p->max)))));
     };
     KT_Presets::MetaData meta;
     meta.author = text("MetaA");

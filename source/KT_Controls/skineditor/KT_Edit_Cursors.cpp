@@ -461,7 +461,7 @@ void ListView::draw(KT_Context* context)
     KT_Rect hotspot { mBounds.x + lw - 72, row.y + 1, 70, s };
     for (int i = first; i < last && i < int(mNames.size()); ++i) {
         const std::string& n = mNames[size_t(i)];
-        KT_Cursor* cursor = mView ? mView->getCursor(n.c_str()) : nullptr;
+        KT_Cursor* cursor = mView ? mView->findCursor(n) : nullptr; // none: an unset name, drawn as such
         const bool selected = n == mSelected;
         if (selected) {
             context->setColour(getColour(1)); // none: opaque black
@@ -579,7 +579,7 @@ void ListView::selectRow(const std::string& name)
 {
     mSelected = name;
     if (DetailView* detail = detailView())
-        detail->setCursor(name, mView ? mView->getCursor(name.c_str()) : nullptr);
+        detail->setCursor(name, mView ? mView->findCursor(name) : nullptr);
 }
 
 bool ListView::optionsMenu(vec2 point, int, const std::string* row)

@@ -265,6 +265,9 @@ public:
     bool addCursor(KT_Cursor&& cursor);
     /** The cursor of that name; null with "ERROR(getCursor(<name>): cursor not found." when none. [main] */
     KT_Cursor* getCursor(const char* name);
+    /** The cursor of that name, or null, quietly: for a caller to whom a name without a cursor is normal (the
+        cursor editor lists the names the skin uses, defined or not). [main] */
+    KT_Cursor* findCursor(const std::string& name);
     KT_Cursor* getDefaultCursor();
     /** Makes the cursor the current one (null for the default cursor); the previous current one. [main] */
     virtual KT_Cursor* setCursor(KT_Cursor* cursor);

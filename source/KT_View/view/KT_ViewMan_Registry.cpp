@@ -124,12 +124,16 @@ bool KT_ViewMan::addCursor(KT_Cursor&& cursor)
 
 KT_Cursor* KT_ViewMan::getCursor(const char* name)
 {
-    const auto at = mCursors.find(name ? name : "");
-    if (at == mCursors.end()) {
+    KT_Cursor* cursor = findCursor(name ? name : "");
+    if (!cursor)
         debugPrint(KT_LogLevel::error, "ERROR(getCursor(%s): cursor not found.", name ? name : "");
-        return nullptr;
-    }
-    return &at->second;
+    return cursor;
+}
+
+KT_Cursor* KT_ViewMan::findCursor(const std::string& name)
+{
+    const auto at = mCursors.find(name);
+    return at == mCursors.end() ? nullptr : &at->second;
 }
 
 KT_Cursor* KT_ViewMan::getDefaultCursor()

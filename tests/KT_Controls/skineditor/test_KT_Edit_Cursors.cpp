@@ -11,6 +11,7 @@
 #include "KT_RecordingContext.h"
 #include "KT_SoftwareContext.h"
 #include "KT_View_Label.h"
+#include "LogCapture.h"
 
 #include <fmt/format.h>
 
@@ -94,6 +95,23 @@ TEST_F(Cursors, ATypedHotspotStaysWithinOneAndTheCursorSize)
         commit(&detail->hotspotX);
         EXPECT_EQ(c->getHotspot(), k.expected) << k.x << "," << k.y;
     }
+}
+
+// A name the skin uses but does not define is a normal row of the list (its "Unset" icon): drawing and selecting it
+// log no error, however often the list is drawn.
+TEST_F(Cursors, UnsetNamesAreListedAndSelectedQuietly)
+{
+    define("pen", 16, 16, { 2, 2 });
+    list->rebuildList();
+    KT_RecordingContext context;
+    LogCapture log;
+    list->draw(&context);
+    list->selectRow("zoom");
+    list->draw(&context);
+    const std::string logged = log.take();
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+    EXPECT_EQ(detail->getShownName(), "zoom");
+    EXPECT_EQ(detail->getShownCursor(), nullptr);
 }
 
 TEST_F(Cursors, ChoosingAGraphicDefinesTheCursorAtHotspotOneOne)

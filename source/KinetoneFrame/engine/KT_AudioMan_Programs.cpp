@@ -256,10 +256,6 @@ const KT_MidiProgram* findProgram(const std::vector<KT_MidiProgram>& programs, i
     return nullptr;
 }
 
-} // namespace
-
-namespace {
-
 uint64_t owedWord(int bank, int program)
 {
     return (uint64_t(uint32_t(bank)) << 32) | (uint32_t(program) + 1u);

@@ -242,8 +242,6 @@ public:
         place in claim, so that the check and the block are one step for a save's view and for that action. */
     template <class Claim>
     bool tryParameterChunk(const void* chunk, const Claim& claim);
-    /** Whether the calling thread is the one running the per-block function. [any] */
-    bool isAudioThread() const;
     /** The tries a save makes at its view beside value blocks before it holds new blocks back while it reads;
         with them held back one more try holds (unless a block begun before is still being applied). */
     static constexpr int kViewTriesAlone = 8;

@@ -165,11 +165,6 @@ bool KT_ParaMan::handsOver() const
     return audio != std::this_thread::get_id();
 }
 
-bool KT_ParaMan::isAudioThread() const
-{
-    return mAudioThread.load(std::memory_order_acquire) == std::this_thread::get_id();
-}
-
 void KT_ParaMan::handOver(int index, bool immediate, float value)
 {
     // The slot first, then its word's bit: the audio thread that finds the bit finds the value.

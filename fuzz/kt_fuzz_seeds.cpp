@@ -178,6 +178,11 @@ void presetSeeds(Brindlesky_AudioMan& engine)
     seed("fuzz_meta_block", "/*@Meta\nBank:\n'Factory'\nAuthor:\n'Someone'\nCategories:\n'Delay: Tape, Dub'\n"
                             "Favourites:\n'3'\n@Meta*/\n");
     seed("fuzz_meta_block", "/*@meta\nDescription:\n'caf\x8e'\n*/\n");
+    // Older unescaped lists: an apostrophe in a tag, a list spanning lines, a last tag ending in a backslash;
+    // values on the key's line, escaped quotes beside an empty line.
+    seed("fuzz_meta_block", "/*@Meta\n\nCategories:\n'Delay:80's,\nDelay:Tape\\'\n\nAuthor:\n'Ann'\n\n"
+                            "Features:\n'Arp,\\nGate'\n\n*/\n");
+    seed("fuzz_meta_block", "/*@Meta\nAuthor: 'O\\'Neil'\nUsage:\n'x\\'\n\nmore'\n\nBank:\n'It's'\n*/\n");
 }
 
 void binarySeeds()

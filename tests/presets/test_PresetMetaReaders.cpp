@@ -21,7 +21,7 @@ namespace {
 using Fields = MetaFields;
 using NKSTypes = std::vector<std::vector<std::string>>;
 
-// A preset database whose vocabulary has a "Delay" category holding "80's" and "Tape", an engine whose
+// A preset database whose vocabulary has a "Delay" category holding "80's", "Tape" and "Dub", an engine whose
 // core module writes and reads the block, and an NKS mapping that maps "Delay: 80's" to an effect type.
 class MetaReaders : public kt_test::PresetDatabase {
 protected:
@@ -32,7 +32,7 @@ protected:
 
     MetaReaders()
     {
-        write(tagsPath, "Favourites: 4\nCategories:\n'Delay: 80's, Tape'\n");
+        write(tagsPath, "Favourites: 4\nCategories:\n'Delay: 80's, Tape, Dub'\n");
         engine.addModule("Delay: Delay").add(makeParam("Time", "Time", 1, 0, 1000, 250));
         engine.create();
         engine.engage();
@@ -56,6 +56,22 @@ protected:
         return core->getSetting(&length, true, nullptr);
     }
 };
+
+// What the engine holds once it reads its own save of fields: each line break (CR LF as one) is its carriage
+// return.
+Fields readBack(Fields fields)
+{
+    for (std::string& field : fields) {
+        std::string engines;
+        for (size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\r' && i + 1 < field.size() && field[i + 1] == '\n')
+                ++i;
+            engines += field[i] == '\n' ? '\r' : field[i];
+        }
+        field = engines;
+    }
+    return fields;
+}
 
 std::string soundInfo(const NKS_Data& data, const MsgPackKeyValuePairDefinition& key)
 {
@@ -100,48 +116,72 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
         { "an older tag list ending in a backslash", { "B", "Ann", "", "", "Delay:Tape\\", "Warm", "" }, { "Tape" },
           fallback,
           "/*@Meta\n\nBank:\n'B'\n\nCategories:\n'Delay:Tape\\'\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm'\n\n*/\n" },
+        // The engine and the NKS export once ended this list at the apostrophe, and the engine's save kept "Delay:80".
+        { "an older tag list with an apostrophe in a tag", { "B", "Ann", "", "", "Delay:80's", "Warm", "" },
+          { "80's" }, { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nCategories:\n'Delay:80's'\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm'\n\n*/\n" },
+        // Saved again, the line break is written escaped; the scan once took its letter for a name's first.
+        { "an older tag list spanning lines", { "B", "Ann", "", "", "Delay:Tape,\nDelay:Dub", "Warm,\nDark", "" },
+          { "Tape", "Dub" }, fallback,
+          "/*@Meta\n\nBank:\n'B'\n\nCategories:\n'Delay:Tape,\nDelay:Dub'\n\nAuthor:\n'Ann'\n\nFeatures:\n"
+          "'Warm,\nDark'\n\n*/\n" },
+        { "an older tag list spanning lines, CR LF",
+          { "B", "Ann", "", "", "Delay:80's,\r\nDelay:Tape", "", "" }, { "80's", "Tape" }, { { "Delay", "Tape" } },
+          "/*@Meta\r\n\r\nBank:\r\n'B'\r\n\r\nCategories:\r\n'Delay:80's,\r\nDelay:Tape'\r\n\r\nAuthor:\r\n"
+          "'Ann'\r\n\r\n*/\r\n" },
     };
-    for (size_t n = 0; n < std::size(cases); ++n) {
-        const Case& c = cases[n];
+    int files = 0;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setFields(c.fields);
         std::string text = saved();
         if (!c.stored.empty())
             text = c.stored + text.substr(KT_Parser::getMetaBlockEnd(text));
 
-        // The engine.
+        // The engine, then the engine's save of what it read, read by every reader again: nothing read right is
+        // lost for good by a save.
         setFields({ "-", "-", "-", "-", "-", "-", "-" });
         core->readSetting(text.c_str(), int(text.size()) + 1, 0);
         EXPECT_EQ(engineFields(), c.fields) << text;
+        const std::string reads[] = { text, saved() };
+        for (const std::string& read : reads) {
+            SCOPED_TRACE(&read == &reads[0] ? "as stored" : "saved again");
+            if (&read != &reads[0]) {
+                setFields({ "-", "-", "-", "-", "-", "-", "-" });
+                core->readSetting(read.c_str(), int(read.size()) + 1, 0);
+                EXPECT_EQ(engineFields(), readBack(c.fields)) << read;
+            }
 
-        // The preset database's scan.
-        const fs::path file = root / ("p" + std::to_string(n) + ".z2i");
-        write(file, text);
-        const auto id = db->addPreset(file.string(), 0, false);
-        ASSERT_TRUE(id) << text;
-        const std::unique_ptr<KT_Presets::MetaData> meta = db->getMetaData(*id);
-        ASSERT_TRUE(meta);
-        EXPECT_EQ(meta->bank, c.fields[0]) << text;
-        EXPECT_EQ(meta->author, c.fields[1]) << text;
-        EXPECT_EQ(meta->description, c.fields[2]) << text;
-        EXPECT_EQ(meta->usage, c.fields[3]) << text;
-        EXPECT_EQ(rows(*db, "SELECT t.name FROM main.tagMap m JOIN tagsDB.tags t ON t.tagID = m.tagID WHERE m.presetID = "
-                                + std::to_string(*id) + " ORDER BY m.rowid;"),
-                  c.databaseTags)
-            << text;
+            // The preset database's scan.
+            const fs::path file = root / ("p" + std::to_string(files++) + ".z2i");
+            write(file, read);
+            const auto id = db->addPreset(file.string(), 0, false);
+            ASSERT_TRUE(id) << read;
+            const std::unique_ptr<KT_Presets::MetaData> meta = db->getMetaData(*id);
+            ASSERT_TRUE(meta);
+            EXPECT_EQ(meta->bank, c.fields[0]) << read;
+            EXPECT_EQ(meta->author, c.fields[1]) << read;
+            EXPECT_EQ(meta->description, c.fields[2]) << read;
+            EXPECT_EQ(meta->usage, c.fields[3]) << read;
+            EXPECT_EQ(rows(*db, "SELECT t.name FROM main.tagMap m JOIN tagsDB.tags t ON t.tagID = m.tagID WHERE "
+                                "m.presetID = " + std::to_string(*id) + " ORDER BY m.rowid;"),
+                      c.databaseTags)
+                << read;
 
-        // The NKS export.
-        NKS_Data data;
-        NKS_BaseSoundInfo info { "Lead", "y-zo", "FX", { "Brindlesky" } };
-        LogCapture log;
-        ASSERT_TRUE(NKS_PresetConverter::convertMetaData(&data, info, &mapping, text.c_str(), text.size(), nksTags));
-        std::vector<std::string> chain { "Brindlesky" };
-        if (!c.fields[0].empty())
-            chain.push_back(c.fields[0]);
-        EXPECT_EQ(data.soundInfo.bankChain, chain) << text;
-        EXPECT_EQ(soundInfo(data, SoundInfoChunkProperty::kAuthor), c.fields[1]) << text;
-        std::string comment = c.fields[2].empty() ? c.fields[3] : c.fields[2] + "\n\n" + c.fields[3];
-        EXPECT_EQ(soundInfo(data, SoundInfoChunkProperty::kComment), comment.empty() ? "(unset)" : comment) << text;
-        EXPECT_EQ(data.soundInfo.types, c.nksTypes) << text;
+            // The NKS export.
+            NKS_Data data;
+            NKS_BaseSoundInfo info { "Lead", "y-zo", "FX", { "Brindlesky" } };
+            LogCapture log;
+            ASSERT_TRUE(NKS_PresetConverter::convertMetaData(&data, info, &mapping, read.c_str(), read.size(), nksTags));
+            std::vector<std::string> chain { "Brindlesky" };
+            if (!c.fields[0].empty())
+                chain.push_back(c.fields[0]);
+            EXPECT_EQ(data.soundInfo.bankChain, chain) << read;
+            EXPECT_EQ(soundInfo(data, SoundInfoChunkProperty::kAuthor), c.fields[1]) << read;
+            std::string comment = c.fields[2].empty() ? c.fields[3] : c.fields[2] + "\n\n" + c.fields[3];
+            EXPECT_EQ(soundInfo(data, SoundInfoChunkProperty::kComment), comment.empty() ? "(unset)" : comment)
+                << read;
+            EXPECT_EQ(data.soundInfo.types, c.nksTypes) << read;
+        }
     }
 }

@@ -4,11 +4,11 @@
 // reader walks the block once and reports keys, categories, values and the
 // favourite number to a caller's Delegate; it keeps nothing itself. Values
 // reach the delegate exactly as stored: escapes are not undone and the
-// encoding is not converted. A quote at a line's edge opens or closes a
-// value unless a backslash escapes it; an escaped one at the field's end
-// still closes (KT_STD::endsMetaField, the engine's walk ends values by it
-// too). "//" starts a comment only outside quotes; an escaped slash is part
-// of a name.
+// encoding is not converted. Values open and close at quote marks as every
+// reader of the block takes them (KT_STD::isMetaQuoteMark). Names are taken
+// as typed: an escaped line break or tab separates them as a typed one does.
+// "//" starts a comment only outside quotes; an escaped slash is part of a
+// name.
 
 #include <cstddef>
 #include <optional>

@@ -19,8 +19,6 @@ bool isSignificant(unsigned char c)
     return std::isalnum(c) != 0;
 }
 
-bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
-
 class MetaBlockReader {
 public:
     MetaBlockReader(std::string_view text, Delegate& delegate)
@@ -36,16 +34,7 @@ public:
 private:
     enum class Mode { Key, Text, CategoryList, ValueList, Favourite };
 
-    // A quote at a line's edge opens or closes a value, unless a backslash escapes it; an escaped one at the
-    // field's end still closes (older writers left a tag list's last backslash unescaped).
-    bool isQuoteMark(std::size_t i, bool escaped) const
-    {
-        if (mText[i] != '\'')
-            return false;
-        if (escaped)
-            return KT_STD::endsMetaField(mText, i);
-        return (i > 0 && isLineBreak(mText[i - 1])) || i + 1 == mText.size() || isLineBreak(mText[i + 1]);
-    }
+    bool isQuoteMark(std::size_t i, bool escaped) const { return KT_STD::isMetaQuoteMark(mText, i, escaped); }
     bool hasToken() const { return mTokenStart != kNone; }
     void clearToken()
     {
@@ -125,7 +114,7 @@ void MetaBlockReader::atKeyColon()
     mDelegate.handleKey(mKey);
     mCategory = std::string_view();
     clearToken();
-    if (mKey == "Author" || mKey == "Bank" || mKey == "Usage" || mKey == "Description")
+    if (KT_STD::isMetaTextKey(mKey))
         mMode = Mode::Text;
     else if (mKey == "Categories")
         mMode = Mode::CategoryList;
@@ -248,6 +237,11 @@ bool MetaBlockReader::run()
                 mInComment = true;
             else if (mSlash == kNone)
                 mSlash = i;
+            ++i;
+            continue;
+        }
+        // A line break or tab its writer escaped separates names as one typed does: a stored \n is no letter n.
+        if (escaped && KT_STD::escapesBlank(c)) {
             ++i;
             continue;
         }

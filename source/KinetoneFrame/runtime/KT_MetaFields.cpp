@@ -22,14 +22,31 @@ bool isFiller(char c)
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// The closing quote of a value whose text starts at `at`; npos when it is never closed.
-size_t closingQuote(std::string_view text, size_t at)
+// Whether the quote at `quote` stands where every writer ends a field: a line end, then an empty line or the
+// text's end (or the text ends right there).
+bool endsMetaField(std::string_view text, size_t quote)
 {
+    size_t at = quote + 1;
+    if (at < text.size()) {
+        if (!isLineEnd(text[at]))
+            return false;
+        // CR LF and LF CR are one line end.
+        const bool pair = at + 1 < text.size() && isLineEnd(text[at + 1]) && text[at + 1] != text[at];
+        at += pair ? 2 : 1;
+    }
+    return at >= text.size() || isLineEnd(text[at]);
+}
+
+// The closing quote of a value whose text starts at `at`; npos when it is never closed.
+size_t closingQuote(std::string_view text, size_t at, bool list)
+{
+    bool escaped = false;
     for (; at < text.size(); ++at) {
-        if (text[at] == '\'')
+        const bool closes = list ? isMetaQuoteMark(text, at, escaped)
+                                 : text[at] == '\'' && (!escaped || endsMetaField(text, at));
+        if (closes)
             return at;
-        if (text[at] == '\\' && at + 1 < text.size() && !(text[at + 1] == '\'' && endsMetaField(text, at + 1)))
-            ++at; // the escaped byte
+        escaped = text[at] == '\\' && !escaped;
     }
     return kNone;
 }
@@ -61,7 +78,7 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
             ++quote;
         if (quote >= text.size() || text[quote] != '\'')
             continue; // a key without a value; whatever follows is read as entries again
-        const size_t close = closingQuote(text, quote + 1);
+        const size_t close = closingQuote(text, quote + 1, !isMetaTextKey(key.substr(0, key.size() - 1)));
         if (close == kNone)
             return kNone;
         for (size_t k = 0; k < count; ++k) {
@@ -75,18 +92,21 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
     return kNone;
 }
 
-bool endsMetaField(std::string_view text, size_t quote)
+bool isMetaTextKey(std::string_view name)
 {
-    size_t at = quote + 1;
-    if (at < text.size()) {
-        if (!isLineEnd(text[at]))
-            return false;
-        // CR LF and LF CR are one line end.
-        const bool pair = at + 1 < text.size() && isLineEnd(text[at + 1]) && text[at + 1] != text[at];
-        at += pair ? 2 : 1;
-    }
-    return at >= text.size() || isLineEnd(text[at]);
+    return name == "Author" || name == "Bank" || name == "Usage" || name == "Description";
 }
+
+bool isMetaQuoteMark(std::string_view text, size_t quote, bool escaped)
+{
+    if (quote >= text.size() || text[quote] != '\'')
+        return false;
+    if (escaped)
+        return endsMetaField(text, quote);
+    return (quote > 0 && isLineEnd(text[quote - 1])) || quote + 1 == text.size() || isLineEnd(text[quote + 1]);
+}
+
+bool escapesBlank(char code) { return code == 't' || code == 'n' || code == 'r'; }
 
 size_t findMetaBlock(std::string_view text)
 {

@@ -20,19 +20,32 @@ struct MetaValue {
 /// keys (each with its colon, as "Author:"), gives the value of its first entry. A key counts only where an
 /// entry starts: a run of letters ending in the colon, outside every value; after the colon blanks, control
 /// characters and bytes from 0x7F are skipped up to the opening quote (anything else: that entry has no
-/// value), and the value runs to the next quote not escaped by a backslash (a backslash takes the byte after
-/// it), or to an escaped one at the field's end (endsMetaField). The walk stops at the block's end mark ("*/"
-/// outside a value) and at a value that is never closed. Returns the offset of the end mark, or npos when the
-/// walk reached the end of the text without one. [any]
+/// value). A text's value (isMetaTextKey) runs to the next quote not escaped by a backslash (a backslash takes
+/// the byte after it), or to an escaped one where every writer ends a field; a list's runs to its closing quote
+/// mark, as the block reader ends it (isMetaQuoteMark). The walk stops at the block's end mark ("*/" outside a
+/// value) and at a value that is never closed. Returns the offset of the end mark, or npos when the walk
+/// reached the end of the text without one. [any]
 size_t findMetaValues(std::string_view text, size_t from, const std::string_view* keys, MetaValue* values,
                       size_t count);
 
-/// Whether the quote at `quote` stands where every writer ends a field: a line end, then an empty line or the
-/// text's end (or the text ends right there). A quote there closes its value even behind a backslash: earlier
-/// versions wrote tag lists unescaped, so a list whose last tag ends in a backslash ends "\'" there, while
-/// no writer puts an escaped quote before a line end of its own (line ends in values are written escaped).
-/// Every reader of the block takes a value's end by this. [any]
-bool endsMetaField(std::string_view text, size_t quote);
+/// Whether the entry of a key (its name, without the colon) holds a text: Author, Bank, Usage and Description.
+/// Every writer escapes a text's quotes and line ends. Every other key holds a list (Favourites a number),
+/// which earlier versions wrote unescaped. [any]
+bool isMetaTextKey(std::string_view name);
+
+/// Whether the quote at `quote` is a quote mark, which opens or closes a value as the block reader reads it,
+/// and which ends a list for every reader. A quote is one at a line's edge (a line end right before or after
+/// it, or the text's end right after it); escaped (behind a backslash no other backslash escapes) only where
+/// every writer ends a field: a line end, then an empty line or the text's end. Writers escape every quote and
+/// line end inside a value, so what they write ends at its own closing quote. Earlier versions wrote tag lists
+/// unescaped: a tag may hold an apostrophe ("80's"), and a list whose last tag ends in a backslash ends "\'"
+/// before the empty line; both read as they were meant. [any]
+bool isMetaQuoteMark(std::string_view text, size_t quote, bool escaped);
+
+/// Whether a backslash followed by `code` stands for a blank: a tab or a line break (\t, \n, \r), as
+/// unescapeMetaValue reads it. A reader that takes names from the stored text takes such a pair for the blank
+/// it stands for, never for its letter. [any]
+bool escapesBlank(char code);
 
 /// Where the meta block of a preset text starts: the offset just behind its mark ("@Meta", or "@meta" in
 /// texts of the older 8-bit code page). The block opens the text or the line after a leading line (a host's

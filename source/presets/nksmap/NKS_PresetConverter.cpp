@@ -36,16 +36,31 @@ std::string getMetaValue(const char* key, const char* text)
     return value.found ? std::string(whole.substr(value.begin, value.end - value.begin)) : std::string();
 }
 
+namespace {
+
+// The names of a list as stored, split where the writer's separators are (an escaped one is none), each as the
+// user typed it: unescaped once (the mapping knows "80's"), then trimmed, so that a line break or tab the writer
+// escaped edges no name. A name that is empty then is left out.
+std::vector<std::string> namesOf(const std::string& stored, char separator)
+{
+    std::vector<std::string> names;
+    for (const std::string& piece : KT_STD::split(stored, separator, '\\', true)) {
+        std::string name = KT_STD::trim(KT_STD::unescapeMetaValue(piece, '\n'), true);
+        if (!name.empty())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+} // namespace
+
 std::vector<NKS_CategoryPair> parseCategories(const std::string& value, int kind, const std::string& presetName)
 {
     std::vector<NKS_CategoryPair> pairs;
-    for (const std::string& piece : KT_STD::trimAll(KT_STD::split(value, ',', '\\', true), true, false)) {
-        std::vector<std::string> parts = KT_STD::trimAll(KT_STD::split(piece, ':', '\\', true), true, false);
+    for (const std::string& piece : KT_STD::split(value, ',', '\\', true)) {
+        const std::vector<std::string> parts = namesOf(piece, ':');
         if (parts.empty())
             continue;
-        // Split where the writer's separators are, then unescape each name once: the mapping knows "80's".
-        for (std::string& part : parts)
-            part = KT_STD::unescapeMetaValue(part, '\n');
         if (kind == 0) {
             pairs.emplace_back(parts[0], parts.size() > 1 ? parts[1] : std::string());
         } else if (kind == 1) {
@@ -76,16 +91,6 @@ std::string normaliseLineEnds(const std::string& text)
             out[i] = '\n';
     }
     return out;
-}
-
-std::vector<std::string> listOf(const std::string& value)
-{
-    if (value.empty())
-        return {};
-    std::vector<std::string> items = KT_STD::trimAll(KT_STD::split(value, ',', '\\', true), true, true);
-    for (std::string& item : items)
-        item = KT_STD::unescapeMetaValue(item, '\n');
-    return items;
 }
 
 // A text field as the user typed it; the comment's line ends are made LF afterwards.
@@ -142,8 +147,8 @@ bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping*
         pairs = parseCategories(categories, description.nksKind, info.name);
     else
         debugPrint(KT_LogLevel::warning, "ALERT! NKS Preset Without Categories");
-    const std::vector<std::string> features = listOf(getMetaValue("Features:", meta));
-    const std::vector<std::string> characters = listOf(getMetaValue("Character:", meta));
+    const std::vector<std::string> features = namesOf(getMetaValue("Features:", meta), ',');
+    const std::vector<std::string> characters = namesOf(getMetaValue("Character:", meta), ',');
 
     const int kind = description.nksKind;
     const int version = description.nksVersion;

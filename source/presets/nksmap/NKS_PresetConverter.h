@@ -40,9 +40,10 @@ bool convertMetaData(NKS_Data* data, NKS_BaseSoundInfo& info, const NKS_Mapping*
 std::string getMetaValue(const char* key, const char* text);
 
 /** The category pairs of a Categories value as stored ("A:B, C:D"), split at the separators the writer left
-    unescaped and each name unescaped (KT_STD::unescapeMetaValue): for an instrument (kind 0) the first two
-    parts of each piece (the second may be empty), for an effect (kind 1) only pieces of two different parts
-    (the others logged as skipped), for any other kind none. [any] */
+    unescaped, each name unescaped (KT_STD::unescapeMetaValue) and trimmed of blanks and line breaks, names
+    then empty left out: for an instrument (kind 0) the first two names of each piece (the second may be
+    missing: empty), for an effect (kind 1) only pieces of two different names (the others logged as skipped),
+    for any other kind none. [any] */
 std::vector<NKS_CategoryPair> parseCategories(const std::string& value, int kind, const std::string& presetName);
 
 } // namespace NKS_PresetConverter

@@ -51,7 +51,8 @@ public:
     void handleKey(std::string_view) override {}
     void handleCategory(std::string_view, std::string_view category, std::optional<std::string_view>) override
     {
-        mReceiver.addFeature(std::string(category).c_str());
+        // A category's name as typed, as the preset database takes it.
+        mReceiver.addFeature(KT_STD::unescapeMetaValue(category, '\n').c_str());
     }
     void handleValue(std::string_view key, std::string_view category, std::string_view value,
                      std::optional<std::string_view>, int encoding) override

@@ -124,6 +124,22 @@ const std::vector<Case>& cases()
             "value Author||Ann|-|3", "end" } },
         { "older list ending in a backslash, CR LF", block("Features:\r\n'Pad\\'\r\n\r\nAuthor:\r\n'Ann'\r\n"), true,
           true, true, { "key Features", "value Features||Pad|-|3", "key Author", "value Author||Ann|-|3", "end" } },
+        // Earlier versions wrote an apostrophe in a tag unescaped; only a quote at a line's edge ends the list.
+        { "older list with an apostrophe in a tag", block("Categories:\n'Delay:80's, Tape'\n\nAuthor:\n'Ann'\n\n"),
+          false, true, true,
+          { "key Categories", "category Categories|Delay|-", "value Categories|Delay|80's|-|3",
+            "value Categories|Delay|Tape|-|3", "key Author", "value Author||Ann|-|3", "end" } },
+        // A line break or tab the writer escaped separates names as a typed one does, never lends them its letter.
+        { "escaped line breaks and tabs in a list", block("Features:\n'Arp,\\nGate\\r\\n, \\tDark\\n'\n"), true,
+          true, true,
+          { "key Features", "value Features||Arp|-|3", "value Features||Gate|-|3", "value Features||Dark|-|3",
+            "end" } },
+        { "escaped line break before a category", block("Categories:\n'Delay:Tape,\\nMood:Dark'\n"), false, true,
+          true,
+          { "key Categories", "category Categories|Delay|-", "value Categories|Delay|Tape|-|3",
+            "category Categories|Mood|-", "value Categories|Mood|Dark|-|3", "end" } },
+        { "an escaped backslash before an n", block("Features:\n'Dry\\\\nice'\n"), true, true, true,
+          { "key Features", "value Features||Dry\\\\nice|-|3", "end" } },
         // A comment starts only outside quotes; inside a list "//" would take the closing quote with it.
         { "comment mark inside a list", block("Categories:\n'Pads//Lead, Delay: Tape'\n\nAuthor:\n'Ann'\n\n"), false,
           true, true,

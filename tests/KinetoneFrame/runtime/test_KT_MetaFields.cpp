@@ -73,9 +73,10 @@ TEST(KT_MetaFields, TheBlockIsWhereTheWriterPutsIt)
         EXPECT_EQ(KT_STD::findMetaBlock(text), at) << text;
 }
 
-// A value ends at its first quote no backslash escapes, and at an escaped one where every writer ends a field
-// (a line end and an empty line, or the text's end): earlier versions wrote tag lists unescaped, so a list
-// whose last tag ends in a backslash ends "\'" there. An escaped quote anywhere else stays in the value.
+// A text ends at its first quote no backslash escapes; a list at its first quote mark, as the block reader
+// ends it: a quote at a line's edge no backslash escapes. Both end at an escaped quote where every writer ends a
+// field (a line end and an empty line, or the text's end). Earlier versions wrote tag lists unescaped, so a tag
+// may hold an apostrophe, and a list whose last tag ends in a backslash ends "\'" there.
 TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
 {
     struct Case {
@@ -102,6 +103,16 @@ TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
           "Ann" },
         { "an escaped quote in a text before one line break", "/*@Meta\n\nAuthor:\n'O\\'\nNeil'\n*/", nullptr,
           "O\\'\nNeil" },
+        { "an older list with an apostrophe in a tag", "/*@Meta\n\nCategories:\n'Delay:80's, Tape'\n\nAuthor:\n'Ann'\n*/",
+          "Delay:80's, Tape", "Ann" },
+        { "an older list spanning lines", "/*@Meta\n\nCategories:\n'Delay:Tape,\nDelay:80's'\n\nAuthor:\n'Ann'\n*/",
+          "Delay:Tape,\nDelay:80's", "Ann" },
+        { "values on their keys' lines", "/*@Meta\nCategories: 'Rock'n'Roll'\nAuthor: 'Ann' */", "Rock'n'Roll",
+          "Ann" },
+        // Builds that escaped quotes but kept a list's line breaks could write a tag ending in a quote before an
+        // empty line; lists written before escaping, whose last tag ends in a backslash, come first there.
+        { "an escaped quote before an empty line", "/*@Meta\n\nCategories:\n'x\\'\n\nmore'\n\nAuthor:\n'Ann'\n*/",
+          "x\\", "Ann" },
     };
     const std::string_view keys[2] = { "Categories:", "Author:" };
     for (const Case& c : cases) {

@@ -202,6 +202,8 @@ TEST(NKS_PresetConverter, CategoriesByKind)
         { "A\\:B:C", 0, { { "A\\:B", "C" } }, false },
         { "Delay:80\\'s, It\\\\:s", 1, { { "Delay", "80's" }, { "It\\", "s" } }, false }, // unescaped once split
         { "A:B", 2, {}, false },
+        // A line break the writer escaped edges no name.
+        { "Delay:Tape,\\nDelay:80\\'s\\r\\n", 1, { { "Delay", "Tape" }, { "Delay", "80's" } }, false },
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -99,7 +99,8 @@ TEST_F(ClapDiscovery, DescribesAPresetFromItsMetaBlock)
     ASSERT_FALSE(folder.empty());
     const std::string file = folder + "/Tape Echo.z2i";
     kt_test::TestHome::writeFile(file, "/*@Meta\n\nAuthor:\n'Jane'\n\nDescription:\n'Warm'\n\nUsage:\n'Mod wheel'\n\n"
-                                       "Bank:\n'Classics'\n\nFavourites: 3\n\nApplication:\n'Other'\n\n*/\n#KT=1\n");
+                                       "Bank:\n'Classics'\n\nCategories:\n'Pads\\/Lead:Arp,\\nDelay:80\\'s'\n\n"
+                                       "Favourites: 3\n\nApplication:\n'Other'\n\n*/\n#KT=1\n");
     FakeReceiver receiver;
     LogCapture capture;
     ASSERT_TRUE(p->get_metadata(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), receiver.receiver()));
@@ -109,6 +110,9 @@ TEST_F(ClapDiscovery, DescribesAPresetFromItsMetaBlock)
     EXPECT_EQ(receiver.description, "Warm\nMod wheel");
     EXPECT_TRUE(has(receiver.features, "favorite-3"));
     EXPECT_TRUE(has(receiver.features, "Classics"));
+    // Tag and category names as typed, whatever the writer escaped.
+    for (const char* tag : { "Pads/Lead", "Arp", "Delay", "80's" })
+        EXPECT_TRUE(has(receiver.features, tag)) << tag;
     EXPECT_TRUE(has(receiver.features, "audio-effect"));
     EXPECT_FALSE(has(receiver.features, "Other"));
     EXPECT_EQ(receiver.pluginIds, std::vector<std::string> { "clap:com.y-zo.Brindlesky" });

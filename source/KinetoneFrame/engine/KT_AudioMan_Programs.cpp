@@ -266,16 +266,17 @@ uint64_t owedWord(int bank, int program)
 template <class Claim>
 bool KT_AudioMan::applyProgram(KT_ParaMan& target, const KT_MidiProgram& program, const Claim& claim)
 {
-    // Muted from before the first value until the fade after the last; a block not applied leaves the fade alone.
-    const float gain = mFadeGain.load();
-    const int stage = mPresetFadeStage.load();
-    mFadeGain = 0.0f;
-    mPresetFadeStage = 0;
-    if (!target.tryParameterChunk(program.state, claim)) {
-        mFadeGain = gain;
-        mPresetFadeStage = stage;
+    // Muted once the block is this change's to apply, before its first value, until the fade after the last. A
+    // block refused or overtaken touches nothing: the fade stays as a load or later change meanwhile set it.
+    const auto claimAndMute = [&] {
+        if (!claim())
+            return false;
+        mFadeGain = 0.0f;
+        mPresetFadeStage = 0;
+        return true;
+    };
+    if (!target.tryParameterChunk(program.state, claimAndMute))
         return false;
-    }
     mPresetFadeStage = 1;
     return true;
 }

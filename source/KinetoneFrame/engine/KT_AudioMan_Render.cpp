@@ -126,9 +126,9 @@ void KT_AudioMan::processingStopped()
 {
     if (mParaMan)
         mParaMan->processingStopped();
-    // No block may follow to apply what a save held back: it is tried once more here. The caller may be the
-    // audio thread, which never waits, so what a save still holds back stays owed for the next block (a load or
-    // restore meanwhile drops it).
+    // No block may follow to apply what a save held back: it is tried once more here. Every wrapper calls this on
+    // its main thread while no render runs; it still waits for no save: what a save holds back stays owed for
+    // the next block, and a load or restore meanwhile drops it.
     applyOwedProgram();
 }
 

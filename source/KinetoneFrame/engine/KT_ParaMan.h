@@ -13,6 +13,7 @@
 #include "KT_IScriptParams.h"
 #include "KT_NameCell.h"
 #include "KT_ParamBlock.h"
+#include "KT_ScopeExit.h"
 #include "KT_SharedValue.h"
 
 #include <atomic>
@@ -227,11 +228,10 @@ public:
         circuit has it active or not; records that do not fit are left out. */
     const void* getParameterChunk(int* length);
     /** Applies a value block made by getParameterChunk of this instance; null only stops the smoothing.
-        [any: a MIDI program change applies it on the thread that delivers it, often the audio thread]
         Locked parameters keep their values. A state text taken on another thread meanwhile holds the values
         from before the block or all of the block's, never some of each (see getSetting). A save that could
         not take its view after a few tries takes precedence: the block then waits until the save has read.
-        [any but the audio thread, which uses tryParameterChunk] */
+        [any thread that may wait; the audio thread and MIDI program changes use tryParameterChunk] */
     void setParameterChunk(const void* chunk);
     /** setParameterChunk unless a save is reading its view: then nothing is applied and the answer is false,
         so that the caller keeps the block owed. Never waits. [any] */
@@ -531,10 +531,7 @@ bool KT_ParaMan::tryParameterChunk(const void* chunk, const Claim& claim)
         cancelValueBlock();
         return false;
     }
-    struct Ended {
-        KT_ParaMan& module;
-        ~Ended() { module.endValueBlock(); }
-    } ended { *this };
+    const KT_STD::ScopeExit ended([this] { endValueBlock(); });
     applyParameterChunk(chunk);
     return true;
 }

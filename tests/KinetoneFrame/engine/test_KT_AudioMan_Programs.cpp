@@ -256,9 +256,9 @@ TEST_F(Presets, ARebuiltListIsFreedOnlyAfterRunningProgramChanges)
     EXPECT_EQ(programNames(), (std::vector<std::string> { "0:0 A", "0:1 B" }));
 }
 
-// A MIDI program change a save holds back stays owed for the next block; whatever the user or the host does
-// before that block is later and must stand. The change is made owed for certain: the save's view is spoiled
-// until it holds new blocks back, and in that read the audio thread's program change comes.
+// A MIDI program change a save holds back stays owed for the next block, which applies it; whatever the user or
+// the host does before that block is later and must stand. The change is made owed for certain: the save's view
+// is spoiled until it holds new blocks back, and in that read the audio thread's program change comes.
 TEST_F(Presets, AProgramChangeASaveHeldBackNeverUndoesALaterAction)
 {
     writeFile(programs / "A.z2i", stateWith(0.25f));
@@ -276,6 +276,22 @@ TEST_F(Presets, AProgramChangeASaveHeldBackNeverUndoesALaterAction)
     info->numSamples = int(left.size());
     kt_test::WorkerThread audio;
     const auto render = [&] { engine->render(); };
+    // The save's first tries are spoiled by a block of its own thread; once the save holds blocks back its own
+    // block is refused too, and then the audio thread's program change comes, and is owed.
+    const auto oweProgram = [&](int program) {
+        const std::thread::id saver = std::this_thread::get_id();
+        bool asked = false;
+        engine->gain->onActiveAsked = [&] {
+            if (std::this_thread::get_id() != saver || asked || engine->getParaMan()->tryParameterChunk(nullptr))
+                return;
+            asked = true;
+            audio.run([&] { EXPECT_TRUE(engine->setMidiProgram(program)); });
+        };
+        state();
+        engine->gain->onActiveAsked = nullptr;
+        ASSERT_TRUE(asked);
+        ASSERT_TRUE(engine->programOwed());
+    };
 
     struct Case {
         const char* what;
@@ -284,6 +300,8 @@ TEST_F(Presets, AProgramChangeASaveHeldBackNeverUndoesALaterAction)
         const char* name;
     };
     const Case cases[] = {
+        { "nothing: the next block applies it", [] {}, 0.25f, "0:0 A" },
+        { "a second program change, also held back", [&] { oweProgram(1); }, 0.5f, "0:1 B" },
         { "a preset load", [&] { ASSERT_TRUE(engine->loadPreset((scratch / "Mine.z2i").string())); }, 0.75f,
           "Mine" },
         { "a state restore", [&] { engine->setStateInfo(mine.data(), int(mine.size()), false); }, 0.75f, "Mine" },
@@ -311,21 +329,9 @@ TEST_F(Presets, AProgramChangeASaveHeldBackNeverUndoesALaterAction)
         engine->setParameterValue(level, false, 1.0f);
         engine->processingStarted();
         audio.run(render); // names the audio thread
-
-        // The save's first tries are spoiled by a block of its own thread; once the save holds blocks back its
-        // own block is refused too, and then the audio thread's program change comes, and is owed.
-        const std::thread::id saver = std::this_thread::get_id();
-        bool asked = false;
-        engine->gain->onActiveAsked = [&] {
-            if (std::this_thread::get_id() != saver || asked || engine->getParaMan()->tryParameterChunk(nullptr))
-                return;
-            asked = true;
-            audio.run([&] { EXPECT_TRUE(engine->setMidiProgram(0)); });
-        };
-        state();
-        engine->gain->onActiveAsked = nullptr;
-        ASSERT_TRUE(asked);
-        ASSERT_TRUE(engine->programOwed());
+        oweProgram(0);
+        if (testing::Test::HasFatalFailure())
+            return;
         EXPECT_FLOAT_EQ(levelNow(), 1.0f) << "held back";
 
         c.act();

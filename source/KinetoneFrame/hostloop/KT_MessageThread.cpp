@@ -19,9 +19,12 @@
 namespace {
 
 // One thread's controls: a later thread gets its own, so a thread that is still ending never reads a
-// newer thread's stop flag.
+// newer thread's stop.
 struct Control {
-    std::atomic<bool> stop{false};
+    // Where the thread is. The thread moves itself on by compare-exchange and a stop swaps in `stopped`, so a stop
+    // that saw the thread waiting for the module lock and the thread beginning a pass exclude each other.
+    enum class Phase { sleeping, waitingForLock, inPass, stopped };
+    std::atomic<Phase> phase{Phase::sleeping};
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     ~Control()
     {
@@ -33,8 +36,18 @@ struct Control {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t r = write(wakeFd, &one, sizeof one);
     }
+    bool stopped() const { return phase.load() == Phase::stopped; }
+    // The thread's own move; false once it is stopped.
+    bool move(Phase from, Phase to) { return phase.compare_exchange_strong(from, to); }
+    // Stops the thread and wakes it; returns where it was.
+    Phase stop()
+    {
+        const Phase was = phase.exchange(Phase::stopped);
+        wake();
+        return was;
+    }
 
-    // Set by the thread as the last thing it does, so a stop can wait for it with a bound.
+    // Set by the thread as the last thing it does, so a stop can wait for a pass with a bound.
     void markEnded()
     {
         {
@@ -69,7 +82,7 @@ struct State {
 
     ~State()
     {
-        // Stopped at exit already (stopAtExit); a thread still here is one that could not be joined.
+        // Stopped at exit already (stopAtExit); a thread still here is the one that called exit.
         if (thread.joinable())
             thread.detach();
     }
@@ -90,16 +103,17 @@ void drain(int fd)
     [[maybe_unused]] ssize_t r = read(fd, &count, sizeof count);
 }
 
-void run(std::shared_ptr<Control> control)
+void run(std::shared_ptr<Control> control, std::shared_ptr<platform::RunLoop> mainLoop)
 {
+    using Phase = Control::Phase;
     pthread_setname_np(pthread_self(), KT_MessageThread::kName);
-    // A share of the main loop: a thread left at exit still waits for its lock while the static owner goes.
-    const std::shared_ptr<platform::RunLoop> mainLoop = platform::RunLoop::sharedMain();
+    // Its own share of the main loop: a thread left at exit waits for the loop's pass lock while the static owner
+    // goes.
     platform::RunLoop& loop = *mainLoop;
     State& s = state();
     tOnMessageThread = true;
     bool driving = false;
-    while (!control->stop.load()) {
+    while (!control->stopped()) {
         if (s.isPaused()) {
             if (driving) {
                 loop.releaseDriver();
@@ -113,47 +127,52 @@ void run(std::shared_ptr<Control> control)
         poll(fds, driving ? 2 : 1, driving ? -1 : 50);
         if (fds[0].revents)
             drain(control->wakeFd);
-        if (control->stop.load() || !driving || s.isPaused())
+        if (!driving || s.isPaused())
             continue;
+        if (!control->move(Phase::sleeping, Phase::waitingForLock))
+            break;
         // Each pass holds the module lock, the sleep above does not; what a pass throws is logged and the
         // thread goes on with the next one.
         KT_STD::runCatchingExceptions(KT_MessageThread::kName, [&loop, &control] {
-            KT_ModuleLock lock;
-            // A stop that came while the pass waited for the lock runs no pass: at exit, what it would touch is
-            // being destroyed.
-            if (!control->stop.load())
+            const KT_ModuleLock lock(loop);
+            // A stop that came while the thread waited for the lock left it there: it runs no pass and touches
+            // no static of the module, which exit may have destroyed by now.
+            if (control->move(Phase::waitingForLock, Phase::inPass))
                 loop.runUntilIdle();
         });
+        control->move(Phase::inPass, Phase::sleeping);
     }
     if (driving)
         loop.releaseDriver();
     control->markEnded();
 }
 
-// A thread told to end, taken out of the state so that a later retain starts a new one. [under the state's mutex]
+// A thread told to end, taken out of the state so that a later retain starts a new one, and where it was when told.
+// [under the state's mutex]
 struct Ending {
     std::thread thread;
     std::shared_ptr<Control> control;
+    Control::Phase was = Control::Phase::stopped;
 };
 
 Ending stopLocked(State& s)
 {
-    s.control->stop = true;
-    s.control->wake();
-    return Ending{std::move(s.thread), std::move(s.control)};
+    const Control::Phase was = s.control->stop();
+    return Ending{std::move(s.thread), std::move(s.control), was};
 }
 
-// How long the stop at exit waits for the thread. A sleeping thread ends at once and a pass takes milliseconds;
-// a thread still running after this waits for something that may never come.
-constexpr std::chrono::seconds kExitWait{2};
+// How long the stop at exit waits for a pass in flight: far beyond a slow one (a preference write behind another
+// process's file lock on a slow disk), so that only a pass that does not return is left.
+constexpr std::chrono::seconds kPassBound{20};
 
 // A process that ends (exit) or unloads the module with an instance still open destroys the objects the thread's
-// passes use, the main run loop among them. Registered after them, this stops the thread first. It waits a bounded
-// time: a pass that waits for the module lock while another thread holds it (a host thread stuck inside a call, or
-// the exiting thread itself) or a pass that does not return would keep the process from ending. Such a thread is
-// left where it waits, and the process ends with it. At an unload such a thread is one of the module's threads still
-// running its code (with the host thread that holds the lock): nothing done here could keep that code mapped (the
-// loader unmaps a module whose unload has begun even when it is opened again from a destructor).
+// passes use, the main run loop among them. Registered after them, this stops the thread first, and our code never
+// runs under what exit destroyed, nor does exit wait for the module lock: a thread that waits for that lock (a host
+// thread stuck inside a call holds it, or the exiting thread) has begun no pass and begins none now, so it is left
+// at once; a sleeping thread ends at once and a running pass is waited for, and the thread is joined. Only a pass
+// that does not return within the bound is left. At an unload a thread left is one of the module's threads still in
+// its code: nothing done here could keep that code mapped (the loader unmaps a module whose unload has begun even
+// when it is opened again from a destructor).
 void stopAtExit()
 {
     State& s = state();
@@ -164,16 +183,19 @@ void stopAtExit()
             return;
         ending = stopLocked(s);
     }
-    if (ending.control->waitEnded(kExitWait)) {
+    if (ending.was == Control::Phase::waitingForLock) {
+        debugPrint(KT_LogLevel::warning,
+                   "KT_MessageThread: left at exit at once: it waits for the module lock and runs nothing after the "
+                   "stop");
+        ending.thread.detach();
+    } else if (ending.control->waitEnded(kPassBound)) {
         ending.thread.join();
         debugPrint("KT_MessageThread: stopped and joined at exit");
-        return;
+    } else {
+        debugPrint(KT_LogLevel::warning, "KT_MessageThread: left at exit after %d s: its pass does not return",
+                   int(kPassBound.count()));
+        ending.thread.detach();
     }
-    debugPrint(KT_LogLevel::warning,
-               "KT_MessageThread: left at exit: it did not end within %d s of the stop (its pass waits for the "
-               "module lock another thread holds, or does not return)",
-               int(kExitWait.count()));
-    ending.thread.detach();
 }
 
 } // namespace
@@ -193,7 +215,7 @@ void KT_MessageThread::retain()
     if (s.thread.joinable())
         return; // a stop was still waiting for the module lock: the thread carries on
     s.control = std::make_shared<Control>();
-    s.thread = std::thread(run, s.control);
+    s.thread = std::thread(run, s.control, platform::RunLoop::sharedMain());
 }
 
 void KT_MessageThread::release()

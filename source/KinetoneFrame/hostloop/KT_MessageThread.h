@@ -5,9 +5,9 @@
 // there. Started by the first instance that needs it, stopped and joined when
 // the last one goes, so no thread is left inside the module when the host
 // unloads it; a process that exits or unloads the module with an instance
-// still open stops it before the objects it uses are destroyed, waiting a
-// bounded time: a thread that cannot end (its pass waits for the module lock
-// another thread holds) is left, logged, and the process ends.
+// still open stops it before the objects it uses are destroyed: a thread that
+// waits for the module lock is left at once and runs nothing more, a pass in
+// flight is waited for (a bound only against one that never returns).
 
 class KT_MessageThread {
 public:

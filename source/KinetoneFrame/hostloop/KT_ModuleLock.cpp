@@ -27,7 +27,12 @@ void runAfterRelease()
 } // namespace
 
 KT_ModuleLock::KT_ModuleLock()
-    : mLock(platform::RunLoop::main().passLock())
+    : KT_ModuleLock(platform::RunLoop::main())
+{
+}
+
+KT_ModuleLock::KT_ModuleLock(platform::RunLoop& mainLoop)
+    : mLock(mainLoop.passLock())
 {
     mLock.lock();
     ++tDepth;

@@ -8,10 +8,17 @@
 #include <functional>
 #include <mutex>
 
+namespace platform {
+class RunLoop;
+}
+
 class KT_ModuleLock {
 public:
     /** Takes the lock (recursively). [any but the audio thread] */
     KT_ModuleLock();
+    /** As above, through the main loop the caller keeps a share of (RunLoop::sharedMain), not its static owner:
+        for a thread that may still wait for the lock while a process that ends destroys that owner. */
+    explicit KT_ModuleLock(platform::RunLoop& mainLoop);
     /** Lets go; when this thread's outermost hold ends, a stop of the message thread that waited for it is
         carried out. [the taking thread] */
     ~KT_ModuleLock();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -246,12 +247,13 @@ enum class Holdup {
     anotherThreadHoldsTheLock, // a host thread stuck inside a call; the thread's next pass waits for the lock
     theExitingThreadHoldsIt,   // exit called inside a call that holds the lock
     aPassDoesNotReturn,        // a callback of the thread's pass waits for something that never comes
+    aPassIsSlow,               // a callback of the thread's pass takes seconds (a write behind another's file lock)
 };
 
 struct ExitCase {
     const char* name;
     Holdup holdup;
-    const char* logged; // what the stop at exit writes
+    std::vector<const char*> logged; // what the stop at exit (and the slow pass) writes
 };
 
 std::ostream& operator<<(std::ostream& out, const ExitCase& c)
@@ -284,6 +286,26 @@ bool messageThreadWaitsOnALock()
         pause();
 }
 
+// A static of the kind a pass uses (a preference store, say), made before any test registers the stop at exit, so
+// exit destroys it after that stop: while a slow pass still runs only if the stop did not wait for it.
+std::atomic<bool> staticDestroyed{false}; // trivially destructible: still readable while exit destroys the rest
+struct StaticAPassUses {
+    ~StaticAPassUses() { staticDestroyed = true; }
+} staticAPassUses;
+
+void slowPass(RunLoopTimer&, void* inPass)
+{
+    static_cast<std::atomic<bool>*>(inPass)->store(true);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (staticDestroyed) {
+        const char line[] = "the slow pass met a destroyed static\n";
+        [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line, sizeof line - 1);
+        _exit(7);
+    }
+    const char line[] = "the slow pass met its static alive\n";
+    [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line, sizeof line - 1);
+}
+
 // In the forked child: the message thread runs as an open instance runs it, is held up as the case says, and the
 // process exits. Exit codes other than 0 name a set-up that failed.
 [[noreturn]] void exitWithTheThreadRunning(Holdup holdup, const std::string& logPath)
@@ -304,6 +326,7 @@ bool messageThreadWaitsOnALock()
                                                             waitForever();
                                                         },
                                                         nullptr);
+    static RunLoopTimer* const slow = new RunLoopTimer(RunLoop::now(), 0, slowPass, &inPass);
     [[maybe_unused]] static KT_ModuleLock* exitingHold = nullptr;
     switch (holdup) {
     case Holdup::none:
@@ -325,6 +348,11 @@ bool messageThreadWaitsOnALock()
         if (!eventually([] { return inPass.load(); }))
             _exit(5);
         break;
+    case Holdup::aPassIsSlow:
+        KT_TimerWork::loop().addTimer(*slow, RunLoopMode::Default);
+        if (!eventually([] { return inPass.load(); }))
+            _exit(5);
+        break;
     }
     if (holdup == Holdup::anotherThreadHoldsTheLock || holdup == Holdup::theExitingThreadHoldsIt) {
         // Work is due: the thread wakes and its pass waits for the lock.
@@ -340,8 +368,9 @@ class KT_MessageThreadAtExit : public testing::TestWithParam<ExitCase> {};
 } // namespace
 
 // A process that exits with an instance open (a scanner whose watchdog calls exit, say) stops the message thread
-// first. It joins the thread when it ends, leaves it when it cannot (the thread waits for the module lock, or a
-// pass does not return) and says so; the process ends either way.
+// first. It joins a sleeping thread and one whose pass ends, however slow, before exit destroys what the pass uses;
+// it leaves at once a thread that waits for the module lock (it runs nothing more), and a pass that does not return
+// after a bound, and says which; the process ends either way.
 TEST_P(KT_MessageThreadAtExit, TheProcessEnds)
 {
     ASSERT_FALSE(KT_MessageThread::isRunning());
@@ -362,15 +391,20 @@ TEST_P(KT_MessageThreadAtExit, TheProcessEnds)
     ASSERT_TRUE(ended) << "the process did not end; its log:\n" << log;
     ASSERT_TRUE(WIFEXITED(status)) << log;
     EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-    EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
+    for (const char* line : GetParam().logged)
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nis not in the log:\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Holdups, KT_MessageThreadAtExit,
-    testing::Values(ExitCase{"Nobody", Holdup::none, "KT_MessageThread: stopped and joined at exit"},
+    testing::Values(ExitCase{"Nobody", Holdup::none, {"KT_MessageThread: stopped and joined at exit"}},
+                    // Neither spends the bound: the thread has begun no pass.
                     ExitCase{"AnotherThreadHoldsTheLock", Holdup::anotherThreadHoldsTheLock,
-                             "KT_MessageThread: left at exit"},
+                             {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
                     ExitCase{"TheExitingThreadHoldsTheLock", Holdup::theExitingThreadHoldsIt,
-                             "KT_MessageThread: left at exit"},
-                    ExitCase{"APassDoesNotReturn", Holdup::aPassDoesNotReturn, "KT_MessageThread: left at exit"}),
+                             {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
+                    ExitCase{"APassDoesNotReturn", Holdup::aPassDoesNotReturn,
+                             {"KT_MessageThread: left at exit after"}},
+                    ExitCase{"APassIsSlow", Holdup::aPassIsSlow,
+                             {"the slow pass met its static alive", "KT_MessageThread: stopped and joined at exit"}}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });

@@ -4,7 +4,6 @@
 #include "KT_FilesystemSupport.h"
 #include "KT_LineReader.h"
 #include "KT_Log.h"
-#include "KT_MemoryRecord.h"
 #include "KT_ScriptLine.h"
 #include "KT_Unicode.h"
 
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -50,6 +50,10 @@ std::string cellText(const char* cell)
 {
     return std::string(cell, strnlen(cell, 32));
 }
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 class ReadingFlag {
 public:
@@ -700,45 +704,33 @@ FileRead readPreferencesFile(const char* fileName, const ProductNames& product, 
     const auto failed = [&](const std::string& reason) {
         return FileRead { FileState::failed, "'" + path.string() + "': " + reason };
     };
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         const int error = errno;
         return error == ENOENT ? FileRead { FileState::missing, {} } : failed(std::system_category().message(error));
     }
-    boost::system::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size == 0) {
-        std::fclose(file);
-        if (ec)
-            return failed(ec.message());
+    reachStage(LockStage::opened);
+    // The opened file read to its end, never to a size asked of the path: a writer may have renamed its
+    // replacement over the path meanwhile, and the bytes must all be this file's.
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        text.append(buffer, n);
+    if (std::ferror(file.get()))
+        return failed(std::system_category().message(errno));
+    if (text.empty()) {
         debugPrint(KT_LogLevel::error, "Can't determine size of file '%s': the file is empty", path.string().c_str());
         return { FileState::missing, {} };
     }
-    char* text = static_cast<char*>(KT_STD::trackedAlloc(size + 1, 16, __FILE__, __LINE__));
-    std::memset(text, 0, size + 1);
-    const size_t got = std::fread(text, 1, size, file);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (got < size) {
-        KT_STD::trackedFree(text, __FILE__, __LINE__);
-        return failed(error ? std::system_category().message(error)
-                            : "read " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
-    }
-    KT_LineReader reader(text, false);
+    KT_LineReader reader(text.c_str(), false);
     char line[kMaxAuthorLineLength + 1];
-    try {
-        for (int n; (n = reader.readLine(line, kMaxAuthorLineLength)) > 0;) {
-            if (n > kMaxLineLength + 1 && std::strncmp(line, kAuthorLineStart, sizeof kAuthorLineStart - 1) != 0) {
-                line[kMaxLineLength] = 0;
-                n = kMaxLineLength + 1;
-            }
-            setPreferencesFromText(line, n, receiver);
+    for (int n; (n = reader.readLine(line, kMaxAuthorLineLength)) > 0;) {
+        if (n > kMaxLineLength + 1 && std::strncmp(line, kAuthorLineStart, sizeof kAuthorLineStart - 1) != 0) {
+            line[kMaxLineLength] = 0;
+            n = kMaxLineLength + 1;
         }
-    } catch (...) {
-        KT_STD::trackedFree(text, __FILE__, __LINE__);
-        throw;
+        setPreferencesFromText(line, n, receiver);
     }
-    KT_STD::trackedFree(text, __FILE__, __LINE__);
     return { FileState::read, {} };
 }
 

@@ -294,6 +294,50 @@ TEST_F(PreferenceFiles, CutsLinesAt255Characters)
     EXPECT_EQ(r.got[0].value.size(), 255 - head.size());
 }
 
+// Another writer renames its replacement over the file just after this process opened it: the read gives one
+// file's records, all of them, and counts as a read, whether the replacement is shorter or longer.
+TEST_F(PreferenceFiles, AFileReplacedAfterItWasOpenedReadsAsOneWholeFile)
+{
+    const auto file = [](const std::string& value, std::vector<Delivered>& records) {
+        std::string text;
+        records.clear();
+        for (int i = 0; i < 20; ++i) {
+            text += "V_PROPERTY name='Preference' id='" + std::to_string(i) + "' value='View:k:" + value + "'\n";
+            records.push_back({ "View", "k", value, i, 0, false });
+        }
+        return text;
+    };
+    struct Replacer {
+        fs::path from, to;
+        bool replaced = false;
+        static void hook(KT_Preferences::LockStage stage, void* context)
+        {
+            auto* self = static_cast<Replacer*>(context);
+            std::error_code ec;
+            if (stage == KT_Preferences::LockStage::opened && !self->replaced)
+                self->replaced = (fs::rename(self->from, self->to, ec), !ec);
+        }
+    };
+    const struct {
+        const char* what;
+        std::string value;
+    } cases[] = { { "the replacement shorter", "new" }, { "the replacement longer", "a much longer new value" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Delivered> opened, replacement;
+        TestHome::writeFile(mCurrent, file("the opened value", opened));
+        TestHome::writeFile(mFolder / "theirs.tmp", file(c.value, replacement));
+        Replacer replacer { mFolder / "theirs.tmp", mCurrent };
+        LogCapture log;
+        KT_Preferences::setLockStageHook(&Replacer::hook, &replacer);
+        const Recorder r = readBack();
+        KT_Preferences::setLockStageHook(nullptr, nullptr);
+        EXPECT_TRUE(replacer.replaced);
+        EXPECT_EQ(log.take().find("can't read"), std::string::npos) << "read, nothing failed";
+        EXPECT_TRUE(r.got == opened || r.got == replacement) << testing::PrintToString(r.got);
+    }
+}
+
 TEST_F(PreferenceFiles, WriteFailuresLeaveTheFileAlone)
 {
     std::vector<PrefRec> none;
@@ -988,7 +1032,7 @@ TEST_F(UnreadablePreferenceFiles, AReadThatFailsUnderTheLockLeavesEveryOtherReco
                 if (stage == KT_Preferences::LockStage::waiting) {
                     self->holder->end();
                     self->limited = self->limit->begin(1);
-                } else {
+                } else if (stage == KT_Preferences::LockStage::holding) {
                     self->limit->end();
                 }
             }

@@ -149,9 +149,15 @@ bool writeLocked(const char* fileName, const PrefRec* first, const ProductNames&
     return true;
 }
 
+// The failed read of an older file the log named last; under fileMutex. At namespace scope, so it outlives the
+// last try for what is owed at the process's end (see owedStore).
+std::string sOlderUnread;
+
 // The current file, or else (when it is missing or empty) the older one; the caller holds fileMutex. Read: the
-// current file was read; missing: it was not, the older file's records (if any) were delivered; failed: either
-// read failed and nothing was delivered.
+// current file was read; missing: it was not, the older file's records (if any) were delivered; failed: the
+// current file's read failed and nothing was delivered. The older file is only a source: when it cannot be read,
+// nothing of it is delivered and the answer is missing all the same, so a write makes the current file (the log
+// names the failure once, not at every read that meets it again).
 FileRead readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
 {
     const FileRead current = readPreferencesFile(preferencesFileName(product).c_str(), product, receiver);
@@ -159,7 +165,11 @@ FileRead readLocked(const ProductNames& product, KT_IPreferencesStorage* receive
         return current;
     const std::string older = "com." + product.manufacturer + "." + product.sub + ".UIprefs.txt";
     const FileRead fromOlder = readPreferencesFile(older.c_str(), product, receiver);
-    return fromOlder.state == FileState::failed ? fromOlder : current;
+    if (!fromOlder.failure.empty() && fromOlder.failure != sOlderUnread)
+        debugPrint(KT_LogLevel::warning, "Preferences: can't read the older file %s; its records are not taken over",
+                   fromOlder.failure.c_str());
+    sOlderUnread = fromOlder.failure;
+    return current;
 }
 
 std::atomic<unsigned> sLockTaken { 0 }, sLockWaitedOut { 0 };

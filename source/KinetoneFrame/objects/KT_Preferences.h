@@ -1,7 +1,11 @@
 #pragma once
 // The preference text file of a product: "com.<maker>.<product>.Preferences.txt"
-// in the maker's folder of the user's data folder (the older name
-// "com.<maker>.<product>.UIprefs.txt" is read when the current one cannot be).
+// in the maker's folder of the user's data folder. The file of the older name
+// "com.<maker>.<product>.UIprefs.txt" is read only when the current one is
+// missing or empty, and only as a source: when it cannot be read, the log says
+// so once and the current file counts as missing, so its failure never keeps a
+// change from being written (the write makes the current file). The older file
+// itself is never written.
 //
 //   V_PROPERTY name='Author' id='0' value='<author>'
 //   V_PROPERTY name='Preference' id='<id>' value='<type>:<key>:<value>'
@@ -112,8 +116,9 @@ void writePreferences(const char* fileName, const PrefRec* first, const ProductN
     fileMutex with isReading set; while changes to it are owed (see mergePreferences) the receiver gets the file's
     records with them applied, in file order, the owed ones that are new last. An owed change whose record another
     writer has changed in the file since it was made gives way there and then (logged, no longer owed): the
-    receiver gets the file's value. [any; not from inside a receiver] A read that fails is logged with its reason;
-    the receiver then gets nothing and what is owed stays owed. */
+    receiver gets the file's value. [any; not from inside a receiver] A read of the current file that fails is
+    logged with its reason; the receiver then gets nothing and what is owed stays owed. An older file that cannot
+    be read counts as none (logged once). */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
 /** One record handed to mergePreferences. */

@@ -203,7 +203,7 @@ TEST_F(PreferenceFiles, SplitsOnlyAtUnescapedColons)
     EXPECT_NE(log.take().find("Detected strange number of strings for prefs property 'x'"), std::string::npos);
 }
 
-TEST_F(PreferenceFiles, ReadsTheOlderNameOnlyWhenTheCurrentFileCannotBeRead)
+TEST_F(PreferenceFiles, ReadsTheOlderNameOnlyWhenTheCurrentFileIsMissingOrEmpty)
 {
     TestHome::writeFile(mOlder, "V_PROPERTY name='Preference' id='0' value='AudioPrefs:ShortModuleName:NO'\n");
     Recorder missing = readBack();
@@ -248,6 +248,30 @@ TEST_F(PreferenceFiles, StoringOneRecordKeepsTheRestOfTheFile)
                                             { "MainView", "a:b", "1/4", 3, 0, false } };
     EXPECT_EQ(r.got, expected);
     EXPECT_NE(TestHome::readFile(mOlder).find("BaseLatencyBuffer16:NO"), std::string::npos) << "left alone";
+}
+
+// The older file is only a source: one that cannot be read (a folder in its place) counts as none, said once, and
+// the change is stored in the current file, made for it.
+TEST_F(PreferenceFiles, AnOlderFileThatCannotBeReadKeepsNoChangeFromBeingStored)
+{
+    fs::create_directories(mOlder);
+    LogCapture log;
+    const Recorder before = readBack();
+    KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+    const Recorder after = readBack();
+    const std::string text = log.take();
+    EXPECT_FALSE(KT_Preferences::hasOwed(mProduct));
+    EXPECT_TRUE(before.got.empty());
+    EXPECT_EQ(after.got, (std::vector<Delivered> { { "AllViews", "Graphics Gamma", "dark", 0, 0, false } }));
+    EXPECT_EQ(TestHome::readFile(mCurrent), "V_PROPERTY name='Author' id='0' value=''\n"
+                                            "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:dark'\n");
+    const std::string said = "Preferences: can't read the older file '" + mOlder.string() + "': "
+        + std::strerror(EISDIR) + "; its records are not taken over";
+    const size_t first = text.find(said);
+    EXPECT_TRUE(first != std::string::npos && text.find(said, first + 1) == std::string::npos)
+        << "said once, not at every read: " << text;
+    EXPECT_EQ(text.find("nothing"), std::string::npos) << "neither nothing read nor nothing written: " << text;
+    EXPECT_TRUE(fs::is_directory(mOlder)) << "left alone";
 }
 
 // A writer's own changes go over the file's records; what it only holds (a default, a value it read earlier) is

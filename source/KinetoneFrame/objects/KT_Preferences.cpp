@@ -4,7 +4,6 @@
 #include "KT_FilesystemSupport.h"
 #include "KT_LineReader.h"
 #include "KT_Log.h"
-#include "KT_MemoryRecord.h"
 #include "KT_ScriptLine.h"
 #include "KT_Unicode.h"
 
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -50,6 +50,10 @@ std::string cellText(const char* cell)
 {
     return std::string(cell, strnlen(cell, 32));
 }
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 class ReadingFlag {
 public:
@@ -145,9 +149,15 @@ bool writeLocked(const char* fileName, const PrefRec* first, const ProductNames&
     return true;
 }
 
+// The failed read of an older file the log named last; under fileMutex. At namespace scope, so it outlives the
+// last try for what is owed at the process's end (see owedStore).
+std::string sOlderUnread;
+
 // The current file, or else (when it is missing or empty) the older one; the caller holds fileMutex. Read: the
-// current file was read; missing: it was not, the older file's records (if any) were delivered; failed: either
-// read failed and nothing was delivered.
+// current file was read; missing: it was not, the older file's records (if any) were delivered; failed: the
+// current file's read failed and nothing was delivered. The older file is only a source: when it cannot be read,
+// nothing of it is delivered and the answer is missing all the same, so a write makes the current file (the log
+// names the failure once, not at every read that meets it again).
 FileRead readLocked(const ProductNames& product, KT_IPreferencesStorage* receiver)
 {
     const FileRead current = readPreferencesFile(preferencesFileName(product).c_str(), product, receiver);
@@ -155,7 +165,11 @@ FileRead readLocked(const ProductNames& product, KT_IPreferencesStorage* receive
         return current;
     const std::string older = "com." + product.manufacturer + "." + product.sub + ".UIprefs.txt";
     const FileRead fromOlder = readPreferencesFile(older.c_str(), product, receiver);
-    return fromOlder.state == FileState::failed ? fromOlder : current;
+    if (!fromOlder.failure.empty() && fromOlder.failure != sOlderUnread)
+        debugPrint(KT_LogLevel::warning, "Preferences: can't read the older file %s; its records are not taken over",
+                   fromOlder.failure.c_str());
+    sOlderUnread = fromOlder.failure;
+    return current;
 }
 
 std::atomic<unsigned> sLockTaken { 0 }, sLockWaitedOut { 0 };
@@ -700,45 +714,33 @@ FileRead readPreferencesFile(const char* fileName, const ProductNames& product, 
     const auto failed = [&](const std::string& reason) {
         return FileRead { FileState::failed, "'" + path.string() + "': " + reason };
     };
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         const int error = errno;
         return error == ENOENT ? FileRead { FileState::missing, {} } : failed(std::system_category().message(error));
     }
-    boost::system::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size == 0) {
-        std::fclose(file);
-        if (ec)
-            return failed(ec.message());
+    reachStage(LockStage::opened);
+    // The opened file read to its end, never to a size asked of the path: a writer may have renamed its
+    // replacement over the path meanwhile, and the bytes must all be this file's.
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        text.append(buffer, n);
+    if (std::ferror(file.get()))
+        return failed(std::system_category().message(errno));
+    if (text.empty()) {
         debugPrint(KT_LogLevel::error, "Can't determine size of file '%s': the file is empty", path.string().c_str());
         return { FileState::missing, {} };
     }
-    char* text = static_cast<char*>(KT_STD::trackedAlloc(size + 1, 16, __FILE__, __LINE__));
-    std::memset(text, 0, size + 1);
-    const size_t got = std::fread(text, 1, size, file);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (got < size) {
-        KT_STD::trackedFree(text, __FILE__, __LINE__);
-        return failed(error ? std::system_category().message(error)
-                            : "read " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
-    }
-    KT_LineReader reader(text, false);
+    KT_LineReader reader(text.c_str(), false);
     char line[kMaxAuthorLineLength + 1];
-    try {
-        for (int n; (n = reader.readLine(line, kMaxAuthorLineLength)) > 0;) {
-            if (n > kMaxLineLength + 1 && std::strncmp(line, kAuthorLineStart, sizeof kAuthorLineStart - 1) != 0) {
-                line[kMaxLineLength] = 0;
-                n = kMaxLineLength + 1;
-            }
-            setPreferencesFromText(line, n, receiver);
+    for (int n; (n = reader.readLine(line, kMaxAuthorLineLength)) > 0;) {
+        if (n > kMaxLineLength + 1 && std::strncmp(line, kAuthorLineStart, sizeof kAuthorLineStart - 1) != 0) {
+            line[kMaxLineLength] = 0;
+            n = kMaxLineLength + 1;
         }
-    } catch (...) {
-        KT_STD::trackedFree(text, __FILE__, __LINE__);
-        throw;
+        setPreferencesFromText(line, n, receiver);
     }
-    KT_STD::trackedFree(text, __FILE__, __LINE__);
     return { FileState::read, {} };
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // The preference text file of a product: "com.<maker>.<product>.Preferences.txt"
-// in the maker's folder of the user's data folder (the older name
-// "com.<maker>.<product>.UIprefs.txt" is read when the current one cannot be).
+// in the maker's folder of the user's data folder. The file of the older name
+// "com.<maker>.<product>.UIprefs.txt" is read only when the current one is
+// missing or empty, and only as a source: when it cannot be read, the log says
+// so once and the current file counts as missing, so its failure never keeps a
+// change from being written (the write makes the current file). The older file
+// itself is never written.
 //
 //   V_PROPERTY name='Author' id='0' value='<author>'
 //   V_PROPERTY name='Preference' id='<id>' value='<type>:<key>:<value>'
@@ -26,11 +30,13 @@
 // held for its record when it was made, and when another writer has stored a
 // different value there by the time it is written (or read back while owed), it
 // gives way, logged; the process then reads the file's value. A read of the
-// file that fails for any reason but its absence is never taken for an empty
-// file: it delivers nothing, drops nothing owed and lets nothing be written
+// current file that fails for any reason but its absence is never taken for an
+// empty file: it delivers nothing, drops nothing owed and lets nothing be written
 // (the log names the file and the reason); the changes stay owed until a read
-// succeeds. A missing or empty file reads as one with no records. Nothing is kept
-// about a holder: every write waits for the lock again. What is still owed when
+// succeeds. A read takes every byte from the one file it opened, so a file
+// replaced meanwhile reads as the one or the other, whole. A missing or empty
+// file reads as one with no records. Nothing is kept about a holder: every
+// write waits for the lock again. What is still owed when
 // the module is unloaded or the process ends normally (exit, a return from main)
 // gets one last, bounded try; the log names the records that try could not
 // store. A process that is killed, crashes or ends through _exit (as hosts that
@@ -110,8 +116,9 @@ void writePreferences(const char* fileName, const PrefRec* first, const ProductN
     fileMutex with isReading set; while changes to it are owed (see mergePreferences) the receiver gets the file's
     records with them applied, in file order, the owed ones that are new last. An owed change whose record another
     writer has changed in the file since it was made gives way there and then (logged, no longer owed): the
-    receiver gets the file's value. [any; not from inside a receiver] A read that fails is logged with its reason;
-    the receiver then gets nothing and what is owed stays owed. */
+    receiver gets the file's value. [any; not from inside a receiver] A read of the current file that fails is
+    logged with its reason; the receiver then gets nothing and what is owed stays owed. An older file that cannot
+    be read counts as none (logged once). */
 void readPreferences(const ProductNames& product, KT_IPreferencesStorage* receiver);
 
 /** One record handed to mergePreferences. */
@@ -123,8 +130,8 @@ struct RecordChange {
 };
 
 /** Merges the changes owed for the product (see storeOwed) and then these records into the product's
-    preference file as it is now (read from the older name when the current one cannot be), keeping every
-    other record; author, when not null, replaces the file's author. Under fileMutex; the result is written
+    preference file as it is now (read from the older name when the current one is missing or empty), keeping
+    every other record; author, when not null, replaces the file's author. Under fileMutex; the result is written
     under the current name, only when it differs from what that file held, and only then under the lock between
     processes, waited for a short while. When the wait runs out the changes are owed instead (logged): in effect
     in this process at once and stored by a later write or tick. A replacing change, owed or not, whose record
@@ -153,14 +160,15 @@ struct ProcessLockCounts {
 /** The counts so far. [any] */
 ProcessLockCounts processLockCounts();
 
-/** Where a writer is at the lock between processes. */
+/** Where a writer is at the lock between processes, or a read of a preference file. */
 enum class LockStage {
     waiting, // a write found the lock held and starts its short wait
     holding, // the writer holds the lock and has read the file; it replaces the file next
+    opened,  // a read (of any writer or reader) has opened a file and reads it next
 };
 
-/** Called at each stage on the writing thread, under fileMutex; null for none. For tests that hold a writer
-    there. [any, while no preference file is written] */
+/** Called at each stage on the reading or writing thread, under fileMutex; null for none. For tests that hold a
+    writer or reader there. [any, while no preference file is read or written] */
 void setLockStageHook(void (*hook)(LockStage stage, void* context), void* context);
 
 /** Sets one record (type, key, id) of the product's preference file to value, or adds it, keeping the author

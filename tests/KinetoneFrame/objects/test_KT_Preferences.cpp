@@ -203,7 +203,7 @@ TEST_F(PreferenceFiles, SplitsOnlyAtUnescapedColons)
     EXPECT_NE(log.take().find("Detected strange number of strings for prefs property 'x'"), std::string::npos);
 }
 
-TEST_F(PreferenceFiles, ReadsTheOlderNameOnlyWhenTheCurrentFileCannotBeRead)
+TEST_F(PreferenceFiles, ReadsTheOlderNameOnlyWhenTheCurrentFileIsMissingOrEmpty)
 {
     TestHome::writeFile(mOlder, "V_PROPERTY name='Preference' id='0' value='AudioPrefs:ShortModuleName:NO'\n");
     Recorder missing = readBack();
@@ -250,6 +250,30 @@ TEST_F(PreferenceFiles, StoringOneRecordKeepsTheRestOfTheFile)
     EXPECT_NE(TestHome::readFile(mOlder).find("BaseLatencyBuffer16:NO"), std::string::npos) << "left alone";
 }
 
+// The older file is only a source: one that cannot be read (a folder in its place) counts as none, said once, and
+// the change is stored in the current file, made for it.
+TEST_F(PreferenceFiles, AnOlderFileThatCannotBeReadKeepsNoChangeFromBeingStored)
+{
+    fs::create_directories(mOlder);
+    LogCapture log;
+    const Recorder before = readBack();
+    KT_Preferences::storePreference(mProduct, "AllViews", "Graphics Gamma", "dark", 0);
+    const Recorder after = readBack();
+    const std::string text = log.take();
+    EXPECT_FALSE(KT_Preferences::hasOwed(mProduct));
+    EXPECT_TRUE(before.got.empty());
+    EXPECT_EQ(after.got, (std::vector<Delivered> { { "AllViews", "Graphics Gamma", "dark", 0, 0, false } }));
+    EXPECT_EQ(TestHome::readFile(mCurrent), "V_PROPERTY name='Author' id='0' value=''\n"
+                                            "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:dark'\n");
+    const std::string said = "Preferences: can't read the older file '" + mOlder.string() + "': "
+        + std::strerror(EISDIR) + "; its records are not taken over";
+    const size_t first = text.find(said);
+    EXPECT_TRUE(first != std::string::npos && text.find(said, first + 1) == std::string::npos)
+        << "said once, not at every read: " << text;
+    EXPECT_EQ(text.find("nothing"), std::string::npos) << "neither nothing read nor nothing written: " << text;
+    EXPECT_TRUE(fs::is_directory(mOlder)) << "left alone";
+}
+
 // A writer's own changes go over the file's records; what it only holds (a default, a value it read earlier) is
 // added where the file has none and never goes over what another writer stored since.
 TEST_F(PreferenceFiles, AMergeReplacesOnlyTheChangedRecordsAndKeepsTheOthers)
@@ -292,6 +316,50 @@ TEST_F(PreferenceFiles, CutsLinesAt255Characters)
     const Recorder r = readBack();
     ASSERT_EQ(r.got.size(), 1u);
     EXPECT_EQ(r.got[0].value.size(), 255 - head.size());
+}
+
+// Another writer renames its replacement over the file just after this process opened it: the read gives one
+// file's records, all of them, and counts as a read, whether the replacement is shorter or longer.
+TEST_F(PreferenceFiles, AFileReplacedAfterItWasOpenedReadsAsOneWholeFile)
+{
+    const auto file = [](const std::string& value, std::vector<Delivered>& records) {
+        std::string text;
+        records.clear();
+        for (int i = 0; i < 20; ++i) {
+            text += "V_PROPERTY name='Preference' id='" + std::to_string(i) + "' value='View:k:" + value + "'\n";
+            records.push_back({ "View", "k", value, i, 0, false });
+        }
+        return text;
+    };
+    struct Replacer {
+        fs::path from, to;
+        bool replaced = false;
+        static void hook(KT_Preferences::LockStage stage, void* context)
+        {
+            auto* self = static_cast<Replacer*>(context);
+            std::error_code ec;
+            if (stage == KT_Preferences::LockStage::opened && !self->replaced)
+                self->replaced = (fs::rename(self->from, self->to, ec), !ec);
+        }
+    };
+    const struct {
+        const char* what;
+        std::string value;
+    } cases[] = { { "the replacement shorter", "new" }, { "the replacement longer", "a much longer new value" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Delivered> opened, replacement;
+        TestHome::writeFile(mCurrent, file("the opened value", opened));
+        TestHome::writeFile(mFolder / "theirs.tmp", file(c.value, replacement));
+        Replacer replacer { mFolder / "theirs.tmp", mCurrent };
+        LogCapture log;
+        KT_Preferences::setLockStageHook(&Replacer::hook, &replacer);
+        const Recorder r = readBack();
+        KT_Preferences::setLockStageHook(nullptr, nullptr);
+        EXPECT_TRUE(replacer.replaced);
+        EXPECT_EQ(log.take().find("can't read"), std::string::npos) << "read, nothing failed";
+        EXPECT_TRUE(r.got == opened || r.got == replacement) << testing::PrintToString(r.got);
+    }
 }
 
 TEST_F(PreferenceFiles, WriteFailuresLeaveTheFileAlone)
@@ -988,7 +1056,7 @@ TEST_F(UnreadablePreferenceFiles, AReadThatFailsUnderTheLockLeavesEveryOtherReco
                 if (stage == KT_Preferences::LockStage::waiting) {
                     self->holder->end();
                     self->limited = self->limit->begin(1);
-                } else {
+                } else if (stage == KT_Preferences::LockStage::holding) {
                     self->limit->end();
                 }
             }

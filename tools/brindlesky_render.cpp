@@ -4,10 +4,12 @@
 //   brindlesky_render [--in input.wav] [--out output.wav] [--rate 48000] [--seconds 6] [--block 512]
 //                     [--set Module.Parameter=value ...] [--clap Brindlesky.clap]
 //   brindlesky_render --compare a.wav b.wav
+//   brindlesky_render --help
 //
 // With --clap the audio goes through the built CLAP plug-in file, loaded as a CLAP host loads it. --compare reads two
 // renders and says how far apart they are, by frame, time and channel; it fails when a sample differs by more than
-// the tolerance (kTolerance, which it states) or either holds a sample that is not finite (it names the first).
+// the tolerance (kTolerance, which every verdict states) or either holds a sample that is not finite (it names the
+// first).
 // An input is a mono or stereo sound file of 8000 to 384000 Hz, at most ten minutes long. The output file is
 // written only by a run that succeeds: a failed run leaves an earlier output as it was.
 #include "Brindlesky_AudioMan.h"
@@ -20,6 +22,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +49,69 @@ struct Options {
 // audible, far above the rounding two roads through the same engine may differ by.
 constexpr double kTolerance = 1e-5;
 
+constexpr int kLowestRate = 8000, kHighestRate = 384000, kLargestBlock = 8192;
 constexpr int kLongestInputSeconds = 600;
 
-bool parse(int argc, char** argv, Options& options)
+/** A level in dBFS as it is: a level of 0 is minus infinity, and a tiny one is not rounded up to a floor. */
+double decibels(double value)
+{
+    return 20.0 * std::log10(value);
+}
+
+/** A number as text, in the C locale's form whatever the user's: as %g writes it, or with the format and precision. */
+std::string shown(double value, std::chars_format format = std::chars_format::general, int precision = 6)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, format, precision);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+/** "1 sample", "2 samples". */
+std::string counted(long long count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+/** The tolerance as every verdict and the usage state it: "1e-05 of full scale, -100 dBFS". */
+std::string toleranceText()
+{
+    return shown(kTolerance) + " of full scale, " + shown(decibels(kTolerance), std::chars_format::fixed, 0) + " dBFS";
+}
+
+void printUsage(std::FILE* to)
+{
+    const Options defaults;
+    std::fprintf(to,
+        "usage: brindlesky_render [--in input.wav] [--out output.wav] [--rate %d] [--seconds %g] [--block %d]\n"
+        "                         [--set Module.Parameter=value ...] [--clap Brindlesky.clap]\n"
+        "       brindlesky_render --compare a.wav b.wav\n"
+        "       brindlesky_render --help\n"
+        "Renders a sound file, or without --in a test phrase, through the Brindlesky engine block by block as a host\n"
+        "does, and writes the result as a stereo 32-bit float WAV file.\n"
+        "  --in file      a mono or stereo sound file, %d to %d Hz, at most %d minutes long (it sets the rate)\n"
+        "  --out file     the output (default %s), written only by a run that succeeds\n"
+        "  --rate hz      the test phrase's sample rate, %d to %d\n"
+        "  --seconds s    the test phrase's length in seconds, up to %d\n"
+        "  --block n      frames per block, 1 to %d\n"
+        "  --set M.P=v    sets parameter P of module M before the render (again for more)\n"
+        "  --clap file    renders through the built CLAP plug-in file, loaded as a CLAP host loads it\n"
+        "  --compare a b  says how far apart two renders are, by frame, time and channel; fails when a sample differs\n"
+        "                 by more than the tolerance (%s) or is not finite\n"
+        "  --help         prints this text\n",
+        defaults.rate, defaults.seconds, defaults.block, kLowestRate, kHighestRate, kLongestInputSeconds / 60,
+        defaults.output.c_str(), kLowestRate, kHighestRate, kLongestInputSeconds, kLargestBlock,
+        toleranceText().c_str());
+}
+
+enum class Parsed { Run, Help, Wrong };
+
+Parsed parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h")
+            return Parsed::Help;
         if (arg == "--in" && hasValue)
             options.input = argv[++i];
         else if (arg == "--out" && hasValue)
@@ -73,15 +132,16 @@ bool parse(int argc, char** argv, Options& options)
         }
         else {
             std::fprintf(stderr, "unknown or incomplete argument: %s\n", arg.c_str());
-            return false;
+            return Parsed::Wrong;
         }
     }
-    if (options.rate < 8000 || options.rate > 384000 || options.block < 1 || options.block > 8192
-        || !(options.seconds > 0.0) || options.seconds > 600.0) {
-        std::fprintf(stderr, "rate 8000..384000, block 1..8192 and seconds 0..600 please\n");
-        return false;
+    if (options.rate < kLowestRate || options.rate > kHighestRate || options.block < 1 || options.block > kLargestBlock
+        || !(options.seconds > 0.0) || options.seconds > kLongestInputSeconds) {
+        std::fprintf(stderr, "rate %d..%d, block 1..%d and seconds 0..%d please\n", kLowestRate, kHighestRate,
+                     kLargestBlock, kLongestInputSeconds);
+        return Parsed::Wrong;
     }
-    return true;
+    return Parsed::Run;
 }
 
 /** Two short tone bursts and a noise burst, then silence for the repeats to ring out. */
@@ -119,8 +179,9 @@ bool readInput(const std::string& path, Options& options, std::vector<float>& au
     std::string fault;
     if (format.channels < 1 || format.channels > 2)
         fault = std::to_string(format.channels) + " channels; only mono or stereo files are read";
-    else if (format.samplerate < 8000 || format.samplerate > 384000)
-        fault = "sample rate " + std::to_string(format.samplerate) + " Hz; 8000 to 384000 Hz are read";
+    else if (format.samplerate < kLowestRate || format.samplerate > kHighestRate)
+        fault = "sample rate " + std::to_string(format.samplerate) + " Hz; " + std::to_string(kLowestRate) + " to "
+              + std::to_string(kHighestRate) + " Hz are read";
     else if (format.frames <= 0)
         fault = "no audio in it (0 frames)";
     else if (format.frames > sf_count_t(format.samplerate) * kLongestInputSeconds) {
@@ -187,11 +248,6 @@ bool renderThroughEngine(const Options& options, const std::vector<float>& audio
     return true;
 }
 
-float decibels(double value)
-{
-    return value > 1e-12 ? float(20.0 * std::log10(value)) : -240.0f;
-}
-
 /** Renders interleaved stereo audio through a fresh instance with the run's settings; false when it fails. */
 using Render = std::function<bool(const std::vector<float>& audio, std::vector<float>& result, int& latency)>;
 
@@ -249,7 +305,8 @@ bool readStereo(const std::string& path, std::vector<float>& audio, int& rate)
 {
     SF_INFO format {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
-    if (!file || format.channels != 2 || format.frames <= 0 || format.frames > 384000LL * 600) {
+    if (!file || format.channels != 2 || format.frames <= 0
+        || format.frames > sf_count_t(kHighestRate) * kLongestInputSeconds) {
         std::fprintf(stderr, "cannot read %s as a stereo render\n", path.c_str());
         if (file)
             sf_close(file);
@@ -271,22 +328,28 @@ std::string sampleAt(size_t sample, int rate)
     return text;
 }
 
+/** Ends a verdict of the comparison: whether the renders agree, and the tolerance that says so. Every verdict goes
+    through here, so none leaves the tolerance out. 0 when they agree. */
+int verdict(const std::string& finding, bool agree)
+{
+    std::printf("%s: the renders %s (tolerance %s)\n", finding.c_str(), agree ? "agree" : "differ",
+                toleranceText().c_str());
+    return agree ? 0 : 1;
+}
+
 /** Whether the two renders are identical, else where they first hold a sample that is not finite, else their largest
  * difference and the first one beyond the tolerance, each by frame, time and channel; 0 when they agree within the
- * tolerance. Every verdict states the tolerance. */
+ * tolerance. */
 int compareRenders(const std::string& first, const std::string& second)
 {
     std::vector<float> a, b;
     int rateA = 0, rateB = 0;
     if (!readStereo(first, a, rateA) || !readStereo(second, b, rateB))
         return 1;
-    if (rateA != rateB || a.size() != b.size()) {
-        std::printf("%s and %s differ in length or rate (%zu frames at %d Hz, %zu at %d Hz)\n", first.c_str(),
-                    second.c_str(), a.size() / 2, rateA, b.size() / 2, rateB);
-        return 1;
-    }
-    char tolerance[64];
-    std::snprintf(tolerance, sizeof tolerance, "the tolerance of %g (%.0f dBFS)", kTolerance, decibels(kTolerance));
+    if (rateA != rateB || a.size() != b.size())
+        return verdict(first + " holds " + counted(a.size() / 2, "frame") + " at " + std::to_string(rateA) + " Hz, "
+                           + second + " " + counted(b.size() / 2, "frame") + " at " + std::to_string(rateB) + " Hz",
+                       false);
     // A sample that is not finite is a fault of the render holding it, whatever the other holds there: a NaN
     // compares false with everything, so it must not reach the search for the largest difference.
     size_t nonFinite = 0, firstNonFinite = 0;
@@ -308,26 +371,24 @@ int compareRenders(const std::string& first, const std::string& second)
             at = i;
         }
     }
-    if (nonFinite) {
-        std::printf("%zu samples are not finite, the first at %s (%g in %s, %g in %s): the renders differ\n", nonFinite,
-                    sampleAt(firstNonFinite, rateA).c_str(), double(a[firstNonFinite]), first.c_str(),
-                    double(b[firstNonFinite]), second.c_str());
-        return 1;
-    }
-    if (identical) {
-        std::printf("%s and %s are identical, sample for sample (%zu frames at %d Hz; they agree within %s)\n",
-                    first.c_str(), second.c_str(), a.size() / 2, rateA, tolerance);
-        return 0;
-    }
-    std::printf("largest difference %g (%.1f dBFS) at %s", largest, decibels(largest), sampleAt(at, rateA).c_str());
-    if (!beyond) {
-        std::printf(", within %s: the renders agree\n", tolerance);
-        return 0;
-    }
-    std::printf("; %zu samples beyond %s, the first at %s (%g in %s, %g in %s): the renders differ\n", beyond,
-                tolerance, sampleAt(firstBeyond, rateA).c_str(), double(a[firstBeyond]), first.c_str(),
-                double(b[firstBeyond]), second.c_str());
-    return 1;
+    // "the first at frame 1234 (0.026 s) of the right channel (0.5 in a.wav, nan in b.wav)"
+    const auto firstAt = [&](size_t sample) {
+        return "the first at " + sampleAt(sample, rateA) + " (" + shown(a[sample]) + " in " + first + ", "
+             + shown(b[sample]) + " in " + second + ")";
+    };
+    if (nonFinite)
+        return verdict(counted(nonFinite, "sample") + " not finite, " + firstAt(firstNonFinite), false);
+    if (identical)
+        return verdict(first + " and " + second + " are identical, sample for sample, " + counted(a.size() / 2, "frame")
+                           + " at " + std::to_string(rateA) + " Hz",
+                       true);
+    const std::string largestAt = "largest difference " + shown(largest) + " ("
+                                + shown(decibels(largest), std::chars_format::fixed, 1) + " dBFS) at "
+                                + sampleAt(at, rateA);
+    if (!beyond)
+        return verdict(largestAt + ", within the tolerance", true);
+    return verdict(largestAt + "; " + counted(beyond, "sample") + " beyond the tolerance, " + firstAt(firstBeyond),
+                   false);
 }
 
 } // namespace
@@ -335,8 +396,16 @@ int compareRenders(const std::string& first, const std::string& second)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parse(argc, argv, options))
+    switch (parse(argc, argv, options)) {
+    case Parsed::Help:
+        printUsage(stdout);
+        return 0;
+    case Parsed::Wrong:
+        printUsage(stderr);
         return 2;
+    case Parsed::Run:
+        break;
+    }
     if (!options.compare.empty())
         return compareRenders(options.compare[0], options.compare[1]);
     std::vector<float> audio;
@@ -389,7 +458,8 @@ int main(int argc, char** argv)
 
     // Audio that is not finite is a fault of the plug-in: nothing is written.
     if (nonFinite) {
-        std::fprintf(stderr, "%zu output frames were not finite; %s not written\n", nonFinite, options.output.c_str());
+        std::fprintf(stderr, "%s of the output not finite; %s not written\n", counted(nonFinite, "frame").c_str(),
+                     options.output.c_str());
         return 1;
     }
     const size_t clickFrames = std::clamp(frames, size_t(options.rate) * 4, size_t(options.rate) * 12);
@@ -398,8 +468,8 @@ int main(int argc, char** argv)
         return 1;
 
     const double tailRms = tailFrames ? std::sqrt(tailEnergy / (2.0 * double(tailFrames))) : 0.0;
-    std::printf("%s: %zu frames at %d Hz through %s, latency %d samples\n", options.output.c_str(), frames,
-                options.rate, through.c_str(), latency);
+    std::printf("%s: %s at %d Hz through %s, latency %s\n", options.output.c_str(), counted(frames, "frame").c_str(),
+                options.rate, through.c_str(), counted(latency, "sample").c_str());
     std::printf("input peak %.1f dBFS, output peak %.1f dBFS, repeats after the input ended %.1f dBFS RMS\n",
                 decibels(inPeak), decibels(outPeak), decibels(tailRms));
     if (firstRepeat >= 0.0)

@@ -485,11 +485,15 @@ int run(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
-    // --help anywhere asks for the usage, whichever form the rest of the line has.
+    // --help anywhere asks for the usage, whichever form the rest of the line has, and gets the usage alone. The
+    // process's static objects log as they go at its exit (the first line of a process's log opens it, with a note
+    // of where it looked), and on a pipe those lines came before the usage, which waited in the buffer of standard
+    // output: help ends here, without that exit work.
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
             printUsage(stdout);
-            return 0;
+            std::fflush(stdout);
+            std::_Exit(0);
         }
     }
     const ScratchHome home;

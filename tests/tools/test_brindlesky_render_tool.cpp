@@ -1,6 +1,7 @@
 // The render program as the main job runs it: what it says about inputs it refuses, that a failed run leaves an
 // earlier output as it was, and the first repeat it reports for an input that never falls silent long enough
 // for a repeat to stand alone, and that --compare finds a sample that is not finite and locates every difference.
+// And as a new user first meets it: --help.
 #include "ChildProcess.h"
 #include "TestHome.h"
 
@@ -56,9 +57,35 @@ protected:
         return kt_test::runChild(arguments, folder);
     }
 
+    /** How every verdict of --compare ends: whether the renders agree, and the tolerance that decides it. */
+    static std::string verdictEnd(bool agree)
+    {
+        return std::string(": the renders ") + (agree ? "agree" : "differ")
+             + " (tolerance 1e-05 of full scale, -100 dBFS)\n";
+    }
+
     kt_test::TestHome home;
     const fs::path folder = home.root();
 };
+
+// --help answers with the usage on standard output and succeeds; an argument the program does not know fails with
+// the usage on standard error, after the line that names it.
+TEST_F(RenderTool, HelpPrintsTheUsageAndAnUnknownArgumentFails)
+{
+    const std::string usage = "usage: brindlesky_render [--in input.wav]";
+    for (const char* help : { "--help", "-h" }) {
+        SCOPED_TRACE(help);
+        const kt_test::ChildResult run = render({ "--seconds", "2", help });
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with(usage)) << run.out;
+        EXPECT_NE(run.out.find("brindlesky_render --compare a.wav b.wav"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    const kt_test::ChildResult wrong = render({ "--helpful" });
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.starts_with("unknown or incomplete argument: --helpful\n" + usage)) << wrong.err;
+    EXPECT_EQ(wrong.out, "");
+}
 
 TEST_F(RenderTool, RefusedInputsSayWhatIsWrongAndLeaveTheEarlierOutput)
 {
@@ -139,53 +166,64 @@ TEST_F(RenderTool, CompareCountsANonFiniteSampleAsADifference)
         const fs::path first = withSample("first.wav", c.first), second = withSample("second.wav", c.second);
         const kt_test::ChildResult run = render({ "--compare", first.string(), second.string() });
         EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_NE(run.out.find("the first at frame 1234 (0.026 s) of the right channel"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("the renders differ"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("1 sample not finite, the first at frame 1234 (0.026 s) of the right channel"),
+                  std::string::npos) << run.out;
+        EXPECT_TRUE(run.out.ends_with(verdictEnd(false))) << run.out;
         EXPECT_EQ(run.out.find("identical"), std::string::npos) << run.out;
     }
 }
 
-// The comparison states its tolerance in every verdict and locates a difference by frame, time and channel: the
-// largest one, and the first beyond the tolerance. The smallest difference a 16-bit file can hold (one step,
-// 1/32768, -90 dBFS) is beyond it.
+// The comparison states its tolerance in every verdict, renders of different lengths too, and locates a difference
+// by frame, time and channel: the largest one, and the first beyond the tolerance. The smallest difference a 16-bit
+// file can hold (one step, 1/32768, -90 dBFS) is beyond it. A difference far below anything the tolerance cares for
+// is still shown at its own level, not at a floor.
 TEST_F(RenderTool, CompareLocatesADifferenceByFrameTimeAndChannel)
 {
-    // Whole 16-bit steps (the writer scales by 32767), so a 16-bit file holds each sample exactly.
+    // Whole 16-bit steps (the writer scales by 32767), so a 16-bit file holds each sample exactly; 0 at frame 0 of
+    // the left channel.
     const auto tone = [](sf_count_t frame, int channel) {
         return float(std::lround(8000.0 * std::sin(0.01 * double(frame) + channel))) / 32767.0f;
     };
+    const float step = 1.0f / 32767.0f;
     struct Case {
         const char* name;
         int subtype;
-        sf_count_t frame;
+        sf_count_t frame; // the first changed frame, and how many from it the change covers
+        sf_count_t changed;
         int channel;
         float change;
+        sf_count_t secondLength;
         int status;
         const char* says;
     };
     const Case cases[] = {
-        { "no difference", SF_FORMAT_PCM_16, 0, 0, 0.0f, 0,
-          "identical, sample for sample (4800 frames at 48000 Hz; they agree within the tolerance of 1e-05 "
-          "(-100 dBFS))" },
-        { "one step of a 16-bit file", SF_FORMAT_PCM_16, 2345, 0, 1.0f / 32767.0f, 1,
-          "at frame 2345 (0.049 s) of the left channel; 1 samples beyond the tolerance of 1e-05 (-100 dBFS), the first "
-          "at frame 2345 (0.049 s) of the left channel" },
-        { "twice the tolerance in a float file", SF_FORMAT_FLOAT, 4000, 1, 2e-5f, 1,
-          "at frame 4000 (0.083 s) of the right channel; 1 samples beyond the tolerance of 1e-05 (-100 dBFS), the "
-          "first at frame 4000 (0.083 s) of the right channel" },
-        { "a tenth of the tolerance in a float file", SF_FORMAT_FLOAT, 100, 1, 1e-6f, 0,
-          "at frame 100 (0.002 s) of the right channel, within the tolerance of 1e-05 (-100 dBFS): the renders agree" },
+        { "no difference", SF_FORMAT_PCM_16, 0, 0, 0, 0.0f, 4800, 0,
+          "second.wav are identical, sample for sample, 4800 frames at 48000 Hz" },
+        { "one step of a 16-bit file", SF_FORMAT_PCM_16, 2345, 1, 0, step, 4800, 1,
+          "at frame 2345 (0.049 s) of the left channel; 1 sample beyond the tolerance, the first at frame 2345 "
+          "(0.049 s) of the left channel (" },
+        { "one step on two frames", SF_FORMAT_PCM_16, 2345, 2, 0, step, 4800, 1,
+          "at frame 2345 (0.049 s) of the left channel; 2 samples beyond the tolerance, the first at frame 2345 " },
+        { "twice the tolerance in a float file", SF_FORMAT_FLOAT, 4000, 1, 1, 2e-5f, 4800, 1,
+          "at frame 4000 (0.083 s) of the right channel; 1 sample beyond the tolerance, the first at frame 4000 "
+          "(0.083 s) of the right channel (" },
+        { "a tenth of the tolerance in a float file", SF_FORMAT_FLOAT, 100, 1, 1, 1e-6f, 4800, 0,
+          "at frame 100 (0.002 s) of the right channel, within the tolerance" },
+        { "a difference below -240 dBFS in a float file", SF_FORMAT_FLOAT, 0, 1, 0, 1e-13f, 4800, 0,
+          "largest difference 1e-13 (-260.0 dBFS) at frame 0 (0.000 s) of the left channel, within the tolerance" },
+        { "a second render of one frame", SF_FORMAT_PCM_16, 0, 0, 0, 0.0f, 1, 1, "second.wav 1 frame at 48000 Hz" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path first = writeWav("first.wav", 48000, 2, 4800, tone, c.subtype);
-        const fs::path second = writeWav("second.wav", 48000, 2, 4800, [&](sf_count_t frame, int channel) {
-            return tone(frame, channel) + (frame == c.frame && channel == c.channel ? c.change : 0.0f);
+        const fs::path second = writeWav("second.wav", 48000, 2, c.secondLength, [&](sf_count_t frame, int channel) {
+            const bool changed = frame >= c.frame && frame < c.frame + c.changed && channel == c.channel;
+            return tone(frame, channel) + (changed ? c.change : 0.0f);
         }, c.subtype);
         const kt_test::ChildResult run = render({ "--compare", first.string(), second.string() });
         EXPECT_EQ(run.status, c.status) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find(c.status ? "the renders differ" : "agree"), std::string::npos) << run.out;
+        EXPECT_TRUE(run.out.ends_with(verdictEnd(c.status == 0))) << run.out;
     }
 }
 

@@ -82,7 +82,7 @@ void printUsage(std::FILE* to)
 {
     const Options defaults;
     std::fprintf(to,
-        "usage: brindlesky_render [--in input.wav] [--out output.wav] [--rate %d] [--seconds %g] [--block %d]\n"
+        "usage: brindlesky_render [--in input.wav] [--out output.wav] [--rate %d] [--seconds %s] [--block %d]\n"
         "                         [--set Module.Parameter=value ...] [--clap Brindlesky.clap]\n"
         "       brindlesky_render --compare a.wav b.wav\n"
         "       brindlesky_render --help\n"
@@ -98,9 +98,9 @@ void printUsage(std::FILE* to)
         "  --compare a b  says how far apart two renders are, by frame, time and channel; fails when a sample differs\n"
         "                 by more than the tolerance (%s) or is not finite\n"
         "  --help         prints this text\n",
-        defaults.rate, defaults.seconds, defaults.block, kLowestRate, kHighestRate, kLongestInputSeconds / 60,
-        defaults.output.c_str(), kLowestRate, kHighestRate, kLongestInputSeconds, kLargestBlock,
-        toleranceText().c_str());
+        defaults.rate, shown(defaults.seconds).c_str(), defaults.block, kLowestRate, kHighestRate,
+        kLongestInputSeconds / 60, defaults.output.c_str(), kLowestRate, kHighestRate, kLongestInputSeconds,
+        kLargestBlock, toleranceText().c_str());
 }
 
 enum class Parsed { Run, Help, Wrong };

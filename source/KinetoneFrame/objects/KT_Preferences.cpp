@@ -720,13 +720,9 @@ FileRead readPreferencesFile(const char* fileName, const ProductNames& product, 
         return error == ENOENT ? FileRead { FileState::missing, {} } : failed(std::system_category().message(error));
     }
     reachStage(LockStage::opened);
-    // The opened file read to its end, never to a size asked of the path: a writer may have renamed its
-    // replacement over the path meanwhile, and the bytes must all be this file's.
+    // The opened file, whole, whatever another writer renames over the path meanwhile.
     std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        text.append(buffer, n);
-    if (std::ferror(file.get()))
+    if (!KT_FilesystemSupport::readToEnd(file.get(), text))
         return failed(std::system_category().message(errno));
     if (text.empty()) {
         debugPrint(KT_LogLevel::error, "Can't determine size of file '%s': the file is empty", path.string().c_str());

@@ -421,15 +421,21 @@ unsigned newFileModeFromStatus(std::string_view status)
     return kOwnerOnly;
 }
 
+bool readToEnd(std::FILE* file, std::string& text)
+{
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    return !std::ferror(file);
+}
+
 unsigned newFileMode()
 {
     // The kernel reports the mask in the process's status ("Umask:\t0022"); umask() can only read it by
     // setting it.
     std::string status;
     if (FILE* file = std::fopen("/proc/self/status", "re")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            status.append(buffer, n);
+        readToEnd(file, status);
         std::fclose(file);
     }
     return newFileModeFromStatus(status);

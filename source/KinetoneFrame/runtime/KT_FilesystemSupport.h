@@ -3,6 +3,7 @@
 // moves never replace, listings skip hidden entries, walks detect links.
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ enum class ReplaceResult {
     other processes see the old or the new file whole, never a part; a new file gets mode 0644, an existing
     one keeps its mode. [any] On failure the old file stays and error holds the system's reason. */
 ReplaceResult replaceFile(const boost::filesystem::path& path, const std::string& bytes, std::string& error);
+
+/** Appends the rest of an open file to text, read to its end: never to a size asked of its path, which another
+    writer may have renamed a new file over meanwhile, so the bytes are all this file's. [any] False, errno set,
+    on a read error. */
+bool readToEnd(std::FILE* file, std::string& text);
 
 /** The permission bits a plain new file gets under the process's file mode mask (0666 less the mask), for a
     file made private by mkstemp that is to look as if made plainly. The mask is read, never set: setting it,

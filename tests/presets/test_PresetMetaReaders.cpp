@@ -172,7 +172,8 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
             NKS_Data data;
             NKS_BaseSoundInfo info { "Lead", "y-zo", "FX", { "Brindlesky" } };
             LogCapture log;
-            ASSERT_TRUE(NKS_PresetConverter::convertMetaData(&data, info, &mapping, read.c_str(), read.size(), nksTags));
+            ASSERT_TRUE(
+                NKS_PresetConverter::convertMetaData(&data, info, &mapping, read.c_str(), read.size(), nksTags));
             std::vector<std::string> chain { "Brindlesky" };
             if (!c.fields[0].empty())
                 chain.push_back(c.fields[0]);

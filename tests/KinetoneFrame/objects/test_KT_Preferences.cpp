@@ -263,8 +263,9 @@ TEST_F(PreferenceFiles, AnOlderFileThatCannotBeReadKeepsNoChangeFromBeingStored)
     EXPECT_FALSE(KT_Preferences::hasOwed(mProduct));
     EXPECT_TRUE(before.got.empty());
     EXPECT_EQ(after.got, (std::vector<Delivered> { { "AllViews", "Graphics Gamma", "dark", 0, 0, false } }));
-    EXPECT_EQ(TestHome::readFile(mCurrent), "V_PROPERTY name='Author' id='0' value=''\n"
-                                            "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:dark'\n");
+    EXPECT_EQ(TestHome::readFile(mCurrent),
+              "V_PROPERTY name='Author' id='0' value=''\n"
+              "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:dark'\n");
     const std::string said = "Preferences: can't read the older file '" + mOlder.string() + "': "
         + std::strerror(EISDIR) + "; its records are not taken over";
     const size_t first = text.find(said);

@@ -677,6 +677,16 @@ protected:
     KT_parameter* attributeTarget(const char* module, const char* parameter, const char* alert);
     /** The stereo path of render with the latency buffer. [audio] */
     void renderStereo(int samples);
+    /** A load, restore or program block begins or ends applying values: the output is muted from the first
+        begin until the last end, which starts the fade. [any] */
+    void beginMute();
+    void endMute();
+    /** The fade stage the render loop goes by: 0 while any load or program block still applies values. */
+    int fadeStage() const;
+    /** Fades the circuit's input of one sub-block as the output will be faded: silence while muted, the
+        fade-in's ramp after. block holds channels of 64 samples; start is the sub-block's first sample of
+        the n the host block renders. [audio] */
+    void fadeCircuitInput(float* block, int channels, int start, int len, int n, int stage) const;
     /** The main circuit's slot record for this block. [audio] */
     KT_ModuleSlot mainSlot();
     /** Rebuilds the active-module lists when the countdown has run out (not while a state loads). [audio] */
@@ -754,6 +764,8 @@ protected:
     // loading flags detect is at least a well-defined one.
     std::atomic<int> mPresetFadeStage { 4 };
     std::atomic<float> mFadeGain { 1.0f };
+    // Loads, restores and program blocks applying values now: while any does, the fade stays at its mute.
+    std::atomic<int> mMutes { 0 };
     bool mTailCaptured = false;
     bool mPresetFadeResetting = false;
     float mTail[kMaxChannels] {};

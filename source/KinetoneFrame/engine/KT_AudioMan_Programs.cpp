@@ -15,6 +15,7 @@
 #include "KT_ParaMan.h"
 #include "KT_PresetFileState.h"
 #include "KT_PreferencesAudio.h"
+#include "KT_ScopeExit.h"
 #include "KT_Text.h"
 #include "KT_parameter.h"
 
@@ -268,17 +269,19 @@ bool KT_AudioMan::applyProgram(KT_ParaMan& target, const KT_MidiProgram& program
 {
     // Muted once the block is this change's to apply, before its first value, until the fade after the last. A
     // block refused or overtaken touches nothing: the fade stays as a load or later change meanwhile set it.
+    bool muted = false;
+    const KT_STD::ScopeExit unmuted([&] {
+        if (muted)
+            endMute();
+    });
     const auto claimAndMute = [&] {
         if (!claim())
             return false;
-        mFadeGain = 0.0f;
-        mPresetFadeStage = 0;
+        beginMute();
+        muted = true;
         return true;
     };
-    if (!target.tryParameterChunk(program.state, claimAndMute))
-        return false;
-    mPresetFadeStage = 1;
-    return true;
+    return target.tryParameterChunk(program.state, claimAndMute);
 }
 
 bool KT_AudioMan::setMidiProgram(int program, char* name)

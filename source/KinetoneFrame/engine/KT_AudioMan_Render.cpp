@@ -75,6 +75,13 @@ void stageInput(float* delay, const float* host, float* block, int len, const In
     copySamples(delay, host + step.from + len - step.held, step.newHeld);
 }
 
+// The fade-in's step over a host block of n samples: at most 0.0005 of full scale a sample, less where the
+// rest of the way to full gain is shorter.
+float fadeInStep(float gain, int n)
+{
+    return std::min(0.0005f, (1.0f - gain) / float(n));
+}
+
 } // namespace
 
 float* KT_AudioMan::outputHold(int channel)
@@ -104,7 +111,7 @@ void KT_AudioMan::rebuildModuleListsIfDue(KT_ModuleSlot& slot)
     if (mModuleListRebuildRequested.load(std::memory_order_relaxed)
         && mModuleListRebuildRequested.exchange(false, std::memory_order_relaxed))
         mModuleListCountdown = 0;
-    if (mModuleListCountdown > 0 || mPresetFadeStage == 0)
+    if (mModuleListCountdown > 0 || fadeStage() == 0)
         return;
     mMainLoop->collectActiveModules(&slot, processInfo);
     mModuleListCountdown = int(processInfo->sampleRate) >> 4;
@@ -140,15 +147,54 @@ void KT_AudioMan::processingPaused()
 
 void KT_AudioMan::beginStateLoad()
 {
-    mFadeGain = 0.0f;
-    mPresetFadeStage = 0;
+    beginMute();
     mStateLoading = true;
 }
 
 void KT_AudioMan::endStateLoad()
 {
     mStateLoading = false;
-    mPresetFadeStage = 1;
+    endMute();
+}
+
+void KT_AudioMan::beginMute()
+{
+    mMutes.fetch_add(1);
+    mFadeGain = 0.0f;
+    mPresetFadeStage = 0;
+}
+
+void KT_AudioMan::endMute()
+{
+    // Only the last one out starts the fade: a program block inside a load must not let sound through before
+    // the load's values are in. A stage another end stores late is harmless: fadeStage reads 0 while any is in.
+    if (mMutes.fetch_sub(1) == 1)
+        mPresetFadeStage = 1;
+}
+
+int KT_AudioMan::fadeStage() const
+{
+    return mMutes.load() > 0 ? 0 : mPresetFadeStage.load();
+}
+
+void KT_AudioMan::fadeCircuitInput(float* block, int channels, int start, int len, int n, int stage) const
+{
+    // What enters the circuit is faded as what leaves it: the delay lines take silence while the output is
+    // muted and the input rising with the output's fade-in after, never fragments or a step mid-wave that
+    // would be heard one delay time later.
+    const float gain = mFadeGain.load(std::memory_order_relaxed);
+    if (stage == 4 && gain == 1.0f)
+        return;
+    for (int c = 0; c < channels; ++c) {
+        float* x = block + c * kSub;
+        if (stage != 4) {
+            std::fill(x, x + len, 0.0f);
+            continue;
+        }
+        const float step = fadeInStep(gain, n);
+        for (int i = 0; i < len; ++i)
+            x[i] *= std::min(1.0f, gain + step * float(start + i + 1));
+    }
 }
 
 void KT_AudioMan::finishBlock(int samples, int channels, uint32_t rendered)
@@ -311,9 +357,11 @@ void KT_AudioMan::renderStereo(int n)
             std::fill(block + (blockChannels - 1) * kSub, block + blockChannels * kSub, 0.0f);
 
         dispatchEventsInWindow(uint32_t(start), uint32_t(start + len));
-        if (mPresetFadeStage != 0 && process) {
+        const int stage = fadeStage();
+        fadeCircuitInput(block, firstFree, start, len, n, stage);
+        if (stage != 0 && process) {
             int first = 0;
-            int count = mPresetFadeStage == 4 ? len / kGrid : 1;
+            int count = stage == 4 ? len / kGrid : 1;
             process(&first, &count, &slot, info);
         }
         const int clean = kSub + len;
@@ -496,9 +544,11 @@ void KT_AudioMan::renderIncompleteChunk(bool direct)
         }
 
         dispatchEventsInWindow(uint32_t(start), uint32_t(start + len));
-        if (mPresetFadeStage != 0 && process) {
+        const int stage = fadeStage();
+        fadeCircuitInput(block, blockChannels, start, len, n, stage);
+        if (stage != 0 && process) {
             int first = 0;
-            int count = mPresetFadeStage == 4 ? len / kGrid : 1;
+            int count = stage == 4 ? len / kGrid : 1;
             process(&first, &count, &slot, info);
         }
 
@@ -589,23 +639,27 @@ void KT_AudioMan::applyPresetFade(int samples)
         ++channels;
     auto repeated = [&](int c) { return c > 0 && info->outputs[c] == info->outputs[c - 1]; };
 
-    if (mFadeGain == 0.0f) {
+    // One view of the fade for the whole block; a mute that comes meanwhile keeps its gain.
+    const int stage = fadeStage();
+    const float from = mFadeGain.load();
+    float gainNow = from;
+    if (from == 0.0f) {
         if (!mTailCaptured)
             std::copy(std::begin(mLastOutput), std::end(mLastOutput), std::begin(mTail));
         mTailCaptured = true;
     }
-    if (mFadeGain != 1.0f) {
+    if (from != 1.0f) {
         float step = 0.0f;
-        if (mPresetFadeStage == 4) {
-            step = std::min(0.0005f, (1.0f - mFadeGain) / float(samples));
+        if (stage == 4) {
+            step = fadeInStep(from, samples);
             mTailCaptured = false;
         }
-        float reached = mFadeGain;
+        float reached = from;
         for (int c = 0; c < channels; ++c) {
             if (repeated(c))
                 continue;
             float* out = info->outputs[c];
-            float gain = mFadeGain;
+            float gain = from;
             float tail = mTail[c];
             for (int i = 0; i < samples; ++i) {
                 gain += step;
@@ -615,19 +669,17 @@ void KT_AudioMan::applyPresetFade(int samples)
             mTail[c] = tail;
             reached = gain;
         }
-        mFadeGain = reached > 0.99999f ? 1.0f : reached;
-        if (mPresetFadeStage >= 1 && mPresetFadeStage <= 3) {
-            ++mPresetFadeStage;
-            if (mPresetFadeStage == 2) {
-                mPresetFadeResetting = true;
-                reset();
-                mPresetFadeResetting = false;
-            }
+        gainNow = reached > 0.99999f ? 1.0f : reached;
+        float expected = from;
+        mFadeGain.compare_exchange_strong(expected, gainNow);
+        if (stage >= 1 && stage <= 3 && ++mPresetFadeStage == 2) {
+            mPresetFadeResetting = true;
+            reset();
+            mPresetFadeResetting = false;
         }
     }
-    if (mFadeGain == 1.0f && mPresetFadeStage != 4) {
-        debugPrint("PresetFadeStage != presetFade_FadeIn: %d", mPresetFadeStage.load());
-        mFadeGain = 1.0f;
+    if (gainNow == 1.0f && stage != 4) {
+        debugPrint("PresetFadeStage != presetFade_FadeIn: %d", stage);
         mPresetFadeStage = 4;
         mTailCaptured = false;
         std::fill(std::begin(mTail), std::end(mTail), 0.0f);

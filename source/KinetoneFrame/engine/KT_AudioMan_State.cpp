@@ -212,8 +212,7 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
     // A program change a save held back is older than this load: it must not be applied over it.
     mOwedProgram.store(0, std::memory_order_release);
     // The render loop mutes from here until the load is over.
-    mFadeGain = 0.0f;
-    mPresetFadeStage = 0;
+    beginMute();
     if (mStateLoading.exchange(true))
         debugPrint(KT_LogLevel::warning, "ALERT: setStateInfo interrupts setStateInfo");
     if (mRendering.load(std::memory_order_relaxed))
@@ -237,7 +236,7 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
         loaded = false;
     }
     mStateLoading.store(false);
-    mPresetFadeStage = 1;
+    endMute();
     return loaded;
 }
 

@@ -457,32 +457,46 @@ TEST_F(Rendering, NonFiniteCircuitOutputReachesTheHostAsZero)
 
 TEST_F(Rendering, StateLoadMutesWithADecayingTailThenFadesIn)
 {
-    engage();
-    Host host(*engine, 2, 2);
-    host.block(64, one);
-    host.block(64, one);
-    ASSERT_FLOAT_EQ(host.output(0).back(), 1.0f);
-    engine->beginStateLoad();
-    engine->endStateLoad();
-    // Three blocks of tail only: 0.99 per sample from the last output value.
-    float tail = 1.0f;
-    for (int b = 0; b < 3; ++b) {
+    // Every path that renders ends with the fade, and every one fades what the circuit hears with it.
+    struct Path {
+        const char* name;
+        int channels;
+        bool latencyBuffer;
+    };
+    for (const Path& path : { Path { "stereo, latency buffer", 2, true }, Path { "stereo, direct", 2, false },
+                              Path { "four channels, latency buffer", 4, true } }) {
+        SCOPED_TRACE(path.name);
+        engage(path.channels);
+        latencyBuffer(path.latencyBuffer);
+        Host host(*engine, path.channels, path.channels);
+        host.block(64, one);
+        host.block(64, one);
+        ASSERT_FLOAT_EQ(host.output(0).back(), 1.0f);
+        engine->beginStateLoad();
+        engine->endStateLoad();
+        // Three blocks of tail only: 0.99 per sample from the last output value.
+        float tail = 1.0f;
+        for (int b = 0; b < 3; ++b) {
+            host.block(64, one);
+            for (int i = 0; i < 64; ++i) {
+                tail *= 0.99f;
+                ASSERT_NEAR(host.output(0)[size_t(i)], tail, 1e-5f) << b << " " << i;
+            }
+        }
+        EXPECT_EQ(engine->getPresetFadeStage(), 4);
+        // The fourth fades in by 0.0005 per sample over the still decaying tail, and the circuit hears its input
+        // rising with it (silence before): what passes straight through rises twice faded.
         host.block(64, one);
         for (int i = 0; i < 64; ++i) {
             tail *= 0.99f;
-            ASSERT_NEAR(host.output(0)[size_t(i)], tail, 1e-5f) << b << " " << i;
+            const float gain = 0.0005f * float(i + 1);
+            ASSERT_NEAR(host.output(0)[size_t(i)], tail + gain * gain, 1e-6f) << i;
         }
+        for (int b = 0; b < 40; ++b)
+            host.block(64, one);
+        EXPECT_FLOAT_EQ(host.output(0).back(), 1.0f);
+        engine->disengage();
     }
-    EXPECT_EQ(engine->getPresetFadeStage(), 4);
-    // The fourth fades in by 0.0005 per sample over the still decaying tail.
-    host.block(64, one);
-    for (int i = 0; i < 64; ++i) {
-        tail *= 0.99f;
-        ASSERT_NEAR(host.output(0)[size_t(i)], tail + 0.0005f * float(i + 1), 1e-4f) << i;
-    }
-    for (int b = 0; b < 40; ++b)
-        host.block(64, one);
-    EXPECT_FLOAT_EQ(host.output(0).back(), 1.0f);
 }
 
 TEST_F(Rendering, BypassLeavesTheHostBuffersAlone)

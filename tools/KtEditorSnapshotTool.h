@@ -25,10 +25,13 @@
 #include "KtEditorSnapshot.h"
 #include "KtPngWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -76,6 +79,20 @@ inline void provideLocale(const std::string& skin, const std::string& localeBuil
     }
 }
 
+/** Names on standard error the argument a command line cannot take (an option that is not among the known ones, or
+    one of them without a value or with one it does not take); 2, the exit code of a bad command line, whose usage
+    the caller prints. [main] */
+inline int refuseArgument(const std::string& option, const char* value, std::initializer_list<std::string_view> known)
+{
+    if (std::find(known.begin(), known.end(), option) == known.end())
+        std::fprintf(stderr, "kt_snapshot: unknown option '%s'\n", option.c_str());
+    else if (!value)
+        std::fprintf(stderr, "kt_snapshot: %s needs a value\n", option.c_str());
+    else
+        std::fprintf(stderr, "kt_snapshot: %s cannot be '%s'\n", option.c_str(), value);
+    return 2;
+}
+
 /** Whether the command line asks for the editor window. */
 inline bool isToolCall(int argc, char** argv)
 {
@@ -91,9 +108,13 @@ inline int runTool(int argc, char** argv)
     bool x11 = false;
     int scale = 1;
     bool question = false;
+    const auto refuse = [&](int i) {
+        return refuseArgument(argv[i], i + 1 < argc ? argv[i + 1] : nullptr,
+                              { "--editor", "--out", "--ticks", "--x11", "--scale", "--press", "--question" });
+    };
     for (int i = 1; i < argc; i += 2) {
         if (i + 1 >= argc)
-            return 2;
+            return refuse(i);
         const std::string arg = argv[i], value = argv[i + 1];
         if (arg == "--editor")
             skin = value;
@@ -110,7 +131,7 @@ inline int runTool(int argc, char** argv)
         else if (arg == "--question" && (value == "yes" || value == "no"))
             question = value == "yes";
         else
-            return 2;
+            return refuse(i);
     }
     if (!std::filesystem::is_directory(skin)) {
         std::fprintf(stderr, "kt_snapshot: %s is not a folder\n", skin.c_str());

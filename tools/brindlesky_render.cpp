@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -305,9 +306,26 @@ bool readStereo(const std::string& path, std::vector<float>& audio, int& rate)
 {
     SF_INFO format {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
-    if (!file || format.channels != 2 || format.frames <= 0
-        || format.frames > sf_count_t(kHighestRate) * kLongestInputSeconds) {
-        std::fprintf(stderr, "cannot read %s as a stereo render\n", path.c_str());
+    // Each refusal says why, after the words that scripts look for.
+    std::string fault;
+    if (!file) {
+        std::error_code error;
+        if (sf_error(nullptr) != SF_ERR_SYSTEM)
+            fault = std::string("it is not a sound file (") + sf_strerror(nullptr) + ")";
+        else if (!std::filesystem::exists(path, error))
+            fault = "there is no such file";
+        else
+            fault = std::string("it cannot be opened (") + sf_strerror(nullptr) + ")";
+    } else if (format.channels != 2)
+        fault = format.channels == 1 ? "it is mono (1 channel); a render is stereo"
+                                     : "it has " + counted(format.channels, "channel") + "; a render is stereo";
+    else if (format.frames <= 0)
+        fault = "it holds no audio (0 frames)";
+    else if (format.frames > sf_count_t(kHighestRate) * kLongestInputSeconds)
+        fault = "it holds " + counted(format.frames, "frame") + "; a render holds at most "
+              + counted(sf_count_t(kHighestRate) * kLongestInputSeconds, "frame");
+    if (!fault.empty()) {
+        std::fprintf(stderr, "cannot read %s as a stereo render: %s\n", path.c_str(), fault.c_str());
         if (file)
             sf_close(file);
         return false;

@@ -524,11 +524,16 @@ int run(int argc, char** argv)
     std::string skinPath, out = "kt_snapshot.png", fonts = "/usr/share/fonts/truetype/dejavu", edit, group, images;
     int width = 290, height = 170;
     bool sizeGiven = false;
-    for (int i = 1; i < argc; ++i) {
+    const auto refuse = [&](int i) {
+        KtEditorSnapshot::refuseArgument(argv[i], i + 1 < argc ? argv[i + 1] : nullptr,
+                                         { "--skin", "--fonts", "--out", "--edit", "--group", "--images", "--size" });
+        return usage();
+    };
+    for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
-            return usage();
-        const char* value = argv[++i];
+            return refuse(i);
+        const char* value = argv[i + 1];
         if (arg == "--skin")
             skinPath = value;
         else if (arg == "--fonts")
@@ -544,7 +549,7 @@ int run(int argc, char** argv)
         else if (arg == "--size" && std::sscanf(value, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
             sizeGiven = true;
         else
-            return usage();
+            return refuse(i);
     }
     if (group == "dialogs") {
         KT_CG_Context context(KtDialogSample::kGroupWidth, KtDialogSample::kHeight);

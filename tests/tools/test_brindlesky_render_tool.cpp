@@ -1,7 +1,7 @@
 // The render program as the main job runs it: what it says about inputs it refuses, that a failed run leaves an
 // earlier output as it was, and the first repeat it reports for an input that never falls silent long enough
 // for a repeat to stand alone, and that --compare finds a sample that is not finite and locates every difference.
-// And as a new user first meets it: --help.
+// And as a new user first meets it: --help, and why --compare cannot read a file.
 #include "ChildProcess.h"
 #include "TestHome.h"
 
@@ -170,6 +170,34 @@ TEST_F(RenderTool, CompareCountsANonFiniteSampleAsADifference)
                   std::string::npos) << run.out;
         EXPECT_TRUE(run.out.ends_with(verdictEnd(false))) << run.out;
         EXPECT_EQ(run.out.find("identical"), std::string::npos) << run.out;
+    }
+}
+
+// A file the comparison cannot read is refused with the reason after the words scripts look for, and no verdict.
+TEST_F(RenderTool, CompareSaysWhyItCannotReadAFile)
+{
+    const auto silence = [](sf_count_t, int) { return 0.0f; };
+    const fs::path stereo = writeWav("stereo.wav", 48000, 2, 480, silence);
+    { std::ofstream(folder / "notes.wav") << "not a sound file, only text in a file named as one\n"; }
+    writeWav("mono.wav", 48000, 1, 480, silence);
+    writeWav("three.wav", 48000, 3, 480, silence);
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "missing.wav", "there is no such file" },
+        { "notes.wav", "it is not a sound file (" },
+        { "mono.wav", "it is mono (1 channel); a render is stereo" },
+        { "three.wav", "it has 3 channels; a render is stereo" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string other = (folder / c.name).string();
+        const kt_test::ChildResult run = render({ "--compare", stereo.string(), other });
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.starts_with("cannot read " + other + " as a stereo render: " + c.says)) << run.err;
+        EXPECT_EQ(run.out, "");
     }
 }
 

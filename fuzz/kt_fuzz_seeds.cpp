@@ -183,6 +183,15 @@ void presetSeeds(Brindlesky_AudioMan& engine)
     seed("fuzz_meta_block", "/*@Meta\n\nCategories:\n'Delay:80's,\nDelay:Tape\\'\n\nAuthor:\n'Ann'\n\n"
                             "Features:\n'Arp,\\nGate'\n\n*/\n");
     seed("fuzz_meta_block", "/*@Meta\nAuthor: 'O\\'Neil'\nUsage:\n'x\\'\n\nmore'\n\nBank:\n'It's'\n*/\n");
+    // Edited by hand: a blank or a tab behind a closing quote, the end mark right behind one, a value not closed
+    // before the end mark; the body behind the block follows.
+    const size_t blockEnd = state.find("*/");
+    const std::string body = blockEnd == std::string::npos ? "\n" + state : state.substr(blockEnd + 2);
+    for (const char* block : { "/*@Meta\n\nCategories:\n'Delay:80's' \n\nAuthor:\n'Ann'\t\n\nFeatures:\n'Warm'*/",
+                               "/*@Meta\n\nAuthor:\n'Ann'\n\nCategories:\n'Delay:Tape\n*/" }) {
+        seed("fuzz_meta_block", block + body);
+        seed("fuzz_preset_text", block + body);
+    }
 }
 
 void binarySeeds()

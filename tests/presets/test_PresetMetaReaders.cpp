@@ -22,21 +22,27 @@ using Fields = MetaFields;
 using NKSTypes = std::vector<std::vector<std::string>>;
 
 // A preset database whose vocabulary has a "Delay" category holding "80's", "Tape" and "Dub", an engine whose
-// core module writes and reads the block, and an NKS mapping that maps "Delay: 80's" to an effect type.
+// core module writes and reads the block and whose delay time the body carries, and an NKS mapping that maps
+// "Delay: 80's" to an effect type.
 class MetaReaders : public kt_test::PresetDatabase {
 protected:
+    static constexpr float kDefaultTime = 250;
+    static constexpr float kSavedTime = 600;
     CoreTestEngine engine;
     KT_ParaMan* core = nullptr;
+    int time = 0;
     KT_Tags::Description nksTags;
     NKS_DefaultMapping mapping;
 
     MetaReaders()
     {
         write(tagsPath, "Favourites: 4\nCategories:\n'Delay: 80's, Tape, Dub'\n");
-        engine.addModule("Delay: Delay").add(makeParam("Time", "Time", 1, 0, 1000, 250));
+        const int delayTime
+            = engine.addModule("Delay: Delay").add(makeParam("Time", "Time", 1, 0, 1000, kDefaultTime));
         engine.create();
         engine.engage();
         core = engine.core.get();
+        time = engine.globalIndex(1, delayTime);
 
         auto delay = std::make_unique<KT_Tags::TagGroup>();
         delay->name = "Delay";
@@ -50,6 +56,15 @@ protected:
 
     void setFields(const Fields& fields) { setMetaFields(engine, fields); }
     Fields engineFields() { return metaFields(engine); }
+    float delayTime() { return core->getParameterValue(time, false); }
+    void setDelayTime(float value) { core->setParam(time, true, value, 48000); }
+    // Reads text into the engine once its fields and delay time were changed: what the text holds comes back.
+    void readAfresh(const std::string& text)
+    {
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        setDelayTime(kDefaultTime);
+        core->readSetting(text.c_str(), int(text.size()) + 1, 0);
+    }
     std::string saved()
     {
         int length = 0;
@@ -129,27 +144,42 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
           { "B", "Ann", "", "", "Delay:80's,\r\nDelay:Tape", "", "" }, { "80's", "Tape" }, { { "Delay", "Tape" } },
           "/*@Meta\r\n\r\nBank:\r\n'B'\r\n\r\nCategories:\r\n'Delay:80's,\r\nDelay:Tape'\r\n\r\nAuthor:\r\n"
           "'Ann'\r\n\r\n*/\r\n" },
+        // Edited by hand: a blank or a tab an editor leaves behind a list's closing quote, or the end mark right
+        // behind it. The engine once looked for the quote through the body, loaded no value and lost the fields
+        // after the list; the scan lost the list's last tag.
+        { "a blank behind the last list's closing quote", { "B", "Ann", "", "", "Delay:80's", "", "" }, { "80's" },
+          { { "Delay", "Tape" } }, "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nCategories:\n'Delay:80's' \n\n*/\n" },
+        { "a tab behind the last list's closing quote", { "B", "Ann", "", "", "Delay:Tape, Delay:Dub", "", "" },
+          { "Tape", "Dub" }, fallback,
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nCategories:\n'Delay:Tape, Delay:Dub'\t\n\n*/\n" },
+        { "a blank behind a list's closing quote before the author", { "B", "Ann", "", "", "Delay:80's", "", "" },
+          { "80's" }, { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nCategories:\n'Delay:80's' \n\nAuthor:\n'Ann'\n\n*/\n" },
+        { "the end mark right behind a list's closing quote", { "B", "Ann", "", "", "Delay:Tape", "Warm", "" },
+          { "Tape" }, fallback,
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm'\n\nCategories:\n'Delay:Tape'*/\n" },
     };
     int files = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setFields(c.fields);
+        setDelayTime(kSavedTime);
         std::string text = saved();
         if (!c.stored.empty())
             text = c.stored + text.substr(KT_Parser::getMetaBlockEnd(text));
 
         // The engine, then the engine's save of what it read, read by every reader again: nothing read right is
-        // lost for good by a save.
-        setFields({ "-", "-", "-", "-", "-", "-", "-" });
-        core->readSetting(text.c_str(), int(text.size()) + 1, 0);
+        // lost for good by a save. The engine reads the body behind the block whatever the block holds.
+        readAfresh(text);
         EXPECT_EQ(engineFields(), c.fields) << text;
+        EXPECT_EQ(delayTime(), kSavedTime) << text;
         const std::string reads[] = { text, saved() };
         for (const std::string& read : reads) {
             SCOPED_TRACE(&read == &reads[0] ? "as stored" : "saved again");
             if (&read != &reads[0]) {
-                setFields({ "-", "-", "-", "-", "-", "-", "-" });
-                core->readSetting(read.c_str(), int(read.size()) + 1, 0);
+                readAfresh(read);
                 EXPECT_EQ(engineFields(), readBack(c.fields)) << read;
+                EXPECT_EQ(delayTime(), kSavedTime) << read;
             }
 
             // The preset database's scan.

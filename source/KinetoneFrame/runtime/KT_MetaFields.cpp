@@ -22,6 +22,20 @@ bool isFiller(char c)
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+bool isEndMark(std::string_view text, size_t at)
+{
+    return at + 1 < text.size() && text[at] == '*' && text[at + 1] == '/';
+}
+
+// Whether only blanks and tabs stand between `at` and a line end, the block's end mark or the text's end: a
+// blank an editor leaves behind a closing quote keeps that quote at the line's edge.
+bool onlyBlanksToLineEnd(std::string_view text, size_t at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    return at >= text.size() || isLineEnd(text[at]) || isEndMark(text, at);
+}
+
 // Whether the quote at `quote` stands where every writer ends a field: a line end, then an empty line or the
 // text's end (or the text ends right there).
 bool endsMetaField(std::string_view text, size_t quote)
@@ -37,11 +51,14 @@ bool endsMetaField(std::string_view text, size_t quote)
     return at >= text.size() || isLineEnd(text[at]);
 }
 
-// The closing quote of a value whose text starts at `at`; npos when it is never closed.
+// The closing quote of a value whose text starts at `at`, or the block's end mark when the value is not
+// closed before it: no value runs on into the preset's body. npos when neither comes.
 size_t closingQuote(std::string_view text, size_t at, bool list)
 {
     bool escaped = false;
     for (; at < text.size(); ++at) {
+        if (isEndMark(text, at))
+            return at;
         const bool closes = list ? isMetaQuoteMark(text, at, escaped)
                                  : text[at] == '\'' && (!escaped || endsMetaField(text, at));
         if (closes)
@@ -60,7 +77,7 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
         values[k] = MetaValue();
     size_t at = from;
     while (at < text.size()) {
-        if (text[at] == '*' && at + 1 < text.size() && text[at + 1] == '/')
+        if (isEndMark(text, at))
             return at;
         // A key starts a word: "XAuthor:" is no Author.
         if (!isLetter(text[at]) || (at > from && isLetter(text[at - 1]))) {
@@ -87,6 +104,8 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
                 break;
             }
         }
+        if (text[close] != '\'')
+            return close; // the value ran to the block's end mark
         at = close + 1;
     }
     return kNone;
@@ -103,7 +122,7 @@ bool isMetaQuoteMark(std::string_view text, size_t quote, bool escaped)
         return false;
     if (escaped)
         return endsMetaField(text, quote);
-    return (quote > 0 && isLineEnd(text[quote - 1])) || quote + 1 == text.size() || isLineEnd(text[quote + 1]);
+    return (quote > 0 && isLineEnd(text[quote - 1])) || onlyBlanksToLineEnd(text, quote + 1);
 }
 
 bool escapesBlank(char code) { return code == 't' || code == 'n' || code == 'r'; }

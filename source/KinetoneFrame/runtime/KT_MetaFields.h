@@ -22,9 +22,9 @@ struct MetaValue {
 /// characters and bytes from 0x7F are skipped up to the opening quote (anything else: that entry has no
 /// value). A text's value (isMetaTextKey) runs to the next quote not escaped by a backslash (a backslash takes
 /// the byte after it), or to an escaped one where every writer ends a field; a list's runs to its closing quote
-/// mark, as the block reader ends it (isMetaQuoteMark). The walk stops at the block's end mark ("*/" outside a
-/// value) and at a value that is never closed. Returns the offset of the end mark, or npos when the walk
-/// reached the end of the text without one. [any]
+/// mark, as the block reader ends it (isMetaQuoteMark). A value not closed before the block's end mark ("*/",
+/// inside a value too) ends there, and so does the walk. Returns the offset of the end mark, or npos when the
+/// text has none behind `from`. [any]
 size_t findMetaValues(std::string_view text, size_t from, const std::string_view* keys, MetaValue* values,
                       size_t count);
 
@@ -34,12 +34,13 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
 bool isMetaTextKey(std::string_view name);
 
 /// Whether the quote at `quote` is a quote mark, which opens or closes a value as the block reader reads it,
-/// and which ends a list for every reader. A quote is one at a line's edge (a line end right before or after
-/// it, or the text's end right after it); escaped (behind a backslash no other backslash escapes) only where
-/// every writer ends a field: a line end, then an empty line or the text's end. Writers escape every quote and
-/// line end inside a value, so what they write ends at its own closing quote. Earlier versions wrote tag lists
-/// unescaped: a tag may hold an apostrophe ("80's"), and a list whose last tag ends in a backslash ends "\'"
-/// before the empty line; both read as they were meant. [any]
+/// and which ends a list for every reader. A quote is one at a line's edge: a line end right before it, or
+/// after it only blanks and tabs up to a line end, the block's end mark or the text's end (a blank an
+/// editor leaves behind a closing quote keeps it one); escaped (behind a backslash no other backslash
+/// escapes) only where every writer ends a field: a line end, then an empty line or the text's end. Writers
+/// escape every quote and line end inside a value, so what they write ends at its own closing quote. Earlier
+/// versions wrote tag lists unescaped: a tag may hold an apostrophe ("80's"), and a list whose last tag ends
+/// in a backslash ends "\'" before the empty line; both read as they were meant. [any]
 bool isMetaQuoteMark(std::string_view text, size_t quote, bool escaped);
 
 /// Whether a backslash followed by `code` stands for a blank: a tab or a line break (\t, \n, \r), as

@@ -129,6 +129,14 @@ const std::vector<Case>& cases()
           false, true, true,
           { "key Categories", "category Categories|Delay|-", "value Categories|Delay|80's|-|3",
             "value Categories|Delay|Tape|-|3", "key Author", "value Author||Ann|-|3", "end" } },
+        // A blank or a tab an editor leaves behind a closing quote, or the end mark right behind it, keeps the
+        // quote at the line's edge: the value ends there and the fields behind it are read.
+        { "blank behind a list's closing quote", block("Features:\n'Warm' \n\nAuthor:\n'Ann'\n\n"), true, true,
+          true, { "key Features", "value Features||Warm|-|3", "key Author", "value Author||Ann|-|3", "end" } },
+        { "tab behind a text's closing quote", block("Author:\n'Ann'\t\n\nFeatures:\n'Warm'\n\n"), true, true,
+          true, { "key Author", "value Author||Ann|-|3", "key Features", "value Features||Warm|-|3", "end" } },
+        { "end marker right behind a list's closing quote", "/*@Meta\n\nFeatures:\n'Warm, Dark'*/\nbody", true,
+          true, true, { "key Features", "value Features||Warm|-|3", "value Features||Dark|-|3", "end" } },
         // A line break or tab the writer escaped separates names as a typed one does, never lends them its letter.
         { "escaped line breaks and tabs in a list", block("Features:\n'Arp,\\nGate\\r\\n, \\tDark\\n'\n"), true,
           true, true,

@@ -76,7 +76,8 @@ TEST(KT_MetaFields, TheBlockIsWhereTheWriterPutsIt)
 // A text ends at its first quote no backslash escapes; a list at its first quote mark, as the block reader
 // ends it: a quote at a line's edge no backslash escapes. Both end at an escaped quote where every writer ends a
 // field (a line end and an empty line, or the text's end). Earlier versions wrote tag lists unescaped, so a tag
-// may hold an apostrophe, and a list whose last tag ends in a backslash ends "\'" there.
+// may hold an apostrophe, and a list whose last tag ends in a backslash ends "\'" there. A value not closed
+// before the block's end mark ends at it.
 TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
 {
     struct Case {
@@ -113,11 +114,25 @@ TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
         // empty line; lists written before escaping, whose last tag ends in a backslash, come first there.
         { "an escaped quote before an empty line", "/*@Meta\n\nCategories:\n'x\\'\n\nmore'\n\nAuthor:\n'Ann'\n*/",
           "x\\", "Ann" },
+        // A blank or a tab an editor leaves behind a list's closing quote, or the end mark right behind it.
+        { "a blank behind a list's closing quote", "/*@Meta\n\nCategories:\n'Delay:Tape' \n\nAuthor:\n'Ann'\n*/",
+          "Delay:Tape", "Ann" },
+        { "a tab behind the last list's closing quote",
+          "/*@Meta\n\nAuthor:\n'Ann'\n\nCategories:\n'Delay:Tape'\t\n*/\nTime='5'\n", "Delay:Tape", "Ann" },
+        { "the end mark right behind a list's closing quote",
+          "/*@Meta\n\nAuthor:\n'Ann'\n\nCategories:\n'Delay:Tape'*/\nTime='5'\n", "Delay:Tape", "Ann" },
+        // No value runs on past the block's end mark into the preset's body.
+        { "a list not closed before the end mark",
+          "/*@Meta\n\nCategories:\n'Delay:Tape\n*/\nTime=5\nAuthor:\n'Ann'\n", "Delay:Tape\n", nullptr },
+        { "a text not closed before the end mark", "/*@Meta\n\nAuthor:\n'Ann\n\n*/\nCategories:\n'x'\n", nullptr,
+          "Ann\n\n" },
     };
     const std::string_view keys[2] = { "Categories:", "Author:" };
     for (const Case& c : cases) {
         KT_STD::MetaValue values[2];
-        KT_STD::findMetaValues(c.text, KT_STD::findMetaBlock(c.text), keys, values, 2);
+        const size_t block = KT_STD::findMetaBlock(c.text);
+        // The walk ends at the block's first end mark, whatever the block holds: the body lies behind it.
+        EXPECT_EQ(KT_STD::findMetaValues(c.text, block, keys, values, 2), c.text.find("*/", block)) << c.what;
         const char* expected[2] = { c.categories, c.author };
         for (size_t k = 0; k < 2; ++k) {
             EXPECT_EQ(values[k].found, expected[k] != nullptr) << c.what << ": " << keys[k];

@@ -4,10 +4,11 @@
 // flags, latency reports, MIDI-settings saves and file-system events run
 // there. Started by the first instance that needs it, stopped and joined when
 // the last one goes, so no thread is left inside the module when the host
-// unloads it; a process that exits or unloads the module with an instance
-// still open stops it before the objects it uses are destroyed: a thread that
-// waits for the module lock is left at once and runs nothing more, a pass in
-// flight is waited for (a bound only against one that never returns).
+// unloads it. While it runs it keeps the module mapped, so an unload with an
+// instance still open leaves both in place; a process that exits with one
+// open stops it before the objects it uses are destroyed: a thread that waits
+// for the module lock is left at once and runs nothing more, a pass in flight
+// is waited for (a bound only against one that never returns).
 
 class KT_MessageThread {
 public:

@@ -63,3 +63,8 @@ void KT_ModuleLock::afterRelease(std::function<void()> work)
     }
     work();
 }
+
+void KT_ModuleLock::prepareThisThread()
+{
+    static_cast<void>(tAfterRelease.size());
+}

@@ -15,13 +15,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -286,6 +289,12 @@ bool messageThreadWaitsOnALock()
         pause();
 }
 
+// One write a line, unbuffered: a child ends through _exit, or exit with other threads still writing.
+void say(std::string_view line)
+{
+    [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line.data(), line.size());
+}
+
 // A static of the kind a pass uses (a preference store, say), made before any test registers the stop at exit, so
 // exit destroys it after that stop: while a slow pass still runs only if the stop did not wait for it.
 std::atomic<bool> staticDestroyed{false}; // trivially destructible: still readable while exit destroys the rest
@@ -298,21 +307,16 @@ void slowPass(RunLoopTimer&, void* inPass)
     static_cast<std::atomic<bool>*>(inPass)->store(true);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     if (staticDestroyed) {
-        const char line[] = "the slow pass met a destroyed static\n";
-        [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line, sizeof line - 1);
+        say("the slow pass met a destroyed static\n");
         _exit(7);
     }
-    const char line[] = "the slow pass met its static alive\n";
-    [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line, sizeof line - 1);
+    say("the slow pass met its static alive\n");
 }
 
 // In the forked child: the message thread runs as an open instance runs it, is held up as the case says, and the
 // process exits. Exit codes other than 0 name a set-up that failed.
-[[noreturn]] void exitWithTheThreadRunning(Holdup holdup, const std::string& logPath)
+[[noreturn]] void exitWithTheThreadRunning(Holdup holdup)
 {
-    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (log < 0 || dup2(log, STDERR_FILENO) < 0)
-        _exit(2);
     KT_MessageThread::retain();
     if (!eventually([] { return threadsNamed(KT_MessageThread::kName) == 1; }))
         _exit(3);
@@ -363,6 +367,44 @@ void slowPass(RunLoopTimer&, void* inPass)
     std::exit(0);
 }
 
+// How a forked child that ran body ended (killed when it does not end), and what it wrote to its standard error.
+struct ChildEnd {
+    bool ended = false;
+    int status = 0;
+    std::string log;
+};
+
+ChildEnd runInAChild(const std::function<void()>& body)
+{
+    kt_test::TempFolder folder("kt-child");
+    const std::string logPath = (folder.path() / "child.log").string();
+    const pid_t child = fork();
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log < 0 || dup2(log, STDERR_FILENO) < 0)
+            _exit(2);
+        body();
+        _exit(9);
+    }
+    ChildEnd end;
+    end.ended = eventually([&] { return waitpid(child, &end.status, WNOHANG) == child; });
+    if (!end.ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &end.status, 0);
+    }
+    end.log = kt_test::readWholeFile(logPath);
+    return end;
+}
+
+void expectExitedWithZero(const ChildEnd& end)
+{
+    ASSERT_TRUE(end.ended) << "the process did not end; its log:\n" << end.log;
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.log;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0) << end.log;
+}
+
 class KT_MessageThreadAtExit : public testing::TestWithParam<ExitCase> {};
 
 } // namespace
@@ -374,25 +416,10 @@ class KT_MessageThreadAtExit : public testing::TestWithParam<ExitCase> {};
 TEST_P(KT_MessageThreadAtExit, TheProcessEnds)
 {
     ASSERT_FALSE(KT_MessageThread::isRunning());
-    kt_test::TempFolder folder("kt-exit");
-    const std::string logPath = (folder.path() / "child.log").string();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        exitWithTheThreadRunning(GetParam().holdup, logPath);
-
-    int status = 0;
-    const bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    const std::string log = kt_test::readWholeFile(logPath);
-    ASSERT_TRUE(ended) << "the process did not end; its log:\n" << log;
-    ASSERT_TRUE(WIFEXITED(status)) << log;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    const ChildEnd end = runInAChild([] { exitWithTheThreadRunning(GetParam().holdup); });
+    expectExitedWithZero(end);
     for (const char* line : GetParam().logged)
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\nis not in the log:\n" << log;
+        EXPECT_NE(end.log.find(line), std::string::npos) << line << "\nis not in the log:\n" << end.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,3 +435,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"APassIsSlow", Holdup::aPassIsSlow,
                              {"the slow pass met its static alive", "KT_MessageThread: stopped and joined at exit"}}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+// A host that unloads the module while the message thread runs its first pass, an instance still open: the unload
+// returns and the process ends well.
+TEST(KT_MessageThreadAtUnload, AnUnloadDuringTheFirstPassReturns)
+{
+    const ChildEnd end = runInAChild([] {
+        void* module = dlopen(KT_MESSAGE_THREAD_MODULE, RTLD_NOW | RTLD_LOCAL);
+        int passBegun[2];
+        if (!module || pipe(passBegun) != 0)
+            _exit(2);
+        const auto openInstance = reinterpret_cast<void (*)(int)>(dlsym(module, "kt_openWithASlowFirstPass"));
+        if (!openInstance)
+            _exit(3);
+        openInstance(passBegun[1]);
+        char byte = 0;
+        if (read(passBegun[0], &byte, 1) != 1)
+            _exit(4);
+        dlclose(module);
+        say("dlclose returned\n");
+        std::exit(0);
+    });
+    expectExitedWithZero(end);
+    EXPECT_NE(end.log.find("dlclose returned"), std::string::npos) << end.log;
+    EXPECT_NE(end.log.find("KT_MessageThread: stopped and joined at exit"), std::string::npos) << end.log;
+}

@@ -249,6 +249,7 @@ enum class Holdup {
     none,                     // it sleeps: the stop wakes it and it ends
     anotherThreadHoldsTheLock, // a host thread stuck inside a call; the thread's next pass waits for the lock
     theExitingThreadHoldsIt,   // exit called inside a call that holds the lock
+    theExitingThreadLetsGo,    // as above, and a handler that exit runs after the stop lets go of the lock
     aPassDoesNotReturn,        // a callback of the thread's pass waits for something that never comes
     aPassIsSlow,               // a callback of the thread's pass takes seconds (a write behind another's file lock)
 };
@@ -295,6 +296,19 @@ void say(std::string_view line)
     [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line.data(), line.size());
 }
 
+// Held by the exiting thread until the process ends; or, when asked, let go by a handler registered before any test
+// starts the thread, so that exit runs it after the stop. That handler then waits until the thread has ended or has
+// run a pass, so a thread that wrongly begins one is seen to.
+KT_ModuleLock* exitingHold = nullptr;
+bool letGoAtExit = false;
+std::atomic<bool> aPassRanAfterTheStop{false};
+[[maybe_unused]] const bool letGoRegistered = std::atexit([] {
+    if (!letGoAtExit)
+        return;
+    delete exitingHold;
+    eventually([] { return aPassRanAfterTheStop.load() || threadsNamed(KT_MessageThread::kName) == 0; });
+}) == 0;
+
 // A static of the kind a pass uses (a preference store, say), made before any test registers the stop at exit, so
 // exit destroys it after that stop: while a slow pass still runs only if the stop did not wait for it.
 std::atomic<bool> staticDestroyed{false}; // trivially destructible: still readable while exit destroys the rest
@@ -323,7 +337,12 @@ void slowPass(RunLoopTimer&, void* inPass)
     // Kept through static pointers and never destroyed: a destructor run by exit before the stop would remove a
     // timer (waiting for the pass) or let go of the lock.
     static std::atomic<bool> held{false}, inPass{false};
-    static RunLoopTimer* const due = new RunLoopTimer(RunLoop::now(), 0, [](RunLoopTimer&, void*) {}, nullptr);
+    static RunLoopTimer* const due = new RunLoopTimer(RunLoop::now(), 0,
+                                                      [](RunLoopTimer&, void*) {
+                                                          say("a pass ran after the stop\n");
+                                                          aPassRanAfterTheStop = true;
+                                                      },
+                                                      nullptr);
     static RunLoopTimer* const stuck = new RunLoopTimer(RunLoop::now(), 0,
                                                         [](RunLoopTimer&, void*) {
                                                             inPass = true;
@@ -331,7 +350,6 @@ void slowPass(RunLoopTimer&, void* inPass)
                                                         },
                                                         nullptr);
     static RunLoopTimer* const slow = new RunLoopTimer(RunLoop::now(), 0, slowPass, &inPass);
-    [[maybe_unused]] static KT_ModuleLock* exitingHold = nullptr;
     switch (holdup) {
     case Holdup::none:
         break;
@@ -345,7 +363,11 @@ void slowPass(RunLoopTimer&, void* inPass)
             _exit(4);
         break;
     case Holdup::theExitingThreadHoldsIt:
-        exitingHold = new KT_ModuleLock(); // held until the process ends
+        exitingHold = new KT_ModuleLock();
+        break;
+    case Holdup::theExitingThreadLetsGo:
+        exitingHold = new KT_ModuleLock();
+        letGoAtExit = true;
         break;
     case Holdup::aPassDoesNotReturn:
         KT_TimerWork::loop().addTimer(*stuck, RunLoopMode::Default);
@@ -358,7 +380,8 @@ void slowPass(RunLoopTimer&, void* inPass)
             _exit(5);
         break;
     }
-    if (holdup == Holdup::anotherThreadHoldsTheLock || holdup == Holdup::theExitingThreadHoldsIt) {
+    if (holdup == Holdup::anotherThreadHoldsTheLock || holdup == Holdup::theExitingThreadHoldsIt
+        || holdup == Holdup::theExitingThreadLetsGo) {
         // Work is due: the thread wakes and its pass waits for the lock.
         KT_TimerWork::loop().addTimer(*due, RunLoopMode::Default);
         if (!eventually(messageThreadWaitsOnALock))
@@ -420,6 +443,7 @@ TEST_P(KT_MessageThreadAtExit, TheProcessEnds)
     expectExitedWithZero(end);
     for (const char* line : GetParam().logged)
         EXPECT_NE(end.log.find(line), std::string::npos) << line << "\nis not in the log:\n" << end.log;
+    EXPECT_EQ(end.log.find("a pass ran after the stop"), std::string::npos) << end.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -429,6 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"AnotherThreadHoldsTheLock", Holdup::anotherThreadHoldsTheLock,
                              {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
                     ExitCase{"TheExitingThreadHoldsTheLock", Holdup::theExitingThreadHoldsIt,
+                             {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
+                    // The thread gets the lock after the stop: it runs no pass, though work is due.
+                    ExitCase{"TheLockIsLetGoAfterTheStop", Holdup::theExitingThreadLetsGo,
                              {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
                     ExitCase{"APassDoesNotReturn", Holdup::aPassDoesNotReturn,
                              {"KT_MessageThread: left at exit after"}},

@@ -172,8 +172,8 @@ Ending stopLocked(State& s)
 constexpr std::chrono::seconds kPassBound{20};
 
 // A process that ends (exit) with an instance still open destroys the objects the thread's
-// passes use, the main run loop among them. Registered after them, this stops the thread first, and our code never
-// runs under what exit destroyed, nor does exit wait for the module lock: a thread that waits for that lock (a host
+// passes use, the main run loop among them. Registered after them (registerStop), this stops the thread first, and
+// our code never runs under what exit destroyed, nor does exit wait for the module lock: a thread that waits for that lock (a host
 // thread stuck inside a call holds it, or the exiting thread) has begun no pass and begins none now, so it is left
 // at once; a sleeping thread ends at once and a running pass is waited for, and the thread is joined. Only a pass
 // that does not return within the bound is left. An unload finds no thread here: a running thread keeps the module
@@ -203,16 +203,23 @@ void stopAtExit()
     }
 }
 
+void registerStop()
+{
+    if (std::atexit(stopAtExit) != 0)
+        debugPrint(KT_LogLevel::warning, "KT_MessageThread: no stop at exit could be registered");
+}
+
 } // namespace
 
 void KT_MessageThread::retain()
 {
     State& s = state();
-    // What the thread's passes use, made before the stop at exit is registered so that it goes after that stop.
+    // What the thread's passes use, made before the stop at exit is registered so that it goes after that stop. A
+    // thread that calls exit and has held the module lock registers the stop once more as exit begins
+    // (registerStopAtExit), after what passes made later; this one serves an exit from any other thread.
     platform::RunLoop::main();
-    static const bool stopRegistered = std::atexit(stopAtExit) == 0;
-    if (!stopRegistered)
-        debugPrint(KT_LogLevel::warning, "KT_MessageThread: no stop at exit could be registered");
+    static std::once_flag stopRegistered;
+    std::call_once(stopRegistered, registerStop);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.users++ > 0)
         return;
@@ -274,6 +281,12 @@ void KT_MessageThread::finishPendingStop()
     // Joined without the start mutex: the ending thread may wait for the module lock, held by a host thread
     // that is starting a new thread meanwhile.
     ending.thread.join();
+}
+
+void KT_MessageThread::registerStopAtExit()
+{
+    if (!tOnMessageThread && isRunning())
+        registerStop();
 }
 
 bool KT_MessageThread::isRunning()

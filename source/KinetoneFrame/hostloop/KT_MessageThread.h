@@ -38,6 +38,9 @@ public:
 
     /** Carries out a stop that waited for the module lock; called by KT_ModuleLock. [any] */
     static void finishPendingStop();
+    /** While the thread runs, registers its stop with exit once more, after every exit handler so far: called by
+        KT_ModuleLock as exit begins on a thread that has held the lock (and as such a thread ends). [any] */
+    static void registerStopAtExit();
 
 private:
     static void stopFromItself();

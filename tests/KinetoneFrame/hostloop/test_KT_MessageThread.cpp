@@ -309,8 +309,9 @@ std::atomic<bool> aPassRanAfterTheStop{false};
     eventually([] { return aPassRanAfterTheStop.load() || threadsNamed(KT_MessageThread::kName) == 0; });
 }) == 0;
 
-// A static of the kind a pass uses (a preference store, say), made before any test registers the stop at exit, so
-// exit destroys it after that stop: while a slow pass still runs only if the stop did not wait for it.
+// Statics of the kind a pass uses: one made before any test starts the thread (a preference store, say), one that
+// the pass itself makes, long after (the faces text drawing loads). Exit must stop the thread before it destroys
+// either: while a slow pass still runs only if the stop did not wait for it.
 std::atomic<bool> staticDestroyed{false}; // trivially destructible: still readable while exit destroys the rest
 struct StaticAPassUses {
     ~StaticAPassUses() { staticDestroyed = true; }
@@ -318,6 +319,7 @@ struct StaticAPassUses {
 
 void slowPass(RunLoopTimer&, void* inPass)
 {
+    static const StaticAPassUses madeByThePass;
     static_cast<std::atomic<bool>*>(inPass)->store(true);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     if (staticDestroyed) {
@@ -331,7 +333,11 @@ void slowPass(RunLoopTimer&, void* inPass)
 // process exits. Exit codes other than 0 name a set-up that failed.
 [[noreturn]] void exitWithTheThreadRunning(Holdup holdup)
 {
-    KT_MessageThread::retain();
+    {
+        // The exiting thread has called in, as a host's thread that made an instance has.
+        const KT_ModuleLock call;
+        KT_MessageThread::retain();
+    }
     if (!eventually([] { return threadsNamed(KT_MessageThread::kName) == 1; }))
         _exit(3);
     // Kept through static pointers and never destroyed: a destructor run by exit before the stop would remove a

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <pthread.h>
 #include <stdexcept>
@@ -268,20 +266,7 @@ std::ostream& operator<<(std::ostream& out, const ExitCase& c)
 // Whether the message thread sleeps in a futex: past its wait for work, that is a wait for the module lock.
 bool messageThreadWaitsOnALock()
 {
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name, call;
-        if (!std::getline(comm, name) || name != KT_MessageThread::kName)
-            continue;
-        std::ifstream syscall(task.path() / "syscall");
-        if (!(syscall >> call))
-            return false;
-        long number = -1;
-        std::from_chars(call.data(), call.data() + call.size(), number);
-        return number == SYS_futex;
-    }
-    return false;
+    return kt_test::systemCallOfThreadNamed(KT_MessageThread::kName) == SYS_futex;
 }
 
 [[noreturn]] void waitForever()
@@ -396,44 +381,6 @@ void slowPass(RunLoopTimer&, void* inPass)
     std::exit(0);
 }
 
-// How a forked child that ran body ended (killed when it does not end), and what it wrote to its standard error.
-struct ChildEnd {
-    bool ended = false;
-    int status = 0;
-    std::string log;
-};
-
-ChildEnd runInAChild(const std::function<void()>& body)
-{
-    kt_test::TempFolder folder("kt-child");
-    const std::string logPath = (folder.path() / "child.log").string();
-    const pid_t child = fork();
-    if (child < 0)
-        return {};
-    if (child == 0) {
-        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (log < 0 || dup2(log, STDERR_FILENO) < 0)
-            _exit(2);
-        body();
-        _exit(9);
-    }
-    ChildEnd end;
-    end.ended = eventually([&] { return waitpid(child, &end.status, WNOHANG) == child; });
-    if (!end.ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &end.status, 0);
-    }
-    end.log = kt_test::readWholeFile(logPath);
-    return end;
-}
-
-void expectExitedWithZero(const ChildEnd& end)
-{
-    ASSERT_TRUE(end.ended) << "the process did not end; its log:\n" << end.log;
-    ASSERT_TRUE(WIFEXITED(end.status)) << end.log;
-    EXPECT_EQ(WEXITSTATUS(end.status), 0) << end.log;
-}
-
 class KT_MessageThreadAtExit : public testing::TestWithParam<ExitCase> {};
 
 } // namespace
@@ -445,8 +392,10 @@ class KT_MessageThreadAtExit : public testing::TestWithParam<ExitCase> {};
 TEST_P(KT_MessageThreadAtExit, TheProcessEnds)
 {
     ASSERT_FALSE(KT_MessageThread::isRunning());
-    const ChildEnd end = runInAChild([] { exitWithTheThreadRunning(GetParam().holdup); });
-    expectExitedWithZero(end);
+    const kt_test::TempFolder folder("kt-exit");
+    const kt_test::ChildEnd end
+        = kt_test::runInAChild([] { exitWithTheThreadRunning(GetParam().holdup); }, folder.path());
+    kt_test::expectExitedWithZero(end);
     for (const char* line : GetParam().logged)
         EXPECT_NE(end.log.find(line), std::string::npos) << line << "\nis not in the log:\n" << end.log;
     EXPECT_EQ(end.log.find("a pass ran after the stop"), std::string::npos) << end.log;
@@ -473,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
 // returns and the process ends well.
 TEST(KT_MessageThreadAtUnload, AnUnloadDuringTheFirstPassReturns)
 {
-    const ChildEnd end = runInAChild([] {
+    const kt_test::TempFolder folder("kt-unload");
+    const kt_test::ChildEnd end = kt_test::runInAChild([] {
         void* module = dlopen(KT_MESSAGE_THREAD_MODULE, RTLD_NOW | RTLD_LOCAL);
         int passBegun[2];
         if (!module || pipe(passBegun) != 0)
@@ -488,8 +438,8 @@ TEST(KT_MessageThreadAtUnload, AnUnloadDuringTheFirstPassReturns)
         dlclose(module);
         say("dlclose returned\n");
         std::exit(0);
-    });
-    expectExitedWithZero(end);
+    }, folder.path());
+    kt_test::expectExitedWithZero(end);
     EXPECT_NE(end.log.find("dlclose returned"), std::string::npos) << end.log;
     EXPECT_NE(end.log.find("KT_MessageThread: stopped and joined at exit"), std::string::npos) << end.log;
 }

@@ -171,10 +171,10 @@ Ending stopLocked(State& s)
 // process's file lock on a slow disk), so that only a pass that does not return is left.
 constexpr std::chrono::seconds kPassBound{20};
 
-// A process that ends (exit) with an instance still open destroys the objects the thread's
-// passes use, the main run loop among them. Registered after them (registerStop), this stops the thread first, and
-// our code never runs under what exit destroyed, nor does exit wait for the module lock: a thread that waits for that lock (a host
-// thread stuck inside a call holds it, or the exiting thread) has begun no pass and begins none now, so it is left
+// A process that ends (exit) with an instance still open destroys the objects the thread's passes use, the main run
+// loop among them. Registered after them (registerStop), this stops the thread first, and our code never runs under
+// what exit destroyed, nor does exit wait for the module lock: a thread that waits for that lock (a host thread
+// stuck inside a call holds it, or the exiting thread) has begun no pass and begins none now, so it is left
 // at once; a sleeping thread ends at once and a running pass is waited for, and the thread is joined. Only a pass
 // that does not return within the bound is left. An unload finds no thread here: a running thread keeps the module
 // mapped (run), so the unload leaves both in place and this runs when the process ends.

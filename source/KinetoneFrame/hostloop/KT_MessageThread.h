@@ -6,9 +6,11 @@
 // the last one goes, so no thread is left inside the module when the host
 // unloads it. While it runs it keeps the module mapped, so an unload with an
 // instance still open leaves both in place; a process that exits with one
-// open stops it before the objects it uses are destroyed: a thread that waits
-// for the module lock is left at once and runs nothing more, a pass in flight
-// is waited for (a bound only against one that never returns).
+// open stops it before the objects it uses are destroyed (all of them when
+// the exiting thread has held the module lock; else those made before the
+// first instance): a thread that waits for the module lock is left at once
+// and runs nothing more, a pass in flight is waited for (a bound only against
+// one that never returns).
 
 class KT_MessageThread {
 public:

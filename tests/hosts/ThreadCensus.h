@@ -1,6 +1,7 @@
 #pragma once
 // What threads the process has, by name, as the kernel lists them; and a wait
 // on a condition with a generous bound, for work another thread does.
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,25 @@ inline int threadsNamed(const std::string& name)
             ++count;
     }
     return count;
+}
+
+/** The system call the first thread named name waits in, as the kernel numbers it; -1 while it runs, or when there
+    is no such thread. */
+inline long systemCallOfThreadNamed(const std::string& name)
+{
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line, call;
+        if (!std::getline(comm, line) || line != name)
+            continue;
+        std::ifstream syscall(task.path() / "syscall");
+        long number = -1;
+        if (syscall >> call)
+            std::from_chars(call.data(), call.data() + call.size(), number);
+        return number;
+    }
+    return -1;
 }
 
 /** Waits until condition() holds, at most seconds; true when it came. */

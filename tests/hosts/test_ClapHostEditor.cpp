@@ -6,11 +6,13 @@
 // of a flush (on the audio thread, or the main thread while inactive);
 // destroy leaves nothing in the window or the loop.
 // Skips without an X server.
+#include "ChildProcess.h"
 #include "ClapHost.h"
 #include "ModuleLoading.h"
 #include "ProductSkin.h"
 #include "../KinetoneFrame/runtime/LogCapture.h"
 #include "LiveHeap.h"
+#include "TempFolder.h"
 #include "TestHome.h"
 #include "ThreadCensus.h"
 #include "X11TestHost.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/syscall.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,7 @@
 #include <string>
 #include <thread>
 #include <chrono>
+#include <cstdlib>
 
 using namespace clap_test;
 
@@ -420,5 +424,51 @@ TEST_F(ClapHostEditor, OnTheModulesOwnThreadTheEditorPaintsEveryTime)
         plugin.deactivate();
         instance.reset();
         xcb_aux_sync();
+    }
+}
+
+namespace {
+
+// Whether the module's own thread is out of its sleep (a poll on its loop's descriptor), that is in a pass.
+bool messageThreadIsInAPass()
+{
+    const long call = kt_test::systemCallOfThreadNamed(kt_test::kMessageThreadName);
+    return kt_test::threadsNamed(kt_test::kMessageThreadName) == 1 && call != SYS_poll && call != SYS_ppoll;
+}
+
+} // namespace
+
+// A host that lends no timer ends through exit with the editor open, while the module's own thread is in a pass
+// that draws the editor's text: the process ends with status 0 (the sanitizer build reports any use of what exit
+// destroyed, and ends the process with another status). Each host is a process of its own: this test run again.
+TEST_F(ClapHostEditor, AHostThatExitsWhileThePluginsThreadDrawsEndsWell)
+{
+    kt_test::installProductSkin(home.localData);
+    if (const char* passesFirst = std::getenv("KT_EXITING_HOST_PASSES")) {
+        Instance& plugin = make([](FakeHost& h) {
+            h.offerPosixFd = false;
+            h.offerTimerSupport = false;
+        });
+        if (!gui->create(plugin.plugin, CLAP_WINDOW_API_X11, false) || !setParent() || !gui->show(plugin.plugin))
+            _exit(3);
+        // Some passes drawn first, so that the exit comes in a later one too, with the faces loaded.
+        for (int pass = 0; pass < std::atoi(passesFirst); ++pass)
+            if (!kt_test::eventually(messageThreadIsInAPass)
+                || !kt_test::eventually([] { return !messageThreadIsInAPass(); }))
+                _exit(4);
+        if (!kt_test::eventually(messageThreadIsInAPass))
+            _exit(4);
+        std::exit(0);
+    }
+    for (int passesFirst = 0; passesFirst < 4; ++passesFirst) {
+        SCOPED_TRACE(passesFirst);
+        const kt_test::TempFolder folder("kt-clap-exit");
+        std::vector<std::string> environment { "KT_EXITING_HOST_PASSES=" + std::to_string(passesFirst) };
+        for (char** e = environ; *e; ++e)
+            environment.emplace_back(*e);
+        const kt_test::ChildResult host = kt_test::runChild(
+            { "/proc/self/exe", "--gtest_filter=ClapHostEditor.AHostThatExitsWhileThePluginsThreadDrawsEndsWell" },
+            folder.path(), environment);
+        EXPECT_EQ(host.status, 0) << host.err;
     }
 }

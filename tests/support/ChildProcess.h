@@ -1,14 +1,21 @@
 #pragma once
 // Runs a program as a child process, its standard output and error each into a file of the caller's folder, and
 // waits for it: for tests of what a program (or a plug-in inside a host's process) leaves on those streams.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -56,6 +63,48 @@ inline ChildResult runChild(std::vector<std::string> arguments, const std::files
     result.out = readWholeFile(out);
     result.err = readWholeFile(err);
     return result;
+}
+
+/** How a forked child that ran body ended, and what it wrote to its standard error. */
+struct ChildEnd {
+    bool ended = false; // false: killed after a minute
+    int status = 0;     // as waitpid gives it
+    std::string log;
+};
+
+/** Forks, runs body in the child with its standard error into a file of the given folder, and waits for the child
+    to end (a minute at most). Body ends the child; if it returns, the child ends with status 9. */
+inline ChildEnd runInAChild(const std::function<void()>& body, const std::filesystem::path& folder)
+{
+    const std::string logPath = (folder / "child.log").string();
+    const pid_t child = fork();
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log < 0 || dup2(log, STDERR_FILENO) < 0)
+            _exit(2);
+        body();
+        _exit(9);
+    }
+    ChildEnd end;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!(end.ended = waitpid(child, &end.status, WNOHANG) == child) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!end.ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &end.status, 0);
+    }
+    end.log = readWholeFile(logPath);
+    return end;
+}
+
+/** The child ended by itself with status 0. */
+inline void expectExitedWithZero(const ChildEnd& end)
+{
+    ASSERT_TRUE(end.ended) << "the process did not end; its log:\n" << end.log;
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.log;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0) << end.log;
 }
 
 } // namespace kt_test

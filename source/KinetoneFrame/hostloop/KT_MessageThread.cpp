@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -103,7 +104,7 @@ void drain(int fd)
     [[maybe_unused]] ssize_t r = read(fd, &count, sizeof count);
 }
 
-void run(std::shared_ptr<Control> control, std::shared_ptr<platform::RunLoop> mainLoop)
+void run(std::shared_ptr<Control> control, std::shared_ptr<platform::RunLoop> mainLoop, std::promise<void> ready)
 {
     using Phase = Control::Phase;
     pthread_setname_np(pthread_self(), KT_MessageThread::kName);
@@ -112,6 +113,11 @@ void run(std::shared_ptr<Control> control, std::shared_ptr<platform::RunLoop> ma
     platform::RunLoop& loop = *mainLoop;
     State& s = state();
     tOnMessageThread = true;
+    // Made before any pass and before retain returns, so no unload can be under way: registering its destructor
+    // takes the loader's lock, which an unload holds while it stops this thread. Once registered, that destructor
+    // keeps the module mapped until the thread ends, so an unload leaves a running thread alone.
+    KT_ModuleLock::prepareThisThread();
+    ready.set_value();
     bool driving = false;
     while (!control->stopped()) {
         if (s.isPaused()) {
@@ -165,14 +171,13 @@ Ending stopLocked(State& s)
 // process's file lock on a slow disk), so that only a pass that does not return is left.
 constexpr std::chrono::seconds kPassBound{20};
 
-// A process that ends (exit) or unloads the module with an instance still open destroys the objects the thread's
-// passes use, the main run loop among them. Registered after them, this stops the thread first, and our code never
-// runs under what exit destroyed, nor does exit wait for the module lock: a thread that waits for that lock (a host
-// thread stuck inside a call holds it, or the exiting thread) has begun no pass and begins none now, so it is left
+// A process that ends (exit) with an instance still open destroys the objects the thread's passes use, the main run
+// loop among them. Registered after them (registerStop), this stops the thread first, and our code never runs under
+// what exit destroyed, nor does exit wait for the module lock: a thread that waits for that lock (a host thread
+// stuck inside a call holds it, or the exiting thread) has begun no pass and begins none now, so it is left
 // at once; a sleeping thread ends at once and a running pass is waited for, and the thread is joined. Only a pass
-// that does not return within the bound is left. At an unload a thread left is one of the module's threads still in
-// its code: nothing done here could keep that code mapped (the loader unmaps a module whose unload has begun even
-// when it is opened again from a destructor).
+// that does not return within the bound is left. An unload finds no thread here: a running thread keeps the module
+// mapped (run), so the unload leaves both in place and this runs when the process ends.
 void stopAtExit()
 {
     State& s = state();
@@ -198,16 +203,23 @@ void stopAtExit()
     }
 }
 
+void registerStop()
+{
+    if (std::atexit(stopAtExit) != 0)
+        debugPrint(KT_LogLevel::warning, "KT_MessageThread: no stop at exit could be registered");
+}
+
 } // namespace
 
 void KT_MessageThread::retain()
 {
     State& s = state();
-    // What the thread's passes use, made before the stop at exit is registered so that it goes after that stop.
+    // What the thread's passes use, made before the stop at exit is registered so that it goes after that stop. A
+    // thread that calls exit and has held the module lock registers the stop once more as exit begins
+    // (registerStopAtExit), after what passes made later; this one serves an exit from any other thread.
     platform::RunLoop::main();
-    static const bool stopRegistered = std::atexit(stopAtExit) == 0;
-    if (!stopRegistered)
-        debugPrint(KT_LogLevel::warning, "KT_MessageThread: no stop at exit could be registered");
+    static std::once_flag stopRegistered;
+    std::call_once(stopRegistered, registerStop);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.users++ > 0)
         return;
@@ -215,7 +227,10 @@ void KT_MessageThread::retain()
     if (s.thread.joinable())
         return; // a stop was still waiting for the module lock: the thread carries on
     s.control = std::make_shared<Control>();
-    s.thread = std::thread(run, s.control, platform::RunLoop::sharedMain());
+    std::promise<void> ready;
+    std::future<void> readied = ready.get_future();
+    s.thread = std::thread(run, s.control, platform::RunLoop::sharedMain(), std::move(ready));
+    readied.wait();
 }
 
 void KT_MessageThread::release()
@@ -266,6 +281,12 @@ void KT_MessageThread::finishPendingStop()
     // Joined without the start mutex: the ending thread may wait for the module lock, held by a host thread
     // that is starting a new thread meanwhile.
     ending.thread.join();
+}
+
+void KT_MessageThread::registerStopAtExit()
+{
+    if (!tOnMessageThread && isRunning())
+        registerStop();
 }
 
 bool KT_MessageThread::isRunning()

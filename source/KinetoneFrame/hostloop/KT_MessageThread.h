@@ -4,10 +4,13 @@
 // flags, latency reports, MIDI-settings saves and file-system events run
 // there. Started by the first instance that needs it, stopped and joined when
 // the last one goes, so no thread is left inside the module when the host
-// unloads it; a process that exits or unloads the module with an instance
-// still open stops it before the objects it uses are destroyed: a thread that
-// waits for the module lock is left at once and runs nothing more, a pass in
-// flight is waited for (a bound only against one that never returns).
+// unloads it. While it runs it keeps the module mapped, so an unload with an
+// instance still open leaves both in place; a process that exits with one
+// open stops it before the objects it uses are destroyed (all of them when
+// the exiting thread has held the module lock; else those made before the
+// first instance): a thread that waits for the module lock is left at once
+// and runs nothing more, a pass in flight is waited for (a bound only against
+// one that never returns).
 
 class KT_MessageThread {
 public:
@@ -37,6 +40,9 @@ public:
 
     /** Carries out a stop that waited for the module lock; called by KT_ModuleLock. [any] */
     static void finishPendingStop();
+    /** While the thread runs, registers its stop with exit once more, after every exit handler so far: called by
+        KT_ModuleLock as exit begins on a thread that has held the lock (and as such a thread ends). [any] */
+    static void registerStopAtExit();
 
 private:
     static void stopFromItself();

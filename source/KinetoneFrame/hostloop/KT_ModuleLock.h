@@ -32,6 +32,10 @@ public:
         thread), or at once when it holds none: for calls out to a host that may wait for another thread which
         itself needs the lock. [any but the audio thread] */
     static void afterRelease(std::function<void()> work);
+    /** Makes the calling thread's share of the lock's state now rather than when its first hold ends: that state
+        has a destructor, whose registration with the C library takes the loader's lock and from then on keeps the
+        module mapped until the thread ends. [a thread of the module's own, as it starts] */
+    static void prepareThisThread();
 
 private:
     // Let go of as taken: a thread left waiting for it at exit gets it after the main loop's static owner is gone.

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +22,7 @@
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -246,6 +247,7 @@ enum class Holdup {
     none,                     // it sleeps: the stop wakes it and it ends
     anotherThreadHoldsTheLock, // a host thread stuck inside a call; the thread's next pass waits for the lock
     theExitingThreadHoldsIt,   // exit called inside a call that holds the lock
+    theExitingThreadLetsGo,    // as above, and a handler that exit runs after the stop lets go of the lock
     aPassDoesNotReturn,        // a callback of the thread's pass waits for something that never comes
     aPassIsSlow,               // a callback of the thread's pass takes seconds (a write behind another's file lock)
 };
@@ -264,20 +266,7 @@ std::ostream& operator<<(std::ostream& out, const ExitCase& c)
 // Whether the message thread sleeps in a futex: past its wait for work, that is a wait for the module lock.
 bool messageThreadWaitsOnALock()
 {
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name, call;
-        if (!std::getline(comm, name) || name != KT_MessageThread::kName)
-            continue;
-        std::ifstream syscall(task.path() / "syscall");
-        if (!(syscall >> call))
-            return false;
-        long number = -1;
-        std::from_chars(call.data(), call.data() + call.size(), number);
-        return number == SYS_futex;
-    }
-    return false;
+    return kt_test::systemCallOfThreadNamed(KT_MessageThread::kName) == SYS_futex;
 }
 
 [[noreturn]] void waitForever()
@@ -286,8 +275,28 @@ bool messageThreadWaitsOnALock()
         pause();
 }
 
-// A static of the kind a pass uses (a preference store, say), made before any test registers the stop at exit, so
-// exit destroys it after that stop: while a slow pass still runs only if the stop did not wait for it.
+// One write a line, unbuffered: a child ends through _exit, or exit with other threads still writing.
+void say(std::string_view line)
+{
+    [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Held by the exiting thread until the process ends; or, when asked, let go by a handler registered before any test
+// starts the thread, so that exit runs it after the stop. That handler then waits until the thread has ended or has
+// run a pass, so a thread that wrongly begins one is seen to.
+KT_ModuleLock* exitingHold = nullptr;
+bool letGoAtExit = false;
+std::atomic<bool> aPassRanAfterTheStop{false};
+[[maybe_unused]] const bool letGoRegistered = std::atexit([] {
+    if (!letGoAtExit)
+        return;
+    delete exitingHold;
+    eventually([] { return aPassRanAfterTheStop.load() || threadsNamed(KT_MessageThread::kName) == 0; });
+}) == 0;
+
+// Statics of the kind a pass uses: one made before any test starts the thread (a preference store, say), one that
+// the pass itself makes, long after (the faces text drawing loads). Exit must stop the thread before it destroys
+// either: while a slow pass still runs only if the stop did not wait for it.
 std::atomic<bool> staticDestroyed{false}; // trivially destructible: still readable while exit destroys the rest
 struct StaticAPassUses {
     ~StaticAPassUses() { staticDestroyed = true; }
@@ -295,31 +304,36 @@ struct StaticAPassUses {
 
 void slowPass(RunLoopTimer&, void* inPass)
 {
+    static const StaticAPassUses madeByThePass;
     static_cast<std::atomic<bool>*>(inPass)->store(true);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     if (staticDestroyed) {
-        const char line[] = "the slow pass met a destroyed static\n";
-        [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line, sizeof line - 1);
+        say("the slow pass met a destroyed static\n");
         _exit(7);
     }
-    const char line[] = "the slow pass met its static alive\n";
-    [[maybe_unused]] ssize_t r = write(STDERR_FILENO, line, sizeof line - 1);
+    say("the slow pass met its static alive\n");
 }
 
 // In the forked child: the message thread runs as an open instance runs it, is held up as the case says, and the
 // process exits. Exit codes other than 0 name a set-up that failed.
-[[noreturn]] void exitWithTheThreadRunning(Holdup holdup, const std::string& logPath)
+[[noreturn]] void exitWithTheThreadRunning(Holdup holdup)
 {
-    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (log < 0 || dup2(log, STDERR_FILENO) < 0)
-        _exit(2);
-    KT_MessageThread::retain();
+    {
+        // The exiting thread has called in, as a host's thread that made an instance has.
+        const KT_ModuleLock call;
+        KT_MessageThread::retain();
+    }
     if (!eventually([] { return threadsNamed(KT_MessageThread::kName) == 1; }))
         _exit(3);
     // Kept through static pointers and never destroyed: a destructor run by exit before the stop would remove a
     // timer (waiting for the pass) or let go of the lock.
     static std::atomic<bool> held{false}, inPass{false};
-    static RunLoopTimer* const due = new RunLoopTimer(RunLoop::now(), 0, [](RunLoopTimer&, void*) {}, nullptr);
+    static RunLoopTimer* const due = new RunLoopTimer(RunLoop::now(), 0,
+                                                      [](RunLoopTimer&, void*) {
+                                                          say("a pass ran after the stop\n");
+                                                          aPassRanAfterTheStop = true;
+                                                      },
+                                                      nullptr);
     static RunLoopTimer* const stuck = new RunLoopTimer(RunLoop::now(), 0,
                                                         [](RunLoopTimer&, void*) {
                                                             inPass = true;
@@ -327,7 +341,6 @@ void slowPass(RunLoopTimer&, void* inPass)
                                                         },
                                                         nullptr);
     static RunLoopTimer* const slow = new RunLoopTimer(RunLoop::now(), 0, slowPass, &inPass);
-    [[maybe_unused]] static KT_ModuleLock* exitingHold = nullptr;
     switch (holdup) {
     case Holdup::none:
         break;
@@ -341,7 +354,11 @@ void slowPass(RunLoopTimer&, void* inPass)
             _exit(4);
         break;
     case Holdup::theExitingThreadHoldsIt:
-        exitingHold = new KT_ModuleLock(); // held until the process ends
+        exitingHold = new KT_ModuleLock();
+        break;
+    case Holdup::theExitingThreadLetsGo:
+        exitingHold = new KT_ModuleLock();
+        letGoAtExit = true;
         break;
     case Holdup::aPassDoesNotReturn:
         KT_TimerWork::loop().addTimer(*stuck, RunLoopMode::Default);
@@ -354,7 +371,8 @@ void slowPass(RunLoopTimer&, void* inPass)
             _exit(5);
         break;
     }
-    if (holdup == Holdup::anotherThreadHoldsTheLock || holdup == Holdup::theExitingThreadHoldsIt) {
+    if (holdup == Holdup::anotherThreadHoldsTheLock || holdup == Holdup::theExitingThreadHoldsIt
+        || holdup == Holdup::theExitingThreadLetsGo) {
         // Work is due: the thread wakes and its pass waits for the lock.
         KT_TimerWork::loop().addTimer(*due, RunLoopMode::Default);
         if (!eventually(messageThreadWaitsOnALock))
@@ -374,25 +392,13 @@ class KT_MessageThreadAtExit : public testing::TestWithParam<ExitCase> {};
 TEST_P(KT_MessageThreadAtExit, TheProcessEnds)
 {
     ASSERT_FALSE(KT_MessageThread::isRunning());
-    kt_test::TempFolder folder("kt-exit");
-    const std::string logPath = (folder.path() / "child.log").string();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        exitWithTheThreadRunning(GetParam().holdup, logPath);
-
-    int status = 0;
-    const bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    const std::string log = kt_test::readWholeFile(logPath);
-    ASSERT_TRUE(ended) << "the process did not end; its log:\n" << log;
-    ASSERT_TRUE(WIFEXITED(status)) << log;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    const kt_test::TempFolder folder("kt-exit");
+    const kt_test::ChildEnd end
+        = kt_test::runInAChild([] { exitWithTheThreadRunning(GetParam().holdup); }, folder.path());
+    kt_test::expectExitedWithZero(end);
     for (const char* line : GetParam().logged)
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\nis not in the log:\n" << log;
+        EXPECT_NE(end.log.find(line), std::string::npos) << line << "\nis not in the log:\n" << end.log;
+    EXPECT_EQ(end.log.find("a pass ran after the stop"), std::string::npos) << end.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -403,8 +409,37 @@ INSTANTIATE_TEST_SUITE_P(
                              {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
                     ExitCase{"TheExitingThreadHoldsTheLock", Holdup::theExitingThreadHoldsIt,
                              {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
+                    // The thread gets the lock after the stop: it runs no pass, though work is due.
+                    ExitCase{"TheLockIsLetGoAfterTheStop", Holdup::theExitingThreadLetsGo,
+                             {"KT_MessageThread: left at exit at once: it waits for the module lock"}},
                     ExitCase{"APassDoesNotReturn", Holdup::aPassDoesNotReturn,
                              {"KT_MessageThread: left at exit after"}},
                     ExitCase{"APassIsSlow", Holdup::aPassIsSlow,
                              {"the slow pass met its static alive", "KT_MessageThread: stopped and joined at exit"}}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+// A host that unloads the module while the message thread runs its first pass, an instance still open: the unload
+// returns and the process ends well.
+TEST(KT_MessageThreadAtUnload, AnUnloadDuringTheFirstPassReturns)
+{
+    const kt_test::TempFolder folder("kt-unload");
+    const kt_test::ChildEnd end = kt_test::runInAChild([] {
+        void* module = dlopen(KT_MESSAGE_THREAD_MODULE, RTLD_NOW | RTLD_LOCAL);
+        int passBegun[2];
+        if (!module || pipe(passBegun) != 0)
+            _exit(2);
+        const auto openInstance = reinterpret_cast<void (*)(int)>(dlsym(module, "kt_openWithASlowFirstPass"));
+        if (!openInstance)
+            _exit(3);
+        openInstance(passBegun[1]);
+        char byte = 0;
+        if (read(passBegun[0], &byte, 1) != 1)
+            _exit(4);
+        dlclose(module);
+        say("dlclose returned\n");
+        std::exit(0);
+    }, folder.path());
+    kt_test::expectExitedWithZero(end);
+    EXPECT_NE(end.log.find("dlclose returned"), std::string::npos) << end.log;
+    EXPECT_NE(end.log.find("KT_MessageThread: stopped and joined at exit"), std::string::npos) << end.log;
+}

@@ -463,7 +463,9 @@ TEST_F(ClapHostEditor, AHostThatExitsWhileThePluginsThreadDrawsEndsWell)
     for (int passesFirst = 0; passesFirst < 4; ++passesFirst) {
         SCOPED_TRACE(passesFirst);
         const kt_test::TempFolder folder("kt-clap-exit");
-        std::vector<std::string> environment { "KT_EXITING_HOST_PASSES=" + std::to_string(passesFirst) };
+        // The child's home is left behind by its exit: it goes inside this folder, which is removed here.
+        std::vector<std::string> environment { "KT_EXITING_HOST_PASSES=" + std::to_string(passesFirst),
+                                               "TMPDIR=" + folder.path().string() };
         for (char** e = environ; *e; ++e)
             environment.emplace_back(*e);
         const kt_test::ChildResult host = kt_test::runChild(

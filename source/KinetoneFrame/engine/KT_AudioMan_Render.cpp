@@ -185,13 +185,13 @@ void KT_AudioMan::fadeCircuitInput(float* block, int channels, int start, int le
     const float gain = mFadeGain.load(std::memory_order_relaxed);
     if (stage == 4 && gain == 1.0f)
         return;
+    const float step = stage == 4 ? fadeInStep(gain, n) : 0.0f;
     for (int c = 0; c < channels; ++c) {
         float* x = block + c * kSub;
         if (stage != 4) {
             std::fill(x, x + len, 0.0f);
             continue;
         }
-        const float step = fadeInStep(gain, n);
         for (int i = 0; i < len; ++i)
             x[i] *= std::min(1.0f, gain + step * float(start + i + 1));
     }

@@ -188,7 +188,11 @@ void presetSeeds(Brindlesky_AudioMan& engine)
     const size_t blockEnd = state.find("*/");
     const std::string body = blockEnd == std::string::npos ? "\n" + state : state.substr(blockEnd + 2);
     for (const char* block : { "/*@Meta\n\nCategories:\n'Delay:80's' \n\nAuthor:\n'Ann'\t\n\nFeatures:\n'Warm'*/",
-                               "/*@Meta\n\nAuthor:\n'Ann'\n\nCategories:\n'Delay:Tape\n*/" }) {
+                               "/*@Meta\n\nAuthor:\n'Ann'\n\nCategories:\n'Delay:Tape\n*/",
+                               // As earlier builds wrote a typed end mark inside a text and a list, and a hand
+                               // edit leaving a value open with one inside its line.
+                               "/*@Meta\n\nDescription:\n'Dub echo */ tape'\n\nCategories:\n'Delay:Dub */ Tape'\n\n*/",
+                               "/*@Meta\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm */" }) {
         seed("fuzz_meta_block", block + body);
         seed("fuzz_preset_text", block + body);
     }

@@ -158,6 +158,31 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
         { "the end mark right behind a list's closing quote", { "B", "Ann", "", "", "Delay:Tape", "Warm", "" },
           { "Tape" }, fallback,
           "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm'\n\nCategories:\n'Delay:Tape'*/\n" },
+        // Byte for byte as earlier builds wrote a typed "*/": inside a text until its slash was escaped (the
+        // preset list's header rewrite wrote the same bytes), inside a tag list until lists were escaped. Read as
+        // ending the block there, the fields behind it were lost by the engine's next save.
+        { "an older description holding the end mark",
+          { "B", "Ann", "Dub echo */ tape", "Mod wheel", "Delay:80's", "Warm", "Dark" }, { "80's" },
+          { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nDescription:\n'Dub echo */ tape'\n\nUsage:\n'Mod wheel'\n\n"
+          "Categories:\n'Delay:80's'\n\nFeatures:\n'Warm'\n\nCharacter:\n'Dark'\n\n*/\n" },
+        { "an older usage holding the end mark",
+          { "B", "Ann", "Slow", "Hold */ release", "Delay:80's", "Warm", "Dark" }, { "80's" }, { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nDescription:\n'Slow'\n\nUsage:\n'Hold */ release'\n\n"
+          "Categories:\n'Delay:80's'\n\nFeatures:\n'Warm'\n\nCharacter:\n'Dark'\n\n*/\n" },
+        { "an older bank holding the end mark", { "Live */ set", "Ann", "Slow", "u", "Delay:80's", "Warm", "Dark" },
+          { "80's" }, { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'Live */ set'\n\nAuthor:\n'Ann'\n\nDescription:\n'Slow'\n\nUsage:\n'u'\n\n"
+          "Categories:\n'Delay:80's'\n\nFeatures:\n'Warm'\n\nCharacter:\n'Dark'\n\n*/\n" },
+        { "an older tag list holding the end mark",
+          { "B", "Ann", "Slow", "u", "Delay:Dub */ Tape, Delay:80's", "Warm", "Dark" }, { "80's" },
+          { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nDescription:\n'Slow'\n\nUsage:\n'u'\n\n"
+          "Categories:\n'Delay:Dub */ Tape, Delay:80's'\n\nFeatures:\n'Warm'\n\nCharacter:\n'Dark'\n\n*/\n" },
+        // Edited by hand: a list never closed, the end mark inside its line. The block ends there, and the body's
+        // values load.
+        { "a list never closed, the end mark inside its line", { "B", "Ann", "", "", "", "Warm ", "" }, {}, fallback,
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm */\n" },
     };
     int files = 0;
     for (const Case& c : cases) {

@@ -5,7 +5,9 @@
 // favourite number to a caller's Delegate; it keeps nothing itself. Values
 // reach the delegate exactly as stored: escapes are not undone and the
 // encoding is not converted. Values open and close at quote marks as every
-// reader of the block takes them (KT_STD::isMetaQuoteMark). Names are taken
+// reader of the block takes them (KT_STD::isMetaQuoteMark); an end marker
+// inside a value ends it and the block as the engine's walk takes it
+// (KT_STD::metaValueCloseBehindEndMark). Names are taken
 // as typed: an escaped line break or tab separates them as a typed one does.
 // "//" starts a comment only outside quotes; an escaped slash is part of a
 // name.
@@ -87,8 +89,8 @@ private:
 bool parseMetaBlock(std::string_view text, Delegate& delegate);
 
 /** The offset just after the end marker that closes the block and the line break after it (at most the text's
-    length), found as the reader finds it (a marker in a comment line does not count); 0 when the text has no block
-    header or its block no end marker. [any] */
+    length), found as the reader finds it (a marker in a comment line, or one a value holds, does not count); 0
+    when the text has no block header or its block no end marker. [any] */
 std::size_t getMetaBlockEnd(std::string_view text);
 
 } // namespace KT_Parser

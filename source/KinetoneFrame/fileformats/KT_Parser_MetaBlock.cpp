@@ -35,6 +35,16 @@ private:
     enum class Mode { Key, Text, CategoryList, ValueList, Favourite };
 
     bool isQuoteMark(std::size_t i, bool escaped) const { return KT_STD::isMetaQuoteMark(mText, i, escaped); }
+    // Whether the end mark at `i` is text of the value it stands in: one an earlier version wrote as typed,
+    // inside the value's line, ahead of the value's closing quote on that line.
+    bool marksValueText(std::size_t i)
+    {
+        if (!mArmed)
+            return false;
+        if (mValueClose == kNone || i > mValueClose)
+            mValueClose = KT_STD::metaValueCloseBehindEndMark(mText, i, true, mUnescapedBackslash);
+        return mValueClose != kNone && i < mValueClose;
+    }
     bool hasToken() const { return mTokenStart != kNone; }
     void clearToken()
     {
@@ -63,6 +73,7 @@ private:
     std::size_t mValueStart = 0;
     bool mInComment = false;
     bool mUnescapedBackslash = false;
+    std::size_t mValueClose = kNone; // the closing quote behind the current value's last end mark, when one
     std::size_t mEndMarker = kNone;
 };
 
@@ -171,7 +182,7 @@ bool MetaBlockReader::run()
             ++i;
             continue;
         }
-        if (c == '*' && i + 1 < mText.size() && mText[i + 1] == '/') {
+        if (c == '*' && i + 1 < mText.size() && mText[i + 1] == '/' && !marksValueText(i)) {
             if (!hasHeader)
                 return false;
             mEndMarker = i;

@@ -51,17 +51,34 @@ bool endsMetaField(std::string_view text, size_t quote)
     return at >= text.size() || isLineEnd(text[at]);
 }
 
-// The closing quote of a value whose text starts at `at`, or the block's end mark when the value is not
-// closed before it: no value runs on into the preset's body. npos when neither comes.
+// Whether the quote at `at` closes a value: a list's (and a block reader's text) at its quote mark, an engine
+// text's at a quote no backslash escapes or an escaped one where every writer ends a field.
+bool closesValue(std::string_view text, size_t at, bool byQuoteMark, bool escaped)
+{
+    if (byQuoteMark)
+        return isMetaQuoteMark(text, at, escaped);
+    return text[at] == '\'' && (!escaped || endsMetaField(text, at));
+}
+
+// Whether only blanks and tabs stand between a line end (or the text's start) and `at`.
+bool startsLine(std::string_view text, size_t at)
+{
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
+        --at;
+    return at == 0 || isLineEnd(text[at - 1]);
+}
+
+// The closing quote of a value whose text starts at `at`, or the end mark that ends it first. npos when
+// neither comes.
 size_t closingQuote(std::string_view text, size_t at, bool list)
 {
     bool escaped = false;
     for (; at < text.size(); ++at) {
-        if (isEndMark(text, at))
-            return at;
-        const bool closes = list ? isMetaQuoteMark(text, at, escaped)
-                                 : text[at] == '\'' && (!escaped || endsMetaField(text, at));
-        if (closes)
+        if (isEndMark(text, at)) {
+            const size_t close = metaValueCloseBehindEndMark(text, at, list, escaped);
+            return close == kNone ? at : close;
+        }
+        if (closesValue(text, at, list, escaped))
             return at;
         escaped = text[at] == '\\' && !escaped;
     }
@@ -97,7 +114,7 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
             continue; // a key without a value; whatever follows is read as entries again
         const size_t close = closingQuote(text, quote + 1, !isMetaTextKey(key.substr(0, key.size() - 1)));
         if (close == kNone)
-            return kNone;
+            break;
         for (size_t k = 0; k < count; ++k) {
             if (!values[k].found && keys[k] == key) {
                 values[k] = { true, quote + 1, close };
@@ -108,7 +125,9 @@ size_t findMetaValues(std::string_view text, size_t from, const std::string_view
             return close; // the value ran to the block's end mark
         at = close + 1;
     }
-    return kNone;
+    // A hand edit the walk cannot end (a quote closing a value past an end mark inside its line, with no end
+    // mark outside a value behind it): the body still lies behind the block's first end mark.
+    return text.find("*/", from);
 }
 
 bool isMetaTextKey(std::string_view name)
@@ -123,6 +142,18 @@ bool isMetaQuoteMark(std::string_view text, size_t quote, bool escaped)
     if (escaped)
         return endsMetaField(text, quote);
     return (quote > 0 && isLineEnd(text[quote - 1])) || onlyBlanksToLineEnd(text, quote + 1);
+}
+
+size_t metaValueCloseBehindEndMark(std::string_view text, size_t mark, bool byQuoteMark, bool escaped)
+{
+    if (startsLine(text, mark))
+        return kNone;
+    for (size_t at = mark; at < text.size() && !isLineEnd(text[at]); ++at) {
+        if (closesValue(text, at, byQuoteMark, escaped))
+            return at;
+        escaped = text[at] == '\\' && !escaped;
+    }
+    return kNone;
 }
 
 bool escapesBlank(char code) { return code == 't' || code == 'n' || code == 'r'; }

@@ -22,9 +22,10 @@ struct MetaValue {
 /// characters and bytes from 0x7F are skipped up to the opening quote (anything else: that entry has no
 /// value). A text's value (isMetaTextKey) runs to the next quote not escaped by a backslash (a backslash takes
 /// the byte after it), or to an escaped one where every writer ends a field; a list's runs to its closing quote
-/// mark, as the block reader ends it (isMetaQuoteMark). A value not closed before the block's end mark ("*/",
-/// inside a value too) ends there, and so does the walk. Returns the offset of the end mark, or npos when the
-/// text has none behind `from`. [any]
+/// mark, as the block reader ends it (isMetaQuoteMark). An end mark ("*/") outside a value ends the walk; one
+/// inside a value ends the value and the walk as metaValueCloseBehindEndMark says. Returns the offset of the
+/// end mark that ends the walk (the block's first, where the walk meets none), or npos when the text has none
+/// behind `from`. [any]
 size_t findMetaValues(std::string_view text, size_t from, const std::string_view* keys, MetaValue* values,
                       size_t count);
 
@@ -42,6 +43,16 @@ bool isMetaTextKey(std::string_view name);
 /// versions wrote tag lists unescaped: a tag may hold an apostrophe ("80's"), and a list whose last tag ends
 /// in a backslash ends "\'" before the empty line; both read as they were meant. [any]
 bool isMetaQuoteMark(std::string_view text, size_t quote, bool escaped);
+
+/// Where a value goes on behind an end mark ("*/") at `mark` inside it. Every writer puts the block's end mark at
+/// a line's start, and earlier versions wrote a "*/" typed into a value as it was, inside the value's line. So a
+/// mark with only blanks and tabs before it on its line ends the value and the block; one inside a line ends
+/// them only when the value does not close later on that line, so a value a hand edit left open still ends
+/// there and the preset's body behind it is read. The value closes at a quote mark (isMetaQuoteMark) when
+/// `byQuoteMark`, else at a quote no backslash escapes or an escaped one where every writer ends a field;
+/// `escaped`: whether a backslash escapes the mark's star. Returns the offset of the value's closing quote
+/// behind the mark, or npos when the mark ends the value. [any]
+size_t metaValueCloseBehindEndMark(std::string_view text, size_t mark, bool byQuoteMark, bool escaped);
 
 /// Whether a backslash followed by `code` stands for a blank: a tab or a line break (\t, \n, \r), as
 /// unescapeMetaValue reads it. A reader that takes names from the stored text takes such a pair for the blank

@@ -170,7 +170,21 @@ const std::vector<Case>& cases()
           true, { "key Favourites", "favourite 0", "end" } },
         { "comment holding the end marker", block("// note */ here\nAuthor:\n'x'\n"), true, true, true,
           { "key Author", "value Author||x|-|3", "end" } },
-        { "end marker inside a value", block("Author:\n'ab*/cd'\n"), true, true, true, { "key Author", "end" } },
+        // Earlier versions wrote a typed end marker inside a value's line: the value and the fields behind it are
+        // read. One never closed on its line, or at a line's start, ends the block.
+        { "end marker inside a value", block("Author:\n'ab*/cd'\n"), true, true, true,
+          { "key Author", "value Author||ab*/cd|-|3", "end" } },
+        { "older text holding the end marker", block("Description:\n'Dub echo */ tape'\n\nUsage:\n'u'\n\n"), true,
+          true, true,
+          { "key Description", "value Description||Dub echo */ tape|-|3", "key Usage", "value Usage||u|-|3", "end" } },
+        { "older list holding the end marker", block("Features:\n'Warm, Dub */ Tape'\n\nAuthor:\n'Ann'\n\n"), true,
+          true, true,
+          { "key Features", "value Features||Warm|-|3", "value Features||Dub *| Tape|3", "key Author",
+            "value Author||Ann|-|3", "end" } },
+        { "value never closed, the end marker inside its line", "/*@Meta\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm */\nbody",
+          true, true, true, { "key Author", "value Author||Ann|-|3", "key Features", "end" } },
+        { "end marker at a line's start behind blanks", "/*@Meta\n\nAuthor:\n'Ann\n \t*/ 'x'\nbody", true, true,
+          true, { "key Author", "end" } },
         { "unclosed value runs to the end", "/*@Meta\nAuthor:\n'abc", true, true, true, { "key Author", "end" } },
     };
     return all;
@@ -225,6 +239,7 @@ TEST(KT_Parser_MetaBlock, BlockEnd)
     EXPECT_EQ(KT_Parser::getMetaBlockEnd("#pgm=x\n/* a */\n"), 0u) << "no header, no block";
     EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@meta\n// not here */\nAuthor:\n'x'\n*/\nbody"), 38u)
         << "a marker in a comment line is no end";
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\nAuthor:\n'a */ b'\n*/\nX"), 28u) << "a marker in a value is no end";
 }
 
 } // namespace

@@ -77,7 +77,8 @@ TEST(KT_MetaFields, TheBlockIsWhereTheWriterPutsIt)
 // ends it: a quote at a line's edge no backslash escapes. Both end at an escaped quote where every writer ends a
 // field (a line end and an empty line, or the text's end). Earlier versions wrote tag lists unescaped, so a tag
 // may hold an apostrophe, and a list whose last tag ends in a backslash ends "\'" there. A value not closed
-// before the block's end mark ends at it.
+// before the block's end mark ends at it; an end mark inside a line is a value's text when the value closes
+// behind it on that line.
 TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
 {
     struct Case {
@@ -85,6 +86,7 @@ TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
         std::string text;
         const char* categories; // as stored; null: not found
         const char* author;
+        bool lastMark = false; // the walk ends at the text's last end mark, not its first
     };
     const Case cases[] = {
         { "an older list ending in a backslash", "/*@Meta\n\nCategories:\n'Synth:Pad\\'\n\nAuthor:\n'Ann'\n\n*/",
@@ -126,13 +128,31 @@ TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
           "/*@Meta\n\nCategories:\n'Delay:Tape\n*/\nTime=5\nAuthor:\n'Ann'\n", "Delay:Tape\n", nullptr },
         { "a text not closed before the end mark", "/*@Meta\n\nAuthor:\n'Ann\n\n*/\nCategories:\n'x'\n", nullptr,
           "Ann\n\n" },
+        // Earlier versions wrote a typed end mark inside a value's line; every writer puts the block's own at a
+        // line's start.
+        { "an older text holding the end mark",
+          "/*@Meta\n\nAuthor:\n'Dub */ tape'\n\nCategories:\n'Delay:Tape'\n\n*/\nTime=5\n", "Delay:Tape",
+          "Dub */ tape", true },
+        { "an older list holding the end mark",
+          "/*@Meta\n\nCategories:\n'Delay:Dub */ Tape, Delay:80's'\n\nAuthor:\n'Ann'\n\n*/\n",
+          "Delay:Dub */ Tape, Delay:80's", "Ann", true },
+        { "a text never closed, the end mark inside its line", "/*@Meta\n\nAuthor:\n'Dub */\nTime=5\n", nullptr,
+          "Dub " },
+        { "an end mark at a line's start behind blanks", "/*@Meta\n\nAuthor:\n'Ann\n \t*/ 'x'\nTime=5\n", nullptr,
+          "Ann\n \t" },
+        // A quote closes the text behind the end mark, and no end mark comes outside a value: the body lies
+        // behind the first.
+        { "a text closed past the end mark by an apostrophe", "/*@Meta\n\nAuthor:\n'Dub */ it's\nTime=5\n", nullptr,
+          "Dub */ it" },
     };
     const std::string_view keys[2] = { "Categories:", "Author:" };
     for (const Case& c : cases) {
         KT_STD::MetaValue values[2];
         const size_t block = KT_STD::findMetaBlock(c.text);
-        // The walk ends at the block's first end mark, whatever the block holds: the body lies behind it.
-        EXPECT_EQ(KT_STD::findMetaValues(c.text, block, keys, values, 2), c.text.find("*/", block)) << c.what;
+        // The walk ends at the block's end mark, whatever the block holds: the body lies behind it.
+        EXPECT_EQ(KT_STD::findMetaValues(c.text, block, keys, values, 2),
+                  c.lastMark ? c.text.rfind("*/") : c.text.find("*/", block))
+            << c.what;
         const char* expected[2] = { c.categories, c.author };
         for (size_t k = 0; k < 2; ++k) {
             EXPECT_EQ(values[k].found, expected[k] != nullptr) << c.what << ": " << keys[k];

@@ -14,6 +14,7 @@
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ParaMan.h"
+#include "KT_ScopeExit.h"
 #include "KT_SharedValue.h"
 #include "KT_Text.h"
 #include "KT_parameter.h"
@@ -211,8 +212,13 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
     std::lock_guard<std::recursive_mutex> lock(mStateMutex);
     // A program change a save held back is older than this load: it must not be applied over it.
     mOwedProgram.store(0, std::memory_order_release);
-    // The render loop mutes from here until the load is over.
+    // The render loop mutes from here until the load is over, however it ends: a throw no catch here takes
+    // (an assertion's text) goes on to the caller with the mute ended.
     beginMute();
+    const KT_STD::ScopeExit loadOver([this] {
+        mStateLoading.store(false);
+        endMute();
+    });
     if (mStateLoading.exchange(true))
         debugPrint(KT_LogLevel::warning, "ALERT: setStateInfo interrupts setStateInfo");
     if (mRendering.load(std::memory_order_relaxed))
@@ -235,8 +241,6 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
         debugPrint(KT_LogLevel::error, "ERROR: KT_AudioMan::setStateInfo - %s", e.what());
         loaded = false;
     }
-    mStateLoading.store(false);
-    endMute();
     return loaded;
 }
 

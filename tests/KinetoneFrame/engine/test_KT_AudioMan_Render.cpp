@@ -7,6 +7,7 @@
 #include "KT_MidiEvent.h"
 #include "KT_ParaMan.h"
 #include "KT_Preferences.h"
+#include "KT_PresetAdapter.h"
 
 #include "KT_LogHost.h"
 #include "KT_LogRestart.h"
@@ -24,6 +25,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -162,9 +165,11 @@ public:
         if (idleGate)
             idleGate->pass();
     }
+    KT_PresetAdapter* findPresetAdapter(const char*) override { return adapter; }
     KeysModule* keys = nullptr;
     std::vector<int> programs;
     IdleGate* idleGate = nullptr;
+    KT_PresetAdapter* adapter = nullptr; // offered for the presets of every other product
 
 private:
     bool mKeys;
@@ -218,6 +223,28 @@ float one(int, long)
 {
     return 1.0f;
 }
+
+// A 220 Hz sine at -12 dBFS.
+float sine(int, long t)
+{
+    return 0.25f * float(std::sin(2.0 * M_PI * 220.0 * double(t) / 48000.0));
+}
+
+/** An adapter for another product's presets whose reading fails as it begins. */
+class FailingAdapter : public KT_PresetAdapter {
+public:
+    FailingAdapter()
+        : KT_PresetAdapter("Elsewhere")
+    {
+    }
+    int beginModule(const char*) override { return 0; }
+    const char* translateName(const char* line) override { return line; }
+    void finish() override {}
+    bool usesDefaults() override { return true; }
+    void begin() override { fail(); }
+    void setVersion(int) override {}
+    std::function<void()> fail;
+};
 
 class Rendering : public ::testing::Test {
 protected:
@@ -496,6 +523,81 @@ TEST_F(Rendering, StateLoadMutesWithADecayingTailThenFadesIn)
             host.block(64, one);
         EXPECT_FLOAT_EQ(host.output(0).back(), 1.0f);
         engine->disengage();
+    }
+}
+
+// A load whose reading throws, whatever it throws, ends the mute it began: the sound is back within the fade's
+// length, and again after a good load. What no catch of the load takes goes on to its caller.
+TEST_F(Rendering, ALoadThatThrowsEndsItsMute)
+{
+    struct Throw {
+        const char* what;
+        std::function<void()> fail;
+        bool caught; // the load returns false; otherwise the throw reaches its caller
+    };
+    const Throw throws[] = {
+        { "an assertion's text, as memory runs out", [] { throw "Assert failed: \"buffer\""; }, false },
+        { "a number", [] { throw 7; }, false },
+        { "a standard exception", [] { throw std::runtime_error("no memory"); }, true },
+    };
+    struct Load {
+        const char* what;
+        bool (*load)(KT_AudioMan&, const std::string&);
+    };
+    const Load loads[] = {
+        { "a state restore",
+          [](KT_AudioMan& e, const std::string& s) { e.setStateInfo(s.data(), int(s.size()), false); return true; } },
+        { "a host's whole state",
+          [](KT_AudioMan& e, const std::string& s) { return e.restoreHostState(s.data(), int(s.size()), false); } },
+    };
+    // The tail's three blocks and the fade-in's 2000 samples, in blocks of 64.
+    constexpr int kFadeBlocks = 3 + 2000 / 64 + 1;
+    for (const Load& load : loads) {
+        for (const Throw& t : throws) {
+            SCOPED_TRACE(testing::Message() << load.what << ", throwing " << t.what);
+            engage();
+            Host host(*engine, 2, 2);
+            const auto loudestAfterTheFade = [&] {
+                for (int b = 0; b < kFadeBlocks; ++b)
+                    host.block(64, sine);
+                float loudest = 0.0f;
+                for (int b = 0; b < 4; ++b) {
+                    host.block(64, sine);
+                    for (float v : host.output(0))
+                        loudest = std::max(loudest, std::fabs(v));
+                }
+                return loudest;
+            };
+            ASSERT_GT(loudestAfterTheFade(), 0.2f);
+            int length = -1;
+            const char* state = engine->getStateInfo(length, false, nullptr);
+            ASSERT_TRUE(state && length > 0);
+            const std::string own(state, size_t(length));
+            std::string foreign = own;
+            const size_t product = foreign.find("#KT=");
+            ASSERT_NE(product, std::string::npos) << own;
+            foreign.replace(product, foreign.find('\n', product) - product, "#KT=Elsewhere");
+
+            FailingAdapter adapter;
+            adapter.fail = t.fail;
+            engine->adapter = &adapter;
+            bool threw = false;
+            bool loaded = true;
+            try {
+                loaded = load.load(*engine, foreign);
+            } catch (...) {
+                threw = true;
+            }
+            engine->adapter = nullptr;
+            EXPECT_EQ(threw, !t.caught);
+            if (t.caught && load.load == loads[1].load) {
+                EXPECT_FALSE(loaded);
+            }
+            EXPECT_GT(loudestAfterTheFade(), 0.2f) << "silent after the failed load";
+            EXPECT_TRUE(load.load(*engine, own));
+            EXPECT_GT(loudestAfterTheFade(), 0.2f) << "silent after a good load";
+            engine->disengage();
+        }
     }
 }
 

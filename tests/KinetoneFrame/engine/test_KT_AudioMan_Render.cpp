@@ -543,12 +543,15 @@ TEST_F(Rendering, ALoadThatThrowsEndsItsMute)
     struct Load {
         const char* what;
         bool (*load)(KT_AudioMan&, const std::string&);
+        bool answers; // whether the load says if it loaded
     };
     const Load loads[] = {
         { "a state restore",
-          [](KT_AudioMan& e, const std::string& s) { e.setStateInfo(s.data(), int(s.size()), false); return true; } },
+          [](KT_AudioMan& e, const std::string& s) { e.setStateInfo(s.data(), int(s.size()), false); return true; },
+          false },
         { "a host's whole state",
-          [](KT_AudioMan& e, const std::string& s) { return e.restoreHostState(s.data(), int(s.size()), false); } },
+          [](KT_AudioMan& e, const std::string& s) { return e.restoreHostState(s.data(), int(s.size()), false); },
+          true },
     };
     // The tail's three blocks and the fade-in's 2000 samples, in blocks of 64.
     constexpr int kFadeBlocks = 3 + 2000 / 64 + 1;
@@ -590,7 +593,7 @@ TEST_F(Rendering, ALoadThatThrowsEndsItsMute)
             }
             engine->adapter = nullptr;
             EXPECT_EQ(threw, !t.caught);
-            if (t.caught && load.load == loads[1].load) {
+            if (t.caught && load.answers) {
                 EXPECT_FALSE(loaded);
             }
             EXPECT_GT(loudestAfterTheFade(), 0.2f) << "silent after the failed load";

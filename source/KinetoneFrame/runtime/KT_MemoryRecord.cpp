@@ -80,6 +80,15 @@ struct Record {
 constinit Record sRecord;
 constinit std::atomic<int> sActive{0};
 constinit std::atomic<int> sState{kDead};
+// Counts down to the allocation a test makes fail; 0 or less: no failure is set.
+constinit std::atomic<long> sFailCountdown{0};
+
+bool failsForTest()
+{
+    if (sFailCountdown.load(std::memory_order_relaxed) <= 0)
+        return false;
+    return sFailCountdown.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
 
 // The first allocation after load or unload clears the record; concurrent first
 // allocations wait for that one clear.
@@ -155,7 +164,7 @@ void* trackedAlloc(size_t size, size_t alignment, const char* sourceFile, int li
     // total is out of memory, not a small block.
     const size_t extra = tagLength + 27 + 2 * alignment;
     const bool fits = alignment <= SIZE_MAX / 4 && size <= SIZE_MAX - extra;
-    char* raw = fits ? static_cast<char*>(std::malloc(size + extra)) : nullptr;
+    char* raw = fits && !failsForTest() ? static_cast<char*>(std::malloc(size + extra)) : nullptr;
     KT_ASSERT(raw != nullptr && "Out of Memory?");
 
     makeAlive();
@@ -211,6 +220,14 @@ void trackedFree(void* block, const char* sourceFile, int line)
     std::free(header.raw);
 }
 
+void* trackedReplace(void* old, size_t size, size_t alignment, const char* sourceFile, int line)
+{
+    void* block = trackedAlloc(size, alignment, sourceFile, line);
+    if (old)
+        trackedFree(old, sourceFile, line);
+    return block;
+}
+
 } // namespace KT_STD
 
 void qz_CF_Release(const void* reference, const char* sourceFile, int line)
@@ -230,6 +247,16 @@ KT_MemoryRecord::Counts KT_MemoryRecord::counts()
                   sRecord.cursor.load(std::memory_order_relaxed),
                   sActive.load(std::memory_order_relaxed),
                   sState.load(std::memory_order_acquire) == kAlive};
+}
+
+void KT_MemoryRecord::failAllocation(long n)
+{
+    sFailCountdown.store(n > 0 ? n : 0, std::memory_order_release);
+}
+
+bool KT_MemoryRecord::failurePending()
+{
+    return sFailCountdown.load(std::memory_order_acquire) > 0;
 }
 
 void KT_MemoryRecord::closeDown()

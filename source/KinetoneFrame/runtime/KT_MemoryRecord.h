@@ -17,6 +17,13 @@ void* trackedAlloc(size_t size, size_t alignment, const char* sourceFile, int li
     a pointer without the allocator's header mark is logged and left alone. */
 void trackedFree(void* block, const char* sourceFile, int line);
 
+/** What growing or renewing a block does: allocates the new block of size bytes (zeroed), then frees old
+    (null or a block of trackedAlloc) and returns the new one. [main, worker; never audio]
+    The old block is freed only once the new one exists: when the allocation throws, old is left as it was,
+    so a caller that assigns the result (and its capacity after it) keeps its old block and size whole.
+    The old contents are not copied. */
+void* trackedReplace(void* old, size_t size, size_t alignment, const char* sourceFile, int line);
+
 } // namespace KT_STD
 
 /** Releases a Core Foundation reference (CFRelease). [any]
@@ -45,4 +52,11 @@ public:
         when the record is alive and marks it not alive. [main] Runs once per process at exit;
         tests call it to stand for unloading. */
     static void closeDown();
+
+    /** For tests of running out of memory: the n-th tracked allocation from now (1: the next one) fails as
+        an exhausted heap makes it fail (logged, then thrown); 0 or less disarms. [any] Inert unless set. */
+    static void failAllocation(long n);
+
+    /** For tests: whether a failure set by failAllocation is still to come. [any] */
+    static bool failurePending();
 };

@@ -184,6 +184,66 @@ TEST_F(TrackedAlloc, OutOfMemoryFailsTheAssertionWithoutCounting)
     EXPECT_EQ(since(before).allocations, 0);
 }
 
+TEST_F(TrackedAlloc, ASetFailureFailsThatAllocationOnlyAsTheHeapWould)
+{
+    LogCapture log;
+    KT_MemoryRecord::failAllocation(3);
+    ASSERT_TRUE(KT_MemoryRecord::failurePending());
+    void* first = KT_STD::trackedAlloc(8, 16, __FILE__, __LINE__);
+    void* second = KT_STD::trackedAlloc(8, 16, __FILE__, __LINE__);
+    EXPECT_EQ(KT_STD::trackedAlloc(0, 16, __FILE__, __LINE__), nullptr) << "a zero size allocates nothing to fail";
+    EXPECT_TRUE(KT_MemoryRecord::failurePending());
+    const auto before = KT_MemoryRecord::counts();
+    bool threw = false;
+    try {
+        KT_STD::trackedAlloc(8, 16, __FILE__, __LINE__);
+    } catch (const char* text) {
+        threw = std::strstr(text, "Out of Memory?") != nullptr;
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(since(before).active, 0);
+    EXPECT_FALSE(KT_MemoryRecord::failurePending());
+    void* after = KT_STD::trackedAlloc(8, 16, __FILE__, __LINE__); // one failure, then the heap again
+    EXPECT_NE(after, nullptr);
+
+    KT_MemoryRecord::failAllocation(5);
+    KT_MemoryRecord::failAllocation(0); // disarmed: nothing fails
+    EXPECT_FALSE(KT_MemoryRecord::failurePending());
+    void* more[6];
+    for (void*& b : more)
+        b = KT_STD::trackedAlloc(8, 16, __FILE__, __LINE__);
+    for (void* b : more)
+        KT_STD::trackedFree(b, __FILE__, __LINE__);
+    for (void* b : { first, second, after })
+        KT_STD::trackedFree(b, __FILE__, __LINE__);
+}
+
+TEST_F(TrackedAlloc, AReplacedBlockIsFreedOnlyOnceItsSuccessorExists)
+{
+    auto* old = static_cast<char*>(KT_STD::trackedAlloc(16, 16, __FILE__, __LINE__));
+    std::memcpy(old, "kept as it was", 15);
+    const auto before = KT_MemoryRecord::counts();
+
+    KT_MemoryRecord::failAllocation(1);
+    char* kept = old;
+    try {
+        kept = static_cast<char*>(KT_STD::trackedReplace(kept, 64, 16, __FILE__, __LINE__));
+        ADD_FAILURE() << "no throw";
+    } catch (const char*) {
+    }
+    EXPECT_EQ(kept, old);
+    EXPECT_STREQ(kept, "kept as it was"); // still live: AddressSanitizer would see a use after free
+    EXPECT_EQ(since(before).active, 0);
+
+    auto* grown = static_cast<unsigned char*>(KT_STD::trackedReplace(kept, 64, 16, __FILE__, __LINE__));
+    EXPECT_EQ(since(before).active, 0) << "one block in, one out";
+    EXPECT_EQ(sizeOf(grown), 64u);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(grown[i], 0) << i;
+    EXPECT_EQ(KT_STD::trackedReplace(grown, 0, 16, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(since(before).active, -1);
+}
+
 TEST_F(TrackedAlloc, LateFreesCountDownAfterCloseDown)
 {
     KT_MemoryRecord::closeDown(); // whatever came before: start from a cleared record

@@ -89,22 +89,23 @@ bool KT_View_Shadow::fitMask(int width, int height)
 {
     if (mask && maskWidth == width && maskHeight == height)
         return true;
+    if (width > 0 && height > 0) {
+        try {
+            // The old mask goes once the new one exists.
+            mask = static_cast<uint8_t*>(
+                KT_STD::trackedReplace(mask, size_t(width) * size_t(height), 16, __FILE__, __LINE__));
+            maskWidth = width;
+            maskHeight = height;
+            return true;
+        } catch (...) {
+            // No shadow for this paint.
+        }
+    }
     if (mask)
         KT_STD::trackedFree(mask, __FILE__, __LINE__);
     mask = nullptr;
     maskWidth = maskHeight = 0;
-    if (width <= 0 || height <= 0)
-        return false;
-    try {
-        mask = static_cast<uint8_t*>(KT_STD::trackedAlloc(size_t(width) * size_t(height), 16, __FILE__, __LINE__));
-    } catch (...) {
-        mask = nullptr; // no shadow for this paint
-    }
-    if (!mask)
-        return false;
-    maskWidth = width;
-    maskHeight = height;
-    return true;
+    return false;
 }
 
 void KT_View_Shadow::prepareLightMask(KT_Context* context, float turn)

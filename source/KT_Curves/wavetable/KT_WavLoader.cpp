@@ -69,11 +69,8 @@ KT_WavLoader::~KT_WavLoader() { freeTables(); }
 
 void KT_WavLoader::freeTables()
 {
-    if (mainTable) {
-        KT_STD::trackedFree(mainTable, __FILE__, __LINE__);
-        KT_STD::trackedFree(aux1Table, __FILE__, __LINE__);
-        KT_STD::trackedFree(aux2Table, __FILE__, __LINE__);
-    }
+    if (mainTable)
+        KT_STD::trackedFree(mainTable, __FILE__, __LINE__); // the block of all three
     mainTable = aux1Table = aux2Table = nullptr;
 }
 
@@ -276,16 +273,15 @@ int KT_WavLoader::run(int capacity, int samplesPerFrame, const char* text, float
         KT_STD::sprintv(message, sizeof(message), "Error in Line %d: %s (%s)", 0, "Unsupported table size", name);
         return 8;
     }
-    freeTables();
+    // The three tables share one zeroed block; the old tables and their size stay until it exists.
+    const size_t samples = size_t(capacity) * kFrameSize;
+    auto* tables = static_cast<float*>(
+        KT_STD::trackedReplace(mainTable, 3 * samples * sizeof(float), 16, __FILE__, __LINE__));
+    mainTable = tables;
+    aux1Table = tables + samples;
+    aux2Table = tables + 2 * samples;
     frameCapacity = capacity;
     frameCount = capacity;
-    const size_t bytes = size_t(capacity) * kFrameSize * sizeof(float);
-    mainTable = static_cast<float*>(KT_STD::trackedAlloc(bytes, 16, __FILE__, __LINE__));
-    aux1Table = static_cast<float*>(KT_STD::trackedAlloc(bytes, 16, __FILE__, __LINE__));
-    aux2Table = static_cast<float*>(KT_STD::trackedAlloc(bytes, 16, __FILE__, __LINE__));
-    std::memset(mainTable, 0, bytes);
-    std::memset(aux1Table, 0, bytes);
-    std::memset(aux2Table, 0, bytes);
     std::fill(std::begin(envelopeTimes), std::end(envelopeTimes), 100.0f);
     std::fill(std::begin(envelopeLevels), std::end(envelopeLevels), 0.0f);
 

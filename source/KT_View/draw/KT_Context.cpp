@@ -30,21 +30,17 @@ void KT_Context::setSize(int width, int height)
     const int64_t newPixels = static_cast<int64_t>(width) * height;
     if (newPixels <= oldPixels)
         return; // the bitmap only grows
-    if (mBitmap) {
-        KT_STD::trackedFree(mBitmap, __FILE__, __LINE__);
-        mBitmap = nullptr;
-    }
-    if (newPixels <= 0)
-        return;
     try {
-        mBitmap = static_cast<uint32_t*>(KT_STD::trackedAlloc(static_cast<size_t>(newPixels) * 4, 16, __FILE__, __LINE__));
+        // Zeroed; the old bitmap goes once the new one exists.
+        mBitmap = static_cast<uint32_t*>(
+            KT_STD::trackedReplace(mBitmap, static_cast<size_t>(newPixels) * 4, 16, __FILE__, __LINE__));
     } catch (...) {
-        mBitmap = nullptr; // drawing never throws: the context goes on without a bitmap
-    }
-    if (mBitmap)
-        std::memset(mBitmap, 0, static_cast<size_t>(newPixels) * 4);
-    else
+        // Drawing never throws: the context goes on without a bitmap.
+        if (mBitmap)
+            KT_STD::trackedFree(mBitmap, __FILE__, __LINE__);
+        mBitmap = nullptr;
         mWidth = mRowLength = mHeight = 0;
+    }
 }
 
 void KT_Context::setOrigin(float x, float y)

@@ -167,14 +167,12 @@ int KT_AudioMan::prepareStateInfo(const char* header)
     std::lock_guard<std::recursive_mutex> lock(mStateMutex);
     if (mStateCachePhase != 0)
         debugPrint("stateInfoCachePhase not 0 during prepare");
-    if (mStateCache)
-        KT_STD::trackedFree(mStateCache, kSourceFile, __LINE__);
-    mStateCache = nullptr;
+    // Nothing is cached until the new text is; the old block stays until the new one exists.
     mStateCacheLength = 0;
     mStateCachePhase = 0;
     int length = 0;
     const char* text = getStateInfo(length, true, header);
-    mStateCache = static_cast<char*>(KT_STD::trackedAlloc(size_t(length) + 1, 16, kSourceFile, __LINE__));
+    mStateCache = static_cast<char*>(KT_STD::trackedReplace(mStateCache, size_t(length) + 1, 16, kSourceFile, __LINE__));
     std::memcpy(mStateCache, text, size_t(length));
     mStateCache[length] = '\0';
     mStateCacheLength = length;

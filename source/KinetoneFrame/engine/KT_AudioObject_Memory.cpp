@@ -101,10 +101,8 @@ void* KT_AudioObject::getSharedMemory(int size)
         *sharedMemory = { nullptr, 0, this, 1 };
     }
     if (size > 0 && sharedMemory->size < size) {
-        if (sharedMemory->data)
-            KT_STD::trackedFree(sharedMemory->data, __FILE__, __LINE__);
-        sharedMemory->data = KT_STD::trackedAlloc(static_cast<size_t>(size), 16, __FILE__, __LINE__);
-        std::memset(sharedMemory->data, 0, static_cast<size_t>(size));
+        // Zeroed, as every fresh block; the old one stays until the new one exists.
+        sharedMemory->data = KT_STD::trackedReplace(sharedMemory->data, static_cast<size_t>(size), 16, __FILE__, __LINE__);
         sharedMemory->size = size;
     }
     return sharedMemory->data;

@@ -354,15 +354,19 @@ KT_ProcessFunction KT_CircuitObject::getProcessFunction(KT_ProcessInfo*)
 
 void KT_CircuitObject::resetState(KT_ProcessInfo* info)
 {
-    // 1. The parameter table: routing rows, one row per switch, the sync row.
-    if (parameterTable)
-        KT_STD::trackedFree(parameterTable, __FILE__, __LINE__);
-    parameterTable = nullptr;
+    // 1. The parameter table: routing rows, one row per switch, the sync row. The old table and its row count
+    // stay until the new one exists.
     const int routing = getNumRoutingParameters();
-    parameterTableRows = routing + numActiveSwitches + (syncTrigger ? 1 : 0);
+    const int rows = routing + numActiveSwitches + (syncTrigger ? 1 : 0);
+    if (rows > 0) {
+        parameterTable = static_cast<KT_parameter*>(KT_STD::trackedReplace(
+            parameterTable, sizeof(KT_parameter) * static_cast<size_t>(rows), 16, __FILE__, __LINE__));
+    } else if (parameterTable) {
+        KT_STD::trackedFree(parameterTable, __FILE__, __LINE__);
+        parameterTable = nullptr;
+    }
+    parameterTableRows = rows;
     if (parameterTableRows > 0) {
-        parameterTable = static_cast<KT_parameter*>(KT_STD::trackedAlloc(
-            sizeof(KT_parameter) * static_cast<size_t>(parameterTableRows), 16, __FILE__, __LINE__));
         int row = 0;
         for (const RoutingEntry& entry : routingParameters)
             KT_parameter::copyRecords(&parameterTable[row++], &entry.description, 1);

@@ -431,8 +431,10 @@ void KT_PresetReader::findBinary(int from)
         return;
     const size_t size = size_t(mLength - raw);
     uint8_t* buffer = c.ensureBinaryBuffer(mLevel, size);
-    if (!buffer)
+    if (!buffer) {
+        fault("no memory for its binary records");
         return;
+    }
     std::memcpy(buffer, mText + raw, size);
     mBinary = buffer;
     mBinarySize = size;

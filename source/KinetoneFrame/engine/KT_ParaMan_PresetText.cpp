@@ -75,6 +75,19 @@ int appendPiece(KT_ParaMan*, const char* piece, void* user)
     return 0;
 }
 
+// A preset buffer grown to bytes, the old one freed only once the new one exists; null when memory ran out
+// (the allocator has logged it), the old buffer kept whole. Loads and saves then fail as a buffer they cannot
+// have makes them fail, never into the host.
+void* replaceBlock(void* old, size_t bytes, int line)
+{
+    try {
+        return KT_STD::trackedReplace(old, bytes, 16, kSourceFile, line);
+    } catch (const char*) {
+        debugPrint(KT_LogLevel::error, "ERROR: no memory for a preset buffer of %zu bytes", bytes);
+        return nullptr;
+    }
+}
+
 void put32(uint8_t* at, uint32_t v)
 {
     for (int k = 0; k < 4; ++k)
@@ -93,12 +106,11 @@ bool KT_ParaMan::ensureTextBuffer(size_t bytes)
         return false;
     }
     if (!mPresetText || size_t(mPresetTextCapacity) < units) {
-        if (mPresetText)
-            KT_STD::trackedFree(mPresetText, kSourceFile, __LINE__);
-        mPresetText = static_cast<char*>(KT_STD::trackedAlloc(units * 4, 16, kSourceFile, __LINE__));
-        mPresetTextCapacity = mPresetText ? int(units) : 0;
-        if (!mPresetText)
+        void* grown = replaceBlock(mPresetText, units * 4, __LINE__);
+        if (!grown)
             return false;
+        mPresetText = static_cast<char*>(grown);
+        mPresetTextCapacity = int(units);
     }
     return true;
 }
@@ -107,10 +119,11 @@ uint8_t* KT_ParaMan::ensureBinaryBuffer(int level, size_t bytes)
 {
     BinaryBuffer& buffer = mBinary[std::clamp(level, 0, kMaxNesting - 1)];
     if (!buffer.data || buffer.capacity < bytes) {
-        if (buffer.data)
-            KT_STD::trackedFree(buffer.data, kSourceFile, __LINE__);
-        buffer.data = static_cast<uint8_t*>(KT_STD::trackedAlloc(bytes, 16, kSourceFile, __LINE__));
-        buffer.capacity = buffer.data ? bytes : 0;
+        void* grown = replaceBlock(buffer.data, bytes, __LINE__);
+        if (!grown)
+            return nullptr;
+        buffer.data = static_cast<uint8_t*>(grown);
+        buffer.capacity = bytes;
     }
     return buffer.data;
 }
@@ -576,7 +589,11 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const LeadingLine& le
     char header[160];
     const int headerLength = std::snprintf(header, sizeof header, kBinaryHeader, int(binary));
     const size_t needed = binary > 0 ? s + size_t(headerLength) + binaryChunkEncodedBound(binary) + 2 : s;
-    if (!ensureTextBuffer(std::max(estimate * 4, needed))) {
+    // A state without its binary section would lose the data blocks: without room for both, nothing is saved.
+    const size_t recordCapacity = std::max(kMinBinaryBuffer, 5 * binary);
+    uint8_t* records = binary > 0 ? ensureBinaryBuffer(0, recordCapacity) : nullptr;
+    if (!ensureTextBuffer(std::max(estimate * 4, needed)) || (binary > 0 && !records)) {
+        debugPrint(KT_LogLevel::error, "ERROR: the state is not saved: no memory for its text");
         clearPendingData();
         if (length)
             *length = 0;
@@ -589,9 +606,7 @@ const char* KT_ParaMan::getSetting(int* length, bool flag, const LeadingLine& le
 
     size_t total = s;
     if (mBinaryCount > 0) {
-        const size_t count = size_t(mBinaryCount);
-        uint8_t* records = ensureBinaryBuffer(0, std::max(kMinBinaryBuffer, 5 * count));
-        const int recordBytes = records ? writeComplexParameters(records, int(std::max(kMinBinaryBuffer, 5 * count))) : 0;
+        const int recordBytes = writeComplexParameters(records, int(recordCapacity));
         const int section = std::snprintf(header, sizeof header, kBinaryHeader, recordBytes);
         char* at = mPresetText + s - 1;
         std::memcpy(at, header, size_t(section));

@@ -118,9 +118,7 @@ void KT_ParaMan::updateModSourceUsage(bool full)
 void KT_ParaMan::releaseMeters()
 {
     if (mMeterIndices)
-        KT_STD::trackedFree(mMeterIndices, kSourceFile, __LINE__);
-    if (mMeterValues)
-        KT_STD::trackedFree(mMeterValues, kSourceFile, __LINE__);
+        KT_STD::trackedFree(mMeterIndices, kSourceFile, __LINE__); // the block of both lists
     mMeterIndices = nullptr;
     mMeterValues = nullptr;
     mNumMeters = 0;
@@ -128,15 +126,19 @@ void KT_ParaMan::releaseMeters()
 
 void KT_ParaMan::collectMeterParameters()
 {
-    releaseMeters();
-    if (!mParamsInfo)
+    if (!mParamsInfo) {
+        releaseMeters();
         return;
+    }
     int count = 0;
     for (int j = 0; j < mN; ++j)
         count += mParamsInfo[j].kind() == KT_parameter::kKindMeter ? 1 : 0;
-    const size_t bytes = 4 * size_t(count > 0 ? count : 1);
-    mMeterIndices = static_cast<int32_t*>(KT_STD::trackedAlloc(bytes, 16, kSourceFile, __LINE__));
-    mMeterValues = static_cast<float*>(KT_STD::trackedAlloc(bytes, 16, kSourceFile, __LINE__));
+    // Indices, then values, in one block; the old lists stay until it exists.
+    const size_t entries = size_t(count > 0 ? count : 1);
+    void* lists = KT_STD::trackedReplace(mMeterIndices, 8 * entries, 16, kSourceFile, __LINE__);
+    mMeterIndices = static_cast<int32_t*>(lists);
+    mMeterValues = reinterpret_cast<float*>(mMeterIndices + entries);
+    mNumMeters = 0;
     for (int j = 0; j < mN; ++j) {
         if (mParamsInfo[j].kind() == KT_parameter::kKindMeter) {
             mMeterIndices[mNumMeters] = j;

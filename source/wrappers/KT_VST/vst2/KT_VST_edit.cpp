@@ -204,12 +204,14 @@ void KT_VST_Edit::sendControllerAssignments()
     }
     if (packed.empty())
         return;
-    if (nksAssignmentBuffer)
-        KT_STD::trackedFree(nksAssignmentBuffer, __FILE__, __LINE__);
-    nksAssignmentBuffer = static_cast<uint8_t*>(KT_STD::trackedAlloc(packed.size(), 16, __FILE__, __LINE__));
-    nksAssignmentSize = nksAssignmentBuffer ? packed.size() : 0;
-    if (!nksAssignmentBuffer)
+    try {
+        nksAssignmentBuffer = static_cast<uint8_t*>(
+            KT_STD::trackedReplace(nksAssignmentBuffer, packed.size(), 16, __FILE__, __LINE__));
+        nksAssignmentSize = packed.size();
+    } catch (const char*) {
+        debugPrint("NKS controller assignments not sent: no memory for %zu bytes", packed.size());
         return;
+    }
     std::memcpy(nksAssignmentBuffer, packed.data(), packed.size());
     if (hostTakesVendorMessages())
         sendVendorMessage(kPropertyAssignments, VstIntPtr(nksAssignmentSize), nksAssignmentBuffer);

@@ -193,6 +193,7 @@ private:
     bool parameterLine(const char* name, const char* value);
     void option(const char* name, const char* value);
     void finish();
+    void end();
     void applyAutomaticFeatures();
 
     // Helpers.
@@ -261,6 +262,10 @@ void KT_PresetReader::run()
         mCopied = true;
     }
     start();
+    // What start() changed is put back however the reading ends: a throw (memory running out) must not leave
+    // the engine loading for the rest of its life.
+    const KT_STD::ScopeExit ended([this] { end(); });
+    c.sendMessage(0, KT_ParaMan::kMessageStateLoad, 0, nullptr);
     int from = 0;
     if (mMode != 2) {
         from = readMeta();
@@ -292,7 +297,6 @@ void KT_PresetReader::start()
     ++c.mNesting;
     if (mMode != 2)
         c.stopSmoothing();
-    c.sendMessage(0, KT_ParaMan::kMessageStateLoad, 0, nullptr);
 }
 
 int KT_PresetReader::readMeta()
@@ -972,7 +976,6 @@ void KT_PresetReader::finish()
     // Marks a reading set but did not clear (a "#defaults" header in a module paste) do not outlive it.
     if (mDefaults == 1 && mMode == 2 && c.mParamsInfo)
         markAllPending(false);
-    mCompiler.reset();
     {
         // The adapter's and the modules' changes at the end of a load jump to their values.
         c.mImmediateApplications.fetch_add(1, std::memory_order_acq_rel);
@@ -983,10 +986,6 @@ void KT_PresetReader::finish()
         c.sendMessage(0, KT_ParaMan::kMessageStateLoad,
                       mRevision != kNoRevision ? mRevision : KT_CoreParams::kRevision, &mode);
     }
-    if (mMode != 2)
-        c.restartSmoothing();
-    c.mCurrentModule = mSavedModule;
-    c.mReadPosition = mSavedPosition;
     if (mDecodedSize >= 0 && mBinary
         && std::memcmp(mBinary + mDecodedSize + 4, kGuard, sizeof kGuard) != 0) {
         debugPrint(KT_LogLevel::warning, "WARNING: Buffer Overrun detected!");
@@ -994,6 +993,15 @@ void KT_PresetReader::finish()
                    reinterpret_cast<const char*>(mBinary + mDecodedSize + 4));
         debugPrint("Memory has been altered over the maximum boundary of %d bytes.", mDecodedSize);
     }
+}
+
+void KT_PresetReader::end()
+{
+    mCompiler.reset();
+    if (mMode != 2)
+        c.restartSmoothing();
+    c.mCurrentModule = mSavedModule;
+    c.mReadPosition = mSavedPosition;
     --c.mNesting;
     c.mLoading = c.mNesting >= 0;
 }

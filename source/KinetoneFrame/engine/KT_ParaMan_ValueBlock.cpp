@@ -153,11 +153,14 @@ void KT_ParaMan::applyParameterChunk(const void* chunk)
     sendMessage(0, kMessageStateLoad, 0, nullptr);
     {
         // The block's values jump to the program's; the end of the load is announced with changes smoothed.
+        // Smoothing restarts however the records end.
         mImmediateApplications.fetch_add(1, std::memory_order_acq_rel);
-        const KT_STD::ScopeExit applied([this] { mImmediateApplications.fetch_sub(1, std::memory_order_acq_rel); });
+        const KT_STD::ScopeExit applied([this] {
+            restartSmoothing();
+            mImmediateApplications.fetch_sub(1, std::memory_order_acq_rel);
+        });
         stopSmoothing();
         applyRecords(static_cast<const uint8_t*>(chunk));
-        restartSmoothing();
     }
     sendMessage(0, kMessageStateLoad, KT_CoreParams::kRevision, nullptr);
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -601,6 +602,81 @@ TEST_F(Rendering, ALoadThatThrowsEndsItsMute)
             EXPECT_GT(loudestAfterTheFade(), 0.2f) << "silent after a good load";
             engine->disengage();
         }
+    }
+}
+
+// A reading that throws ends what it began: the engine is no longer loading, so a rename is reported to the
+// host; smoothing runs again, so a knob move ramps; the read position is the one from before.
+TEST_F(Rendering, AReadingThatThrowsEndsWhatItBegan)
+{
+    struct Throw {
+        const char* what;
+        std::function<void()> fail;
+    };
+    const Throw throws[] = {
+        { "a standard exception, which the load answers", [] { throw std::runtime_error("no memory"); } },
+        { "an assertion's text, as memory runs out", [] { throw "Assert failed: \"buffer\""; } },
+    };
+    for (const Throw& t : throws) {
+        SCOPED_TRACE(t.what);
+        engage();
+        std::vector<int> reports;
+        engine->setHostCallback(
+            [](int32_t code, int32_t, void* user) { static_cast<std::vector<int>*>(user)->push_back(code); },
+            &reports);
+        KT_ParaMan* core = engine->getParaMan();
+        ASSERT_NE(core, nullptr);
+        int knob = -1;
+        for (int i = 0; i < engine->getNumParameters(false) && knob < 0; ++i) {
+            const KT_parameter* p = engine->getParamInfo(i, false);
+            if (p && p->kind() == KT_parameter::kKindContinuous && p->max > p->min
+                && core->getBlock()->smoothingIndex[i] >= 0)
+                knob = i;
+        }
+        ASSERT_GE(knob, 0) << "the product has no smoothed knob";
+        const KT_parameter& p = *engine->getParamInfo(knob, false);
+        Host host(*engine, 2, 2);
+        host.block(64, one);
+
+        int length = -1;
+        const char* state = engine->getStateInfo(length, false, nullptr);
+        ASSERT_TRUE(state && length > 0);
+        const std::string own(state, size_t(length));
+        std::string foreign = own;
+        const size_t product = foreign.find("#KT=");
+        ASSERT_NE(product, std::string::npos) << own;
+        foreign.replace(product, foreign.find('\n', product) - product, "#KT=Elsewhere");
+        const int position = core->getReadPosition();
+
+        FailingAdapter adapter;
+        adapter.fail = t.fail;
+        engine->adapter = &adapter;
+        for (int load = 0; load < 2; ++load) { // two of them: each left the engine one reading deeper
+            try {
+                EXPECT_FALSE(engine->restoreHostState(foreign.data(), int(foreign.size()), false));
+            } catch (...) {
+            }
+        }
+        engine->adapter = nullptr;
+        host.block(64, one);
+        EXPECT_FALSE(core->mLoading.load());
+        EXPECT_EQ(core->getReadPosition(), position);
+
+        reports.clear();
+        engine->setPresetName("Renamed");
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), 2), 1) << "the rename is not reported";
+
+        engine->setParameterValue(knob, false, p.max);
+        for (int b = 0; b < 200; ++b)
+            host.block(64, one);
+        ASSERT_FLOAT_EQ(core->getBlock()->values[knob], p.max);
+        const float target = p.min + 0.25f * (p.max - p.min);
+        engine->setParameterValue(knob, false, target);
+        host.block(64, one);
+        const float stepped = core->getBlock()->values[knob];
+        EXPECT_GT(stepped, target + 0.1f * (p.max - p.min)) << "the knob jumped to its value";
+        EXPECT_LT(stepped, p.max);
+        engine->disengage();
     }
 }
 

@@ -6,8 +6,9 @@
 //
 // Everything a script can reach is bounded: identifiers of 31 characters,
 // dotted names of 8 components, 128 pending operands per statement, 128
-// registers of each kind, 32,768 instructions, nesting and call depth, and
-// 100,000 instruction chains per block.
+// registers of each kind, 32,768 instructions, nesting and call depth,
+// 100,000 instruction chains per block, and the length of its arrays, each
+// and together.
 
 #include "KT_PScript.h"
 
@@ -68,6 +69,12 @@ public:
     static constexpr int kFloatMemory = 256;
     static constexpr int kIntMemory = 256;
     static constexpr int kArrays = 16;
+    // A script's tables follow what it addresses: a wavetable frame or FFT block of 2048 values, a MIDI table
+    // of 128, one entry per parameter or per byte of a data block. 65,536 elements is the whole range of an
+    // object index (16 bits); the arrays of one preset text together hold at most four such tables (1 MB).
+    // Beyond either an array is refused as when memory runs out, and the rest of the text still reads.
+    static constexpr int kMaxArrayLength = 65536;
+    static constexpr int kMaxArrayElements = 4 * kMaxArrayLength;
     static constexpr int kCodeSize = 32768;
     static constexpr int kRegisters = 128;
     static constexpr int kPreCodeSize = 128;
@@ -116,7 +123,8 @@ public:
     int line() const { return mLine; }
 
     /** Creates a variable (base type 0 float, 1 int; length > 0 an array) or returns the existing one of the
-        same name, type and length. [reader] None (logged) for a clash, an unknown type or full memory. */
+        same name, type and length. [reader] None (logged) for a clash, an unknown type, full memory or an
+        array past kMaxArrayLength or taking all arrays past kMaxArrayElements. */
     KT_ScriptVariable* createVariable(const char* name, int baseType, int arrayLength);
     /** Opens a scope level. [reader] */
     void beginScope();

@@ -292,11 +292,16 @@ KT_ScriptVariable* KT_MachineCompiler::createVariable(const char* name, int base
         mIntMemory[slot] = 0;
         break;
     default: {
+        int held = 0;
+        for (int a = 0; a < kArrays; ++a)
+            held += mFloatArrayLength[a] + mIntArrayLength[a];
         void* block = nullptr;
-        try {
-            block = KT_STD::trackedAlloc(size_t(arrayLength) * 4, 16, kSourcePath, __LINE__);
-        } catch (...) {
-            block = nullptr;
+        if (arrayLength <= kMaxArrayLength && arrayLength <= kMaxArrayElements - held) {
+            try {
+                block = KT_STD::trackedAlloc(size_t(arrayLength) * 4, 16, kSourcePath, __LINE__);
+            } catch (...) {
+                block = nullptr;
+            }
         }
         if (!block) {
             debugPrint(KT_LogLevel::error, type == 2 ? "OUT OF MEMORY ERROR: can't create float array %s[ %d ]\n"

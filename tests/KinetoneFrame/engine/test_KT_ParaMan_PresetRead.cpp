@@ -1,6 +1,7 @@
 #include "MetaFields.h"
 #include "PresetTextFixture.h"
 
+#include "KT_MachineCompiler.h"
 #include "KT_PresetAdapter.h"
 #include "NumericLocale.h"
 
@@ -189,6 +190,37 @@ TEST_F(PresetTextTest, RevisionAndScriptsAreApplied)
     // The block's opener starts a script even inside quotes.
     read("#defaults=no\n#cm=Delay\nMode='<? Delay.Time = 40; ?>'\n");
     EXPECT_FLOAT_EQ(value(g(time)), 40);
+}
+
+// Twenty script lines of int and float arrays longer than a script may hold, just past the longest and the
+// longest a declaration can ask for, among values of two modules and a script that runs.
+TEST_F(PresetTextTest, ScriptArraysPastTheLongestAreRefusedAndTheRestReads)
+{
+    for (const int length : {KT_MachineCompiler::kMaxArrayLength + 1, 99999999}) {
+        SCOPED_TRACE(length);
+        std::string text = "#cm=Delay\nTime=5\n";
+        std::vector<std::string> refusals;
+        for (int k = 0; k < 20; ++k) {
+            const std::string kind = k % 2 ? "float" : "int";
+            const std::string declaration = kind + " a" + std::to_string(k) + "[" + std::to_string(length) + "]";
+            text += "<? " + declaration + "; ?>\n";
+            refusals.push_back("OUT OF MEMORY ERROR: can't create " + kind + " array a" + std::to_string(k) + "[ " +
+                               std::to_string(length) + " ]\n");
+            if (k == 9)
+                text += "Mode='Off'\n";
+        }
+        text += "<? Delay.Time = Delay.Time * 3; ?>\n#cm=Env2\nAmt=0.25\n";
+        LogCapture capture;
+        read(text);
+        const std::string log = capture.take();
+        int refused = 0;
+        for (const std::string& line : refusals)
+            refused += log.find(line) != std::string::npos;
+        ASSERT_EQ(refused, 20);
+        EXPECT_FLOAT_EQ(value(g(time)), 15);
+        EXPECT_FLOAT_EQ(value(g(mode)), 2);
+        EXPECT_FLOAT_EQ(value(engine.globalIndex(2, amount)), 0.25f);
+    }
 }
 
 // Revisions at and beyond the ends of the int range: the revision read is the value clamped to that range,

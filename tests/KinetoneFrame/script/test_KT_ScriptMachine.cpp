@@ -94,6 +94,76 @@ TEST_F(MachineTest, VariableStoreCapacityAndRedeclaration)
     EXPECT_NE(capture.take().find("OUT OF MEMORY ERROR: can't create float oneTooMany\n"), std::string::npos);
 }
 
+TEST_F(MachineTest, AnArrayPastTheLongestIsRefusedAsWhenMemoryRunsOut)
+{
+    constexpr int kLongest = KT_MachineCompiler::kMaxArrayLength;
+    const std::string longest = std::to_string(kLongest), last = std::to_string(kLongest - 1);
+    // At the bound an array of either kind is made and holds its last element.
+    ASSERT_EQ(run("float f1[" + longest + "]; int i1[" + longest + "]; f1[" + last + "] = 2.5; i1[" + last + "] = 7;"),
+              0);
+    EXPECT_FLOAT_EQ(f("f1", kLongest - 1), 2.5f);
+    EXPECT_EQ(i("i1", kLongest - 1), 7);
+
+    // One element more, or the longest a declaration can ask for: the allocation failure's line, and nothing of
+    // the block runs.
+    struct Case {
+        const char* kind;
+        int length;
+    };
+    const Case cases[] = {{"float", kLongest + 1}, {"int", kLongest + 1}, {"float", 99999999}, {"int", 99999999}};
+    for (const Case& c : cases) {
+        const std::string length = std::to_string(c.length);
+        SCOPED_TRACE(std::string(c.kind) + " " + length);
+        LogCapture capture;
+        ASSERT_EQ(run(std::string(c.kind) + " big[" + length + "]; f1[0] = 1;"), -15);
+        const std::string log = capture.take();
+        EXPECT_NE(log.find("OUT OF MEMORY ERROR: can't create " + std::string(c.kind) + " array big[ " + length +
+                           " ]\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(machine->findVariable("big", 3), nullptr);
+        EXPECT_FLOAT_EQ(f("f1", 0), 0.0f);
+    }
+    // The next block runs as before.
+    ASSERT_EQ(run("f1[0] = 1;"), 0);
+    EXPECT_FLOAT_EQ(f("f1", 0), 1.0f);
+    LogCapture dump; // the release logs every element
+    fresh();
+}
+
+TEST_F(MachineTest, ArraysTogetherStopAtTheirTotalLength)
+{
+    constexpr int kLongest = KT_MachineCompiler::kMaxArrayLength;
+    static_assert(KT_MachineCompiler::kMaxArrayElements == 4 * kLongest);
+    const std::string longest = std::to_string(kLongest);
+    // Four of the longest arrays of both kinds, less one element.
+    ASSERT_EQ(run("float a[" + longest + "]; int b[" + longest + "]; float c[" + longest + "]; int d[" +
+                  std::to_string(kLongest - 1) + "]; a[0] = 1; d[" + std::to_string(kLongest - 2) + "] = 4;"),
+              0);
+    {
+        LogCapture capture;
+        ASSERT_EQ(run("int e[2];"), -15); // one element past the bound
+        EXPECT_NE(capture.take().find("OUT OF MEMORY ERROR: can't create int array e[ 2 ]\n"), std::string::npos);
+    }
+    ASSERT_EQ(run("float g[1]; g[0] = 3;"), 0); // the element left
+    {
+        LogCapture capture;
+        ASSERT_EQ(run("float h[1];"), -15);
+        EXPECT_NE(capture.take().find("OUT OF MEMORY ERROR: can't create float array h[ 1 ]\n"), std::string::npos);
+    }
+    // The arrays made before keep their storage and values.
+    EXPECT_FLOAT_EQ(f("a", 0), 1.0f);
+    EXPECT_EQ(i("d", kLongest - 2), 4);
+    EXPECT_FLOAT_EQ(f("g", 0), 3.0f);
+
+    // A new preset text has the whole bound again.
+    LogCapture dump; // the release logs every element
+    fresh();
+    EXPECT_EQ(
+        run("float a[" + longest + "]; int b[" + longest + "]; float c[" + longest + "]; int d[" + longest + "];"), 0);
+    fresh();
+}
+
 TEST_F(MachineTest, ReleaseDumpsVariablesAndEmptiesTheKeywordManager)
 {
     ASSERT_EQ(run("float ab = 1.5; int c = 2; float arr[2] = {1, 2}; float f(float x) { return x; }"), 0);

@@ -247,6 +247,19 @@ public:
     std::function<void()> fail;
 };
 
+/** The engine's state, and the same state as another product's, which the engine reads through its adapter. */
+void ownAndForeignState(KT_AudioMan& engine, std::string& own, std::string& foreign)
+{
+    int length = -1;
+    const char* state = engine.getStateInfo(length, false, nullptr);
+    ASSERT_TRUE(state && length > 0);
+    own.assign(state, size_t(length));
+    foreign = own;
+    const size_t product = foreign.find("#KT=");
+    ASSERT_NE(product, std::string::npos) << own;
+    foreign.replace(product, foreign.find('\n', product) - product, "#KT=Elsewhere");
+}
+
 class Rendering : public ::testing::Test {
 protected:
     void engage(int channels = 2, bool keys = false)
@@ -573,14 +586,8 @@ TEST_F(Rendering, ALoadThatThrowsEndsItsMute)
                 return loudest;
             };
             ASSERT_GT(loudestAfterTheFade(), 0.2f);
-            int length = -1;
-            const char* state = engine->getStateInfo(length, false, nullptr);
-            ASSERT_TRUE(state && length > 0);
-            const std::string own(state, size_t(length));
-            std::string foreign = own;
-            const size_t product = foreign.find("#KT=");
-            ASSERT_NE(product, std::string::npos) << own;
-            foreign.replace(product, foreign.find('\n', product) - product, "#KT=Elsewhere");
+            std::string own, foreign;
+            ASSERT_NO_FATAL_FAILURE(ownAndForeignState(*engine, own, foreign));
 
             FailingAdapter adapter;
             adapter.fail = t.fail;
@@ -638,14 +645,8 @@ TEST_F(Rendering, AReadingThatThrowsEndsWhatItBegan)
         Host host(*engine, 2, 2);
         host.block(64, one);
 
-        int length = -1;
-        const char* state = engine->getStateInfo(length, false, nullptr);
-        ASSERT_TRUE(state && length > 0);
-        const std::string own(state, size_t(length));
-        std::string foreign = own;
-        const size_t product = foreign.find("#KT=");
-        ASSERT_NE(product, std::string::npos) << own;
-        foreign.replace(product, foreign.find('\n', product) - product, "#KT=Elsewhere");
+        std::string own, foreign;
+        ASSERT_NO_FATAL_FAILURE(ownAndForeignState(*engine, own, foreign));
         const int position = core->getReadPosition();
 
         FailingAdapter adapter;

@@ -3,6 +3,7 @@
 
 #include "KT_FourCC.h"
 #include "KT_Graphic.h"
+#include "KT_MemoryRecord.h"
 #include "KT_MultiFrameGraphic.h"
 #include "KT_PngGraphic.h"
 #include "KT_RecordingContext.h"
@@ -258,6 +259,30 @@ TEST_F(Sticker, ALargerTextBlockUsesTheLongDialogAndWrappedLines)
     s->draw(&context);
     ASSERT_EQ(context.wrapped.size(), 1u);
     EXPECT_EQ(context.wrapped[0], std::make_pair(std::string("a note on two lines"), 15.0f));
+}
+
+TEST_F(Sticker, ATextBlockTooLargeForTheMemoryLeftKeepsTheShortText)
+{
+    KT_View_Sticker* s = place({ 10, 10, 100, 60 });
+    s->setProperty("FontSize", 0, "10");
+    s->setProperty("textEditable", 0, "YES");
+    s->connectParameterPort(KT_View_Sticker::kPortText, sticker("bgidx")); // a long text of 64 bytes
+    KT_parameter larger = *sticker("bgidx");
+    larger.max = 128;
+    LogCapture log;
+    KT_MemoryRecord::failAllocation(1);
+    s->connectParameterPort(KT_View_Sticker::kPortText, &larger);
+    KT_MemoryRecord::failAllocation(0);
+    EXPECT_NE(log.take().find("keeps its short text"), std::string::npos);
+    s->setParameterValue(KT_View_Sticker::kPortText, "still shown");
+    viewMan->setDialogChooser([](const std::string&, const KT_Dialog::Values&) {
+        return std::make_pair(std::string("Cancel"), KT_Dialog::Values {});
+    });
+    s->doubleClick({ 1, 1 }, 0);
+    EXPECT_EQ(viewMan->lastDialogName, "KT_View_Sticker.edit");
+    WrapContext context;
+    s->draw(&context);
+    EXPECT_TRUE(context.wrapped.empty()); // the short text, on one line
 }
 
 TEST_F(Sticker, TheEnginesResetPositionKeepsTheSetupPlaceInsideThePane)

@@ -295,6 +295,13 @@ TEST(AudioObjectMemory, SharedMemoryGrowsZeroedAndIsFreedByTheLastUser)
     data[10] = 42;
     EXPECT_EQ(creator->getSharedMemory(32), data);
     EXPECT_EQ(data[10], 42);
+    // Memory running out as it grows: the block and its size stay as they were, still the module's to free.
+    KT_MemoryRecord::failAllocation(1);
+    EXPECT_ANY_THROW(creator->getSharedMemory(128));
+    KT_MemoryRecord::failAllocation(0);
+    EXPECT_EQ(creator->sharedMemory->data, data);
+    EXPECT_EQ(creator->sharedMemory->size, 64);
+    EXPECT_EQ(data[10], 42);
     auto* grown = static_cast<uint8_t*>(creator->getSharedMemory(128));
     EXPECT_EQ(grown[10], 0);
     EXPECT_EQ(creator->sharedMemory->size, 128);

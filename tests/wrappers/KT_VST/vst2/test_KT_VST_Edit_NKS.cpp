@@ -4,6 +4,7 @@
 #include "VST2TestHost.h"
 
 #include "KT_ControllerLayoutPage.h"
+#include "KT_MemoryRecord.h"
 #include "AEffEditor.h"
 #include "KT_parameter.h"
 #include "NKS_Chunks.h"
@@ -198,12 +199,15 @@ TEST_F(NKSHost, ControllerAssignmentsGoOutAtTheNextTickWhenAutoMapIsOn)
     struct Case {
         const char* what;
         std::function<void()> arrange;
+        bool logged; // "not sent"
     };
     const Case refusals[] = {
-        { "auto map off", [&] { setAutoMap(false); } },
-        { "host without the can-do", [&] { gHost.nksCallbacks = false; } },
-        { "a page of nine parameters", [&] { RecordingEngine::crowdedLayout = true; } },
-        { "no editor", [&] { effect->setEditor(nullptr); } },
+        { "auto map off", [&] { setAutoMap(false); }, false },
+        { "host without the can-do", [&] { gHost.nksCallbacks = false; }, false },
+        { "a page of nine parameters", [&] { RecordingEngine::crowdedLayout = true; }, true },
+        { "no editor", [&] { effect->setEditor(nullptr); }, false },
+        // The old map stays whole (the host may still read it) when there is no memory for the new one.
+        { "no memory for the new map", [&] { KT_MemoryRecord::failAllocation(1); }, true },
     };
     for (const Case& c : refusals) {
         // Each case breaks one condition of an otherwise complete set.
@@ -217,10 +221,10 @@ TEST_F(NKSHost, ControllerAssignmentsGoOutAtTheNextTickWhenAutoMapIsOn)
         LogCapture log;
         effect->audioManHostCallback(KT_HostCode::kNksAssignmentsChanged, 0);
         effect->audioManHostCallback(KT_HostCode::kTimerTick, 0);
+        KT_MemoryRecord::failAllocation(0);
         const std::string logged = log.take();
         EXPECT_TRUE(gHost.vendorCalls.empty()) << c.what;
-        EXPECT_EQ(logged.find("not sent") != std::string::npos, std::string(c.what) == "a page of nine parameters")
-            << c.what;
+        EXPECT_EQ(logged.find("not sent") != std::string::npos, c.logged) << c.what;
         EXPECT_EQ(edit().getAssignmentBuffer(), kept) << c.what;
         EXPECT_EQ(std::vector<uint8_t>(kept, kept + edit().getAssignmentBufferSize()), keptBytes) << c.what;
     }

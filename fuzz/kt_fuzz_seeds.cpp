@@ -192,7 +192,12 @@ void presetSeeds(Brindlesky_AudioMan& engine)
                                // As earlier builds wrote a typed end mark inside a text and a list, and a hand
                                // edit leaving a value open with one inside its line.
                                "/*@Meta\n\nDescription:\n'Dub echo */ tape'\n\nCategories:\n'Delay:Dub */ Tape'\n\n*/",
-                               "/*@Meta\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm */" }) {
+                               "/*@Meta\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm */",
+                               // Earlier builds' typed tag ending in an apostrophe before a typed end mark, and
+                               // many of them on one line.
+                               "/*@Meta\n\nCategories:\n'Delay:Tape' */ Dub'\n\nFeatures:\n'Rock'*/ Dub'\n\n"
+                               "Character:\n'Dark'\n\n*/",
+                               "/*@Meta\n\nAuthor:\n'Ann'\n\nFeatures:\n'a' */ b'*/ c' */ d' */ e' */" }) {
         seed("fuzz_meta_block", block + body);
         seed("fuzz_preset_text", block + body);
     }

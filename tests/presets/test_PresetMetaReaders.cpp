@@ -179,6 +179,23 @@ TEST_F(MetaReaders, EveryReaderGivesBackEveryFieldAsTyped)
           { { "Delay", "Tape" } },
           "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nDescription:\n'Slow'\n\nUsage:\n'u'\n\n"
           "Categories:\n'Delay:Dub */ Tape, Delay:80's'\n\nFeatures:\n'Warm'\n\nCharacter:\n'Dark'\n\n*/\n" },
+        // Byte for byte as earlier builds wrote a tag list typed with a tag ending in an apostrophe before "*/":
+        // the engine read Features "Rock", lost Character and its next save kept five of the seven fields.
+        { "an older tag list with an apostrophe before the end mark",
+          { "B", "Ann", "Slow", "u", "Delay:80's", "Rock' */ Dub", "Dark" }, { "80's" }, { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nDescription:\n'Slow'\n\nUsage:\n'u'\n\n"
+          "Categories:\n'Delay:80's'\n\nFeatures:\n'Rock' */ Dub'\n\nCharacter:\n'Dark'\n\n*/\n" },
+        { "an older tag list with an apostrophe right before the end mark",
+          { "B", "Ann", "Slow", "u", "Delay:80's", "Rock'*/ Dub", "Dark" }, { "80's" }, { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nDescription:\n'Slow'\n\nUsage:\n'u'\n\n"
+          "Categories:\n'Delay:80's'\n\nFeatures:\n'Rock'*/ Dub'\n\nCharacter:\n'Dark'\n\n*/\n" },
+        // In the categories the scan and the NKS export read: ended at the apostrophe, the list lost "Delay:80's"
+        // in every reader.
+        { "an older category list with an apostrophe before the end mark",
+          { "B", "Ann", "Slow", "u", "Delay:Tape' */ Dub, Delay:80's", "Warm", "Dark" }, { "80's" },
+          { { "Delay", "Tape" } },
+          "/*@Meta\n\nBank:\n'B'\n\nAuthor:\n'Ann'\n\nDescription:\n'Slow'\n\nUsage:\n'u'\n\n"
+          "Categories:\n'Delay:Tape' */ Dub, Delay:80's'\n\nFeatures:\n'Warm'\n\nCharacter:\n'Dark'\n\n*/\n" },
         // Edited by hand: a list never closed, the end mark inside its line. The block ends there, and the body's
         // values load.
         { "a list never closed, the end mark inside its line", { "B", "Ann", "", "", "", "Warm ", "" }, {}, fallback,

@@ -27,12 +27,18 @@ bool isEndMark(std::string_view text, size_t at)
     return at + 1 < text.size() && text[at] == '*' && text[at + 1] == '/';
 }
 
+size_t pastBlanks(std::string_view text, size_t at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    return at;
+}
+
 // Whether only blanks and tabs stand between `at` and a line end, the block's end mark or the text's end: a
 // blank an editor leaves behind a closing quote keeps that quote at the line's edge.
 bool onlyBlanksToLineEnd(std::string_view text, size_t at)
 {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-        ++at;
+    at = pastBlanks(text, at);
     return at >= text.size() || isLineEnd(text[at]) || isEndMark(text, at);
 }
 
@@ -49,6 +55,22 @@ bool endsMetaField(std::string_view text, size_t quote)
         at += pair ? 2 : 1;
     }
     return at >= text.size() || isLineEnd(text[at]);
+}
+
+// Whether a quote at its line's edge stands between `at` (no backslash escaping it) and the line's end: one with
+// only blanks and tabs behind it up to the line end, an end mark or the text's end, or an escaped one where
+// every writer ends a field. Where one does, the value closes on that line behind `at`: at the last of them,
+// the only one with none behind it. The look stops at the first, so quotes that each look on to the next read
+// the line once.
+bool edgeQuoteBehind(std::string_view text, size_t at)
+{
+    bool escaped = false;
+    for (; at < text.size() && !isLineEnd(text[at]); ++at) {
+        if (text[at] == '\'' && (escaped ? endsMetaField(text, at) : onlyBlanksToLineEnd(text, at + 1)))
+            return true;
+        escaped = text[at] == '\\' && !escaped;
+    }
+    return false;
 }
 
 // Whether the quote at `at` closes a value: a list's (and a block reader's text) at its quote mark, an engine
@@ -141,7 +163,14 @@ bool isMetaQuoteMark(std::string_view text, size_t quote, bool escaped)
         return false;
     if (escaped)
         return endsMetaField(text, quote);
-    return (quote > 0 && isLineEnd(text[quote - 1])) || onlyBlanksToLineEnd(text, quote + 1);
+    if (quote > 0 && isLineEnd(text[quote - 1]))
+        return true;
+    const size_t next = pastBlanks(text, quote + 1);
+    if (!isEndMark(text, next))
+        return next >= text.size() || isLineEnd(text[next]);
+    // The end mark behind it ends the value only where the value does not close later on that line; where it
+    // does, the mark and this quote are the value's text.
+    return !edgeQuoteBehind(text, next + 2);
 }
 
 size_t metaValueCloseBehindEndMark(std::string_view text, size_t mark, bool byQuoteMark, bool escaped)

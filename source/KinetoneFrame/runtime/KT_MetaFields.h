@@ -37,7 +37,9 @@ bool isMetaTextKey(std::string_view name);
 /// Whether the quote at `quote` is a quote mark, which opens or closes a value as the block reader reads it,
 /// and which ends a list for every reader. A quote is one at a line's edge: a line end right before it, or
 /// after it only blanks and tabs up to a line end, the block's end mark or the text's end (a blank an
-/// editor leaves behind a closing quote keeps it one); escaped (behind a backslash no other backslash
+/// editor leaves behind a closing quote keeps it one); before an end mark, only where that mark would end
+/// the value (metaValueCloseBehindEndMark): no other quote at a line's edge follows on its line, so a tag
+/// typed "Rock' */ Dub" in an older list is the list's text; escaped (behind a backslash no other backslash
 /// escapes) only where every writer ends a field: a line end, then an empty line or the text's end. Writers
 /// escape every quote and line end inside a value, so what they write ends at its own closing quote. Earlier
 /// versions wrote tag lists unescaped: a tag may hold an apostrophe ("80's"), and a list whose last tag ends

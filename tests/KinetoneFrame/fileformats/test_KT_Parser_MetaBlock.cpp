@@ -181,6 +181,21 @@ const std::vector<Case>& cases()
           true, true,
           { "key Features", "value Features||Warm|-|3", "value Features||Dub *| Tape|3", "key Author",
             "value Author||Ann|-|3", "end" } },
+        // A tag typed with an apostrophe before a typed end marker: the apostrophe ends the list only where that
+        // marker ends the block, nothing closing the list later on its line.
+        { "older list whose tag ends in an apostrophe before the end marker",
+          block("Features:\n'Rock' */ Dub'\n\nAuthor:\n'Ann'\n\n"), true, true, true,
+          { "key Features", "value Features||Rock' *| Dub|3", "key Author", "value Author||Ann|-|3", "end" } },
+        { "the same without a blank, CR LF", block("Features:\r\n'Rock'*/ Dub'\r\n\r\nAuthor:\r\n'Ann'\r\n"),
+          true, true, true,
+          { "key Features", "value Features||Rock'*| Dub|3", "key Author", "value Author||Ann|-|3", "end" } },
+        { "several such tags on one line", block("Features:\n'a' */ b'*/ c' \t*/ d'\n\nAuthor:\n'Ann'\n"), true,
+          true, true,
+          { "key Features", "value Features||a' *| b'*/ c' \t*/ d|3", "key Author", "value Author||Ann|-|3",
+            "end" } },
+        { "the last such tag on its line ends the block",
+          "/*@Meta\n\nAuthor:\n'Ann'\n\nFeatures:\n'Rock' */ Dub' */\nbody */", true, true, true,
+          { "key Author", "value Author||Ann|-|3", "key Features", "value Features||Rock' *| Dub|3", "end" } },
         { "value never closed, the end marker inside its line", "/*@Meta\n\nAuthor:\n'Ann'\n\nFeatures:\n'Warm */\nbody",
           true, true, true, { "key Author", "value Author||Ann|-|3", "key Features", "end" } },
         { "end marker at a line's start behind blanks", "/*@Meta\n\nAuthor:\n'Ann\n \t*/ 'x'\nbody", true, true,
@@ -240,6 +255,8 @@ TEST(KT_Parser_MetaBlock, BlockEnd)
     EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@meta\n// not here */\nAuthor:\n'x'\n*/\nbody"), 38u)
         << "a marker in a comment line is no end";
     EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\nAuthor:\n'a */ b'\n*/\nX"), 28u) << "a marker in a value is no end";
+    EXPECT_EQ(KT_Parser::getMetaBlockEnd("/*@Meta\nFeatures:\n'Rock' */ Dub'\n*/\nX"), 36u)
+        << "nor is one behind a tag's apostrophe that a quote closing the list follows on its line";
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST(KT_MetaFields, TheBlockIsWhereTheWriterPutsIt)
 // field (a line end and an empty line, or the text's end). Earlier versions wrote tag lists unescaped, so a tag
 // may hold an apostrophe, and a list whose last tag ends in a backslash ends "\'" there. A value not closed
 // before the block's end mark ends at it; an end mark inside a line is a value's text when the value closes
-// behind it on that line.
+// behind it on that line, and so is a list's quote with only blanks before that mark.
 TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
 {
     struct Case {
@@ -136,6 +136,19 @@ TEST(KT_MetaFields, AValueEndsWhereTheWriterEndsAField)
         { "an older list holding the end mark",
           "/*@Meta\n\nCategories:\n'Delay:Dub */ Tape, Delay:80's'\n\nAuthor:\n'Ann'\n\n*/\n",
           "Delay:Dub */ Tape, Delay:80's", "Ann", true },
+        // Earlier versions wrote a typed tag ending in an apostrophe before a typed end mark: the apostrophe
+        // closes the list only where that mark would end it, nothing closing the list later on its line.
+        { "an older list whose tag ends in an apostrophe before the end mark",
+          "/*@Meta\n\nCategories:\n'Rock' */ Dub'\n\nAuthor:\n'Ann'\n\n*/\n", "Rock' */ Dub", "Ann", true },
+        { "the same without a blank before the end mark",
+          "/*@Meta\n\nCategories:\n'Rock'*/ Dub'\n\nAuthor:\n'Ann'\n\n*/\n", "Rock'*/ Dub", "Ann", true },
+        { "the same with CR LF line ends",
+          "/*@Meta\r\n\r\nCategories:\r\n'Rock' */ Dub'\r\n\r\nAuthor:\r\n'Ann'\r\n\r\n*/\r\n", "Rock' */ Dub",
+          "Ann", true },
+        { "several such tags on one line", "/*@Meta\n\nCategories:\n'a' */ b'*/ c' \t*/ d'\n\nAuthor:\n'Ann'\n*/\n",
+          "a' */ b'*/ c' \t*/ d", "Ann", true },
+        { "the last such tag on its line before the block's end mark",
+          "/*@Meta\n\nAuthor:\n'Ann'\n\nCategories:\n'Rock' */ Dub' */\nTime=5\n", "Rock' */ Dub", "Ann", true },
         { "a text never closed, the end mark inside its line", "/*@Meta\n\nAuthor:\n'Dub */\nTime=5\n", nullptr,
           "Dub " },
         { "an end mark at a line's start behind blanks", "/*@Meta\n\nAuthor:\n'Ann\n \t*/ 'x'\nTime=5\n", nullptr,

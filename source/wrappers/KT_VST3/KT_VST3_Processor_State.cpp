@@ -35,8 +35,10 @@ std::vector<char> currentState(KT_AudioMan& engine)
         KT_StateEnvelope::formatProgramHeader(header, sizeof header, program.presetFileName.c_str());
         return std::string(header);
     });
-    std::vector<char> out(blob, blob + (blob && length > 0 ? length : 0));
-    if (out.empty() || out.back() != 0)
+    if (!blob || length <= 0)
+        return {}; // the engine could not write its text (memory ran out)
+    std::vector<char> out(blob, blob + length);
+    if (out.back() != 0)
         out.push_back(0); // the envelope always ends in a terminator
     return out;
 }
@@ -58,6 +60,10 @@ tresult KT_VST3_Processor::getState(IBStream* state)
         if (!state || !mAudioMan)
             return kInvalidArgument;
         std::vector<char> blob = currentState(*mAudioMan);
+        if (blob.empty()) {
+            debugPrint(KT_LogLevel::error, "KT_VST3_Processor::getState: the engine gave no state; nothing is saved");
+            return kOutOfMemory;
+        }
         // Appended at the stream's position: hosts may have written their own header before it.
         state->write(blob.data(), int32(blob.size()), nullptr);
         return kResultOk;

@@ -3,6 +3,7 @@
 #include "VST3TestComponent.h"
 
 #include "IBStream.h"
+#include "KT_MemoryRecord.h"
 #include "IMessage.h"
 #include "MemoryStream.h"
 
@@ -119,6 +120,37 @@ TEST_F(VST3State, GetStateWritesTheProgramLineAndTheStateText)
     engine()->setPresetFileName(std::string(200, 'n'));
     const std::string longer = save();
     EXPECT_LE(longer.find('\n'), 127u);
+}
+
+// Memory running out at any allocation of a save: getState writes the engine's whole state or answers the
+// failure having written nothing, never a state without the engine's text.
+TEST_F(VST3State, AGetStateThatRunsOutOfMemoryWritesNothingAndFails)
+{
+    // A long description makes the next save larger than any before it: its buffers grow.
+    int length = 0;
+    const char* text = engine()->getStateInfo(length, false, nullptr);
+    const std::string described
+        = "/*@Meta\n\nDescription:\n'" + std::string(200000, 'd') + "'\n\n*/\n\n" + std::string(text, size_t(length));
+    engine()->setStateInfo(described.c_str(), int(described.size()) + 1, false);
+    int failed = 0;
+    for (long n = 1;; ++n) {
+        ASSERT_LT(n, 1000) << "the save never completed";
+        IPtr<MemoryStream> stream = owned(new MemoryStream);
+        KT_MemoryRecord::failAllocation(n);
+        const tresult result = component->getState(stream.get());
+        const bool reached = !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        const std::string written(stream->getData(), size_t(stream->getSize()));
+        if (result != kResultOk) {
+            EXPECT_TRUE(written.empty()) << n;
+            ++failed;
+            continue;
+        }
+        EXPECT_EQ(written, save()) << "a save answered without the engine's whole state at allocation " << n;
+        if (!reached)
+            break;
+    }
+    EXPECT_GT(failed, 0) << "no allocation of the save was made to fail";
 }
 
 TEST_F(VST3State, SetStateRefusesShortStatesWithoutTouchingTheEngine)

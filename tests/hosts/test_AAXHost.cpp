@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,8 +115,20 @@ protected:
     /** Renders one block of the stereo (or mono) component with the host's buffers. */
     void render(int samples, bool stereo = true)
     {
+        KT_AAX_AlgorithmContext context = block(samples, &privateData);
+        void* instances[1] = { &context };
+        renderProcedure(stereo)(instances, instances + 1);
+    }
+    /** The render procedure of the stereo (or mono) component. */
+    AAX_CProcessProc renderProcedure(bool stereo = true)
+    {
         const AAX_RecordedComponent& component = effect->components[stereo ? 1 : 0];
-        ASSERT_EQ(component.processes.size(), 1u);
+        EXPECT_EQ(component.processes.size(), 1u);
+        return component.processes[0].proc;
+    }
+    /** One instance's context for a block of the host's buffers, its engine read through engineField. */
+    KT_AAX_AlgorithmContext block(int samples, KT_AudioMan** engineField)
+    {
         blockLength = samples;
         for (int c = 0; c < 2; ++c) {
             input[c].resize(size_t(samples), 0.0f);
@@ -128,12 +141,11 @@ protected:
         context.midiIn = &midiIn;
         context.midiOut = &midiOut;
         context.transport = &transportNode;
-        context.engine = &privateData;
+        context.engine = engineField;
         context.inputs = inputPointers;
         context.outputs = outputPointers;
         context.bufferLength = &blockLength;
-        void* instances[1] = { &context };
-        component.processes[0].proc(instances, instances + 1);
+        return context;
     }
 
     std::vector<unsigned char> saveChunk()
@@ -289,6 +301,27 @@ TEST(AAXDescription, SideChainRecordsAndCategoriesAndFallbackProcedure)
     AAX_RecordedEffect noMeterMaps;
     noMeterMaps.failNewPropertyMap = true;
     EXPECT_EQ(KT_AAX::describeEffect(&noMeterMaps, 0), AAX_ERROR_NULL_OBJECT);
+}
+
+// A collection that runs out of memory as it grows (the library side allocates each descriptor) is a fault the
+// host is answered with, not a throw into it.
+TEST(AAXDescription, ACollectionThatRunsOutOfMemoryIsAFaultNotAThrow)
+{
+    TempHome home;
+    class FullCollection : public AAX_RecordedCollection {
+    public:
+        AAX_IEffectDescriptor* NewDescriptor() override { throw std::bad_alloc(); }
+    } full;
+    LogCapture log;
+    AAX_Result result = AAX_SUCCESS;
+    try {
+        result = GetEffectDescriptions(&full);
+    } catch (...) {
+        FAIL() << "the throw left GetEffectDescriptions into the host";
+    }
+    EXPECT_EQ(result, AAX_ERROR_PLUGIN_FAULT);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("GetEffectDescriptions: caught exception: std::bad_alloc"), std::string::npos) << text;
 }
 
 // ---- parameters ------------------------------------------------------------------------------------------
@@ -574,6 +607,38 @@ TEST_F(AAXHost, MidiPassesThroughAndTransportFillsTheProcessRecord)
     transport.numerator = 3;
     render(32);
     EXPECT_FLOAT_EQ(engine->getProcessInfo()->QuartersPerBar, 12.0f) << "a denominator of 0 counts as 1";
+}
+
+// A block whose engine throws (a failed assertion's text) stays inside the render procedure: logged, and the
+// host's other instances of the same call still render.
+TEST_F(AAXHost, AnInstanceWhoseBlockThrowsLeavesTheOtherInstancesRendering)
+{
+    class FailingEngine : public Brindlesky_AudioMan {
+    public:
+        FailingEngine()
+            : Brindlesky_AudioMan(fourCC("yVrn"))
+        {
+        }
+        void render() override { throw "Assert failed: the block"; }
+    } failing;
+    failing.engage();
+    KT_AudioMan* failingData = &failing;
+    midiIn.packets = { { 0, 3, { 0x90, 60, 100, 0 }, false } };
+    KT_AAX_AlgorithmContext first = block(64, &failingData);
+    KT_AAX_AlgorithmContext second = block(64, &privateData);
+    void* instances[2] = { &first, &second };
+    LogCapture log;
+    try {
+        renderProcedure()(instances, instances + 2);
+    } catch (...) {
+        ADD_FAILURE() << "the throw left the render procedure into the host";
+    }
+    failing.disengage();
+    EXPECT_EQ(midiOut.posted.size(), 2u) << "each instance passed its MIDI on";
+    const std::string text = log.take();
+    EXPECT_NE(text.find("KT_AAX render: caught exception: Assert failed: the block"), std::string::npos) << text;
+    render(64);
+    EXPECT_EQ(midiOut.posted.size(), 3u);
 }
 
 TEST_F(AAXHost, MonoComponentFeedsHostChannelZeroAndRendersWithoutEngineSilently)

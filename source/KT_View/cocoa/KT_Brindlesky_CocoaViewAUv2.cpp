@@ -258,6 +258,12 @@ void KT_Brindlesky_CocoaViewAUv2::setViewInterface(KT_View_Interface* viewInterf
     mResponsibleForViewInterface = responsibleForFree;
 }
 
+bool KT_Brindlesky_CocoaViewAUv2::addToParent(uint64_t parentWindow)
+{
+    return KT_STD::answerCatchingExceptions(
+        "KT_Brindlesky_CocoaViewAUv2::addToParent", false, [&] { return embed(parentWindow, nullptr); });
+}
+
 bool KT_Brindlesky_CocoaViewAUv2::embed(uint64_t parentWindow, const KT_Rect* bounds)
 {
     if (mView->hasWindow()) {
@@ -312,7 +318,8 @@ void KT_Brindlesky_CocoaViewAUv2::setFrame(const KT_Rect& frame)
 
 void KT_Brindlesky_CocoaViewAUv2::removeFromSuperview()
 {
-    mView->detach();
+    KT_STD::runCatchingExceptions(
+        "KT_Brindlesky_CocoaViewAUv2::removeFromSuperview", [this] { mView->detach(); });
 }
 
 // Native controls and drags ---------------------------------------------------------------------------------

@@ -60,8 +60,9 @@ public:
     static ViewInterfaceFactory getViewInterfaceFactory();
 
     platform::HostView& platformView() override { return *mView; }
-    /** addSubview: as the host does it, embed with the view's own frame. [main] */
-    bool addToParent(uint64_t parentWindow) override { return embed(parentWindow, nullptr); }
+    /** addSubview: as the host does it, embed with the view's own frame. [main] False when it cannot, or when
+        embedding throws (logged). */
+    bool addToParent(uint64_t parentWindow) override;
 
     // Set-up and ownership
     /** The Audio Unit set-up: listener, plug-in description, own view interface and view manager, GUI

@@ -14,7 +14,7 @@ public:
     unsigned interfaceVersion() override { return 0; }
     std::string description() override { return "y-zo Cocoa View"; }
     /** A 480 x 480 view set up for the unit; the editor then gives the view its own size, so the host's
-        preferred size is not used. [main] */
+        preferred size is not used. [main] Null (logged) when building it throws. */
     std::unique_ptr<AUCocoaUIView> uiViewForAudioUnit(AudioUnit unit, float preferredWidth,
         float preferredHeight) override;
 };

@@ -41,19 +41,31 @@ const char* currentExceptionText() noexcept;
     catch block. Never throws. */
 void logCurrentException(const char* where) noexcept;
 
+/** Runs work on the calling thread and answers what it returns; whatever it throws (a thrown C string as much
+    as a std::exception) is logged once (logCurrentException) and answered with failure instead. For every entry
+    point a host calls that answers something. [any] The catch allocates nothing and takes no lock (as
+    debugPrint), so audio-thread entries use it too. */
+template <class Result, class Work>
+Result answerCatchingExceptions(const char* where, Result failure, Work&& work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        logCurrentException(where);
+        return failure;
+    }
+}
+
 /** Runs work on the calling thread; whatever it throws is logged (logCurrentException) and goes no further.
     For every place where a host's thread or a thread of ours calls into the framework. [any] False when
     something was thrown. */
 template <class Work>
 bool runCatchingExceptions(const char* where, Work&& work) noexcept
 {
-    try {
+    return answerCatchingExceptions(where, false, [&work] {
         work();
         return true;
-    } catch (...) {
-        logCurrentException(where);
-        return false;
-    }
+    });
 }
 
 /** The process id. [any] */

@@ -58,9 +58,12 @@ public:
 
 template <int I>
 void* createEffectParameters()
-{
+try {
     debugPrint("Create %d", I);
     return static_cast<AAX_CEffectParameters*>(new CountedParameters(&getPluginDefinitions()[I]));
+} catch (...) {
+    KT_STD::logCurrentException("createEffectParameters");
+    return nullptr;
 }
 
 template <int... I>
@@ -118,8 +121,11 @@ AAX_Result faultResult(const char* call) noexcept
 }
 
 void* createEffectGUI()
-{
+try {
     return static_cast<AAX_CEffectGUI*>(new CountedEffectGUI());
+} catch (...) {
+    KT_STD::logCurrentException("KT_AAX::createEffectGUI");
+    return nullptr;
 }
 
 void describeComponent(AAX_EStemFormat stemFormat, AAX_IComponentDescriptor* component, int index)
@@ -212,7 +218,7 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect, int index)
 } // namespace KT_AAX
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
-{
+try {
     debugPrint("GetEffectDescriptions()");
     if (!collection) return AAX_ERROR_NULL_OBJECT;
     KT_AAX::ensureDefinitions();
@@ -236,4 +242,6 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
     collection->SetPackageVersion(1);
     debugPrint("GetEffectDescriptions() Done!");
     return result;
+} catch (...) {
+    return KT_AAX::faultResult("GetEffectDescriptions");
 }

@@ -6,7 +6,7 @@
 #include "AAX_Description.h"
 
 /** Describes every definition record into the collection; the result of the last record's description.
-    [main] */
+    [main] AAX_ERROR_PLUGIN_FAULT (logged) when describing throws. */
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection);
 
 namespace KT_AAX {
@@ -16,9 +16,11 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect, int index);
 /** Fills one component of definition record index for a stem format; failed calls are reported through
     the host's assertion report. [main] */
 void describeComponent(AAX_EStemFormat stemFormat, AAX_IComponentDescriptor* component, int index);
-/** The editor's creation procedure: a new editor object (an AAX_CEffectGUI) the host owns. [main] */
+/** The editor's creation procedure: a new editor object (an AAX_CEffectGUI) the host owns. [main] Null
+    (logged) when it cannot be made. */
 void* createEffectGUI();
-/** The effect-parameters creation procedure of definition record index (0 to 15). [main] */
+/** The effect-parameters creation procedure of definition record index (0 to 15), which answers null (logged)
+    when the parameters cannot be made. [main] */
 AAX_CCreateProc createEffectParametersProc(int index);
 /** Fills the plug-in definition table with the product's records unless the module already did. [main] */
 void ensureDefinitions();

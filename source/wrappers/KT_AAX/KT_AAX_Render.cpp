@@ -1,6 +1,7 @@
 #include "KT_AAX_Render.h"
 
 #include "KT_AudioMan.h"
+#include "KT_Log.h"
 #include "KT_ProcessDescription.h"
 #include "KT_ProcessInfo.h"
 
@@ -58,9 +59,10 @@ void readTransport(KT_ProcessInfo* info, AAX_ITransport* transport, int32_t samp
     setCurrentQuarter(info, playing, position, barStart);
 }
 
+// One instance's block; what it throws is logged and goes no further, so the host's other instances render.
 template <bool kStereo>
 void renderInstance(KT_AAX_AlgorithmContext* context)
-{
+try {
     const int32_t samples = context->bufferLength ? *context->bufferLength : 0;
     const bool bypassed = context->masterBypass && *context->masterBypass != 0;
     KT_AudioMan* engine = context->engine ? *context->engine : nullptr;
@@ -107,6 +109,8 @@ void renderInstance(KT_AAX_AlgorithmContext* context)
         engine->writeInputDelays();
         engine->render();
     }
+} catch (...) {
+    KT_STD::logCurrentException("KT_AAX render");
 }
 
 template <bool kStereo>

@@ -25,8 +25,9 @@ static_assert(sizeof(KT_AAX_AlgorithmContext) == 10 * sizeof(void*));
 
 namespace KT_AAX {
 /** Renders each instance of the block: host input 0 feeds both engine inputs, engine outputs 0 and 1 go
-    to host output 0. [audio] Allocates nothing, takes no lock. */
+    to host output 0. [audio] Allocates nothing, takes no lock; what an instance's block throws is logged and the
+    other instances render. */
 void renderAudioMono(void* const instancesBegin[], const void* instancesEnd);
-/** Renders each instance of the block with two channels. [audio] Allocates nothing, takes no lock. */
+/** Renders each instance of the block with two channels. [audio] As renderAudioMono. */
 void renderAudioStereo(void* const instancesBegin[], const void* instancesEnd);
 } // namespace KT_AAX

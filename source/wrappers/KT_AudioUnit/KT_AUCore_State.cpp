@@ -67,19 +67,25 @@ OSStatus KT_AUCore::saveState(CFPropertyListRef* outData)
     } catch (const std::exception& e) {
         debugPrint("KT_AUCore::saveState - no engine state: %s", e.what());
     }
-    if (bytes && length > 0) {
-        auto dict = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(*outData));
-        CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), length);
-        CFDictionarySetValue(dict, CFSTR("KT_STATE"), data);
-        qz_CF_Release(data, __FILE__, __LINE__);
-        // The state's name goes with its values: a program change the present preset has not caught up with
-        // yet (it is announced at the next tick) names the state after the program its view holds.
-        if (viewed.programChanges > mPresetProgramChanges) {
-            CFStringRef name = CFStringCreateWithCString(nullptr, viewed.presetName.c_str(), kCFStringEncodingUTF8);
-            if (name) {
-                CFDictionarySetValue(dict, CFSTR("name"), name);
-                CFRelease(name);
-            }
+    if (!bytes || length <= 0) {
+        // A class-info without the engine's state would restore every value to its default: the save fails.
+        debugPrint(KT_LogLevel::error, "KT_AUCore::saveState - the engine gave no state; nothing is saved");
+        if (*outData)
+            CFRelease(*outData);
+        *outData = nullptr;
+        return kAudio_MemFullError;
+    }
+    auto dict = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(*outData));
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), length);
+    CFDictionarySetValue(dict, CFSTR("KT_STATE"), data);
+    qz_CF_Release(data, __FILE__, __LINE__);
+    // The state's name goes with its values: a program change the present preset has not caught up with
+    // yet (it is announced at the next tick) names the state after the program its view holds.
+    if (viewed.programChanges > mPresetProgramChanges) {
+        CFStringRef name = CFStringCreateWithCString(nullptr, viewed.presetName.c_str(), kCFStringEncodingUTF8);
+        if (name) {
+            CFDictionarySetValue(dict, CFSTR("name"), name);
+            CFRelease(name);
         }
     }
     return noErr;

@@ -33,8 +33,11 @@ bool KT_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
         const char* text = audioMan->getStateInfo(length, true, [](const KT_AudioMan::ViewedProgram& program) {
             return std::string(KT_StateEnvelope::kProgramTag) + program.presetFileName;
         });
-        if (!text || length < 0)
+        if (!text || length <= 0) {
+            // The engine answers no text when it could not write it (memory ran out): the host keeps what it had.
+            debugPrint(KT_LogLevel::error, "KT_CLAP_Plugin::stateSave: the engine gave no state; nothing is saved");
             return false;
+        }
         return clap::helpers::writeAll(stream, text, uint64_t(length));
     } catch (const std::exception& e) {
         debugPrint("KT_CLAP_Plugin::stateSave: %s", e.what());

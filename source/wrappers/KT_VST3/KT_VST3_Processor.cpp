@@ -13,6 +13,7 @@
 #include "KT_ParaMan.h"
 #include "KT_PluginDefinition.h"
 #include "KT_ProcessInfo.h"
+#include "KT_ScopeExit.h"
 #include "PlatformRunLoop.h"
 #include "KT_StateEnvelope.h"
 #include "KT_VST3_HostRunLoop.h"
@@ -67,7 +68,7 @@ KT_VST3_Processor::KT_VST3_Processor(uint32 pluginCode)
 
 KT_VST3_Processor::~KT_VST3_Processor()
 {
-    {
+    KT_STD::runCatchingExceptions("KT_VST3_Processor::~KT_VST3_Processor", [this] {
         const KT_ModuleLock lock;
         debugPrint("KT_VST3_Processor::~KT_VST3_Processor");
         *mRestartTarget = nullptr;
@@ -80,7 +81,7 @@ KT_VST3_Processor::~KT_VST3_Processor()
         }
         mComponentHandler = nullptr;
         mNKSHost = nullptr;
-    } // a stop of the private thread is joined here, with the lock let go
+    }); // a stop of the private thread is joined here, with the lock let go
 }
 
 FUID KT_VST3_Processor::makeClassUID(uint32 pluginCode)
@@ -123,24 +124,29 @@ int64_t KT_VST3_Processor::sClockNow()
 
 tresult KT_VST3_Processor::initialize(FUnknown* context)
 {
-    const KT_ModuleLock lock;
-    const tresult result = AudioEffect::initialize(context);
-    if (result != kResultOk)
-        return result;
-    readHostName(context);
-    try {
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::initialize", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        const tresult result = AudioEffect::initialize(context);
+        if (result != kResultOk)
+            return result;
+        // An instance that fails while it is set up (its engine cannot be made, mostly) is left as it was.
+        bool ready = false;
+        const KT_STD::ScopeExit undo([this, &ready] {
+            if (!ready)
+                KT_STD::runCatchingExceptions("KT_VST3_Processor::initialize, undoing", [this] {
+                    shutDown();
+                    AudioEffect::terminate();
+                });
+        });
+        readHostName(context);
         createEngine();
-    } catch (...) {
-        debugPrint(KT_LogLevel::error, "KT_VST3_Processor::initialize could not create the AudioMan");
-        destroyEngine();
-        AudioEffect::terminate();
-        return kInternalError;
-    }
-    declareBuses();
-    askForNKSHost();
-    if (mComponentHandler)
-        chooseTimerOwner(true);
-    return kResultOk;
+        declareBuses();
+        askForNKSHost();
+        if (mComponentHandler)
+            chooseTimerOwner(true);
+        ready = true;
+        return kResultOk;
+    });
 }
 
 void KT_VST3_Processor::readHostName(FUnknown* context)
@@ -231,14 +237,12 @@ void KT_VST3_Processor::shutDown()
 
 tresult KT_VST3_Processor::terminate()
 {
-    tresult result = kResultOk;
-    {
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::terminate", kInternalError, [this] {
         const KT_ModuleLock lock;
         debugPrint("KT_VST3_Processor::terminate");
         shutDown();
-        result = AudioEffect::terminate();
-    } // a stop of the private thread is joined here, with the lock let go
-    return result;
+        return AudioEffect::terminate();
+    }); // a stop of the private thread is joined here, with the lock let go
 }
 
 void KT_VST3_Processor::chooseTimerOwner(bool settle)
@@ -270,139 +274,159 @@ void KT_VST3_Processor::chooseTimerOwner(bool settle)
 tresult KT_VST3_Processor::setBusArrangements(
     SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts)
 {
-    const KT_ModuleLock lock;
-    if (!mAudioMan) {
-        debugPrint("AudioMan == NULL in KT_VST3_Processor::setBusArrangements");
-        return kResultFalse;
-    }
-    const KT_ProcessDescription* d = mAudioMan->getPluginConfig();
-    const int32 inputBusses = int32(d->inputBusses), outputBusses = int32(d->outputBusses);
-    debugPrint("KT_VST3_Processor::setBusArrangements %d %d vs %d %d", numIns, numOuts, inputBusses, outputBusses);
-    if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
-        return kResultFalse;
-    if (numIns == inputBusses && numOuts == outputBusses) {
-        auto fits = [d](SpeakerArrangement arrangement) {
-            const int32 n = SpeakerArr::getChannelCount(arrangement);
-            return n <= int32(d->channelsPerBusMax) && n >= int32(d->channelsPerBusMin);
-        };
-        for (int32 i = 0; i < numIns; ++i)
-            if (!fits(inputs[i]))
-                return kResultFalse;
-        for (int32 i = 0; i < numOuts; ++i)
-            if (!fits(outputs[i]))
-                return kResultFalse;
-        for (int32 i = 0; i < numIns; ++i)
-            if (AudioBus* bus = getAudioInput(i))
-                bus->setArrangement(inputs[i]);
-        for (int32 i = 0; i < numOuts; ++i)
-            if (AudioBus* bus = getAudioOutput(i))
-                bus->setArrangement(outputs[i]);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::setBusArrangements", kResultFalse, [&] {
+        const KT_ModuleLock lock;
+        if (!mAudioMan) {
+            debugPrint("AudioMan == NULL in KT_VST3_Processor::setBusArrangements");
+            return kResultFalse;
+        }
+        const KT_ProcessDescription* d = mAudioMan->getPluginConfig();
+        const int32 inputBusses = int32(d->inputBusses), outputBusses = int32(d->outputBusses);
+        debugPrint("KT_VST3_Processor::setBusArrangements %d %d vs %d %d", numIns, numOuts, inputBusses,
+            outputBusses);
+        if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
+            return kResultFalse;
+        if (numIns == inputBusses && numOuts == outputBusses) {
+            auto fits = [d](SpeakerArrangement arrangement) {
+                const int32 n = SpeakerArr::getChannelCount(arrangement);
+                return n <= int32(d->channelsPerBusMax) && n >= int32(d->channelsPerBusMin);
+            };
+            for (int32 i = 0; i < numIns; ++i)
+                if (!fits(inputs[i]))
+                    return kResultFalse;
+            for (int32 i = 0; i < numOuts; ++i)
+                if (!fits(outputs[i]))
+                    return kResultFalse;
+            for (int32 i = 0; i < numIns; ++i)
+                if (AudioBus* bus = getAudioInput(i))
+                    bus->setArrangement(inputs[i]);
+            for (int32 i = 0; i < numOuts; ++i)
+                if (AudioBus* bus = getAudioOutput(i))
+                    bus->setArrangement(outputs[i]);
+            return kResultOk;
+        }
+        if (outputBusses != 0 && numOuts != 1 && numOuts != 2)
+            return kResultFalse;
+        if (inputBusses == 0 && numIns != 0)
+            return kResultFalse;
+        if (inputBusses != 0 && numIns > 2)
+            return kResultFalse;
         return kResultOk;
-    }
-    if (outputBusses != 0 && numOuts != 1 && numOuts != 2)
-        return kResultFalse;
-    if (inputBusses == 0 && numIns != 0)
-        return kResultFalse;
-    if (inputBusses != 0 && numIns > 2)
-        return kResultFalse;
-    return kResultOk;
+    });
 }
 
 uint32 KT_VST3_Processor::getLatencySamples()
 {
-    const KT_ModuleLock lock;
-    if (!mAudioMan)
-        return 0;
-    const uint32 latency = mAudioMan->getHostLatency();
-    if (mLatencyReported) {
-        debugPrint("KT_VST3_Processor::getLatencySamples (%d)", int(latency));
-        mLatencyReported = false;
-    }
-    return latency;
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::getLatencySamples", uint32(0), [&] {
+        const KT_ModuleLock lock;
+        if (!mAudioMan)
+            return uint32(0);
+        const uint32 latency = mAudioMan->getHostLatency();
+        if (mLatencyReported) {
+            debugPrint("KT_VST3_Processor::getLatencySamples (%d)", int(latency));
+            mLatencyReported = false;
+        }
+        return latency;
+    });
 }
 
 tresult KT_VST3_Processor::setupProcessing(ProcessSetup& setup)
 {
-    const KT_ModuleLock lock;
-    if (setup.symbolicSampleSize != kSample32)
-        return kResultFalse;
-    chooseTimerOwner(true);
-    mProcessMode = setup.processMode;
-    if (mAudioMan) {
-        mAudioMan->setRenderMode(setup.processMode != kRealtime ? 1 : 0);
-        if (KT_ProcessInfo* info = mAudioMan->getProcessInfo()) {
-            const double rate = setup.sampleRate;
-            info->sampleRate = float(rate);
-            info->sampleTime = float(1.0 / rate);
-            info->sampleRateDouble = rate;
-            info->sampleTimeDouble = 1.0 / rate;
-            info->sampleRateInt = int32_t(rate);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::setupProcessing", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (setup.symbolicSampleSize != kSample32)
+            return kResultFalse;
+        chooseTimerOwner(true);
+        mProcessMode = setup.processMode;
+        if (mAudioMan) {
+            mAudioMan->setRenderMode(setup.processMode != kRealtime ? 1 : 0);
+            if (KT_ProcessInfo* info = mAudioMan->getProcessInfo()) {
+                const double rate = setup.sampleRate;
+                info->sampleRate = float(rate);
+                info->sampleTime = float(1.0 / rate);
+                info->sampleRateDouble = rate;
+                info->sampleTimeDouble = 1.0 / rate;
+                info->sampleRateInt = int32_t(rate);
+            }
+            mAudioMan->reset();
         }
-        mAudioMan->reset();
-    }
-    return AudioEffect::setupProcessing(setup);
+        return AudioEffect::setupProcessing(setup);
+    });
 }
 
 // ---- interface answers ----
 
 tresult KT_VST3_Processor::setComponentHandler(IComponentHandler* handler)
 {
-    const KT_ModuleLock lock;
-    if (mComponentHandler.get() != handler)
-        mComponentHandler = handler;
-    if (handler)
-        chooseTimerOwner(true);
-    return kResultOk;
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::setComponentHandler", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (mComponentHandler.get() != handler)
+            mComponentHandler = handler;
+        if (handler)
+            chooseTimerOwner(true);
+        return kResultOk;
+    });
 }
 
 tresult KT_VST3_Processor::setActive(TBool state)
 {
-    const KT_ModuleLock lock;
-    if (state) {
-        chooseTimerOwner(true);
-        if (mAudioMan)
-            mAudioMan->processingStarted();
-    } else if (mAudioMan) {
-        mAudioMan->processingStopped();
-    }
-    return AudioEffect::setActive(state);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::setActive", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (state) {
+            chooseTimerOwner(true);
+            if (mAudioMan)
+                mAudioMan->processingStarted();
+        } else if (mAudioMan) {
+            mAudioMan->processingStopped();
+        }
+        return AudioEffect::setActive(state);
+    });
 }
 
 tresult KT_VST3_Processor::setProcessing(TBool state)
 {
-    // Changes keep waiting for the blocks until deactivation; a later thread given this one's id must not
-    // apply them directly.
-    if (!state && mAudioMan)
-        mAudioMan->processingPaused();
-    return AudioEffect::setProcessing(state);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::setProcessing", kInternalError, [&] {
+        // Changes keep waiting for the blocks until deactivation; a later thread given this one's id must not
+        // apply them directly.
+        if (!state && mAudioMan)
+            mAudioMan->processingPaused();
+        return AudioEffect::setProcessing(state);
+    });
 }
 
 tresult KT_VST3_Processor::connect(IConnectionPoint* other)
 {
-    const KT_ModuleLock lock;
-    // A host that connects both faces of a single component must not see the second one refused.
-    if (other && other == getPeer())
-        return kResultOk;
-    return AudioEffect::connect(other);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::connect", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        // A host that connects both faces of a single component must not see the second one refused.
+        if (other && other == getPeer())
+            return kResultOk;
+        return AudioEffect::connect(other);
+    });
 }
 
 tresult KT_VST3_Processor::disconnect(IConnectionPoint* other)
 {
-    const KT_ModuleLock lock;
-    if (other && !getPeer())
-        return kResultOk;
-    return AudioEffect::disconnect(other);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::disconnect", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (other && !getPeer())
+            return kResultOk;
+        return AudioEffect::disconnect(other);
+    });
 }
 
 IPlugView* KT_VST3_Processor::createView(FIDString name)
 {
-    const KT_ModuleLock lock;
-    if (!name || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
-        return nullptr;
-    if (!mView)
-        mView = new KT_VST3_ViewInterface(this);
-    mView->addRef();
-    return mView;
+    IPlugView* const none = nullptr;
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::createView", none, [&]() -> IPlugView* {
+        const KT_ModuleLock lock;
+        if (!name || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
+            return nullptr;
+        if (!mView)
+            mView = new KT_VST3_ViewInterface(this);
+        mView->addRef();
+        return mView;
+    });
 }
 
 bool KT_VST3_Processor::editorTakesTimerWork(KT_HostLoop* editorLoop, double interval)
@@ -540,40 +564,42 @@ void KT_VST3_Processor::markDirty(IComponentHandler* handler)
 
 int64 KT_VST3_Processor::query(uint32 selector, uint64 size, void* data)
 {
-    const KT_ModuleLock lock;
-    const uint32 tag = selector & 0xFFFF0000u;
-    const uint32 property = selector & 0xFFFFu;
-    if (tag == nks::kTagRead) {
-        if (property == 12 || property == 13) {
-            if (!data)
-                return 0;
-            const int32 v = property == 12 ? 3 : 0;
-            std::memcpy(data, &v, sizeof v);
-            return 1;
-        }
-        if (property == 32) {
-            if (!data)
-                return 0;
-            const int64 v = 2;
-            std::memcpy(data, &v, sizeof v);
-            return 1;
-        }
-        return 0;
-    }
-    if (tag == nks::kTagDescribe) {
-        if (property != 12 && property != 13 && property != 32)
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::query", int64(0), [&]() -> int64 {
+        const KT_ModuleLock lock;
+        const uint32 tag = selector & 0xFFFF0000u;
+        const uint32 property = selector & 0xFFFFu;
+        if (tag == nks::kTagRead) {
+            if (property == 12 || property == 13) {
+                if (!data)
+                    return 0;
+                const int32 v = property == 12 ? 3 : 0;
+                std::memcpy(data, &v, sizeof v);
+                return 1;
+            }
+            if (property == 32) {
+                if (!data)
+                    return 0;
+                const int64 v = 2;
+                std::memcpy(data, &v, sizeof v);
+                return 1;
+            }
             return 0;
-        if (data) {
-            nks::PropertyDescription d{};
-            d.size = property == 32 ? 8 : 4;
-            d.supported = property != 12;
-            std::memcpy(data, &d, sizeof d);
         }
-        return 1;
-    }
-    if (tag == nks::kTagWrite)
-        return handleNKSNotification(property, data, size);
-    return 0;
+        if (tag == nks::kTagDescribe) {
+            if (property != 12 && property != 13 && property != 32)
+                return 0;
+            if (data) {
+                nks::PropertyDescription d{};
+                d.size = property == 32 ? 8 : 4;
+                d.supported = property != 12;
+                std::memcpy(data, &d, sizeof d);
+            }
+            return 1;
+        }
+        if (tag == nks::kTagWrite)
+            return handleNKSNotification(property, data, size);
+        return 0;
+    });
 }
 
 int64 KT_VST3_Processor::handleNKSNotification(uint32 property, void* data, uint64 size)

@@ -8,6 +8,11 @@
 // unit, program and MIDI-mapping questions and the NKS interfaces, and sends
 // the engine's restart requests to the host on the engine's 50 ms tick.
 //
+// No exception leaves an entry the host calls: what one throws is logged once
+// and answered with the format's failure (kInternalError; kResultFalse where
+// the entry refuses with it: buses, NKS metadata; 0, null or the unknown
+// identifier's value where the entry answers a count, a view or a value).
+//
 // Parameter identifiers (n = number of published parameters):
 //   0 .. 99999                 published parameter by its position (listed at 0 .. n-1)
 //   100000 + engine index      any engine parameter (process only, not listed)
@@ -78,7 +83,8 @@ public:
 
     // IPluginBase (one override serves the component and the controller) ------------------------------
     /** Creates and engages the engine, reads the host's name, declares the buses. [main] A failing base
-        initialisation is answered unchanged; an engine that cannot be made gives kInternalError. */
+        initialisation is answered unchanged; an engine that cannot be made, or any other throw, gives
+        kInternalError and leaves the component uninitialised. */
     tresult initialize(Steinberg::FUnknown* context) override;
     /** Disengages and deletes the engine (saving the MIDI settings when it is the last instance). [main] */
     tresult terminate() override;
@@ -95,7 +101,8 @@ public:
         kInvalidArgument without a stream or engine. */
     tresult getState(Steinberg::IBStream* state) override;
     /** Reads a state blob and hands its text to the engine. [main] 0 bytes: kResultOk, nothing loaded;
-        1 to 8 bytes: kInvalidArgument; stream failures: kInternalError or the read's result. */
+        1 to 8 bytes: kInvalidArgument; stream failures: kInternalError or the read's result; a state the
+        engine refuses: kResultFalse; a load that throws: kInternalError, not counted as loaded. */
     tresult setState(Steinberg::IBStream* state) override;
 
     // IAudioProcessor ----------------------------------------------------------------------------------

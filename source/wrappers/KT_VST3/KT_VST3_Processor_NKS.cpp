@@ -51,20 +51,22 @@ std::string shortValueName(const char* text)
 
 tresult KT_VST3_Processor::writeMetadata(IBStream* stream)
 {
-    const KT_ModuleLock lock;
-    if (!stream || !mAudioMan)
-        return kResultFalse;
-    auto metadata = std::make_unique<Metadata>();
-    buildNKSDescriptiveInfo(*metadata);
-    buildNKSNavigation(*metadata);
-    mMetadata = std::move(metadata);
-    std::vector<uint8_t> bytes;
-    if (serialize(*mMetadata, bytes).id != Result::Id::Ok) {
-        KT_STD::consolePrintf("ERROR: resultId != nks::metadata::Result::Id::Ok\n");
-        return kResultFalse;
-    }
-    stream->write(bytes.data(), int32(bytes.size()), nullptr);
-    return kResultOk;
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::writeMetadata", kResultFalse, [&] {
+        const KT_ModuleLock lock;
+        if (!stream || !mAudioMan)
+            return kResultFalse;
+        auto metadata = std::make_unique<Metadata>();
+        buildNKSDescriptiveInfo(*metadata);
+        buildNKSNavigation(*metadata);
+        mMetadata = std::move(metadata);
+        std::vector<uint8_t> bytes;
+        if (serialize(*mMetadata, bytes).id != Result::Id::Ok) {
+            KT_STD::consolePrintf("ERROR: resultId != nks::metadata::Result::Id::Ok\n");
+            return kResultFalse;
+        }
+        stream->write(bytes.data(), int32(bytes.size()), nullptr);
+        return kResultOk;
+    });
 }
 
 void KT_VST3_Processor::buildNKSDescriptiveInfo(Metadata& metadata)

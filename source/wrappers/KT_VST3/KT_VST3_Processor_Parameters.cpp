@@ -54,178 +54,196 @@ const KT_parameter* KT_VST3_Processor::engineRecord(ParamID id) const
 
 int32 KT_VST3_Processor::getParameterCount()
 {
-    const KT_ModuleLock lock;
-    const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
-    return n + kNumControllerParams + (mHostIsCubase ? 0 : 1);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::getParameterCount", int32(0), [&] {
+        const KT_ModuleLock lock;
+        const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
+        return n + kNumControllerParams + (mHostIsCubase ? 0 : 1);
+    });
 }
 
 tresult KT_VST3_Processor::getParameterInfo(int32 index, ParameterInfo& info)
 {
-    const KT_ModuleLock lock;
-    const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
-    if (index < 0)
-        return kInvalidArgument;
-    if (index < n) {
-        const KT_parameter* q = mAudioMan->getParamInfo(index, true);
-        if (!q)
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::getParameterInfo", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        const int32 n = mAudioMan ? mAudioMan->getNumParameters(true) : 0;
+        if (index < 0)
             return kInvalidArgument;
-        const YzoParameter parameter(*q);
-        info = parameter.getInfo();
-        info.id = ParamID(q->publishedIndex);
-        char title[128];
-        const KT_ModuleInfo* module = mPrefixParamNames ? mAudioMan->getModuleInfo(q->moduleIndex) : nullptr;
-        if (module)
-            std::snprintf(title, sizeof title, "%.32s/%s", mShortModuleNames ? module->shortNames : module->displayName,
-                q->longName);
-        else
-            std::snprintf(title, sizeof title, "%s", q->longName);
-        writeText(info.title, title);
-        if (q->kind() == KT_parameter::kKindData)
-            info.units[0] = 0;
-        else
-            writeText(info.units, mAudioMan->getDisplayString(q->ParamID, 2).unit);
-        info.flags = parameter.isAutomatable() ? ParameterInfo::kCanAutomate : 0;
-        if (strcasecmp(q->longName, "Bypass") == 0 || strcasecmp(q->shortName, "Bypass") == 0) {
-            info.flags |= ParameterInfo::kIsBypass;
-            info.stepCount = 1;
+        if (index < n) {
+            const KT_parameter* q = mAudioMan->getParamInfo(index, true);
+            if (!q)
+                return kInvalidArgument;
+            const YzoParameter parameter(*q);
+            info = parameter.getInfo();
+            info.id = ParamID(q->publishedIndex);
+            char title[128];
+            const KT_ModuleInfo* module
+                = mPrefixParamNames ? mAudioMan->getModuleInfo(q->moduleIndex) : nullptr;
+            if (module)
+                std::snprintf(title, sizeof title, "%.32s/%s",
+                    mShortModuleNames ? module->shortNames : module->displayName, q->longName);
+            else
+                std::snprintf(title, sizeof title, "%s", q->longName);
+            writeText(info.title, title);
+            if (q->kind() == KT_parameter::kKindData)
+                info.units[0] = 0;
+            else
+                writeText(info.units, mAudioMan->getDisplayString(q->ParamID, 2).unit);
+            info.flags = parameter.isAutomatable() ? ParameterInfo::kCanAutomate : 0;
+            if (strcasecmp(q->longName, "Bypass") == 0 || strcasecmp(q->shortName, "Bypass") == 0) {
+                info.flags |= ParameterInfo::kIsBypass;
+                info.stepCount = 1;
+            }
+            return kResultOk;
         }
-        return kResultOk;
-    }
-    const int32 k = index - n;
-    if (k < kNumControllerParams) {
-        info = ParameterInfo{};
-        info.id = kControllerIdBase + ParamID(k);
-        char title[64];
-        std::snprintf(title, sizeof title, "CC %d, CH %d", k / 16, k % 16 + 1);
-        writeText(info.title, title);
-        writeText(info.shortTitle, title);
-        info.stepCount = 127;
-        return kResultOk;
-    }
-    if (k == kNumControllerParams && !mHostIsCubase) {
-        info = ParameterInfo{};
-        info.id = kProgramId;
-        writeText(info.title, "Program");
-        writeText(info.shortTitle, "PRG");
-        info.stepCount = 127;
-        info.flags = ParameterInfo::kIsProgramChange;
-        return kResultOk;
-    }
-    return kInvalidArgument;
+        const int32 k = index - n;
+        if (k < kNumControllerParams) {
+            info = ParameterInfo{};
+            info.id = kControllerIdBase + ParamID(k);
+            char title[64];
+            std::snprintf(title, sizeof title, "CC %d, CH %d", k / 16, k % 16 + 1);
+            writeText(info.title, title);
+            writeText(info.shortTitle, title);
+            info.stepCount = 127;
+            return kResultOk;
+        }
+        if (k == kNumControllerParams && !mHostIsCubase) {
+            info = ParameterInfo{};
+            info.id = kProgramId;
+            writeText(info.title, "Program");
+            writeText(info.shortTitle, "PRG");
+            info.stepCount = 127;
+            info.flags = ParameterInfo::kIsProgramChange;
+            return kResultOk;
+        }
+        return kInvalidArgument;
+    });
 }
 
 ParamValue KT_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue v)
 {
-    const KT_ModuleLock lock;
-    if (isProgramId(id))
-        return std::min(v * 127.0, 127.0);
-    if (isControllerId(id))
-        return std::floor(v * 127.0 + 0.5);
-    if (const KT_parameter* q = engineRecord(id))
-        return YzoParameter::denormalize(*q, v);
-    return v;
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::normalizedParamToPlain", v, [&] {
+        const KT_ModuleLock lock;
+        if (isProgramId(id))
+            return std::min(v * 127.0, 127.0);
+        if (isControllerId(id))
+            return std::floor(v * 127.0 + 0.5);
+        if (const KT_parameter* q = engineRecord(id))
+            return YzoParameter::denormalize(*q, v);
+        return v;
+    });
 }
 
 ParamValue KT_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue p)
 {
-    const KT_ModuleLock lock;
-    if (isProgramId(id) || isControllerId(id))
-        return p / 127.0;
-    if (const KT_parameter* q = engineRecord(id))
-        return YzoParameter::normalize(*q, p);
-    return std::clamp(p, 0.0, 1.0);
+    const ParamValue unknown = std::clamp(p, 0.0, 1.0);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::plainParamToNormalized", unknown, [&] {
+        const KT_ModuleLock lock;
+        if (isProgramId(id) || isControllerId(id))
+            return p / 127.0;
+        if (const KT_parameter* q = engineRecord(id))
+            return YzoParameter::normalize(*q, p);
+        return unknown;
+    });
 }
 
 ParamValue KT_VST3_Processor::getParamNormalized(ParamID id)
 {
-    const KT_ModuleLock lock;
-    if (isProgramId(id))
-        return mCurrentProgram / 127.0;
-    if (isControllerId(id))
-        return mControllerValues[id - kControllerIdBase] / 127.0;
-    if (const KT_parameter* q = engineRecord(id))
-        return YzoParameter::normalize(*q, mAudioMan->getParameterValue(int(id), true));
-    return 0.0;
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::getParamNormalized", 0.0, [&] {
+        const KT_ModuleLock lock;
+        if (isProgramId(id))
+            return mCurrentProgram / 127.0;
+        if (isControllerId(id))
+            return mControllerValues[id - kControllerIdBase] / 127.0;
+        if (const KT_parameter* q = engineRecord(id))
+            return YzoParameter::normalize(*q, mAudioMan->getParameterValue(int(id), true));
+        return 0.0;
+    });
 }
 
 tresult KT_VST3_Processor::getParamStringByValue(ParamID id, ParamValue v, String128 string)
 {
-    const KT_ModuleLock lock;
-    if (!string)
-        return kInvalidArgument;
-    char text[128];
-    if (isProgramId(id) || isControllerId(id)) {
-        std::snprintf(text, sizeof text, "%d", toMidiValue(v));
-        writeText(string, text);
-        return kResultOk;
-    }
-    const KT_parameter* q = engineRecord(id);
-    if (!q)
-        return kInvalidArgument;
-    const YzoParameter parameter(*q);
-    if (q->kind() == KT_parameter::kKindInteger) {
-        const KT_NameCell* names = nullptr;
-        const int count = mAudioMan->getValueStrings(q->ParamID, &names);
-        if (count >= 1 && names) {
-            const int32 i = roundHalfAway(parameter.toPlain(v) - q->min);
-            if (i >= 0 && i < count) {
-                std::snprintf(text, sizeof text, "%.*s", KT_NameCell::kSize - 1, names[i].text);
-                writeText(string, text);
-                return kResultOk;
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::getParamStringByValue", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (!string)
+            return kInvalidArgument;
+        char text[128];
+        if (isProgramId(id) || isControllerId(id)) {
+            std::snprintf(text, sizeof text, "%d", toMidiValue(v));
+            writeText(string, text);
+            return kResultOk;
+        }
+        const KT_parameter* q = engineRecord(id);
+        if (!q)
+            return kInvalidArgument;
+        const YzoParameter parameter(*q);
+        if (q->kind() == KT_parameter::kKindInteger) {
+            const KT_NameCell* names = nullptr;
+            const int count = mAudioMan->getValueStrings(q->ParamID, &names);
+            if (count >= 1 && names) {
+                const int32 i = roundHalfAway(parameter.toPlain(v) - q->min);
+                if (i >= 0 && i < count) {
+                    std::snprintf(text, sizeof text, "%.*s", KT_NameCell::kSize - 1, names[i].text);
+                    writeText(string, text);
+                    return kResultOk;
+                }
             }
         }
-    }
-    if (q->kind() != KT_parameter::kKindData) {
-        const auto value = KT_ValueToString::Value::fromFloat(float(q->min + (q->max - q->min) * v));
-        writeText(string, mAudioMan->getDisplayStringForValue(q->ParamID, &value, 2).value);
+        if (q->kind() != KT_parameter::kKindData) {
+            const auto value = KT_ValueToString::Value::fromFloat(float(q->min + (q->max - q->min) * v));
+            writeText(string, mAudioMan->getDisplayStringForValue(q->ParamID, &value, 2).value);
+            return kResultOk;
+        }
+        parameter.toString(v, string);
         return kResultOk;
-    }
-    parameter.toString(v, string);
-    return kResultOk;
+    });
 }
 
 tresult KT_VST3_Processor::getParamValueByString(ParamID id, TChar* string, ParamValue& v)
 {
-    const KT_ModuleLock lock;
-    if (!string)
-        return kInvalidArgument;
-    if (isProgramId(id) || isControllerId(id)) {
-        char text[129];
-        str16ToStr8(text, string, sizeof text);
-        char* end = nullptr;
-        const long n = std::strtol(text, &end, 10);
-        if (end == text)
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::getParamValueByString", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (!string)
             return kInvalidArgument;
-        v = double(n) / 127.0;
+        if (isProgramId(id) || isControllerId(id)) {
+            char text[129];
+            str16ToStr8(text, string, sizeof text);
+            char* end = nullptr;
+            const long n = std::strtol(text, &end, 10);
+            if (end == text)
+                return kInvalidArgument;
+            v = double(n) / 127.0;
+            return kResultOk;
+        }
+        if (!engineRecord(id))
+            return kResultOk;
+        const std::string text = hostText(string, 4 * 128);
+        if (const auto value = mAudioMan->getValueForText(int(id), text, true, true))
+            v = *value;
         return kResultOk;
-    }
-    if (!engineRecord(id))
-        return kResultOk;
-    const std::string text = hostText(string, 4 * 128);
-    if (const auto value = mAudioMan->getValueForText(int(id), text, true, true))
-        v = *value;
-    return kResultOk;
+    });
 }
 
 tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue v)
 {
-    const KT_ModuleLock lock;
-    if (!mAudioMan)
-        return kResultFalse;
-    if (isProgramId(id)) {
-        applyProgram(toMidiValue(v), false);
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::setParamNormalized", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (!mAudioMan)
+            return kResultFalse;
+        if (isProgramId(id)) {
+            applyProgram(toMidiValue(v), false);
+            return kResultOk;
+        }
+        if (isControllerId(id)) {
+            applyController(int32(id - kControllerIdBase), 0, v);
+            return kResultOk;
+        }
+        const KT_parameter* q = engineRecord(id);
+        if (!q)
+            return kInvalidArgument;
+        mAudioMan->setParameterValue(int(id), true, float(YzoParameter::denormalize(*q, v)));
+        mEditorNotices.post(KT_EditorNoticeQueue::kParameter, q->ParamID);
         return kResultOk;
-    }
-    if (isControllerId(id)) {
-        applyController(int32(id - kControllerIdBase), 0, v);
-        return kResultOk;
-    }
-    const KT_parameter* q = engineRecord(id);
-    if (!q)
-        return kInvalidArgument;
-    mAudioMan->setParameterValue(int(id), true, float(YzoParameter::denormalize(*q, v)));
-    mEditorNotices.post(KT_EditorNoticeQueue::kParameter, q->ParamID);
-    return kResultOk;
+    });
 }
 
 void KT_VST3_Processor::applyProgram(int32 program, bool fromProcess)

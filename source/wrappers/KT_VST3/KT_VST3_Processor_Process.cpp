@@ -49,13 +49,15 @@ tresult KT_VST3_Processor::process(ProcessData& data)
 
 tresult KT_VST3_Processor::process16742(ProcessData& data)
 {
-    if (!mAudioMan || !mAudioMan->getProcessInfo())
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::process", kInternalError, [&] {
+        if (!mAudioMan || !mAudioMan->getProcessInfo())
+            return kResultOk;
+        processParameterChanges(data.inputParameterChanges);
+        processEvents(data.inputEvents);
+        processContext(data.processContext, data.numSamples);
+        processAudio(data);
         return kResultOk;
-    processParameterChanges(data.inputParameterChanges);
-    processEvents(data.inputEvents);
-    processContext(data.processContext, data.numSamples);
-    processAudio(data);
-    return kResultOk;
+    });
 }
 
 void KT_VST3_Processor::processParameterChanges(IParameterChanges* changes)

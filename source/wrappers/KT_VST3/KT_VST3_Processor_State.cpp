@@ -53,77 +53,75 @@ bool KT_VST3_Processor::isInitialRestore() const
 
 tresult KT_VST3_Processor::getState(IBStream* state)
 {
-    const KT_ModuleLock lock;
-    if (!state || !mAudioMan)
-        return kInvalidArgument;
-    try {
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::getState", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        if (!state || !mAudioMan)
+            return kInvalidArgument;
         std::vector<char> blob = currentState(*mAudioMan);
         // Appended at the stream's position: hosts may have written their own header before it.
         state->write(blob.data(), int32(blob.size()), nullptr);
-    } catch (const std::exception& e) {
-        debugPrint(KT_LogLevel::error, "KT_VST3_Processor::getState failed: %s", e.what());
-        return kInternalError;
-    }
-    return kResultOk;
+        return kResultOk;
+    });
 }
 
 tresult KT_VST3_Processor::setState(IBStream* state)
 {
-    const KT_ModuleLock lock;
-    debugPrint("setState called on processor");
-    if (!state || !mAudioMan)
-        return kInvalidArgument;
-    int64 end = 0;
-    if (state->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk) {
-        debugPrint(KT_LogLevel::error, "Failed to seek the plugin state stream end");
-        debugPrint(KT_LogLevel::error, "Getting stream length failed.");
-        return kInternalError;
-    }
-    if (state->seek(0, IBStream::kIBSeekSet, nullptr) != kResultOk) {
-        debugPrint(KT_LogLevel::error, "Failed to rewind plugin state");
-        debugPrint(KT_LogLevel::error, "Getting stream length failed.");
-        return kInternalError;
-    }
-    const int32 length = int32(end);
-    if (length == 0) {
-        debugPrint("Plugin state has length of 0, will report as success to host.");
-        return kResultOk;
-    }
-    if (length == -1) {
-        debugPrint(KT_LogLevel::error, "Getting stream length failed.");
-        return kInternalError;
-    }
-    if (length <= 8) {
-        debugPrint("Incorrect plugin state, streamLength: %d", length);
-        return kInvalidArgument;
-    }
+    return KT_STD::answerCatchingExceptions("KT_VST3_Processor::setState", kInternalError, [&] {
+        const KT_ModuleLock lock;
+        debugPrint("setState called on processor");
+        if (!state || !mAudioMan)
+            return kInvalidArgument;
+        int64 end = 0;
+        if (state->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk) {
+            debugPrint(KT_LogLevel::error, "Failed to seek the plugin state stream end");
+            debugPrint(KT_LogLevel::error, "Getting stream length failed.");
+            return kInternalError;
+        }
+        if (state->seek(0, IBStream::kIBSeekSet, nullptr) != kResultOk) {
+            debugPrint(KT_LogLevel::error, "Failed to rewind plugin state");
+            debugPrint(KT_LogLevel::error, "Getting stream length failed.");
+            return kInternalError;
+        }
+        const int32 length = int32(end);
+        if (length == 0) {
+            debugPrint("Plugin state has length of 0, will report as success to host.");
+            return kResultOk;
+        }
+        if (length == -1) {
+            debugPrint(KT_LogLevel::error, "Getting stream length failed.");
+            return kInternalError;
+        }
+        if (length <= 8) {
+            debugPrint("Incorrect plugin state, streamLength: %d", length);
+            return kInvalidArgument;
+        }
 
-    std::vector<uint8_t> blob;
-    try {
-        blob.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-        debugPrint(KT_LogLevel::error, "Failed to read plugin state");
-        return kOutOfMemory;
-    }
-    int32 read = 0;
-    const tresult readResult = state->read(blob.data(), length, &read);
-    if (readResult != kResultOk) {
-        debugPrint(KT_LogLevel::error, "Failed to read plugin state");
-        return readResult;
-    }
-    // A short read keeps only what arrived.
-    blob.resize(size_t(std::clamp(read, 0, length)));
-    const size_t size = blob.size();
+        std::vector<uint8_t> blob;
+        try {
+            blob.resize(size_t(length));
+        } catch (const std::bad_alloc&) {
+            debugPrint(KT_LogLevel::error, "Failed to read plugin state");
+            return kOutOfMemory;
+        }
+        int32 read = 0;
+        const tresult readResult = state->read(blob.data(), length, &read);
+        if (readResult != kResultOk) {
+            debugPrint(KT_LogLevel::error, "Failed to read plugin state");
+            return readResult;
+        }
+        // A short read keeps only what arrived.
+        blob.resize(size_t(std::clamp(read, 0, length)));
+        const size_t size = blob.size();
 
-    const bool initial = isInitialRestore();
-    const size_t start = findStateStart(blob.data(), size, initial);
-    char programName[KT_StateEnvelope::kVST3LoggedNameLimit + 1];
-    if (KT_StateEnvelope::readProgramName(blob.data(), size, programName, KT_StateEnvelope::kVST3LoggedNameLimit))
-        debugPrint("hasProgramName %s", programName);
-    else
-        debugPrint("hasProgramName false");
+        const bool initial = isInitialRestore();
+        const size_t start = findStateStart(blob.data(), size, initial);
+        char programName[KT_StateEnvelope::kVST3LoggedNameLimit + 1];
+        if (KT_StateEnvelope::readProgramName(
+                blob.data(), size, programName, KT_StateEnvelope::kVST3LoggedNameLimit))
+            debugPrint("hasProgramName %s", programName);
+        else
+            debugPrint("hasProgramName false");
 
-    try {
         // The same bytes again while the engine still holds what they gave (the controller's restore after
         // the component's): loading once more would change nothing, so it is skipped.
         const bool repeat = !mLastLoadedState.empty() && blob == mLastLoadedState
@@ -131,41 +129,39 @@ tresult KT_VST3_Processor::setState(IBStream* state)
         if (repeat) {
             debugPrint("same state again, already loaded");
         } else {
+            // Forgotten until this load has succeeded: a load that fails, or throws, never counts as done.
+            mLastLoadedState.clear();
             if (!mAudioMan->restoreHostState(blob.data() + start, int(size - start), initial)) {
-                debugPrint(KT_LogLevel::error, "KT_VST3_Processor::setState: the state is damaged; nothing was loaded");
-                mLastLoadedState.clear();
+                debugPrint(KT_LogLevel::error,
+                    "KT_VST3_Processor::setState: the state is damaged; nothing was loaded");
                 mEditorNotices.postRefreshAll();
                 return kResultFalse;
             }
-            mLastLoadedState = blob;
             mStateAfterLoad = currentState(*mAudioMan);
+            mLastLoadedState = blob;
         }
-    } catch (const std::exception& e) {
-        debugPrint(KT_LogLevel::error, "KT_VST3_Processor::setState failed: %s", e.what());
-        mLastLoadedState.clear();
-        return kInternalError;
-    }
 
-    FUnknownPtr<IStreamAttributes> attributes(state);
-    if (!attributes) {
-        debugPrint("No streamAttributes pointer");
-    } else if (IAttributeList* list = attributes->getAttributes(); !list) {
-        debugPrint("No streamAttributes attributes");
-    } else {
-        TChar path16[1024] = {};
-        if (list->getString(PresetAttributes::kFilePathStringType, path16, sizeof path16) != kResultOk) {
-            debugPrint("No PresetAttributes::kFilePathStringType");
+        FUnknownPtr<IStreamAttributes> attributes(state);
+        if (!attributes) {
+            debugPrint("No streamAttributes pointer");
+        } else if (IAttributeList* list = attributes->getAttributes(); !list) {
+            debugPrint("No streamAttributes attributes");
         } else {
-            char path[1024];
-            str16ToStr8(path, path16, int32(sizeof path));
-            debugPrint("Preset path: '%s'", path);
-            KT_STD::removeExtension(path, "vstpreset,fxp,fxb,z2i");
-            const char* name = KT_STD::fileNameOf(path);
-            debugPrint("Preset name: '%s'", name);
-            mAudioMan->setPresetName(name);
+            TChar path16[1024] = {};
+            if (list->getString(PresetAttributes::kFilePathStringType, path16, sizeof path16) != kResultOk) {
+                debugPrint("No PresetAttributes::kFilePathStringType");
+            } else {
+                char path[1024];
+                str16ToStr8(path, path16, int32(sizeof path));
+                debugPrint("Preset path: '%s'", path);
+                KT_STD::removeExtension(path, "vstpreset,fxp,fxb,z2i");
+                const char* name = KT_STD::fileNameOf(path);
+                debugPrint("Preset name: '%s'", name);
+                mAudioMan->setPresetName(name);
+            }
         }
-    }
-    mEditorNotices.postRefreshAll();
-    debugPrint("done with setState on processor");
-    return kResultOk;
+        mEditorNotices.postRefreshAll();
+        debugPrint("done with setState on processor");
+        return kResultOk;
+    });
 }

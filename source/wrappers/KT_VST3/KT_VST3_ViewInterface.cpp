@@ -8,6 +8,7 @@
 #include "KT_ModuleLock.h"
 #include "KT_PresetListBase.h"
 #include "KT_ProcessDescription.h"
+#include "KT_ScopeExit.h"
 #include "KT_FxpProgram.h"
 #include "KT_TimerWork.h"
 #include "KT_VST3_HostRunLoop.h"
@@ -90,6 +91,21 @@ Linux::IRunLoop* KT_VST3_ViewInterface::findHostRunLoop()
 
 tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
 {
+    return KT_STD::answerCatchingExceptions("KT_VST3_ViewInterface::attached", kResultFalse, [&] {
+        // An editor that fails while it is built is taken down again: the timer work goes back where it ran.
+        bool done = false;
+        const KT_STD::ScopeExit undo([this, &done] {
+            if (!done && mEditorLoop)
+                removed();
+        });
+        const tresult result = attach(parent, type);
+        done = true;
+        return result;
+    });
+}
+
+tresult KT_VST3_ViewInterface::attach(void* parent, FIDString type)
+{
     const KT_ModuleLock lock;
     debugPrint("KT_VST3_ViewInterface::attached");
     if (isPlatformTypeSupported(type) != kResultOk) {
@@ -147,26 +163,28 @@ tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
 
 tresult KT_VST3_ViewInterface::removed()
 {
-    const KT_ModuleLock lock;
-    debugPrint("KT_VST3_ViewInterface::removed ()");
-    mAttached = false;
-    if (mComponent)
-        mComponent->editorNotices().open(false);
-    if (mWindow) {
-        mWindow.reset();
-        debugPrint("KT_VST3_ViewInterface::removed: delete cocoaView");
-    } else {
-        debugPrint("but there is no cocoaview");
-    }
-    // Unregistered through the kept reference: the host may have taken its frame away first.
-    if (mEditorLoop) {
+    return KT_STD::answerCatchingExceptions("KT_VST3_ViewInterface::removed", kResultFalse, [&] {
+        const KT_ModuleLock lock;
+        debugPrint("KT_VST3_ViewInterface::removed ()");
+        mAttached = false;
         if (mComponent)
-            mComponent->editorGivesTimerWorkBack();
-        mEditorLoop->detach();
-        mEditorLoop = nullptr;
-    }
-    setFrame(nullptr);
-    return kResultOk;
+            mComponent->editorNotices().open(false);
+        if (mWindow) {
+            mWindow.reset();
+            debugPrint("KT_VST3_ViewInterface::removed: delete cocoaView");
+        } else {
+            debugPrint("but there is no cocoaview");
+        }
+        // Unregistered through the kept reference: the host may have taken its frame away first.
+        if (mEditorLoop) {
+            if (mComponent)
+                mComponent->editorGivesTimerWorkBack();
+            mEditorLoop->detach();
+            mEditorLoop = nullptr;
+        }
+        setFrame(nullptr);
+        return kResultOk;
+    });
 }
 
 platform::Event KT_VST3_ViewInterface::keyEvent(bool down, char16 key, int16 keyCode, int16 modifiers)
@@ -186,19 +204,26 @@ platform::Event KT_VST3_ViewInterface::keyEvent(bool down, char16 key, int16 key
 
 tresult KT_VST3_ViewInterface::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
 {
-    const KT_ModuleLock lock;
-    debugPrint("Steinberg::tresult PLUGIN_API KT_VST3_ViewInterface::onKeyDown modifier %d", int(modifiers));
-    if (!mWindow)
-        return kResultFalse;
-    return mWindow->view().platformView().hostKey(keyEvent(true, key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    return KT_STD::answerCatchingExceptions("KT_VST3_ViewInterface::onKeyDown", kResultFalse, [&] {
+        const KT_ModuleLock lock;
+        debugPrint(
+            "Steinberg::tresult PLUGIN_API KT_VST3_ViewInterface::onKeyDown modifier %d", int(modifiers));
+        if (!mWindow)
+            return kResultFalse;
+        const bool used = mWindow->view().platformView().hostKey(keyEvent(true, key, keyCode, modifiers));
+        return used ? kResultOk : kResultFalse;
+    });
 }
 
 tresult KT_VST3_ViewInterface::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
 {
-    const KT_ModuleLock lock;
-    if (!mWindow)
-        return kResultFalse;
-    return mWindow->view().platformView().hostKey(keyEvent(false, key, keyCode, modifiers)) ? kResultOk : kResultFalse;
+    return KT_STD::answerCatchingExceptions("KT_VST3_ViewInterface::onKeyUp", kResultFalse, [&] {
+        const KT_ModuleLock lock;
+        if (!mWindow)
+            return kResultFalse;
+        const bool used = mWindow->view().platformView().hostKey(keyEvent(false, key, keyCode, modifiers));
+        return used ? kResultOk : kResultFalse;
+    });
 }
 
 tresult KT_VST3_ViewInterface::getSize(ViewRect* size)
@@ -214,14 +239,16 @@ tresult KT_VST3_ViewInterface::getSize(ViewRect* size)
 
 tresult KT_VST3_ViewInterface::onSize(ViewRect* r)
 {
-    if (!r)
-        return kInvalidArgument;
-    const KT_ModuleLock lock;
-    debugPrint("onSize. %d %d %d %d", r->left, r->right, r->top, r->bottom);
-    mViewRect = { float(r->left), float(r->top), float(r->right - r->left), float(r->bottom - r->top) };
-    if (mWindow)
-        mWindow->view().setFrame(mViewRect);
-    return kResultOk;
+    return KT_STD::answerCatchingExceptions("KT_VST3_ViewInterface::onSize", kResultFalse, [&] {
+        if (!r)
+            return kInvalidArgument;
+        const KT_ModuleLock lock;
+        debugPrint("onSize. %d %d %d %d", r->left, r->right, r->top, r->bottom);
+        mViewRect = { float(r->left), float(r->top), float(r->right - r->left), float(r->bottom - r->top) };
+        if (mWindow)
+            mWindow->view().setFrame(mViewRect);
+        return kResultOk;
+    });
 }
 
 tresult KT_VST3_ViewInterface::setFrame(IPlugFrame* frame)

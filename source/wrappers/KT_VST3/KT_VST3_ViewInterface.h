@@ -41,7 +41,7 @@ public:
     tresult isPlatformTypeSupported(Steinberg::FIDString type) override;
     /** Builds the editor inside the parent X11 window (the id as the pointer) and hands the host's loop the
         editor's and the instance's timer work. kResultFalse, nothing built, for another type, without a
-        host run loop or when the window cannot be made (no display). [main] */
+        host run loop, when the window cannot be made (no display) or when building it throws (logged). [main] */
     tresult attached(void* parent, Steinberg::FIDString type) override;
     /** Tears the editor down, unregisters from the host's loop and gives the timer work back. [main] */
     tresult removed() override;
@@ -101,6 +101,8 @@ protected:
 
 private:
     ~KT_VST3_ViewInterface() override;
+    /** The work of attached, which catches what it throws. */
+    tresult attach(void* parent, Steinberg::FIDString type);
     void setNativeViewSize(float width, float height);
     Steinberg::Linux::IRunLoop* findHostRunLoop();
 

@@ -510,3 +510,35 @@ TEST(HostViewAudioUnit, FactoryFoundByItsClassNameMakesTheEditorView)
     sStandInEngine->disengage();
     sStandInEngine.reset();
 }
+
+// An editor whose building throws (a failed assertion's text, here from its bridge) is no view: the host gets
+// none, one line tells why, and nothing of the view is left.
+TEST(HostViewAudioUnit, AnEditorWhoseBuildingThrowsIsNoViewForTheHost)
+{
+    TempHome home;
+    KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(
+        [](KT_Brindlesky_CocoaViewAUv2*, KT_Brindlesky_CocoaViewAUv2::AudioUnitRef) -> KT_View_Interface* {
+            throw "Out of Memory?";
+        });
+    KT_Brindlesky_CocoaViewFactoryAUv2::registerFactory();
+    std::unique_ptr<AUCocoaUIBase> factory = AUCocoaUICreateFactory("KT_Brindlesky_CocoaViewFactoryAUv2");
+    authost::Unit unit { &KinetoneAUFactory, authost::kEffect };
+    const int before = KT_Cocoa_ViewMan::getLiveCount();
+    std::unique_ptr<AUCocoaUIView> made;
+    bool threw = false;
+    LogCapture log;
+    try {
+        made = factory->uiViewForAudioUnit(unit.get(), 800, 600);
+    } catch (...) {
+        threw = true;
+    }
+    const std::string text = log.take();
+    AUCocoaUIUnregisterFactory("KT_Brindlesky_CocoaViewFactoryAUv2");
+    KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(nullptr);
+    ASSERT_FALSE(threw) << "the throw left uiViewForAudioUnit into the host";
+    EXPECT_EQ(made, nullptr);
+    EXPECT_NE(text.find("KT_Brindlesky_CocoaViewFactoryAUv2::uiViewForAudioUnit: caught exception: Out of Memory?"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(KT_Cocoa_ViewMan::getLiveCount(), before);
+}

@@ -6,6 +6,7 @@
 #include "CFData.h"
 #include "CFNumber.h"
 #include "KT_AudioMan.h"
+#include "KT_MemoryRecord.h"
 #include "KT_ModuleInfo.h"
 #include "KT_PrivateViewProtocol.h"
 #include "KT_ProcessDescription.h"
@@ -84,6 +85,43 @@ TEST_F(EffectState, SaveStateCarriesTheEngineStateAndRestoreBringsItBack)
     CFRelease(other);
     CFRelease(edited);
     CFRelease(state);
+}
+
+// Memory running out at any allocation of a save: the host gets a class-info with the engine's whole state or
+// an error, never one without the state (restoring it would reset every value).
+TEST_F(EffectState, ASaveThatRunsOutOfMemoryFailsInsteadOfLeavingTheStateOut)
+{
+    // A long description makes the next save larger than any before it: its buffers grow.
+    const std::string described = "/*@Meta\n\nDescription:\n'" + std::string(200000, 'd') + "'\n\n*/\n\n" + engineState();
+    engine->setStateInfo(described.c_str(), int(described.size()) + 1, false);
+    int failed = 0;
+    for (long n = 1;; ++n) {
+        ASSERT_LT(n, 1000) << "the save never completed";
+        CFPropertyListRef state = nullptr;
+        UInt32 size = sizeof state;
+        KT_MemoryRecord::failAllocation(n);
+        const OSStatus status
+            = AudioUnitGetProperty(unit.get(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, &size);
+        const bool reached = !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        if (status != noErr) {
+            EXPECT_EQ(state, nullptr) << n;
+            ++failed;
+            continue;
+        }
+        ASSERT_NE(state, nullptr) << n;
+        const auto data
+            = static_cast<CFDataRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(state), CFSTR("KT_STATE")));
+        EXPECT_NE(data, nullptr) << "a save answered without the engine's state at allocation " << n;
+        if (data) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data))),
+                      engineState());
+        }
+        CFRelease(state);
+        if (!reached)
+            break;
+    }
+    EXPECT_GT(failed, 0) << "no allocation of the save was made to fail";
 }
 
 TEST_F(EffectState, OnlyARestoreWithinOneAndAHalfSecondsOfCreationIsTheInitialOne)

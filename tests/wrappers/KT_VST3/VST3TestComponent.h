@@ -1,7 +1,9 @@
 #pragma once
 // A component over a small product on the real engine whose MIDI, program and
-// settings calls are recorded, and a fixture that initialises it as a host
-// does (named host application, component handler).
+// settings calls are recorded and whose operations can be made to throw, and a
+// fixture that initialises it as a host does (named host application,
+// component handler).
+#include "KT_PresetAdapter.h"
 #include "KT_TimerWork.h"
 #include "KT_VST3_Processor.h"
 
@@ -57,8 +59,51 @@ public:
     void render() override
     {
         ++renders;
+        failWhenAsked();
         SmallProduct::render();
     }
+
+    // While a fault is set, the operations below throw it as a failed assertion throws its text (the tracked
+    // allocator's "Out of Memory?" among them); while a reading fault is set, the reading of another product's
+    // preset throws that as it begins.
+    const char* fault = nullptr;
+    const char* readingFault = nullptr;
+    void failWhenAsked() const
+    {
+        if (fault)
+            throw fault;
+    }
+    KT_parameter* getParamInfo(int index, bool published = false) override
+    {
+        failWhenAsked();
+        return SmallProduct::getParamInfo(index, published);
+    }
+    int getNumParameters(bool published) override
+    {
+        failWhenAsked();
+        return SmallProduct::getNumParameters(published);
+    }
+    int getNumModules() override
+    {
+        failWhenAsked();
+        return SmallProduct::getNumModules();
+    }
+    KT_ProcessDescription* getPluginConfig() override
+    {
+        failWhenAsked();
+        return SmallProduct::getPluginConfig();
+    }
+    void reset() override
+    {
+        failWhenAsked();
+        SmallProduct::reset();
+    }
+    KT_PresetAdapter* findPresetAdapter(const char* productName) override
+    {
+        return std::string(productName) == kForeignProduct ? &mForeign : nullptr;
+    }
+    /** The product whose presets the engine reads with its own names ("#KT=Elsewhere"). */
+    static constexpr const char* kForeignProduct = "Elsewhere";
 
     struct Load {
         std::string text;
@@ -70,7 +115,41 @@ public:
     int renders = 0;
     int* saves = &ownSaves;
     int ownSaves = 0;
+
+private:
+    class ForeignPresets : public KT_PresetAdapter {
+    public:
+        explicit ForeignPresets(const RecordingEngine& engine)
+            : KT_PresetAdapter(kForeignProduct)
+            , mEngine(engine)
+        {
+        }
+        int beginModule(const char*) override { return 0; }
+        const char* translateName(const char* line) override { return line; }
+        void finish() override {}
+        bool usesDefaults() override { return true; }
+        void begin() override
+        {
+            if (mEngine.readingFault)
+                throw mEngine.readingFault;
+        }
+        void setVersion(int) override {}
+
+    private:
+        const RecordingEngine& mEngine;
+    };
+    ForeignPresets mForeign{*this};
 };
+
+/** The state text as another product wrote it: its "#KT=" line names RecordingEngine::kForeignProduct. */
+inline std::string foreignState(std::string state)
+{
+    const size_t product = state.find("#KT=");
+    const std::string line = std::string("#KT=") + RecordingEngine::kForeignProduct;
+    if (product != std::string::npos)
+        state.replace(product, state.find('\n', product) - product, line);
+    return state;
+}
 
 // These tests tick the engine themselves: no private thread runs the timer work beside them.
 inline const bool gNoPrivateThread = (KT_TimerWork::setPrivateThreadEnabled(false), true);

@@ -13,6 +13,7 @@
 #include "VST3Strings.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -429,4 +430,89 @@ TEST_F(VST3Component, ChangesFromTheHostWaitForTheOpenEditorsTick)
     EXPECT_TRUE(has(KT_EditorNoticeQueue::kParameter, level)) << "by engine index";
     EXPECT_TRUE(has(KT_EditorNoticeQueue::kPreset, 0)) << "a program change";
     notices.open(false);
+}
+
+// Whatever the engine throws under an entry the host calls, a failed assertion's text included, stays inside it:
+// one log line names the entry, and the host gets the entry's failure. The instance goes on afterwards.
+TEST_F(VST3Component, AThrowUnderAHostsCallIsLoggedOnceAndAnsweredAsTheFailure)
+{
+    // The editor only gets as far as the engine with a host that lends a run loop.
+    IPtr<vst3_host::HostRunLoop> loop = owned(new vst3_host::HostRunLoop);
+    IPtr<vst3_host::ComponentHandler> loopHandler = owned(new vst3_host::ComponentHandler(loop));
+    ASSERT_EQ(component->setComponentHandler(loopHandler.get()), kResultOk);
+    IPlugView* view = component->createView("editor");
+    ASSERT_NE(view, nullptr);
+    IPtr<MemoryStream> saved = owned(new MemoryStream);
+    ASSERT_EQ(component->getState(saved.get()), kResultOk);
+    const std::string foreign = foreignState(std::string(saved->getData(), size_t(saved->getSize())));
+    IPtr<MemoryStream> metadata = owned(new MemoryStream);
+    ProcessData block{};
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+    SpeakerArrangement stereo = SpeakerArr::kStereo;
+    String128 text{};
+    const struct {
+        const char* entry;
+        std::function<bool()> answersTheFailure;
+    } rows[] = {
+        {"KT_VST3_Processor::setState", [&] {
+             IPtr<vst3_host::ReadOnlySubStream> stream
+                 = owned(new vst3_host::ReadOnlySubStream(foreign.data(), int64(foreign.size())));
+             engine()->readingFault = engine()->fault;
+             const tresult answer = component->setState(stream.get());
+             engine()->readingFault = nullptr;
+             return answer == kInternalError;
+         }},
+        {"KT_VST3_Processor::getParameterCount", [&] { return component->getParameterCount() == 0; }},
+        {"KT_VST3_Processor::getParameterInfo", [&] {
+             ParameterInfo info{};
+             return component->getParameterInfo(0, info) == kInternalError;
+         }},
+        {"KT_VST3_Processor::getParamNormalized", [&] { return component->getParamNormalized(0) == 0.0; }},
+        {"KT_VST3_Processor::normalizedParamToPlain",
+            [&] { return component->normalizedParamToPlain(0, 0.25) == 0.25; }},
+        {"KT_VST3_Processor::getParamStringByValue",
+            [&] { return component->getParamStringByValue(0, 0.5, text) == kInternalError; }},
+        {"KT_VST3_Processor::setParamNormalized",
+            [&] { return component->setParamNormalized(0, 0.5) == kInternalError; }},
+        {"KT_VST3_Processor::getUnitCount", [&] { return component->getUnitCount() == 0; }},
+        {"KT_VST3_Processor::writeMetadata",
+            [&] { return component->writeMetadata(metadata.get()) == kResultFalse; }},
+        {"KT_VST3_Processor::setBusArrangements",
+            [&] { return component->setBusArrangements(&stereo, 1, &stereo, 1) == kResultFalse; }},
+        {"KT_VST3_Processor::setupProcessing",
+            [&] { return component->setupProcessing(setup) == kInternalError; }},
+        {"KT_VST3_Processor::process", [&] { return component->process(block) == kInternalError; }},
+        {"KT_VST3_ViewInterface::attached", [&] {
+             return view->attached(reinterpret_cast<void*>(uintptr_t(0x1234)), kPlatformTypeX11EmbedWindowID)
+                 == kResultFalse;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        LogCapture log;
+        engine()->fault = "the engine failed";
+        bool failed = false;
+        try {
+            failed = row.answersTheFailure();
+        } catch (...) {
+            ADD_FAILURE() << "the throw left the entry into the host";
+        }
+        engine()->fault = nullptr;
+        EXPECT_TRUE(failed);
+        const std::string logged = log.take();
+        size_t lines = 0;
+        for (size_t at = logged.find("the engine failed"); at != std::string::npos;
+             at = logged.find("the engine failed", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << logged;
+        EXPECT_NE(logged.find(std::string(row.entry) + ": caught exception: the engine failed"), std::string::npos)
+            << logged;
+    }
+
+    // The instance goes on.
+    EXPECT_EQ(component->getParameterCount(), n + 2081);
+    EXPECT_EQ(component->process(block), kResultOk);
+    EXPECT_EQ(component->writeMetadata(metadata.get()), kResultOk);
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->release();
 }

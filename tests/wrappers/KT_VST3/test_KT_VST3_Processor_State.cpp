@@ -208,3 +208,43 @@ TEST_F(VST3State, AHostStateLoadIsOneFullRefreshOfAnOpenEditor)
     EXPECT_TRUE(component->editorNotices().take([](const KT_EditorNoticeQueue::Notice&) {}));
     component->editorNotices().open(false);
 }
+
+// A load whose reading throws what a failed assertion throws (the tracked allocator's text when memory runs out)
+// is the host's failure: logged once, nothing thrown into the host, and not taken for loaded. The instance goes
+// on: a good state loads and saves as before.
+TEST_F(VST3State, ASetStateWhoseReadingThrowsAnswersTheFailureAndTheInstanceGoesOn)
+{
+    engine()->setParameterValue(level, false, 1.25f);
+    const std::string good = save();
+    const std::string foreign = foreignState(good);
+    ASSERT_NE(foreign, good);
+    engine()->setParameterValue(level, false, 0.5f);
+    gNow = 1001;
+
+    engine()->readingFault = "Out of Memory?";
+    LogCapture log;
+    tresult answer = kResultOk;
+    try {
+        answer = load(foreign);
+    } catch (...) {
+        engine()->readingFault = nullptr;
+        FAIL() << "the throw left setState into the host";
+    }
+    engine()->readingFault = nullptr;
+    EXPECT_EQ(answer, kInternalError);
+    const std::string text = log.take();
+    size_t lines = 0;
+    for (size_t at = text.find("Out of Memory?"); at != std::string::npos; at = text.find("Out of Memory?", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_NE(text.find("KT_VST3_Processor::setState: caught exception: Out of Memory?"), std::string::npos) << text;
+
+    // The failed bytes are no load to skip: given again, they reach the engine.
+    const size_t loads = engine()->loads.size();
+    ASSERT_EQ(load(foreign), kResultOk);
+    EXPECT_EQ(engine()->loads.size(), loads + 1);
+    engine()->setParameterValue(level, false, 0.5f);
+    ASSERT_EQ(load(good), kResultOk);
+    EXPECT_FLOAT_EQ(engine()->getParameterValue(level, false), 1.25f);
+    EXPECT_EQ(save(), good);
+}

@@ -107,8 +107,13 @@ void KT_ParaMan::allocateBuffers(int author, int description, int usage, int cat
         const int size = std::max(requested[i], kMetaMinimum[i]);
         if (meta.text && size <= meta.capacity)
             continue;
+        // The old buffer goes only once its successor holds its text: memory running out at any of the seven
+        // leaves every text as it was.
+        char* grown = allocArray<char>(size_t(size), __LINE__);
+        if (meta.text)
+            std::memcpy(grown, meta.text, size_t(meta.capacity));
         freeBlock(meta.text, __LINE__);
-        meta.text = allocArray<char>(size_t(size), __LINE__);
+        meta.text = grown;
         meta.capacity = size;
         // A buffer that moved must be what the storage table hands out from now on.
         if (mBlock) {

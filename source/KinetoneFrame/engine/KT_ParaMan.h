@@ -79,7 +79,8 @@ public:
     /** Reorders and renames the published parameters after the instance's table. [main] */
     void applyCustomParamTable(const CustomParamTable* table);
     /** Makes sure the seven meta-text buffers hold at least the given sizes (author and bank 128 at least,
-        the others 512); a buffer that grows starts empty. [main] */
+        the others 512); a buffer that grows keeps its text. [main] When memory runs out (the tracked
+        allocator throws) every buffer is left as it was. */
     void allocateBuffers(int author, int description, int usage, int categories, int features, int character,
                          int bank);
     /** N, the parameter count of the whole engine (0 before the build). [any] */

@@ -2,6 +2,7 @@
 #include "PresetTextFixture.h"
 
 #include "KT_MachineCompiler.h"
+#include "KT_MemoryRecord.h"
 #include "KT_PresetAdapter.h"
 #include "NumericLocale.h"
 
@@ -570,4 +571,21 @@ TEST_F(MetaFieldsTest, LongTextsAreKeptWholeOrCutBetweenLetters)
         read(saved);
         EXPECT_EQ(fields()[0], c.bank) << saved;
     }
+}
+
+// Memory running out as a reading grows the buffers of two long fields, at the second: the reading ends with the
+// allocator's throw, and every field keeps its text (the one grown first as well). With memory the text reads.
+TEST_F(MetaFieldsTest, FieldsTooLongForTheMemoryLeftLeaveEveryTextAsItWas)
+{
+    const Fields kept { "Bank", "Ann", "Short", "Use", "Pads", "Dub", "Warm" };
+    setFields(kept);
+    const std::string categories(1500, 'c'), character(1500, 'h');
+    const std::string text = "/*@Meta\nCategories:\n'" + categories + "'\nCharacter:\n'" + character
+        + "'\n*/\n#cm=Delay\nMode=2\n";
+    KT_MemoryRecord::failAllocation(2);
+    EXPECT_ANY_THROW(read(text));
+    KT_MemoryRecord::failAllocation(0);
+    EXPECT_EQ(fields(), kept);
+    read(text);
+    EXPECT_EQ(fields(), (Fields { "", "", "", "", categories, "", character }));
 }

@@ -412,8 +412,10 @@ void KT_PresetReader::findBinary(int from)
                 continue;
             }
             uint8_t* buffer = c.ensureBinaryBuffer(mLevel, size_t(size) + 4 + sizeof kGuard);
-            if (!buffer)
+            if (!buffer) {
+                fault("no memory for its binary section");
                 continue;
+            }
             std::memcpy(buffer + size + 4, kGuard, sizeof kGuard);
             if (decodeBinaryChunk(buffer, mText + at + 1, size)) {
                 mBinary = buffer;

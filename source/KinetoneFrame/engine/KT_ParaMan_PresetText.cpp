@@ -83,7 +83,8 @@ void* replaceBlock(void* old, size_t bytes, int line)
     try {
         return KT_STD::trackedReplace(old, bytes, 16, kSourceFile, line);
     } catch (const char*) {
-        debugPrint(KT_LogLevel::error, "ERROR: no memory for a preset buffer of %zu bytes", bytes);
+        debugPrint(KT_LogLevel::error, "ERROR: no memory for a preset buffer of %s bytes",
+                   KT_STD::DecimalText(double(bytes), 0).c_str());
         return nullptr;
     }
 }
@@ -102,7 +103,8 @@ bool KT_ParaMan::ensureTextBuffer(size_t bytes)
 {
     const size_t units = (bytes + 3) / 4;
     if (units > size_t(INT32_MAX / 4)) {
-        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan: state of %zu bytes is too large", bytes);
+        debugPrint(KT_LogLevel::warning, "ALERT! KT_ParaMan: state of %s bytes is too large",
+                   KT_STD::DecimalText(double(bytes), 0).c_str());
         return false;
     }
     if (!mPresetText || size_t(mPresetTextCapacity) < units) {

@@ -9,6 +9,7 @@
 #include "KT_ControllerLayoutPage.h"
 #include "KT_Log.h"
 #include "KT_MemoryRecord.h"
+#include "KT_NumberText.h"
 #include "KT_ModuleLock.h"
 #include "NKS_Chunks.h"
 
@@ -209,7 +210,8 @@ void KT_VST_Edit::sendControllerAssignments()
             KT_STD::trackedReplace(nksAssignmentBuffer, packed.size(), 16, __FILE__, __LINE__));
         nksAssignmentSize = packed.size();
     } catch (const char*) {
-        debugPrint("NKS controller assignments not sent: no memory for %zu bytes", packed.size());
+        debugPrint("NKS controller assignments not sent: no memory for %s bytes",
+                   KT_STD::DecimalText(double(packed.size()), 0).c_str());
         return;
     }
     std::memcpy(nksAssignmentBuffer, packed.data(), packed.size());

@@ -210,8 +210,9 @@ public:
     /** getSetting with its first line made by leading from the view (no line without it). [main] */
     const char* getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance);
     /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's
-        first restore, 2 a module paste into the selected module); returns 0. [main] The text is untrusted:
-        whatever it holds is bounded, logged and skipped, never read beyond length. */
+        first restore, 2 a module paste into the selected module); returns 0, or -1 when a part of it could not
+        be read for want of memory (damage alone is read leniently). [main] The text is untrusted: whatever it
+        holds is bounded, logged and skipped, never read beyond length. */
     int readSetting(const char* text, int length, int mode);
     /** Applies a host's saved state (mode 0 a later restore, 1 the first) whole or not at all: read as
         readSetting reads it, except that parameters the state does not name keep their values; a state that

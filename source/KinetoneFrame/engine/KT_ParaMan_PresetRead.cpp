@@ -179,6 +179,8 @@ public:
         does not read as its parameter's kind. The first one's description. */
     int faults() const { return mFaults; }
     const std::string& firstFault() const { return mFirstFault; }
+    /** Whether a part of the text could not be read for want of memory (a fault too). */
+    bool outOfMemory() const { return mOutOfMemory; }
 
 private:
     // Steps.
@@ -198,6 +200,7 @@ private:
 
     // Helpers.
     void fault(const std::string& what);
+    void memoryFault(const std::string& what);
     void seekAdapter(const char* name);
     void markAllPending(bool on);
     int findParameter(const char* module, const char* parameter);
@@ -212,6 +215,7 @@ private:
     bool mKeepMissing; // parameters the text does not name keep their values instead of taking defaults
     int mFaults = 0;
     std::string mFirstFault;
+    bool mOutOfMemory = false;
     int mEnd = 0; // the text's terminator, or its length
     std::string mCopy;
     bool mCopied = false;
@@ -360,6 +364,12 @@ void KT_PresetReader::fault(const std::string& what)
         mFirstFault = what;
 }
 
+void KT_PresetReader::memoryFault(const std::string& what)
+{
+    mOutOfMemory = true;
+    fault(what);
+}
+
 void KT_PresetReader::seekAdapter(const char* name)
 {
     debugPrint("seeking for a PresetAdapter for '%s'", name);
@@ -413,7 +423,7 @@ void KT_PresetReader::findBinary(int from)
             }
             uint8_t* buffer = c.ensureBinaryBuffer(mLevel, size_t(size) + 4 + sizeof kGuard);
             if (!buffer) {
-                fault("no memory for its binary section");
+                memoryFault("no memory for its binary section");
                 continue;
             }
             std::memcpy(buffer + size + 4, kGuard, sizeof kGuard);
@@ -438,7 +448,7 @@ void KT_PresetReader::findBinary(int from)
     const size_t size = size_t(mLength - raw);
     uint8_t* buffer = c.ensureBinaryBuffer(mLevel, size);
     if (!buffer) {
-        fault("no memory for its binary records");
+        memoryFault("no memory for its binary records");
         return;
     }
     std::memcpy(buffer, mText + raw, size);
@@ -1055,6 +1065,10 @@ int KT_ParaMan::readSetting(const char* text, int length, int mode)
     }
     if (mode < 0 || mode > 2)
         mode = 0;
-    KT_PresetReader(*this, text, length, mode).run();
-    return 0;
+    KT_PresetReader reader(*this, text, length, mode);
+    reader.run();
+    if (!reader.outOfMemory())
+        return 0;
+    debugPrint(KT_LogLevel::error, "ERROR: the text is not read whole: %s", reader.firstFault().c_str());
+    return -1;
 }

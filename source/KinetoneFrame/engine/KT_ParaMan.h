@@ -313,16 +313,31 @@ private:
     // Preset text (KT_ParaMan_PresetText.cpp, KT_ParaMan_PresetRead.cpp, KT_ParaMan_ValueBlock.cpp).
     bool ensureTextBuffer(size_t bytes);
     uint8_t* ensureBinaryBuffer(int level, size_t bytes);
+    struct BinaryBuffer {
+        uint8_t* data = nullptr;
+        size_t capacity = 0;
+    };
+    /** Puts a block a reading held back as its level's buffer, freeing the one there. */
+    void returnBinaryBuffer(int level, BinaryBuffer held);
     void releasePresetBuffers();
     const void* complexData(int index);
-    /** Every parameter's value (data parameters' bytes) as it stands, and putting back the ones that
-        differ (announced to the host), for a state read that must not leave anything changed. */
-    struct ValueSnapshot {
+    /** Everything a reading writes into the instance, as it stands, and putting back what differs (values
+        announced to the host), for a state read that must not leave anything changed: every parameter's
+        value (data parameters' bytes), the lock and pending marks, the meta texts, the program (the
+        engine's and the host's), the loaded revision, the outdated mark and the patch-named switch. */
+    struct StateSnapshot {
         std::vector<float> values;
         std::vector<std::vector<uint8_t>> data;
+        std::vector<uint32_t> marks; // the lock and pending bits of each parameter's flags
+        std::string meta[7];
+        int32_t program = 0;
+        int32_t hostProgram = 0;
+        int32_t loadedRevision = 0;
+        float outdated = 0;
+        int32_t patchNamed = 0;
     };
-    ValueSnapshot takeValueSnapshot();
-    void restoreValueSnapshot(const ValueSnapshot& snapshot);
+    StateSnapshot takeStateSnapshot();
+    void restoreStateSnapshot(const StateSnapshot& snapshot);
     void stopSmoothing();
     void restartSmoothing();
     void dumpState(const char* text, int length);
@@ -443,10 +458,6 @@ private:
     static constexpr int kMaxNesting = 8;
     char* mPresetText = nullptr;
     int mPresetTextCapacity = 0; // units of 4 bytes
-    struct BinaryBuffer {
-        uint8_t* data = nullptr;
-        size_t capacity = 0;
-    };
     BinaryBuffer mBinary[kMaxNesting];
     int32_t mBinaryCount = 0;
     int32_t mChunkCount = 0;

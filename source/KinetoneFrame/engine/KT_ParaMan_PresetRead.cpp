@@ -197,6 +197,8 @@ private:
     void finish();
     void end();
     void applyAutomaticFeatures();
+    void holdBinary(size_t size);
+    void releaseBinary();
 
     // Helpers.
     void fault(const std::string& what);
@@ -233,8 +235,9 @@ private:
     std::vector<int> mVCA;
     int mVCARead = 0;
     int mLastFound = -1;
-    uint8_t* mBinary = nullptr;
+    uint8_t* mBinary = nullptr; // the records: mHeld's block, which only this reading uses and frees
     size_t mBinarySize = 0;
+    KT_ParaMan::BinaryBuffer mHeld;
     int mDecodedSize = -1; // size of the decoded block, whose guard text is checked at the end
     std::unique_ptr<KT_MachineCompiler> mCompiler;
     KT_PresetAdapter* mAdapter = nullptr;
@@ -305,10 +308,16 @@ void KT_PresetReader::start()
 
 int KT_PresetReader::readMeta()
 {
-    const bool utf8 = std::strncmp(mText, "/*@Meta", 7) == 0;
-    const bool macRoman = std::strncmp(mText, "/*@meta", 7) == 0;
     const std::string_view whole(mText, size_t(mEnd));
     const size_t anchor = KT_STD::findMetaBlock(whole);
+    // The code page follows from the block's own header, wherever the block starts (a host state puts its
+    // program line first): the engine's "/*@Meta" holds UTF-8 as written, the older "/*@meta" Mac OS Roman,
+    // converted; a mark without its comment opener is hand-made text, taken as it is. Only the last two are
+    // held to the older limits.
+    const std::string_view header
+        = anchor != std::string_view::npos && anchor >= 7 ? whole.substr(anchor - 7, 7) : std::string_view();
+    const bool utf8 = header == "/*@Meta";
+    const bool macRoman = header == "/*@meta";
     std::string_view keys[7];
     for (int k = 0; k < 7; ++k)
         keys[k] = kMetaKeys[k].key;
@@ -421,6 +430,9 @@ void KT_PresetReader::findBinary(int from)
                 debugPrint("Horribly big number for binary chunk: %d/n", size);
                 continue;
             }
+            // Each section is decoded into the level's buffer, never into the block an earlier section won:
+            // the winner is taken out of the level and held (holdBinary), so a later section that declares more,
+            // or fails half way, grows or writes over only a block of its own.
             uint8_t* buffer = c.ensureBinaryBuffer(mLevel, size_t(size) + 4 + sizeof kGuard);
             if (!buffer) {
                 memoryFault("no memory for its binary section");
@@ -428,8 +440,7 @@ void KT_PresetReader::findBinary(int from)
             }
             std::memcpy(buffer + size + 4, kGuard, sizeof kGuard);
             if (decodeBinaryChunk(buffer, mText + at + 1, size)) {
-                mBinary = buffer;
-                mBinarySize = size_t(size);
+                holdBinary(size_t(size));
                 mDecodedSize = size;
             }
         }
@@ -452,8 +463,28 @@ void KT_PresetReader::findBinary(int from)
         return;
     }
     std::memcpy(buffer, mText + raw, size);
-    mBinary = buffer;
+    holdBinary(size);
+}
+
+void KT_PresetReader::holdBinary(size_t size)
+{
+    // The level's buffer, just filled, becomes the reading's records; the block held before (an earlier
+    // section's) goes back to the level, where the next section may reuse or replace it.
+    std::swap(mHeld, c.mBinary[std::clamp(mLevel, 0, KT_ParaMan::kMaxNesting - 1)]);
+    mBinary = mHeld.data;
     mBinarySize = size;
+}
+
+void KT_PresetReader::releaseBinary()
+{
+    // The records go back to the level for the next reading; the block left there meanwhile (a later
+    // section's that did not decode, or the writer's) is no longer anyone's.
+    mBinary = nullptr;
+    mBinarySize = 0;
+    if (!mHeld.data)
+        return;
+    c.returnBinaryBuffer(mLevel, mHeld);
+    mHeld = {};
 }
 
 const uint8_t* KT_ParaMan::findBinaryChunk(uint8_t* records, size_t size, int index, int* chunkSize,
@@ -1010,6 +1041,7 @@ void KT_PresetReader::finish()
 void KT_PresetReader::end()
 {
     mCompiler.reset();
+    releaseBinary();
     if (mMode != 2)
         c.restartSmoothing();
     c.mCurrentModule = mSavedModule;
@@ -1030,31 +1062,26 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
         debugPrint(KT_LogLevel::error, "ERROR: %d bytes that hold no state are refused; the parameters keep their values", length);
         return false;
     }
-    const ValueSnapshot before = takeValueSnapshot();
-    // Besides the values: the lock marks "#lock" lines set (a locked parameter ignores every later preset
-    // load) and the program number a "#Vers" line sets.
-    std::vector<bool> locked(size_t(mParamsInfo ? mN : 0));
-    for (size_t i = 0; i < locked.size(); ++i)
-        locked[i] = (flagsOf(mParamsInfo[i]) & KT_parameter::kLocked) != 0;
-    KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
-    const int32_t program = mProgram;
-    const int32_t hostProgram = info ? info->currentProgram : mProgram;
-
+    // Whatever the reading writes is put back unless it ends whole: damaged, or thrown out of (memory running
+    // out in the reader or a module's handler) after it applied values.
+    const StateSnapshot before = takeStateSnapshot();
+    bool whole = false;
+    const KT_STD::ScopeExit putBack([&] {
+        if (whole)
+            return;
+        try {
+            restoreStateSnapshot(before);
+        } catch (...) {
+            KT_STD::logCurrentException("KT_ParaMan::readHostState: putting back the state from before");
+        }
+    });
     KT_PresetReader reader(*this, text, length, mode, true);
     reader.run();
-    if (reader.faults() == 0)
-        return true;
-    debugPrint(KT_LogLevel::error, "ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
-               reader.firstFault().c_str(), reader.faults());
-    restoreValueSnapshot(before);
-    // The audio thread reads the other bits of these flags meanwhile.
-    for (size_t i = 0; mParamsInfo && i < locked.size() && i < size_t(mN); ++i)
-        markFlags(mParamsInfo[i], KT_parameter::kLocked, locked[i]);
-    if (mProgram != program || (info && info->currentProgram != hostProgram)) {
-        setProgram(hostProgram, false); // its listeners hear the number from before again
-        mProgram = program;
-    }
-    return false;
+    whole = reader.faults() == 0;
+    if (!whole)
+        debugPrint(KT_LogLevel::error, "ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
+                   reader.firstFault().c_str(), reader.faults());
+    return whole;
 }
 
 int KT_ParaMan::readSetting(const char* text, int length, int mode)

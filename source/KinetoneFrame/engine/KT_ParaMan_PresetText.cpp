@@ -130,6 +130,14 @@ uint8_t* KT_ParaMan::ensureBinaryBuffer(int level, size_t bytes)
     return buffer.data;
 }
 
+void KT_ParaMan::returnBinaryBuffer(int level, BinaryBuffer held)
+{
+    BinaryBuffer& buffer = mBinary[std::clamp(level, 0, kMaxNesting - 1)];
+    if (buffer.data)
+        KT_STD::trackedFree(buffer.data, kSourceFile, __LINE__);
+    buffer = held;
+}
+
 void KT_ParaMan::releasePresetBuffers()
 {
     if (mPresetText)

@@ -8,8 +8,10 @@
 
 #include <boost/endian/conversion.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 
 // The parameter value block of the MIDI program bank: records of (size, index, data) on 4-byte boundaries,
@@ -196,15 +198,30 @@ void KT_ParaMan::applyRecords(const uint8_t* at)
     }
 }
 
-KT_ParaMan::ValueSnapshot KT_ParaMan::takeValueSnapshot()
+namespace {
+constexpr uint32_t kReadMarks = KT_parameter::kLocked | KT_parameter::kPending;
+}
+
+KT_ParaMan::StateSnapshot KT_ParaMan::takeStateSnapshot()
 {
-    ValueSnapshot snapshot;
+    StateSnapshot snapshot;
+    for (int k = 0; k < 7; ++k)
+        if (mMeta[k].text)
+            snapshot.meta[k].assign(mMeta[k].text, strnlen(mMeta[k].text, size_t(mMeta[k].capacity)));
+    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+    snapshot.program = mProgram;
+    snapshot.hostProgram = info ? info->currentProgram : mProgram;
+    snapshot.loadedRevision = mLoadedRevision;
+    snapshot.outdated = KT_Shared::load(mOutdated);
+    snapshot.patchNamed = mPatchNamed;
     if (!mParamsInfo)
         return snapshot;
     snapshot.values.resize(size_t(mN));
     snapshot.data.resize(size_t(mN));
+    snapshot.marks.resize(size_t(mN));
     for (int i = 0; i < mN; ++i) {
         const KT_parameter& p = mParamsInfo[i];
+        snapshot.marks[size_t(i)] = flagsOf(p) & kReadMarks;
         if (p.kind() == KT_parameter::kKindData) {
             // Data a state never holds (the modules' displays, computed on request from what the audio
             // thread renders) is neither taken nor put back.
@@ -220,27 +237,52 @@ KT_ParaMan::ValueSnapshot KT_ParaMan::takeValueSnapshot()
     return snapshot;
 }
 
-void KT_ParaMan::restoreValueSnapshot(const ValueSnapshot& snapshot)
+void KT_ParaMan::restoreStateSnapshot(const StateSnapshot& snapshot)
 {
-    if (!mParamsInfo || snapshot.values.size() != size_t(mN))
-        return;
-    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
-    const float sampleRate = info ? info->sampleRate : 44100.0f;
-    for (int i = 0; i < mN; ++i) {
-        const KT_parameter& p = mParamsInfo[i];
-        if (p.kind() == KT_parameter::kKindData) {
-            const std::vector<uint8_t>& before = snapshot.data[size_t(i)];
-            const auto* now = static_cast<const uint8_t*>(complexData(i));
-            if (!before.empty() && (!now || std::memcmp(now, before.data(), before.size()) != 0))
-                setParameterValueComplex(i, before.data(), int(before.size()));
-        } else if (p.kind() != KT_parameter::kKindMeter && p.kind() <= KT_parameter::kKindReference) {
-            const float before = snapshot.values[size_t(i)];
-            const float now = getParameterValue(i, false);
-            if (std::memcmp(&before, &now, sizeof before) == 0)
-                continue;
-            setParam(i, true, before, sampleRate);
-            if (owner)
-                owner->notifyHost(1, i);
+    if (mParamsInfo && snapshot.values.size() == size_t(mN)) {
+        const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+        const float sampleRate = info ? info->sampleRate : 44100.0f;
+        for (int i = 0; i < mN; ++i) {
+            const KT_parameter& p = mParamsInfo[i];
+            if (p.kind() == KT_parameter::kKindData) {
+                const std::vector<uint8_t>& before = snapshot.data[size_t(i)];
+                const auto* now = static_cast<const uint8_t*>(complexData(i));
+                if (!before.empty() && (!now || std::memcmp(now, before.data(), before.size()) != 0))
+                    setParameterValueComplex(i, before.data(), int(before.size()));
+            } else if (p.kind() != KT_parameter::kKindMeter && p.kind() <= KT_parameter::kKindReference) {
+                const float before = snapshot.values[size_t(i)];
+                const float now = getParameterValue(i, false);
+                if (std::memcmp(&before, &now, sizeof before) == 0)
+                    continue;
+                setParam(i, true, before, sampleRate);
+                if (owner)
+                    owner->notifyHost(1, i);
+            }
         }
+        // The audio thread reads the other bits of these flags meanwhile.
+        for (int i = 0; i < mN; ++i) {
+            const uint32_t marks = snapshot.marks[size_t(i)];
+            if ((flagsOf(mParamsInfo[i]) & kReadMarks) == marks)
+                continue;
+            markFlags(mParamsInfo[i], KT_parameter::kLocked, (marks & KT_parameter::kLocked) != 0);
+            markFlags(mParamsInfo[i], KT_parameter::kPending, (marks & KT_parameter::kPending) != 0);
+        }
+    }
+    // A reading only grows the meta buffers, so each text from before fits where it was.
+    for (int k = 0; k < 7; ++k) {
+        MetaBuffer& meta = mMeta[k];
+        if (!meta.text || meta.capacity <= 0)
+            continue;
+        const std::string& before = snapshot.meta[k];
+        std::memset(meta.text, 0, size_t(meta.capacity));
+        std::memcpy(meta.text, before.data(), std::min(before.size(), size_t(meta.capacity - 1)));
+    }
+    mLoadedRevision = snapshot.loadedRevision;
+    KT_Shared::store(mOutdated, snapshot.outdated);
+    mPatchNamed = snapshot.patchNamed;
+    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
+    if (mProgram != snapshot.program || (info && info->currentProgram != snapshot.hostProgram)) {
+        setProgram(snapshot.hostProgram, false); // its listeners hear the number from before again
+        mProgram = snapshot.program;
     }
 }

@@ -589,3 +589,175 @@ TEST_F(MetaFieldsTest, FieldsTooLongForTheMemoryLeftLeaveEveryTextAsItWas)
     read(text);
     EXPECT_EQ(fields(), (Fields { "", "", "", "", categories, "", character }));
 }
+
+namespace {
+
+// An adapter whose last call throws, as memory running out at the end of a reading does: everything the
+// reading applied is in place by then.
+class ThrowingAdapter : public KT_PresetAdapter {
+public:
+    ThrowingAdapter() : KT_PresetAdapter("Otherverb") {}
+    int beginModule(const char*) override { return 0; }
+    const char* translateName(const char* line) override { return line; }
+    void finish() override { throw "Assert failed: \"buffer\""; }
+    bool usesDefaults() override { return true; }
+    void begin() override {}
+    void setVersion(int) override {}
+};
+
+std::string replaced(std::string text, const std::string& what, const std::string& with)
+{
+    const size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+} // namespace
+
+// A host restore that does not end whole leaves everything it read as it was, whether the state is damaged or
+// the reading throws after it applied values: the instance's next save is its save from before, byte for byte,
+// meta texts included.
+TEST_F(MetaFieldsTest, ARestoreThatDoesNotEndWholeLeavesTheNextSaveAsItWas)
+{
+    const auto save = [this] {
+        int n = 0;
+        const char* text = core->getSetting(&n, true, "#pgm=Saved");
+        return std::string(text, size_t(n));
+    };
+    // Another preset's state as a host hands it: texts, values, data and a program of its own.
+    setFields({ "Their bank", "Them", "Theirs", "Their use", "Pads", "Cold", "Dark" });
+    set(g(mode), 2);
+    set(g(time), 700);
+    setData(blob, { 1, 2, 3, 4, 5, 6 });
+    core->setProgram(9, true);
+    const std::string theirs = save();
+    const size_t section = theirs.find("$$$$");
+    ASSERT_NE(section, std::string::npos) << theirs;
+    const size_t letter = theirs.find_first_of("abcdefghijklmnop", theirs.find('!', section) + 1);
+    ASSERT_NE(letter, std::string::npos) << theirs;
+    // And one with no texts at all: a refused restore of it must not empty the instance's.
+    setFields({ "", "", "", "", "", "", "" });
+    const std::string bare = save();
+
+    ThrowingAdapter adapter;
+    engine.adapters["Otherverb"] = &adapter;
+    struct Case {
+        const char* what;
+        std::string state;
+        bool throws;
+    };
+    std::string flipped = theirs;
+    flipped[letter] = flipped[letter] == 'a' ? 'b' : 'a';
+    const Case cases[] = {
+        { "cut at its half", theirs.substr(0, theirs.size() / 2), false },
+        { "cut in its last line", theirs.substr(0, theirs.size() - 4), false },
+        { "one byte of its binary section changed", flipped, false },
+        { "a state without texts, one byte of its binary section changed",
+          bare.substr(0, bare.find("$$$$")) + flipped.substr(section), false },
+        { "a reading that throws at its end", replaced(theirs, "#KT=", "#KT=Otherverb\n#XX="), true },
+    };
+    // The instance's own.
+    const Fields own { "Bank", "Ann", "Short", "Use", "Delay", "Dub", "Warm" };
+    setFields(own);
+    set(g(mode), 1);
+    set(g(time), 250);
+    setData(blob, { 9, 9, 9 });
+    core->setProgram(3, true);
+    const std::string before = save();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool loaded = false, threw = false;
+        try {
+            loaded = core->readHostState(c.state.data(), int(c.state.size()), 0);
+        } catch (...) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.throws);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(save(), before);
+        EXPECT_EQ(fields(), own);
+        EXPECT_EQ(core->getProgram(), 3);
+    }
+    // Memory running out at each allocation of a restore in turn, the binary section's among them.
+    for (long n = 1;; ++n) {
+        KT_MemoryRecord::failAllocation(n);
+        bool loaded = false;
+        try {
+            loaded = core->readHostState(theirs.data(), int(theirs.size()), 0);
+        } catch (...) {
+        }
+        const bool reached = !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        if (!reached) {
+            EXPECT_TRUE(loaded) << "with memory to spare";
+            break;
+        }
+        EXPECT_FALSE(loaded) << "allocation " << n;
+        EXPECT_EQ(save(), before) << "allocation " << n;
+    }
+    // A whole state still loads, texts and all.
+    EXPECT_TRUE(core->readHostState(theirs.data(), int(theirs.size()), 0));
+    EXPECT_EQ(fields(), (Fields { "Their bank", "Them", "Theirs", "Their use", "Pads", "Cold", "Dark" }));
+    EXPECT_EQ(data(blob), (std::vector<uint8_t> { 1, 2, 3, 4, 5, 6 }));
+}
+
+// A host state puts its program line ahead of the meta block. The block's own header, not the text's first
+// characters, says how its texts are read: the engine's texts come back whole however long, and only an older
+// block or one without its header is converted and held to the older limits, cut between whole letters.
+TEST_F(MetaFieldsTest, AHostStateKeepsItsLongTextsWholeBehindItsProgramLine)
+{
+    std::string cjk, euro, macRoman, umlauts;
+    for (int i = 0; i < 200; ++i)
+        cjk += "\xE4\xB8\xAD";
+    for (int i = 0; i < 300; ++i)
+        euro += "\xE2\x82\xAC";
+    for (int i = 0; i < 200; ++i)
+        macRoman += '\x8A'; // a-umlaut in Mac OS Roman
+    for (int i = 0; i < 63; ++i)
+        umlauts += "\xC3\xA4"; // 126 bytes: one more would not be shorter than 128
+    const Fields texts[] = {
+        { "Bank", std::string(200, 'a'), std::string(600, 'd'), euro, "Pads", "", "" },
+        { std::string(200, 'b'), "Ann", cjk, "Use", "", "Cold", "Dark" },
+    };
+    static constexpr const char* kKeys[7] = { "Bank", "Author", "Description", "Usage", "Categories", "Features",
+                                              "Character" };
+    for (const Fields& t : texts) {
+        // Texts this long come from a preset file, which holds its block first.
+        std::string file = "/*@Meta\n";
+        for (size_t k = 0; k < t.size(); ++k)
+            file += std::string("\n") + kKeys[k] + ":\n'" + t[k] + "'\n";
+        read(file + "\n*/\n#cm=Delay\nMode=2\n");
+        ASSERT_EQ(fields(), t);
+        int n = 0;
+        const char* text = core->getSetting(&n, true, "#pgm=Long");
+        const std::string saved(text, size_t(n));
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        set(g(mode), 0);
+        EXPECT_TRUE(core->readHostState(saved.data(), int(saved.size()), 0));
+        EXPECT_EQ(fields(), t);
+        EXPECT_FLOAT_EQ(value(g(mode)), 2);
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        core->readSetting(saved.data(), int(saved.size()), 0);
+        EXPECT_EQ(fields(), t);
+    }
+    struct Older {
+        const char* what;
+        std::string block;
+        Fields fields;
+    };
+    const Older older[] = {
+        { "an older block", "/*@meta\nAuthor:\n'" + macRoman + "'\nDescription:\n'" + std::string(600, 'd') + "'\n*/\n",
+          { "", umlauts, std::string(511, 'd'), "", "", "", "" } },
+        { "a block without its header", "@Meta\nAuthor:\n'" + std::string(200, 'a') + "'\nUsage:\n'" + euro + "'\n*/\n",
+          { "", std::string(127, 'a'), "", euro.substr(0, 510), "", "", "" } },
+    };
+    for (const Older& o : older) {
+        SCOPED_TRACE(o.what);
+        setFields({ "-", "-", "-", "-", "-", "-", "-" });
+        const std::string text = "#pgm=Old\n" + o.block + "#cm=Delay\nMode=1\n";
+        EXPECT_TRUE(core->readHostState(text.c_str(), int(text.size()) + 1, 0));
+        EXPECT_EQ(fields(), o.fields);
+    }
+}

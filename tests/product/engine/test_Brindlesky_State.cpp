@@ -3,6 +3,7 @@
 // heard without a click, also one delay time later when the first new repeat comes.
 #include "EngagedEngine.h"
 
+#include "KT_BinaryChunk.h"
 #include "KT_DataFolders.h"
 #include "KT_ProcessInfo.h"
 #include "KT_parameter.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,6 +52,88 @@ TEST(ProductHostState, StateOfOneInstanceRestoresAnother)
     EXPECT_EQ(stateOf(*second), saved);
     second->disengage();
     first->disengage();
+}
+
+/** The records of a state's binary section, as its "$$$$" line declares them and its block decodes them. */
+std::vector<uint8_t> sectionRecords(const std::string& state)
+{
+    const size_t marker = state.find("$$$$");
+    if (marker == std::string::npos) {
+        ADD_FAILURE() << "no binary section in the state";
+        return {};
+    }
+    const int declared = std::atoi(state.c_str() + marker + 4);
+    std::vector<uint8_t> records(size_t(std::max(declared, 0)));
+    EXPECT_TRUE(decodeBinaryChunk(records.data(), state.c_str() + marker, declared));
+    return records;
+}
+
+/** A binary section declaring `declared` bytes whose block encodes records. */
+std::string binarySection(int declared, const std::vector<uint8_t>& records)
+{
+    std::string block(binaryChunkEncodedBound(records.size()), '\0');
+    block.resize(size_t(encodeBinaryChunk(block.data(), records.data(), int(records.size()))));
+    return "$$$$" + std::to_string(declared) + "\n" + block + "\n";
+}
+
+// A state with a second binary section behind its own, as two texts joined or a damaged file give: the last
+// section that decodes gives the data blocks, and one that does not, however much it declares or how far it
+// got, leaves the block that won as it was. The load answers as for one section.
+TEST(ProductHostState, ALaterBinarySectionNeverTouchesTheRecordsOfOneThatDecoded)
+{
+    TempHome home;
+    Brindlesky_registerDefinitions();
+    const auto stateNamed = [](const char* name) {
+        auto engine = engaged();
+        engine->setPresetName(name);
+        const std::string state = stateOf(*engine);
+        engine->disengage();
+        return state;
+    };
+    const std::string first = stateNamed("First.z2i");
+    const std::string second = stateNamed("Second.z2i");
+    ASSERT_NE(first, second);
+    const std::vector<uint8_t> records = sectionRecords(second);
+    const int declared = int(sectionRecords(first).size());
+    ASSERT_GT(declared, 0);
+    std::string damaged = binarySection(400000, records);
+    damaged[damaged.find('!') + 1] = damaged[damaged.find('!') + 1] == 'A' ? 'B' : 'A';
+    std::vector<uint8_t> longer = records;
+    longer.resize(records.size() + 64, 0x5A);
+    struct Case {
+        const char* what;
+        std::string section;
+        const std::string& loads;
+    };
+    const Case cases[] = {
+        { "a second declaring more that does not decode", damaged, first },
+        { "a second declaring more that decodes", binarySection(400000, records), second },
+        { "a second of the same size that fails when it is full", binarySection(declared, longer), first },
+    };
+    struct Load {
+        const char* what;
+        std::function<bool(Brindlesky_AudioMan&, const std::string&)> load;
+    };
+    const Load loads[] = {
+        { "setStateInfo",
+          [](Brindlesky_AudioMan& e, const std::string& s) {
+              e.setStateInfo(s.data(), int(s.size()), false);
+              return true;
+          } },
+        { "restoreHostState",
+          [](Brindlesky_AudioMan& e, const std::string& s) { return e.restoreHostState(s.data(), int(s.size()), false); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string joined = first.substr(0, first.find('\0')) + c.section + std::string(1, '\0');
+        for (const Load& l : loads) {
+            SCOPED_TRACE(l.what);
+            auto engine = engaged();
+            EXPECT_TRUE(l.load(*engine, joined)); // AddressSanitizer stops the run at a read of a freed block
+            EXPECT_EQ(stateOf(*engine), c.loads);
+            engine->disengage();
+        }
+    }
 }
 
 // A host playing a steady sine through the product at its defaults (1/8 dotted at 120 BPM), in blocks of one size.

@@ -172,6 +172,16 @@ inline std::string withRecordText(std::string records, int index, const std::str
     return records;
 }
 
+/** The state with its binary section as change makes it anew; empty when it has none. */
+template <class Change>
+std::string withSectionChanged(const std::string& state, const Change& change)
+{
+    const BinarySection at = binarySection(state);
+    if (!at.found())
+        return {};
+    return state.substr(0, at.begin) + change(state.substr(at.begin, at.end - at.begin)) + state.substr(at.end);
+}
+
 /** A state with two binary sections, the state with only the section that wins (the last that decodes), and a
     state with only the other one's data, whose save differs from the winner's. */
 struct TwoSections {
@@ -197,17 +207,16 @@ inline std::vector<TwoSections> twoSectionStates(const std::string& state)
                                                "Another sticker text, longer than it holds");
     if (records.empty())
         return {};
-    const auto with = [&](const std::string& section) { return state.substr(0, at.begin) + section + state.substr(at.end); };
     const auto joined = [&](const std::string& section) {
         return state.substr(0, at.end) + "\n" + section + state.substr(at.end);
     };
-    const std::string mine = state, others = with(sectionOf(records, declared));
+    const std::string others = withSectionChanged(state, [&](const std::string&) { return sectionOf(records, declared); });
     return {
         { "a second section declaring more that does not decode", joined(declaring(withALetterChanged(first), 400000)),
-          mine, others },
-        { "a second section declaring more that decodes", joined(sectionOf(records, 400000)), others, mine },
+          state, others },
+        { "a second section declaring more that decodes", joined(sectionOf(records, 400000)), others, state },
         { "a second section as large that holds more than it declares", joined(sectionOf(records + "more", declared)),
-          mine, others },
+          state, others },
     };
 }
 
@@ -216,16 +225,6 @@ inline std::string withMetaBlock(std::string state, const std::string& lines)
 {
     state.insert(state.find('\n') + 1, "/*@Meta\n\n" + lines + "*/\n");
     return state;
-}
-
-/** The state with one letter of its binary section's data changed: its section does not decode. */
-inline std::string withADamagedSection(const std::string& state)
-{
-    const BinarySection at = binarySection(state);
-    if (!at.found())
-        return {};
-    return state.substr(0, at.begin) + withALetterChanged(state.substr(at.begin, at.end - at.begin))
-        + state.substr(at.end);
 }
 
 /** A preset's meta texts by key ("Author" ...), as lines of a meta block. */
@@ -237,6 +236,21 @@ inline std::string metaLines(const MetaTexts& texts)
     for (const auto& [key, text] : texts)
         lines += key + ":\n'" + text + "'\n\n";
     return lines;
+}
+
+/** A preset with texts of its own, and another with other texts and another program: what a host restores over
+    the first must leave its save as it was. */
+inline std::string ownPreset(const std::string& state)
+{
+    return withMetaBlock(state, metaLines({ { "Bank", "Mine" }, { "Author", "Ann" }, { "Description", "Dub echo" },
+                                            { "Categories", "Delay:Tape" }, { "Character", "Warm" } }));
+}
+
+inline std::string otherPreset(const std::string& state)
+{
+    return withMetaBlock("#pgm=Another" + state.substr(state.find('\n')),
+                         metaLines({ { "Author", "Bob" }, { "Usage", "Push the mix" }, { "Categories", "Delay:Dub" },
+                                     { "Features", "Tempo" } }));
 }
 
 /** The text of key in a text's meta block (as the writer quotes it), or "(none)". */

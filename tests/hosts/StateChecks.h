@@ -1,12 +1,18 @@
 #pragma once
 // What a host sees of the states DamagedStates.h makes, through its own restore and save of one instance.
+#include "../support/ChildProcess.h"
+#include "../support/TempFolder.h"
 #include "DamagedStates.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kt_test {
 
@@ -48,16 +54,12 @@ inline void expectTheWinningSectionLoads(const std::string& state, const StateLo
     each refused, the next save as the save before, byte for byte. */
 inline void expectRefusedStatesChangeNothing(const std::string& state, const StateLoad& load, const StateSave& save)
 {
-    const std::string own = withMetaBlock(state, metaLines({ { "Bank", "Mine" }, { "Author", "Ann" },
-        { "Description", "Dub echo" }, { "Categories", "Delay:Tape" }, { "Character", "Warm" } }));
-    const std::string other = withMetaBlock("#pgm=Another" + state.substr(state.find('\n')),
-        metaLines({ { "Author", "Bob" }, { "Usage", "Push the mix" }, { "Categories", "Delay:Dub" },
-            { "Features", "Tempo" } }));
+    const std::string own = ownPreset(state), other = otherPreset(state);
     ASSERT_TRUE(load(own));
     const std::string before = save();
     ASSERT_EQ(metaText(before, "Author"), "Ann");
     std::vector<std::pair<std::string, std::string>> damaged = damagedStates(other);
-    damaged.emplace_back("a changed letter in its binary section", withADamagedSection(other));
+    damaged.emplace_back("a changed letter in its binary section", withSectionChanged(other, withALetterChanged));
     ASSERT_EQ(damaged.size(), 5u);
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
@@ -65,6 +67,35 @@ inline void expectRefusedStatesChangeNothing(const std::string& state, const Sta
         EXPECT_FALSE(load(bytes));
         EXPECT_TRUE(sameBytes(save(), before));
     }
+}
+
+/** The same for another preset whose binary section declares the most a reading takes (32000000 bytes), restored
+    in a child process with 16 MB left: refused for want of memory, the next save as the save before. make makes
+    the instance there and gives its load and save. */
+inline void expectAStateBeyondTheMemoryLeftChangesNothing(const std::string& state,
+                                                          const std::function<std::pair<StateLoad, StateSave>()>& make)
+{
+    const std::string own = ownPreset(state);
+    const std::string large
+        = withSectionChanged(otherPreset(state), [](const std::string& section) { return declaring(section, 32000000); });
+    const TempFolder folder("kt-oom");
+    const ChildEnd end = runInAChild(
+        [&] {
+            const auto [load, save] = make();
+            if (!load(own))
+                _exit(6);
+            const std::string before = save();
+            if (!limitDataSize(16u << 20)) {
+                std::fprintf(stderr, "the data size cannot be limited\n");
+                _exit(3);
+            }
+            const bool loaded = load(large);
+            const bool same = save() == before;
+            std::fprintf(stderr, "loaded: %d, the save as before: %d\n", int(loaded), int(same));
+            _exit(loaded ? 4 : same ? 0 : 5);
+        },
+        folder.path());
+    expectExitedWithZero(end);
 }
 
 /** Every text of a meta block as wanted, byte for byte. */

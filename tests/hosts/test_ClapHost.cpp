@@ -383,13 +383,21 @@ TEST_F(ClapSession, AStateWithTwoBinarySectionsHoldsTheDataOfTheLastThatDecodes)
         [&] { return savedState(instance); });
 }
 
-// A refused state puts back all it read, the preset's texts and program with the values.
+// A refused state puts back all it read, the preset's texts and program with the values; also one refused for
+// want of memory.
 TEST_F(ClapSession, ARefusedStateLeavesThePresetsTextsAsTheyWere)
 {
-    Instance& instance = make();
-    kt_test::expectRefusedStatesChangeNothing(
-        savedState(instance), [&](const std::string& bytes) { return loadState(instance, bytes); },
-        [&] { return savedState(instance); });
+    const auto loadAndSave = [&] {
+        Instance& instance = make();
+        return std::pair<kt_test::StateLoad, kt_test::StateSave>(
+            [&instance](const std::string& bytes) { return loadState(instance, bytes); },
+            [&instance] { return savedState(instance); });
+    };
+    const std::string state = savedState(make());
+    const auto [load, save] = loadAndSave();
+    kt_test::expectRefusedStatesChangeNothing(state, load, save);
+    instances.clear(); // the child makes its own
+    kt_test::expectAStateBeyondTheMemoryLeftChangesNothing(state, loadAndSave);
 }
 
 // Texts a preset file brings, longer than an older meta block keeps: whole in the host's save, and whole again

@@ -383,14 +383,22 @@ TEST_F(VST2Host, ABankChunkWithTwoBinarySectionsHoldsTheDataOfTheLastThatDecodes
     EXPECT_EQ(call(effect, effClose), 1);
 }
 
-// A refused bank chunk puts back all it read, the preset's texts and program with the values.
+// A refused bank chunk puts back all it read, the preset's texts and program with the values; also one refused
+// for want of memory.
 TEST_F(VST2Host, ARefusedBankChunkLeavesThePresetsTextsAsTheyWere)
 {
+    const auto loadAndSave = [&] {
+        AEffect* effect = open();
+        return std::pair<kt_test::StateLoad, kt_test::StateSave>(
+            [effect](const std::string& bytes) { return restore(effect, bytes); }, [effect] { return chunk(effect); });
+    };
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
+    const std::string state = chunk(effect);
     kt_test::expectRefusedStatesChangeNothing(
-        chunk(effect), [&](const std::string& bytes) { return restore(effect, bytes); }, [&] { return chunk(effect); });
-    EXPECT_EQ(call(effect, effClose), 1);
+        state, [&](const std::string& bytes) { return restore(effect, bytes); }, [&] { return chunk(effect); });
+    EXPECT_EQ(call(effect, effClose), 1); // the child opens its own, the module's thread ended
+    kt_test::expectAStateBeyondTheMemoryLeftChangesNothing(state, loadAndSave);
 }
 
 // Texts a preset (a program chunk) brings, longer than an older meta block keeps: whole in the host's bank chunk,

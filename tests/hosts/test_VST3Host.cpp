@@ -360,13 +360,23 @@ TEST_F(VST3State, AStateWithTwoBinarySectionsHoldsTheDataOfTheLastThatDecodes)
         [&] { return save(component); });
 }
 
-// A refused state puts back all it read, the preset's texts and program with the values.
+// A refused state puts back all it read, the preset's texts and program with the values; also one refused for
+// want of memory.
 TEST_F(VST3State, ARefusedStateLeavesThePresetsTextsAsTheyWere)
 {
-    Vst::IComponent* component = make();
-    kt_test::expectRefusedStatesChangeNothing(
-        save(component), [&](const std::string& bytes) { return load(component, bytes); },
-        [&] { return save(component); });
+    const auto loadAndSave = [&] {
+        Vst::IComponent* component = make();
+        return std::pair<kt_test::StateLoad, kt_test::StateSave>(
+            [component](const std::string& bytes) { return load(component, bytes); },
+            [component] { return save(component); });
+    };
+    const auto [restore, saved] = loadAndSave();
+    const std::string state = saved();
+    kt_test::expectRefusedStatesChangeNothing(state, restore, saved);
+    for (const IPtr<Vst::IComponent>& component : components)
+        EXPECT_EQ(component->terminate(), kResultOk);
+    components.clear(); // the child makes its own
+    kt_test::expectAStateBeyondTheMemoryLeftChangesNothing(state, loadAndSave);
 }
 
 // Texts a preset file brings (the host hands its text over as a state), longer than an older meta block keeps:

@@ -1,7 +1,7 @@
 // The saved state: the envelope with its program line, reproducible saves,
 // loads that find the program line anywhere, the four-byte rule, refusals,
 // the initial restore and host preset loads, and memory running out under
-// each of the host's state calls.
+// each of the host's state calls and the instance's creation.
 #include "ClapFixture.h"
 
 #include "ChildProcess.h"
@@ -554,4 +554,40 @@ TEST_F(ClapOutOfMemory, AStateLargerThanTheMemoryLeftFailsToLoadAndTheInstanceSa
         _exit(loaded ? 4 : same ? 0 : 5);
     }, folder.path());
     kt_test::expectExitedWithZero(end);
+}
+
+// A host creates and initialises the product's first instance (which lists the MIDI programs) while memory runs
+// out at each allocation in turn, and destroys it: nothing the instance had allocated stays behind.
+TEST_F(ClapOutOfMemory, ACreationThatRunsOutOfMemoryLeavesNoBlockAfterTheDestroy)
+{
+    {
+        Instance& source = make();
+        const std::string text = textOf(save(source, 1 << 20));
+        const fs::path programs = home.localData / "Library/Audio/Presets/y-zo/Brindlesky/MIDI Programs";
+        fs::create_directories(programs);
+        for (const char* name : { "Warm.z2i", "Wide.z2i" })
+            std::ofstream(programs / name, std::ios::binary) << text.substr(text.find('\n') + 1);
+        instances.clear();
+    }
+    long failed = 0;
+    for (long n = 1;; ++n) {
+        // What the product's record keeps for the process goes too: every block left is the instance's.
+        KT_InstanceRecs::clearAll();
+        const int before = KT_MemoryRecord::counts().tracked;
+        KT_MemoryRecord::failAllocation(n);
+        const clap_plugin_t* plugin = factory->create_plugin(factory, host.clapHost(), "com.y-zo.Brindlesky");
+        const bool initialised = plugin && plugin->init(plugin);
+        const bool reached = !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        if (plugin)
+            plugin->destroy(plugin);
+        KT_InstanceRecs::clearAll();
+        if (!reached) {
+            EXPECT_TRUE(initialised) << "the creation fails with memory to spare";
+            break;
+        }
+        ++failed;
+        EXPECT_EQ(KT_MemoryRecord::counts().tracked, before) << "blocks left after allocation " << n << " failed";
+    }
+    std::printf("out of memory at each of %ld allocations of a creation\n", failed);
 }

@@ -119,9 +119,10 @@ bool KT_AudioMan::loadPreset(const std::string& path)
         }
         if (size > size_t(INT_MAX))
             return fail("file too large");
-        setStateInfo(bytes, int(size), false);
-    } catch (const std::exception& e) {
-        return fail(e.what());
+        if (!setStateInfo(bytes, int(size), false))
+            return false; // the reading logged why
+    } catch (...) {
+        return fail(KT_STD::currentExceptionText());
     }
     return true;
 }

@@ -1,7 +1,8 @@
 // The saved state: the envelope with its program line, reproducible saves,
 // loads that find the program line anywhere, the four-byte rule, refusals,
 // the initial restore and host preset loads, and memory running out under
-// each of the host's state calls and the instance's creation.
+// each of the host's state calls, its preset loads and the instance's
+// creation.
 #include "ClapFixture.h"
 
 #include "ChildProcess.h"
@@ -554,6 +555,107 @@ TEST_F(ClapOutOfMemory, AStateLargerThanTheMemoryLeftFailsToLoadAndTheInstanceSa
         _exit(loaded ? 4 : same ? 0 : 5);
     }, folder.path());
     kt_test::expectExitedWithZero(end);
+}
+
+namespace {
+
+// Preset files as a host loads them, while memory runs out.
+class ClapLoadOutOfMemory : public ClapOutOfMemory {
+protected:
+    /** A preset file of the product named name: with grown, its meta texts outgrow their first buffers (the
+        allocator throws its text) and its binary section declares more than the first record buffer holds (the
+        reading says it was not read whole). */
+    fs::path presetFile(const std::string& name, bool grown)
+    {
+        Instance& source = make();
+        engineOf(source).setPresetFileName(name);
+        std::string text = textOf(save(source, 1 << 20));
+        if (grown) {
+            text.insert(text.find('\n') + 1, "/*@Meta\nCategories:\n'" + std::string(1500, 'c') + "'\n*/\n");
+            TestClock::seconds += 2.0;
+            EXPECT_TRUE(load(source, bytesOf(text), 1 << 20));
+            text = declaringSection(textOf(save(source, 1 << 20)), 65536);
+        }
+        instances.pop_back();
+        const fs::path path = home.root() / name;
+        std::ofstream(path, std::ios::binary) << text.substr(text.find('\n') + 1);
+        return path;
+    }
+    /** The host's load of a preset file through its preset-load extension. */
+    static bool hostLoads(Instance& instance, const fs::path& preset)
+    {
+        const auto* presets = instance.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+        return presets->from_location(instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, preset.c_str(), nullptr);
+    }
+    /** The frame's reports of a throw out of the plug-in, from the host's log line first on. */
+    std::vector<std::string> thrownSince(size_t first) const
+    {
+        std::vector<std::string> reports;
+        const auto lines = host.logLines();
+        for (size_t i = first; i < lines.size(); ++i)
+            if (lines[i].second.find("exception caught") != std::string::npos)
+                reports.push_back(lines[i].second);
+        return reports;
+    }
+};
+
+/** The lines of a captured log that report an error, but for a buffer's report that its allocation failed. */
+std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if ((line.rfind("ERROR", 0) == 0 || line.rfind("Error", 0) == 0)
+            && line.find(": no memory for a") == std::string::npos)
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// A host loads a preset file through its preset-load extension while memory runs out at each allocation of the
+// load in turn: the load answers false without a throw and with one error line, and the instance saves what it
+// saved before; tried again with memory to spare, it loads.
+TEST_F(ClapLoadOutOfMemory, APresetLoadThatRunsOutOfMemoryAnswersFalseAndChangesNothing)
+{
+    const fs::path preset = presetFile("Long.z2i", true);
+    std::vector<unsigned char> loaded;
+    {
+        Instance& instance = fresh();
+        ASSERT_TRUE(hostLoads(instance, preset));
+        loaded = save(instance, 1 << 20);
+        drop();
+    }
+    long failed = 0;
+    for (long n = 1;; ++n) {
+        Instance& instance = fresh();
+        const std::vector<unsigned char> before = save(instance, 1 << 20);
+        const size_t reports = host.logLines().size();
+        LogCapture log;
+        KT_MemoryRecord::failAllocation(n);
+        const bool answer = hostLoads(instance, preset);
+        const bool reached = !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        const std::string text = log.take();
+        if (!reached) {
+            EXPECT_TRUE(answer) << "the load fails with memory to spare";
+            drop();
+            break;
+        }
+        ++failed;
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(textOf(save(instance, 1 << 20)), textOf(before));
+        EXPECT_EQ(errorLines(text).size(), 1u) << text;
+        EXPECT_EQ(thrownSince(reports), std::vector<std::string>());
+        EXPECT_TRUE(hostLoads(instance, preset));
+        EXPECT_TRUE(save(instance, 1 << 20) == loaded);
+        drop();
+    }
+    std::printf("out of memory at each of %ld allocations of a preset load\n", failed);
 }
 
 // A host creates and initialises the product's first instance (which lists the MIDI programs) while memory runs

@@ -1,8 +1,8 @@
 // The saved state: the envelope with its program line, reproducible saves,
 // loads that find the program line anywhere, the four-byte rule, refusals,
 // the initial restore and host preset loads, and memory running out under
-// each of the host's state calls, its preset loads and the instance's
-// creation.
+// each of the host's state calls, the browser's preset loads and the
+// instance's creation.
 #include "ClapFixture.h"
 
 #include "ChildProcess.h"
@@ -10,10 +10,13 @@
 #include "LogCapture.h"
 #include "TempFolder.h"
 
+#include "KT_CLAP_View_Interface.h"
+#include "KT_Headless_ViewMan.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ParaMan.h"
 #include "KT_ParamBlock.h"
 #include "KT_parameter.h"
+#include "ModulePresetList.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -559,7 +562,7 @@ TEST_F(ClapOutOfMemory, AStateLargerThanTheMemoryLeftFailsToLoadAndTheInstanceSa
 
 namespace {
 
-// Preset files as a host loads them, while memory runs out.
+// Preset files as a host or the browser loads them, while memory runs out.
 class ClapLoadOutOfMemory : public ClapOutOfMemory {
 protected:
     /** A preset file of the product named name: with grown, its meta texts outgrow their first buffers (the
@@ -614,6 +617,18 @@ std::vector<std::string> errorLines(const std::string& log)
     return lines;
 }
 
+// The editor's bridge with the browser's "Presets" list as the editor's preset manager would make it.
+class BrowsingView : public KT_CLAP_View_Interface {
+public:
+    using KT_CLAP_View_Interface::KT_CLAP_View_Interface;
+    KT_PresetListBase* getModulePresetList(const char* moduleName) override
+    {
+        return list && std::string(moduleName) == "Presets" ? list
+                                                             : KT_CLAP_View_Interface::getModulePresetList(moduleName);
+    }
+    KT_PresetListBase* list = nullptr;
+};
+
 } // namespace
 
 // A host loads a preset file through its preset-load extension while memory runs out at each allocation of the
@@ -656,6 +671,78 @@ TEST_F(ClapLoadOutOfMemory, APresetLoadThatRunsOutOfMemoryAnswersFalseAndChanges
         drop();
     }
     std::printf("out of memory at each of %ld allocations of a preset load\n", failed);
+}
+
+// The editor's browser loads a preset file while memory runs out at each allocation of its load in turn: nothing
+// is thrown at the browser's caller, the engine refuses the file whole (one error line) or loads it whole, the
+// browser shows the preset the engine holds, and it follows the preset the host loads afterwards.
+TEST_F(ClapLoadOutOfMemory, TheBrowsersLoadThatRunsOutOfMemoryShowsWhatTheEngineHoldsAndFollowsTheHost)
+{
+    const fs::path preset = presetFile("Long.z2i", true);
+    const fs::path earlier = presetFile("Earlier.z2i", false);
+    const fs::path later = presetFile("Later.z2i", false);
+    std::vector<unsigned char> loaded; // what the load leaves with memory to spare
+    // The browser's load with memory running out at its n-th allocation (none for 0), in an editor over a fresh
+    // instance that holds the earlier preset; whether the load got there.
+    const auto browse = [&](Instance& instance, long n) {
+        EXPECT_TRUE(hostLoads(instance, earlier));
+        BrowsingView view(&pluginOf(instance));
+        KT_Headless_ViewMan viewMan(&view);
+        ModulePresetList list(&viewMan, "Presets", "main", 0);
+        view.list = &list;
+        view.presentPresetChanged(); // as the editor opens
+        list.tick();
+        EXPECT_EQ(list.getCurrentPresetName(), "Earlier");
+        const std::vector<unsigned char> before = save(instance, 1 << 20);
+        const auto shown = [&] { return list.getCurrentPresetName() + list.getCurrentPresetExtension(); };
+
+        LogCapture log;
+        bool threw = false;
+        KT_MemoryRecord::failAllocation(n);
+        try {
+            list.loadPresetFile(preset.string());
+        } catch (...) {
+            threw = true;
+        }
+        const bool reached = n > 0 && !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        const std::string text = log.take();
+        const std::string holds = engineOf(instance).getPresetFileName();
+        const std::vector<unsigned char> after = save(instance, 1 << 20);
+        EXPECT_FALSE(threw);
+        EXPECT_EQ(shown(), holds);
+        if (!reached) {
+            EXPECT_EQ(holds, "Long.z2i") << "the load fails with memory to spare";
+            loaded = after;
+            return false;
+        }
+        // Refused whole, or loaded whole when what failed came after the load (the undo's record of it).
+        if (holds == "Long.z2i") {
+            EXPECT_EQ(textOf(after), textOf(loaded));
+        } else {
+            EXPECT_EQ(holds, "Earlier.z2i");
+            EXPECT_EQ(textOf(after), textOf(before)) << "a refused load changed the instance";
+            EXPECT_EQ(errorLines(text).size(), 1u) << text;
+        }
+        // The editor's refresh after the host's load tells the browser the engine's preset.
+        EXPECT_TRUE(hostLoads(instance, later));
+        view.presentPresetChanged();
+        list.tick();
+        EXPECT_EQ(shown(), "Later.z2i");
+        return true;
+    };
+    browse(fresh(), 0);
+    drop();
+    long failed = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
+        const bool reached = browse(fresh(), n);
+        drop();
+        if (!reached)
+            break;
+        ++failed;
+    }
+    std::printf("out of memory at each of %ld allocations of a load from the browser\n", failed);
 }
 
 // A host creates and initialises the product's first instance (which lists the MIDI programs) while memory runs

@@ -313,7 +313,7 @@ bool ModulePresetList::loadPath(const std::string& path)
         if (loaded)
             checkIfPresetIsOutdated();
         return loaded;
-    } catch (const std::exception&) {
+    } catch (...) {
         debugPrint(KT_LogLevel::error, "Error: could not load path %s\n", path.c_str());
         return false;
     }

@@ -89,8 +89,7 @@ bool ModulePresetList::handStateToEngine(const uint8_t* bytes, size_t size, cons
         logText(KT_LogLevel::error, fmt::format("ERROR: state of '{}' too large.", path));
         return false;
     }
-    vi->setStateInfo(bytes, int(size), moduleName.c_str());
-    return true;
+    return vi->setStateInfo(bytes, int(size), moduleName.c_str()); // a refusal the engine logged
 }
 
 bool ModulePresetList::loadPluginPresetFile(const std::string& path)

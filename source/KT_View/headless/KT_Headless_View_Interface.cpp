@@ -115,10 +115,9 @@ void KT_Headless_View_Interface::nativePresetChanged(int preset)
     }
 }
 
-void KT_Headless_View_Interface::setStateInfo(const void* data, int size, const char*)
+bool KT_Headless_View_Interface::setStateInfo(const void* data, int size, const char*)
 {
-    if (mEngine && data && size > 0)
-        mEngine->setStateInfo(data, size, false);
+    return mEngine && data && size > 0 && mEngine->setStateInfo(data, size, false);
 }
 
 std::vector<uint8_t> KT_Headless_View_Interface::getNativePatch(const char*)

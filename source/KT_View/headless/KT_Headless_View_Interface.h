@@ -42,7 +42,7 @@ public:
     void resizeHostView(float width, float height) override;
     void* getNativeView() override { return nullptr; }
     void nativePresetChanged(int preset) override;
-    void setStateInfo(const void* data, int size, const char* moduleName) override;
+    bool setStateInfo(const void* data, int size, const char* moduleName) override;
     std::vector<uint8_t> getNativePatch(const char* name) override;
 
     std::vector<Automation> automation;

@@ -118,7 +118,9 @@ public:
     /** The engine's state; for a per-module preset list with the module selected through "SelMod" while
         it is read. Empty without an engine. [main] */
     virtual std::vector<uint8_t> getStateInfo(const char* moduleName);
-    virtual void setStateInfo(const void* data, int size, const char* moduleName) = 0;
+    /** Loads a state chosen in a preset list into the engine, for a per-module list with the module selected.
+        [main] Whether the engine loaded it: one that refused it (memory ran out) holds what it held. */
+    virtual bool setStateInfo(const void* data, int size, const char* moduleName) = 0;
     virtual const std::string& getPatchExtension() const { return mPatchExtension; }
     virtual void moduleSelected(const char* name, int64_t value);
     virtual std::vector<uint8_t> getNativePatch(const char* name) = 0;

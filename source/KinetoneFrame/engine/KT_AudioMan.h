@@ -264,8 +264,10 @@ public:
     /** Loads a state text of length bytes (zero-terminated on a copy; a negative length loads nothing);
         initialRestore marks a host's first restore of a project. The render loop mutes meanwhile and fades
         in afterwards. [main] [any but audio] Overlaps with rendering are logged; bad text is logged by the
-        reader and loses nothing already stored. */
-    virtual void setStateInfo(const void* bytes, int length, bool initialRestore);
+        reader and loses nothing already stored. Whether it loaded: a text that could not be read whole for
+        want of memory (or whose reading threw) is logged, answers false and leaves the instance as it was;
+        damage alone answers true. */
+    virtual bool setStateInfo(const void* bytes, int length, bool initialRestore);
     /** Loads a host's saved state as setStateInfo does, whole or not at all: parameters the state does not
         name keep their values, and a state that does not read whole and valid is logged and leaves every
         parameter as it was. [main] [any but audio] Whether it loaded. */
@@ -296,7 +298,7 @@ public:
     /** Loads a preset file into the engine: ".z2i" whole, ".fxp" after its 60-byte header, ".nksf"/".nksfx"
         their plug-in chunk, ".aupreset" the "KT_STATE" data of its XML property list. [main] False, logged,
         for any other extension and for a file that cannot be read, is too short for its header or holds no
-        state; the engine's state is then unchanged. */
+        state, and when setStateInfo answers false; the engine's state is then unchanged. */
     virtual bool loadPreset(const std::string& path);
     /** Writes the MIDI assignments and announces them, and writes "Midi.Bank.Cache.txt". [main] Blocks on
         file writes: never on the audio thread (MIDI learn asks the engine timer to do it). */

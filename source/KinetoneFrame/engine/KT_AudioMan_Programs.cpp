@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -118,9 +119,10 @@ bool KT_AudioMan::loadPreset(const std::string& path)
         }
         if (size > size_t(INT_MAX))
             return fail("file too large");
-        setStateInfo(bytes, int(size), false);
-    } catch (const std::exception& e) {
-        return fail(e.what());
+        if (!setStateInfo(bytes, int(size), false))
+            return false; // the reading logged why
+    } catch (...) {
+        return fail(KT_STD::currentExceptionText());
     }
     return true;
 }
@@ -178,7 +180,9 @@ void KT_AudioMan::createMidiPrograms()
     const std::vector<char> saved(text, text + length);
 
     if (KT_InstanceRec* record = getInstanceRecord()) {
-        auto* programs = new std::vector<KT_MidiProgram>;
+        // The list is this call's until it is switched in: a throw on the way frees it with its states.
+        std::unique_ptr<std::vector<KT_MidiProgram>, void (*)(std::vector<KT_MidiProgram>*)> programs(
+            new std::vector<KT_MidiProgram>, KT_InstanceRecs::freePrograms);
         record->midiProgramFolder.clear();
         if (const auto folder = midiProgramsFolders(description, false).readable()) {
             record->midiProgramFolder = KT_FilesystemSupport::list(*folder, 2, true, 1);
@@ -193,7 +197,7 @@ void KT_AudioMan::createMidiPrograms()
             }
         }
         // Switch first, then wait until no program change still reads the old list, then free it.
-        std::vector<KT_MidiProgram>* old = record->midiPrograms.exchange(programs);
+        std::vector<KT_MidiProgram>* old = record->midiPrograms.exchange(programs.release());
         if (old) {
             while (sProgramChangesInProgress.load() != 0)
                 std::this_thread::yield();
@@ -239,10 +243,11 @@ void KT_AudioMan::createMidiBank(const std::vector<std::string>& paths, int bank
         std::memcpy(record.name, name, strnlen(name, 62)); // at most 62 characters, zero-filled behind
         record.bank = bank;
         record.program = program;
-        record.state = KT_STD::trackedAlloc(size_t(chunkLength) + 4, 16, kSourceFile, __LINE__);
-        std::memcpy(record.state, chunk, size_t(chunkLength));
-        std::memset(static_cast<uint8_t*>(record.state) + chunkLength, 0, 4);
-        programs.push_back(std::move(record));
+        // Listed before its state is allocated, so that the list frees the state whatever throws.
+        void*& state = programs.emplace_back(std::move(record)).state;
+        state = KT_STD::trackedAlloc(size_t(chunkLength) + 4, 16, kSourceFile, __LINE__);
+        std::memcpy(state, chunk, size_t(chunkLength));
+        std::memset(static_cast<uint8_t*>(state) + chunkLength, 0, 4);
     }
 }
 

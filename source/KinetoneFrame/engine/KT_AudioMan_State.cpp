@@ -195,9 +195,9 @@ const char* KT_AudioMan::fetchStateInfo(int& length)
     return nullptr;
 }
 
-void KT_AudioMan::setStateInfo(const void* bytes, int length, bool initialRestore)
+bool KT_AudioMan::setStateInfo(const void* bytes, int length, bool initialRestore)
 {
-    loadStateText(bytes, length, initialRestore, false);
+    return loadStateText(bytes, length, initialRestore, false);
 }
 
 bool KT_AudioMan::restoreHostState(const void* bytes, int length, bool initialRestore)
@@ -210,8 +210,7 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
     std::lock_guard<std::recursive_mutex> lock(mStateMutex);
     // A program change a save held back is older than this load: it must not be applied over it.
     mOwedProgram.store(0, std::memory_order_release);
-    // The render loop mutes from here until the load is over, however it ends: a throw no catch here takes
-    // (an assertion's text) goes on to the caller with the mute ended.
+    // The render loop mutes from here until the load is over, however it ends.
     beginMute();
     const KT_STD::ScopeExit loadOver([this] {
         mStateLoading.store(false);
@@ -227,18 +226,29 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
     if (!bytes && length > 0)
         debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::setStateInfo without data (%d bytes)", length);
     bool loaded = false;
+    // A preset is read leniently, but one that cannot be read whole for want of memory leaves the instance as it
+    // was: the instance's own state, taken before, is read back.
+    std::vector<char> before;
     try {
         std::vector<char> text(size_t(n) + 1, '\0');
         if (n > 0)
             std::memcpy(text.data(), bytes, size_t(n));
-        if (mParaMan && whole)
+        if (mParaMan && whole) {
             loaded = mParaMan->readHostState(text.data(), n, initialRestore ? 1 : 0);
-        else if (mParaMan)
+        } else if (mParaMan) {
+            int held = 0;
+            const char* state = mParaMan->getSetting(&held, false, KT_ParaMan::LeadingLine(), false);
+            before.assign(state, state + (state ? std::max(held, 0) : 0));
             loaded = mParaMan->readSetting(text.data(), n, initialRestore ? 1 : 0) == 0;
-    } catch (const std::exception& e) {
-        debugPrint(KT_LogLevel::error, "ERROR: KT_AudioMan::setStateInfo - %s", e.what());
+        }
+    } catch (...) {
+        debugPrint(KT_LogLevel::error, "ERROR: KT_AudioMan::setStateInfo - %s", KT_STD::currentExceptionText());
         loaded = false;
     }
+    if (!loaded && !before.empty())
+        KT_STD::runCatchingExceptions("KT_AudioMan::setStateInfo", [&] {
+            mParaMan->readHostState(before.data(), int(before.size()), 0);
+        });
     return loaded;
 }
 

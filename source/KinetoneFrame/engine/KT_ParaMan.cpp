@@ -66,24 +66,35 @@ KT_ParaMan::KT_ParaMan(KT_AudioMan* owner_, int x, int t, int c)
     std::strcpy(mPatchFile, KT_CoreParams::kInitialPatchFile);
     mNumOwn = KT_CoreParams::ownParameterCount(mX, mT, mC);
     configure(kKindCoreParameters, mNumOwn, numChannels, 0, 0);
-    mScratch = new KT_parameter("", "", 0, 0, 0, 0, 0);
+    try {
+        mScratch = new KT_parameter("", "", 0, 0, 0, 0, 0);
 
-    mKeyWords = new ParamKeyWords(*this);
+        mKeyWords = new ParamKeyWords(*this);
 
-    allocateBuffers(128, 512, 512, 512, 512, 512, 128);
+        allocateBuffers(128, 512, 512, 512, 512, 512, 128);
 
-    const char* api = mEngine ? mEngine->getPluginAPI() : "";
-    api = api ? api : "";
-    const size_t apiLength = std::strlen(api);
-    const bool au = std::strstr(api, "AU") != nullptr && (apiLength == 0 || api[apiLength - 1] != '*');
-    copyName(mPluginAPI.text, au ? "AU" : api);
-    copyName(mArchitecture.text, KT_CoreParams::kArchitecture);
-    copyName(mBranch.text, KT_CoreParams::kBranch);
-    copyName(mHash.text, KT_CoreParams::commitHash());
-    buildMidiControllerOptionList(mControllerNames);
+        const char* api = mEngine ? mEngine->getPluginAPI() : "";
+        api = api ? api : "";
+        const size_t apiLength = std::strlen(api);
+        const bool au = std::strstr(api, "AU") != nullptr && (apiLength == 0 || api[apiLength - 1] != '*');
+        copyName(mPluginAPI.text, au ? "AU" : api);
+        copyName(mArchitecture.text, KT_CoreParams::kArchitecture);
+        copyName(mBranch.text, KT_CoreParams::kBranch);
+        copyName(mHash.text, KT_CoreParams::commitHash());
+        buildMidiControllerOptionList(mControllerNames);
+    } catch (...) {
+        // A constructor that throws runs no destructor: what it had allocated goes here.
+        release();
+        throw;
+    }
 }
 
 KT_ParaMan::~KT_ParaMan()
+{
+    release();
+}
+
+void KT_ParaMan::release()
 {
     delete mKeyWords;
     releaseMeters();

@@ -310,6 +310,8 @@ private:
     };
 
     int fixedBase() const { return mX + 3 * mX * mT + 2 + 5 * mC; }
+    /** What the destructor frees: every buffer, the keyword manager and the scratch record. */
+    void release();
     // Preset text (KT_ParaMan_PresetText.cpp, KT_ParaMan_PresetRead.cpp, KT_ParaMan_ValueBlock.cpp).
     bool ensureTextBuffer(size_t bytes);
     uint8_t* ensureBinaryBuffer(int level, size_t bytes);

@@ -47,10 +47,20 @@ Brindlesky_Delay::~Brindlesky_Delay()
 
 void Brindlesky_Delay::buildLines()
 {
-    Brindlesky_forEachVoice<Voice>(this, [](Voice& v) {
-        for (int i = 0; i < 2; ++i)
-            new (v.lineStorage[i]) Brindlesky_StageLine();
-    });
+    // A ring that cannot be allocated ends the build with no line left: the lines built before it go again.
+    int built = 0;
+    try {
+        Brindlesky_forEachVoice<Voice>(this, [&built](Voice& v) {
+            for (int i = 0; i < 2; ++i, ++built)
+                new (v.lineStorage[i]) Brindlesky_StageLine();
+        });
+    } catch (...) {
+        Brindlesky_forEachVoice<Voice>(this, [&built](Voice& v) {
+            for (int i = 0; i < 2 && built > 0; ++i, --built)
+                v.lines()[i].~Brindlesky_StageLine();
+        });
+        throw;
+    }
     mLinesBuiltAt = paramStruct;
     mLinesBuilt = numVoices < 1 ? 1 : numVoices;
 }

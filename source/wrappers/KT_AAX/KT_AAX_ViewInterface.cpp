@@ -280,11 +280,12 @@ std::vector<uint8_t> KT_AAX_ViewInterface::getStateInfo(const char* moduleName)
     return state;
 }
 
-void KT_AAX_ViewInterface::setStateInfo(const void* data, int size, const char* moduleName)
+bool KT_AAX_ViewInterface::setStateInfo(const void* data, int size, const char* moduleName)
 {
+    bool loaded = false;
     if (mEffect && data && size > 0) {
         const bool perModule = selectStateModule(moduleName, false);
-        mEffect->SetCustomData(ids::k_State, uint32_t(size), data);
+        loaded = mEffect->SetCustomData(ids::k_State, uint32_t(size), data) == AAX_SUCCESS;
         if (perModule)
             resetStateModule();
     }
@@ -296,6 +297,7 @@ void KT_AAX_ViewInterface::setStateInfo(const void* data, int size, const char* 
         if (const void* value = getParameterValue(i))
             extern_setParameter(i, value, false);
     }
+    return loaded;
 }
 
 void KT_AAX_ViewInterface::extern_setParameter(int index, float value, bool published)

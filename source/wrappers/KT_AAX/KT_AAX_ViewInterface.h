@@ -57,7 +57,7 @@ public:
     void presentPresetChanged() override;
     std::vector<uint8_t> getStateInfo(const char* moduleName) override;
     /** Loads the state, then every shown parameter's controls read the new value. [main] */
-    void setStateInfo(const void* data, int size, const char* moduleName) override;
+    bool setStateInfo(const void* data, int size, const char* moduleName) override;
     std::vector<uint8_t> getNativePatch(const char*) override { return {}; }
 
     // What the effect calls on the registered editor (on the main thread).

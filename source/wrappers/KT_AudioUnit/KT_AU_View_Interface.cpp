@@ -472,14 +472,15 @@ void KT_AU_View_Interface::setInstanceFlag(bool on)
         debugPrint(KT_LogLevel::error, "KT_AU_View_Interface: the instance flag was refused (%d)", int(status));
 }
 
-void KT_AU_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
+bool KT_AU_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
 {
     mSkipNextPreset = true;
     const bool perModule = selectStateModule(moduleName, false);
-    if (data && size > 0)
-        AudioUnitSetProperty(mUnit, ids::k_State, kAudioUnitScope_Global, 0, data, UInt32(size));
+    const bool loaded = data && size > 0
+        && AudioUnitSetProperty(mUnit, ids::k_State, kAudioUnitScope_Global, 0, data, UInt32(size)) == noErr;
     if (perModule)
         resetStateModule();
+    return loaded;
 }
 
 std::vector<uint8_t> KT_AU_View_Interface::getNativePatch(const char* path)

@@ -58,7 +58,7 @@ public:
     /** The engine's instance flag through the unit's private property, on the calling thread. [main] */
     void setInstanceFlag(bool on) override;
     /** Loads a state; the next present-preset announcement is skipped. [main] */
-    void setStateInfo(const void* data, int size, const char* moduleName) override;
+    bool setStateInfo(const void* data, int size, const char* moduleName) override;
     /** The unit's class-info dictionary named after the file, as an XML property list. [main] */
     std::vector<uint8_t> getNativePatch(const char* path) override;
     /** Frees the parameter copy, the listener objects, the automatable table and the value buffer. */

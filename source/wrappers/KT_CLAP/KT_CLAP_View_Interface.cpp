@@ -241,14 +241,15 @@ void KT_CLAP_View_Interface::settleEdits()
         mOwner->settleGuiEdits();
 }
 
-void KT_CLAP_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
+bool KT_CLAP_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
 {
     if (data && size > 0)
         settleEdits();
     if (!loadStateForModule(data, size, moduleName))
-        return;
+        return false;
     if (hostHasParams())
         mOwner->host().paramsRescan(CLAP_PARAM_RESCAN_VALUES);
+    return true;
 }
 
 void KT_CLAP_View_Interface::resizeHostView(float width, float height)

@@ -61,7 +61,7 @@ public:
     std::vector<uint8_t> getStateInfo(const char* moduleName) override;
     /** Loads the state (module selected as above) after settling the edits still on their way, so the
         loaded values stand over them; a host with the parameter interface rescans values. */
-    void setStateInfo(const void* data, int size, const char* moduleName) override;
+    bool setStateInfo(const void* data, int size, const char* moduleName) override;
     /** End of the view's tick: the held-back events go out (sendHeldEvents); edited values the engine now
         shows are forgotten. [main] */
     void idleTick() override;

@@ -330,12 +330,13 @@ void* KT_VST3_ViewInterface::getNativeView()
     return mWindow ? &mWindow->view() : nullptr;
 }
 
-void KT_VST3_ViewInterface::setStateInfo(const void* data, int size, const char* moduleName)
+bool KT_VST3_ViewInterface::setStateInfo(const void* data, int size, const char* moduleName)
 {
     debugPrint("KT_VST3_ViewInterface::setStateInfo called! inModuleName %s", moduleName ? moduleName : "");
     if (!loadStateForModule(data, size, moduleName))
-        return;
+        return false;
     refreshAllControls();
+    return true;
 }
 
 void KT_VST3_ViewInterface::nativePresetChanged(int)

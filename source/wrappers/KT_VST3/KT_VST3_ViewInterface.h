@@ -78,7 +78,7 @@ public:
     /** The host takes NKS preset files. [main] */
     bool canSaveNKS() const override { return true; }
     /** The state chosen in a preset list, with the module selected for it; then the controls follow. [main] */
-    void setStateInfo(const void* data, int size, const char* moduleName) override;
+    bool setStateInfo(const void* data, int size, const char* moduleName) override;
     void nativePresetChanged(int preset) override;
     /** The "PFile" text's name and extension to the "Presets" list. [main] */
     void presentPresetChanged() override;

@@ -39,9 +39,10 @@ public:
             return KT_Headless_View_Interface::getStateInfo(moduleName);
         return { state->second.begin(), state->second.end() };
     }
-    void setStateInfo(const void* data, int size, const char* moduleName) override
+    bool setStateInfo(const void* data, int size, const char* moduleName) override
     {
         loadedStates.push_back(std::string(moduleName) + ":" + std::string(static_cast<const char*>(data), size_t(size)));
+        return true;
     }
 };
 

@@ -106,6 +106,7 @@ public:
     using ModulePresetList::ModulePresetList;
     bool loaderAnswer = true;
     bool loaderThrows = false;
+    bool loaderRunsOutOfMemory = false; // throws as the tracked allocator does: its text
     std::vector<std::string> loads;
     std::vector<int64_t> rewritten;
     std::vector<std::string> renamedFolders;
@@ -185,6 +186,8 @@ private:
         loads.push_back(path);
         if (loaderThrows)
             throw std::runtime_error("broken");
+        if (loaderRunsOutOfMemory)
+            throw "Assert failed: \"raw != nullptr && \"Out of Memory?\"\"";
         return loaderAnswer;
     }
 };

@@ -2,6 +2,7 @@
 
 #include "KT_ClipboardTypes.h"
 
+#include <sstream>
 #include <thread>
 
 using namespace kt_test;
@@ -152,6 +153,24 @@ TEST_F(PresetListTest, LoadingWritesTheEngineRecordAndAFailedLoadChangesNothing)
     EXPECT_EQ(list->getCurrentPresetName(), "Sub");
     EXPECT_EQ(list->getSelectedPresetPaths(), std::vector<std::string> { (presets / "Local/Bass/Sub.z2i").string() });
     EXPECT_EQ(recorder->count(ModulePresetList::kMessagePresetChanged), 0);
+
+    // So is the allocator's text when memory runs out, with one error line; the host's next preset is followed.
+    list->loaderThrows = false;
+    list->loaderRunsOutOfMemory = true;
+    LogCapture outOfMemory;
+    const std::string wobble = (presets / "Local/Bass/Wobble.z2i").string();
+    EXPECT_NO_THROW(list->loadPresetFile(wobble));
+    std::vector<std::string> errors;
+    std::istringstream logged(outOfMemory.take());
+    for (std::string line; std::getline(logged, line);)
+        if (line.rfind("Error", 0) == 0 || line.rfind("ERROR", 0) == 0)
+            errors.push_back(line);
+    EXPECT_EQ(errors, std::vector<std::string> { "Error: could not load path " + wobble });
+    EXPECT_EQ(text("PFile"), "Sub.z2i");
+    EXPECT_EQ(list->getCurrentPresetName(), "Sub");
+    list->presentPresetChanged("Deep", "z2i");
+    list->tick();
+    EXPECT_EQ(list->getCurrentPresetName(), "Deep");
 
     // A report during a load is ignored: the list writes the engine itself.
     TestList other(viewMan.get(), "Tuning", "Tuning", 3);

@@ -258,10 +258,10 @@ namespace {
 class StateBridge : public KT_Headless_View_Interface {
 public:
     using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    void setStateInfo(const void* data, int size, const char* moduleName) override
+    bool setStateInfo(const void* data, int size, const char* moduleName) override
     {
         states.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        KT_Headless_View_Interface::setStateInfo(data, size, moduleName);
+        return KT_Headless_View_Interface::setStateInfo(data, size, moduleName);
     }
     // The list under test stands for the editor's "Presets" list (which the preset manager would make).
     KT_PresetListBase* getModulePresetList(const char* moduleName) override

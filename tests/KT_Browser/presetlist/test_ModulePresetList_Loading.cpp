@@ -30,10 +30,11 @@ using namespace kt_test::preset_bytes;
 class Bridge : public KT_Headless_View_Interface {
 public:
     using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    void setStateInfo(const void* data, int size, const char* moduleName) override
+    bool setStateInfo(const void* data, int size, const char* moduleName) override
     {
         states.emplace_back(static_cast<const char*>(data), size_t(size));
         modules.emplace_back(moduleName);
+        return true;
     }
     void view_setParameter(int id, const void* value) override
     {

@@ -75,11 +75,11 @@ public:
 class StateInterface : public KT_Headless_View_Interface {
 public:
     using KT_Headless_View_Interface::KT_Headless_View_Interface;
-    void setStateInfo(const void* data, int size, const char* moduleName) override
+    bool setStateInfo(const void* data, int size, const char* moduleName) override
     {
         states.emplace_back(static_cast<const char*>(data), size_t(size));
         modules.emplace_back(moduleName ? moduleName : "");
-        KT_Headless_View_Interface::setStateInfo(data, size, moduleName);
+        return KT_Headless_View_Interface::setStateInfo(data, size, moduleName);
     }
     std::vector<std::string> states;
     std::vector<std::string> modules;

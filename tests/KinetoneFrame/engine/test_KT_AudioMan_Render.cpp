@@ -540,32 +540,28 @@ TEST_F(Rendering, StateLoadMutesWithADecayingTailThenFadesIn)
     }
 }
 
-// A load whose reading throws, whatever it throws, ends the mute it began: the sound is back within the fade's
-// length, and again after a good load. What no catch of the load takes goes on to its caller.
+// A load whose reading throws, whatever it throws, answers that it did not load and ends the mute it began: the
+// sound is back within the fade's length, and again after a good load. Nothing reaches the load's caller.
 TEST_F(Rendering, ALoadThatThrowsEndsItsMute)
 {
     struct Throw {
         const char* what;
         std::function<void()> fail;
-        bool caught; // the load returns false; otherwise the throw reaches its caller
     };
     const Throw throws[] = {
-        { "an assertion's text, as memory runs out", [] { throw "Assert failed: \"buffer\""; }, false },
-        { "a number", [] { throw 7; }, false },
-        { "a standard exception", [] { throw std::runtime_error("no memory"); }, true },
+        { "an assertion's text, as memory runs out", [] { throw "Assert failed: \"buffer\""; } },
+        { "a number", [] { throw 7; } },
+        { "a standard exception", [] { throw std::runtime_error("no memory"); } },
     };
     struct Load {
         const char* what;
         bool (*load)(KT_AudioMan&, const std::string&);
-        bool answers; // whether the load says if it loaded
     };
     const Load loads[] = {
         { "a state restore",
-          [](KT_AudioMan& e, const std::string& s) { e.setStateInfo(s.data(), int(s.size()), false); return true; },
-          false },
+          [](KT_AudioMan& e, const std::string& s) { return e.setStateInfo(s.data(), int(s.size()), false); } },
         { "a host's whole state",
-          [](KT_AudioMan& e, const std::string& s) { return e.restoreHostState(s.data(), int(s.size()), false); },
-          true },
+          [](KT_AudioMan& e, const std::string& s) { return e.restoreHostState(s.data(), int(s.size()), false); } },
     };
     // The tail's three blocks and the fade-in's 2000 samples, in blocks of 64.
     constexpr int kFadeBlocks = 3 + 2000 / 64 + 1;
@@ -600,10 +596,8 @@ TEST_F(Rendering, ALoadThatThrowsEndsItsMute)
                 threw = true;
             }
             engine->adapter = nullptr;
-            EXPECT_EQ(threw, !t.caught);
-            if (t.caught && load.answers) {
-                EXPECT_FALSE(loaded);
-            }
+            EXPECT_FALSE(threw);
+            EXPECT_FALSE(loaded);
             EXPECT_GT(loudestAfterTheFade(), 0.2f) << "silent after the failed load";
             EXPECT_TRUE(load.load(*engine, own));
             EXPECT_GT(loudestAfterTheFade(), 0.2f) << "silent after a good load";

@@ -82,10 +82,10 @@ public:
     }
     std::function<void()> onNextSet;
 
-    void setStateInfo(const void* bytes, int length, bool initialRestore) override
+    bool setStateInfo(const void* bytes, int length, bool initialRestore) override
     {
         restores.push_back(initialRestore);
-        Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
+        return Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
     }
     bool restoreHostState(const void* bytes, int length, bool initialRestore) override
     {

@@ -1,7 +1,8 @@
 // The saved state: the envelope with its program line, reproducible saves,
 // loads that find the program line anywhere, the four-byte rule, refusals,
 // the initial restore and host preset loads, and memory running out under
-// each of the host's state calls.
+// each of the host's state calls, the browser's preset loads and the
+// instance's creation.
 #include "ClapFixture.h"
 
 #include "ChildProcess.h"
@@ -9,10 +10,13 @@
 #include "LogCapture.h"
 #include "TempFolder.h"
 
+#include "KT_CLAP_View_Interface.h"
+#include "KT_Headless_ViewMan.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ParaMan.h"
 #include "KT_ParamBlock.h"
 #include "KT_parameter.h"
+#include "ModulePresetList.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -554,4 +558,225 @@ TEST_F(ClapOutOfMemory, AStateLargerThanTheMemoryLeftFailsToLoadAndTheInstanceSa
         _exit(loaded ? 4 : same ? 0 : 5);
     }, folder.path());
     kt_test::expectExitedWithZero(end);
+}
+
+namespace {
+
+// Preset files as a host or the browser loads them, while memory runs out.
+class ClapLoadOutOfMemory : public ClapOutOfMemory {
+protected:
+    /** A preset file of the product named name: with grown, its meta texts outgrow their first buffers (the
+        allocator throws its text) and its binary section declares more than the first record buffer holds (the
+        reading says it was not read whole). */
+    fs::path presetFile(const std::string& name, bool grown)
+    {
+        Instance& source = make();
+        engineOf(source).setPresetFileName(name);
+        std::string text = textOf(save(source, 1 << 20));
+        if (grown) {
+            text.insert(text.find('\n') + 1, "/*@Meta\nCategories:\n'" + std::string(1500, 'c') + "'\n*/\n");
+            TestClock::seconds += 2.0;
+            EXPECT_TRUE(load(source, bytesOf(text), 1 << 20));
+            text = declaringSection(textOf(save(source, 1 << 20)), 65536);
+        }
+        instances.pop_back();
+        const fs::path path = home.root() / name;
+        std::ofstream(path, std::ios::binary) << text.substr(text.find('\n') + 1);
+        return path;
+    }
+    /** The host's load of a preset file through its preset-load extension. */
+    static bool hostLoads(Instance& instance, const fs::path& preset)
+    {
+        const auto* presets = instance.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+        return presets->from_location(instance.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, preset.c_str(), nullptr);
+    }
+    /** The frame's reports of a throw out of the plug-in, from the host's log line first on. */
+    std::vector<std::string> thrownSince(size_t first) const
+    {
+        std::vector<std::string> reports;
+        const auto lines = host.logLines();
+        for (size_t i = first; i < lines.size(); ++i)
+            if (lines[i].second.find("exception caught") != std::string::npos)
+                reports.push_back(lines[i].second);
+        return reports;
+    }
+};
+
+/** The lines of a captured log that report an error, but for a buffer's report that its allocation failed. */
+std::vector<std::string> errorLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if ((line.rfind("ERROR", 0) == 0 || line.rfind("Error", 0) == 0)
+            && line.find(": no memory for a") == std::string::npos)
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The editor's bridge with the browser's "Presets" list as the editor's preset manager would make it.
+class BrowsingView : public KT_CLAP_View_Interface {
+public:
+    using KT_CLAP_View_Interface::KT_CLAP_View_Interface;
+    KT_PresetListBase* getModulePresetList(const char* moduleName) override
+    {
+        return list && std::string(moduleName) == "Presets" ? list
+                                                             : KT_CLAP_View_Interface::getModulePresetList(moduleName);
+    }
+    KT_PresetListBase* list = nullptr;
+};
+
+} // namespace
+
+// A host loads a preset file through its preset-load extension while memory runs out at each allocation of the
+// load in turn: the load answers false without a throw and with one error line, and the instance saves what it
+// saved before; tried again with memory to spare, it loads.
+TEST_F(ClapLoadOutOfMemory, APresetLoadThatRunsOutOfMemoryAnswersFalseAndChangesNothing)
+{
+    const fs::path preset = presetFile("Long.z2i", true);
+    std::vector<unsigned char> loaded;
+    {
+        Instance& instance = fresh();
+        ASSERT_TRUE(hostLoads(instance, preset));
+        loaded = save(instance, 1 << 20);
+        drop();
+    }
+    long failed = 0;
+    for (long n = 1;; ++n) {
+        Instance& instance = fresh();
+        const std::vector<unsigned char> before = save(instance, 1 << 20);
+        const size_t reports = host.logLines().size();
+        LogCapture log;
+        KT_MemoryRecord::failAllocation(n);
+        const bool answer = hostLoads(instance, preset);
+        const bool reached = !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        const std::string text = log.take();
+        if (!reached) {
+            EXPECT_TRUE(answer) << "the load fails with memory to spare";
+            drop();
+            break;
+        }
+        ++failed;
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(textOf(save(instance, 1 << 20)), textOf(before));
+        EXPECT_EQ(errorLines(text).size(), 1u) << text;
+        EXPECT_EQ(thrownSince(reports), std::vector<std::string>());
+        EXPECT_TRUE(hostLoads(instance, preset));
+        EXPECT_TRUE(save(instance, 1 << 20) == loaded);
+        drop();
+    }
+    std::printf("out of memory at each of %ld allocations of a preset load\n", failed);
+}
+
+// The editor's browser loads a preset file while memory runs out at each allocation of its load in turn: nothing
+// is thrown at the browser's caller, the engine refuses the file whole (one error line) or loads it whole, the
+// browser shows the preset the engine holds, and it follows the preset the host loads afterwards.
+TEST_F(ClapLoadOutOfMemory, TheBrowsersLoadThatRunsOutOfMemoryShowsWhatTheEngineHoldsAndFollowsTheHost)
+{
+    const fs::path preset = presetFile("Long.z2i", true);
+    const fs::path earlier = presetFile("Earlier.z2i", false);
+    const fs::path later = presetFile("Later.z2i", false);
+    std::vector<unsigned char> loaded; // what the load leaves with memory to spare
+    // The browser's load with memory running out at its n-th allocation (none for 0), in an editor over a fresh
+    // instance that holds the earlier preset; whether the load got there.
+    const auto browse = [&](Instance& instance, long n) {
+        EXPECT_TRUE(hostLoads(instance, earlier));
+        BrowsingView view(&pluginOf(instance));
+        KT_Headless_ViewMan viewMan(&view);
+        ModulePresetList list(&viewMan, "Presets", "main", 0);
+        view.list = &list;
+        view.presentPresetChanged(); // as the editor opens
+        list.tick();
+        EXPECT_EQ(list.getCurrentPresetName(), "Earlier");
+        const std::vector<unsigned char> before = save(instance, 1 << 20);
+        const auto shown = [&] { return list.getCurrentPresetName() + list.getCurrentPresetExtension(); };
+
+        LogCapture log;
+        bool threw = false;
+        KT_MemoryRecord::failAllocation(n);
+        try {
+            list.loadPresetFile(preset.string());
+        } catch (...) {
+            threw = true;
+        }
+        const bool reached = n > 0 && !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        const std::string text = log.take();
+        const std::string holds = engineOf(instance).getPresetFileName();
+        const std::vector<unsigned char> after = save(instance, 1 << 20);
+        EXPECT_FALSE(threw);
+        EXPECT_EQ(shown(), holds);
+        if (!reached) {
+            EXPECT_EQ(holds, "Long.z2i") << "the load fails with memory to spare";
+            loaded = after;
+            return false;
+        }
+        // Refused whole, or loaded whole when what failed came after the load (the undo's record of it).
+        if (holds == "Long.z2i") {
+            EXPECT_EQ(textOf(after), textOf(loaded));
+        } else {
+            EXPECT_EQ(holds, "Earlier.z2i");
+            EXPECT_EQ(textOf(after), textOf(before)) << "a refused load changed the instance";
+            EXPECT_EQ(errorLines(text).size(), 1u) << text;
+        }
+        // The editor's refresh after the host's load tells the browser the engine's preset.
+        EXPECT_TRUE(hostLoads(instance, later));
+        view.presentPresetChanged();
+        list.tick();
+        EXPECT_EQ(shown(), "Later.z2i");
+        return true;
+    };
+    browse(fresh(), 0);
+    drop();
+    long failed = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
+        const bool reached = browse(fresh(), n);
+        drop();
+        if (!reached)
+            break;
+        ++failed;
+    }
+    std::printf("out of memory at each of %ld allocations of a load from the browser\n", failed);
+}
+
+// A host creates and initialises the product's first instance (which lists the MIDI programs) while memory runs
+// out at each allocation in turn, and destroys it: nothing the instance had allocated stays behind.
+TEST_F(ClapOutOfMemory, ACreationThatRunsOutOfMemoryLeavesNoBlockAfterTheDestroy)
+{
+    {
+        Instance& source = make();
+        const std::string text = textOf(save(source, 1 << 20));
+        const fs::path programs = home.localData / "Library/Audio/Presets/y-zo/Brindlesky/MIDI Programs";
+        fs::create_directories(programs);
+        for (const char* name : { "Warm.z2i", "Wide.z2i" })
+            std::ofstream(programs / name, std::ios::binary) << text.substr(text.find('\n') + 1);
+        instances.clear();
+    }
+    long failed = 0;
+    for (long n = 1;; ++n) {
+        // What the product's record keeps for the process goes too: every block left is the instance's.
+        KT_InstanceRecs::clearAll();
+        const int before = KT_MemoryRecord::counts().tracked;
+        KT_MemoryRecord::failAllocation(n);
+        const clap_plugin_t* plugin = factory->create_plugin(factory, host.clapHost(), "com.y-zo.Brindlesky");
+        const bool initialised = plugin && plugin->init(plugin);
+        const bool reached = !KT_MemoryRecord::failurePending();
+        KT_MemoryRecord::failAllocation(0);
+        if (plugin)
+            plugin->destroy(plugin);
+        KT_InstanceRecs::clearAll();
+        if (!reached) {
+            EXPECT_TRUE(initialised) << "the creation fails with memory to spare";
+            break;
+        }
+        ++failed;
+        EXPECT_EQ(KT_MemoryRecord::counts().tracked, before) << "blocks left after allocation " << n << " failed";
+    }
+    std::printf("out of memory at each of %ld allocations of a creation\n", failed);
 }

@@ -46,10 +46,10 @@ public:
         return true;
     }
     void saveMidiSettings() override { ++(*saves); }
-    void setStateInfo(const void* bytes, int length, bool initialRestore) override
+    bool setStateInfo(const void* bytes, int length, bool initialRestore) override
     {
         loads.push_back({std::string(static_cast<const char*>(bytes), size_t(length)), initialRestore});
-        SmallProduct::setStateInfo(bytes, length, initialRestore);
+        return SmallProduct::setStateInfo(bytes, length, initialRestore);
     }
     bool restoreHostState(const void* bytes, int length, bool initialRestore) override
     {

@@ -433,7 +433,8 @@ TEST_F(VST3Component, ChangesFromTheHostWaitForTheOpenEditorsTick)
 }
 
 // Whatever the engine throws under an entry the host calls, a failed assertion's text included, stays inside it:
-// one log line names the entry, and the host gets the entry's failure. The instance goes on afterwards.
+// one log line names the entry (a state's reading, the engine's load that takes it), and the host gets the entry's
+// failure. The instance goes on afterwards.
 TEST_F(VST3Component, AThrowUnderAHostsCallIsLoggedOnceAndAnsweredAsTheFailure)
 {
     // The editor only gets as far as the engine with a host that lends a run loop.
@@ -453,6 +454,7 @@ TEST_F(VST3Component, AThrowUnderAHostsCallIsLoggedOnceAndAnsweredAsTheFailure)
     const struct {
         const char* entry;
         std::function<bool()> answersTheFailure;
+        std::string caught = std::string(entry) + ": caught exception: "; // the line that names it
     } rows[] = {
         {"KT_VST3_Processor::setState", [&] {
              IPtr<vst3_host::ReadOnlySubStream> stream
@@ -460,8 +462,8 @@ TEST_F(VST3Component, AThrowUnderAHostsCallIsLoggedOnceAndAnsweredAsTheFailure)
              engine()->readingFault = engine()->fault;
              const tresult answer = component->setState(stream.get());
              engine()->readingFault = nullptr;
-             return answer == kInternalError;
-         }},
+             return answer == kResultFalse;
+         }, "ERROR: KT_AudioMan::setStateInfo - "},
         {"KT_VST3_Processor::getParameterCount", [&] { return component->getParameterCount() == 0; }},
         {"KT_VST3_Processor::getParameterInfo", [&] {
              ParameterInfo info{};
@@ -505,8 +507,7 @@ TEST_F(VST3Component, AThrowUnderAHostsCallIsLoggedOnceAndAnsweredAsTheFailure)
              at = logged.find("the engine failed", at + 1))
             ++lines;
         EXPECT_EQ(lines, 1u) << logged;
-        EXPECT_NE(logged.find(std::string(row.entry) + ": caught exception: the engine failed"), std::string::npos)
-            << logged;
+        EXPECT_NE(logged.find(row.caught + "the engine failed"), std::string::npos) << logged;
     }
 
     // The instance goes on.

@@ -242,8 +242,8 @@ TEST_F(VST3State, AHostStateLoadIsOneFullRefreshOfAnOpenEditor)
 }
 
 // A load whose reading throws what a failed assertion throws (the tracked allocator's text when memory runs out)
-// is the host's failure: logged once, nothing thrown into the host, and not taken for loaded. The instance goes
-// on: a good state loads and saves as before.
+// is the host's failure: logged once by the engine's load, nothing thrown into the host, and not taken for loaded.
+// The instance goes on: a good state loads and saves as before.
 TEST_F(VST3State, ASetStateWhoseReadingThrowsAnswersTheFailureAndTheInstanceGoesOn)
 {
     engine()->setParameterValue(level, false, 1.25f);
@@ -263,13 +263,13 @@ TEST_F(VST3State, ASetStateWhoseReadingThrowsAnswersTheFailureAndTheInstanceGoes
         FAIL() << "the throw left setState into the host";
     }
     engine()->readingFault = nullptr;
-    EXPECT_EQ(answer, kInternalError);
+    EXPECT_EQ(answer, kResultFalse);
     const std::string text = log.take();
     size_t lines = 0;
     for (size_t at = text.find("Out of Memory?"); at != std::string::npos; at = text.find("Out of Memory?", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << text;
-    EXPECT_NE(text.find("KT_VST3_Processor::setState: caught exception: Out of Memory?"), std::string::npos) << text;
+    EXPECT_NE(text.find("ERROR: KT_AudioMan::setStateInfo - Out of Memory?"), std::string::npos) << text;
 
     // The failed bytes are no load to skip: given again, they reach the engine.
     const size_t loads = engine()->loads.size();

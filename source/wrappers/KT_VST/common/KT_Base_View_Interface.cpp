@@ -155,10 +155,10 @@ bool KT_Base_View_Interface::loadStateForModule(const void* data, int size, cons
     if (!engine || !data || size <= 0)
         return false;
     selectModuleForState(moduleName, true);
-    engine->setStateInfo(data, size, false);
+    const bool loaded = engine->setStateInfo(data, size, false);
     selectModuleForState(moduleName, false);
     markHostStateDirty();
-    return true;
+    return loaded;
 }
 
 void KT_Base_View_Interface::editorEdited(int id)

@@ -67,7 +67,7 @@ protected:
     void presentPresetFileWithDot();
     /** Loads a state chosen in a preset list into the engine, the module of a per-module list selected
         around it, and marks the host's project changed; false (nothing loaded) without an engine or
-        data. [main] */
+        data, and when the engine refused it. [main] */
     bool loadStateForModule(const void* data, int size, const char* moduleName);
     /** Tells the host that the instance's state no longer matches what its project holds, so that its save
         saves it: some hosts learn of a change only this way (parameter edits alone leave their project

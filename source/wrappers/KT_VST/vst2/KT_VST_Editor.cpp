@@ -76,15 +76,16 @@ void KT_VST_View_Interface::setParameterGesture(int id, bool begin)
         mEditor->getVstEffect()->editorEndEdit(p->publishedIndex);
 }
 
-void KT_VST_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
+bool KT_VST_View_Interface::setStateInfo(const void* data, int size, const char* moduleName)
 {
     KT_AudioMan* engine = getAudioMan();
     if (!engine || !data || size <= 0)
-        return;
+        return false;
     selectModuleForState(moduleName, true);
-    engine->setStateInfo(data, size, false);
+    const bool loaded = engine->setStateInfo(data, size, false);
     markHostStateDirty();
     selectModuleForState(moduleName, false);
+    return loaded;
 }
 
 std::string KT_VST_View_Interface::hostProgramName()

@@ -39,7 +39,7 @@ public:
     bool canSaveNKS() const override { return true; }
     /** The engine loads the state chosen in a preset list (the module selected for it), then the host
         refreshes. [main] */
-    void setStateInfo(const void* data, int size, const char* moduleName) override;
+    bool setStateInfo(const void* data, int size, const char* moduleName) override;
     /** The view reconnects and shows the name; the effect keeps it as its program name. [main] */
     void nativePresetChanged(int preset) override;
     /** The "PFile" text's name and extension (split at its last dot) to the "Presets" list. [main] */

@@ -156,10 +156,10 @@ public:
         calls.push_back("learn " + std::to_string(channel) + " " + std::to_string(controller) + " "
                         + std::to_string(value) + " @" + std::to_string(timestamp));
     }
-    void setStateInfo(const void* bytes, int length, bool initialRestore) override
+    bool setStateInfo(const void* bytes, int length, bool initialRestore) override
     {
         stateLoads.push_back({ length, initialRestore });
-        Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
+        return Brindlesky_AudioMan::setStateInfo(bytes, length, initialRestore);
     }
     bool restoreHostState(const void* bytes, int length, bool initialRestore) override
     {

@@ -226,9 +226,6 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
     if (!bytes && length > 0)
         debugPrint(KT_LogLevel::warning, "ALERT! KT_AudioMan::setStateInfo without data (%d bytes)", length);
     bool loaded = false;
-    // A preset is read leniently, but one that cannot be read whole for want of memory leaves the instance as it
-    // was: the instance's own state, taken before, is read back.
-    std::vector<char> before;
     try {
         std::vector<char> text(size_t(n) + 1, '\0');
         if (n > 0)
@@ -236,19 +233,12 @@ bool KT_AudioMan::loadStateText(const void* bytes, int length, bool initialResto
         if (mParaMan && whole) {
             loaded = mParaMan->readHostState(text.data(), n, initialRestore ? 1 : 0);
         } else if (mParaMan) {
-            int held = 0;
-            const char* state = mParaMan->getSetting(&held, false, KT_ParaMan::LeadingLine(), false);
-            before.assign(state, state + (state ? std::max(held, 0) : 0));
             loaded = mParaMan->readSetting(text.data(), n, initialRestore ? 1 : 0) == 0;
         }
     } catch (...) {
         debugPrint(KT_LogLevel::error, "ERROR: KT_AudioMan::setStateInfo - %s", KT_STD::currentExceptionText());
         loaded = false;
     }
-    if (!loaded && !before.empty())
-        KT_STD::runCatchingExceptions("KT_AudioMan::setStateInfo", [&] {
-            mParaMan->readHostState(before.data(), int(before.size()), 0);
-        });
     return loaded;
 }
 

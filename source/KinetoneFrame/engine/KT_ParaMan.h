@@ -211,7 +211,8 @@ public:
     const char* getSetting(int* length, bool flag, const LeadingLine& leading, bool leaveOutInstance);
     /** Applies preset text of at most length bytes (mode 0 a preset load or later host restore, 1 the host's
         first restore, 2 a module paste into the selected module); returns 0, or -1 when a part of it could not
-        be read for want of memory (damage alone is read leniently). [main] The text is untrusted: whatever it
+        be read for want of memory (damage alone is read leniently), and then a load (modes 0 and 1) leaves
+        every value, text and mark as it was, as it does when the reading throws. [main] The text is untrusted: whatever it
         holds is bounded, logged and skipped, never read beyond length. */
     int readSetting(const char* text, int length, int mode);
     /** Applies a host's saved state (mode 0 a later restore, 1 the first) whole or not at all: read as
@@ -340,6 +341,8 @@ private:
     };
     StateSnapshot takeStateSnapshot();
     void restoreStateSnapshot(const StateSnapshot& snapshot);
+    /** Runs read; when it answers false or throws, everything it changed is put back (the throw goes on). */
+    bool readOrPutBack(const std::function<bool()>& read);
     void stopSmoothing();
     void restartSmoothing();
     void dumpState(const char* text, int length);

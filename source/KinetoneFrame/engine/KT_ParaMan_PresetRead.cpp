@@ -1062,8 +1062,21 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
         debugPrint(KT_LogLevel::error, "ERROR: %d bytes that hold no state are refused; the parameters keep their values", length);
         return false;
     }
-    // Whatever the reading writes is put back unless it ends whole: damaged, or thrown out of (memory running
-    // out in the reader or a module's handler) after it applied values.
+    KT_PresetReader reader(*this, text, length, mode, true);
+    return readOrPutBack([&] {
+        reader.run();
+        if (reader.faults() == 0)
+            return true;
+        debugPrint(KT_LogLevel::error, "ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
+                   reader.firstFault().c_str(), reader.faults());
+        return false;
+    });
+}
+
+bool KT_ParaMan::readOrPutBack(const std::function<bool()>& read)
+{
+    // Whatever the reading writes is put back unless it ends as its caller needs: refused, or thrown out of
+    // (memory running out in the reader or a module's handler) after it applied values.
     const StateSnapshot before = takeStateSnapshot();
     bool whole = false;
     const KT_STD::ScopeExit putBack([&] {
@@ -1072,15 +1085,10 @@ bool KT_ParaMan::readHostState(const char* text, int length, int mode)
         try {
             restoreStateSnapshot(before);
         } catch (...) {
-            KT_STD::logCurrentException("KT_ParaMan::readHostState: putting back the state from before");
+            KT_STD::logCurrentException("KT_ParaMan: putting back the state from before a reading");
         }
     });
-    KT_PresetReader reader(*this, text, length, mode, true);
-    reader.run();
-    whole = reader.faults() == 0;
-    if (!whole)
-        debugPrint(KT_LogLevel::error, "ERROR: a damaged state is refused (%s; %d faults); the parameters keep their values",
-                   reader.firstFault().c_str(), reader.faults());
+    whole = read();
     return whole;
 }
 
@@ -1093,9 +1101,17 @@ int KT_ParaMan::readSetting(const char* text, int length, int mode)
     if (mode < 0 || mode > 2)
         mode = 0;
     KT_PresetReader reader(*this, text, length, mode);
-    reader.run();
-    if (!reader.outOfMemory())
-        return 0;
-    debugPrint(KT_LogLevel::error, "ERROR: the text is not read whole: %s", reader.firstFault().c_str());
-    return -1;
+    const auto read = [&] {
+        reader.run();
+        if (!reader.outOfMemory())
+            return true;
+        debugPrint(KT_LogLevel::error, "ERROR: the text is not read whole for want of memory (%s); the parameters keep their values",
+                   reader.firstFault().c_str());
+        return false;
+    };
+    // A preset is read leniently, but one that cannot be read whole for want of memory leaves the instance as
+    // it was. A module paste changes only its module and is read as it comes.
+    if (mode == 2)
+        return read() ? 0 : -1;
+    return readOrPutBack(read) ? 0 : -1;
 }

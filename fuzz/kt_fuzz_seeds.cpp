@@ -1,7 +1,8 @@
 // Writes the seed corpus of every fuzz target: what the project's own writers
 // produce (engine states, wrapper states, property lists, encoded binary
-// blocks, assignment lines, a PNG), plus a few hand-written lines of the text
-// formats that have no writer here. Usage: kt_fuzz_seeds <corpus folder>; each
+// blocks, assignment lines, a PNG), the states with a second binary section the
+// host tests load, plus a few hand-written lines of the text formats that have
+// no writer here. Usage: kt_fuzz_seeds <corpus folder>; each
 // target gets a sub-folder of its own name.
 #include "FuzzAAXController.h"
 #include "FuzzBinaryPlist.h"
@@ -17,6 +18,7 @@
 #include "CFPropertyList.h"
 #include "ClapExtensions.h"
 #include "ClapFactories.h"
+#include "DamagedStates.h"
 #include "KT_AAX_Describe.h"
 #include "KT_BinaryChunk.h"
 #include "KT_CLAP_Entry.h"
@@ -64,6 +66,15 @@ std::string stateOf(Brindlesky_AudioMan& engine, const char* header)
     int length = 0;
     const char* text = engine.getStateInfo(length, true, header);
     return text && length > 0 ? std::string(text, size_t(length)) : std::string();
+}
+
+// Copies of a state with a second binary section behind its own, as a damaged file or two texts joined hold them.
+std::vector<std::string> twoSections(const std::string& state)
+{
+    std::vector<std::string> joined;
+    for (const kt_test::TwoSections& copy : kt_test::twoSectionStates(state))
+        joined.push_back(copy.bytes);
+    return joined;
 }
 
 std::string le32(uint32_t v)
@@ -146,7 +157,8 @@ void nksSeeds(Brindlesky_AudioMan& engine)
 
 void presetSeeds(Brindlesky_AudioMan& engine)
 {
-    for (const std::string& state : engineStates(engine)) {
+    const std::vector<std::string> states = engineStates(engine);
+    for (const std::string& state : states) {
         seed("fuzz_preset_text", state);
         seed("fuzz_value_block", state);
         seed("fuzz_meta_block", state.substr(0, 2048));
@@ -163,6 +175,12 @@ void presetSeeds(Brindlesky_AudioMan& engine)
         seed("fuzz_load_preset", std::string(1, '\4') + xmlOf(preset)); // .aupreset
         CFRelease(data);
         CFRelease(preset);
+    }
+    for (const std::string& joined : twoSections(states.front())) {
+        seed("fuzz_preset_text", joined);
+        seed("fuzz_value_block", joined);
+        seed("fuzz_vst3_state", joined);
+        seed("fuzz_load_preset", std::string(1, '\0') + joined);
     }
     const std::string state = stateOf(engine, nullptr);
     // Wrappers of the envelope the VST 3 reader searches through.
@@ -297,6 +315,8 @@ void vst2Seeds()
             const std::string bytes(static_cast<const char*>(chunk), size_t(size));
             seed("fuzz_vst2_state", bytes);
             seed("fuzz_state_envelope", bytes);
+            for (const std::string& joined : twoSections(bytes))
+                seed("fuzz_vst2_state", joined);
         }
     }
     e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
@@ -320,6 +340,8 @@ void clapSeeds()
         if (state && state->save(plugin, &out)) {
             seed("fuzz_clap_state", saved);
             seed("fuzz_state_envelope", saved);
+            for (const std::string& joined : twoSections(saved))
+                seed("fuzz_clap_state", joined);
         }
     }
     if (plugin)

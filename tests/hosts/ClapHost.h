@@ -643,6 +643,14 @@ inline std::string savedState(const Instance& instance)
     return std::string(out.bytes.begin(), out.bytes.end());
 }
 
+/** Whether the instance takes the state as the host hands it back, in pieces. */
+inline bool loadState(const Instance& instance, const std::string& text)
+{
+    const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    MemoryIStream in(std::vector<unsigned char>(text.begin(), text.end()), 4096);
+    return state && state->load(instance.plugin, in.stream());
+}
+
 /** A preset indexer that keeps what providers declare. */
 class FakeIndexer {
 public:

@@ -7,8 +7,8 @@
 // mark of the project a MIDI program change leaves, and the audio thread's
 // allocations (none) at a program change, a value event and their notices.
 #include "ClapHost.h"
-#include "DamagedStates.h"
 #include "MidiPrograms.h"
+#include "StateChecks.h"
 #include "TestHome.h"
 #include "ThreadAllocations.h"
 
@@ -371,6 +371,53 @@ TEST_F(ClapSession, ADamagedStateIsRefusedAndChangesNothing)
         EXPECT_EQ(value, before.at(id)) << "parameter " << id << " (the line of " << name << " was missing)";
     }
     EXPECT_EQ(kept, 1) << "only the parameter without a line kept its value";
+}
+
+// Two binary sections, as a damaged file or two states joined hold them: the last that decodes gives the data
+// blocks, and a later one that fails neither frees nor overwrites what an earlier one gave.
+TEST_F(ClapSession, AStateWithTwoBinarySectionsHoldsTheDataOfTheLastThatDecodes)
+{
+    Instance& instance = make();
+    kt_test::expectTheWinningSectionLoads(
+        savedState(instance), [&](const std::string& bytes) { return loadState(instance, bytes); },
+        [&] { return savedState(instance); });
+}
+
+// A refused state puts back all it read, the preset's texts and program with the values; also one refused for
+// want of memory.
+TEST_F(ClapSession, ARefusedStateLeavesThePresetsTextsAsTheyWere)
+{
+    const auto loadAndSave = [&] {
+        Instance& instance = make();
+        return std::pair<kt_test::StateLoad, kt_test::StateSave>(
+            [&instance](const std::string& bytes) { return loadState(instance, bytes); },
+            [&instance] { return savedState(instance); });
+    };
+    const std::string state = savedState(make());
+    const auto [load, save] = loadAndSave();
+    kt_test::expectRefusedStatesChangeNothing(state, load, save);
+    instances.clear(); // the child makes its own
+    kt_test::expectAStateBeyondTheMemoryLeftChangesNothing(state, loadAndSave);
+}
+
+// Texts a preset file brings, longer than an older meta block keeps: whole in the host's save, and whole again
+// in the save of a fresh instance the host restores from it.
+TEST_F(ClapSession, APresetsLongTextsLastThroughTheHostsSaveAndRestore)
+{
+    const std::string file = (home.root() / "Long Texts.z2i").string();
+    for (const auto& [what, texts] : kt_test::longMetaTexts()) {
+        SCOPED_TRACE(what);
+        Instance& loader = make();
+        const std::string state = kt_test::withMetaBlock(savedState(loader), kt_test::metaLines(texts));
+        kt_test::TestHome::writeFile(file, state.substr(state.find('\n') + 1));
+        const auto* presets = loader.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+        ASSERT_TRUE(presets->from_location(loader.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr));
+        const std::string saved = savedState(loader);
+        kt_test::expectMetaTexts(saved, texts);
+        Instance& restored = make();
+        ASSERT_TRUE(loadState(restored, saved));
+        kt_test::expectMetaTexts(savedState(restored), texts);
+    }
 }
 
 TEST_F(ClapSession, PresetDiscoveryFindsAUserPreset)

@@ -75,12 +75,7 @@ protected:
         return *instances.back();
     }
     static std::string save(const Instance& instance) { return savedState(instance); }
-    static bool load(const Instance& instance, const std::string& text)
-    {
-        const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
-        MemoryIStream in(std::vector<unsigned char>(text.begin(), text.end()), 4096);
-        return state->load(instance.plugin, in.stream());
-    }
+    static bool load(const Instance& instance, const std::string& text) { return loadState(instance, text); }
     /** Puts every settable parameter (but the switches, and those the sessions hold at their minimum) at the
         same fraction of its range, through a flush while the instance is inactive. */
     static void setParameters(const Instance& instance, double fraction)

@@ -4,10 +4,10 @@
 // open, sample rate, block size, resume, processing with transport and MIDI,
 // parameters, programs, chunks, suspend and close, checking every answer;
 // and a session with the audio thread and the main thread at work at once.
-#include "DamagedStates.h"
 #include "MidiPrograms.h"
 #include "ModuleLoading.h"
 #include "QualitySwitch.h"
+#include "StateChecks.h"
 #include "ThreadCensus.h"
 #include "ThreadedSession.h"
 #include "VST2Records.h"
@@ -150,6 +150,18 @@ protected:
         events.numEvents = 1;
         events.events[0] = reinterpret_cast<VstEvent*>(&change);
         call(effect, effProcessEvents, 0, 0, &events);
+    }
+    // The host's save of the bank (its project's state) or of the program, and its restore.
+    static std::string chunk(AEffect* effect, bool program = false)
+    {
+        void* data = nullptr;
+        const VstIntPtr size = call(effect, effGetChunk, program ? 1 : 0, 0, &data);
+        return data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    }
+    static bool restore(AEffect* effect, const std::string& bytes, bool program = false)
+    {
+        std::vector<char> hostCopy(bytes.begin(), bytes.end());
+        return call(effect, effSetChunk, program ? 1 : 0, VstIntPtr(hostCopy.size()), hostCopy.data()) == 1;
     }
     static std::string text(AEffect* effect, VstInt32 opcode, VstInt32 index = 0)
     {
@@ -341,30 +353,72 @@ TEST_F(VST2Host, ADamagedChunkIsRefusedAndTheStateStaysAsItWas)
 {
     AEffect* effect = open();
     ASSERT_NE(effect, nullptr);
-    const auto bankChunk = [&] {
-        void* data = nullptr;
-        const VstIntPtr size = call(effect, effGetChunk, 0, 0, &data);
-        return data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
-    };
     for (int i = 0; i < effect->numParams; ++i)
         effect->setParameter(effect, i, 0.37f);
-    const std::string saved = bankChunk();
+    const std::string saved = chunk(effect);
     for (int i = 0; i < effect->numParams; ++i)
         effect->setParameter(effect, i, 0.81f);
-    const std::string current = bankChunk();
+    const std::string current = chunk(effect);
     ASSERT_NE(saved, current);
     const auto damaged = kt_test::damagedStates(saved);
     ASSERT_EQ(damaged.size(), 4u);
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
-        std::vector<char> hostCopy(bytes.begin(), bytes.end());
-        EXPECT_EQ(call(effect, effSetChunk, 0, VstIntPtr(hostCopy.size()), hostCopy.data()), 0);
-        EXPECT_EQ(bankChunk(), current) << "nothing changed";
+        EXPECT_FALSE(restore(effect, bytes));
+        EXPECT_EQ(chunk(effect), current) << "nothing changed";
     }
-    std::vector<char> hostCopy(saved.begin(), saved.end());
-    EXPECT_EQ(call(effect, effSetChunk, 0, VstIntPtr(hostCopy.size()), hostCopy.data()), 1);
-    EXPECT_EQ(bankChunk(), saved);
+    EXPECT_TRUE(restore(effect, saved));
+    EXPECT_EQ(chunk(effect), saved);
     EXPECT_EQ(call(effect, effClose), 1);
+}
+
+// Two binary sections in a bank chunk, as a damaged project or two states joined hold them: the last that decodes
+// gives the data blocks, and a later one that fails neither frees nor overwrites what an earlier one gave.
+TEST_F(VST2Host, ABankChunkWithTwoBinarySectionsHoldsTheDataOfTheLastThatDecodes)
+{
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    kt_test::expectTheWinningSectionLoads(
+        chunk(effect), [&](const std::string& bytes) { return restore(effect, bytes); }, [&] { return chunk(effect); });
+    EXPECT_EQ(call(effect, effClose), 1);
+}
+
+// A refused bank chunk puts back all it read, the preset's texts and program with the values; also one refused
+// for want of memory.
+TEST_F(VST2Host, ARefusedBankChunkLeavesThePresetsTextsAsTheyWere)
+{
+    const auto loadAndSave = [&] {
+        AEffect* effect = open();
+        return std::pair<kt_test::StateLoad, kt_test::StateSave>(
+            [effect](const std::string& bytes) { return restore(effect, bytes); }, [effect] { return chunk(effect); });
+    };
+    AEffect* effect = open();
+    ASSERT_NE(effect, nullptr);
+    const std::string state = chunk(effect);
+    kt_test::expectRefusedStatesChangeNothing(
+        state, [&](const std::string& bytes) { return restore(effect, bytes); }, [&] { return chunk(effect); });
+    EXPECT_EQ(call(effect, effClose), 1); // the child opens its own, the module's thread ended
+    kt_test::expectAStateBeyondTheMemoryLeftChangesNothing(state, loadAndSave);
+}
+
+// Texts a preset (a program chunk) brings, longer than an older meta block keeps: whole in the host's bank chunk,
+// and whole again in the bank chunk of a fresh instance the host restores from it.
+TEST_F(VST2Host, APresetsLongTextsLastThroughTheBankChunk)
+{
+    for (const auto& [what, texts] : kt_test::longMetaTexts()) {
+        SCOPED_TRACE(what);
+        AEffect* loader = open();
+        AEffect* restored = open();
+        ASSERT_TRUE(loader && restored);
+        const std::string state = kt_test::withMetaBlock(chunk(loader), kt_test::metaLines(texts));
+        EXPECT_TRUE(restore(loader, state.substr(state.find('\n') + 1), true));
+        const std::string bank = chunk(loader);
+        kt_test::expectMetaTexts(bank, texts);
+        EXPECT_TRUE(restore(restored, bank));
+        kt_test::expectMetaTexts(chunk(restored), texts);
+        EXPECT_EQ(call(loader, effClose), 1);
+        EXPECT_EQ(call(restored, effClose), 1);
+    }
 }
 
 TEST_F(VST2Host, TwoInstancesAreIndependent)
@@ -502,16 +556,11 @@ TEST_F(VST2Host, ChunksTakenBesideProgramChangesOnTheAudioThreadNameTheProgramTh
         sendProgramChange(effect, program);
         effect->processReplacing(effect, channels, channels, 64);
     };
-    const auto bankChunk = [&] {
-        void* data = nullptr;
-        const VstIntPtr size = call(effect, effGetChunk, 0, 0, &data);
-        return size > 0 && data ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
-    };
     // What a bank chunk of each program holds while nothing runs.
     std::string saved[2];
     for (const int program : { 0, 1 }) {
         changeProgram(program);
-        saved[program] = bankChunk();
+        saved[program] = chunk(effect);
     }
     ASSERT_EQ(saved[0].rfind("#pgm=0:0 Warm\n", 0), 0u) << saved[0].substr(0, 40);
     ASSERT_EQ(saved[1].rfind("#pgm=0:1 Wide\n", 0), 0u) << saved[1].substr(0, 40);
@@ -525,7 +574,7 @@ TEST_F(VST2Host, ChunksTakenBesideProgramChangesOnTheAudioThreadNameTheProgramTh
     });
     int mixed = 0;
     for (int i = 0; i < kSaves; ++i) {
-        const std::string bytes = bankChunk();
+        const std::string bytes = chunk(effect);
         if (bytes != saved[0] && bytes != saved[1] && mixed++ == 0)
             ADD_FAILURE() << "a chunk of no one program: " << bytes.substr(0, 40);
     }
@@ -537,10 +586,10 @@ TEST_F(VST2Host, ChunksTakenBesideProgramChangesOnTheAudioThreadNameTheProgramTh
     changeProgram(1);
     char name[] = "Mine";
     call(effect, effSetProgramName, 0, 0, name);
-    EXPECT_EQ(bankChunk().rfind("#pgm=Mine\n", 0), 0u);
+    EXPECT_EQ(chunk(effect).rfind("#pgm=Mine\n", 0), 0u);
     EXPECT_EQ(text(effect, effGetProgramName), "Mine");
     changeProgram(0);
-    EXPECT_EQ(bankChunk(), saved[0]);
+    EXPECT_EQ(chunk(effect), saved[0]);
     EXPECT_EQ(text(effect, effGetProgramName), "0:0 Warm");
     call(effect, effMainsChanged, 0, 0);
     EXPECT_EQ(call(effect, effClose), 1);
@@ -581,15 +630,6 @@ class VST2HostThreads : public VST2Host { };
 TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndTheirSound)
 {
     constexpr VstInt32 kFrames = 256;
-    const auto bankChunk = [](AEffect* effect) {
-        void* data = nullptr;
-        const VstIntPtr size = call(effect, effGetChunk, 0, 0, &data);
-        return data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
-    };
-    const auto restore = [](AEffect* effect, const std::string& chunk, bool program) {
-        std::vector<char> hostCopy(chunk.begin(), chunk.end());
-        return call(effect, effSetChunk, program ? 1 : 0, VstIntPtr(hostCopy.size()), hostCopy.data()) == 1;
-    };
     const auto start = [](AEffect* effect) {
         call(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
         call(effect, effSetBlockSize, 0, kFrames);
@@ -607,13 +647,13 @@ TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndThe
     }
     ASSERT_GT(movable.size(), 8u);
     // Three banks to move between (the last is the final one) and a program of the middle one.
-    std::vector<std::string> banks { bankChunk(effect) };
+    std::vector<std::string> banks { chunk(effect) };
     for (float value : { 0.37f, 0.81f }) {
         for (VstInt32 i : movable)
             effect->setParameter(effect, i, value);
         for (VstInt32 i : atMinimum)
             effect->setParameter(effect, i, 0.0f);
-        banks.push_back(bankChunk(effect));
+        banks.push_back(chunk(effect));
     }
     ASSERT_NE(banks[1], banks[0]);
     ASSERT_NE(banks[2], banks[1]);
@@ -670,7 +710,7 @@ TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndThe
             refused += !restore(effect, program, true);
             break;
         case 2:
-            refused += bankChunk(effect).rfind("#pgm=", 0) != 0;
+            refused += chunk(effect).rfind("#pgm=", 0) != 0;
             break;
         case 3:
             // The host's own controls: a few sets, each shown back as the host reads it.
@@ -703,7 +743,7 @@ TEST_F(VST2HostThreads, MainThreadWorkDuringPlaybackEndsInTheFinalSettingsAndThe
     EXPECT_EQ(damagedTaken, 0) << "a bank cut short is refused";
     EXPECT_GT(damagedTried, 0);
     EXPECT_GT(round, 6) << "the main thread had a few rounds of work beside the audio";
-    EXPECT_EQ(bankChunk(effect), finalBank) << "the effect keeps exactly the bank restored last";
+    EXPECT_EQ(chunk(effect), finalBank) << "the effect keeps exactly the bank restored last";
 
     // The sound from here on: the same as an effect that only ever had the final bank.
     AEffect* reference = open();

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "DamagedStates.h"
 #include "ModuleLoading.h"
+#include "StateChecks.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -297,4 +297,101 @@ TEST_F(LoadedModule, BrindleskyAnswersAHostInItsOrder)
     }
     factory2 = nullptr;
     EXPECT_EQ(factory->release(), 0u);
+}
+
+namespace {
+
+// Brindlesky's components as a host holds them, their state saved and restored through the host's streams.
+class VST3State : public LoadedModule {
+protected:
+    void SetUp() override
+    {
+        LoadedModule::SetUp();
+        factory = getFactory();
+        ASSERT_NE(factory, nullptr);
+        ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
+    }
+    void TearDown() override
+    {
+        for (const IPtr<Vst::IComponent>& component : components)
+            EXPECT_EQ(component->terminate(), kResultOk);
+        components.clear();
+        if (factory) {
+            EXPECT_EQ(factory->release(), 0u);
+        }
+        LoadedModule::TearDown();
+    }
+    Vst::IComponent* make()
+    {
+        void* obj = nullptr;
+        EXPECT_EQ(factory->createInstance(info.cid, Vst::IComponent::iid, &obj), kResultOk);
+        components.push_back(owned(static_cast<Vst::IComponent*>(obj)));
+        EXPECT_EQ(components.back()->initialize(static_cast<Vst::IHostApplication*>(host.get())), kResultOk);
+        return components.back().get();
+    }
+    static std::string save(Vst::IComponent* component)
+    {
+        IPtr<MemoryStream> saved = owned(new MemoryStream);
+        EXPECT_EQ(component->getState(saved.get()), kResultOk);
+        return std::string(saved->getData(), size_t(saved->getSize()));
+    }
+    static bool load(Vst::IComponent* component, const std::string& bytes)
+    {
+        IPtr<vst3_host::ReadOnlySubStream> stream
+            = owned(new vst3_host::ReadOnlySubStream(bytes.data(), int64(bytes.size())));
+        return component->setState(stream.get()) == kResultOk;
+    }
+
+    IPluginFactory* factory = nullptr;
+    PClassInfo info;
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Ardour"));
+    std::vector<IPtr<Vst::IComponent>> components;
+};
+
+} // namespace
+
+// Two binary sections, as a damaged project or two states joined hold them: the last that decodes gives the data
+// blocks, and a later one that fails neither frees nor overwrites what an earlier one gave.
+TEST_F(VST3State, AStateWithTwoBinarySectionsHoldsTheDataOfTheLastThatDecodes)
+{
+    Vst::IComponent* component = make();
+    kt_test::expectTheWinningSectionLoads(
+        save(component), [&](const std::string& bytes) { return load(component, bytes); },
+        [&] { return save(component); });
+}
+
+// A refused state puts back all it read, the preset's texts and program with the values; also one refused for
+// want of memory.
+TEST_F(VST3State, ARefusedStateLeavesThePresetsTextsAsTheyWere)
+{
+    const auto loadAndSave = [&] {
+        Vst::IComponent* component = make();
+        return std::pair<kt_test::StateLoad, kt_test::StateSave>(
+            [component](const std::string& bytes) { return load(component, bytes); },
+            [component] { return save(component); });
+    };
+    const auto [restore, saved] = loadAndSave();
+    const std::string state = saved();
+    kt_test::expectRefusedStatesChangeNothing(state, restore, saved);
+    for (const IPtr<Vst::IComponent>& component : components)
+        EXPECT_EQ(component->terminate(), kResultOk);
+    components.clear(); // the child makes its own
+    kt_test::expectAStateBeyondTheMemoryLeftChangesNothing(state, loadAndSave);
+}
+
+// Texts a preset file brings (the host hands its text over as a state), longer than an older meta block keeps:
+// whole in the host's save, and whole again in the save of a fresh component the host restores from it.
+TEST_F(VST3State, APresetsLongTextsLastThroughTheHostsSaveAndRestore)
+{
+    for (const auto& [what, texts] : kt_test::longMetaTexts()) {
+        SCOPED_TRACE(what);
+        Vst::IComponent* loader = make();
+        const std::string state = kt_test::withMetaBlock(save(loader), kt_test::metaLines(texts));
+        ASSERT_TRUE(load(loader, state.substr(state.find('\n') + 1)));
+        const std::string saved = save(loader);
+        kt_test::expectMetaTexts(saved, texts);
+        Vst::IComponent* restored = make();
+        ASSERT_TRUE(load(restored, saved));
+        kt_test::expectMetaTexts(save(restored), texts);
+    }
 }

@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -105,6 +108,39 @@ inline void expectExitedWithZero(const ChildEnd& end)
     ASSERT_TRUE(end.ended) << "the process did not end; its log:\n" << end.log;
     ASSERT_TRUE(WIFEXITED(end.status)) << end.log;
     EXPECT_EQ(WEXITSTATUS(end.status), 0) << end.log;
+}
+
+/** The process's data size in bytes, as the kernel holds it against RLIMIT_DATA (0 when unknown). */
+inline size_t dataSize()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmData:", 0) != 0)
+            continue;
+        const size_t digits = line.find_first_of("0123456789");
+        size_t kilobytes = 0;
+        if (digits != std::string::npos)
+            std::from_chars(line.data() + digits, line.data() + line.size(), kilobytes);
+        return kilobytes * 1024;
+    }
+    return 0;
+}
+
+/** Limits the data size of this process (a child's: what it takes stays taken) to what it uses and room bytes
+    more; false when it cannot. Blocks earlier work gave back to the heap would serve allocations without the
+    process growing: they are taken first, a block at a time, until one more makes the process grow. */
+inline bool limitDataSize(size_t room)
+{
+    const size_t start = dataSize();
+    for (int taken = 0; start > 0 && dataSize() == start && taken < 512; ++taken)
+        if (!std::malloc(size_t(1) << 20))
+            break;
+    const size_t used = dataSize();
+    rlimit limit {};
+    if (used == 0 || getrlimit(RLIMIT_DATA, &limit) != 0 || limit.rlim_max < used + room)
+        return false;
+    limit.rlim_cur = used + room;
+    return setrlimit(RLIMIT_DATA, &limit) == 0;
 }
 
 } // namespace kt_test

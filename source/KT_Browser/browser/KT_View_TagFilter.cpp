@@ -385,6 +385,8 @@ bool KT_View_TagFilter::rebuildContent()
     const KT_Tags::Description* tags = description();
     if (!tags)
         return false;
+    // The new stack exists before the old one goes: a stack that cannot be made leaves the old one in place.
+    auto* rebuilt = new KT_Layout::Stack(mView, &contentRect);
     if (contentStack) {
         contentStack->remove();
         delete contentStack;
@@ -393,7 +395,7 @@ bool KT_View_TagFilter::rebuildContent()
     subGroupSeparator = selectedTagsSeparator = nullptr;
     plainRows.clear();
 
-    contentStack = new KT_Layout::Stack(mView, &contentRect);
+    contentStack = rebuilt;
     contentStack->setEditState(0);
     contentStack->setEditFlags(false, true, false);
     contentStack->orientation = KT_Layout::Stack::kVertical;

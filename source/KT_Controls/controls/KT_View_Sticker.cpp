@@ -141,17 +141,8 @@ void KT_View_Sticker::connectParameterPort(int port, KT_parameter* parameter)
     if (port == kPortText && parameter) {
         const int capacity = int(parameter->max);
         if (capacity > mTextCapacity && capacity > kShortText) {
-            try {
-                mLongText = static_cast<char*>(KT_STD::trackedReplace(mLongText, size_t(capacity), 16, __FILE__, __LINE__));
-                mLongTextSize = size_t(capacity);
-            } catch (const char*) {
-                // No memory for the long text (the allocator has logged it): the sticker keeps its short text.
-                debugPrint(KT_LogLevel::warning, "%s keeps its short text: no memory for %d bytes", getName(), capacity);
-                if (mLongText)
-                    KT_STD::trackedFree(mLongText, __FILE__, __LINE__);
-                mLongText = nullptr;
-                mLongTextSize = 0;
-            }
+            mLongText = replaceLongText(mLongText, capacity);
+            mLongTextSize = mLongText ? size_t(capacity) : 0;
         }
         mTextCapacity = capacity;
     }

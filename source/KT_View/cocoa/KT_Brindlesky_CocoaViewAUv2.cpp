@@ -211,14 +211,16 @@ void KT_Brindlesky_CocoaViewAUv2::setAU(AudioUnitRef unit)
             != noErr)
         debugPrint(KT_LogLevel::error, "unable to retrieve plugin info...\n");
 
-    // A view manager or interface owned from an earlier unit goes first.
+    // A view manager owned from an earlier unit goes first; an interface owned from it once its successor exists,
+    // so a factory that throws leaves the view holding the old one.
     releaseViewMan();
+    KT_View_Interface* made = sFactory ? sFactory(this, unit) : nullptr;
     if (mViewInterface && mResponsibleForViewInterface)
         delete mViewInterface;
-    mViewInterface = sFactory ? sFactory(this, unit) : nullptr;
+    mViewInterface = made;
+    mResponsibleForViewInterface = true;
     mViewMan = new KT_Cocoa_ViewMan(mViewInterface, 0, this, this);
     mResponsibleForViewMan = true;
-    mResponsibleForViewInterface = true;
     mViewMan->setPluginInfo(description);
     KT_Rect bounds {};
     mViewMan->setUpGUI(description, bounds);

@@ -2,6 +2,7 @@
 
 #include "KT_Font.h"
 #include "KT_Log.h"
+#include "KT_MemoryRecord.h"
 #include "KT_Menu.h"
 #include "KT_NumberText.h"
 #include "KT_ViewMan.h"
@@ -278,4 +279,16 @@ bool KT_FontControl::handleAlignmentMenuItem(vec2 point, int menuTag, int chosen
     if (chosenIndex != 0 && applyAlignmentMenuItem(item))
         return true;
     return KT_FontControl::handleMenuItem(point, menuTag, chosenIndex, item);
+}
+
+char* KT_FontControl::replaceLongText(char* old, int capacity)
+{
+    try {
+        return static_cast<char*>(KT_STD::trackedReplace(old, size_t(capacity), 16, __FILE__, __LINE__));
+    } catch (const char*) {
+        debugPrint(KT_LogLevel::warning, "%s keeps its short text: no memory for %d bytes", getName(), capacity);
+        if (old)
+            KT_STD::trackedFree(old, __FILE__, __LINE__);
+        return nullptr;
+    }
 }

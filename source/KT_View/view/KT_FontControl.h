@@ -79,6 +79,10 @@ protected:
     /** The older text records "labelTextAlignment", "labelTextVAlignment", "displayTextSize" and
         "displayTextVOffset" into the font fields; whether the name was one of them. [main] */
     bool applyFontTextRecord(const char* name, const char* value);
+    /** A long text's buffer of capacity zeroed bytes from the tracked allocator in place of old (null or such a
+        buffer), made before old is freed. Without memory for it (the allocator has logged that) old is freed as
+        well and the answer is null: the control goes on with its short text, and one line says so. [main] */
+    char* replaceLongText(char* old, int capacity);
 
     KT_Font* mFont = nullptr;
     int32_t mFontAlignment = 1;

@@ -5,6 +5,7 @@
 #include "KT_Dialog.h"
 #include "KT_Graphic.h"
 #include "KT_Log.h"
+#include "KT_MemoryRecord.h"
 #include "KT_NumberText.h"
 #include "KT_Unicode.h"
 #include "KT_ViewMan.h"
@@ -86,7 +87,11 @@ KT_View_Label::KT_View_Label(KT_ViewMan* viewMan, const KT_Rect* bounds)
         mColours[1] = viewMan->findColour("black");
 }
 
-KT_View_Label::~KT_View_Label() { delete[] mLongText; }
+KT_View_Label::~KT_View_Label()
+{
+    if (mLongText)
+        KT_STD::trackedFree(mLongText, __FILE__, __LINE__);
+}
 
 KT_GuiObject* KT_View_Label::create(void* viewMan, const float* bounds)
 {
@@ -187,10 +192,8 @@ void KT_View_Label::connectParameterPort(int port, KT_parameter* parameter)
 {
     if (port == 0 && parameter) {
         const int size = static_cast<int>(parameter->max);
-        if (size > mTextCapacity && size > kShortTextLimit) {
-            delete[] mLongText;
-            mLongText = new char[static_cast<size_t>(size)]();
-        }
+        if (size > mTextCapacity && size > kShortTextLimit)
+            mLongText = replaceLongText(mLongText, size);
         mTextCapacity = std::max(size, 0);
     }
     KT_FontControl::connectParameterPort(port, parameter);
@@ -202,9 +205,11 @@ void KT_View_Label::setParameterValue(int port, const void* value)
     if (port != 0 || !value || value == mText || value == mLongText)
         return;
     const auto* text = static_cast<const char*>(value);
-    if (!isLongText()) {
-        // Up to the text's end: the value need not fill the whole capacity.
-        const size_t n = strnlen(text, std::min(static_cast<size_t>(mTextCapacity), sizeof(mText) - 1));
+    if (!isLongText() || !mLongText) {
+        // Up to the text's end: the value need not fill the whole capacity. Without the long text's buffer (no
+        // memory for it) the short text shows the text's beginning, cut between characters.
+        const std::string_view whole(text, strnlen(text, static_cast<size_t>(mTextCapacity)));
+        const size_t n = KT_STD::utf8PrefixWithin(whole, sizeof(mText) - 1);
         std::memcpy(mText, text, n);
         mText[n] = 0;
         clearLayout();
@@ -424,8 +429,9 @@ void KT_View_Label::updateMetaDisplay()
 {
     constexpr int kMetaCapacity = 4096;
     if (!mLongText || mTextCapacity < kMetaCapacity) {
-        delete[] mLongText;
-        mLongText = new char[size_t(kMetaCapacity)]();
+        mLongText = replaceLongText(mLongText, kMetaCapacity);
+        if (!mLongText)
+            return; // no memory for the panel: the next loaded preset tries again
         mTextCapacity = kMetaCapacity;
     }
     std::memset(mLongText, 0, size_t(mTextCapacity));

@@ -28,7 +28,8 @@ public:
     /** The font control's records, clickThrough, text truncation, user edit, edit dialog name, then the
         resize records. [main] */
     int getProperties(KT_View_Property* records, int capacity) override;
-    /** A text parameter on port 0 sizes the text: above 32 bytes the label keeps a long-text buffer. */
+    /** A text parameter on port 0 sizes the text: above 32 bytes the label keeps a long-text buffer (without
+        memory for it, its short text shows the text's beginning). */
     void connectParameterPort(int port, KT_parameter* parameter) override;
     /** Port 0's text becomes the label's text (long or short). [main] */
     void setParameterValue(int port, const void* value) override;
@@ -59,7 +60,8 @@ public:
     virtual const char* getText() const { return mText; }
     /** Rebuilds the long text from the preset's six meta texts (description, usage, author, category,
         features, character), "- no information available -" when all are empty; nothing without the
-        "MetaA" and "MetaCat" parameters. [main] */
+        "MetaA" and "MetaCat" parameters. Without memory for its 4096 bytes the label has no long text until
+        the next loaded preset. [main] */
     virtual void updateMetaDisplay();
     /** With the meta display: grows or shrinks the label and its parent towards the measured height by at
         most 16 per tick, leaving the timer chain with the last step. [main] */

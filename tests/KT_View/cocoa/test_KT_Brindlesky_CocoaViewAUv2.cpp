@@ -467,11 +467,26 @@ TEST(HostViewAudioUnit, SetAUBuildsAndDeallocFreesItsOwnViewManager)
         EXPECT_EQ(KT_Cocoa_ViewMan::getLiveCount(), before + 1);
         EXPECT_NE(view->getViewMan()->getViewTimer(), nullptr);
         EXPECT_EQ(view->getWindowHeight(), view->platformView().frame().h);
-        LogCapture log;
+        {
+            LogCapture log;
+            view.reset();
+            EXPECT_EQ(KT_Cocoa_ViewMan::getLiveCount(), before);
+            EXPECT_EQ(log.take().find("no listeners to be removed"), std::string::npos)
+                << "the unit's listener was made and removed";
+        }
+
+        // A later unit whose interface cannot be made: the view keeps the one it has and frees it once, as it goes.
+        view = std::make_unique<KT_Brindlesky_CocoaViewAUv2>(KT_Rect { 0, 0, 480, 480 });
+        view->setAU(unit.get());
+        KT_View_Interface* first = view->getViewInterface();
+        KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(
+            [](KT_Brindlesky_CocoaViewAUv2*, KT_Brindlesky_CocoaViewAUv2::AudioUnitRef) -> KT_View_Interface* {
+                throw "Out of Memory?";
+            });
+        EXPECT_ANY_THROW(view->setAU(unit.get()));
+        EXPECT_EQ(view->getViewInterface(), first);
         view.reset();
         EXPECT_EQ(KT_Cocoa_ViewMan::getLiveCount(), before);
-        EXPECT_EQ(log.take().find("no listeners to be removed"), std::string::npos)
-            << "the unit's listener was made and removed";
     }
     KT_Brindlesky_CocoaViewAUv2::setViewInterfaceFactory(nullptr);
     sStandInEngine->disengage();

@@ -1,3 +1,4 @@
+#include "KT_MemoryRecord.h"
 #include "KT_RecordingContext.h"
 #include "KT_View_Label.h"
 #include "KT_Dialog.h"
@@ -327,6 +328,43 @@ TEST_F(Labels, MetaDisplayComposesThePresetTextsInOrder)
     KT_View_Label* plain = label();
     plain->receiveMessage(nullptr, 'G', 0, nullptr);
     EXPECT_EQ(plain->getLongText(), nullptr);
+}
+
+// Memory running out as a label grows its long text: the old buffer goes with it and the label shows its short
+// text; later texts, a loaded preset, drawing and the editor's close touch nothing freed.
+TEST_F(Labels, ALongTextWithoutMemoryLeavesTheShortText)
+{
+    KT_View_Label* bound = label({ 0, 0, 100, 12 });
+    bound->connectParameterPort(0, param("LongTxt")); // a long text of 64 bytes
+    KT_parameter larger = *param("LongTxt");
+    larger.max = 128;
+    LogCapture log;
+    KT_MemoryRecord::failAllocation(1);
+    EXPECT_NO_THROW(bound->connectParameterPort(0, &larger));
+    KT_MemoryRecord::failAllocation(0);
+    EXPECT_NE(log.take().find("keeps its short text: no memory for 128 bytes"), std::string::npos);
+    EXPECT_EQ(bound->getLongText(), nullptr);
+    bound->setParameterValue(0, "still shown");
+    EXPECT_STREQ(bound->getText(), "still shown");
+
+    // The meta panel gets its buffer with the next loaded preset.
+    KT_View_Label* panel = label({ 0, 20, 100, 12 });
+    panel->connectParameterPort(0, param("LongTxt"));
+    KT_MemoryRecord::failAllocation(1);
+    EXPECT_NO_THROW(panel->setProperty("metaDisplay", 0, "yes"));
+    KT_MemoryRecord::failAllocation(0);
+    EXPECT_EQ(panel->getLongText(), nullptr);
+    viewInterface->setStringParameterByName("PCore", "MetaA", "Someone");
+    panel->receiveMessage(nullptr, 'G', 0, nullptr);
+    ASSERT_NE(panel->getLongText(), nullptr);
+    EXPECT_STREQ(panel->getLongText(), "Someone");
+    panel->setParameterValue(0, "typed");
+    EXPECT_STREQ(panel->getLongText(), "typed");
+
+    MeasuringContext context;
+    bound->draw(&context);
+    panel->draw(&context);
+    viewMan.reset(); // the editor closes
 }
 
 TEST_F(Labels, TheMetaPanelSlidesOpenSixteenAtATime)

@@ -4,6 +4,8 @@
 // two binary sections of which the second declares more and does not decode. A format's test hands over how
 // its host makes, restores, saves, plays and destroys an instance (HostedInstance); the states, the sweep and
 // what it checks after each failure are the same for every format.
+#include "DamagedStates.h"
+
 #include "KT_AudioMan.h"
 #include "KT_MemoryRecord.h"
 #include "KT_ParaMan.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -44,39 +47,6 @@ public:
 
 using MakeInstance = std::function<std::unique_ptr<HostedInstance>()>;
 
-/** text with its first binary section declaring bytes: a section may declare more than its records take, and
-    the reader makes room for what it declares. */
-inline std::string declaringSection(std::string text, int bytes)
-{
-    const size_t marker = text.find("$$$$");
-    const size_t end = marker == std::string::npos ? marker : text.find('\n', marker);
-    if (end == std::string::npos) {
-        ADD_FAILURE() << "no binary section in " << text.substr(0, 40);
-        return text;
-    }
-    text.replace(marker + 4, end - marker - 4, std::to_string(bytes));
-    return text;
-}
-
-/** text with a second binary section behind its first: the first's records under a marker declaring bytes,
-    with the check sum at their end changed, so that they do not decode. */
-inline std::string withSecondSection(std::string text, int bytes)
-{
-    const size_t marker = text.find("$$$$");
-    const size_t records = marker == std::string::npos ? marker : text.find('\n', marker);
-    const size_t sum = records == std::string::npos ? records : text.find('=', records);
-    const size_t end = sum == std::string::npos ? sum : text.find('\n', sum);
-    if (end == std::string::npos || end == sum + 1) {
-        ADD_FAILURE() << "no binary section with a check sum in " << text.substr(0, 40);
-        return text;
-    }
-    std::string second = "$$$$" + std::to_string(bytes) + text.substr(records, end + 1 - records);
-    char& digit = second[second.size() - 2];
-    digit = digit == '9' ? '0' : char(digit + 1);
-    text.insert(end + 1, second);
-    return text;
-}
-
 /** Every value the engine holds but its data blocks (the saved state holds those). */
 inline std::vector<float> valuesOf(KT_AudioMan& engine)
 {
@@ -106,35 +76,38 @@ struct SweptStates {
 inline SweptStates sweptStates(HostedInstance& source)
 {
     KT_AudioMan& engine = source.engine();
-    const auto withMeta = [&](float mix, const char* name, const std::string& meta) {
+    const auto withMeta = [&](float mix, const char* name, const MetaTexts& texts) {
         engine.setParameterValue(engine.getParameterID("Delay", "Mix"), false, mix);
         engine.setPresetFileName(name);
-        // The block goes first, behind the program line of a format that leads with one: before the block of
-        // the preset loaded before, which the reader would take.
-        std::string text = source.save().value_or(std::string());
-        text.insert(text.rfind("#pgm=", 0) == 0 ? text.find('\n') + 1 : 0, "/*@Meta\n" + meta + "*/\n");
-        EXPECT_TRUE(source.restore(text));
+        EXPECT_TRUE(source.restore(withMetaBlock(source.save().value_or(std::string()), metaLines(texts))));
         return source.save().value_or(std::string());
     };
     SweptStates states;
-    states.earlier = withMeta(30.0f, "Earlier", "Categories:\n'Delay'\nCharacter:\n'Warm'\n");
-    const std::string grown
-        = withMeta(80.0f, "Grown",
-                   "Author:\n'" + std::string(200, 'a') + "'\nDescription:\n'" + std::string(1500, 'd')
-                       + "'\nCategories:\n'" + std::string(1500, 'c') + "'\nCharacter:\n'" + std::string(1500, 'h')
-                       + "'\n");
-    EXPECT_NE(grown.find(std::string(1500, 'h')), std::string::npos) << grown.substr(0, 200);
+    states.earlier = withMeta(30.0f, "Earlier", { { "Categories", "Delay" }, { "Character", "Warm" } });
+    const std::string grown = withMeta(80.0f, "Grown",
+                                       { { "Author", std::string(200, 'a') }, { "Description", std::string(1500, 'd') },
+                                         { "Categories", std::string(1500, 'c') },
+                                         { "Character", std::string(1500, 'h') } });
+    EXPECT_EQ(metaText(grown, "Character"), std::string(1500, 'h')) << grown.substr(0, 200);
     std::string script = grown;
     const size_t delay = script.find("#cm=Delay");
     if (delay != std::string::npos)
         script.insert(delay, "<? int steps[16]; steps[3] = 2; ?>\n");
     else
         ADD_FAILURE() << "no delay module in " << grown.substr(0, 40);
+    const std::string large
+        = withSectionChanged(grown, [](const std::string& section) { return declaring(section, 65536); });
+    // Behind the section of 64 KB, one that declares more and does not decode.
+    const std::vector<TwoSections> two = twoSectionStates(large);
+    const auto sections = std::find_if(two.begin(), two.end(), [](const TwoSections& t) {
+        return t.what == "a second section declaring more that does not decode";
+    });
+    EXPECT_NE(sections, two.end()) << "no second section behind " << large.substr(0, 40);
     states.grown = {
         { "long meta texts", grown },
-        { "a binary section of 64 KB", declaringSection(grown, 65536) },
+        { "a binary section of 64 KB", large },
         { "a script with arrays", script },
-        { "two binary sections", withSecondSection(declaringSection(grown, 65536), 131072) },
+        { "two binary sections", sections == two.end() ? large : sections->bytes },
     };
     return states;
 }

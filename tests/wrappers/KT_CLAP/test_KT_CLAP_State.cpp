@@ -447,7 +447,9 @@ TEST_F(ClapOutOfMemory, AStateLargerThanTheMemoryLeftFailsToLoadAndTheInstanceSa
     constexpr size_t kRoomLeft = 16u << 20;
     Instance& saver = make();
     const std::vector<unsigned char> large
-        = bytesOf(kt_test::declaringSection(textOf(save(saver, 1 << 20)), kLargestSection));
+        = bytesOf(kt_test::withSectionChanged(textOf(save(saver, 1 << 20)), [](const std::string& section) {
+              return kt_test::declaring(section, kLargestSection);
+          }));
     TestClock::seconds += 2.0;
     ASSERT_TRUE(load(saver, large, 1 << 20));
     instances.clear();

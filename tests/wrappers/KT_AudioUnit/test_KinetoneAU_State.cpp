@@ -1,6 +1,8 @@
 // The effect's class-info state, its parameters as the host numbers them, the properties it answers
-// beyond the SDK's, the private records of the editor protocol and the announcements of the host callback.
+// beyond the SDK's, the private records of the editor protocol, the announcements of the host callback, and
+// memory running out under each of the host's class-info calls.
 #include "../../hosts/DamagedStates.h"
+#include "../../hosts/OutOfMemorySweep.h"
 #include "AUHost.h"
 #include "AUListener.h"
 #include "CFData.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -532,4 +536,110 @@ TEST_F(EffectState, OnlyTheLastInstanceSavesTheMidiSettingsWhenDestroyed)
     const auto saved = text.find("WRITING midiBankCache", deleting);
     ASSERT_NE(saved, std::string::npos) << text;
     EXPECT_NE(text.find("deleted AU MIDIEffect", saved), std::string::npos);
+}
+
+// ---- running out of memory
+
+namespace {
+
+/** An effect as a host has it between renders: stereo, fed and initialised; it goes as the host uninitialises
+    and disposes of it. */
+class HostedUnit : public kt_test::HostedInstance {
+public:
+    HostedUnit()
+    {
+        EXPECT_EQ(unit.setChannels(kAudioUnitScope_Input, 2), noErr);
+        EXPECT_EQ(unit.setChannels(kAudioUnitScope_Output, 2), noErr);
+        EXPECT_EQ(unit.connect(source), noErr);
+        EXPECT_EQ(AudioUnitInitialize(unit.get()), noErr);
+        const auto count = [](void* presents, AudioUnit, AudioUnitPropertyID, AudioUnitScope, AudioUnitElement) {
+            ++*static_cast<size_t*>(presents);
+        };
+        EXPECT_EQ(AudioUnitAddPropertyListener(unit.get(), kAudioUnitProperty_PresentPreset, count, &presents), noErr);
+        // The host's restores hand over the unit's own class info with the state replaced, and without a name:
+        // the state's own preset name holds.
+        const CFDictionaryRef own = classInfo();
+        EXPECT_NE(own, nullptr);
+        info = CFDictionaryCreateMutableCopy(nullptr, 0, own);
+        CFDictionaryRemoveValue(info, CFSTR("name"));
+        CFRelease(own);
+    }
+    ~HostedUnit() override
+    {
+        CFRelease(info);
+        AudioUnitUninitialize(unit.get());
+    }
+    KT_AudioMan& engine() override { return *static_cast<KinetoneAU*>(unit.get()->mAU)->core().audioMan(); }
+    bool restore(const std::string& state, bool first) override
+    {
+        if (!first)
+            ManualClock::sNow += 2.0;
+        CFMutableDictionaryRef restored = CFDictionaryCreateMutableCopy(nullptr, 0, info);
+        CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(state.data()), CFIndex(state.size()));
+        CFDictionarySetValue(restored, CFSTR("KT_STATE"), data);
+        const OSStatus status = unit.write(kAudioUnitProperty_ClassInfo, static_cast<CFDictionaryRef>(restored));
+        CFRelease(data);
+        CFRelease(restored);
+        // A state the unit refuses is an invalid value; any other error is the answer to a throw.
+        caught += status != noErr && status != kAudioUnitErr_InvalidPropertyValue;
+        return status == noErr;
+    }
+    // The engine's state in the class info (empty when the class info has none).
+    std::optional<std::string> save() override
+    {
+        const CFDictionaryRef saved = classInfo();
+        if (!saved)
+            return std::nullopt;
+        const auto data = static_cast<CFDataRef>(CFDictionaryGetValue(saved, CFSTR("KT_STATE")));
+        std::string state;
+        if (data)
+            state.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data)));
+        CFRelease(saved);
+        return state;
+    }
+    void process(const KT_parameter* moved, float to) override
+    {
+        if (moved) {
+            EXPECT_EQ(AudioUnitSetParameter(unit.get(), AudioUnitParameterID(moved->publishedIndex),
+                                            kAudioUnitScope_Global, 0, to, 0),
+                      noErr);
+        }
+        HostBuffers out(2, 64);
+        EXPECT_EQ(unit.render(out, 64), noErr);
+    }
+    // A rename is announced at once as the present preset.
+    size_t presetNotices() override { return presents; }
+    size_t caughtThrows() override { return caught; }
+
+private:
+    /** The class info as the host saves it (null when the unit answered an error). */
+    CFDictionaryRef classInfo()
+    {
+        CFPropertyListRef saved = nullptr;
+        UInt32 size = sizeof saved;
+        const OSStatus status
+            = AudioUnitGetProperty(unit.get(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &saved, &size);
+        // A save without memory answers that; a parameter error is the answer to a throw.
+        caught += status == kAudio_ParamError;
+        return status == noErr ? static_cast<CFDictionaryRef>(saved) : nullptr;
+    }
+    size_t presents = 0;
+    size_t caught = 0;
+    InputSource source;
+    Unit unit { &KinetoneAUFactory, kEffect };
+    CFMutableDictionaryRef info = nullptr;
+};
+
+} // namespace
+
+// Each grown state through the host's restore and save of the class info (see kt_test::sweep).
+TEST_F(EffectState, EachAllocationOfAHostsClassInfoCallMayFailAndTheUnitStaysWhole)
+{
+    kt_test::SweptStates states;
+    {
+        HostedUnit source;
+        states = kt_test::sweptStates(source);
+    }
+    kt_test::sweepEach([] { return std::make_unique<HostedUnit>(); },
+                       kt_test::restoresAndSaves("AU ClassInfo restore", "AU ClassInfo save", states));
 }

@@ -8,6 +8,7 @@
 #include "ChildProcess.h"
 #include "DamagedStates.h"
 #include "LogCapture.h"
+#include "OutOfMemorySweep.h"
 #include "TempFolder.h"
 
 #include "KT_CLAP_View_Interface.h"
@@ -18,11 +19,9 @@
 #include "KT_parameter.h"
 #include "ModulePresetList.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -267,258 +266,147 @@ TEST_F(ClapState, SavesBesideProgramChangesOnTheAudioThreadNameTheProgramTheyHol
 
 namespace {
 
-/** text with its binary section declaring bytes: a section may declare more than its records take, and the
-    reader makes room for what it declares. */
-std::string declaringSection(std::string text, int bytes)
-{
-    const size_t marker = text.find("$$$$");
-    const size_t end = marker == std::string::npos ? marker : text.find('\n', marker);
-    if (end == std::string::npos) {
-        ADD_FAILURE() << "no binary section in " << text.substr(0, 40);
-        return text;
-    }
-    text.replace(marker + 4, end - marker - 4, std::to_string(bytes));
-    return text;
-}
-
-/** Every value the engine holds but its data blocks (the saved state holds those). */
-std::vector<float> valuesOf(KT_AudioMan& engine)
-{
-    std::vector<float> values;
-    for (int i = 0; i < engine.getNumParameters(false); ++i) {
-        const KT_parameter* p = engine.getParamInfo(i, false);
-        if (p && p->kind() != KT_parameter::kKindMeter && p->kind() != KT_parameter::kKindData)
-            values.push_back(engine.getParameterValue(i, false));
-    }
-    return values;
-}
-
-/** The process's data size in bytes, as the kernel holds it against RLIMIT_DATA (0 when unknown). */
-size_t dataSize()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmData:", 0) != 0)
-            continue;
-        const size_t digits = line.find_first_of("0123456789");
-        size_t kilobytes = 0;
-        if (digits != std::string::npos)
-            std::from_chars(line.data() + digits, line.data() + line.size(), kilobytes);
-        return kilobytes * 1024;
-    }
-    return 0;
-}
-
 class ClapOutOfMemory : public ClapState {
 protected:
-    /** An instance as a host has it between blocks: created, initialised and active. */
-    Instance& fresh()
-    {
-        Instance& instance = make();
-        EXPECT_TRUE(instance.activate(48000.0, 64));
-        return instance;
-    }
-    /** The last instance made goes, as a host deactivates and destroys it. */
-    void drop()
-    {
-        instances.back()->deactivate();
-        instances.pop_back();
-    }
-    /** Whether the host hears of a rename of the preset: it is asked to read the values again. */
-    bool aRenameIsReported(Instance& instance)
-    {
-        const size_t before = host.paramRescans.size();
-        engineOf(instance).setPresetFileName("Renamed");
-        return host.paramRescans.size() > before;
-    }
-    /** Whether the host's move of the delay's mix reaches the sound as a ramp: one block after the move the
-        value is on its way, neither where it was nor at its target. */
-    static bool aKnobMoveRamps(Instance& instance)
-    {
-        KT_AudioMan& engine = engineOf(instance);
-        const KT_parameter* mix = engine.findParameter("Delay", "Mix");
-        if (!mix || !engine.getParaMan() || !engine.getParaMan()->getBlock())
-            return false;
-        const float* values = engine.getParaMan()->getBlock()->values;
-        AudioBlock audio(64, 2, false);
-        const auto block = [&](std::optional<float> to) {
+    /** An instance as a host has it between blocks: created, initialised and active; it goes as the host
+        deactivates and destroys it. */
+    class Hosted : public kt_test::HostedInstance {
+    public:
+        explicit Hosted(ClapOutOfMemory& test)
+            : test(test)
+            , instance(test.make())
+        {
+            EXPECT_TRUE(instance.activate(48000.0, 64));
+        }
+        ~Hosted() override
+        {
+            instance.deactivate();
+            std::erase_if(test.instances, [this](const auto& made) { return made.get() == &instance; });
+        }
+        KT_AudioMan& engine() override { return engineOf(instance); }
+        bool restore(const std::string& state, bool first) override
+        {
+            if (!first)
+                TestClock::seconds += 2.0;
+            return test.load(instance, bytesOf(state), 1 << 20);
+        }
+        std::optional<std::string> save() override
+        {
+            const auto* state = instance.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+            MemoryOStream out(1 << 20);
+            if (!state->save(instance.plugin, out.stream()))
+                return std::nullopt;
+            return textOf(out.bytes);
+        }
+        void process(const KT_parameter* moved, float to) override
+        {
+            AudioBlock audio(64, 2, false);
             InputEvents in;
-            if (to)
-                in.add(paramValueEvent(0, clap_id(mix->publishedIndex), *to));
+            if (moved)
+                in.add(paramValueEvent(0, clap_id(moved->publishedIndex), to));
             OutputEvents out;
             instance.process(audio, 64, in, out);
-            return values[mix->ParamID];
-        };
-        block({}); // the first block after a load jumps to its values
-        const float from = block({});
-        const float to = from < 50.0f ? 100.0f : 0.0f;
-        const float now = block(to);
-        return (now - from) * (to - now) > 0.0f;
+        }
+        // A rename asks the host to read the values again.
+        size_t presetNotices() override { return test.host.paramRescans.size(); }
+        size_t caughtThrows() override
+        {
+            size_t caught = 0;
+            for (const auto& [severity, line] : test.host.logLines())
+                caught += severity == CLAP_LOG_PLUGIN_MISBEHAVING && line.find("exception caught") != std::string::npos;
+            return caught;
+        }
+
+        ClapOutOfMemory& test;
+        Instance& instance;
+    };
+    /** The instance with the editor's preset list over its bridge, as a user's browser loads presets. */
+    class Browsing : public Hosted {
+    public:
+        explicit Browsing(ClapOutOfMemory& test)
+            : Hosted(test)
+            , view(&pluginOf(instance))
+            , viewMan(&view)
+            , list(&viewMan, "Presets", "main", 0)
+        {
+        }
+        KT_CLAP_View_Interface view;
+        KT_Headless_ViewMan viewMan;
+        ModulePresetList list;
+    };
+    /** The states of the sweep, the grown ones also as preset files (without the program line) in presets. */
+    kt_test::SweptStates sweptStates(std::vector<std::string>& presets)
+    {
+        Hosted source(*this);
+        kt_test::SweptStates states = kt_test::sweptStates(source);
+        for (size_t i = 0; i < states.grown.size(); ++i) {
+            const std::string& state = states.grown[i].state;
+            presets.push_back((home.root() / ("Grown " + std::to_string(i) + ".z2i")).string());
+            std::ofstream(presets.back(), std::ios::binary) << state.substr(state.find('\n') + 1);
+        }
+        return states;
     }
 };
 
 } // namespace
 
-// Memory runs out at each allocation in turn that a host's call makes, until the call makes no more, and the
-// host tries the call once more: the call answers without a throw (one that answers false changes no value), and
-// the instance goes on whole: its next save is a whole state, a good state loads into it with every value and
-// byte, a rename reaches the host, a knob move ramps, and it goes without a block freed twice or used after its
-// free (AddressSanitizer would stop the run).
+// Each grown state through the host's state calls; the host's first restore of two binary sections and a MIDI
+// program change to them, and a preset file with a script loaded through the preset-load extension (see
+// kt_test::sweep).
 TEST_F(ClapOutOfMemory, EachAllocationOfAHostsCallMayFailAndTheInstanceStaysWhole)
 {
-    // What an instance holds before the host's call (a preset with short meta texts), and the state the calls
-    // load, which holds more than a fresh instance's buffers: meta texts longer than their first buffers and a
-    // binary section declaring more than the first record buffer holds. The grown state is also the MIDI
-    // program the host changes to and, with a script that makes an array, a preset file.
-    std::vector<unsigned char> earlier, grown;
-    {
-        Instance& source = make();
-        RecordingEngine& engine = engineOf(source);
-        const auto withMeta = [&](float mix, const char* name, const std::string& meta) {
-            engine.setParameterValue(engine.getParameterID("Delay", "Mix"), false, mix);
-            engine.setPresetFileName(name);
-            std::string text = textOf(save(source, 1 << 20));
-            text.insert(text.find('\n') + 1, "/*@Meta\n" + meta + "*/\n");
-            EXPECT_TRUE(load(source, bytesOf(text), 1 << 20));
-            return textOf(save(source, 1 << 20));
-        };
-        earlier = bytesOf(withMeta(30.0f, "Earlier", "Categories:\n'Delay'\nCharacter:\n'Warm'\n"));
-        const std::string text = withMeta(80.0f, "Grown", "Categories:\n'" + std::string(1500, 'c') + "'\nCharacter:\n'"
-                                                            + std::string(1500, 'h') + "'\n");
-        ASSERT_NE(text.find(std::string(1500, 'h')), std::string::npos) << text.substr(0, 200);
-        grown = bytesOf(declaringSection(text, 65536));
-        instances.clear();
-    }
-    std::string body = textOf(grown).substr(textOf(grown).find('\n') + 1);
+    std::vector<std::string> presets;
+    const kt_test::SweptStates states = sweptStates(presets);
+    const kt_test::SweptState& script = states.grown[2];
+    const kt_test::SweptState& sections = states.grown[3];
+    ASSERT_EQ(script.what, "a script with arrays");
+    ASSERT_EQ(sections.what, "two binary sections");
     const fs::path programs = home.localData / "Library/Audio/Presets/y-zo/Brindlesky/MIDI Programs";
     fs::create_directories(programs);
-    std::ofstream(programs / "Grown.z2i", std::ios::binary) << body;
-    body.insert(body.find("#cm=Delay"), "<? int steps[16]; steps[3] = 2; ?>\n");
-    const fs::path preset = home.root() / "Grown.z2i";
-    std::ofstream(preset, std::ios::binary) << body;
+    fs::copy_file(presets[3], programs / "Grown.z2i");
     // Lists the programs for the instances after it, which then start with their first buffers.
+    instances.clear();
     make();
 
-    std::vector<unsigned char> written;
-    struct Operation {
-        const char* what;
-        std::function<void(Instance&)> setUp; // before memory runs out
-        std::function<std::optional<bool>(Instance&)> call; // the host's call and its answer (none: it has none)
-    };
-    // The host loads a state long after it made the instance.
-    const auto holding = [&](const std::vector<unsigned char>& state) {
-        return [&, state](Instance& i) {
-            TestClock::seconds += 2.0;
-            EXPECT_TRUE(load(i, state, 1 << 20));
-        };
-    };
-    const Operation operations[] = {
-        { "a state load with a binary section", holding(earlier),
-          [&](Instance& i) { return load(i, grown, 1 << 20); } },
-        { "a preset load", holding(earlier),
-          [&](Instance& i) {
-              const auto* presets = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
-              return presets->from_location(i.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, preset.c_str(), nullptr);
-          } },
-        { "the host's first restore", [](Instance&) {}, [&](Instance& i) { return load(i, grown, 1 << 20); } },
-        { "a preset save", holding(grown),
-          [&](Instance& i) -> std::optional<bool> {
-              const auto* state = i.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
-              MemoryOStream out(1 << 20);
-              const bool saved = state->save(i.plugin, out.stream());
-              written = out.bytes;
-              return saved;
-          } },
-        { "a MIDI program change", holding(earlier),
-          [](Instance& i) -> std::optional<bool> {
-              AudioBlock audio(64, 2, false);
-              InputEvents in;
-              in.add(midiEvent(0, 0xC0, 0, 0));
-              OutputEvents out;
-              i.process(audio, 64, in, out);
-              return std::nullopt;
-          } },
-    };
-    // A whole state reads back as it is: an instance of its own loads it long after its start and saves it again.
-    Instance& reader = make();
-    TestClock::seconds += 2.0;
-    const auto isWhole = [&](const std::vector<unsigned char>& state) {
-        return load(reader, state, 1 << 20) && save(reader, 1 << 20) == state;
-    };
-    for (const Operation& operation : operations) {
-        SCOPED_TRACE(operation.what);
-        // The values before the call, and what a good load gives.
-        Instance& first = fresh();
-        operation.setUp(first);
-        const std::vector<float> before = valuesOf(engineOf(first));
-        ASSERT_TRUE(load(first, grown, 1 << 20));
-        const std::vector<unsigned char> good = save(first, 1 << 20);
-        const std::vector<float> goodValues = valuesOf(engineOf(first));
-        drop();
-
-        long failed = 0;
-        for (long n = 1;; ++n) {
-            Instance& instance = fresh();
-            operation.setUp(instance);
-            std::optional<bool> answer;
-            bool threw = false;
-            // The call with memory running out at its n-th allocation; whether it got there.
-            const auto failing = [&] {
-                written.clear();
-                KT_MemoryRecord::failAllocation(n);
-                try {
-                    answer = operation.call(instance);
-                } catch (...) {
-                    threw = true;
-                }
-                const bool reached = !KT_MemoryRecord::failurePending();
-                KT_MemoryRecord::failAllocation(0);
-                return reached;
-            };
-            if (!failing()) {
-                EXPECT_NE(answer, false) << "the call fails with memory to spare";
-                drop();
-                break;
-            }
-            // The host tries once more: some of what a failed call leaves behind shows only after a second.
-            failing();
-            ++failed;
-            SCOPED_TRACE(testing::Message() << "allocation " << n << " failed");
-            EXPECT_FALSE(threw) << "the call threw into the host";
-            if (answer == false) {
-                EXPECT_EQ(valuesOf(engineOf(instance)), before) << "a call that failed changed values";
-            }
-            if (answer == true && !written.empty()) {
-                EXPECT_TRUE(isWhole(written)) << "saved less than the whole state";
-            }
-            EXPECT_TRUE(isWhole(save(instance, 1 << 20))) << "the next save is not whole";
-            EXPECT_TRUE(aRenameIsReported(instance));
-            EXPECT_TRUE(aKnobMoveRamps(instance));
-            EXPECT_TRUE(load(instance, grown, 1 << 20));
-            EXPECT_TRUE(save(instance, 1 << 20) == good);
-            EXPECT_EQ(valuesOf(engineOf(instance)), goodValues);
-            drop(); // AddressSanitizer stops the run at a block freed twice or used after its free
-        }
-        RecordProperty(operation.what, int(failed));
-        std::printf("out of memory at each of %ld allocations of %s\n", failed, operation.what);
-    }
+    std::vector<kt_test::HostCall> calls = kt_test::restoresAndSaves("CLAP state.load", "CLAP state.save", states);
+    calls.push_back(kt_test::restoring("the host's first CLAP state.load (" + sections.what + ")",
+                                       nullptr, sections.state, true));
+    calls.push_back({ "a MIDI program change (" + sections.what + ")", kt_test::holding(states.earlier),
+                      [](kt_test::HostedInstance& hosted, std::string&) -> std::optional<bool> {
+                          AudioBlock audio(64, 2, false);
+                          InputEvents in;
+                          in.add(midiEvent(0, 0xC0, 0, 0));
+                          OutputEvents out;
+                          static_cast<Hosted&>(hosted).instance.process(audio, 64, in, out);
+                          return std::nullopt;
+                      },
+                      sections.state });
+    calls.push_back({ "a CLAP preset load (" + script.what + ")", kt_test::holding(states.earlier),
+                      [preset = presets[2]](kt_test::HostedInstance& hosted, std::string&) -> std::optional<bool> {
+                          const Instance& i = static_cast<Hosted&>(hosted).instance;
+                          const auto* load = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+                          return load->from_location(i.plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, preset.c_str(),
+                                                     nullptr);
+                      },
+                      script.state });
+    kt_test::sweepEach([this] { return std::make_unique<Hosted>(*this); }, calls);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KT_HEAP_OF_THE_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KT_HEAP_OF_THE_SANITIZER 1
-#endif
-#endif
-#ifdef KT_HEAP_OF_THE_SANITIZER
-// An allocation the heap cannot make answers null, as the C library's malloc does, rather than ending the process:
-// the child below runs out of memory on purpose, and the tracked allocator turns the null into its failure.
-extern "C" const char* __asan_default_options()
+// Each grown state as a preset file that the editor's preset list loads (see kt_test::sweep).
+TEST_F(ClapOutOfMemory, EachAllocationOfAPresetListLoadMayFailAndTheInstanceStaysWhole)
 {
-    return "allocator_may_return_null=1";
+    std::vector<std::string> presets;
+    const kt_test::SweptStates states = sweptStates(presets);
+    std::vector<kt_test::HostCall> calls;
+    for (size_t i = 0; i < states.grown.size(); ++i) {
+        calls.push_back({ "a preset list load (" + states.grown[i].what + ")", kt_test::holding(states.earlier),
+                          [preset = presets[i]](kt_test::HostedInstance& hosted, std::string&) -> std::optional<bool> {
+                              return static_cast<Browsing&>(hosted).list.loadPath(preset);
+                          },
+                          states.grown[i].state });
+    }
+    kt_test::sweepEach([this] { return std::make_unique<Browsing>(*this); }, calls);
 }
-#endif
 
 // A host loads a state whose binary section declares the most a reader takes, while the process may grow by
 // less: the load answers false, and the instance saves what it held before and goes (nothing written into or
@@ -528,7 +416,10 @@ TEST_F(ClapOutOfMemory, AStateLargerThanTheMemoryLeftFailsToLoadAndTheInstanceSa
     constexpr int kLargestSection = 32000000;
     constexpr size_t kRoomLeft = 16u << 20;
     Instance& saver = make();
-    const std::vector<unsigned char> large = bytesOf(declaringSection(textOf(save(saver, 1 << 20)), kLargestSection));
+    const std::vector<unsigned char> large
+        = bytesOf(kt_test::withSectionChanged(textOf(save(saver, 1 << 20)), [](const std::string& section) {
+              return kt_test::declaring(section, kLargestSection);
+          }));
     TestClock::seconds += 2.0;
     ASSERT_TRUE(load(saver, large, 1 << 20));
     instances.clear();
@@ -538,17 +429,8 @@ TEST_F(ClapOutOfMemory, AStateLargerThanTheMemoryLeftFailsToLoadAndTheInstanceSa
         Instance& instance = make();
         TestClock::seconds += 2.0;
         const std::vector<unsigned char> before = save(instance, 1 << 20);
-        // Blocks earlier work gave back to the heap would serve the load without the process growing: they are
-        // taken first, a block at a time, until one more makes the process grow.
-        std::vector<void*> taken;
-        for (const size_t start = dataSize(); dataSize() == start && taken.size() < 512;)
-            taken.push_back(std::malloc(1 << 20));
-        const size_t used = dataSize();
-        rlimit limit {};
-        const bool known = used > 0 && getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_max >= used + kRoomLeft;
-        limit.rlim_cur = used + kRoomLeft;
-        if (!known || setrlimit(RLIMIT_DATA, &limit) != 0) {
-            std::fprintf(stderr, "the data size (%zu bytes) cannot be limited\n", used);
+        if (!kt_test::limitDataSize(kRoomLeft)) {
+            std::fprintf(stderr, "the data size (%zu bytes) cannot be limited\n", kt_test::dataSize());
             _exit(3);
         }
         const bool loaded = load(instance, large, 1 << 20);

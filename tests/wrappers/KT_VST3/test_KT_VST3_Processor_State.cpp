@@ -1,13 +1,25 @@
 // getState and setState: the envelope written, refusals, the round trip, the repeated load of component and
-// controller, the initial-restore rule on a test clock, and the preset name from the stream's attributes.
+// controller, the initial-restore rule on a test clock, the preset name from the stream's attributes, and memory
+// running out under each of the host's state calls to the product's own component.
 #include "VST3TestComponent.h"
 
+#include "../../hosts/OutOfMemorySweep.h"
+
+#include "Brindlesky_AudioMan.h"
 #include "IBStream.h"
-#include "KT_MemoryRecord.h"
 #include "IMessage.h"
+#include "KT_FourCC.h"
+#include "KT_InstanceRecs.h"
+#include "KT_MemoryRecord.h"
+#include "KT_PluginDefinition.h"
+#include "KT_VST3_Processor_yVrn.h"
 #include "MemoryStream.h"
 
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -279,4 +291,137 @@ TEST_F(VST3State, ASetStateWhoseReadingThrowsAnswersTheFailureAndTheInstanceGoes
     ASSERT_EQ(load(good), kResultOk);
     EXPECT_FLOAT_EQ(engine()->getParameterValue(level, false), 1.25f);
     EXPECT_EQ(save(), good);
+}
+
+// ---- running out of memory, in the product's own component
+
+namespace {
+
+int64_t gProductNow = 1000;
+int64_t productClock()
+{
+    return gProductNow;
+}
+
+/** The product's component as a host has it between blocks: initialised with a component handler, set up,
+    active and processing; it goes as the host stops, deactivates and terminates it. */
+class HostedVST3 : public kt_test::HostedInstance {
+public:
+    HostedVST3()
+    {
+        EXPECT_EQ(component->initialize(static_cast<IHostApplication*>(host.get())), kResultOk);
+        EXPECT_EQ(component->setComponentHandler(handler.get()), kResultOk);
+        ProcessSetup setup { kRealtime, kSample32, kBlock, 48000.0 };
+        EXPECT_EQ(component->setupProcessing(setup), kResultOk);
+        EXPECT_EQ(component->setActive(true), kResultOk);
+        EXPECT_EQ(component->setProcessing(true), kResultOk);
+    }
+    ~HostedVST3() override
+    {
+        component->setProcessing(false);
+        component->setActive(false);
+        component->terminate();
+        component->setComponentHandler(nullptr);
+    }
+    KT_AudioMan& engine() override { return *component->getAudioMan(); }
+    bool restore(const std::string& state, bool first) override
+    {
+        if (!first)
+            gProductNow += 2;
+        IPtr<vst3_host::ReadOnlySubStream> stream
+            = owned(new vst3_host::ReadOnlySubStream(state.data(), int64(state.size())));
+        return answered(component->setState(stream.get())) == kResultOk;
+    }
+    std::optional<std::string> save() override
+    {
+        IPtr<MemoryStream> stream = owned(new MemoryStream);
+        if (answered(component->getState(stream.get())) != kResultOk)
+            return std::nullopt;
+        return std::string(stream->getData(), size_t(stream->getSize()));
+    }
+    void process(const KT_parameter* moved, float to) override
+    {
+        IPtr<vst3_host::ParameterChanges> changes = owned(new vst3_host::ParameterChanges);
+        if (moved && moved->max > moved->min) {
+            int32 index = 0;
+            IParamValueQueue* queue = changes->addParameterData(ParamID(moved->publishedIndex), index);
+            queue->addPoint(0, (to - moved->min) / (moved->max - moved->min), index);
+        }
+        std::vector<float> channels[2] = { std::vector<float>(kBlock, 0.25f), std::vector<float>(kBlock, 0.5f) };
+        std::vector<float> outputs[2] = { std::vector<float>(kBlock), std::vector<float>(kBlock) };
+        float* in[2] = { channels[0].data(), channels[1].data() };
+        float* out[2] = { outputs[0].data(), outputs[1].data() };
+        AudioBusBuffers inBus {}, outBus {};
+        inBus.numChannels = outBus.numChannels = 2;
+        inBus.channelBuffers32 = in;
+        outBus.channelBuffers32 = out;
+        IPtr<vst3_host::ParameterChanges> back = owned(new vst3_host::ParameterChanges);
+        IPtr<vst3_host::EventList> events = owned(new vst3_host::EventList);
+        ProcessData data {};
+        data.numSamples = kBlock;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = changes.get();
+        data.outputParameterChanges = back.get();
+        data.inputEvents = events.get();
+        EXPECT_EQ(component->process(data), kResultOk);
+    }
+    // A rename asks the host, at the component's next timer pass, to read the values again.
+    size_t presetNotices() override
+    {
+        engine().notifyHost(KT_HostCode::kTimerTick, 0);
+        size_t restarts = 0;
+        for (const std::string& call : handler->calls)
+            restarts += call.rfind("restart ", 0) == 0 && (std::stoi(call.substr(8)) & kParamValuesChanged) != 0;
+        return restarts;
+    }
+    size_t caughtThrows() override { return internalErrors; }
+
+private:
+    // The component answers a throw it caught with an internal error (a memory stream fails no call).
+    tresult answered(tresult result)
+    {
+        internalErrors += result == kInternalError;
+        return result;
+    }
+    static constexpr int32 kBlock = 64;
+    size_t internalErrors = 0;
+    IPtr<vst3_host::HostApplication> host = owned(new vst3_host::HostApplication("Fake Host"));
+    IPtr<KT_VST3_Processor_yVrn> component = owned(new KT_VST3_Processor_yVrn);
+    IPtr<vst3_host::ComponentHandler> handler = owned(new vst3_host::ComponentHandler);
+};
+
+class ProductState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The small product of the other tests takes the definitions' first record: the product's goes back.
+        static const KT_PluginDefinition product = [] {
+            Brindlesky_registerDefinitions();
+            return *findPluginDefinition(fourCC("yVrn"));
+        }();
+        setPluginDefinition(0, product);
+        KT_VST3_Processor::setClock(&productClock);
+    }
+    void TearDown() override
+    {
+        KT_VST3_Processor::setClock(nullptr);
+        KT_InstanceRecs::clearAll();
+    }
+    TempHome home;
+};
+
+} // namespace
+
+// Each grown state through the host's setState and getState (see kt_test::sweep).
+TEST_F(ProductState, EachAllocationOfAHostsStateCallMayFailAndTheComponentStaysWhole)
+{
+    const auto make = [] { return std::make_unique<HostedVST3>(); };
+    kt_test::SweptStates states;
+    {
+        HostedVST3 source;
+        states = kt_test::sweptStates(source);
+    }
+    kt_test::sweepEach(make, kt_test::restoresAndSaves("VST 3 setState", "VST 3 getState", states));
 }

@@ -164,8 +164,15 @@ public:
     bool restoreHostState(const void* bytes, int length, bool initialRestore) override
     {
         stateLoads.push_back({ length, initialRestore });
-        return Brindlesky_AudioMan::restoreHostState(bytes, length, initialRestore);
+        try {
+            return Brindlesky_AudioMan::restoreHostState(bytes, length, initialRestore);
+        } catch (...) {
+            ++restoreThrows;
+            throw;
+        }
     }
+    /** How many restores threw (the module's dispatcher catches what the effect lets through). */
+    int restoreThrows = 0;
     /** The key-state parameter the next engines report (0: none) and its 16 bytes. */
     static inline int keysParameterId = 0;
     static inline uint8_t keyBits[16] {};

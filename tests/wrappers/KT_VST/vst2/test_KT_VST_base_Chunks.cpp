@@ -1,11 +1,18 @@
 // The state chunk: what getChunk hands out for a bank and for a program, and
-// what setChunk accepts, renames and passes on as the initial restore.
+// what setChunk accepts, renames and passes on as the initial restore, and
+// memory running out under each of the host's chunk calls.
 #include "VST2TestHost.h"
+
+#include "../../../hosts/OutOfMemorySweep.h"
 
 #include "KT_parameter.h"
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace vst2_test;
 
@@ -177,4 +184,86 @@ TEST_F(Chunks, ANameIsCutBetweenLetters)
     const std::string hostForm = name.substr(0, 1 + 6 * 3) + "...";
     EXPECT_EQ(std::string(shown), hostForm);
     EXPECT_EQ(chunk(false).rfind("#pgm=" + hostForm + "\n", 0), 0u);
+}
+
+// ---- running out of memory
+
+namespace {
+
+/** An effect as a host has it between blocks: opened, set up and switched on; it goes as the host switches it
+    off and closes it. */
+class HostedEffect : public kt_test::HostedInstance {
+public:
+    HostedEffect()
+    {
+        dispatch(effOpen);
+        dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        dispatch(effSetBlockSize, 0, kBlock);
+        dispatch(effMainsChanged, 0, 1);
+    }
+    ~HostedEffect() override
+    {
+        dispatch(effMainsChanged, 0, 0);
+        dispatch(effClose);
+    }
+    KT_AudioMan& engine() override
+    {
+        return *static_cast<KT_VST_base*>(AudioEffect::fromAeffect(aeffect))->getEngine();
+    }
+    // The host's bank chunk, in a buffer of exactly its size.
+    bool restore(const std::string& state, bool first) override
+    {
+        if (!first)
+            gClockSeconds += 2.0;
+        std::vector<char> copy(state.begin(), state.end());
+        return dispatch(effSetChunk, 0, VstIntPtr(copy.size()), copy.data()) != 0;
+    }
+    std::optional<std::string> save() override
+    {
+        void* data = nullptr;
+        const VstIntPtr size = dispatch(effGetChunk, 0, 0, &data);
+        if (size <= 0 || !data)
+            return std::nullopt;
+        return std::string(static_cast<const char*>(data), size_t(size));
+    }
+    void process(const KT_parameter* moved, float to) override
+    {
+        if (moved && moved->max > moved->min)
+            aeffect->setParameter(aeffect, moved->publishedIndex, (to - moved->min) / (moved->max - moved->min));
+        float in[2][kBlock] {}, out[2][kBlock] {};
+        float* ins[2] = { in[0], in[1] };
+        float* outs[2] = { out[0], out[1] };
+        aeffect->processReplacing(aeffect, ins, outs, kBlock);
+    }
+    // A rename reaches the host in its next call off the audio thread, as a display to update.
+    size_t presetNotices() override
+    {
+        dispatch(effIdle);
+        const std::lock_guard<std::mutex> lock(gHostMutex);
+        return size_t(gHost.calls[audioMasterUpdateDisplay]);
+    }
+    size_t caughtThrows() override { return size_t(static_cast<RecordingEngine&>(engine()).restoreThrows); }
+
+private:
+    static constexpr int kBlock = 64;
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return aeffect->dispatcher(aeffect, opcode, index, value, ptr, opt);
+    }
+    AEffect* aeffect = KT_VST_pluginMain(hostCallback);
+};
+
+} // namespace
+
+// Each grown state through the host's restore and save of bank chunks (see kt_test::sweep).
+TEST_F(Chunks, EachAllocationOfAHostsChunkCallMayFailAndTheEffectStaysWhole)
+{
+    close();
+    kt_test::SweptStates states;
+    {
+        HostedEffect source;
+        states = kt_test::sweptStates(source);
+    }
+    kt_test::sweepEach([] { return std::make_unique<HostedEffect>(); },
+                       kt_test::restoresAndSaves("VST 2 effSetChunk", "VST 2 effGetChunk", states));
 }

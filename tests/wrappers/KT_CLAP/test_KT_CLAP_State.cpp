@@ -268,6 +268,19 @@ namespace {
 
 class ClapOutOfMemory : public ClapState {
 protected:
+    /** An instance as a host has it between blocks: created, initialised and active. */
+    Instance& fresh()
+    {
+        Instance& instance = make();
+        EXPECT_TRUE(instance.activate(48000.0, 64));
+        return instance;
+    }
+    /** The last instance made goes, as a host deactivates and destroys it. */
+    void drop()
+    {
+        instances.back()->deactivate();
+        instances.pop_back();
+    }
     /** An instance as a host has it between blocks: created, initialised and active; it goes as the host
         deactivates and destroys it. */
     class Hosted : public kt_test::HostedInstance {
@@ -459,7 +472,8 @@ protected:
             text.insert(text.find('\n') + 1, "/*@Meta\nCategories:\n'" + std::string(1500, 'c') + "'\n*/\n");
             TestClock::seconds += 2.0;
             EXPECT_TRUE(load(source, bytesOf(text), 1 << 20));
-            text = declaringSection(textOf(save(source, 1 << 20)), 65536);
+            text = kt_test::withSectionChanged(textOf(save(source, 1 << 20)),
+                                               [](const std::string& section) { return kt_test::declaring(section, 65536); });
         }
         instances.pop_back();
         const fs::path path = home.root() / name;

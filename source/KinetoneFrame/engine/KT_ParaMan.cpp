@@ -385,8 +385,9 @@ void KT_ParaMan::buildSources()
         if ((flags & 0x800000) && mSourceDefault800000 < 0)
             mSourceDefault800000 = i;
     }
+    auto* records = allocArray<KT_ModSourceInfo>(size_t(mNumVCA), __LINE__);
     freeBlock(mVCARecords, __LINE__);
-    mVCARecords = allocArray<KT_ModSourceInfo>(size_t(mNumVCA), __LINE__);
+    mVCARecords = records;
     for (int v = 0; v < mNumVCA; ++v)
         mVCARecords[v] = mSourceRecords[mVCASources[v]];
     info->numVCASources = mNumVCA;

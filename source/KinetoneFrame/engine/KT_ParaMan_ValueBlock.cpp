@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 // The parameter value block of the MIDI program bank: records of (size, index, data) on 4-byte boundaries,
@@ -239,8 +240,8 @@ KT_ParaMan::StateSnapshot KT_ParaMan::takeStateSnapshot()
 
 void KT_ParaMan::restoreStateSnapshot(const StateSnapshot& snapshot)
 {
+    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
     if (mParamsInfo && snapshot.values.size() == size_t(mN)) {
-        const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
         const float sampleRate = info ? info->sampleRate : 44100.0f;
         for (int i = 0; i < mN; ++i) {
             const KT_parameter& p = mParamsInfo[i];
@@ -274,13 +275,14 @@ void KT_ParaMan::restoreStateSnapshot(const StateSnapshot& snapshot)
         if (!meta.text || meta.capacity <= 0)
             continue;
         const std::string& before = snapshot.meta[k];
+        if (before == std::string_view(meta.text, strnlen(meta.text, size_t(meta.capacity))))
+            continue;
         std::memset(meta.text, 0, size_t(meta.capacity));
         std::memcpy(meta.text, before.data(), std::min(before.size(), size_t(meta.capacity - 1)));
     }
     mLoadedRevision = snapshot.loadedRevision;
     KT_Shared::store(mOutdated, snapshot.outdated);
     mPatchNamed = snapshot.patchNamed;
-    const KT_ProcessInfo* info = mInfo ? mInfo : (owner ? owner->getProcessInfo() : nullptr);
     if (mProgram != snapshot.program || (info && info->currentProgram != snapshot.hostProgram)) {
         setProgram(snapshot.hostProgram, false); // its listeners hear the number from before again
         mProgram = snapshot.program;
